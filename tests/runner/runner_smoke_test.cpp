@@ -1,0 +1,55 @@
+#include "tests/runner/x11_display.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+using namespace velmora::test;
+
+namespace {
+
+QProcessEnvironment runnerEnvironment(const XvfbDisplay& display, const QString& runtimeDir) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // A private runtime folder gives this test its own single-instance socket.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    environment.insert(QStringLiteral("TMPDIR"), runtimeDir);
+    environment.insert(QStringLiteral("HOME"), runtimeDir);
+    return environment;
+}
+
+} // namespace
+
+TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
+    XvfbDisplay display;
+    ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
+    QTemporaryDir runtime;
+    QProcess velmora;
+    velmora.setProcessEnvironment(runnerEnvironment(display, runtime.path()));
+    velmora.start(QStringLiteral(VELMORA_RUNNER_PATH), {});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+
+    unsigned long window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow(QStringLiteral("Velmora"))) != 0; },
+                          std::chrono::seconds(20)))
+        << velmora.readAllStandardError().toStdString();
+
+    // A second start hands over its link to the running window and exits at once with 0.
+    QProcess second;
+    second.setProcessEnvironment(runnerEnvironment(display, runtime.path()));
+    second.start(QStringLiteral(VELMORA_RUNNER_PATH),
+                 {QStringLiteral("io.supabase.velmora://login-callback/?recover=1")});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_NE(display.findWindow(QStringLiteral("Velmora")), 0UL);
+
+    ASSERT_TRUE(display.requestClose(window));
+    ASSERT_TRUE(velmora.waitForFinished(10000));
+    EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(velmora.exitCode(), 0);
+}

@@ -1,0 +1,68 @@
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+namespace velmora::test {
+
+QString visibleText(const QWidget* widget) {
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text().remove(QLatin1Char('&'));
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(widget))
+        return box->title();
+    return {};
+}
+
+static QList<QWidget*> visibleWidgets(QWidget* root) {
+    QList<QWidget*> widgets;
+    if (!root)
+        return widgets;
+    widgets.append(root);
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (child->isVisibleTo(root->window()) || child->isVisible())
+            widgets.append(child);
+    }
+    return widgets;
+}
+
+QList<QWidget*> findWidgetsByText(QWidget* root, const QString& text) {
+    QList<QWidget*> found;
+    for (QWidget* widget : visibleWidgets(root)) {
+        if (visibleText(widget) == text)
+            found.append(widget);
+    }
+    return found;
+}
+
+QWidget* findWidgetByText(QWidget* root, const QString& text) {
+    const QList<QWidget*> found = findWidgetsByText(root, text);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+bool clickText(QWidget* root, const QString& text) {
+    for (QWidget* widget : findWidgetsByText(root, text)) {
+        if (!widget->isEnabled())
+            continue;
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        return true;
+    }
+    return false;
+}
+
+bool showsText(QWidget* root, const QString& text) {
+    for (QWidget* widget : visibleWidgets(root)) {
+        if (visibleText(widget).contains(text))
+            return true;
+    }
+    return false;
+}
+
+} // namespace velmora::test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace velmora::test {
+
+// The visible text a user would read on a widget: a button's or label's text, a line edit's
+// contents or placeholder, a group box's title. Empty for widgets without text.
+QString visibleText(const QWidget* widget);
+
+// Visible descendants of root (root included) whose text equals text.
+QList<QWidget*> findWidgetsByText(QWidget* root, const QString& text);
+QWidget* findWidgetByText(QWidget* root, const QString& text);
+
+// Clicks the visible widget showing text with the mouse, as a user would. False when none shows it.
+bool clickText(QWidget* root, const QString& text);
+
+// True when any visible widget under root shows text (substring match).
+bool showsText(QWidget* root, const QString& text);
+
+} // namespace velmora::test
