@@ -1,6 +1,8 @@
 #include "platform/backend/errors.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace velmora::backend {
 
