@@ -48,8 +48,12 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_NE(display.findWindow(QStringLiteral("Velmora")), 0UL);
 
-    ASSERT_TRUE(display.requestClose(window));
-    ASSERT_TRUE(velmora.waitForFinished(10000));
+    // Asked again until it goes: a request that races the window's first mapping can be lost.
+    for (int attempt = 0; attempt < 20 && velmora.state() != QProcess::NotRunning; ++attempt) {
+        ASSERT_TRUE(display.requestClose(window));
+        velmora.waitForFinished(500);
+    }
+    ASSERT_EQ(velmora.state(), QProcess::NotRunning);
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0);
 }

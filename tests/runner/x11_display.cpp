@@ -47,7 +47,9 @@ static unsigned long searchByName(Display* display, Window window, const QByteAr
     if (XFetchName(display, window, &name) && name) {
         const bool matches = title == name;
         XFree(name);
-        if (matches)
+        XWindowAttributes attributes = {};
+        if (matches && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
             return window;
     }
     Window root = 0, parent = 0;
