@@ -1,11 +1,10 @@
 #include "tests/runner/x11_display.h"
 #include "tests/support/wait_until.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace velmora::test;
 
@@ -34,8 +33,9 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     ASSERT_TRUE(velmora.waitForStarted(5000));
 
     unsigned long window = 0;
-    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow(QStringLiteral("Velmora"))) != 0; },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        waitUntil([&] { return (window = display.findWindow(QStringLiteral("Velmora"))) != 0; },
+                  std::chrono::seconds(20)))
         << velmora.readAllStandardError().toStdString();
 
     // A second start hands over its link to the running window and exits at once with 0.

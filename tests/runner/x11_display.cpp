@@ -1,12 +1,10 @@
 #include "tests/runner/x11_display.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <functional>
 #include <unistd.h>
 
