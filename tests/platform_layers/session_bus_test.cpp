@@ -123,7 +123,8 @@ TEST(SecureStoreFactory, FallsBackToTheOwnerOnlyFileWithoutAKeyring) {
     std::unique_ptr<storage::SecureStore> store(storage::createSecureStore());
     auto* file = qobject_cast<storage::FileSecureStore*>(store.get());
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->filePath(), dataHome.filePath(QStringLiteral("velmora/secure_store.json")));
+    EXPECT_EQ(file->filePath(),
+              dataHome.filePath(QStringLiteral("velmora/secrets/secure_store.json")));
     store->write(QStringLiteral("velmora_session"), QStringLiteral("token"));
     EXPECT_EQ((QFile::permissions(file->filePath()) & 0x0077).toInt(), 0);
 }
