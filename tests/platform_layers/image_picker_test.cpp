@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,22 @@ TEST(PrepareImage, ScalesDownToFitAndKeepsTheFormat) {
         QBuffer buffer(const_cast<QByteArray*>(&picked.bytes));
         EXPECT_EQ(QImageReader(&buffer).format(), QByteArray(c.format));
     }
+}
+
+TEST(PrepareImage, MeasuresAPhotoTurnedByItsOrientationTagAsItIsShown) {
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    ASSERT_TRUE(writer.supportsOption(QImageIOHandler::ImageTransformation));
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(image));
+
+    const PickedImage picked =
+        prepareImage(QStringLiteral("phone.jpg"), bytes, {200, 200, std::nullopt});
+    EXPECT_EQ(sizeOf(picked.bytes), QSize(50, 200));
 }
 
 TEST(PrepareImage, KeepsTheBytesOfAPictureThatFitsUnlessAJpegCanBeMadeSmaller) {
