@@ -46,9 +46,18 @@ private:
             reply(socket, "HTTP/1.1 404 Not Found\r\n", "nope");
         else if (path == "/big")
             reply(socket, "HTTP/1.1 200 OK\r\n", QByteArray(10000, 'x'));
+        else if (path == "/truncated")
+            truncate(socket);
         else if (path == "/endless")
             stream(socket);
         // "/silent" never answers.
+    }
+
+    // Promises more than it sends, then hangs up.
+    static void truncate(QTcpSocket* socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+        socket->flush();
+        socket->disconnectFromHost();
     }
 
     // An answer without a length that never ends.
@@ -115,6 +124,10 @@ TEST(NetworkHttpClient, RefusesAddressesThatAreNotWebAddressesAndReportsUnreacha
                             "ftp://example.com/a", "not a url"})
         EXPECT_EQ(failureOf(client, {QUrl(QString::fromLatin1(url))}), HttpError::Kind::unreachable)
             << url;
+
+    LocalWebServer server;
+    EXPECT_EQ(failureOf(client, {server.url(QStringLiteral("/truncated"))}),
+              HttpError::Kind::unreachable);
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
