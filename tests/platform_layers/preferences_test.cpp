@@ -87,6 +87,7 @@ TEST_F(PreferencesTest, InstancesOverOneFileShareTheirValues) {
 }
 
 TEST_F(PreferencesTest, DefaultsToTheUsersConfigFolder) {
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     EXPECT_EQ(Preferences::defaultFilePath(), path());
@@ -95,7 +96,10 @@ TEST_F(PreferencesTest, DefaultsToTheUsersConfigFolder) {
         preferences.setBool(QStringLiteral("velmora_alerts_u1"), true);
     }
     EXPECT_TRUE(QFile::exists(path()));
-    qputenv("XDG_CONFIG_HOME", saved);
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesTest, ReportsAFileThatCannotBeWritten) {
