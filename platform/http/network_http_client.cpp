@@ -30,6 +30,8 @@ QCoro::Task<HttpResponse> NetworkHttpClient::get(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
     QNetworkReply* reply = m_network->get(networkRequest);
     const QPointer<QNetworkReply> alive(reply); // gone when the client was destroyed meanwhile
 

@@ -38,7 +38,9 @@ private:
     void answer(QTcpSocket* socket) {
         const QByteArray request = socket->readAll();
         const QByteArray path = request.split(' ').value(1);
-        if (path == "/feed")
+        if (path == "/echo-headers")
+            reply(socket, "HTTP/1.1 200 OK\r\n", request.toLower());
+        else if (path == "/feed")
             reply(socket, "HTTP/1.1 200 OK\r\n", R"([{"version":"2.0.1"}])");
         else if (path == "/moved")
             reply(socket, "HTTP/1.1 302 Found\r\nLocation: /feed\r\n", {});
@@ -94,6 +96,16 @@ TEST(NetworkHttpClient, AnswersWithStatusAndBodyAfterRedirects) {
     EXPECT_EQ(missing.status, 404);
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.body, QByteArray("nope"));
+}
+
+TEST(NetworkHttpClient, SendsTheRequestHeaders) {
+    LocalWebServer server;
+    NetworkHttpClient client;
+    HttpRequest request{server.url(QStringLiteral("/echo-headers"))};
+    request.headers = {{"Accept", "application/json"}, {"Cache-Control", "no-cache"}};
+    const QByteArray seen = runTask(client.get(request), 10s).body;
+    EXPECT_TRUE(seen.contains("accept: application/json\r\n")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("cache-control: no-cache\r\n")) << seen.toStdString();
 }
 
 TEST(NetworkHttpClient, StopsAtTheByteCapWhetherTheLengthIsDeclaredOrNot) {
