@@ -124,6 +124,13 @@ TEST(DialogImagePicker, ReadsAndPreparesTheChosenFileAndAnswersNothingOnCancel) 
     EXPECT_EQ(picker.pickImage(nullptr, logoOptions), std::nullopt);
 }
 
+TEST(DialogImagePicker, ReportsThatThereIsNoCameraWithoutOpeningADialog) {
+    ScriptedFileDialogs dialogs;
+    DialogImagePicker picker(&dialogs);
+    EXPECT_THROW(picker.pickImage(nullptr, {1200, 1600, 88, ImageSource::camera}), ImagePickError);
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+}
+
 TEST(ScriptedImagePicker, PreparesQueuedImagesWithTheOptionsAskedFor) {
     ScriptedImagePicker picker;
     picker.answers = {PickedImage{QStringLiteral("photo.jpg"), {}, picture(1700, 1700, "jpeg")}};
