@@ -4,6 +4,9 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
+#include <zlib.h>
+
+#include <QScopeGuard>
 
 #include <limits>
 
@@ -39,27 +42,75 @@ bool ZipArchive::contains(const QString& name) const {
     return m_zip->setCurrentFile(name, QuaZip::csSensitive);
 }
 
+// Inflates the raw entry data ourselves: the sizes the directory declares are not trusted, the
+// budget is what stops expansion.
 QByteArray ZipArchive::read(const QString& name) {
     if (!m_zip->setCurrentFile(name, QuaZip::csSensitive))
         throw DocumentReadError("missing zip entry");
-    QuaZipFile file(m_zip.get());
-    if (!file.open(QIODevice::ReadOnly))
+    QuaZipFileInfo64 info;
+    if (!m_zip->getCurrentFileInfo(&info))
         throw DocumentReadError("unreadable zip entry");
+    QuaZipFile file(m_zip.get());
+    int method = 0;
+    int level = 0;
+    if (!file.open(QIODevice::ReadOnly, &method, &level, true))
+        throw DocumentReadError("unreadable zip entry");
+    if (method != 0 && method != Z_DEFLATED)
+        throw DocumentReadError("unsupported zip compression");
+
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        throw DocumentReadError("inflate unavailable");
+    const auto cleanup = qScopeGuard([&stream] { inflateEnd(&stream); });
     QByteArray content;
-    char chunk[64 * 1024];
-    for (;;) {
-        const qint64 count = file.read(chunk, sizeof chunk);
+    char input[64 * 1024];
+    char output[64 * 1024];
+    bool ended = false;
+    auto append = [&](const char* data, quint64 count) {
+        if (count > m_budget)
+            throw ExpansionLimitError("zip expansion limit reached");
+        m_budget -= count;
+        content.append(data, qsizetype(count));
+    };
+    while (!ended) {
+        const qint64 count = file.read(input, sizeof input);
         if (count < 0)
             throw DocumentReadError("damaged zip entry");
         if (count == 0)
             break;
-        if (quint64(count) > m_budget)
-            throw ExpansionLimitError("zip expansion limit reached");
-        m_budget -= quint64(count);
-        content.append(chunk, count);
+        if (method == 0) {
+            append(input, quint64(count));
+            continue;
+        }
+        stream.next_in = reinterpret_cast<Bytef*>(input);
+        stream.avail_in = uInt(count);
+        while (stream.avail_in > 0 && !ended) {
+            stream.next_out = reinterpret_cast<Bytef*>(output);
+            stream.avail_out = sizeof output;
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                throw DocumentReadError("damaged compressed data");
+            append(output, sizeof output - stream.avail_out);
+            ended = status == Z_STREAM_END;
+            if (status == Z_BUF_ERROR && stream.avail_out != 0)
+                break;
+        }
+    }
+    // Whatever is still buffered in the inflater once all input is in.
+    while (method != 0 && !ended) {
+        stream.next_out = reinterpret_cast<Bytef*>(output);
+        stream.avail_out = sizeof output;
+        const int status = inflate(&stream, Z_FINISH);
+        if (status != Z_STREAM_END && status != Z_OK && status != Z_BUF_ERROR)
+            throw DocumentReadError("damaged compressed data");
+        append(output, sizeof output - stream.avail_out);
+        ended = status == Z_STREAM_END;
+        if (!ended && stream.avail_out != 0)
+            throw DocumentReadError("truncated compressed data");
     }
     file.close();
-    if (file.getZipError() != UNZ_OK)
+    if (quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size()))) !=
+        info.crc)
         throw DocumentReadError("zip entry failed its checksum");
     return content;
 }
