@@ -1,14 +1,16 @@
 #include "platform/documents/xlsx_writer.h"
 
+#include "platform/documents/xlsxwriter_api.h"
+
 #include <QFile>
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
+
 
 namespace velmora::documents {
 
 static void check(lxw_error error, const char* what) {
     if (error != LXW_NO_ERROR)
-        throw DocumentWriteError(std::string(what) + ": " + lxw_strerror(error));
+        throw DocumentWriteError(std::string(what) + ": " + xlsxWriterApi().strerror(error));
 }
 
 XlsxWriter::XlsxWriter()
@@ -17,22 +19,22 @@ XlsxWriter::XlsxWriter()
         throw DocumentWriteError("no temporary folder for the workbook");
     m_path = m_folder->filePath(QStringLiteral("workbook.xlsx"));
     const QByteArray path = QFile::encodeName(m_path);
-    m_workbook = workbook_new(path.constData());
+    m_workbook = xlsxWriterApi().workbookNew(path.constData());
     if (!m_workbook)
         throw DocumentWriteError("the workbook could not be created");
 }
 
 XlsxWriter::~XlsxWriter() {
     if (m_workbook)
-        workbook_close(m_workbook);
+        xlsxWriterApi().workbookClose(m_workbook);
 }
 
 XlsxSheetWriter& XlsxWriter::addSheet(const QString& name) {
     if (!m_workbook)
         throw DocumentWriteError("the workbook is already saved");
     const QByteArray utf8 = name.toUtf8();
-    check(workbook_validate_sheet_name(m_workbook, utf8.constData()), "sheet name");
-    lxw_worksheet* sheet = workbook_add_worksheet(m_workbook, utf8.constData());
+    check(xlsxWriterApi().workbookValidateSheetName(m_workbook, utf8.constData()), "sheet name");
+    lxw_worksheet* sheet = xlsxWriterApi().workbookAddWorksheet(m_workbook, utf8.constData());
     if (!sheet)
         throw DocumentWriteError("the sheet could not be added");
     m_sheets.push_back(std::unique_ptr<XlsxSheetWriter>(new XlsxSheetWriter(*this, sheet)));
@@ -42,7 +44,7 @@ XlsxSheetWriter& XlsxWriter::addSheet(const QString& name) {
 QByteArray XlsxWriter::save() {
     if (!m_workbook)
         throw DocumentWriteError("the workbook is already saved");
-    const lxw_error closed = workbook_close(m_workbook);
+    const lxw_error closed = xlsxWriterApi().workbookClose(m_workbook);
     m_workbook = nullptr;
     check(closed, "saving the workbook");
     QFile file(m_path);
@@ -60,34 +62,34 @@ lxw_format* XlsxWriter::format(bool bold, const QColor& fill, const QString& num
                             .arg(fill.isValid() ? fill.name() : QString(), numberFormat);
     if (lxw_format* known = m_formats.value(key))
         return known;
-    lxw_format* created = workbook_add_format(m_workbook);
+    lxw_format* created = xlsxWriterApi().workbookAddFormat(m_workbook);
     if (bold)
-        format_set_bold(created);
+        xlsxWriterApi().formatSetBold(created);
     if (fill.isValid()) {
-        format_set_pattern(created, LXW_PATTERN_SOLID);
-        format_set_bg_color(created, fill.rgb() & 0xFFFFFF);
+        xlsxWriterApi().formatSetPattern(created, LXW_PATTERN_SOLID);
+        xlsxWriterApi().formatSetBgColor(created, fill.rgb() & 0xFFFFFF);
     }
     if (!numberFormat.isEmpty())
-        format_set_num_format(created, numberFormat.toUtf8().constData());
+        xlsxWriterApi().formatSetNumFormat(created, numberFormat.toUtf8().constData());
     m_formats.insert(key, created);
     return created;
 }
 
 void XlsxSheetWriter::setColumnWidth(int column, double characters) {
-    check(worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), characters, nullptr),
+    check(xlsxWriterApi().worksheetSetColumn(m_sheet, lxw_col_t(column), lxw_col_t(column), characters, nullptr),
           "column width");
 }
 
 void XlsxSheetWriter::writeHeader(int row, const QStringList& headers, const QColor& fill) {
     lxw_format* style = m_owner.format(true, fill, {});
     for (int column = 0; column < headers.size(); ++column)
-        check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
+        check(xlsxWriterApi().worksheetWriteString(m_sheet, lxw_row_t(row), lxw_col_t(column),
                                      headers.at(column).toUtf8().constData(), style),
               "header cell");
 }
 
 void XlsxSheetWriter::writeText(int row, int column, const QString& text) {
-    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
+    check(xlsxWriterApi().worksheetWriteString(m_sheet, lxw_row_t(row), lxw_col_t(column),
                                  text.toUtf8().constData(), nullptr),
           "text cell");
 }
@@ -95,24 +97,24 @@ void XlsxSheetWriter::writeText(int row, int column, const QString& text) {
 void XlsxSheetWriter::writeNumber(int row, int column, double number,
                                   const QString& numberFormat) {
     lxw_format* style = numberFormat.isEmpty() ? nullptr : m_owner.format(false, {}, numberFormat);
-    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), number, style),
+    check(xlsxWriterApi().worksheetWriteNumber(m_sheet, lxw_row_t(row), lxw_col_t(column), number, style),
           "number cell");
 }
 
 void XlsxSheetWriter::writeDate(int row, int column, QDate date, const QString& dateFormat) {
     lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0};
-    check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value,
+    check(xlsxWriterApi().worksheetWriteDatetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value,
                                    m_owner.format(false, {}, dateFormat)),
           "date cell");
 }
 
 void XlsxSheetWriter::writeBoolean(int row, int column, bool value) {
-    check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr),
+    check(xlsxWriterApi().worksheetWriteBoolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr),
           "boolean cell");
 }
 
-void XlsxSheetWriter::freezeHeaderRow() { worksheet_freeze_panes(m_sheet, 1, 0); }
+void XlsxSheetWriter::freezeHeaderRow() { xlsxWriterApi().worksheetFreezePanes(m_sheet, 1, 0); }
 
-void XlsxSheetWriter::activate() { worksheet_activate(m_sheet); }
+void XlsxSheetWriter::activate() { xlsxWriterApi().worksheetActivate(m_sheet); }
 
 } // namespace velmora::documents
