@@ -90,8 +90,12 @@ int PdfPageFlow::finish() {
 
 qreal PdfPageFlow::textHeight(QTextLayout& layout, const QString& text, const TextStyle& style,
                               qreal width) const {
-    layout.setText(text);
-    layout.setFont(font(style));
+    // Line feeds in the content start new lines.
+    QString content = text;
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QChar(QChar::LineSeparator));
+    layout.setText(content);
+    // Sized for the device's resolution, not the screen's.
+    layout.setFont(QFont(font(style), &m_device));
     QTextOption option(style.alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
