@@ -22,9 +22,10 @@ QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString j
     printer->setPageLayout(QPageLayout(document.pageSetup().pageSize,
                                        document.pageSetup().orientation, QMarginsF()));
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
     document.print(*printer);
@@ -36,17 +37,17 @@ QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget
     printer->setPageLayout(QPageLayout(document.pageSetup().pageSize,
                                        document.pageSetup().orientation, QMarginsF()));
     QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog.data(), &QPrintPreviewDialog::paintRequested, dialog.data(),
                      [&document](QPrinter* target) { document.print(*target); });
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
 }
 
 QCoro::Task<bool> DialogDocumentPresenter::save(QByteArray bytes, QString suggestedName,
                                                 QWidget* parent) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(saveFilterFor(suggestedName));
@@ -54,7 +55,10 @@ QCoro::Task<bool> DialogDocumentPresenter::save(QByteArray bytes, QString sugges
     dialog->selectFile(suggestedName);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty())
+    if (!dialog)
+        co_return false;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         co_return false;
     writeFileAtomically(dialog->selectedFiles().constFirst(), bytes);
     co_return true;
