@@ -1,5 +1,6 @@
 #include "runner/plugin_registrant.h"
 
+#include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
 
 #include <QMetaObject>
@@ -10,8 +11,9 @@ using platform::PluginRegistry;
 namespace names = platform::plugin_names;
 
 void registerPlugins(QObject* owner) {
-    Q_UNUSED(owner);
     // Filled in as each platform layer lands.
+    PluginRegistry::instance().registerPlugin(QString::fromLatin1(names::printing),
+                                              new documents::DialogDocumentPresenter(owner));
 }
 
 static void invokeOnAppLinks(const char* method, const QString& link) {

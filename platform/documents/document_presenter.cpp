@@ -10,7 +10,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
-
 #include <memory>
 
 namespace velmora::documents {
@@ -19,8 +18,8 @@ QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString j
                                                  QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
-    printer->setPageLayout(QPageLayout(document.pageSetup().pageSize,
-                                       document.pageSetup().orientation, QMarginsF()));
+    printer->setPageLayout(
+        QPageLayout(document.pageSetup().pageSize, document.pageSetup().orientation, QMarginsF()));
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
@@ -34,8 +33,8 @@ QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString j
 
 QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPageLayout(QPageLayout(document.pageSetup().pageSize,
-                                       document.pageSetup().orientation, QMarginsF()));
+    printer->setPageLayout(
+        QPageLayout(document.pageSetup().pageSize, document.pageSetup().orientation, QMarginsF()));
     QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), parent);
     QObject::connect(dialog.data(), &QPrintPreviewDialog::paintRequested, dialog.data(),
                      [&document](QPrinter* target) { document.print(*target); });

@@ -10,9 +10,7 @@
 namespace velmora::documents {
 
 namespace {
-template <class... Visitors> struct Overloaded : Visitors... {
-    using Visitors::operator()...;
-};
+template <class... Visitors> struct Overloaded : Visitors... { using Visitors::operator()...; };
 
 QPageLayout fullPageLayout(const PageSetup& setup) {
     return QPageLayout(setup.pageSize, setup.orientation, QMarginsF(0, 0, 0, 0),
@@ -38,11 +36,17 @@ void PdfDocument::addImage(const QImage& image, qreal widthMm, Qt::Alignment ali
         m_blocks.emplace_back(ImageBlock{image, widthMm, alignment});
 }
 
-void PdfDocument::addTable(const PdfTable& table) { m_blocks.emplace_back(table); }
+void PdfDocument::addTable(const PdfTable& table) {
+    m_blocks.emplace_back(table);
+}
 
-void PdfDocument::addSpacing(qreal mm) { m_blocks.emplace_back(SpacingBlock{mm}); }
+void PdfDocument::addSpacing(qreal mm) {
+    m_blocks.emplace_back(SpacingBlock{mm});
+}
 
-void PdfDocument::addPageBreak() { m_blocks.emplace_back(PageBreakBlock{}); }
+void PdfDocument::addPageBreak() {
+    m_blocks.emplace_back(PageBreakBlock{});
+}
 
 void PdfDocument::setFooter(Footer footer, const TextStyle& style) {
     m_footer = std::move(footer);

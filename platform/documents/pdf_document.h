@@ -7,7 +7,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QStringList>
-
 #include <functional>
 #include <variant>
 #include <vector>
@@ -69,8 +68,8 @@ public:
     void addTable(const PdfTable& table);
     void addSpacing(qreal mm);
     void addPageBreak();
-    void setFooter(Footer footer, const TextStyle& style = {8, false, QColor(0x555555),
-                                                             Qt::AlignHCenter});
+    void setFooter(Footer footer,
+                   const TextStyle& style = {8, false, QColor(0x555555), Qt::AlignHCenter});
 
     // "Page N of M".
     static Footer pageOfFooter();
@@ -98,8 +97,8 @@ public:
         qreal mm;
     };
     struct PageBreakBlock {};
-    using Block = std::variant<TextBlock, BandBlock, ImageBlock, PdfTable, SpacingBlock,
-                               PageBreakBlock>;
+    using Block =
+        std::variant<TextBlock, BandBlock, ImageBlock, PdfTable, SpacingBlock, PageBreakBlock>;
 
 private:
     int render(QPagedPaintDevice& device, int pageCount, bool draw) const;

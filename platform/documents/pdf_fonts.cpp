@@ -7,8 +7,8 @@ namespace velmora::documents {
 QString documentFontFamily() {
     static const QString family = [] {
         QString name;
-        for (const char* face : {":/velmora/fonts/NotoSans-Regular.ttf",
-                                 ":/velmora/fonts/NotoSans-Bold.ttf"}) {
+        for (const char* face :
+             {":/velmora/fonts/NotoSans-Regular.ttf", ":/velmora/fonts/NotoSans-Bold.ttf"}) {
             const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(face));
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (name.isEmpty() && !families.isEmpty())

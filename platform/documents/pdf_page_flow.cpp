@@ -3,15 +3,14 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
-
 #include <algorithm>
 #include <numeric>
 
 namespace velmora::documents {
 
 PdfPageFlow::PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const PageSetup& setup,
-                         bool draw, const PdfDocument::Footer& footer,
-                         const TextStyle& footerStyle, int pageCount)
+                         bool draw, const PdfDocument::Footer& footer, const TextStyle& footerStyle,
+                         int pageCount)
     : m_painter(painter)
     , m_device(device)
     , m_setup(setup)
@@ -20,12 +19,12 @@ PdfPageFlow::PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const Pag
     , m_footerStyle(footerStyle)
     , m_pageCount(pageCount) {
     const QMarginsF& margins = setup.marginsMm;
-    m_content = QRectF(QPointF(mm(margins.left()), mm(margins.top())),
-                       QPointF(m_device.width() - mm(margins.right()),
-                               m_device.height() - mm(margins.bottom())));
+    m_content = QRectF(
+        QPointF(mm(margins.left()), mm(margins.top())),
+        QPointF(m_device.width() - mm(margins.right()), m_device.height() - mm(margins.bottom())));
     if (m_footer)
-        m_content.setBottom(m_content.bottom() - QFontMetricsF(font(footerStyle), &m_device).height() -
-                            mm(2));
+        m_content.setBottom(m_content.bottom() -
+                            QFontMetricsF(font(footerStyle), &m_device).height() - mm(2));
     startPage();
 }
 
@@ -92,7 +91,8 @@ qreal PdfPageFlow::textHeight(QTextLayout& layout, const QString& text, const Te
                               qreal width) const {
     // Line feeds in the content start new lines.
     QString content = text;
-    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QChar(QChar::LineSeparator));
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\n', QChar(QChar::LineSeparator));
     layout.setText(content);
     // Sized for the device's resolution, not the screen's.
     layout.setFont(QFont(font(style), &m_device));
@@ -248,7 +248,8 @@ void PdfPageFlow::table(const PdfTable& table) {
     };
 
     const qreal firstRowHeight =
-        table.rows.isEmpty() ? 0 : tableRowHeight(table.rows.first(), widths, table.bodyStyle, padding);
+        table.rows.isEmpty() ? 0
+                             : tableRowHeight(table.rows.first(), widths, table.bodyStyle, padding);
     ensureRoom(headerHeight + firstRowHeight);
     placeHeader();
     bool rowsOnPage = false;

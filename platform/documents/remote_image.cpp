@@ -5,7 +5,6 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-
 #include <memory>
 
 namespace velmora::documents {

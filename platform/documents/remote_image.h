@@ -3,7 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QUrl>
-
 #include <chrono>
 
 class QNetworkAccessManager;

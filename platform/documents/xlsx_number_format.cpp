@@ -1,7 +1,6 @@
 #include "platform/documents/xlsx_number_format.h"
 
 #include <QRegularExpression>
-
 #include <cmath>
 
 namespace velmora::documents {

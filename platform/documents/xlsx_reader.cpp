@@ -283,8 +283,7 @@ XlsxSheet readSheet(ZipArchive& zip, const WorkbookSheet& sheet, const QStringLi
 }
 
 QString officeDocumentPart(ZipArchive& zip) {
-    const QString found =
-        partOfType(readRelationships(zip, QString()), u"/officeDocument");
+    const QString found = partOfType(readRelationships(zip, QString()), u"/officeDocument");
     return found.isEmpty() ? QStringLiteral("xl/workbook.xml") : found;
 }
 
@@ -312,7 +311,8 @@ QList<XlsxSheet> XlsxReader::read(const QByteArray& bytes, const XlsxReadLimits&
                     relationshipId = attribute.value().toString();
             const auto target = relationships.value(relationshipId);
             if (target.first.endsWith(u"/worksheet"))
-                sheets.append(WorkbookSheet{attributes.value(QLatin1String("name")).toString(), target.second});
+                sheets.append(WorkbookSheet{attributes.value(QLatin1String("name")).toString(),
+                                            target.second});
         }
     }
     failOnXmlError(xml, "workbook");

@@ -16,7 +16,8 @@ XlsxSheet::XlsxSheet(QString name, std::vector<Entry> entries)
     std::vector<Entry> unique;
     unique.reserve(m_entries.size());
     for (Entry& entry : m_entries) {
-        if (!unique.empty() && unique.back().row == entry.row && unique.back().column == entry.column)
+        if (!unique.empty() && unique.back().row == entry.row &&
+            unique.back().column == entry.column)
             unique.back() = std::move(entry);
         else
             unique.push_back(std::move(entry));

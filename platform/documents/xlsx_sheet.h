@@ -3,7 +3,6 @@
 #include "platform/documents/xlsx_cell.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace velmora::documents {

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 namespace velmora::documents {
 
 static void check(lxw_error error, const char* what) {
@@ -76,7 +75,8 @@ lxw_format* XlsxWriter::format(bool bold, const QColor& fill, const QString& num
 }
 
 void XlsxSheetWriter::setColumnWidth(int column, double characters) {
-    check(xlsxWriterApi().worksheetSetColumn(m_sheet, lxw_col_t(column), lxw_col_t(column), characters, nullptr),
+    check(xlsxWriterApi().worksheetSetColumn(m_sheet, lxw_col_t(column), lxw_col_t(column),
+                                             characters, nullptr),
           "column width");
 }
 
@@ -84,37 +84,42 @@ void XlsxSheetWriter::writeHeader(int row, const QStringList& headers, const QCo
     lxw_format* style = m_owner.format(true, fill, {});
     for (int column = 0; column < headers.size(); ++column)
         check(xlsxWriterApi().worksheetWriteString(m_sheet, lxw_row_t(row), lxw_col_t(column),
-                                     headers.at(column).toUtf8().constData(), style),
+                                                   headers.at(column).toUtf8().constData(), style),
               "header cell");
 }
 
 void XlsxSheetWriter::writeText(int row, int column, const QString& text) {
     check(xlsxWriterApi().worksheetWriteString(m_sheet, lxw_row_t(row), lxw_col_t(column),
-                                 text.toUtf8().constData(), nullptr),
+                                               text.toUtf8().constData(), nullptr),
           "text cell");
 }
 
-void XlsxSheetWriter::writeNumber(int row, int column, double number,
-                                  const QString& numberFormat) {
+void XlsxSheetWriter::writeNumber(int row, int column, double number, const QString& numberFormat) {
     lxw_format* style = numberFormat.isEmpty() ? nullptr : m_owner.format(false, {}, numberFormat);
-    check(xlsxWriterApi().worksheetWriteNumber(m_sheet, lxw_row_t(row), lxw_col_t(column), number, style),
+    check(xlsxWriterApi().worksheetWriteNumber(m_sheet, lxw_row_t(row), lxw_col_t(column), number,
+                                               style),
           "number cell");
 }
 
 void XlsxSheetWriter::writeDate(int row, int column, QDate date, const QString& dateFormat) {
     lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0};
     check(xlsxWriterApi().worksheetWriteDatetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value,
-                                   m_owner.format(false, {}, dateFormat)),
+                                                 m_owner.format(false, {}, dateFormat)),
           "date cell");
 }
 
 void XlsxSheetWriter::writeBoolean(int row, int column, bool value) {
-    check(xlsxWriterApi().worksheetWriteBoolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr),
+    check(xlsxWriterApi().worksheetWriteBoolean(m_sheet, lxw_row_t(row), lxw_col_t(column), value,
+                                                nullptr),
           "boolean cell");
 }
 
-void XlsxSheetWriter::freezeHeaderRow() { xlsxWriterApi().worksheetFreezePanes(m_sheet, 1, 0); }
+void XlsxSheetWriter::freezeHeaderRow() {
+    xlsxWriterApi().worksheetFreezePanes(m_sheet, 1, 0);
+}
 
-void XlsxSheetWriter::activate() { xlsxWriterApi().worksheetActivate(m_sheet); }
+void XlsxSheetWriter::activate() {
+    xlsxWriterApi().worksheetActivate(m_sheet);
+}
 
 } // namespace velmora::documents

@@ -3,7 +3,6 @@
 #include "platform/documents/xlsx_writer.h"
 
 #include <QLibrary>
-
 #include <optional>
 
 namespace velmora::documents {

@@ -1,14 +1,12 @@
 #include "platform/documents/zip_archive.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
+#include <limits>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
 #include <zlib.h>
-
-#include <QScopeGuard>
-
-#include <limits>
 
 namespace velmora::documents {
 
@@ -21,7 +19,9 @@ ZipArchive::ZipArchive(const QByteArray& bytes, quint64 expansionBudget)
         throw DocumentReadError("not a zip archive");
 }
 
-ZipArchive::~ZipArchive() { m_zip->close(); }
+ZipArchive::~ZipArchive() {
+    m_zip->close();
+}
 
 quint64 ZipArchive::declaredUncompressedSize() const {
     constexpr quint64 most = std::numeric_limits<quint64>::max();
@@ -109,8 +109,8 @@ QByteArray ZipArchive::read(const QString& name) {
             throw DocumentReadError("truncated compressed data");
     }
     file.close();
-    if (quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size()))) !=
-        info.crc)
+    if (quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()),
+                      uInt(content.size()))) != info.crc)
         throw DocumentReadError("zip entry failed its checksum");
     return content;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include "platform/documents/read_errors.h"
 
+#include <QByteArray>
+#include <QString>
 #include <memory>
 
 class QBuffer;

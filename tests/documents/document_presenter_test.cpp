@@ -131,9 +131,11 @@ TEST(RemoteImageTest, FetchesALogoAndLeavesItOutOnAnyFailure) {
     EXPECT_TRUE(runTask(fetchImage(network, missing.url())).isNull());
     CannedHttpServer notImage(httpResponse("200 OK", "<html>"));
     EXPECT_TRUE(runTask(fetchImage(network, notImage.url())).isNull());
-    CannedHttpServer huge(httpResponse("200 OK", pngBytes() + QByteArray(maxRemoteImageBytes, 'x')));
+    CannedHttpServer huge(
+        httpResponse("200 OK", pngBytes() + QByteArray(maxRemoteImageBytes, 'x')));
     EXPECT_TRUE(runTask(fetchImage(network, huge.url())).isNull());
     CannedHttpServer silent(QByteArray{});
-    EXPECT_TRUE(runTask(fetchImage(network, silent.url(), std::chrono::milliseconds(300))).isNull());
+    EXPECT_TRUE(
+        runTask(fetchImage(network, silent.url(), std::chrono::milliseconds(300))).isNull());
     EXPECT_TRUE(runTask(fetchImage(network, QUrl("file:///etc/passwd"))).isNull());
 }

@@ -8,9 +8,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using velmora::app::ImportPreviewDialog;
 using velmora::app::TabularRecord;
@@ -18,7 +17,8 @@ using namespace velmora::test;
 
 namespace {
 
-const QString note = QStringLiteral("The first 20 rows are shown. All validated rows will be imported.");
+const QString note =
+    QStringLiteral("The first 20 rows are shown. All validated rows will be imported.");
 const QString message = QStringLiteral("Marks will be placed in the grid as unsaved edits.");
 
 QList<TabularRecord> records(int count) {
@@ -32,7 +32,8 @@ QList<TabularRecord> records(int count) {
 
 ImportPreviewDialog* openPreview() {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<ImportPreviewDialog*>(widget); dialog && dialog->isVisible())
+        if (auto* dialog = qobject_cast<ImportPreviewDialog*>(widget);
+            dialog && dialog->isVisible())
             return dialog;
     return nullptr;
 }

@@ -73,7 +73,8 @@ TEST_F(PdfDocumentTest, MultiPageTableRepeatsItsHeaderAndCountsPages) {
     for (int page = 0; page < pages; ++page) {
         SCOPED_TRACE(page + 1);
         EXPECT_TRUE(pageTexts[page].contains("Learner name"));
-        EXPECT_TRUE(pageTexts[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages)));
+        EXPECT_TRUE(
+            pageTexts[page].contains(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages)));
     }
     const QString all = pageTexts.join(u'\n');
     EXPECT_TRUE(all.contains(QStringLiteral("Ghanaian letters: ɛ ɔ ŋ Ɛ Ɔ Ŋ")));
@@ -96,10 +97,13 @@ TEST_F(PdfDocumentTest, WrapsClipsAndUsesThePageFormat) {
     document.addText(paragraph);
     TextStyle oneLine;
     oneLine.maxLines = 1;
-    document.addText(QStringLiteral("shown ").repeated(60) + QStringLiteral("CLIPPEDTAIL"), oneLine);
+    document.addText(QStringLiteral("shown ").repeated(60) + QStringLiteral("CLIPPEDTAIL"),
+                     oneLine);
     const QString path = write(document.toPdf());
 
-    EXPECT_TRUE(tool("pdfinfo", {path}).contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 42\\d(\\.\\d+)? pts")));
+    EXPECT_TRUE(
+        tool("pdfinfo", {path})
+            .contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 42\\d(\\.\\d+)? pts")));
     const QString text = velmora::test::pdfText(path);
     EXPECT_TRUE(text.contains("LASTWORD"));
     EXPECT_GE(text.split(u'\n').filter("word").size(), 3);

@@ -37,13 +37,15 @@ TEST(TabularImportTest, PicksAndDecodesTheChosenFile) {
     EXPECT_EQ(extensions, (QStringList{"csv", "xlsx", "tsv"}));
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(*rows, (TabularRows{{"student_code", "sba", "exams"}, {"S1", "30", "60"}}));
-    const auto records =
-        TabularImport::records(*rows, {"student_code", "sba", "exams"}, {"student_code", "sba", "exams"});
+    const auto records = TabularImport::records(*rows, {"student_code", "sba", "exams"},
+                                                {"student_code", "sba", "exams"});
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].value("exams"), "60");
 }
 
-TEST(TabularImportTest, CancellingGivesNothing) { EXPECT_FALSE(pick(std::nullopt).has_value()); }
+TEST(TabularImportTest, CancellingGivesNothing) {
+    EXPECT_FALSE(pick(std::nullopt).has_value());
+}
 
 TEST(TabularImportTest, ReadsUpperCaseXlsxNamesAsWorkbooks) {
     velmora::documents::XlsxWriter writer;

@@ -114,8 +114,7 @@ TEST(TabularWorkbookTest, NeedsExactlyOnePopulatedSheet) {
     const QString styledOnly = QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>");
     const QString oneSentence = QStringLiteral("Use one populated worksheet per import file.");
     EXPECT_EQ(TabularWorkbook::decode(
-                  sheetsWorkbook({{"Empty", styledOnly}, {"Data", filled}, {"Later", ""}}),
-                  "xlsx"),
+                  sheetsWorkbook({{"Empty", styledOnly}, {"Data", filled}, {"Later", ""}}), "xlsx"),
               (TabularRows{{"code"}, {"S1"}}));
     EXPECT_EQ(failure(sheetsWorkbook({{"A", filled}, {"B", filled}}), "xlsx"), oneSentence);
     EXPECT_EQ(failure(sheetsWorkbook({{"A", ""}, {"B", styledOnly}}), "xlsx"), oneSentence);
@@ -130,7 +129,10 @@ TEST(TabularWorkbookTest, TurnsTypedCellsIntoText) {
     };
     const std::vector<Case> cases = {
         {"shared string", "<c r=\"B2\" t=\"s\"><v>0</v></c>", "Kwame"},
-        {"inline rich text, trimmed", "<c r=\"B2\" t=\"inlineStr\"><is><r><t> Ab</t></r><r><t>ena </t></r><rPh><t>x</t></rPh></is></c>", "Abena"},
+        {"inline rich text, trimmed",
+         "<c r=\"B2\" t=\"inlineStr\"><is><r><t> Ab</t></r><r><t>ena "
+         "</t></r><rPh><t>x</t></rPh></is></c>",
+         "Abena"},
         {"integer", "<c r=\"B2\"><v>42</v></c>", "42"},
         {"decimal in shortest form", "<c r=\"B2\"><v>0.1</v></c>", "0.1"},
         {"decimal under a number format", "<c r=\"B2\" s=\"5\"><v>12.5</v></c>", "12.5"},
@@ -169,11 +171,11 @@ TEST(TabularWorkbookTest, RefusesFormulas) {
 
 TEST(TabularWorkbookTest, GridStartsAtA1AndDropsEmptyRows) {
     // Used area starting in column B, a blank row and a row of empty text in between.
-    const QString data =
-        "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>student_code</t></is></c>"
-        "<c r=\"C2\" t=\"inlineStr\"><is><t>score</t></is></c></row>"
-        "<row r=\"4\"><c r=\"B4\" t=\"inlineStr\"><is><t>  </t></is></c></row>"
-        "<row r=\"5\"><c r=\"B5\" t=\"inlineStr\"><is><t>S1</t></is></c><c r=\"C5\"><v>7</v></c></row>";
+    const QString data = "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>student_code</t></is></c>"
+                         "<c r=\"C2\" t=\"inlineStr\"><is><t>score</t></is></c></row>"
+                         "<row r=\"4\"><c r=\"B4\" t=\"inlineStr\"><is><t>  </t></is></c></row>"
+                         "<row r=\"5\"><c r=\"B5\" t=\"inlineStr\"><is><t>S1</t></is></c><c "
+                         "r=\"C5\"><v>7</v></c></row>";
     const TabularRows rows = TabularWorkbook::decode(oneSheet(data), "xlsx");
     EXPECT_EQ(rows, (TabularRows{{"", "student_code", "score"}, {"", "S1", "7"}}));
     try {
@@ -184,8 +186,8 @@ TEST(TabularWorkbookTest, GridStartsAtA1AndDropsEmptyRows) {
     }
 
     // A value beyond the header row's last filled column.
-    const QString wide = inlineRow(1, {"student_code", "score"}) +
-                         "<row r=\"2\"><c r=\"C2\"><v>1</v></c></row>";
+    const QString wide =
+        inlineRow(1, {"student_code", "score"}) + "<row r=\"2\"><c r=\"C2\"><v>1</v></c></row>";
     EXPECT_EQ(TabularWorkbook::decode(oneSheet(wide), "xlsx"),
               (TabularRows{{"student_code", "score", ""}, {"", "", "1"}}));
 }
@@ -205,8 +207,8 @@ TEST(TabularWorkbookTest, DamagedWorkbooksGetTheUnreadableSentence) {
 }
 
 TEST(TabularWorkbookTest, RefusesAGridTooLargeToHold) {
-    const QString data = inlineRow(1, {"a"}) +
-                         "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>";
+    const QString data =
+        inlineRow(1, {"a"}) + "<row r=\"1048576\"><c r=\"XFD1048576\"><v>1</v></c></row>";
     EXPECT_EQ(failure(oneSheet(data), "xlsx"),
               "The worksheet is too large to read. Split it into smaller imports.");
 }

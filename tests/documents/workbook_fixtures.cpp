@@ -5,7 +5,6 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
-
 #include <stdexcept>
 
 namespace velmora::test {
@@ -45,7 +44,9 @@ QByteArray withDeclaredSize(QByteArray zip, const QString& entryName, quint32 si
     return zip;
 }
 
-static QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+static QString escaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 QString inlineRow(int rowNumber, const QStringList& cells) {
     QString xml = QStringLiteral("<row r=\"%1\">").arg(rowNumber);
@@ -58,7 +59,8 @@ QString inlineRow(int rowNumber, const QStringList& cells) {
 }
 
 QByteArray craftedWorkbook(const WorkbookXml& workbook) {
-    const QString main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    const QString main =
+        QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
     const QString rel =
         QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
     QString sheetsXml;
@@ -97,18 +99,18 @@ QByteArray craftedWorkbook(const WorkbookXml& workbook) {
         relsXml += QStringLiteral("<Relationship Id=\"rIdStrings\" Type=\"%1/sharedStrings\" "
                                   "Target=\"sharedStrings.xml\"/>")
                        .arg(rel);
-        overrides += QStringLiteral(
-            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
-            "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+        overrides +=
+            QStringLiteral("<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
     }
     if (!workbook.styles.isEmpty()) {
         entries.append({QStringLiteral("xl/styles.xml"), workbook.styles.toUtf8()});
         relsXml += QStringLiteral("<Relationship Id=\"rIdStyles\" Type=\"%1/styles\" "
                                   "Target=\"styles.xml\"/>")
                        .arg(rel);
-        overrides += QStringLiteral(
-            "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-            "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
+        overrides +=
+            QStringLiteral("<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                           "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
     }
     QList<ZipEntry> all;
     all.append({QStringLiteral("[Content_Types].xml"),
@@ -131,14 +133,14 @@ QByteArray craftedWorkbook(const WorkbookXml& workbook) {
                                "Target=\"xl/workbook.xml\"/></Relationships>")
                     .arg(rel)
                     .toUtf8()});
-    all.append({QStringLiteral("xl/workbook.xml"),
-                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
-                               "xmlns=\"%1\" xmlns:r=\"%2\">%3<sheets>%4</sheets></workbook>")
-                    .arg(main, rel,
-                         workbook.date1904 ? QStringLiteral("<workbookPr date1904=\"1\"/>")
-                                           : QString(),
-                         sheetsXml)
-                    .toUtf8()});
+    all.append(
+        {QStringLiteral("xl/workbook.xml"),
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook "
+                        "xmlns=\"%1\" xmlns:r=\"%2\">%3<sheets>%4</sheets></workbook>")
+             .arg(main, rel,
+                  workbook.date1904 ? QStringLiteral("<workbookPr date1904=\"1\"/>") : QString(),
+                  sheetsXml)
+             .toUtf8()});
     all.append({QStringLiteral("xl/_rels/workbook.xml.rels"),
                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
                                "xmlns=\"http://schemas.openxmlformats.org/package/2006/"

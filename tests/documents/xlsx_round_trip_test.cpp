@@ -44,8 +44,7 @@ QJsonObject readIndependently(const QByteArray& workbook) {
     file.write(workbook);
     file.close();
     QProcess python;
-    const QString interpreter =
-        QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const QString interpreter = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     python.start(interpreter, {QStringLiteral(VELMORA_OPENPYXL_SCRIPT), path});
     python.waitForFinished(30000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();

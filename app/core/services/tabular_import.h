@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 

@@ -58,10 +58,10 @@ public:
     explicit TextParser(const QString& text)
         : m_text(text) {
         const qsizetype firstLineEnd = text.indexOf(u'\n');
-        m_delimiter = QStringView(text).left(firstLineEnd < 0 ? text.size() : firstLineEnd)
-                              .contains(u'\t')
-                          ? u'\t'
-                          : u',';
+        m_delimiter =
+            QStringView(text).left(firstLineEnd < 0 ? text.size() : firstLineEnd).contains(u'\t')
+                ? u'\t'
+                : u',';
     }
 
     TabularRows run() {
@@ -76,8 +76,8 @@ public:
                     m_inQuotes = false;
                     m_closedQuote = true;
                 } else if (!TabularParser::trim(m_cell).isEmpty() || m_closedQuote) {
-                    throw FormatError(QStringLiteral(
-                        "Quotation marks must surround the complete import value."));
+                    throw FormatError(
+                        QStringLiteral("Quotation marks must surround the complete import value."));
                 } else {
                     m_inQuotes = true;
                 }
@@ -135,7 +135,9 @@ private:
 
 } // namespace
 
-TabularRows TabularParser::parse(const QString& text) { return TextParser(text).run(); }
+TabularRows TabularParser::parse(const QString& text) {
+    return TextParser(text).run();
+}
 
 QList<TabularRecord> TabularParser::records(const TabularRows& rows, const QStringList& required,
                                             const QStringList& allowed) {
@@ -159,8 +161,8 @@ QList<TabularRecord> TabularParser::records(const TabularRows& rows, const QStri
     for (qsizetype r = 1; r < rows.size(); ++r)
         for (qsizetype c = headers.size(); c < rows.at(r).size(); ++c)
             if (!rows.at(r).at(c).isEmpty())
-                throw FormatError(QStringLiteral(
-                    "A row contains extra values without matching column headers."));
+                throw FormatError(
+                    QStringLiteral("A row contains extra values without matching column headers."));
 
     QList<TabularRecord> result;
     result.reserve(rows.size() - 1);

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -77,7 +76,8 @@ QList<QStringList> csvRows() {
 
 QByteArray sixtyPagePdf() {
     PdfDocument document;
-    document.addBand(QStringLiteral("Bench table"), QColor(0x1E3A8A), TextStyle{14, true, Qt::white});
+    document.addBand(QStringLiteral("Bench table"), QColor(0x1E3A8A),
+                     TextStyle{14, true, Qt::white});
     PdfTable table;
     table.headers = {"No.", "Name", "Class", "Score", "Grade"};
     for (int row = 1; row <= 2210; ++row)

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -18,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString extension = data[0] % 2 ? QStringLiteral("xlsx") : QStringLiteral("csv");
     try {
         const auto rows = velmora::app::TabularWorkbook::decode(bytes, extension);
-        velmora::app::TabularParser::records(rows, {QStringLiteral("student_code")},
-                                             {QStringLiteral("student_code"),
-                                              QStringLiteral("score")});
+        velmora::app::TabularParser::records(
+            rows, {QStringLiteral("student_code")},
+            {QStringLiteral("student_code"), QStringLiteral("score")});
     } catch (const velmora::backend::FormatError&) {
     }
     return 0;
