@@ -87,6 +87,12 @@ TEST_F(PdfDocumentTest, MultiPageTableRepeatsItsHeaderAndCountsPages) {
     EXPECT_TRUE(fonts.contains(QRegularExpression("NotoSans-Bold\\s.*yes")));
 }
 
+TEST_F(PdfDocumentTest, CarriesItsOwnNotoSansFaces) {
+    EXPECT_TRUE(QFile::exists(":/velmora/fonts/NotoSans-Regular.ttf"));
+    EXPECT_TRUE(QFile::exists(":/velmora/fonts/NotoSans-Bold.ttf"));
+    EXPECT_EQ(documentFontFamily(), "Noto Sans");
+}
+
 TEST_F(PdfDocumentTest, WrapsClipsAndUsesThePageFormat) {
     PageSetup setup;
     setup.pageSize = QPageSize(QPageSize::A5);

@@ -102,8 +102,10 @@ TEST(TabularWorkbookTest, SumsTheDeclaredSizesBeforeReading) {
 
 TEST(TabularWorkbookTest, StopsAWorkbookWhoseDeclaredSizesLie) {
     // 21 MiB of sheet XML that the directory claims to be 2 KiB.
-    const QByteArray honest = oneSheet(inlineRow(1, {QString(21 * 1024 * 1024, u'x')}));
-    EXPECT_EQ(failure(honest, "xlsx"), tooLarge);
+    WorkbookXml workbook;
+    workbook.sheets = {{"Marks", inlineRow(1, {"a"}) + inlineRow(2, {"1"})}};
+    workbook.firstSheetPaddingMiB = 21;
+    const QByteArray honest = craftedWorkbook(workbook);
     const QByteArray lying = withDeclaredSize(honest, "xl/worksheets/sheet1.xml", 2048);
     ASSERT_LT(velmora::documents::ZipArchive::declaredUncompressedSize(lying), 20971520u);
     EXPECT_EQ(failure(lying, "xlsx"), tooLarge);

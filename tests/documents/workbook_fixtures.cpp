@@ -6,6 +6,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace velmora::test {
 
@@ -18,9 +19,13 @@ QByteArray zipEntries(const QList<ZipEntry>& entries) {
             throw std::runtime_error("zip create failed");
         for (const ZipEntry& entry : entries) {
             QuaZipFile file(&zip);
-            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name)))
+            // Fastest deflate level: some fixtures are tens of megabytes of repeated text.
+            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.name), nullptr, 0, Z_DEFLATED,
+                           1))
                 throw std::runtime_error("zip entry failed");
             file.write(entry.content);
+            for (int i = 0; i < entry.trailerCount; ++i)
+                file.write(entry.trailer);
             file.close();
         }
         zip.close();
@@ -86,6 +91,10 @@ QByteArray craftedWorkbook(const WorkbookXml& workbook) {
                                        "xmlns=\"%1\"><sheetData>%2</sheetData></worksheet>")
                             .arg(main, workbook.sheets.at(i).sheetData)
                             .toUtf8()});
+        if (i == 0 && workbook.firstSheetPaddingMiB > 0) {
+            entries.last().trailer = QByteArray(1024 * 1024, ' ');
+            entries.last().trailerCount = workbook.firstSheetPaddingMiB;
+        }
     }
     if (!workbook.sharedStrings.isEmpty()) {
         QString items;

@@ -10,6 +10,9 @@ namespace velmora::test {
 struct ZipEntry {
     QString name;
     QByteArray content;
+    // Written after the content this many times, without building it in memory first.
+    QByteArray trailer = {};
+    int trailerCount = 0;
 };
 
 // A deflated zip of the entries, in order.
@@ -30,6 +33,8 @@ struct WorkbookXml {
     QString styles; // the whole styles part; none when empty
     bool date1904 = false;
     QList<ZipEntry> extraEntries;
+    // White space after the first sheet's XML (still valid XML), in MiB.
+    int firstSheetPaddingMiB = 0;
 };
 
 // An XLSX package written by hand, for shapes the writer does not produce.
