@@ -270,6 +270,10 @@ XlsxSheet readSheet(ZipArchive& zip, const WorkbookSheet& sheet, const QStringLi
             raw.type = attributes.value(QLatin1String("t")).toString();
             raw.style = attributes.value(QLatin1String("s")).toInt();
             readCellChildren(xml, raw);
+            // An empty <v/> holds no number; only a text cell can be empty and still be a cell.
+            const bool textType = raw.type == u"str" || raw.type == u"inlineStr";
+            if (raw.hasValue && !textType && raw.value.trimmed().isEmpty())
+                raw.hasValue = false;
             if (raw.hasValue || raw.hasFormula || raw.hasInline)
                 entries.push_back({row, column, typedCell(raw, sharedStrings, styles, date1904)});
         }

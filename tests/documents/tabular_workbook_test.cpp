@@ -113,7 +113,8 @@ TEST(TabularWorkbookTest, StopsAWorkbookWhoseDeclaredSizesLie) {
 
 TEST(TabularWorkbookTest, NeedsExactlyOnePopulatedSheet) {
     const QString filled = inlineRow(1, {"code"}) + inlineRow(2, {"S1"});
-    const QString styledOnly = QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\"/></row>");
+    const QString styledOnly =
+        QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\"><v></v></c></row>");
     const QString oneSentence = QStringLiteral("Use one populated worksheet per import file.");
     EXPECT_EQ(TabularWorkbook::decode(
                   sheetsWorkbook({{"Empty", styledOnly}, {"Data", filled}, {"Later", ""}}), "xlsx"),
