@@ -10,10 +10,13 @@
 #include <optional>
 
 class QTimer;
+class QUrlQuery;
 
 namespace velmora::backend {
 
 class BackendClient;
+struct HttpRequest;
+struct HttpResponse;
 
 // Sign-in, sign-up, OAuth with PKCE, recovery and the session the other requests carry.
 // The session lives in memory, is persisted in the secure store and refreshed before it expires.
@@ -58,8 +61,12 @@ Q_SIGNALS:
     void refreshFinished(); // internal: wakes callers waiting for a running refresh
 
 private:
-    QCoro::Task<Session> refreshWith(QString refreshToken);
-    QCoro::Task<AuthResponse> sessionFromPkceCode(const QString& authCode, bool* isRecovery);
+    QCoro::Task<HttpResponse> sendChecked(HttpRequest request, QString bearer);
+    QUrl authUrl(const QByteArray& path, const QUrlQuery& query) const;
+    QCoro::Task<void> refreshWith(QString refreshToken);
+    QCoro::Task<Session> sessionFromPkceCode(const QString& authCode, bool* isRecovery);
+    QString storeVerifier(bool forRecovery); // returns the verifier; keeps it marked
+    QString takeVerifier();                  // the kept verifier with its mark, then forgotten
     void setSession(const Session& session, AuthChangeEvent event);
     void clearSession();
     void persist();
@@ -68,6 +75,7 @@ private:
 
     BackendClient* m_client;
     std::optional<Session> m_session;
+    QString m_pendingVerifier; // also kept in the secure store, for a restart before the link
     QTimer* m_refreshTimer;
     bool m_refreshing = false;
 };

@@ -15,6 +15,8 @@ class AuthClient;
 class FunctionsClient;
 class HttpTransport;
 class StorageClient;
+struct HttpRequest;
+struct HttpResponse;
 
 // The one client of the hosted-backend protocol: REST (PostgREST), RPC, edge functions,
 // storage and auth (GoTrue), all against one base URL. Calls run on the UI thread.
@@ -41,7 +43,12 @@ public:
     AuthClient& auth();
 
     const ClientOptions& options() const { return m_options; }
-    HttpTransport& transport(); // used by the client's own parts
+
+    // Used by the client's own parts: the address of an encoded path below the base URL, and a
+    // request sent with the session's access token (refreshed first when it is about to expire).
+    QUrl endpointUrl(const QByteArray& encodedPath, const QByteArray& encodedQuery = {}) const;
+    QCoro::Task<HttpResponse> sendWithSession(HttpRequest request);
+    HttpTransport& transport();
 
 private:
     ClientOptions m_options;

@@ -18,6 +18,10 @@ struct HttpRequest {
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+
+    void addHeader(const QByteArray& name, const QByteArray& value) {
+        headers.append(qMakePair(name, value));
+    }
 };
 
 struct HttpResponse {

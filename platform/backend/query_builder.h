@@ -13,6 +13,7 @@
 namespace velmora::backend {
 
 class BackendClient;
+struct HttpResponse;
 
 // One condition of orFilter(): column, operator ("eq", "is", "in", "ilike", ...) and value.
 // For "in" the value is a list (QVariantList or QStringList).
@@ -77,11 +78,11 @@ public:
     static QString escapeLikePattern(const QString& text);
 
 private:
-    enum class Method { Get, Head, Post, Patch, Delete };
+    enum class Method { Get, Post, Patch, Delete };
 
     QueryBuilder& addFilter(const QString& column, const QString& op, const QString& encoded);
     QueryBuilder& setParam(const QString& key, const QString& value);
-    QCoro::Task<QJsonValue> send(bool objectAccept, Method method) const;
+    QCoro::Task<HttpResponse> send(bool objectAccept, bool head) const;
 
     BackendClient* m_client;
     QString m_table;
