@@ -64,9 +64,13 @@ QByteArray scopeName(SignOutScope scope) {
 }
 
 // The auth parameters of a link: its query overlaid with its fragment (implicit flow).
+// Links are form-encoded: a "+" stands for a space.
 QUrlQuery linkParameters(const QUrl& link) {
-    QUrlQuery parameters(link.query(QUrl::FullyEncoded));
-    const QUrlQuery fragment(link.fragment(QUrl::FullyEncoded));
+    const auto formDecoded = [](QString text) {
+        return QUrlQuery(text.replace(u'+', QStringLiteral("%20")));
+    };
+    QUrlQuery parameters = formDecoded(link.query(QUrl::FullyEncoded));
+    const QUrlQuery fragment = formDecoded(link.fragment(QUrl::FullyEncoded));
     for (const auto& [key, value] : fragment.queryItems(QUrl::FullyDecoded))
         parameters.addQueryItem(key, value);
     return parameters;
@@ -275,7 +279,8 @@ QCoro::Task<Session> AuthClient::refreshSession() {
         co_await refreshWith(m_session->refreshToken);
     if (!m_session)
         throw AuthError::sessionMissing();
-    co_return *m_session;
+    // An explicit copy: g++ 12 moves from a member named in co_return.
+    co_return Session(*m_session);
 }
 
 QCoro::Task<void> AuthClient::refreshWith(QString refreshToken) {
@@ -324,7 +329,7 @@ QCoro::Task<QString> AuthClient::freshAccessToken() {
     }
     if (!m_session)
         throw AuthError::sessionMissing();
-    co_return m_session->accessToken;
+    co_return QString(m_session->accessToken); // a copy, as in refreshSession()
 }
 
 QCoro::Task<bool> AuthClient::handleIncomingLink(const QUrl& link) {
