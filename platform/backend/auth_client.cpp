@@ -231,14 +231,14 @@ QCoro::Task<void> AuthClient::resetPasswordForEmail(const QString& email,
 }
 
 QCoro::Task<User> AuthClient::updateUser(const UserAttributes& attributes) {
-    const QString token = co_await freshAccessToken();
-    if (token.isEmpty())
-        throw AuthError::sessionMissing();
-    QJsonObject body;
+    QJsonObject body; // built before the first suspension, while attributes surely lives
     if (attributes.password)
         body.insert(QStringLiteral("password"), *attributes.password);
     if (attributes.data)
         body.insert(QStringLiteral("data"), *attributes.data);
+    const QString token = co_await freshAccessToken();
+    if (token.isEmpty())
+        throw AuthError::sessionMissing();
     HttpRequest request = jsonRequest("PUT", authUrl("user", {}), body);
     const HttpResponse response = co_await sendChecked(std::move(request), token);
     const User user = User::fromJson(decodeBody(response.body).toObject());
@@ -316,14 +316,12 @@ QCoro::Task<QString> AuthClient::freshAccessToken() {
     if (!m_session)
         co_return QString();
     if (m_session->expiresWithin(refreshMarginSeconds)) {
-        const bool expired = m_session->expiresWithin(0);
         try {
             co_await refreshSession();
-        } catch (const AuthError&) {
-            throw;
         } catch (const VelmoraError&) {
-            // Unreachable server: a token that is still valid may serve this request.
-            if (expired || !m_session)
+            // A refused token has ended the session; with the server out of reach, a token that
+            // is still valid serves this request.
+            if (!m_session || m_session->expiresWithin(0))
                 throw;
         }
     }
