@@ -299,6 +299,39 @@ TEST_F(ClientOffline, AnErrorLinkRaisesTheAuthError) {
     }
 }
 
+TEST_F(ClientOffline, ImplicitFlowLinksCarryTheTokensInTheFragment) {
+    server.setHandler([](const RecordedRequest&) {
+        return FakeReply{200, R"({"id":"u2","email":"kofi@example.org"})"};
+    });
+    const QUrl link(
+        QStringLiteral("io.supabase.velmora://login-callback/?recover=1#access_token=a1"
+                       "&refresh_token=r1&expires_in=3600&token_type=bearer&type=recovery"));
+    ClientOptions o = options();
+    o.auth.flow = AuthFlow::Implicit;
+    o.auth.detectSessionInLinks = false;
+    BackendClient ignoring(o);
+    EXPECT_FALSE(runTask(ignoring.auth().handleIncomingLink(link)));
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    o.auth.detectSessionInLinks = true;
+    BackendClient client(o);
+    QList<AuthChangeEvent> events;
+    QObject::connect(&client.auth(), &AuthClient::authStateChanged,
+                     [&](AuthChangeEvent event) { events.append(event); });
+    EXPECT_TRUE(runTask(client.auth().handleIncomingLink(link)));
+    EXPECT_EQ(events, QList<AuthChangeEvent>{AuthChangeEvent::PasswordRecovery});
+    EXPECT_EQ(server.requests().first().target, "/auth/v1/user");
+    EXPECT_EQ(server.requests().first().headers.value("authorization"), "Bearer a1");
+    EXPECT_EQ(client.auth().currentUser()->email, QStringLiteral("kofi@example.org"));
+}
+
+TEST_F(ClientOffline, TheProcessWideClientExistsAfterInitialize) {
+    answer(200, "[]");
+    BackendClient* client = runTask(BackendClient::initialize(options()));
+    EXPECT_TRUE(BackendClient::isInitialized());
+    EXPECT_EQ(&BackendClient::instance(), client);
+}
+
 TEST_F(ClientOffline, AnExpiredStoredSessionIsRefreshedOnStart) {
     store.write(QStringLiteral("velmora.auth.session"),
                 QString::fromUtf8(sessionJson(QStringLiteral("old"), -10)));
