@@ -1,5 +1,5 @@
 // The client against the local backend: every builder feature, RPC, functions, storage and the
-// auth flows round-trip through the real gateway.
+// auth flows round-trip through the real gateway (on the test backend's sample tables).
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
@@ -15,369 +15,405 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace velmora::backend {
 namespace {
 
 using test::runTask;
+using test::TestBackend;
 
 const QString password = QStringLiteral("first-Secret-1");
 const QString callback = QStringLiteral("io.supabase.velmora://login-callback/");
 
+QStringList column(const QJsonArray& rows, const QString& name = QStringLiteral("name")) {
+    QStringList values;
+    for (const QJsonValue& row : rows)
+        values.append(row.toObject().value(name).toString());
+    return values;
+}
+
 class BackendClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::TestBackend::get().isValid())
-            GTEST_SKIP() << "no local backend";
+        ASSERT_TRUE(TestBackend::get().isValid());
         client = std::make_unique<BackendClient>(test::testClientOptions(&store));
         QObject::connect(&client->auth(), &AuthClient::authStateChanged,
                          [this](AuthChangeEvent event) { events.append(event); });
     }
-    QString adminSchool() {
-        email = test::uniqueEmail(QStringLiteral("admin"));
-        return test::signUpSchoolAdmin(*client, email, password);
+    QueryBuilder table(const QString& name) { return client->from(name); }
+    QString addClass(const QString& school, const QString& name, const QJsonValue& level) {
+        return runTask(table(QStringLiteral("sample_classes"))
+                           .insert(QJsonObject{{QStringLiteral("school_id"), school},
+                                               {QStringLiteral("name"), name},
+                                               {QStringLiteral("level"), level}})
+                           .select(QStringLiteral("id"))
+                           .single())
+            .value(QStringLiteral("id"))
+            .toString();
     }
-    QStringList names(const QJsonArray& rows, const QString& column = QStringLiteral("name")) {
-        QStringList values;
-        for (const QJsonValue& row : rows)
-            values.append(row.toObject().value(column).toString());
-        return values;
+    template <typename E> E expectThrows(QCoro::Task<> task) {
+        try {
+            runTask(std::move(task));
+        } catch (const E& error) {
+            return error;
+        }
+        throw std::runtime_error("the expected error was not thrown");
     }
 
     storage::MemorySecureStore store;
     std::unique_ptr<BackendClient> client;
     QList<AuthChangeEvent> events;
-    QString email;
 };
 
+template <typename T> QCoro::Task<> discard(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
 TEST_F(BackendClientTest, FilterValuesReachTheServerUnchanged) {
-    const QString school = adminSchool();
+    const QString school = test::signInSampleMember(*client, password);
     const QStringList values = {
-        QStringLiteral("2026/2027, (Term \"A\")"),
-        QStringLiteral("100% sure_thing\\"),
-        QStringLiteral("Ɛwiase Akwaaba — été"),
-        QStringLiteral("null"),
-        QStringLiteral("and or not"),
-        QStringLiteral("a.b:c*d"),
-        QStringLiteral("  spaced  "),
-        QStringLiteral("plus+and&amp=eq.1"),
+        QStringLiteral("B7, (Gold) \"A\""),     QStringLiteral("100% sure_thing\\"),
+        QStringLiteral("Ɛwiase Akwaaba — été"), QStringLiteral("null"),
+        QStringLiteral("and or not"),           QStringLiteral("a.b:c*d"),
+        QStringLiteral("  spaced  "),           QStringLiteral("plus+and&amp=eq.1"),
     };
     QJsonArray rows;
     for (const QString& value : values)
         rows.append(
             QJsonObject{{QStringLiteral("school_id"), school}, {QStringLiteral("name"), value}});
-    runTask(client->from(QStringLiteral("academic_years")).insert(rows).execute());
+    runTask(table(QStringLiteral("sample_classes")).insert(rows).execute());
 
     for (const QString& value : values) {
-        auto byEq = client->from(QStringLiteral("academic_years"));
+        auto byEq = table(QStringLiteral("sample_classes"));
         byEq.select(QStringLiteral("name")).eq(QStringLiteral("name"), value);
-        EXPECT_EQ(names(runTask(byEq.execute())), QStringList{value}) << value.toStdString();
+        EXPECT_EQ(column(runTask(byEq.execute())), QStringList{value}) << value.toStdString();
 
-        auto byOr = client->from(QStringLiteral("academic_years"));
+        auto byOr = table(QStringLiteral("sample_classes"));
         byOr.select(QStringLiteral("name"))
-            .eq(QStringLiteral("school_id"), school)
             .orFilter({{QStringLiteral("name"), QStringLiteral("eq"), value},
-                       {QStringLiteral("name"), QStringLiteral("is"), QVariant()}});
-        EXPECT_EQ(names(runTask(byOr.execute())), QStringList{value}) << value.toStdString();
-    }
-    auto byIn = client->from(QStringLiteral("academic_years"));
-    byIn.select(QStringLiteral("name"))
-        .in(QStringLiteral("name"), values)
-        .order(QStringLiteral("name"));
-    QStringList sorted = values;
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return a.toUtf8() < b.toUtf8(); // the database collates in C order
-    });
-    EXPECT_EQ(names(runTask(byIn.execute())), sorted);
+                       {QStringLiteral("level"), QStringLiteral("eq"), 99}});
+        EXPECT_EQ(column(runTask(byOr.execute())), QStringList{value}) << value.toStdString();
 
-    auto none = client->from(QStringLiteral("academic_years"));
+        auto byIn = table(QStringLiteral("sample_classes"));
+        byIn.select(QStringLiteral("name"))
+            .in(QStringLiteral("name"), QStringList{value, QStringLiteral("absent, (really)")});
+        EXPECT_EQ(column(runTask(byIn.execute())), QStringList{value}) << value.toStdString();
+    }
+    auto all = table(QStringLiteral("sample_classes"));
+    all.select(QStringLiteral("name")).in(QStringLiteral("name"), values);
+    EXPECT_EQ(runTask(all.execute()).size(), values.size());
+    auto none = table(QStringLiteral("sample_classes"));
     none.select(QStringLiteral("name")).in(QStringLiteral("name"), QStringList());
     EXPECT_TRUE(runTask(none.execute()).isEmpty());
 }
 
 TEST_F(BackendClientTest, ReadsFilterEmbedOrderAndCount) {
-    const QString school = adminSchool();
-    const QJsonObject year =
-        runTask(client->from(QStringLiteral("academic_years"))
-                    .insert(QJsonObject{{QStringLiteral("school_id"), school},
-                                        {QStringLiteral("name"), QStringLiteral("2026/2027")}})
-                    .select(QStringLiteral("id,name"))
-                    .single());
-    const QString yearId = year.value(QStringLiteral("id")).toString();
-    QJsonArray terms;
-    const QList<QPair<QString, QJsonValue>> termDates = {
-        {QStringLiteral("Term 1"), QStringLiteral("2026-09-08")},
-        {QStringLiteral("Term 2"), QJsonValue::Null},
-        {QStringLiteral("Term 3"), QStringLiteral("2027-04-20")}};
-    for (const auto& [name, start] : termDates)
-        terms.append(QJsonObject{{QStringLiteral("academic_year_id"), yearId},
-                                 {QStringLiteral("name"), name},
-                                 {QStringLiteral("start_date"), start}});
-    runTask(client->from(QStringLiteral("terms")).insert(terms).execute());
+    const QString school = test::signInSampleMember(*client, password);
+    const QString gold = addClass(school, QStringLiteral("Gold"), 7);
+    const QString blue = addClass(school, QStringLiteral("Blue"), QJsonValue::Null);
+    addClass(school, QStringLiteral("Red"), 9);
+    const auto student = [&](const QString& name, const QString& classId, const QJsonValue& born,
+                             const QJsonArray& tags) {
+        return QJsonObject{{QStringLiteral("school_id"), school},
+                           {QStringLiteral("class_id"), classId},
+                           {QStringLiteral("full_name"), name},
+                           {QStringLiteral("born"), born},
+                           {QStringLiteral("tags"), tags}};
+    };
+    runTask(table(QStringLiteral("sample_students"))
+                .insert(QJsonArray{
+                    student("Ama", gold, QStringLiteral("2014-02-01"), {QStringLiteral("prefect")}),
+                    student("Kofi", gold, QJsonValue::Null, {}),
+                    student("Esi", blue, QStringLiteral("2013-05-09"),
+                            {QStringLiteral("prefect"), QStringLiteral("choir")})})
+                .execute());
 
-    auto nullsLast = client->from(QStringLiteral("terms"));
-    nullsLast.select(QStringLiteral("name, start_date, academic_years!inner(name)"))
-        .eq(QStringLiteral("academic_years.school_id"), school)
-        .order(QStringLiteral("start_date"), false);
-    const QJsonArray descending = runTask(nullsLast.execute());
-    EXPECT_EQ(names(descending), (QStringList{"Term 3", "Term 1", "Term 2"}));
-    EXPECT_EQ(descending.first()
-                  .toObject()
-                  .value(QStringLiteral("academic_years"))
-                  .toObject()
-                  .value(QStringLiteral("name"))
-                  .toString(),
-              QStringLiteral("2026/2027"));
+    auto byBirth = table(QStringLiteral("sample_students"));
+    byBirth.select(QStringLiteral("full_name, sample_classes(name)"))
+        .order(QStringLiteral("born"), false);
+    const QJsonArray students = runTask(byBirth.execute());
+    EXPECT_EQ(column(students, QStringLiteral("full_name")), (QStringList{"Ama", "Esi", "Kofi"}));
+    EXPECT_EQ(students.first()["sample_classes"]["name"].toString(), QStringLiteral("Gold"));
 
-    auto nullsFirst = client->from(QStringLiteral("terms"));
-    nullsFirst.select(QStringLiteral("name"))
-        .eq(QStringLiteral("academic_year_id"), yearId)
-        .order(QStringLiteral("start_date"), true, true)
+    auto byLevel = table(QStringLiteral("sample_classes"));
+    byLevel.select(QStringLiteral("name, pupils:sample_students(full_name)"))
+        .order(QStringLiteral("level"), true, true)
         .order(QStringLiteral("name"));
-    EXPECT_EQ(names(runTask(nullsFirst.execute())), (QStringList{"Term 2", "Term 1", "Term 3"}));
+    const QJsonArray classes = runTask(byLevel.execute());
+    EXPECT_EQ(column(classes), (QStringList{"Blue", "Gold", "Red"}));
+    EXPECT_EQ(classes[1]["pupils"].toArray().size(), 2);
+    EXPECT_TRUE(classes[2]["pupils"].toArray().isEmpty());
 
-    auto filtered = client->from(QStringLiteral("terms"));
-    filtered.select(QStringLiteral("name"))
-        .eq(QStringLiteral("academic_year_id"), yearId)
-        .notFilter(QStringLiteral("start_date"), QStringLiteral("is"), QVariant())
-        .gte(QStringLiteral("start_date"), QDate(2026, 9, 8))
-        .lt(QStringLiteral("start_date"), QDate(2027, 4, 20))
-        .neq(QStringLiteral("name"), QStringLiteral("Term 9"))
-        .ilike(QStringLiteral("name"), QStringLiteral("term*"));
-    EXPECT_EQ(names(runTask(filtered.execute())), QStringList{"Term 1"});
+    auto withEsi = table(QStringLiteral("sample_classes"));
+    withEsi.select(QStringLiteral("name, sample_students!inner(full_name)"))
+        .eq(QStringLiteral("sample_students.full_name"), QStringLiteral("Esi"));
+    EXPECT_EQ(column(runTask(withEsi.execute())), QStringList{"Blue"});
 
-    auto embedded = client->from(QStringLiteral("academic_years"));
-    embedded.select(QStringLiteral("name, terms(name)")).eq(QStringLiteral("id"), yearId);
-    EXPECT_EQ(runTask(embedded.single()).value(QStringLiteral("terms")).toArray().size(), 3);
+    auto filtered = table(QStringLiteral("sample_students"));
+    filtered.select(QStringLiteral("full_name"))
+        .notFilter(QStringLiteral("born"), QStringLiteral("is"), QVariant())
+        .gte(QStringLiteral("born"), QDate(2013, 5, 9))
+        .lt(QStringLiteral("born"), QDate(2014, 2, 2))
+        .neq(QStringLiteral("full_name"), QStringLiteral("Kwame"))
+        .ilike(QStringLiteral("full_name"), QStringLiteral("*A*"))
+        .contains(QStringLiteral("tags"), QJsonArray{QStringLiteral("prefect")})
+        .is(QStringLiteral("active"), true);
+    EXPECT_EQ(column(runTask(filtered.execute()), QStringLiteral("full_name")), QStringList{"Ama"});
+    auto orNull = table(QStringLiteral("sample_students"));
+    orNull.select(QStringLiteral("full_name"))
+        .orFilter({{QStringLiteral("born"), QStringLiteral("is"), QVariant()},
+                   {QStringLiteral("full_name"), QStringLiteral("like"), QStringLiteral("E*")}})
+        .order(QStringLiteral("full_name"));
+    EXPECT_EQ(column(runTask(orNull.execute()), QStringLiteral("full_name")),
+              (QStringList{"Esi", "Kofi"}));
 
-    auto paged = client->from(QStringLiteral("terms"));
-    paged.select(QStringLiteral("name"))
-        .eq(QStringLiteral("academic_year_id"), yearId)
-        .order(QStringLiteral("name"))
-        .range(1, 2);
-    EXPECT_EQ(names(runTask(paged.execute())), (QStringList{"Term 2", "Term 3"}));
-    auto limited = client->from(QStringLiteral("terms"));
-    limited.select(QStringLiteral("name"))
-        .eq(QStringLiteral("academic_year_id"), yearId)
-        .order(QStringLiteral("name"), false)
-        .limit(1);
-    EXPECT_EQ(names(runTask(limited.execute())), QStringList{"Term 3"});
+    auto paged = table(QStringLiteral("sample_students"));
+    paged.select(QStringLiteral("full_name")).order(QStringLiteral("full_name")).range(1, 2);
+    EXPECT_EQ(column(runTask(paged.execute()), QStringLiteral("full_name")),
+              (QStringList{"Esi", "Kofi"}));
+    auto limited = table(QStringLiteral("sample_students"));
+    limited.select(QStringLiteral("full_name")).order(QStringLiteral("full_name"), false).limit(1);
+    EXPECT_EQ(column(runTask(limited.execute()), QStringLiteral("full_name")), QStringList{"Kofi"});
 
-    auto counted = client->from(QStringLiteral("terms"));
-    counted.select(QStringLiteral("id")).eq(QStringLiteral("academic_year_id"), yearId);
-    EXPECT_EQ(runTask(counted.count()), 3);
+    auto counted = table(QStringLiteral("sample_students"));
+    counted.select(QStringLiteral("id")).eq(QStringLiteral("class_id"), gold);
+    EXPECT_EQ(runTask(counted.count()), 2);
 }
 
 TEST_F(BackendClientTest, SingleAndMaybeSingleTellNoneOneAndMany) {
-    const QString school = adminSchool();
-    runTask(
-        client->from(QStringLiteral("academic_years"))
-            .insert(QJsonArray{
-                QJsonObject{{QStringLiteral("school_id"), school}, {QStringLiteral("name"), "A"}},
-                QJsonObject{{QStringLiteral("school_id"), school}, {QStringLiteral("name"), "B"}}})
-            .execute());
-    const auto years = [&](const QString& name) {
-        auto query = client->from(QStringLiteral("academic_years"));
-        query.select(QStringLiteral("name")).eq(QStringLiteral("school_id"), school);
+    const QString school = test::signInSampleMember(*client, password);
+    addClass(school, QStringLiteral("A"), 1);
+    addClass(school, QStringLiteral("B"), 1);
+    const auto classes = [&](const QString& name) {
+        auto query = table(QStringLiteral("sample_classes"));
+        query.select(QStringLiteral("name"));
         if (!name.isEmpty())
             query.eq(QStringLiteral("name"), name);
         return query;
     };
-    EXPECT_EQ(runTask(years("A").single()).value(QStringLiteral("name")).toString(), "A");
-    EXPECT_EQ(runTask(years("A").maybeSingle())->value(QStringLiteral("name")).toString(), "A");
-    EXPECT_FALSE(runTask(years("Z").maybeSingle()));
-    for (const QString& name : {QStringLiteral("Z"), QString()}) {
-        try {
-            runTask(years(name).single());
-            FAIL() << "no error";
-        } catch (const DatabaseError& error) {
-            EXPECT_EQ(error.code(), QStringLiteral("PGRST116"));
-        }
-    }
-    try {
-        runTask(years({}).maybeSingle());
-        FAIL() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.code(), QStringLiteral("PGRST116"));
-    }
+    EXPECT_EQ(runTask(classes("A").single()).value(QStringLiteral("name")).toString(), "A");
+    EXPECT_EQ(runTask(classes("A").maybeSingle())->value(QStringLiteral("name")).toString(), "A");
+    EXPECT_FALSE(runTask(classes("Z").maybeSingle()));
+    for (const QString& name : {QStringLiteral("Z"), QString()})
+        EXPECT_EQ(expectThrows<DatabaseError>(discard(classes(name).single())).code(),
+                  QStringLiteral("PGRST116"));
+    EXPECT_EQ(expectThrows<DatabaseError>(discard(classes({}).maybeSingle())).code(),
+              QStringLiteral("PGRST116"));
 }
 
 TEST_F(BackendClientTest, WritesUpsertUpdateAndDeleteReturnTheirRows) {
-    const QString school = adminSchool();
-    const QString userId = client->auth().currentUser()->id;
-    const auto profile = [&](const QString& title) {
-        return QJsonObject{{QStringLiteral("staff_user_id"), userId},
-                           {QStringLiteral("school_id"), school},
-                           {QStringLiteral("job_title"), title}};
+    const QString school = test::signInSampleMember(*client, password);
+    const auto schoolClass = [&](const QString& name, int level) {
+        return QJsonObject{{QStringLiteral("school_id"), school},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("level"), level}};
     };
-    runTask(client->from(QStringLiteral("staff_profiles")).upsert(profile("Head")).execute());
-    const QJsonArray merged = runTask(client->from(QStringLiteral("staff_profiles"))
-                                          .upsert(profile("Head teacher"))
-                                          .select(QStringLiteral("job_title, status"))
-                                          .execute());
+    runTask(table(QStringLiteral("sample_classes")).insert(schoolClass("Gold", 7)).execute());
+    EXPECT_EQ(
+        expectThrows<DatabaseError>(
+            discard(
+                table(QStringLiteral("sample_classes")).insert(schoolClass("Gold", 8)).execute()))
+            .code(),
+        QStringLiteral("23505"));
+
+    const QJsonArray merged =
+        runTask(table(QStringLiteral("sample_classes"))
+                    .upsert(schoolClass("Gold", 8), {QStringLiteral("school_id,name")})
+                    .select(QStringLiteral("name, level"))
+                    .execute());
     ASSERT_EQ(merged.size(), 1);
-    EXPECT_EQ(merged.first().toObject().value(QStringLiteral("job_title")).toString(),
-              QStringLiteral("Head teacher"));
-    EXPECT_EQ(merged.first().toObject().value(QStringLiteral("status")).toString(),
-              QStringLiteral("active"));
-
-    const QJsonObject year{{QStringLiteral("school_id"), school}, {QStringLiteral("name"), "Y"}};
-    runTask(client->from(QStringLiteral("academic_years")).insert(year).execute());
-    try {
-        runTask(client->from(QStringLiteral("academic_years")).insert(year).execute());
-        FAIL() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.code(), QStringLiteral("23505"));
-    }
-    runTask(client->from(QStringLiteral("academic_years"))
-                .upsert(year, {QStringLiteral("school_id,name"), true})
+    EXPECT_EQ(merged.first()["level"].toInt(), 8);
+    runTask(table(QStringLiteral("sample_classes"))
+                .upsert(schoolClass("Gold", 9), {QStringLiteral("school_id,name"), true})
                 .execute());
-    auto yearCount = client->from(QStringLiteral("academic_years"));
-    yearCount.select(QStringLiteral("id")).eq(QStringLiteral("school_id"), school);
-    EXPECT_EQ(runTask(yearCount.count()), 1);
+    auto gold = table(QStringLiteral("sample_classes"));
+    gold.select(QStringLiteral("id, level")).eq(QStringLiteral("name"), QStringLiteral("Gold"));
+    const QJsonObject kept = runTask(gold.single());
+    EXPECT_EQ(kept.value(QStringLiteral("level")).toInt(), 8);
+    const QString goldId = kept.value(QStringLiteral("id")).toString();
 
-    const QJsonObject created =
-        runTask(client->from(QStringLiteral("classes"))
-                    .insert(QJsonObject{{QStringLiteral("school_id"), school},
-                                        {QStringLiteral("name"), QStringLiteral("Basic 7 Gold")},
-                                        {QStringLiteral("level"), 7}})
-                    .select(QStringLiteral("id, name, active"))
-                    .single());
-    const QString classId = created.value(QStringLiteral("id")).toString();
-    EXPECT_TRUE(created.value(QStringLiteral("active")).toBool());
-    auto renamed = client->from(QStringLiteral("classes"));
-    renamed.update({{QStringLiteral("name"), QStringLiteral("Basic 7 Blue")}})
-        .eq(QStringLiteral("id"), classId)
+    // Rows of one bulk insert may name different columns; with defaultToNull off a missing one
+    // takes its column default.
+    const QJsonArray inserted =
+        runTask(table(QStringLiteral("sample_students"))
+                    .insert(QJsonArray{QJsonObject{{QStringLiteral("school_id"), school},
+                                                   {QStringLiteral("full_name"), "Ama"},
+                                                   {QStringLiteral("note"), "new"}},
+                                       QJsonObject{{QStringLiteral("school_id"), school},
+                                                   {QStringLiteral("full_name"), "Kofi"}}},
+                            false)
+                    .select(QStringLiteral("full_name, note"))
+                    .execute());
+    EXPECT_EQ(column(inserted, QStringLiteral("note")), (QStringList{"new", "none"}));
+
+    auto renamed = table(QStringLiteral("sample_classes"));
+    renamed.update({{QStringLiteral("name"), QStringLiteral("Blue")}})
+        .eq(QStringLiteral("id"), goldId)
         .select(QStringLiteral("name"));
-    EXPECT_EQ(names(runTask(renamed.execute())), QStringList{"Basic 7 Blue"});
-    auto noMatch = client->from(QStringLiteral("classes"));
-    noMatch.update({{QStringLiteral("level"), 8}})
+    EXPECT_EQ(column(runTask(renamed.execute())), QStringList{"Blue"});
+    auto noMatch = table(QStringLiteral("sample_classes"));
+    noMatch.update({{QStringLiteral("level"), 1}})
         .eq(QStringLiteral("id"), QStringLiteral("00000000-0000-0000-0000-000000000000"));
     EXPECT_TRUE(runTask(noMatch.execute()).isEmpty());
-    auto removed = client->from(QStringLiteral("classes"));
-    removed.deleteRows().eq(QStringLiteral("id"), classId).select(QStringLiteral("id"));
+    auto removed = table(QStringLiteral("sample_classes"));
+    removed.deleteRows().eq(QStringLiteral("id"), goldId).select(QStringLiteral("id"));
     EXPECT_EQ(runTask(removed.execute()).size(), 1);
 
-    auto badValue = client->from(QStringLiteral("classes"));
+    auto badValue = table(QStringLiteral("sample_classes"));
     badValue.select().eq(QStringLiteral("id"), QStringLiteral("not-a-uuid"));
-    try {
-        runTask(badValue.execute());
-        FAIL() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.code(), QStringLiteral("22P02"));
-    }
+    EXPECT_EQ(expectThrows<DatabaseError>(discard(badValue.execute())).code(),
+              QStringLiteral("22P02"));
 }
 
-TEST_F(BackendClientTest, RemoteProceduresAndFunctionsAnswerWithTheirBodies) {
-    adminSchool();
-    try {
-        runTask(client->rpc(QStringLiteral("no_such_procedure"), {{QStringLiteral("p_x"), 1}}));
-        FAIL() << "no error";
-    } catch (const DatabaseError& error) {
-        EXPECT_EQ(error.code(), QStringLiteral("PGRST202"));
-    }
-    try {
-        runTask(client->functions().invoke(QStringLiteral("generate-ai-questions"),
-                                           {{QStringLiteral("count"), 0}}));
-        FAIL() << "no error";
-    } catch (const FunctionError& error) {
-        EXPECT_EQ(error.status(), 400);
-        EXPECT_TRUE(error.details().toObject().value(QStringLiteral("error")).isString());
-    }
-    const QJsonValue answer =
-        runTask(client->functions().invoke(QStringLiteral("velmora-assistant"),
-                                           {{QStringLiteral("message"), QStringLiteral("fees")}}));
-    EXPECT_TRUE(answer.toObject().contains(QStringLiteral("answer")));
+TEST_F(BackendClientTest, RemoteProceduresAnswerInEveryShape) {
+    const QString school = test::signInSampleMember(*client, password);
+    addClass(school, QStringLiteral("Gold"), 7);
+    EXPECT_EQ(
+        runTask(client->rpc(QStringLiteral("sample_add"), {{QStringLiteral("p_a"), 2}})).toInt(),
+        12);
+    EXPECT_EQ(
+        runTask(client->rpc(QStringLiteral("sample_whoami")))[QStringLiteral("uid")].toString(),
+        client->auth().currentUser()->id);
+    EXPECT_EQ(runTask(client->rpc(QStringLiteral("sample_class_names"),
+                                  {{QStringLiteral("p_school_id"), school}})),
+              QJsonValue(QJsonArray{QStringLiteral("Gold")}));
+}
+
+TEST_F(BackendClientTest, RemoteProcedureFailuresCarryTheirCodes) {
+    test::signInSampleMember(*client, password);
+    const DatabaseError refused = expectThrows<DatabaseError>(discard(
+        client->rpc(QStringLiteral("sample_refuse"),
+                    {{QStringLiteral("p_message"), QStringLiteral("SBA: Marks are locked.")}})));
+    EXPECT_EQ(refused.code(), QStringLiteral("P0001"));
+    EXPECT_EQ(refused.message(), QStringLiteral("SBA: Marks are locked."));
+    EXPECT_EQ(expectThrows<DatabaseError>(discard(client->rpc(QStringLiteral("no_such_procedure"),
+                                                              {{QStringLiteral("p_x"), 1}})))
+                  .code(),
+              QStringLiteral("PGRST202"));
+}
+
+TEST_F(BackendClientTest, EdgeFunctionsAnswerWithTheirBodies) {
+    const FunctionError signedOut = expectThrows<FunctionError>(
+        discard(client->functions().invoke(QStringLiteral("sample_echo"), {})));
+    EXPECT_EQ(signedOut.status(), 401);
+    EXPECT_EQ(signedOut.details()[QStringLiteral("error")].toString(),
+              QStringLiteral("Please sign in."));
+
+    test::signInSampleMember(*client, password);
+    const QJsonValue echoed = runTask(client->functions().invoke(
+        QStringLiteral("sample_echo"), {{QStringLiteral("kind"), QStringLiteral("preview")}}));
+    EXPECT_EQ(echoed[QStringLiteral("body")][QStringLiteral("kind")].toString(),
+              QStringLiteral("preview"));
+    EXPECT_EQ(echoed[QStringLiteral("uid")].toString(), client->auth().currentUser()->id);
+    EXPECT_EQ(expectThrows<FunctionError>(
+                  discard(client->functions().invoke(QStringLiteral("sample_echo"),
+                                                     {{QStringLiteral("fail"), true}})))
+                  .status(),
+              500);
 }
 
 TEST_F(BackendClientTest, StorageUploadsSignsServesAndRemoves) {
-    const QString school = adminSchool();
+    const QString school = test::signInSampleMember(*client, password);
     const QByteArray png =
         QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
                                "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
     const QString path =
-        school + QStringLiteral("/logo-%1.png").arg(QDateTime::currentMSecsSinceEpoch());
-    StorageBucket logos = client->storage().from(QStringLiteral("school-logos"));
-    EXPECT_EQ(runTask(logos.upload(path, png, {QStringLiteral("image/png")})),
-              QStringLiteral("school-logos/") + path);
-    const QString signedUrl = runTask(logos.createSignedUrl(path, 60));
+        school + QStringLiteral("/%1.png").arg(QDateTime::currentMSecsSinceEpoch());
+    StorageBucket files = client->storage().from(QStringLiteral("sample-files"));
+    EXPECT_EQ(runTask(files.upload(path, png, {QStringLiteral("image/png")})),
+              QStringLiteral("sample-files/") + path);
+    EXPECT_EQ(
+        expectThrows<StorageError>(discard(files.upload(path, png, {QStringLiteral("image/png")})))
+                .status() /
+            100,
+        4);
+    runTask(files.upload(path, png, {QStringLiteral("image/png"), QStringLiteral("60"), true}));
+    const QString signedUrl = runTask(files.createSignedUrl(path, 60));
     EXPECT_EQ(test::browserGet(QUrl(signedUrl)).body, png);
-    const QString publicUrl = logos.getPublicUrl(path);
+    EXPECT_EQ(runTask(files.download(path)), png);
+    EXPECT_EQ(runTask(files.remove({path, school + QStringLiteral("/missing.png")})).size(), 1);
+    EXPECT_EQ(expectThrows<StorageError>(discard(files.download(path))).status() / 100, 4);
+    EXPECT_EQ(
+        expectThrows<StorageError>(discard(files.upload(school + QStringLiteral("/a.txt"), "text",
+                                                        {QStringLiteral("text/plain")})))
+            .status(),
+        415);
+
+    // A public bucket serves its objects to anyone at the public address.
+    ClientOptions serviceOptions = test::testClientOptions(nullptr);
+    serviceOptions.publishableKey = TestBackend::get().serviceKey;
+    BackendClient service(serviceOptions);
+    StorageBucket logos = service.storage().from(QStringLiteral("school-logos"));
+    const QString logoPath = school + QStringLiteral("/logo-1.png");
+    runTask(logos.upload(logoPath, png, {QStringLiteral("image/png")}));
+    const QString publicUrl = logos.getPublicUrl(logoPath);
     EXPECT_TRUE(
-        publicUrl.contains(QStringLiteral("/storage/v1/object/public/school-logos/") + path));
+        publicUrl.contains(QStringLiteral("/storage/v1/object/public/school-logos/") + logoPath));
     EXPECT_EQ(test::browserGet(QUrl(publicUrl)).body, png);
-    EXPECT_EQ(runTask(logos.download(path)), png);
-    EXPECT_EQ(runTask(logos.remove({path})).size(), 1);
-    EXPECT_EQ(test::browserGet(QUrl(publicUrl)).status / 100, 4);
-    try {
-        runTask(logos.upload(school + QStringLiteral("/logo.txt"), "text",
-                             {QStringLiteral("text/plain")}));
-        FAIL() << "no error";
-    } catch (const StorageError& error) {
-        EXPECT_EQ(error.status(), 415);
-    }
 }
 
-TEST_F(BackendClientTest, SignUpSignInWrongPasswordAndSignOut) {
-    email = test::uniqueEmail(QStringLiteral("teacher"));
+TEST_F(BackendClientTest, SignUpConfirmSignInWrongPasswordAndSignOut) {
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("teacher"));
     const AuthResponse signedUp = runTask(client->auth().signUp(email, password, {}, callback));
     EXPECT_FALSE(signedUp.session);
-    EXPECT_EQ(signedUp.user->email, email);
-    try {
-        runTask(client->auth().signInWithPassword(email, password));
-        FAIL() << "no error";
-    } catch (const AuthError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("Email not confirmed")));
-    }
+    EXPECT_EQ(signedUp.user->email, email.toLower());
+    EXPECT_TRUE(expectThrows<AuthError>(discard(client->auth().signInWithPassword(email, password)))
+                    .message()
+                    .contains(QStringLiteral("Email not confirmed")));
+
     const test::PlainReply confirmed =
-        test::browserGet(QUrl(test::outboxLink(email, QStringLiteral("signup_confirmation"))));
+        test::browserGet(QUrl(TestBackend::get().lastEmailLink(email)));
     EXPECT_TRUE(confirmed.location.startsWith(callback.toUtf8()));
     EXPECT_TRUE(
         runTask(client->auth().handleIncomingLink(QUrl(QString::fromUtf8(confirmed.location)))));
-    EXPECT_EQ(client->auth().currentUser()->email, email);
+    EXPECT_EQ(client->auth().currentUser()->email, email.toLower());
+    EXPECT_TRUE(store.read(QStringLiteral("velmora.auth.session")));
     runTask(client->auth().signOut());
     EXPECT_FALSE(client->auth().currentSession());
     EXPECT_FALSE(store.read(QStringLiteral("velmora.auth.session")));
 
-    try {
-        runTask(client->auth().signInWithPassword(email, QStringLiteral("wrong-password")));
-        FAIL() << "no error";
-    } catch (const AuthError& error) {
-        EXPECT_EQ(error.variant(), AuthErrorVariant::Api);
-        EXPECT_EQ(error.message(), QStringLiteral("Invalid login credentials"));
-    }
+    const AuthError wrong = expectThrows<AuthError>(
+        discard(client->auth().signInWithPassword(email, QStringLiteral("wrong-password"))));
+    EXPECT_EQ(wrong.variant(), AuthErrorVariant::Api);
+    EXPECT_EQ(wrong.message(), QStringLiteral("Invalid login credentials"));
     const AuthResponse signedIn =
         runTask(client->auth().signInWithPassword(email.toUpper(), password));
-    EXPECT_EQ(signedIn.user->email, email);
+    EXPECT_EQ(signedIn.user->email, email.toLower());
     EXPECT_EQ(events, (QList<AuthChangeEvent>{AuthChangeEvent::SignedIn, AuthChangeEvent::SignedOut,
                                               AuthChangeEvent::SignedIn}));
+
     runTask(client->auth().signOut());
-    try {
-        runTask(client->auth().updateUser({QStringLiteral("another-1"), std::nullopt}));
-        FAIL() << "no error";
-    } catch (const AuthError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Auth session missing!"));
-    }
+    const AuthError missing = expectThrows<AuthError>(
+        discard(client->auth().updateUser({QStringLiteral("another-1"), std::nullopt})));
+    EXPECT_EQ(missing.message(), QStringLiteral("Auth session missing!"));
+    const AuthError weak = expectThrows<AuthError>(discard(client->auth().signUp(
+        TestBackend::uniqueEmail(QStringLiteral("weak")), QStringLiteral("123"))));
+    EXPECT_EQ(weak.variant(), AuthErrorVariant::WeakPassword);
 }
 
 TEST_F(BackendClientTest, SessionIsRestoredAndAnExpiredTokenRefreshed) {
-    const QString school = adminSchool();
+    test::signInSampleMember(*client, password);
+    const QString userId = client->auth().currentUser()->id;
     const QString firstToken = client->auth().currentSession()->accessToken;
     client.reset();
+    const auto whoAmI = [](BackendClient& c) {
+        return runTask(c.rpc(QStringLiteral("sample_whoami")))[QStringLiteral("uid")].toString();
+    };
 
     BackendClient restored(test::testClientOptions(&store));
     runTask(restored.start());
     ASSERT_TRUE(restored.auth().currentSession());
     EXPECT_EQ(restored.auth().currentSession()->accessToken, firstToken);
-    auto mySchool = restored.from(QStringLiteral("schools"));
-    mySchool.select(QStringLiteral("id")).eq(QStringLiteral("id"), school);
-    EXPECT_TRUE(runTask(mySchool.maybeSingle()));
+    EXPECT_EQ(whoAmI(restored), userId);
 
-    // Mark the stored session as expired: the next start refreshes it before anything else.
+    // A stored session past its expiry is refreshed before anything else.
     QJsonObject stored =
         QJsonDocument::fromJson(store.read(QStringLiteral("velmora.auth.session"))->toUtf8())
             .object();
-    stored.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 5);
+    stored.insert(QStringLiteral("access_token"),
+                  TestBackend::get().accessTokenFor(userId, QString(), -60));
+    stored.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 60);
     store.write(QStringLiteral("velmora.auth.session"),
                 QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     BackendClient refreshed(test::testClientOptions(&store));
@@ -390,11 +426,9 @@ TEST_F(BackendClientTest, SessionIsRestoredAndAnExpiredTokenRefreshed) {
     ASSERT_TRUE(refreshed.auth().currentSession());
     EXPECT_NE(refreshed.auth().currentSession()->refreshToken,
               stored.value(QStringLiteral("refresh_token")).toString());
-    auto again = refreshed.from(QStringLiteral("schools"));
-    again.select(QStringLiteral("id")).eq(QStringLiteral("id"), school);
-    EXPECT_TRUE(runTask(again.maybeSingle()));
+    EXPECT_EQ(whoAmI(refreshed), userId);
 
-    // The rotated-out refresh token no longer works.
+    // The rotated-out refresh token no longer works: that client starts signed out.
     store.write(QStringLiteral("velmora.auth.session"),
                 QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     BackendClient stale(test::testClientOptions(&store));
@@ -403,16 +437,14 @@ TEST_F(BackendClientTest, SessionIsRestoredAndAnExpiredTokenRefreshed) {
 }
 
 TEST_F(BackendClientTest, RecoveryLinkSignsInForANewPassword) {
-    adminSchool();
-    runTask(client->auth().signOut());
-    events.clear();
-    const QString redirect = callback + QStringLiteral("?recover=1");
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("forgetful"));
+    TestBackend::get().createUser(email, password);
+    const QString redirect = callback + QStringLiteral("?recover=1&school=ABC&portal_setup=1");
     runTask(client->auth().resetPasswordForEmail(email, redirect));
-    const QString link = test::outboxLink(email, QStringLiteral("recovery"));
+    const QString link = TestBackend::get().lastEmailLink(email);
     ASSERT_FALSE(link.isEmpty());
-    const test::PlainReply verified = test::browserGet(QUrl(link));
-    const QUrl back(QString::fromUtf8(verified.location));
-    EXPECT_EQ(QUrlQuery(back).queryItemValue(QStringLiteral("recover")), QStringLiteral("1"));
+    const QUrl back(QString::fromUtf8(test::browserGet(QUrl(link)).location));
+    EXPECT_EQ(QUrlQuery(back).queryItemValue(QStringLiteral("school")), QStringLiteral("ABC"));
     EXPECT_TRUE(runTask(client->auth().handleIncomingLink(back)));
     EXPECT_EQ(events, QList<AuthChangeEvent>{AuthChangeEvent::PasswordRecovery});
     runTask(client->auth().updateUser({QStringLiteral("second-Secret-2"), std::nullopt}));
@@ -421,14 +453,11 @@ TEST_F(BackendClientTest, RecoveryLinkSignsInForANewPassword) {
     EXPECT_TRUE(runTask(client->auth().signInWithPassword(email, QStringLiteral("second-Secret-2")))
                     .session);
 
-    // The same link again is spent.
-    const test::PlainReply spent = test::browserGet(QUrl(link));
-    try {
-        runTask(client->auth().handleIncomingLink(QUrl(QString::fromUtf8(spent.location))));
-        FAIL() << "no error";
-    } catch (const AuthError& error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("expired")));
-    }
+    // The same link a second time is spent.
+    const QUrl spent(QString::fromUtf8(test::browserGet(QUrl(link)).location));
+    EXPECT_TRUE(expectThrows<AuthError>(discard(client->auth().handleIncomingLink(spent)))
+                    .message()
+                    .contains(QStringLiteral("expired")));
 }
 
 TEST_F(BackendClientTest, GoogleSignInCompletesThroughTheConsentPage) {
@@ -455,7 +484,7 @@ TEST_F(BackendClientTest, GoogleSignInCompletesThroughTheConsentPage) {
         value.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
         form.append({match.captured(1), value});
     }
-    const QString googleEmail = test::uniqueEmail(QStringLiteral("google"));
+    const QString googleEmail = TestBackend::uniqueEmail(QStringLiteral("google"));
     form.append({QStringLiteral("email"), googleEmail});
     const test::PlainReply consent = test::browserPostForm(opened, form);
     ASSERT_EQ(consent.status, 303);
@@ -464,7 +493,7 @@ TEST_F(BackendClientTest, GoogleSignInCompletesThroughTheConsentPage) {
 
     EXPECT_TRUE(runTask(browserClient.auth().handleIncomingLink(back)));
     EXPECT_EQ(seen, QList<AuthChangeEvent>{AuthChangeEvent::SignedIn});
-    EXPECT_EQ(browserClient.auth().currentUser()->email, googleEmail);
+    EXPECT_EQ(browserClient.auth().currentUser()->email, googleEmail.toLower());
 }
 
 } // namespace

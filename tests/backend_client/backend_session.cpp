@@ -6,11 +6,10 @@
 #include "tests/support/test_backend.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QUuid>
 
 namespace velmora::test {
 
@@ -22,27 +21,6 @@ backend::ClientOptions testClientOptions(storage::SecureStore* store) {
     options.secureStore = store;
     options.requestTimeout = std::chrono::seconds(20);
     return options;
-}
-
-QString uniqueEmail(const QString& prefix) {
-    return prefix + u'-' + QUuid::createUuid().toString(QUuid::Id128).left(12) +
-           QStringLiteral("@example.org");
-}
-
-QString outboxLink(const QString& email, const QString& kind) {
-    const TestBackend& server = TestBackend::get();
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-XAtq"), QStringLiteral("-h"), server.pgSocketDir,
-                QStringLiteral("-p"), QString::number(server.pgPort), QStringLiteral("-U"),
-                QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("postgres"),
-                QStringLiteral("-v"), QStringLiteral("email=") + email, QStringLiteral("-v"),
-                QStringLiteral("kind=") + kind});
-    psql.write("select action_link from velmora_private.email_outbox where to_email = :'email' "
-               "and kind = :'kind' order by created_at desc limit 1;\n");
-    psql.closeWriteChannel();
-    psql.waitForFinished(10000);
-    return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
 
 static QCoro::Task<PlainReply> browserSend(QUrl url, QByteArray method, QByteArray body) {
@@ -73,24 +51,24 @@ PlainReply browserPostForm(const QUrl& url, const QList<QPair<QString, QString>>
     return runTask(browserSend(url, "POST", form));
 }
 
-QString signUpSchoolAdmin(backend::BackendClient& client, const QString& email,
-                          const QString& password) {
-    runTask(client.auth().signUp(email, password, {},
-                                 QStringLiteral("io.supabase.velmora://login-callback/")));
-    const PlainReply confirmed =
-        browserGet(QUrl(outboxLink(email, QStringLiteral("signup_confirmation"))));
-    runTask(client.auth().handleIncomingLink(QUrl(QString::fromUtf8(confirmed.location))));
-    const QString code = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    return runTask(
-               client.rpc(QStringLiteral("register_school"),
-                          {{QStringLiteral("school_name"), QStringLiteral("Test School ") + code},
-                           {QStringLiteral("school_code"), code},
-                           {QStringLiteral("region"), QStringLiteral("Greater Accra")},
-                           {QStringLiteral("district"), QStringLiteral("Accra")},
-                           {QStringLiteral("school_email"), QString()},
-                           {QStringLiteral("phone"), QString()},
-                           {QStringLiteral("admin_name"), QStringLiteral("Ama Admin")}}))
-        .toString();
+QString signInSampleMember(backend::BackendClient& client, const QString& password) {
+    const TestBackend& server = TestBackend::get();
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("member"));
+    const QString userId = server.createUser(email, password);
+    const QString school =
+        server
+            .sql(
+                QStringLiteral("INSERT INTO public.sample_schools (name) VALUES ($1) RETURNING id"),
+                {QStringLiteral("School of ") + email})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    server.sql(QStringLiteral("INSERT INTO public.sample_members (user_id, school_id) "
+                              "VALUES ($1, $2) RETURNING user_id"),
+               {userId, school});
+    runTask(client.auth().signInWithPassword(email, password));
+    return school;
 }
 
 } // namespace velmora::test
