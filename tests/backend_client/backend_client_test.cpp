@@ -428,12 +428,14 @@ TEST_F(BackendClientTest, SessionIsRestoredAndAnExpiredTokenRefreshed) {
               stored.value(QStringLiteral("refresh_token")).toString());
     EXPECT_EQ(whoAmI(refreshed), userId);
 
-    // The rotated-out refresh token no longer works: that client starts signed out.
+    // A refresh token the server refuses ends the stored session.
+    stored.insert(QStringLiteral("refresh_token"), QStringLiteral("revoked-or-unknown"));
     store.write(QStringLiteral("velmora.auth.session"),
                 QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     BackendClient stale(test::testClientOptions(&store));
     runTask(stale.start());
     EXPECT_FALSE(stale.auth().currentSession());
+    EXPECT_FALSE(store.read(QStringLiteral("velmora.auth.session")));
 }
 
 TEST_F(BackendClientTest, RecoveryLinkSignsInForANewPassword) {
