@@ -356,6 +356,32 @@ TEST_F(ClientOffline, AnExpiredStoredSessionIsRefreshedOnStart) {
     EXPECT_EQ(server.requests().last().headers.value("authorization"), "Bearer new");
 }
 
+QCoro::Task<void> twoReads(BackendClient& client) {
+    auto first = client.from(QStringLiteral("t")).select().execute();
+    auto second = client.from(QStringLiteral("t")).select().execute();
+    co_await std::move(first);
+    co_await std::move(second);
+}
+
+TEST_F(ClientOffline, ASessionAboutToExpireIsRefreshedOnceBeforeTheNextRequests) {
+    int refreshes = 0;
+    server.setHandler([&](const RecordedRequest& request) {
+        if (request.target == "/auth/v1/token?grant_type=password")
+            return FakeReply{200, sessionJson(QStringLiteral("short"), 60)};
+        if (request.target == "/auth/v1/token?grant_type=refresh_token")
+            return FakeReply{200, sessionJson(QStringLiteral("fresh%1").arg(++refreshes))};
+        return FakeReply{200, "[]"};
+    });
+    BackendClient client(options());
+    runTask(client.auth().signInWithPassword(QStringLiteral("a@b.c"), QStringLiteral("pw")));
+    runTask(twoReads(client));
+    EXPECT_EQ(refreshes, 1);
+    const QList<RecordedRequest>& sent = server.requests();
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[2].headers.value("authorization"), "Bearer fresh1");
+    EXPECT_EQ(sent[3].headers.value("authorization"), "Bearer fresh1");
+}
+
 TEST_F(ClientOffline, ARefusedRefreshSignsOut) {
     store.write(QStringLiteral("velmora.auth.session"),
                 QString::fromUtf8(sessionJson(QStringLiteral("old"), -10)));
