@@ -95,6 +95,63 @@ PgResult Database::exec(const std::string& sql, const Params& params) {
     return result;
 }
 
+PgResult Database::execAs(const std::string& role, const std::string& claims,
+                          const std::string& sql, const Params& params) {
+    pg_conn* conn = connection();
+    if (PQenterPipelineMode(conn) != 1)
+        throw PgError("08006", PQerrorMessage(conn), "", "");
+    const char* settingValues[] = {role.c_str(), claims.c_str()};
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& param : params)
+        values.push_back(param ? param->c_str() : nullptr);
+    // Statements up to the sync run in one implicit transaction: local settings end with it.
+    const bool sent =
+        PQsendQueryParams(
+            conn, "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+            2, nullptr, settingValues, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                          values.data(), nullptr, nullptr, 0) == 1 &&
+        PQpipelineSync(conn) == 1;
+    std::optional<PgResult> statement;
+    std::optional<PgError> failure;
+    if (!sent)
+        failure.emplace("08006", PQerrorMessage(conn), "", "");
+    int query = 0;
+    int idleReads = 0;
+    while (sent && idleReads < 3) {
+        pg_result* raw = PQgetResult(conn);
+        if (!raw) {
+            ++query;
+            ++idleReads;
+            if (PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        idleReads = 0;
+        PgResult result(raw);
+        const auto status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        if (status == PGRES_FATAL_ERROR && !failure)
+            failure.emplace(field(raw, PG_DIAG_SQLSTATE), field(raw, PG_DIAG_MESSAGE_PRIMARY),
+                            field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
+        else if (query == 1 && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+            statement.emplace(result);
+    }
+    if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK) {
+        PQfinish(threadConnection.conn);
+        threadConnection.conn = nullptr;
+        if (!failure)
+            failure.emplace("08006", "the database connection was lost", "", "");
+    }
+    if (failure)
+        throw *failure;
+    if (!statement)
+        throw PgError("08006", "the statement returned no result", "", "");
+    return *statement;
+}
+
 void Database::execScript(const std::string& sql) {
     pg_conn* conn = connection();
     PgResult result(PQexec(conn, sql.c_str()));
