@@ -193,48 +193,47 @@ int main(int argc, char** argv) {
     auto direct = [&school](PGconn* connection, const std::string& sql) {
         return [connection, &sql, &school] { exec(connection, sql, {school}); };
     };
-};
 
-httplib::Client client(url);
-client.set_keep_alive(true);
-client.set_tcp_nodelay(true);
-auto connection = connect(settings, "authenticator");
-actAsMember(connection.get());
-const int count = 1000;
-const Latency gatewaySelect = measure(count, gatewayGet(client));
-const Latency directSelect = measure(count, direct(connection.get(), selectSql));
-const Latency gatewayRpcLatency = measure(count, gatewayRpc(client));
-const Latency directRpc = measure(count, direct(connection.get(), rpcSql));
+    httplib::Client client(url);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    auto connection = connect(settings, "authenticator");
+    actAsMember(connection.get());
+    const int count = 1000;
+    const Latency gatewaySelect = measure(count, gatewayGet(client));
+    const Latency directSelect = measure(count, direct(connection.get(), selectSql));
+    const Latency gatewayRpcLatency = measure(count, gatewayRpc(client));
+    const Latency directRpc = measure(count, direct(connection.get(), rpcSql));
 
-std::vector<std::unique_ptr<httplib::Client>> clients;
-std::vector<Connection> connections;
-std::mutex mutex;
-const double gatewayRps = throughput(8, 3.0, [&] {
-    std::lock_guard lock(mutex);
-    clients.push_back(std::make_unique<httplib::Client>(url));
-    clients.back()->set_keep_alive(true);
-    clients.back()->set_tcp_nodelay(true);
-    return std::function<void()>(gatewayGet(*clients.back()));
-});
-const double directRps = throughput(8, 3.0, [&] {
-    std::lock_guard lock(mutex);
-    connections.push_back(connect(settings, "authenticator"));
-    actAsMember(connections.back().get());
-    return std::function<void()>(direct(connections.back().get(), selectSql));
-});
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    std::vector<Connection> connections;
+    std::mutex mutex;
+    const double gatewayRps = throughput(8, 3.0, [&] {
+        std::lock_guard lock(mutex);
+        clients.push_back(std::make_unique<httplib::Client>(url));
+        clients.back()->set_keep_alive(true);
+        clients.back()->set_tcp_nodelay(true);
+        return std::function<void()>(gatewayGet(*clients.back()));
+    });
+    const double directRps = throughput(8, 3.0, [&] {
+        std::lock_guard lock(mutex);
+        connections.push_back(connect(settings, "authenticator"));
+        actAsMember(connections.back().get());
+        return std::function<void()>(direct(connections.back().get(), selectSql));
+    });
 
-std::printf("%-34s %10s %10s\n", "", "median ms", "p99 ms");
-std::printf("%-34s %10.3f %10.3f\n", "embedded select, gateway", gatewaySelect.median,
-            gatewaySelect.p99);
-std::printf("%-34s %10.3f %10.3f\n", "embedded select, direct SQL", directSelect.median,
-            directSelect.p99);
-std::printf("%-34s %10.3f %10.3f\n", "procedure, gateway", gatewayRpcLatency.median,
-            gatewayRpcLatency.p99);
-std::printf("%-34s %10.3f %10.3f\n", "procedure, direct SQL", directRpc.median, directRpc.p99);
-std::printf("median ratio gateway/direct: select %.2f, procedure %.2f\n",
-            gatewaySelect.median / directSelect.median,
-            gatewayRpcLatency.median / directRpc.median);
-std::printf("requests per second, 8 clients: gateway %.0f, direct SQL %.0f\n", gatewayRps,
-            directRps);
-return 0;
+    std::printf("%-34s %10s %10s\n", "", "median ms", "p99 ms");
+    std::printf("%-34s %10.3f %10.3f\n", "embedded select, gateway", gatewaySelect.median,
+                gatewaySelect.p99);
+    std::printf("%-34s %10.3f %10.3f\n", "embedded select, direct SQL", directSelect.median,
+                directSelect.p99);
+    std::printf("%-34s %10.3f %10.3f\n", "procedure, gateway", gatewayRpcLatency.median,
+                gatewayRpcLatency.p99);
+    std::printf("%-34s %10.3f %10.3f\n", "procedure, direct SQL", directRpc.median, directRpc.p99);
+    std::printf("median ratio gateway/direct: select %.2f, procedure %.2f\n",
+                gatewaySelect.median / directSelect.median,
+                gatewayRpcLatency.median / directRpc.median);
+    std::printf("requests per second, 8 clients: gateway %.0f, direct SQL %.0f\n", gatewayRps,
+                directRps);
+    return 0;
 }
