@@ -1,6 +1,7 @@
 #include "db.h"
 
 #include <libpq-fe.h>
+#include <nlohmann/json.hpp>
 
 namespace velmora::gateway {
 
@@ -53,6 +54,19 @@ struct ThreadConnection {
 
 thread_local ThreadConnection threadConnection;
 
+// The caller's user id, also set on its own so that auth.uid() need not parse the claims for
+// every row a policy looks at.
+std::string subjectOf(const std::string& claims) {
+    const auto parsed = nlohmann::json::parse(claims, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("sub") || !parsed["sub"].is_string())
+        return {};
+    return parsed["sub"].get<std::string>();
+}
+
+const char* kSetCaller =
+    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    "set_config('request.jwt.claim.sub', $3, true)";
+
 std::string field(const pg_result* result, int code) {
     const char* text = PQresultErrorField(result, code);
     return text ? text : "";
@@ -100,7 +114,8 @@ PgResult Database::execAs(const std::string& role, const std::string& claims,
     pg_conn* conn = connection();
     if (PQenterPipelineMode(conn) != 1)
         throw PgError("08006", PQerrorMessage(conn), "", "");
-    const char* settingValues[] = {role.c_str(), claims.c_str()};
+    const std::string subject = subjectOf(claims);
+    const char* settingValues[] = {role.c_str(), claims.c_str(), subject.c_str()};
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& param : params)
@@ -162,8 +177,7 @@ Transaction::Transaction(Database& db, const std::string& role, const std::strin
     : db_(db) {
     db_.exec("BEGIN");
     open_ = true;
-    db_.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-             {role, claims});
+    db_.exec(kSetCaller, {role, claims, subjectOf(claims)});
 }
 
 Transaction::~Transaction() {
