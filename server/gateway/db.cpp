@@ -1,0 +1,213 @@
+#include "db.h"
+
+#include <libpq-fe.h>
+#include <nlohmann/json.hpp>
+
+namespace velmora::gateway {
+
+PgError::PgError(std::string state, std::string message, std::string detailText,
+                 std::string hintText)
+    : std::runtime_error(std::move(message))
+    , sqlstate(std::move(state))
+    , detail(std::move(detailText))
+    , hint(std::move(hintText)) {}
+
+PgResult::PgResult(pg_result* result)
+    : result_(result, PQclear) {}
+
+int PgResult::rows() const {
+    return PQntuples(result_.get());
+}
+
+bool PgResult::isNull(int row, int column) const {
+    return PQgetisnull(result_.get(), row, column) != 0;
+}
+
+std::string PgResult::value(int row, int column) const {
+    return std::string(PQgetvalue(result_.get(), row, column),
+                       static_cast<size_t>(PQgetlength(result_.get(), row, column)));
+}
+
+std::optional<std::string> PgResult::optional(int row, int column) const {
+    if (isNull(row, column))
+        return std::nullopt;
+    return value(row, column);
+}
+
+long PgResult::affected() const {
+    const char* text = PQcmdTuples(result_.get());
+    return text && *text ? std::stol(text) : 0;
+}
+
+Database::Database(std::string conninfo)
+    : conninfo_(std::move(conninfo)) {}
+
+namespace {
+
+struct ThreadConnection {
+    pg_conn* conn = nullptr;
+    ~ThreadConnection() {
+        if (conn)
+            PQfinish(conn);
+    }
+};
+
+thread_local ThreadConnection threadConnection;
+
+// The caller's user id, also set on its own so that auth.uid() need not parse the claims for
+// every row a policy looks at.
+std::string subjectOf(const std::string& claims) {
+    const auto parsed = nlohmann::json::parse(claims, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("sub") || !parsed["sub"].is_string())
+        return {};
+    return parsed["sub"].get<std::string>();
+}
+
+const char* kSetCaller =
+    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    "set_config('request.jwt.claim.sub', $3, true)";
+
+std::string field(const pg_result* result, int code) {
+    const char* text = PQresultErrorField(result, code);
+    return text ? text : "";
+}
+
+} // namespace
+
+pg_conn* Database::connection() {
+    auto& holder = threadConnection;
+    if (holder.conn && PQstatus(holder.conn) == CONNECTION_OK)
+        return holder.conn;
+    if (holder.conn)
+        PQfinish(holder.conn);
+    holder.conn = PQconnectdb(conninfo_.c_str());
+    if (PQstatus(holder.conn) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(holder.conn);
+        PQfinish(holder.conn);
+        holder.conn = nullptr;
+        throw PgError("08006", message, "", "");
+    }
+    return holder.conn;
+}
+
+PgResult Database::exec(const std::string& sql, const Params& params) {
+    pg_conn* conn = connection();
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& param : params)
+        values.push_back(param ? param->c_str() : nullptr);
+    pg_result* raw = PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0);
+    PgResult result(raw);
+    const auto status = PQresultStatus(raw);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (!raw || PQstatus(conn) != CONNECTION_OK)
+            throw PgError("08006", PQerrorMessage(conn), "", "");
+        throw PgError(field(raw, PG_DIAG_SQLSTATE), field(raw, PG_DIAG_MESSAGE_PRIMARY),
+                      field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
+    }
+    return result;
+}
+
+PgResult Database::execAs(const std::string& role, const std::string& claims,
+                          const std::string& sql, const Params& params) {
+    pg_conn* conn = connection();
+    if (PQenterPipelineMode(conn) != 1)
+        throw PgError("08006", PQerrorMessage(conn), "", "");
+    const std::string subject = subjectOf(claims);
+    const char* settingValues[] = {role.c_str(), claims.c_str(), subject.c_str()};
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& param : params)
+        values.push_back(param ? param->c_str() : nullptr);
+    // Statements up to the sync run in one implicit transaction: local settings end with it.
+    const bool sent =
+        PQsendQueryParams(
+            conn, "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+            2, nullptr, settingValues, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                          values.data(), nullptr, nullptr, 0) == 1 &&
+        PQpipelineSync(conn) == 1;
+    std::optional<PgResult> statement;
+    std::optional<PgError> failure;
+    if (!sent)
+        failure.emplace("08006", PQerrorMessage(conn), "", "");
+    int query = 0;
+    int idleReads = 0;
+    while (sent && idleReads < 3) {
+        pg_result* raw = PQgetResult(conn);
+        if (!raw) {
+            ++query;
+            ++idleReads;
+            if (PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        idleReads = 0;
+        PgResult result(raw);
+        const auto status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        if (status == PGRES_FATAL_ERROR && !failure)
+            failure.emplace(field(raw, PG_DIAG_SQLSTATE), field(raw, PG_DIAG_MESSAGE_PRIMARY),
+                            field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
+        else if (query == 1 && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+            statement.emplace(result);
+    }
+    if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK) {
+        PQfinish(threadConnection.conn);
+        threadConnection.conn = nullptr;
+        if (!failure)
+            failure.emplace("08006", "the database connection was lost", "", "");
+    }
+    if (failure)
+        throw *failure;
+    if (!statement)
+        throw PgError("08006", "the statement returned no result", "", "");
+    return *statement;
+}
+
+void Database::execScript(const std::string& sql) {
+    pg_conn* conn = connection();
+    PgResult result(PQexec(conn, sql.c_str()));
+    (void)result;
+}
+
+Transaction::Transaction(Database& db, const std::string& role, const std::string& claims)
+    : db_(db) {
+    db_.exec("BEGIN");
+    open_ = true;
+    db_.exec(kSetCaller, {role, claims, subjectOf(claims)});
+}
+
+Transaction::~Transaction() {
+    if (open_) {
+        try {
+            db_.execScript("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
+PgResult Transaction::exec(const std::string& sql, const Params& params) {
+    return db_.exec(sql, params);
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    open_ = false;
+}
+
+std::string quoteIdent(const std::string& name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        if (c == '"')
+            out += "\"\"";
+        else
+            out.push_back(c);
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace velmora::gateway
