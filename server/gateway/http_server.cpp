@@ -348,116 +348,114 @@ void HttpServer::workerLoop() {
 
 bool HttpServer::serveOne(HttpConnection& connection) {
     const int fd = connection.fd();
-    {
-        bool tooLarge = false;
-        const auto head =
-            connection.readHead(limits_.maxRequestLine + limits_.maxHeaderBytes, tooLarge);
-        if (!head) {
-            if (tooLarge)
-                writeError(fd, 414, "URI Too Long");
-            return false;
-        }
-        HttpRequest request;
-        request.remoteAddress = connection.peer();
-        const size_t lineEnd = head->find("\r\n");
-        const std::string line = head->substr(0, lineEnd);
-        const size_t firstSpace = line.find(' ');
-        const size_t lastSpace = line.rfind(' ');
-        if (firstSpace == std::string::npos || lastSpace == firstSpace) {
-            writeError(fd, 400, "Malformed request line");
-            return false;
-        }
-        if (line.size() > limits_.maxRequestLine) {
+    bool tooLarge = false;
+    const auto head =
+        connection.readHead(limits_.maxRequestLine + limits_.maxHeaderBytes, tooLarge);
+    if (!head) {
+        if (tooLarge)
             writeError(fd, 414, "URI Too Long");
-            return false;
-        }
-        if (head->size() - line.size() > limits_.maxHeaderBytes) {
-            writeError(fd, 431, "Request Header Fields Too Large");
-            return false;
-        }
-        request.method = line.substr(0, firstSpace);
-        const std::string target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-        const std::string version = line.substr(lastSpace + 1);
-        const size_t question = target.find('?');
-        request.path = percentDecode(target.substr(0, question), false);
-        if (question != std::string::npos) {
-            request.rawQuery = target.substr(question + 1);
-            request.query = parseQuery(request.rawQuery);
-        }
-        size_t position = lineEnd + 2;
-        while (position < head->size()) {
-            const size_t end = head->find("\r\n", position);
-            if (end == std::string::npos || end == position)
-                break;
-            const std::string headerLine = head->substr(position, end - position);
-            const size_t colon = headerLine.find(':');
-            if (colon != std::string::npos)
-                request.headers.emplace_back(trim(headerLine.substr(0, colon)),
-                                             trim(headerLine.substr(colon + 1)));
-            position = end + 2;
-        }
-
-        bool keepAlive = version == "HTTP/1.1";
-        const std::string connectionHeader = request.header("Connection");
-        if (equalsIgnoreCase(connectionHeader, "close"))
-            keepAlive = false;
-        else if (equalsIgnoreCase(connectionHeader, "keep-alive"))
-            keepAlive = true;
-
-        if (equalsIgnoreCase(request.header("Expect"), "100-continue"))
-            sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-
-        if (equalsIgnoreCase(request.header("Transfer-Encoding"), "chunked")) {
-            while (true) {
-                const auto sizeLine = connection.readLine();
-                if (!sizeLine)
-                    return false;
-                const size_t chunkSize = std::strtoul(sizeLine->c_str(), nullptr, 16);
-                if (request.body.size() + chunkSize > limits_.maxBodyBytes) {
-                    writeError(fd, 413, "Payload too large");
-                    return false;
-                }
-                if (chunkSize == 0) {
-                    while (true) {
-                        const auto trailer = connection.readLine();
-                        if (!trailer)
-                            return false;
-                        if (trailer->empty())
-                            break;
-                    }
-                    break;
-                }
-                const auto chunk = connection.readExactly(chunkSize + 2);
-                if (!chunk)
-                    return false;
-                request.body.append(*chunk, 0, chunkSize);
-            }
-        } else if (request.hasHeader("Content-Length")) {
-            const std::string lengthText = request.header("Content-Length");
-            char* end = nullptr;
-            const unsigned long long length = std::strtoull(lengthText.c_str(), &end, 10);
-            if (end == lengthText.c_str() || *end != '\0') {
-                writeError(fd, 400, "Malformed Content-Length");
-                return false;
-            }
-            if (length > limits_.maxBodyBytes) {
-                // Read what the client sends so that it gets to see the refusal.
-                if (length <= limits_.maxDiscardBytes &&
-                    connection.discard(static_cast<size_t>(length)))
-                    writeError(fd, 413, "Payload too large");
-                return false;
-            }
-            const auto body = connection.readExactly(static_cast<size_t>(length));
-            if (!body)
-                return false;
-            request.body = *body;
-        }
-
-        HttpResponse response;
-        handler_(request, response);
-        writeResponse(fd, response, request.method == "HEAD", keepAlive);
-        return keepAlive && !stopping_;
+        return false;
     }
+    HttpRequest request;
+    request.remoteAddress = connection.peer();
+    const size_t lineEnd = head->find("\r\n");
+    const std::string line = head->substr(0, lineEnd);
+    const size_t firstSpace = line.find(' ');
+    const size_t lastSpace = line.rfind(' ');
+    if (firstSpace == std::string::npos || lastSpace == firstSpace) {
+        writeError(fd, 400, "Malformed request line");
+        return false;
+    }
+    if (line.size() > limits_.maxRequestLine) {
+        writeError(fd, 414, "URI Too Long");
+        return false;
+    }
+    if (head->size() - line.size() > limits_.maxHeaderBytes) {
+        writeError(fd, 431, "Request Header Fields Too Large");
+        return false;
+    }
+    request.method = line.substr(0, firstSpace);
+    const std::string target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    const std::string version = line.substr(lastSpace + 1);
+    const size_t question = target.find('?');
+    request.path = percentDecode(target.substr(0, question), false);
+    if (question != std::string::npos) {
+        request.rawQuery = target.substr(question + 1);
+        request.query = parseQuery(request.rawQuery);
+    }
+    size_t position = lineEnd + 2;
+    while (position < head->size()) {
+        const size_t end = head->find("\r\n", position);
+        if (end == std::string::npos || end == position)
+            break;
+        const std::string headerLine = head->substr(position, end - position);
+        const size_t colon = headerLine.find(':');
+        if (colon != std::string::npos)
+            request.headers.emplace_back(trim(headerLine.substr(0, colon)),
+                                         trim(headerLine.substr(colon + 1)));
+        position = end + 2;
+    }
+
+    bool keepAlive = version == "HTTP/1.1";
+    const std::string connectionHeader = request.header("Connection");
+    if (equalsIgnoreCase(connectionHeader, "close"))
+        keepAlive = false;
+    else if (equalsIgnoreCase(connectionHeader, "keep-alive"))
+        keepAlive = true;
+
+    if (equalsIgnoreCase(request.header("Expect"), "100-continue"))
+        sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+
+    if (equalsIgnoreCase(request.header("Transfer-Encoding"), "chunked")) {
+        while (true) {
+            const auto sizeLine = connection.readLine();
+            if (!sizeLine)
+                return false;
+            const size_t chunkSize = std::strtoul(sizeLine->c_str(), nullptr, 16);
+            if (request.body.size() + chunkSize > limits_.maxBodyBytes) {
+                writeError(fd, 413, "Payload too large");
+                return false;
+            }
+            if (chunkSize == 0) {
+                while (true) {
+                    const auto trailer = connection.readLine();
+                    if (!trailer)
+                        return false;
+                    if (trailer->empty())
+                        break;
+                }
+                break;
+            }
+            const auto chunk = connection.readExactly(chunkSize + 2);
+            if (!chunk)
+                return false;
+            request.body.append(*chunk, 0, chunkSize);
+        }
+    } else if (request.hasHeader("Content-Length")) {
+        const std::string lengthText = request.header("Content-Length");
+        char* end = nullptr;
+        const unsigned long long length = std::strtoull(lengthText.c_str(), &end, 10);
+        if (end == lengthText.c_str() || *end != '\0') {
+            writeError(fd, 400, "Malformed Content-Length");
+            return false;
+        }
+        if (length > limits_.maxBodyBytes) {
+            // Read what the client sends so that it gets to see the refusal.
+            if (length <= limits_.maxDiscardBytes &&
+                connection.discard(static_cast<size_t>(length)))
+                writeError(fd, 413, "Payload too large");
+            return false;
+        }
+        const auto body = connection.readExactly(static_cast<size_t>(length));
+        if (!body)
+            return false;
+        request.body = *body;
+    }
+
+    HttpResponse response;
+    handler_(request, response);
+    writeResponse(fd, response, request.method == "HEAD", keepAlive);
+    return keepAlive && !stopping_;
 }
 
 } // namespace velmora::gateway
