@@ -101,6 +101,10 @@ public:
     int fd() const { return fd_; }
     const std::string& peer() const { return peer_; }
     bool hasBufferedData() const { return !buffer_.empty(); }
+    bool waitReadable(int ms) const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, ms) > 0;
+    }
     std::chrono::steady_clock::time_point lastActive;
 
     bool fill() {
@@ -333,14 +337,14 @@ void HttpServer::workerLoop() {
             connection = std::move(ready_.front());
             ready_.pop_front();
         }
-        if (!serveOne(*connection))
-            continue; // closes the socket
-        connection->lastActive = std::chrono::steady_clock::now();
-        if (connection->hasBufferedData()) {
-            std::lock_guard lock(mutex_);
-            ready_.push_back(std::move(connection));
-            readyChanged_.notify_one();
-        } else {
+        // A client that sends its next request right away is served without a hand-over.
+        bool open = true;
+        do {
+            open = serveOne(*connection);
+        } while (open &&
+                 (connection->hasBufferedData() || connection->waitReadable(limits_.lingerMs)));
+        if (open) {
+            connection->lastActive = std::chrono::steady_clock::now();
             park(std::move(connection), false);
         }
     }

@@ -23,6 +23,7 @@ struct HttpLimits {
     size_t maxDiscardBytes = 64 * 1024 * 1024; // larger bodies are cut off without a reply
     int idleSeconds = 60; // keep-alive connections without a request are closed after this
     int readSeconds = 10; // longest wait for the rest of a request already begun
+    int lingerMs = 20;    // a worker waits this long for a connection's next request
 };
 
 class HttpConnection;
