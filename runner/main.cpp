@@ -3,14 +3,12 @@
 #include "runner/module_loader.h"
 #include "runner/plugin_registrant.h"
 #include "runner/single_instance.h"
-
 #include "velmora/build_settings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 
 using namespace velmora;
@@ -60,7 +58,8 @@ int main(int argc, char** argv) {
                      });
 
     platform::ModuleHost host{&window, arguments, &platform::PluginRegistry::instance()};
-    const QString moduleDir = QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    const QString moduleDir =
+        QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     QString error;
     if (!runner::loadAndStartModule(moduleDir, host, &error)) {
         std::fprintf(stderr, "Velmora: %s\n", qPrintable(error));

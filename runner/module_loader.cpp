@@ -13,7 +13,8 @@ bool loadAndStartModule(const QString& moduleDir, platform::ModuleHost& host, QS
         *error = library.errorString();
         return false;
     }
-    auto entry = reinterpret_cast<platform::ModuleEntry>(library.resolve(platform::moduleEntryPoint));
+    auto entry =
+        reinterpret_cast<platform::ModuleEntry>(library.resolve(platform::moduleEntryPoint));
     if (!entry) {
         *error = QStringLiteral("The module has no entry point.");
         return false;

@@ -19,7 +19,11 @@ static void invokeOnAppLinks(const char* method, const QString& link) {
         QMetaObject::invokeMethod(links, method, Q_ARG(QString, link));
 }
 
-void deliverLaunchLink(const QString& link) { invokeOnAppLinks("setLaunchLink", link); }
-void deliverLaterLink(const QString& link) { invokeOnAppLinks("deliverLink", link); }
+void deliverLaunchLink(const QString& link) {
+    invokeOnAppLinks("setLaunchLink", link);
+}
+void deliverLaterLink(const QString& link) {
+    invokeOnAppLinks("deliverLink", link);
+}
 
 } // namespace velmora::runner

@@ -1,6 +1,8 @@
 #include "platform/backend/errors.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace velmora::backend {
 
@@ -37,7 +39,9 @@ DatabaseError::DatabaseError(QString message, QString code, QJsonValue details, 
     , m_details(std::move(details))
     , m_hint(std::move(hint)) {}
 
-QString DatabaseError::detailsText() const { return jsonText(m_details); }
+QString DatabaseError::detailsText() const {
+    return jsonText(m_details);
+}
 
 QString DatabaseError::textForm() const {
     return QStringLiteral("PostgrestException(message: %1, code: %2, details: %3, hint: %4)")
@@ -51,12 +55,14 @@ AuthError::AuthError(QString message, int status, AuthErrorVariant variant, QStr
     , m_code(std::move(code)) {}
 
 AuthError AuthError::sessionMissing() {
-    return AuthError(QStringLiteral("Auth session missing!"), 400, AuthErrorVariant::SessionMissing);
+    return AuthError(QStringLiteral("Auth session missing!"), 400,
+                     AuthErrorVariant::SessionMissing);
 }
 
 QString AuthError::textForm() const {
     return QStringLiteral("AuthException(message: %1, statusCode: %2, code: %3)")
-        .arg(message(), QString::number(m_status), m_code.isEmpty() ? QStringLiteral("null") : m_code);
+        .arg(message(), QString::number(m_status),
+             m_code.isEmpty() ? QStringLiteral("null") : m_code);
 }
 
 FunctionError::FunctionError(int status, QJsonValue details, QString reasonPhrase)
@@ -80,9 +86,17 @@ QString StorageError::textForm() const {
         .arg(message(), QString::number(m_status), m_error);
 }
 
-QString FormatError::textForm() const { return QStringLiteral("FormatException: ") + message(); }
-QString NetworkError::textForm() const { return QStringLiteral("SocketException: ") + message(); }
-QString TimeoutError::textForm() const { return QStringLiteral("TimeoutException: ") + message(); }
-QString PlainError::textForm() const { return QStringLiteral("Exception: ") + message(); }
+QString FormatError::textForm() const {
+    return QStringLiteral("FormatException: ") + message();
+}
+QString NetworkError::textForm() const {
+    return QStringLiteral("SocketException: ") + message();
+}
+QString TimeoutError::textForm() const {
+    return QStringLiteral("TimeoutException: ") + message();
+}
+QString PlainError::textForm() const {
+    return QStringLiteral("Exception: ") + message();
+}
 
 } // namespace velmora::backend

@@ -10,8 +10,8 @@ class PluginRegistry;
 
 // What the runner hands to the application module's entry point.
 struct ModuleHost {
-    QWidget* window = nullptr;   // the top-level window; the module fills it
-    QStringList arguments;       // the command line after the program name
+    QWidget* window = nullptr; // the top-level window; the module fills it
+    QStringList arguments;     // the command line after the program name
     PluginRegistry* registry = nullptr;
 };
 

@@ -18,8 +18,14 @@ std::optional<QString> MemorySecureStore::read(const QString& key) {
     return *found;
 }
 
-void MemorySecureStore::write(const QString& key, const QString& value) { m_values.insert(key, value); }
-void MemorySecureStore::remove(const QString& key) { m_values.remove(key); }
-QStringList MemorySecureStore::keys() { return m_values.keys(); }
+void MemorySecureStore::write(const QString& key, const QString& value) {
+    m_values.insert(key, value);
+}
+void MemorySecureStore::remove(const QString& key) {
+    m_values.remove(key);
+}
+QStringList MemorySecureStore::keys() {
+    return m_values.keys();
+}
 
 } // namespace velmora::storage

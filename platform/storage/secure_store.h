@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <stdexcept>
 

@@ -1,11 +1,10 @@
 #include "tests/runner/x11_display.h"
 #include "tests/support/wait_until.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace velmora::test;
 
@@ -34,8 +33,9 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     ASSERT_TRUE(velmora.waitForStarted(5000));
 
     unsigned long window = 0;
-    ASSERT_TRUE(waitUntil([&] { return (window = display.findWindow(QStringLiteral("Velmora"))) != 0; },
-                          std::chrono::seconds(20)))
+    ASSERT_TRUE(
+        waitUntil([&] { return (window = display.findWindow(QStringLiteral("Velmora"))) != 0; },
+                  std::chrono::seconds(20)))
         << velmora.readAllStandardError().toStdString();
 
     // A second start hands over its link to the running window and exits at once with 0.
@@ -48,8 +48,12 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_NE(display.findWindow(QStringLiteral("Velmora")), 0UL);
 
-    ASSERT_TRUE(display.requestClose(window));
-    ASSERT_TRUE(velmora.waitForFinished(10000));
+    // Asked again until it goes: a request that races the window's first mapping can be lost.
+    for (int attempt = 0; attempt < 20 && velmora.state() != QProcess::NotRunning; ++attempt) {
+        ASSERT_TRUE(display.requestClose(window));
+        velmora.waitForFinished(500);
+    }
+    ASSERT_EQ(velmora.state(), QProcess::NotRunning);
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0);
 }

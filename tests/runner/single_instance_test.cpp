@@ -1,17 +1,17 @@
 #include "runner/single_instance.h"
 #include "tests/support/wait_until.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
 #include <QUuid>
+#include <gtest/gtest.h>
 #include <thread>
 
 using velmora::runner::SingleInstance;
 using namespace velmora::test;
 
 TEST(SingleInstance, SecondStartHandsItsLinkToTheFirst) {
-    const QString name = QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
     SingleInstance first(name);
     ASSERT_TRUE(first.listen());
     QSignalSpy activations(&first, &SingleInstance::activationRequested);
@@ -31,7 +31,8 @@ TEST(SingleInstance, SecondStartHandsItsLinkToTheFirst) {
 }
 
 TEST(SingleInstance, FirstStartFindsNobodyAndReclaimsAStaleSocket) {
-    const QString name = QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("velmora-test-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         SingleInstance crashed(name);
         ASSERT_TRUE(crashed.listen());

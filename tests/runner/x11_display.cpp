@@ -1,12 +1,10 @@
 #include "tests/runner/x11_display.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <QDeadlineTimer>
-#include <QThread>
-
 #include <functional>
 #include <unistd.h>
 
@@ -47,7 +45,9 @@ static unsigned long searchByName(Display* display, Window window, const QByteAr
     if (XFetchName(display, window, &name) && name) {
         const bool matches = title == name;
         XFree(name);
-        if (matches)
+        XWindowAttributes attributes = {};
+        if (matches && XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
             return window;
     }
     Window root = 0, parent = 0;

@@ -14,7 +14,7 @@ public:
     bool isRunning() const { return !m_name.isEmpty(); }
     QString name() const { return m_name; } // like ":42"
 
-    // The top-level window whose WM_NAME is title, or 0.
+    // The mapped window whose WM_NAME is title, or 0.
     unsigned long findWindow(const QString& title) const;
     // Asks the window to close the way a window manager's close button does (WM_DELETE_WINDOW).
     bool requestClose(unsigned long window) const;

@@ -14,14 +14,15 @@ static QString runTool(const QString& program, const QStringList& arguments) {
 }
 
 QString pdfText(const QString& path) {
-    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    return runTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
 int pdfPageCount(const QString& path) {
     const QString info = runTool(QStringLiteral("pdfinfo"), {path});
-    const auto match = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                          QRegularExpression::MultilineOption)
-                           .match(info);
+    const auto match =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 

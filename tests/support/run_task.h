@@ -3,7 +3,6 @@
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
-
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -14,7 +13,8 @@
 namespace velmora::test {
 
 struct TaskDeadlineExceeded : std::runtime_error {
-    TaskDeadlineExceeded() : std::runtime_error("the task did not finish before its deadline") {}
+    TaskDeadlineExceeded()
+        : std::runtime_error("the task did not finish before its deadline") {}
 };
 
 namespace detail {

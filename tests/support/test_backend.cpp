@@ -1,10 +1,9 @@
 #include "tests/support/test_backend.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <gtest/gtest.h>
 
 namespace velmora::test {
 
@@ -19,7 +18,8 @@ static QHash<QString, QString> readSettings(const QString& path) {
         if (line.startsWith(QLatin1Char('#')) || equals <= 0)
             continue;
         QString value = line.mid(equals + 1);
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) &&
+            value.endsWith(QLatin1Char('\'')))
             value = value.mid(1, value.size() - 2);
         values.insert(line.left(equals), value);
     }

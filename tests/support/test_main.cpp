@@ -1,6 +1,5 @@
-#include <gmock/gmock.h>
-
 #include <QApplication>
+#include <gmock/gmock.h>
 
 // Every test executable gets a QApplication (widgets render offscreen) and GoogleMock.
 int main(int argc, char** argv) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+
+namespace velmora::backend {
+
+struct HttpResponse;
+
+// The JSON of a reply body; the body as text when it is not JSON; null when it is empty.
+QJsonValue decodeBody(const QByteArray& body);
+
+// Each throws the error kind of its service for a reply outside 2xx.
+[[noreturn]] void throwDatabaseError(const HttpResponse& response);
+[[noreturn]] void throwAuthError(const HttpResponse& response);
+[[noreturn]] void throwStorageError(const HttpResponse& response);
+
+} // namespace velmora::backend
