@@ -14,7 +14,6 @@ namespace velmora::app {
 
 class AccountLookup;
 class AppUpdatePrompt;
-class VelmoraSplashScreen;
 enum class AuthEvent;
 
 // The application root: owns the router, applies captured deep links, reacts to the password-
@@ -46,7 +45,7 @@ private:
     QUrl m_baseAddress;
     std::unique_ptr<router::Router> m_router;
     AppUpdatePrompt* m_updatePrompt = nullptr;
-    QPointer<VelmoraSplashScreen> m_splash;
+    QPointer<QWidget> m_splash;
     QMetaObject::Connection m_linkSubscription;
     QMetaObject::Connection m_authSubscription;
 };

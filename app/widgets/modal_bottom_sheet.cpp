@@ -9,7 +9,7 @@ ModalBottomSheet::ModalBottomSheet(QWidget* parent, QWidget* content)
     panelLayout()->addWidget(content);
 }
 
-ModalBottomSheet* ModalBottomSheet::open(QWidget* parent, QWidget* content) {
+ModalBottomSheet* ModalBottomSheet::present(QWidget* parent, QWidget* content) {
     auto* sheet = new ModalBottomSheet(parent, content);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();

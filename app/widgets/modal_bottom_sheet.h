@@ -13,7 +13,7 @@ public:
 
     // Opens a sheet with content over parent's window without blocking; it deletes itself when
     // closed.
-    static ModalBottomSheet* open(QWidget* parent, QWidget* content);
+    static ModalBottomSheet* present(QWidget* parent, QWidget* content);
 };
 
 } // namespace velmora::app

@@ -13,7 +13,7 @@
 namespace velmora::app {
 
 namespace {
-constexpr auto objectName = "velmoraSnackBar";
+constexpr auto snackBarName = "velmoraSnackBar";
 constexpr int maxWidth = 640;
 constexpr int bottomMargin = 24;
 } // namespace
@@ -23,7 +23,7 @@ SnackBar::SnackBar(QWidget* window, const QString& message, const QString& actio
     : QWidget(window)
     , m_text(new QLabel(message))
     , m_timer(new QTimer(this)) {
-    setObjectName(QString::fromLatin1(objectName));
+    setObjectName(QString::fromLatin1(snackBarName));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
@@ -49,7 +49,7 @@ SnackBar::SnackBar(QWidget* window, const QString& message, const QString& actio
 SnackBar* SnackBar::current(const QWidget* anywhere) {
     if (!anywhere)
         return nullptr;
-    return anywhere->window()->findChild<SnackBar*>(QString::fromLatin1(objectName),
+    return anywhere->window()->findChild<SnackBar*>(QString::fromLatin1(snackBarName),
                                                     Qt::FindDirectChildrenOnly);
 }
 

@@ -17,6 +17,7 @@ struct CapturedLinks {
     bool hasPendingRecovery = false;
     QList<QPair<QString, QString>> recoveryQuery;
     std::optional<router::Location> pendingRoute;
+    std::optional<QUrl> launchLink;
 };
 
 CapturedLinks& state() {
@@ -42,6 +43,7 @@ void RecoveryLinkService::setLinksFactory(
 QCoro::Task<void> RecoveryLinkService::initialize() {
     try {
         const std::optional<QUrl> launch = co_await links()->launchLink();
+        state().launchLink = launch;
         if (launch)
             capture(*launch);
     } catch (const std::exception& error) {
@@ -94,6 +96,10 @@ void RecoveryLinkService::complete() {
     captured.pendingRoute.reset();
 }
 
+std::optional<QUrl> RecoveryLinkService::launchLink() {
+    return state().launchLink;
+}
+
 bool RecoveryLinkService::hasPendingRecovery() {
     return state().hasPendingRecovery;
 }
@@ -109,6 +115,7 @@ std::optional<router::Location> RecoveryLinkService::takePendingRoute() {
 void RecoveryLinkService::reset() {
     complete();
     state().links.reset();
+    state().launchLink.reset();
 }
 
 } // namespace velmora::app

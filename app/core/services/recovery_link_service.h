@@ -24,6 +24,9 @@ public:
 
     // Captures the launch link, if any; never fails.
     static QCoro::Task<void> initialize();
+    // The link the application was launched with, as initialize() read it (also when it was not
+    // one of the links captured here, such as a sign-in result for the backend client).
+    static std::optional<QUrl> launchLink();
     static void capture(const QUrl& link);
     // /reset-password with the captured recovery query.
     static router::Location route();
