@@ -1,6 +1,14 @@
 #include "runner/plugin_registrant.h"
 
 #include "platform/host/plugin_registry.h"
+#include "platform/links/app_links.h"
+#include "platform/notify/push_messaging.h"
+#include "platform/storage/preferences.h"
+#include "platform/storage/secure_store.h"
+#include "platform/storage/secure_store_factory.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/printing.h"
+#include "platform/ui/url_launcher.h"
 
 #include <QMetaObject>
 
@@ -10,8 +18,17 @@ using platform::PluginRegistry;
 namespace names = platform::plugin_names;
 
 void registerPlugins(QObject* owner) {
-    Q_UNUSED(owner);
-    // Filled in as each platform layer lands.
+    PluginRegistry& registry = PluginRegistry::instance();
+    auto add = [&registry](const char* name, QObject* plugin) {
+        registry.registerPlugin(QString::fromLatin1(name), plugin);
+    };
+    add(names::appLinks, new links::AppLinks(owner));
+    add(names::fileSelector, new ui::SystemFileDialogs(owner));
+    add(names::pushMessagingCore,
+        new notify::PushMessaging(std::make_unique<storage::Preferences>(), owner));
+    add(names::secureStorage, storage::createSecureStore(owner));
+    add(names::printing, new ui::DialogPrinting(owner));
+    add(names::urlLauncher, new ui::DesktopUrlLauncher(owner));
 }
 
 static void invokeOnAppLinks(const char* method, const QString& link) {

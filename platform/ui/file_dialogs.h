@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace velmora::ui {
+
+// What an open or save dialog was asked for.
+struct FileDialogRequest {
+    QString title;
+    QString suggestedName;   // save dialogs only; any folder part is dropped
+    QStringList nameFilters; // e.g. "Spreadsheets (*.xlsx *.csv)"
+};
+
+// Modal file open and save dialogs. Each answers the chosen path, or nothing on cancel.
+class FileDialogs : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) = 0;
+    virtual std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+// The desktop's own dialogs.
+class SystemFileDialogs : public FileDialogs {
+    Q_OBJECT
+public:
+    using FileDialogs::FileDialogs;
+    std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+};
+
+// Answers from a queue filled by the test (nothing, as a cancel, when it runs dry) and records
+// every request.
+class ScriptedFileDialogs : public FileDialogs {
+    Q_OBJECT
+public:
+    using FileDialogs::FileDialogs;
+    std::optional<QString> openFile(QWidget* parent, const FileDialogRequest& request) override;
+    std::optional<QString> saveFile(QWidget* parent, const FileDialogRequest& request) override;
+
+    QList<std::optional<QString>> answers;
+    QList<FileDialogRequest> requests;
+
+private:
+    std::optional<QString> nextAnswer(const FileDialogRequest& request);
+};
+
+} // namespace velmora::ui
