@@ -12,10 +12,10 @@
 #include "platform/host/module_host.h"
 #include "platform/host/plugin_registry.h"
 #include "platform/storage/secure_store.h"
+#include "platform/ui/url_launcher.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLocale>
 #include <QPointer>
@@ -38,7 +38,13 @@ backend::ClientOptions clientOptions(platform::PluginRegistry* registry) {
             QString::fromLatin1(platform::plugin_names::secureStorage));
     if (!options.secureStore)
         qDebug() << "No secure storage is registered: the session is kept for this run only.";
-    options.urlLauncher = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    QPointer<ui::UrlLauncher> launcher =
+        registry ? registry->get<ui::UrlLauncher>(
+                       QString::fromLatin1(platform::plugin_names::urlLauncher))
+                 : nullptr;
+    options.urlLauncher = [launcher](const QUrl& url) {
+        return launcher && launcher->openUrl(url);
+    };
     return options;
 }
 
