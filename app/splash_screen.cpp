@@ -71,6 +71,7 @@ VelmoraSplashScreen::VelmoraSplashScreen(std::function<void()> onFinished, QWidg
         update();
     });
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(finishMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (m_onFinished)
