@@ -3,6 +3,7 @@
 #include "core/services/recovery_link_service.h"
 #include "fake_account_lookup.h"
 #include "fake_deep_link_source.h"
+#include "platform/notify/desktop_notifier.h"
 #include "platform/router/router.h"
 #include "splash_screen.h"
 #include "tests/support/run_task.h"
@@ -53,11 +54,39 @@ protected:
     }
 
     test::FakeDeepLinkSource* links = nullptr;
+    notify::RecordingDesktopNotifier* notifier = nullptr;
     test::FakeAccountLookup account;
     std::unique_ptr<App> root;
 };
 
 } // namespace
+
+// First of its kind: the alert service starts once per process.
+TEST_F(AppRootTest, FailingAlertStartLeavesTheStatusText) {
+    DeviceNotificationService& alerts = DeviceNotificationService::instance();
+    ASSERT_FALSE(alerts.isInitialized());
+    EXPECT_EQ(alerts.status().value().toString(), QStringLiteral("Device alerts are off."));
+    notifier->failInitialize = true;
+    launch();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return alerts.status().value().toString() ==
+               DeviceNotificationService::initializeFailedText();
+    }));
+    EXPECT_FALSE(alerts.isInitialized());
+}
+
+TEST_F(AppRootTest, AlertTapsReachTheRootOnceStarted) {
+    DeviceNotificationService& alerts = DeviceNotificationService::instance();
+    const int changesBefore = alerts.changes().value().toInt();
+    account.userId = QStringLiteral("u1");
+    account.staff = QJsonObject{{QStringLiteral("role"), QStringLiteral("teacher")}};
+    launch();
+    ASSERT_TRUE(test::waitUntil([&] { return alerts.isInitialized(); }));
+    EXPECT_GT(alerts.changes().value().toInt(), changesBefore);
+    reaches(QStringLiteral("/dashboard"));
+    notifier->tap(QStringLiteral("lesson-reminder"));
+    reaches(QStringLiteral("/timetable"));
+}
 
 TEST_F(AppRootTest, LaunchInvitationLinkOpensTheInvitationPage) {
     links->launch = appLink(QStringLiteral("invitation=A&token=B"));
