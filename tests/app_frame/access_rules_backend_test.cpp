@@ -2,6 +2,7 @@
 #include "core/routing/backend_account_lookup.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
+#include "platform/backend/errors.h"
 #include "platform/router/router.h"
 #include "platform/storage/secure_store.h"
 #include "tests/support/run_task.h"
@@ -43,34 +44,34 @@ public:
 
     void staff(const QString& role, const QString& status = {}) {
         if (role == QLatin1String("platform_admin")) {
-            backend.sql(
-                QStringLiteral("insert into public.school_users (id, school_id, role, full_name) "
-                               "values ($1::uuid, null, 'platform_admin', 'Operator')"),
-                {userId});
+            backend.sql(QStringLiteral(
+                            "insert into public.school_users (id, school_id, role, full_name) "
+                            "values ($1::uuid, null, 'platform_admin', 'Operator') returning id"),
+                        {userId});
             return;
         }
         backend.sql(
             QStringLiteral("insert into public.school_users (id, school_id, role, full_name) "
-                           "values ($1::uuid, $2::uuid, $3, 'Staff')"),
+                           "values ($1::uuid, $2::uuid, $3, 'Staff') returning id"),
             {userId, schoolId, role});
         if (!status.isEmpty())
             backend.sql(QStringLiteral(
                             "insert into public.staff_profiles (staff_user_id, school_id, status) "
-                            "values ($1::uuid, $2::uuid, $3)"),
+                            "values ($1::uuid, $2::uuid, $3) returning staff_user_id"),
                         {userId, schoolId, status});
     }
     void invitation() {
         backend.sql(
             QStringLiteral(
                 "insert into public.teacher_invitations (school_id, email, full_name, role) "
-                "values ($1::uuid, $2, 'Invited', 'teacher')"),
+                "values ($1::uuid, $2, 'Invited', 'teacher') returning id"),
             {schoolId, email});
     }
     void portal(const QString& status) {
         backend.sql(
             QStringLiteral(
                 "insert into public.portal_access (school_id, email, full_name, role, status) "
-                "values ($1::uuid, $2, 'Parent', 'guardian', $3)"),
+                "values ($1::uuid, $2, 'Parent', 'guardian', $3) returning id"),
             {schoolId, email, status});
     }
 
@@ -126,8 +127,6 @@ TEST(AccessRulesOnBackend, RuleTable) {
          at("/fees")},
         {"admin_on_leave_sms", [](Account& a) { a.staff("school_admin", "on_leave"); },
          "/sms-management", at("/sms-management")},
-        {"admin_inactive", [](Account& a) { a.staff("school_admin", "inactive"); }, "/dashboard",
-         at("/login")},
         {"teacher_fees", [](Account& a) { a.staff("teacher", "active"); }, "/fees",
          at("/teacher-workspace")},
         {"teacher_sms", [](Account& a) { a.staff("teacher"); }, "/sms-management",
@@ -149,6 +148,8 @@ TEST(AccessRulesOnBackend, RuleTable) {
          [](const Account& a) { return QStringLiteral("/portal?school=") + a.code(); }},
         {"portal_pending", [](Account& a) { a.portal(QStringLiteral("pending")); }, "/dashboard",
          at("/portal-login?error=")},
+        {"admin_inactive", [](Account& a) { a.staff("school_admin", "inactive"); }, "/dashboard",
+         at("/login")},
     };
     for (const RuleCase& entry : cases) {
         SCOPED_TRACE(entry.name);

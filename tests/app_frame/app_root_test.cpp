@@ -32,6 +32,8 @@ protected:
         links = new test::FakeDeepLinkSource;
         RecoveryLinkService::setLinksFactory(
             [this] { return std::unique_ptr<app::DeepLinkSource>(links); });
+        notifier = new notify::RecordingDesktopNotifier;
+        DeviceNotificationService::instance().setNotifier(notifier);
     }
     void TearDown() override {
         root.reset();
