@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/state/value_notifier.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace velmora::notify {
+class DesktopNotifier;
+}
+
+namespace velmora::app {
+
+class AccountLookup;
+
+// The process-wide desktop-alert service. This is the part the application root uses: its tap
+// callbacks, one-time start, status text and change counter.
+class DeviceNotificationService : public QObject {
+    Q_OBJECT
+public:
+    static DeviceNotificationService& instance();
+
+    static QString alertsOffText() { return QStringLiteral("Device alerts are off."); }
+    static QString initializeFailedText() {
+        return QStringLiteral("Device alerts could not initialize. Try enabling them again.");
+    }
+
+    // The account whose session the taps and the change counter follow; set before initialize().
+    void setAccountLookup(AccountLookup* lookup) { m_lookup = lookup; }
+    // The desktop-notification facility; the desktop's own (over D-Bus) unless one is set
+    // before initialize(). The service takes ownership.
+    void setNotifier(notify::DesktopNotifier* notifier);
+
+    // Does its work once per process; later calls return at once. Fails when the notification
+    // facility cannot be initialised (and may then be tried again).
+    QCoro::Task<void> initialize();
+    bool isInitialized() const { return m_initialized; }
+
+    // A tap on a desktop alert; acts only while a session exists.
+    void handleTap(const QString& payload);
+
+    std::function<void()> onNoticeTap;
+    std::function<void()> onLessonReminderTap;
+
+    ValueNotifier& status() { return m_status; }
+    ValueNotifier& changes() { return m_changes; }
+
+    void dispose();
+
+private:
+    DeviceNotificationService();
+    void raiseChanges();
+
+    QPointer<AccountLookup> m_lookup;
+    QPointer<notify::DesktopNotifier> m_notifier;
+    QMetaObject::Connection m_authSubscription;
+    bool m_initialized = false;
+    ValueNotifier m_status;
+    ValueNotifier m_changes;
+};
+
+} // namespace velmora::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The administration hub.
+class AdminPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit AdminPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

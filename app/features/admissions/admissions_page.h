@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The admissions page.
+class AdmissionsPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit AdmissionsPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

@@ -1,0 +1,8 @@
+#include "features/ai_question_generator/ai_question_generator_page.h"
+
+namespace velmora::app {
+
+AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
+    : TitledPage(QStringLiteral("AI Question Generator"), parent) {}
+
+} // namespace velmora::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The classes page.
+class ClassesPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit ClassesPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

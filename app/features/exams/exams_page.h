@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The examination papers page.
+class ExamsPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit ExamsPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

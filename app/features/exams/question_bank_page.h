@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The question bank review page.
+class QuestionBankPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit QuestionBankPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

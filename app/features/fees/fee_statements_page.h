@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The fee statements page.
+class FeeStatementsPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit FeeStatementsPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The payroll page.
+class PayrollPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit PayrollPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The subjects page.
+class SubjectsPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit SubjectsPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

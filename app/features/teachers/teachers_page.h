@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The teachers page.
+class TeachersPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit TeachersPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The term close page.
+class TermFinalizationPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit TermFinalizationPage(QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

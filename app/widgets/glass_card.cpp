@@ -1,0 +1,113 @@
+#include "widgets/glass_card.h"
+
+#include "core/theme/app_colors.h"
+#include "widgets/soft_shadow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+namespace {
+constexpr qreal shadowBlur = 26;
+constexpr qreal borderWidth = 1.05;
+} // namespace
+
+GlassCard::GlassCard(QWidget* child, GlassCardOptions options, QWidget* parent)
+    : QWidget(parent)
+    , m_child(child)
+    , m_options(std::move(options))
+    , m_tint(m_options.tint.value_or(colors::argb(colors::glassTint))) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(shadowMargins() + m_options.padding.value_or(QMargins()));
+    if (child)
+        layout->addWidget(child);
+    if (m_options.interactive)
+        setCursor(Qt::PointingHandCursor);
+}
+
+void GlassCard::setChild(QWidget* child) {
+    m_child = child;
+    layout()->addWidget(child);
+}
+
+QRectF GlassCard::cardRect() const {
+    return QRectF(rect()).marginsRemoved(QMarginsF(shadowMargins()));
+}
+
+void GlassCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_shadow = QImage();
+}
+
+void GlassCard::paintEvent(QPaintEvent*) {
+    const QRectF box = cardRect();
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (m_shadow.isNull())
+        m_shadow = roundedShadow(box.size().toSize(), radius, colors::argb(colors::glassShadow),
+                                 shadowBlur);
+    painter.drawImage(shadowRect(box.translated(0, 10), shadowBlur), m_shadow);
+
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    // The upper glow: a thin light line just above the top edge.
+    painter.setPen(QPen(colors::argb(colors::glassHighlight), 2));
+    painter.drawPath(path.translated(0, -1));
+    painter.setPen(Qt::NoPen);
+    painter.fillPath(path, m_tint);
+    // A faint sheen from the top stands in for the frosted backdrop.
+    QLinearGradient sheen(box.topLeft(), box.bottomLeft());
+    sheen.setColorAt(0, QColor(255, 255, 255, 46));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillPath(path, sheen);
+    if (m_pressed)
+        painter.fillPath(path, QColor(0, 113, 227, 26));
+    else if (m_hovered)
+        painter.fillPath(path, QColor(255, 255, 255, 60));
+    const qreal inset = borderWidth / 2;
+    painter.setPen(QPen(colors::argb(colors::glassBorder), borderWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius, radius);
+}
+
+void GlassCard::mousePressEvent(QMouseEvent* event) {
+    if (!m_options.interactive || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    update();
+}
+
+void GlassCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_options.interactive || !m_pressed) {
+        event->ignore();
+        return;
+    }
+    m_pressed = false;
+    update();
+    if (cardRect().contains(event->position()) && m_options.onTap)
+        m_options.onTap();
+}
+
+void GlassCard::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (m_options.interactive) {
+        m_hovered = true;
+        update();
+    }
+}
+
+void GlassCard::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+} // namespace velmora::app

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace velmora::app::responsive {
+
+// Windows at least this wide use the wide layouts (sidebars, side-by-side fields).
+inline constexpr int wideBreakpoint = 1000;
+
+inline bool isWide(int width) {
+    return width >= wideBreakpoint;
+}
+
+// The width of a panel of at most maxWidth inside an area, keeping margin free on each side.
+inline int panelWidth(int areaWidth, int maxWidth, int margin = 24) {
+    const int available = areaWidth - 2 * margin;
+    return available < 0 ? 0 : (available < maxWidth ? available : maxWidth);
+}
+
+// How many columns of at least minColumnWidth fit into width (at least 1, at most maxColumns).
+inline int columnCount(int width, int minColumnWidth, int maxColumns) {
+    const int fit = minColumnWidth > 0 ? width / minColumnWidth : 1;
+    return fit < 1 ? 1 : (fit > maxColumns ? maxColumns : fit);
+}
+
+} // namespace velmora::app::responsive

@@ -1,0 +1,101 @@
+#include "widgets/snack_bar.h"
+
+#include "widgets/responsive.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+
+namespace velmora::app {
+
+namespace {
+constexpr auto snackBarName = "velmoraSnackBar";
+constexpr int maxWidth = 640;
+constexpr int bottomMargin = 24;
+constexpr int barMinimumHeight = 48;
+} // namespace
+
+SnackBar::SnackBar(QWidget* window, const QString& message, const QString& actionText,
+                   std::function<void()> action)
+    : QWidget(window)
+    , m_text(new QLabel(message))
+    , m_timer(new QTimer(this)) {
+    setObjectName(QString::fromLatin1(snackBarName));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 6, 8, 6);
+    m_text->setWordWrap(true);
+    m_text->setStyleSheet(QStringLiteral("color: #f4eff4;"));
+    layout->addWidget(m_text, 1);
+    if (!actionText.isEmpty()) {
+        m_action = new QPushButton(actionText);
+        m_action->setProperty("variant", QStringLiteral("text"));
+        m_action->setStyleSheet(QStringLiteral("color: #a8c7fa;"));
+        connect(m_action, &QPushButton::clicked, this, [this, action] {
+            close();
+            if (action)
+                action();
+        });
+        layout->addWidget(m_action);
+    }
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &QWidget::close);
+    window->installEventFilter(this);
+}
+
+SnackBar* SnackBar::current(const QWidget* anywhere) {
+    if (!anywhere)
+        return nullptr;
+    return anywhere->window()->findChild<SnackBar*>(QString::fromLatin1(snackBarName),
+                                                    Qt::FindDirectChildrenOnly);
+}
+
+SnackBar* SnackBar::show(QWidget* anywhere, const QString& message, const QString& actionText,
+                         std::function<void()> action) {
+    if (!anywhere)
+        return nullptr;
+    if (SnackBar* previous = current(anywhere)) {
+        previous->setObjectName(QString());
+        previous->close();
+    }
+    auto* bar = new SnackBar(anywhere->window(), message, actionText, std::move(action));
+    bar->place();
+    bar->QWidget::show();
+    bar->raise();
+    bar->m_timer->start(displayMs);
+    return bar;
+}
+
+QString SnackBar::message() const {
+    return m_text->text();
+}
+
+void SnackBar::place() {
+    const QWidget* window = parentWidget();
+    const int width = responsive::panelWidth(window->width(), maxWidth);
+    const int wrapped =
+        layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
+    const int height = qMax(wrapped, barMinimumHeight);
+    setGeometry((window->width() - width) / 2, window->height() - bottomMargin - height, width,
+                height);
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 14, 14);
+    painter.fillPath(path, QColor(0xFF313033));
+}
+
+} // namespace velmora::app

@@ -1,0 +1,12 @@
+#include "widgets/velmora_support_sheet.h"
+
+namespace velmora::app {
+
+VelmoraSupportSheet::VelmoraSupportSheet(QString role, QString route, QString schoolName,
+                                         QWidget* parent)
+    : TitledPage(QStringLiteral("Contact support"), parent)
+    , m_role(std::move(role))
+    , m_route(std::move(route))
+    , m_schoolName(std::move(schoolName)) {}
+
+} // namespace velmora::app

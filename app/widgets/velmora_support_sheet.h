@@ -1,0 +1,22 @@
+#pragma once
+
+#include "widgets/titled_page.h"
+
+namespace velmora::app {
+
+// The support tickets sheet.
+class VelmoraSupportSheet : public TitledPage {
+    Q_OBJECT
+public:
+    VelmoraSupportSheet(QString role, QString route, QString schoolName, QWidget* parent = nullptr);
+    const QString& role() const { return m_role; }
+    const QString& route() const { return m_route; }
+    const QString& schoolName() const { return m_schoolName; }
+
+private:
+    QString m_role;
+    QString m_route;
+    QString m_schoolName;
+};
+
+} // namespace velmora::app
