@@ -1,9 +1,18 @@
 #include "tests/support/test_backend.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QUuid>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
 
 namespace velmora::test {
 
@@ -43,6 +52,89 @@ const TestBackend& TestBackend::get() {
         ADD_FAILURE() << "No local backend is running for the tests (VELMORA_TEST_BACKEND_DIR="
                       << backend.dataDir.toStdString() << ")";
     return backend;
+}
+
+QJsonArray TestBackend::sql(const QString& statement, const QStringList& params) const {
+    const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname=postgres user=postgres")
+                                    .arg(pgSocketDir)
+                                    .arg(pgPort)
+                                    .toUtf8();
+    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(conninfo.constData()),
+                                                            PQfinish);
+    if (PQstatus(connection.get()) != CONNECTION_OK) {
+        ADD_FAILURE() << "cannot reach the test database: " << PQerrorMessage(connection.get());
+        return {};
+    }
+    std::vector<QByteArray> values;
+    std::vector<const char*> pointers;
+    for (const QString& param : params)
+        values.push_back(param.toUtf8());
+    for (const QByteArray& value : values)
+        pointers.push_back(value.constData());
+    const QByteArray wrapped =
+        ("WITH t AS (" + statement + ") SELECT coalesce(json_agg(t), '[]')::text FROM t").toUtf8();
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(connection.get(), wrapped.constData(), static_cast<int>(pointers.size()),
+                     nullptr, pointers.data(), nullptr, nullptr, 0),
+        PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        ADD_FAILURE() << "SQL failed: " << PQerrorMessage(connection.get()) << " in "
+                      << statement.toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(PQgetvalue(result.get(), 0, 0)).array();
+}
+
+QString TestBackend::createUser(const QString& email, const QString& password) const {
+    const QJsonArray rows =
+        sql(QStringLiteral(
+                "INSERT INTO auth.users (email, encrypted_password, email_confirmed_at) "
+                "VALUES (lower($1), extensions.crypt($2, extensions.gen_salt('bf', 4)), now()) "
+                "RETURNING id"),
+            {email, password});
+    const QString id =
+        rows.isEmpty() ? QString() : rows.first().toObject().value(QStringLiteral("id")).toString();
+    sql(QStringLiteral("INSERT INTO auth.identities (user_id, provider, provider_id) "
+                       "VALUES ($1::uuid, 'email', $1) RETURNING id"),
+        {id});
+    return id;
+}
+
+static QByteArray base64Url(const QByteArray& bytes) {
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QString TestBackend::accessTokenFor(const QString& userId, const QString& email,
+                                    int lifetimeSeconds) const {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QJsonObject claims{
+        {QStringLiteral("aud"), QStringLiteral("authenticated")},
+        {QStringLiteral("exp"), now + lifetimeSeconds},
+        {QStringLiteral("iat"), now},
+        {QStringLiteral("sub"), userId},
+        {QStringLiteral("email"), email},
+        {QStringLiteral("role"), QStringLiteral("authenticated")},
+        {QStringLiteral("session_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+    const QByteArray input = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' +
+                             base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(input, jwtSecret.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(input + '.' + base64Url(signature));
+}
+
+QString TestBackend::lastEmailLink(const QString& email) const {
+    const QJsonArray rows =
+        sql(QStringLiteral(
+                "SELECT action_link FROM velmora_private.email_outbox WHERE to_email = lower($1) "
+                "ORDER BY created_at DESC LIMIT 1"),
+            {email});
+    return rows.isEmpty() ? QString()
+                          : rows.first().toObject().value(QStringLiteral("action_link")).toString();
+}
+
+QString TestBackend::uniqueEmail(const QString& prefix) {
+    return prefix + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(16) +
+           QStringLiteral("@example.com");
 }
 
 } // namespace velmora::test

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QString>
+#include <QStringList>
 
 namespace velmora::test {
 
@@ -17,6 +19,19 @@ struct TestBackend {
     // Loads once; fails the calling test (and returns an empty backend) when none is running.
     static const TestBackend& get();
     bool isValid() const { return !url.isEmpty(); }
+
+    // Runs one statement as the database superuser (row rules do not apply) with $1.. bound to
+    // `params`; returns its rows as JSON objects. Fails the calling test on an SQL error.
+    QJsonArray sql(const QString& statement, const QStringList& params = {}) const;
+    // A confirmed e-mail account with this password; returns its id.
+    QString createUser(const QString& email, const QString& password) const;
+    // An access token for the account, signed as the auth service signs them (no session).
+    QString accessTokenFor(const QString& userId, const QString& email,
+                           int lifetimeSeconds = 3600) const;
+    // The link of the newest e-mail sent to the address, or an empty string.
+    QString lastEmailLink(const QString& email) const;
+    // An address no other test uses.
+    static QString uniqueEmail(const QString& prefix = QStringLiteral("user"));
 };
 
 } // namespace velmora::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace velmora::gateway {
+
+class PgError;
+struct HttpResponse;
+
+// A refusal with its HTTP status and the exact JSON body the client expects.
+class ApiError : public std::runtime_error {
+public:
+    ApiError(int status, nlohmann::ordered_json body);
+    int status;
+    nlohmann::ordered_json body;
+};
+
+// The REST interface's {code, message, details, hint} body.
+ApiError restError(int status, const std::string& code, const std::string& message,
+                   const nlohmann::ordered_json& details = nullptr,
+                   const nlohmann::ordered_json& hint = nullptr);
+ApiError restErrorFrom(const PgError& error, bool anonymous);
+int httpStatusForSqlstate(const std::string& sqlstate, bool anonymous);
+void sendError(HttpResponse& response, const ApiError& error);
+
+} // namespace velmora::gateway

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace velmora::gateway {
+
+using Params = std::vector<std::optional<std::string>>;
+
+// A failed statement with PostgreSQL's error fields.
+class PgError : public std::runtime_error {
+public:
+    PgError(std::string sqlstate, std::string message, std::string detail, std::string hint);
+    std::string sqlstate;
+    std::string detail;
+    std::string hint;
+};
+
+class PgResult {
+public:
+    explicit PgResult(pg_result* result);
+    int rows() const;
+    bool isNull(int row, int column) const;
+    std::string value(int row, int column) const;
+    std::optional<std::string> optional(int row, int column) const;
+    long affected() const;
+
+private:
+    std::shared_ptr<pg_result> result_;
+};
+
+// One libpq connection per worker thread, opened on first use and reopened when broken.
+class Database {
+public:
+    explicit Database(std::string conninfo);
+    PgResult exec(const std::string& sql, const Params& params = {});
+    void execScript(const std::string& sql); // several statements, no parameters
+
+private:
+    pg_conn* connection();
+    std::string conninfo_;
+};
+
+// One request's transaction: the role and claims are set before the first statement; rolled
+// back unless committed.
+class Transaction {
+public:
+    Transaction(Database& db, const std::string& role, const std::string& claims);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    PgResult exec(const std::string& sql, const Params& params = {});
+    void commit();
+
+private:
+    Database& db_;
+    bool open_ = false;
+};
+
+std::string quoteIdent(const std::string& name);
+
+} // namespace velmora::gateway

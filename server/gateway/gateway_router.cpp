@@ -1,0 +1,126 @@
+#include "gateway_router.h"
+
+#include "api_error.h"
+#include "gateway_context.h"
+#include "http_message.h"
+#include "jwt.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+namespace velmora::gateway {
+
+namespace {
+
+bool takePrefix(const std::string& path, const std::string& prefix, std::string& rest) {
+    if (path.rfind(prefix, 0) != 0)
+        return false;
+    rest = path.substr(prefix.size());
+    return true;
+}
+
+std::string claimsOf(const std::string& key, const std::string& secret) {
+    const JwtResult checked = verifyJwt(key, secret, std::time(nullptr));
+    return checked.status == JwtStatus::Valid ? checked.claims : std::string();
+}
+
+ApiError apiKeyError(bool missing) {
+    if (missing)
+        return ApiError(401, {{"message", "No API key found in request"},
+                              {"hint", "No `apikey` request header or url param was found."}});
+    return ApiError(401, {{"message", "Invalid API key"},
+                          {"hint", "Double check the publishable or secret key of this backend."}});
+}
+
+} // namespace
+
+GatewayRouter::GatewayRouter(GatewayContext& context)
+    : context_(context)
+    , rest_(context)
+    , auth_(context)
+    , storage_(context)
+    , functions_(context)
+    , publishableClaims_(claimsOf(context.settings.publishableKey, context.settings.jwtSecret))
+    , serviceClaims_(claimsOf(context.settings.serviceKey, context.settings.jwtSecret)) {}
+
+void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        route(request, response);
+    } catch (const ApiError& error) {
+        sendError(response, error);
+    } catch (const PgError& error) {
+        std::fprintf(stderr, "database: %s %s\n", error.sqlstate.c_str(), error.what());
+        sendError(response, restError(503, "PGRST000", "Database connection error"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "unexpected: %s\n", error.what());
+        sendError(response, restError(500, "PGRST000", "Internal server error"));
+    }
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    // Paths only: query strings may carry tokens.
+    std::fprintf(stderr, "%s %s %d %.1fms\n", request.method.c_str(), request.path.c_str(),
+                 response.status, static_cast<double>(micros) / 1000.0);
+}
+
+void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
+    std::string rest;
+    const bool isAuth = takePrefix(request.path, "/auth/v1/", rest);
+    if (isAuth && ((rest == "verify" && request.method == "GET") || rest == "authorize")) {
+        auth_.handle(request, response, rest);
+        return;
+    }
+    if (takePrefix(request.path, "/storage/v1/", rest) &&
+        StorageHandler::isOpenRoute(request.method, rest)) {
+        storage_.handle(request, response, std::nullopt, rest);
+        return;
+    }
+
+    std::string apiKey = request.header("apikey");
+    if (apiKey.empty())
+        apiKey = request.param("apikey");
+    if (apiKey.empty())
+        throw apiKeyError(true);
+    const bool publishable = constantTimeEquals(apiKey, context_.settings.publishableKey);
+    const bool service = constantTimeEquals(apiKey, context_.settings.serviceKey);
+    if (!publishable && !service)
+        throw apiKeyError(false);
+    if (isAuth) {
+        auth_.handle(request, response, rest);
+        return;
+    }
+
+    Caller caller{service ? "service_role" : "anon", service ? serviceClaims_ : publishableClaims_};
+    const std::string authorization = request.header("Authorization");
+    if (!authorization.empty()) {
+        if (authorization.size() <= 7 || !equalsIgnoreCase(authorization.substr(0, 7), "Bearer "))
+            throw restError(401, "PGRST301", "JWT invalid", "Authorization must be a bearer token");
+        const JwtResult checked =
+            verifyJwt(authorization.substr(7), context_.settings.jwtSecret, std::time(nullptr));
+        if (checked.status == JwtStatus::Expired)
+            throw restError(401, "PGRST301", "JWT expired");
+        if (checked.status != JwtStatus::Valid)
+            throw restError(401, "PGRST301", "JWT invalid",
+                            checked.status == JwtStatus::BadSignature ? "signature does not match"
+                                                                      : "malformed token");
+        const auto claims = nlohmann::json::parse(checked.claims);
+        const std::string role = claims.value("role", "");
+        if (role != "anon" && role != "authenticated" && role != "service_role")
+            throw restError(401, "PGRST301", "JWT invalid", "unknown role");
+        caller = {role, checked.claims};
+    }
+
+    if (takePrefix(request.path, "/rest/v1/", rest))
+        rest_.handle(request, response, caller, rest);
+    else if (takePrefix(request.path, "/storage/v1/", rest))
+        storage_.handle(request, response, caller, rest);
+    else if (takePrefix(request.path, "/functions/v1/", rest))
+        functions_.handle(request, response, caller, rest);
+    else
+        throw restError(404, "PGRST125", "Invalid path specified in request URL");
+}
+
+} // namespace velmora::gateway

@@ -1,0 +1,133 @@
+#include "http_message.h"
+
+#include <cctype>
+
+namespace velmora::gateway {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+std::string HttpRequest::header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (equalsIgnoreCase(key, name))
+            return value;
+    }
+    return {};
+}
+
+bool HttpRequest::hasHeader(std::string_view name) const {
+    for (const auto& entry : headers) {
+        if (equalsIgnoreCase(entry.first, name))
+            return true;
+    }
+    return false;
+}
+
+std::string HttpRequest::param(std::string_view name) const {
+    for (const auto& [key, value] : query) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+bool HttpRequest::hasParam(std::string_view name) const {
+    for (const auto& entry : query) {
+        if (entry.first == name)
+            return true;
+    }
+    return false;
+}
+
+void HttpResponse::setHeader(std::string name, std::string value) {
+    for (auto& entry : headers) {
+        if (equalsIgnoreCase(entry.first, name)) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    headers.emplace_back(std::move(name), std::move(value));
+}
+
+void HttpResponse::json(int code, std::string text) {
+    status = code;
+    setHeader("Content-Type", "application/json; charset=utf-8");
+    body = std::move(text);
+}
+
+static int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(std::string_view text, bool plusIsSpace) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            const int high = hexValue(text[i + 1]);
+            const int low = hexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(plusIsSpace && c == '+' ? ' ' : c);
+    }
+    return out;
+}
+
+std::string percentEncode(std::string_view text, std::string_view keep) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~' ||
+            keep.find(c) != std::string_view::npos) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[byte >> 4]);
+            out.push_back(digits[byte & 15]);
+        }
+    }
+    return out;
+}
+
+QueryList parseQuery(std::string_view rawQuery) {
+    QueryList list;
+    size_t start = 0;
+    while (start <= rawQuery.size()) {
+        size_t end = rawQuery.find('&', start);
+        if (end == std::string_view::npos)
+            end = rawQuery.size();
+        const std::string_view part = rawQuery.substr(start, end - start);
+        if (!part.empty()) {
+            const size_t equals = part.find('=');
+            if (equals == std::string_view::npos)
+                list.emplace_back(percentDecode(part, true), std::string());
+            else
+                list.emplace_back(percentDecode(part.substr(0, equals), true),
+                                  percentDecode(part.substr(equals + 1), true));
+        }
+        start = end + 1;
+    }
+    return list;
+}
+
+} // namespace velmora::gateway

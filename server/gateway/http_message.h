@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmora::gateway {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+using QueryList = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+    std::string method;
+    std::string path; // percent-decoded
+    std::string rawQuery;
+    QueryList query; // decoded, in order
+    HeaderList headers;
+    std::string body;
+    std::string remoteAddress;
+
+    // Case-insensitive; empty when absent.
+    std::string header(std::string_view name) const;
+    bool hasHeader(std::string_view name) const;
+    // First value of a query key; empty when absent.
+    std::string param(std::string_view name) const;
+    bool hasParam(std::string_view name) const;
+};
+
+struct HttpResponse {
+    int status = 200;
+    HeaderList headers;
+    std::string body;
+
+    void setHeader(std::string name, std::string value);
+    void json(int code, std::string text);
+};
+
+std::string percentDecode(std::string_view text, bool plusIsSpace);
+std::string percentEncode(std::string_view text, std::string_view keep = "");
+QueryList parseQuery(std::string_view rawQuery);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+} // namespace velmora::gateway

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace velmora::gateway {
+
+// Object bytes as files named by their SHA-256 under DATA DIR/storage; object keys never become
+// file paths.
+class ObjectStore {
+public:
+    explicit ObjectStore(std::string root);
+    std::string put(const std::string& bytes); // returns the content hash
+    std::optional<std::string> get(const std::string& hash) const;
+    void remove(const std::string& hash);
+    std::mutex& writeLock() { return mutex_; }
+
+private:
+    std::string pathFor(const std::string& hash) const;
+    std::string root_;
+    std::mutex mutex_;
+};
+
+} // namespace velmora::gateway

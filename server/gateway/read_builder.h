@@ -1,0 +1,61 @@
+#pragma once
+
+#include "db.h"
+#include "query_grammar.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora::gateway {
+
+struct SchemaSnapshot;
+struct Table;
+struct Column;
+
+// Collects bind parameters while SQL is assembled; returns the placeholder to splice.
+class SqlParams {
+public:
+    std::string add(std::optional<std::string> value);
+    Params values;
+};
+
+// Turns a parsed select with its filters, order and paging into SQL over checked, quoted names.
+class ReadBuilder {
+public:
+    ReadBuilder(const SchemaSnapshot& schema, const ParsedQuery& query, SqlParams& params);
+
+    // SELECT <projection> FROM <source> t0 <embeds> WHERE <filters> [ORDER/LIMIT]; the rows'
+    // keys are the selected names. `source` is a quoted relation or a CTE name.
+    std::string rows(const Table& table, const std::string& source, bool withFilters,
+                     bool withPaging, std::optional<long long> extraOffset = {},
+                     std::optional<long long> extraLimit = {});
+    // WHERE clause (without the keyword) for the table's own filters; "true" when none.
+    std::string rootFilters(const Table& table, const std::string& alias);
+    bool hasRootFilters() const;
+    void checkAllLevelsUsed() const;
+
+private:
+    std::string level(const Table& table, const std::string& source, const std::string& alias,
+                      const std::vector<SelectItem>& items, const std::vector<std::string>& path,
+                      const std::vector<std::string>& joinConditions, bool withFilters,
+                      bool withPaging, std::optional<long long> extraOffset,
+                      std::optional<long long> extraLimit);
+    std::string logicSql(const Table& table, const std::string& alias, const LogicTree& tree);
+    std::string conditionSql(const Table& table, const std::string& alias,
+                             const Condition& condition);
+    const Column& requireColumn(const Table& table, const std::string& name) const;
+    std::string nextAlias();
+
+    const SchemaSnapshot& schema_;
+    const ParsedQuery& query_;
+    SqlParams& params_;
+    int aliasCounter_ = 0;
+    std::set<std::vector<std::string>> usedLevels_;
+};
+
+std::string columnNotFound(const Table& table, const std::string& column);
+// A PostgreSQL array literal of the given elements (every element quoted).
+std::string arrayLiteral(const std::vector<std::string>& items);
+
+} // namespace velmora::gateway

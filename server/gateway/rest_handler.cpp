@@ -1,0 +1,426 @@
+#include "rest_handler.h"
+
+#include "api_error.h"
+#include "gateway_context.h"
+#include "http_message.h"
+#include "read_builder.h"
+#include "value_binding.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace velmora::gateway {
+
+namespace {
+
+const Table& requireTable(GatewayContext& context, std::shared_ptr<const SchemaSnapshot>& schema,
+                          const std::string& name) {
+    auto found = schema->tables.find(name);
+    if (found == schema->tables.end()) {
+        schema = context.schema.refreshed();
+        found = schema->tables.find(name);
+    }
+    if (found == schema->tables.end())
+        throw restError(404, "PGRST205",
+                        "Could not find the table 'public." + name + "' in the schema cache");
+    return found->second;
+}
+
+nlohmann::json parseBody(const std::string& body) {
+    if (body.empty())
+        throw restError(400, "PGRST102", "Empty or invalid json");
+    auto parsed = nlohmann::json::parse(body, nullptr, false);
+    if (parsed.is_discarded())
+        throw restError(400, "PGRST102", "Empty or invalid json");
+    return parsed;
+}
+
+std::string projection(bool single) {
+    return single ? "SELECT count(*), (json_agg(_r) -> 0)::text"
+                  : "SELECT count(*), coalesce(json_agg(_r), '[]')::text";
+}
+
+// Sends rows produced by "SELECT count, body[, total]"; enforces the single-object Accept.
+void sendRows(const HttpRequest& request, HttpResponse& response, const PgResult& result,
+              int status, long long offset, bool withTotal) {
+    const long long count = std::stoll(result.value(0, 0));
+    const bool single = wantsSingleObject(request);
+    if (single && count != 1)
+        throw restError(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                        "The result contains " + std::to_string(count) + " rows");
+    const std::string total = withTotal && !result.isNull(0, 2) ? result.value(0, 2) : "*";
+    response.setHeader("Content-Range", count > 0
+                                            ? std::to_string(offset) + "-" +
+                                                  std::to_string(offset + count - 1) + "/" + total
+                                            : "*/" + total);
+    response.json(status, result.isNull(0, 1) ? "null" : result.value(0, 1));
+    if (single)
+        response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
+}
+
+struct RangeHeader {
+    std::optional<long long> offset;
+    std::optional<long long> limit;
+};
+
+RangeHeader parseRange(const std::string& text) {
+    RangeHeader range;
+    std::string value = text;
+    if (value.rfind("items=", 0) == 0)
+        value = value.substr(6);
+    const size_t dash = value.find('-');
+    if (value.empty() || dash == std::string::npos || dash == 0)
+        return range;
+    try {
+        const long long first = std::stoll(value.substr(0, dash));
+        range.offset = first;
+        if (dash + 1 < value.size()) {
+            const long long last = std::stoll(value.substr(dash + 1));
+            if (last >= first)
+                range.limit = last - first + 1;
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return range;
+}
+
+} // namespace
+
+RestHandler::RestHandler(GatewayContext& context)
+    : context_(context) {}
+
+void RestHandler::handle(const HttpRequest& request, HttpResponse& response, const Caller& caller,
+                         const std::string& subPath) {
+    try {
+        if (subPath.rfind("rpc/", 0) == 0) {
+            if (request.method != "POST" && request.method != "GET" && request.method != "HEAD")
+                throw restError(405, "PGRST101", "Only GET and POST are allowed for functions");
+            rpc(request, response, caller, subPath.substr(4));
+        } else if (subPath.empty() || subPath.find('/') != std::string::npos) {
+            throw restError(404, "PGRST125", "Invalid path specified in request URL");
+        } else if (request.method == "GET" || request.method == "HEAD") {
+            read(request, response, caller, subPath);
+        } else if (request.method == "POST") {
+            insert(request, response, caller, subPath);
+        } else if (request.method == "PATCH") {
+            updateOrDelete(request, response, caller, subPath, false);
+        } else if (request.method == "DELETE") {
+            updateOrDelete(request, response, caller, subPath, true);
+        } else {
+            throw restError(405, "PGRST117", "Unsupported HTTP method: " + request.method);
+        }
+    } catch (const PgError& error) {
+        sendError(response, restErrorFrom(error, caller.anonymous()));
+    } catch (const ApiError& error) {
+        sendError(response, error);
+    }
+}
+
+void RestHandler::read(const HttpRequest& request, HttpResponse& response, const Caller& caller,
+                       const std::string& tableName) {
+    auto schema = context_.schema.current();
+    const Table& table = requireTable(context_, schema, tableName);
+    const ParsedQuery query = parseQuery(request.query);
+    const RangeHeader range = parseRange(request.header("Range"));
+    const bool withTotal = prefers(request, "count=exact");
+
+    SqlParams params;
+    ReadBuilder builder(*schema, query, params);
+    const std::string source = "public." + quoteIdent(table.name);
+    std::string sql = projection(wantsSingleObject(request));
+    if (withTotal)
+        sql += ", (SELECT count(*) FROM (" + builder.rows(table, source, true, false) + ") _c)";
+    sql += " FROM (" + builder.rows(table, source, true, true, range.offset, range.limit) + ") _r";
+    builder.checkAllLevelsUsed();
+
+    Transaction transaction(context_.db, caller.role, caller.claims);
+    const PgResult result = transaction.exec(sql, params.values);
+    transaction.commit();
+    const auto rootOptions = query.levels.find({});
+    long long offset = range.offset.value_or(0);
+    if (!range.offset && rootOptions != query.levels.end() && rootOptions->second.offset)
+        offset = *rootOptions->second.offset;
+    sendRows(request, response, result, 200, offset, withTotal);
+}
+
+void RestHandler::insert(const HttpRequest& request, HttpResponse& response, const Caller& caller,
+                         const std::string& tableName) {
+    auto schema = context_.schema.current();
+    const Table& table = requireTable(context_, schema, tableName);
+    const ParsedQuery query = parseQuery(request.query);
+    const nlohmann::json body = parseBody(request.body);
+
+    std::vector<nlohmann::json> rows;
+    if (body.is_object()) {
+        rows.push_back(body);
+    } else if (body.is_array()) {
+        for (const auto& row : body) {
+            if (!row.is_object())
+                throw restError(400, "PGRST102", "All object keys must match");
+            rows.push_back(row);
+        }
+    } else {
+        throw restError(400, "PGRST102", "Empty or invalid json");
+    }
+
+    std::vector<std::string> columns = query.columns;
+    if (!query.hasColumns) {
+        std::set<std::string> seen;
+        for (const auto& row : rows) {
+            for (const auto& item : row.items()) {
+                if (seen.insert(item.key()).second)
+                    columns.push_back(item.key());
+            }
+        }
+    }
+    for (const auto& name : columns) {
+        if (!table.column(name))
+            throw restError(400, "PGRST204",
+                            "Could not find the '" + name + "' column of '" + table.name +
+                                "' in the schema cache");
+    }
+
+    const bool representation = prefers(request, "return=representation");
+    const bool merge = prefers(request, "resolution=merge-duplicates");
+    const bool ignore = prefers(request, "resolution=ignore-duplicates");
+    SqlParams params;
+    std::string sql = "INSERT INTO public." + quoteIdent(table.name) + " AS _i ";
+    if (columns.empty()) {
+        if (rows.size() > 1)
+            throw restError(400, "PGRST102", "All object keys must match");
+        sql += "DEFAULT VALUES";
+    } else {
+        sql += "(";
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += (i ? ", " : "") + quoteIdent(columns[i]);
+        sql += ") VALUES ";
+        for (size_t r = 0; r < rows.size(); ++r) {
+            sql += r ? ", (" : "(";
+            for (size_t i = 0; i < columns.size(); ++i) {
+                const Column& column = *table.column(columns[i]);
+                const auto found = rows[r].find(columns[i]);
+                sql += i ? ", " : "";
+                sql += found == rows[r].end()
+                           ? "DEFAULT"
+                           : bindValue(params, column.type, column.isJson, column.isArray, *found);
+            }
+            sql += ")";
+        }
+    }
+    if (merge || ignore) {
+        std::vector<std::string> target =
+            query.onConflict.empty() ? table.primaryKey : query.onConflict;
+        if (target.empty())
+            throw restError(400, "PGRST102", "Upsert needs on_conflict or a primary key");
+        sql += " ON CONFLICT (";
+        for (size_t i = 0; i < target.size(); ++i) {
+            if (!table.column(target[i]))
+                throw restError(400, "42703", columnNotFound(table, target[i]));
+            sql += (i ? ", " : "") + quoteIdent(target[i]);
+        }
+        sql += ")";
+        if (ignore || columns.empty()) {
+            sql += " DO NOTHING";
+        } else {
+            sql += " DO UPDATE SET ";
+            for (size_t i = 0; i < columns.size(); ++i)
+                sql += (i ? ", " : "") + quoteIdent(columns[i]) + " = EXCLUDED." +
+                       quoteIdent(columns[i]);
+        }
+    }
+
+    Transaction transaction(context_.db, caller.role, caller.claims);
+    if (rows.empty()) {
+        transaction.commit();
+        response.json(201, representation ? "[]" : "");
+        if (!representation)
+            response.headers.clear();
+        return;
+    }
+    if (!representation) {
+        transaction.exec(sql, params.values);
+        transaction.commit();
+        response.status = 201;
+        return;
+    }
+    ReadBuilder builder(*schema, query, params);
+    const std::string statement = "WITH _w AS (" + sql + " RETURNING _i.*) " +
+                                  projection(wantsSingleObject(request)) + " FROM (" +
+                                  builder.rows(table, "_w", false, false) + ") _r";
+    builder.checkAllLevelsUsed();
+    const PgResult result = transaction.exec(statement, params.values);
+    sendRows(request, response, result, 201, 0, false);
+    transaction.commit();
+}
+
+void RestHandler::updateOrDelete(const HttpRequest& request, HttpResponse& response,
+                                 const Caller& caller, const std::string& tableName,
+                                 bool isDelete) {
+    auto schema = context_.schema.current();
+    const Table& table = requireTable(context_, schema, tableName);
+    const ParsedQuery query = parseQuery(request.query);
+    const bool representation = prefers(request, "return=representation");
+
+    SqlParams params;
+    ReadBuilder filters(*schema, query, params);
+    if (!filters.hasRootFilters())
+        throw restError(400, "21000",
+                        std::string(isDelete ? "DELETE" : "UPDATE") + " requires a WHERE clause");
+    std::string sql;
+    if (isDelete) {
+        sql = "DELETE FROM public." + quoteIdent(table.name) + " AS _u WHERE " +
+              filters.rootFilters(table, "_u");
+    } else {
+        const nlohmann::json body = parseBody(request.body);
+        if (!body.is_object())
+            throw restError(400, "PGRST102", "Empty or invalid json");
+        std::vector<std::string> columns = query.columns;
+        if (!query.hasColumns) {
+            for (const auto& item : body.items())
+                columns.push_back(item.key());
+        }
+        std::string assignments;
+        for (const auto& name : columns) {
+            const Column* column = table.column(name);
+            if (!column)
+                throw restError(400, "PGRST204",
+                                "Could not find the '" + name + "' column of '" + table.name +
+                                    "' in the schema cache");
+            const auto found = body.find(name);
+            if (found == body.end())
+                continue;
+            assignments += (assignments.empty() ? "" : ", ") + quoteIdent(name) + " = " +
+                           bindValue(params, column->type, column->isJson, column->isArray, *found);
+        }
+        if (assignments.empty()) {
+            response.json(representation ? 200 : 204, representation ? "[]" : "");
+            return;
+        }
+        sql = "UPDATE public." + quoteIdent(table.name) + " AS _u SET " + assignments + " WHERE " +
+              filters.rootFilters(table, "_u");
+    }
+
+    Transaction transaction(context_.db, caller.role, caller.claims);
+    if (!representation) {
+        filters.checkAllLevelsUsed();
+        transaction.exec(sql, params.values);
+        transaction.commit();
+        response.status = 204;
+        return;
+    }
+    ReadBuilder builder(*schema, query, params);
+    const std::string statement = "WITH _w AS (" + sql + " RETURNING _u.*) " +
+                                  projection(wantsSingleObject(request)) + " FROM (" +
+                                  builder.rows(table, "_w", false, false) + ") _r";
+    builder.checkAllLevelsUsed();
+    const PgResult result = transaction.exec(statement, params.values);
+    sendRows(request, response, result, 200, 0, false);
+    transaction.commit();
+}
+
+void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const Caller& caller,
+                      const std::string& name) {
+    nlohmann::json arguments = nlohmann::json::object();
+    if (request.method == "POST") {
+        if (!request.body.empty()) {
+            arguments = nlohmann::json::parse(request.body, nullptr, false);
+            if (arguments.is_discarded())
+                throw restError(400, "PGRST102", "Empty or invalid json");
+        }
+    } else {
+        static const std::set<std::string> kReserved = {"select", "order", "limit", "offset",
+                                                        "apikey"};
+        for (const auto& [key, value] : request.query) {
+            if (!kReserved.count(key))
+                arguments[key] = value;
+        }
+    }
+
+    auto schema = context_.schema.current();
+    auto overloads = schema->functions.find(name);
+    if (overloads == schema->functions.end()) {
+        schema = context_.schema.refreshed();
+        overloads = schema->functions.find(name);
+    }
+    const Function* chosen = nullptr;
+    bool wholeBody = false;
+    if (overloads != schema->functions.end()) {
+        const bool singleObject = prefers(request, "params=single-object");
+        for (const auto& candidate : overloads->second) {
+            if (candidate.args.size() == 1 && candidate.args[0].isJson &&
+                (candidate.args[0].name.empty() || singleObject)) {
+                chosen = &candidate;
+                wholeBody = true;
+                break;
+            }
+            if (!arguments.is_object() || singleObject)
+                continue;
+            bool matches = true;
+            for (const auto& item : arguments.items()) {
+                matches = matches && std::any_of(candidate.args.begin(), candidate.args.end(),
+                                                 [&](const FunctionArg& arg) {
+                                                     return arg.name == item.key();
+                                                 });
+            }
+            for (const auto& arg : candidate.args)
+                matches = matches && (arg.hasDefault || arguments.contains(arg.name));
+            if (matches) {
+                chosen = &candidate;
+                break;
+            }
+        }
+    }
+    if (!chosen) {
+        std::string names;
+        if (arguments.is_object()) {
+            for (const auto& item : arguments.items())
+                names += (names.empty() ? "" : ", ") + item.key();
+        }
+        throw restError(404, "PGRST202",
+                        "Could not find the function public." + name + "(" + names +
+                            ") in the schema cache",
+                        "Searched for the function public." + name +
+                            (names.empty() ? " without parameters" : " with parameters " + names) +
+                            " or with a single unnamed json/jsonb parameter, but no matches were "
+                            "found in the schema cache.");
+    }
+
+    SqlParams params;
+    std::string call = "public." + quoteIdent(chosen->name) + "(";
+    if (wholeBody) {
+        call += bindValue(params, chosen->args[0].type, true, false, arguments);
+    } else {
+        bool first = true;
+        for (const auto& arg : chosen->args) {
+            const auto found = arguments.find(arg.name);
+            if (found == arguments.end())
+                continue;
+            call += (first ? "" : ", ") + quoteIdent(arg.name) +
+                    " := " + bindValue(params, arg.type, arg.isJson, arg.isArray, *found);
+            first = false;
+        }
+    }
+    call += ")";
+
+    Transaction transaction(context_.db, caller.role, caller.claims);
+    if (chosen->returnsVoid) {
+        transaction.exec("SELECT " + call, params.values);
+        transaction.commit();
+        response.status = 204;
+        return;
+    }
+    if (chosen->returnsSet) {
+        const PgResult result = transaction.exec(
+            projection(wantsSingleObject(request)) + " FROM " + call + " _r", params.values);
+        sendRows(request, response, result, 200, 0, false);
+        transaction.commit();
+        return;
+    }
+    const PgResult result = transaction.exec("SELECT to_json(" + call + ")::text", params.values);
+    transaction.commit();
+    response.json(200, result.isNull(0, 0) ? "null" : result.value(0, 0));
+}
+
+} // namespace velmora::gateway

@@ -1,0 +1,25 @@
+#include "value_binding.h"
+
+#include "read_builder.h"
+
+#include <nlohmann/json.hpp>
+
+namespace velmora::gateway {
+
+std::string bindValue(SqlParams& params, const std::string& type, bool isJson, bool isArray,
+                      const nlohmann::json& value) {
+    if (value.is_null())
+        return "NULL::" + type;
+    if (isJson)
+        return params.add(value.dump()) + "::" + type;
+    if (isArray && value.is_array())
+        return "coalesce((SELECT array_agg(e) FROM json_array_elements_text(" +
+               params.add(value.dump()) + "::json) e), '{}')::" + type;
+    if (value.is_string())
+        return params.add(value.get<std::string>()) + "::" + type;
+    if (value.is_boolean())
+        return params.add(value.get<bool>() ? "true" : "false") + "::" + type;
+    return params.add(value.dump()) + "::" + type;
+}
+
+} // namespace velmora::gateway
