@@ -167,8 +167,8 @@ TEST_F(SchoolServiceTest, StandardStructureKeepsDataAndCountsTotals) {
     const QJsonObject first = runTask(service.setupStandardAcademicStructure());
     EXPECT_EQ(first.value(QStringLiteral("classes")).toInt(), 8);
     EXPECT_EQ(first.value(QStringLiteral("subjects")).toInt(), 14);
-    // Levels 2-3: 7 subjects; 4-6: 9; 7-9: 10.
-    EXPECT_EQ(first.value(QStringLiteral("class_subject_links")).toInt(), 2 * 7 + 3 * 9 + 3 * 10);
+    // Levels 2-3 offer 9 subjects, levels 4-6 and 7-9 offer 11 each.
+    EXPECT_EQ(first.value(QStringLiteral("class_subject_links")).toInt(), 2 * 9 + 3 * 11 + 3 * 11);
     EXPECT_EQ(runTask(service.setupStandardAcademicStructure()), first);
     EXPECT_EQ(runTask(service.classes()).size(), 8);
 }
