@@ -63,7 +63,7 @@ TEST_F(AdminServiceTest, UpdateSchoolNormalisesAndPublishes) {
     EXPECT_EQ(row.value(QStringLiteral("school_code")).toString(), QStringLiteral("HS-01"));
     EXPECT_TRUE(row.value(QStringLiteral("region")).isNull());
     EXPECT_EQ(auditRows(QStringLiteral("school.updated")).size(), 2);
-    EXPECT_EQ(failureOf(service.updateSchool({QStringLiteral("  ")})),
+    EXPECT_EQ(failureOf(service.updateSchool({QStringLiteral("  "), {}, {}, {}, {}, {}, {}, {}})),
               QStringLiteral("School name is required."));
 }
 

@@ -99,15 +99,19 @@ TEST_F(StaffHrServiceTest, LeaveDatesApprovalAndNotes) {
 }
 
 TEST_F(StaffHrServiceTest, ProfileRulesAndBlankTexts) {
-    app::StaffProfileForm own{school.admin.userId, QStringLiteral("inactive"),
-                              QStringLiteral("full_time")};
+    app::StaffProfileForm own;
+    own.staffUserId = school.admin.userId;
+    own.status = QStringLiteral("inactive");
+    own.employmentType = QStringLiteral("full_time");
     EXPECT_EQ(failureOf(service.saveProfile(own)),
               QStringLiteral("You cannot deactivate your own staff account."));
     own.status = QStringLiteral("on_leave");
     runTask(service.saveProfile(own));
 
-    app::StaffProfileForm form{teacher.userId, QStringLiteral("inactive"),
-                               QStringLiteral("contract")};
+    app::StaffProfileForm form;
+    form.staffUserId = teacher.userId;
+    form.status = QStringLiteral("inactive");
+    form.employmentType = QStringLiteral("contract");
     form.contractStart = QDate(2026, 1, 10);
     form.contractEnd = QDate(2026, 1, 9);
     EXPECT_EQ(failureOf(service.saveProfile(form)),
