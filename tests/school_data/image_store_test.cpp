@@ -163,18 +163,37 @@ TEST_F(ImageStoreTest, RawUploadsOutsideTheRulesAreRefused) {
         EXPECT_EQ(rest.post("/storage/v1/object/" + c.path, c.body, {}, c.type).status, c.status)
             << c.path;
 
-    // A teacher of the school may read photos but not write them.
-    const StaffAccount teacher = school.addStaff(QStringLiteral("teacher"), QStringLiteral("Kojo"));
+    // A teacher of the school may read photos but not write them, unless it keeps the learner's
+    // class with learner management.
+    const StaffAccount teacher =
+        school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Kojo"));
     GatewayClient asTeacher;
     asTeacher.bearer(teacher.token.toStdString());
-    EXPECT_EQ(
-        asTeacher
-            .post("/storage/v1/object/student-photos/" + own + "/" + own + "/2.png", "x", {}, png)
-            .status,
-        403);
+    const std::string photo =
+        "/storage/v1/object/student-photos/" + own + "/" + learner.toStdString();
+    EXPECT_EQ(asTeacher.post(photo + "/2.png", "x", {}, png).status, 403);
     EXPECT_EQ(
         asTeacher.get("/storage/v1/object/student-photos/" + own + "/" + own + "/1.png").status,
         200);
+    const QString year = school.addYear(QStringLiteral("2026/2027"));
+    const QString basic6 = school.addClass(QStringLiteral("Basic 6"), 6);
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+            "academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid) RETURNING id"),
+        {school.id, learner, basic6, year});
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.class_teacher_assignments (school_id, class_id, "
+            "academic_year_id, teacher_user_id, can_register_learners) VALUES ($1::uuid, "
+            "$2::uuid, $3::uuid, $4::uuid, true) RETURNING id"),
+        {school.id, basic6, year, teacher.userId});
+    EXPECT_EQ(asTeacher.post(photo + "/3.png", "x", {}, png).status, 200);
+    EXPECT_EQ(
+        asTeacher
+            .post("/storage/v1/object/student-photos/" + own + "/" + own + "/3.png", "x", {}, png)
+            .status,
+        403);
 }
 
 } // namespace
