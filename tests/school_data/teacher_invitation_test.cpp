@@ -14,6 +14,20 @@ namespace {
 
 using app::SchoolService;
 
+TEST(TeacherInvitationRequest, NormalisesTheAddressAndAsksForTheAppLink) {
+    const QJsonObject request =
+        SchoolService::invitationCreateRequest(QStringLiteral("  Kofi.Boateng@Example.COM "),
+                                               QStringLiteral(" Kofi "), QStringLiteral("teacher"));
+    EXPECT_EQ(request.value(QStringLiteral("action")).toString(), QStringLiteral("create"));
+    EXPECT_EQ(request.value(QStringLiteral("linkTarget")).toString(), QStringLiteral("native"));
+    EXPECT_EQ(request.value(QStringLiteral("email")).toString(),
+              QStringLiteral("kofi.boateng@example.com"));
+    EXPECT_EQ(request.value(QStringLiteral("fullName")).toString(), QStringLiteral("Kofi"));
+    EXPECT_EQ(request.value(QStringLiteral("role")).toString(), QStringLiteral("teacher"));
+    EXPECT_TRUE(
+        request.value(QStringLiteral("appUrl")).toString().startsWith(QStringLiteral("https://")));
+}
+
 class TeacherInvitationTest : public ::testing::Test {
 protected:
     // The invitation id and token of the link e-mailed to the address.
