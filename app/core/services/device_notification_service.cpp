@@ -1,6 +1,7 @@
 #include "core/services/device_notification_service.h"
 
 #include "core/routing/account_lookup.h"
+#include "platform/storage/preferences.h"
 
 namespace velmora::app {
 
@@ -26,6 +27,14 @@ QCoro::Task<void> DeviceNotificationService::initialize() {
             connect(m_lookup, &AccountLookup::authStateChanged, this, [this] { raiseChanges(); });
     }
     raiseChanges();
+    co_return;
+}
+
+QCoro::Task<void> DeviceNotificationService::disable(bool signingOut) {
+    if (!signingOut && m_lookup && m_lookup->hasSession())
+        storage::Preferences().setBool(
+            QStringLiteral("velmora_alerts_") + m_lookup->currentUserId(), false);
+    m_status.setValue(alertsOffText());
     co_return;
 }
 
