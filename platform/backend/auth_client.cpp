@@ -275,7 +275,9 @@ QCoro::Task<Session> AuthClient::refreshSession() {
         co_await refreshWith(m_session->refreshToken);
     if (!m_session)
         throw AuthError::sessionMissing();
-    co_return *m_session;
+    // An explicit copy: g++ 12 moves from a member named in co_return, emptying the session.
+    const Session current = *m_session;
+    co_return current;
 }
 
 QCoro::Task<void> AuthClient::refreshWith(QString refreshToken) {
@@ -324,7 +326,8 @@ QCoro::Task<QString> AuthClient::freshAccessToken() {
     }
     if (!m_session)
         throw AuthError::sessionMissing();
-    co_return m_session->accessToken;
+    const QString token = m_session->accessToken; // a copy, for the reason in refreshSession
+    co_return token;
 }
 
 QCoro::Task<bool> AuthClient::handleIncomingLink(const QUrl& link) {
