@@ -1,6 +1,11 @@
 -- School registration: a signed-in account that belongs to no school creates one and becomes its
 -- administrator, all in one transaction. The input rules are the set-up page's, checked again
 -- here for any caller.
+-- The text without white space of any kind around it, as the client trims it.
+create or replace function velmora_private.trim_space(p_text text) returns text
+language sql immutable
+as $$ select regexp_replace(coalesce(p_text, ''), '^\s+|\s+$', '', 'g') $$;
+
 create or replace function public.register_school(school_name text, school_code text, region text,
                                                   district text, school_email text, phone text,
                                                   admin_name text)
@@ -9,13 +14,13 @@ language plpgsql security definer set search_path = pg_catalog
 as $$
 declare
   v_uid uuid := auth.uid();
-  v_name text := btrim(coalesce(school_name, ''));
-  v_code text := btrim(coalesce(school_code, ''));
-  v_region text := btrim(coalesce(region, ''));
-  v_district text := btrim(coalesce(district, ''));
-  v_email text := btrim(coalesce(school_email, ''));
-  v_phone text := btrim(coalesce(phone, ''));
-  v_admin text := btrim(coalesce(admin_name, ''));
+  v_name text := velmora_private.trim_space(school_name);
+  v_code text := velmora_private.trim_space(school_code);
+  v_region text := velmora_private.trim_space(region);
+  v_district text := velmora_private.trim_space(district);
+  v_email text := velmora_private.trim_space(school_email);
+  v_phone text := velmora_private.trim_space(phone);
+  v_admin text := velmora_private.trim_space(admin_name);
   v_school uuid;
 begin
   if v_uid is null then
@@ -49,9 +54,8 @@ begin
     values (v_uid, v_school, 'school_admin', v_admin);
   insert into public.staff_profiles (staff_user_id, school_id, status)
     values (v_uid, v_school, 'active');
-  insert into public.audit_log (school_id, actor_user_id, action, entity_type, entity_id, details)
-    values (v_school, v_uid, 'school.registered', 'school', v_school::text,
-            jsonb_build_object('school_code', upper(v_code)));
+  perform velmora_private.audit(v_school, v_uid, 'school.registered', 'school', v_school::text,
+                                jsonb_build_object('school_code', upper(v_code)));
 
   -- Per-school seeds of areas whose tables arrive with their own migrations; each is written
   -- once its table exists.

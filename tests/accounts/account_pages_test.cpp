@@ -9,6 +9,7 @@
 #include "features/auth/school_setup_page.h"
 #include "tests/accounts/backend_session.h"
 #include "tests/accounts/page_helpers.h"
+#include "tests/accounts/qt_printers.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 

@@ -1,4 +1,5 @@
 #include "features/auth/account_rules.h"
+#include "tests/accounts/qt_printers.h"
 
 #include <gtest/gtest.h>
 

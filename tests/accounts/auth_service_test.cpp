@@ -1,6 +1,7 @@
 // The account service against the local backend: sign-out's order and its tolerance of a broken
 // secure store, Google sign-in through the local consent page, and the school registration's
 // refusal while signed out.
+#include "core/routing/account_lookup.h"
 #include "core/services/auth_service.h"
 #include "core/services/device_notification_service.h"
 #include "core/services/marks_draft_service.h"
@@ -9,6 +10,7 @@
 #include "platform/backend/errors.h"
 #include "platform/storage/secure_store.h"
 #include "tests/accounts/backend_session.h"
+#include "tests/accounts/qt_printers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 

@@ -12,6 +12,7 @@
 #include "platform/router/router.h"
 #include "tests/accounts/backend_session.h"
 #include "tests/accounts/page_helpers.h"
+#include "tests/accounts/qt_printers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
@@ -61,7 +62,7 @@ protected:
         app::RecoveryLinkService::setLinksFactory({});
     }
 
-    QString path() const { return root->router()->currentLocation().path(); }
+    QString path() const { return root->router()->currentLocation().path; }
     ::testing::AssertionResult reaches(const QString& expected) {
         if (waitUntil([&] { return path() == expected && !root->router()->isNavigating(); },
                       std::chrono::seconds(15)))

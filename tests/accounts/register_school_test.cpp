@@ -1,9 +1,11 @@
 // register_school on the local backend, through the account service: what it creates, and the
 // rules it checks again for any caller.
 #include "core/services/auth_service.h"
+#include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/errors.h"
 #include "tests/accounts/backend_session.h"
+#include "tests/accounts/qt_printers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 
@@ -91,6 +93,8 @@ TEST(RegisterSchool, CreatesTheSchoolAndMakesTheCallerItsAdministrator) {
         1);
 
     // The caller now reads its own staff row through the REST interface.
+    ASSERT_TRUE(client.auth().currentSession().has_value());
+    ASSERT_EQ(&client, &backend::BackendClient::instance());
     const std::optional<QJsonObject> own = runTask(client.from(QStringLiteral("school_users"))
                                                        .select(QStringLiteral("role"))
                                                        .eq(QStringLiteral("id"), userId)
