@@ -105,8 +105,7 @@ QCoro::Task<void> ResetPasswordPage::update() {
         if (schoolCode)
             co_await AuthService(client).signOut();
         if (self) {
-            auto* dialog = new DialogBase(this, QStringLiteral("Password updated"));
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            QPointer<DialogBase> dialog = new DialogBase(this, QStringLiteral("Password updated"));
             dialog->setDismissible(false);
             auto* message = new QLabel(QStringLiteral("Your password has been changed "
                                                       "successfully. You can now sign in with "
@@ -115,7 +114,9 @@ QCoro::Task<void> ResetPasswordPage::update() {
             dialog->setContent(message);
             dialog->addAction(QStringLiteral("Continue"), true);
             dialog->open();
-            co_await qCoro(dialog, &QDialog::finished);
+            co_await qCoro(dialog.data(), &QDialog::finished);
+            if (dialog)
+                dialog->deleteLater();
         }
         if (self) {
             goTo(this, schoolCode ? QStringLiteral("/portal-login?school=") +
