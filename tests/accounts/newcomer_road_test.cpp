@@ -3,6 +3,7 @@
 // password through the e-mailed link opened as a deep link, and sign in with the new password.
 // The failures a newcomer meets on the way show their sentences where they happen.
 #include "app_root.h"
+#include "core/config/app_config.h"
 #include "core/routing/backend_account_lookup.h"
 #include "core/services/auth_service.h"
 #include "core/services/deep_link_source.h"
@@ -18,6 +19,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -203,4 +205,49 @@ TEST_F(NewcomerRoad, FromRegistrationToTheWorkspaceAndBackThroughPasswordRecover
                                      "try again.")));
     signIn(email, newPassword);
     ASSERT_TRUE(reaches(QStringLiteral("/dashboard")));
+}
+
+TEST_F(NewcomerRoad, SignOutFromSchoolSetUpLeadsToTheSignInPageWithoutAMessage) {
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("setup-leaver"));
+    TestBackend::get().createUser(email, QStringLiteral("secret-123"));
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    signIn(email, QStringLiteral("secret-123"));
+    ASSERT_TRUE(reaches(QStringLiteral("/school-setup")));
+    click(QStringLiteral("Sign out"));
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    EXPECT_FALSE(test::findWidgetByText(root.get(), QStringLiteral("Sign out")));
+}
+
+TEST_F(NewcomerRoad, APortalAccountsFirstPasswordEndsOnThePortalSignInOfItsSchool) {
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("guardian"));
+    TestBackend::get().createUser(email, QStringLiteral("temporary-1"));
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    // The portal's sign-in page asks for the set-up e-mail with the school's code in its link.
+    test::runTask(client->auth().resetPasswordForEmail(
+        email, app::AppConfig::passwordResetRedirect(QStringLiteral("HILL 1"))));
+    const QUrl deepLink = openEmailedLink(email);
+    ASSERT_EQ(QUrlQuery(deepLink).queryItemValue(QStringLiteral("portal_setup")),
+              QStringLiteral("1"));
+    links->open(deepLink);
+    ASSERT_TRUE(reaches(QStringLiteral("/reset-password")));
+    EXPECT_EQ(root->router()->currentLocation().queryValue(QStringLiteral("school")),
+              QStringLiteral("HILL 1"));
+    ASSERT_TRUE(waitUntil([&] { return client->auth().currentSession().has_value(); }));
+
+    typeInto(root.get(), QStringLiteral("New password"), QStringLiteral("guardian-pass-1"));
+    typeInto(root.get(), QStringLiteral("Confirm new password"), QStringLiteral("guardian-pass-1"));
+    click(QStringLiteral("Update password"));
+    ASSERT_TRUE(shows(QStringLiteral("Password updated")));
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+    // Only "Continue" closes the dialog.
+    QWidget* dialog = test::findWidgetByText(root.get(), QStringLiteral("Continue"))->window();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(root.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(showsText(root.get(), QStringLiteral("Password updated")));
+    EXPECT_EQ(path(), QStringLiteral("/reset-password"));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    EXPECT_EQ(root->router()->currentLocation().queryValue(QStringLiteral("school")),
+              QStringLiteral("HILL 1"));
 }
