@@ -63,17 +63,23 @@ QCoro::Task<void> start(QPointer<QWidget> window, platform::PluginRegistry* regi
     bool configured = AppConfig::backendConfigured();
     AccountLookup* lookup = nullptr;
     if (configured) {
+        backend::BackendClient* client = nullptr;
         try {
-            backend::BackendClient* client =
-                co_await backend::BackendClient::initialize(clientOptions(registry));
+            client = co_await backend::BackendClient::initialize(clientOptions(registry));
+        } catch (const std::exception& error) {
+            // The stored session could not be restored; the client still serves a new sign-in.
+            qWarning().noquote() << QStringLiteral("The backend session could not be restored: ") +
+                                        QString::fromUtf8(error.what());
+            if (backend::BackendClient::isInitialized())
+                client = &backend::BackendClient::instance();
+        }
+        if (client) {
             lookup = new BackendAccountLookup(client, client);
             if (const std::optional<QUrl> launch = RecoveryLinkService::launchLink())
                 detectSession(*launch);
             QObject::connect(RecoveryLinkService::links(), &DeepLinkSource::linkReceived, client,
                              [](const QUrl& link) { detectSession(link); });
-        } catch (const std::exception& error) {
-            qWarning().noquote() << QStringLiteral("The backend client could not start: ") +
-                                        QString::fromUtf8(error.what());
+        } else {
             configured = false;
         }
     }

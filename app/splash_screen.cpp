@@ -71,8 +71,12 @@ VelmoraSplashScreen::VelmoraSplashScreen(std::function<void()> onFinished, QWidg
         update();
     });
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(finishMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
+        // A busy machine may drop animation frames; the splash still ends fully drawn.
+        if (m_animation->state() != QAbstractAnimation::Stopped)
+            m_animation->setCurrentTime(m_animation->duration());
         if (m_onFinished)
             m_onFinished();
     });

@@ -29,6 +29,11 @@ GlassCard::GlassCard(QWidget* child, GlassCardOptions options, QWidget* parent)
         setCursor(Qt::PointingHandCursor);
 }
 
+void GlassCard::setChild(QWidget* child) {
+    m_child = child;
+    layout()->addWidget(child);
+}
+
 QRectF GlassCard::cardRect() const {
     return QRectF(rect()).marginsRemoved(QMarginsF(shadowMargins()));
 }

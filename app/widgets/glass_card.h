@@ -34,6 +34,9 @@ public:
     bool inkVisible() const { return m_hovered || m_pressed; }
 
 protected:
+    // Places child as the content when the constructor was given none.
+    void setChild(QWidget* child);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

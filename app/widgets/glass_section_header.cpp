@@ -43,8 +43,9 @@ QWidget* headerRow(const QString& title, const QString& subtitle, QWidget* trail
 
 GlassSectionHeader::GlassSectionHeader(const QString& title, const QString& subtitle,
                                        QWidget* trailing, QWidget* parent)
-    : GlassCard(headerRow(title, subtitle, trailing, &m_title, &m_subtitle),
-                GlassCardOptions{QMargins(20, 17, 16, 17), std::nullopt, false, {}}, parent)
-    , m_trailing(trailing) {}
+    : GlassCard(nullptr, GlassCardOptions{QMargins(20, 17, 16, 17), std::nullopt, false, {}}, parent)
+    , m_trailing(trailing) {
+    setChild(headerRow(title, subtitle, trailing, &m_title, &m_subtitle));
+}
 
 } // namespace velmora::app

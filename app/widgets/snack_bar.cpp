@@ -16,6 +16,7 @@ namespace {
 constexpr auto snackBarName = "velmoraSnackBar";
 constexpr int maxWidth = 640;
 constexpr int bottomMargin = 24;
+constexpr int barMinimumHeight = 48;
 } // namespace
 
 SnackBar::SnackBar(QWidget* window, const QString& message, const QString& actionText,
@@ -76,10 +77,11 @@ QString SnackBar::message() const {
 void SnackBar::place() {
     const QWidget* window = parentWidget();
     const int width = responsive::panelWidth(window->width(), maxWidth);
-    const int height =
-        layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
+    const int wrapped =
+        layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
+    const int height = qMax(wrapped, barMinimumHeight);
     setGeometry((window->width() - width) / 2, window->height() - bottomMargin - height, width,
-                qMax(height, 48));
+                height);
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {

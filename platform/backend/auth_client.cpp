@@ -64,9 +64,13 @@ QByteArray scopeName(SignOutScope scope) {
 }
 
 // The auth parameters of a link: its query overlaid with its fragment (implicit flow).
+// Links are form-encoded: a "+" stands for a space.
 QUrlQuery linkParameters(const QUrl& link) {
-    QUrlQuery parameters(link.query(QUrl::FullyEncoded));
-    const QUrlQuery fragment(link.fragment(QUrl::FullyEncoded));
+    const auto formDecoded = [](QString text) {
+        return QUrlQuery(text.replace(u'+', QStringLiteral("%20")));
+    };
+    QUrlQuery parameters = formDecoded(link.query(QUrl::FullyEncoded));
+    const QUrlQuery fragment = formDecoded(link.fragment(QUrl::FullyEncoded));
     for (const auto& [key, value] : fragment.queryItems(QUrl::FullyDecoded))
         parameters.addQueryItem(key, value);
     return parameters;
@@ -227,14 +231,14 @@ QCoro::Task<void> AuthClient::resetPasswordForEmail(const QString& email,
 }
 
 QCoro::Task<User> AuthClient::updateUser(const UserAttributes& attributes) {
-    const QString token = co_await freshAccessToken();
-    if (token.isEmpty())
-        throw AuthError::sessionMissing();
-    QJsonObject body;
+    QJsonObject body; // built before the first suspension, while attributes surely lives
     if (attributes.password)
         body.insert(QStringLiteral("password"), *attributes.password);
     if (attributes.data)
         body.insert(QStringLiteral("data"), *attributes.data);
+    const QString token = co_await freshAccessToken();
+    if (token.isEmpty())
+        throw AuthError::sessionMissing();
     HttpRequest request = jsonRequest("PUT", authUrl("user", {}), body);
     const HttpResponse response = co_await sendChecked(std::move(request), token);
     const User user = User::fromJson(decodeBody(response.body).toObject());
@@ -275,9 +279,8 @@ QCoro::Task<Session> AuthClient::refreshSession() {
         co_await refreshWith(m_session->refreshToken);
     if (!m_session)
         throw AuthError::sessionMissing();
-    // An explicit copy: g++ 12 moves from a member named in co_return, emptying the session.
-    const Session current = *m_session;
-    co_return current;
+    // An explicit copy: g++ 12 moves from a member named in co_return.
+    co_return Session(*m_session);
 }
 
 QCoro::Task<void> AuthClient::refreshWith(QString refreshToken) {
@@ -313,21 +316,18 @@ QCoro::Task<QString> AuthClient::freshAccessToken() {
     if (!m_session)
         co_return QString();
     if (m_session->expiresWithin(refreshMarginSeconds)) {
-        const bool expired = m_session->expiresWithin(0);
         try {
             co_await refreshSession();
-        } catch (const AuthError&) {
-            throw;
         } catch (const VelmoraError&) {
-            // Unreachable server: a token that is still valid may serve this request.
-            if (expired || !m_session)
+            // A refused token has ended the session; with the server out of reach, a token that
+            // is still valid serves this request.
+            if (!m_session || m_session->expiresWithin(0))
                 throw;
         }
     }
     if (!m_session)
         throw AuthError::sessionMissing();
-    const QString token = m_session->accessToken; // a copy, for the reason in refreshSession
-    co_return token;
+    co_return QString(m_session->accessToken); // a copy, as in refreshSession()
 }
 
 QCoro::Task<bool> AuthClient::handleIncomingLink(const QUrl& link) {

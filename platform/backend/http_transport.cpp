@@ -48,14 +48,15 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request, QString beare
     const QString address =
         request.url.adjusted(QUrl::RemoveQuery | QUrl::RemoveUserInfo).toString();
 
-    const bool finished = co_await qCoro(sent).waitForFinished(m_timeout);
+    const std::chrono::milliseconds timeout = m_timeout; // the transport may go while waiting
+    const bool finished = co_await qCoro(sent).waitForFinished(timeout);
     if (!reply.pointer)
         throw NetworkError(QStringLiteral("The request was cancelled, uri=%1").arg(address));
     if (!finished) {
         reply.pointer->abort();
         throw TimeoutError(QStringLiteral("No answer from %1 within %2 seconds")
                                .arg(address)
-                               .arg(static_cast<double>(m_timeout.count()) / 1000.0));
+                               .arg(static_cast<double>(timeout.count()) / 1000.0));
     }
     const QVariant status = reply.pointer->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

@@ -32,6 +32,15 @@ struct UpsertOptions {
 // A REST request on one table, built by chaining and sent by one of the terminal calls
 // (execute, single, maybeSingle, count). Values may be QString, numbers, bool, QDate, QDateTime,
 // QUuid, QJsonValue or null; every value is encoded by the builder, never by the caller.
+//
+//   const QJsonArray rows = co_await client.from("classes")
+//                               .select("id, name, level")
+//                               .eq("school_id", schoolId)
+//                               .order("level", false)
+//                               .execute();
+//
+// The request is taken from the builder before the call first suspends, so a temporary builder
+// may be awaited in the same expression.
 class QueryBuilder {
 public:
     QueryBuilder(BackendClient* client, QString table);

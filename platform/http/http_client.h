@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QUrl>
 #include <chrono>
 
@@ -16,6 +17,7 @@ struct HttpRequest {
     QUrl url;
     std::chrono::milliseconds timeout{15000}; // for the whole exchange, redirects included
     qint64 maxBodyBytes = 4 * 1024 * 1024;
+    QList<QPair<QByteArray, QByteArray>> headers{}; // e.g. {"Accept", "application/json"}
 };
 
 struct HttpResponse {

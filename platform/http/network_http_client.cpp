@@ -30,6 +30,8 @@ QCoro::Task<HttpResponse> NetworkHttpClient::get(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
     QNetworkReply* reply = m_network->get(networkRequest);
     const QPointer<QNetworkReply> alive(reply); // gone when the client was destroyed meanwhile
 
@@ -65,8 +67,15 @@ QCoro::Task<HttpResponse> NetworkHttpClient::get(HttpRequest request) {
     if (timedOut)
         throw HttpError(HttpError::Kind::timedOut, "The request timed out.");
 
+    // HTTP error statuses are answers; a broken connection or transfer is not, even after the
+    // status line arrived (the body would be incomplete).
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transferFailed =
+        error != QNetworkReply::NoError &&
+        (error < QNetworkReply::ContentAccessDenied ||
+         (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure));
+    if (!status.isValid() || transferFailed)
         throw HttpError(HttpError::Kind::unreachable, reply->errorString().toStdString());
     co_return HttpResponse{status.toInt(), body, reply->url()};
 }

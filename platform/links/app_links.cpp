@@ -1,5 +1,7 @@
 #include "platform/links/app_links.h"
 
+#include <utility>
+
 namespace velmora::links {
 
 namespace {

@@ -37,8 +37,10 @@ void RouterView::replaceTop(QWidget* top) {
     m_layout->addWidget(top);
     m_layout->setCurrentWidget(top);
     if (previous) {
+        // Deleted later: the move may have started inside it (a button of the old page).
         m_layout->removeWidget(previous);
         previous->hide();
+        previous->setParent(nullptr);
         previous->deleteLater();
     }
 }

@@ -62,10 +62,13 @@ QJsonObject FileSecureStore::load() const {
 }
 
 void FileSecureStore::save(const QJsonObject& values) const {
+    // A folder made here is owner-only; an existing folder is left as it is, since it may be
+    // shared (the file's own permissions protect the values).
     const QString folder = QFileInfo(m_filePath).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw SecureStoreError("The secure store folder could not be created.");
-    QFile::setPermissions(folder, ownerOnlyFolder);
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, ownerOnlyFolder))
+            throw SecureStoreError("The secure store folder could not be created.");
+    }
 
     QSaveFile file(m_filePath);
     if (!file.open(QIODevice::WriteOnly))

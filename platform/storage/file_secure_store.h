@@ -6,9 +6,9 @@
 
 namespace velmora::storage {
 
-// Keeps the values in one JSON file readable and writable by the owner only (0600, in a 0700
-// folder). Used where no Secret Service is running. The file is read on every call and
-// replaced atomically on every change, so several instances over one file stay consistent.
+// Keeps the values in one JSON file readable and writable by the owner only (0600; a folder
+// it has to make is 0700). Used where no Secret Service is running. The file is read on every call
+// and replaced atomically on every change, so several instances over one file stay consistent.
 class FileSecureStore : public SecureStore {
     Q_OBJECT
 public:

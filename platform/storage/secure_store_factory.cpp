@@ -11,7 +11,7 @@ namespace velmora::storage {
 
 QString defaultSecureStoreFilePath() {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(dataHome).filePath(QStringLiteral("velmora/secure_store.json"));
+    return QDir(dataHome).filePath(QStringLiteral("velmora/secrets/secure_store.json"));
 }
 
 SecureStore* createSecureStore(QObject* parent) {

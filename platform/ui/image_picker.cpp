@@ -13,6 +13,8 @@ DialogImagePicker::DialogImagePicker(FileDialogs* dialogs, QObject* parent)
 
 std::optional<PickedImage> DialogImagePicker::pickImage(QWidget* parent,
                                                         const ImagePickOptions& options) {
+    if (options.source == ImageSource::camera)
+        throw ImagePickError("No camera is available. Choose a photo file instead.");
     const auto path =
         m_dialogs->openFile(parent, {QStringLiteral("Choose an image"),
                                      QString(),

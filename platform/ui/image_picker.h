@@ -21,7 +21,8 @@ public:
                                                  const ImagePickOptions& options) = 0;
 };
 
-// Asks through the open-file dialog, then reads and prepares the chosen file.
+// Asks through the open-file dialog, then reads and prepares the chosen file. This desktop
+// build has no camera capture: asking for the camera throws ImagePickError.
 class DialogImagePicker : public ImagePicker {
     Q_OBJECT
 public:

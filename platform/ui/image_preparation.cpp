@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <algorithm>
 
 namespace velmora::ui {
 
@@ -57,9 +58,12 @@ PickedImage prepareImage(const QString& fileName, const QByteArray& bytes,
     if (mimeType.isEmpty())
         throw ImagePickError("The selected file is not a PNG, JPEG or WebP image.");
 
-    const QSize size = reader.size();
+    QSize size = reader.size();
     if (!size.isValid())
         throw ImagePickError("The selected image could not be read.");
+    // A photo turned by its orientation tag is measured as it will be shown.
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
     const QSize target = fittedSize(size, options);
     const bool shrink = target != size;
     const bool recompress = format == "jpeg" && options.quality && *options.quality < 100;

@@ -11,10 +11,13 @@ struct ImagePickError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+enum class ImageSource { gallery, camera };
+
 struct ImagePickOptions {
     std::optional<int> maxWidth;
     std::optional<int> maxHeight;
     std::optional<int> quality; // 0-100, for JPEG and WebP when they are encoded again
+    ImageSource source = ImageSource::gallery;
 };
 
 struct PickedImage {

@@ -31,7 +31,10 @@ std::optional<std::string> text(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
         return std::nullopt;
-    return found->get<std::string>();
+    const auto& value = found->get_ref<const std::string&>();
+    if (value.find('\0') != std::string::npos)
+        throw authError(400, "validation_failed", "Text fields must not contain NUL characters");
+    return value;
 }
 
 std::string htmlEscape(const std::string& value) {

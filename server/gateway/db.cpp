@@ -1,6 +1,7 @@
 #include "db.h"
 
 #include <libpq-fe.h>
+#include <nlohmann/json.hpp>
 
 namespace velmora::gateway {
 
@@ -53,6 +54,19 @@ struct ThreadConnection {
 
 thread_local ThreadConnection threadConnection;
 
+// The caller's user id, also set on its own so that auth.uid() need not parse the claims for
+// every row a policy looks at.
+std::string subjectOf(const std::string& claims) {
+    const auto parsed = nlohmann::json::parse(claims, nullptr, false);
+    if (!parsed.is_object() || !parsed.contains("sub") || !parsed["sub"].is_string())
+        return {};
+    return parsed["sub"].get<std::string>();
+}
+
+const char* kSetCaller =
+    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    "set_config('request.jwt.claim.sub', $3, true)";
+
 std::string field(const pg_result* result, int code) {
     const char* text = PQresultErrorField(result, code);
     return text ? text : "";
@@ -95,6 +109,64 @@ PgResult Database::exec(const std::string& sql, const Params& params) {
     return result;
 }
 
+PgResult Database::execAs(const std::string& role, const std::string& claims,
+                          const std::string& sql, const Params& params) {
+    pg_conn* conn = connection();
+    if (PQenterPipelineMode(conn) != 1)
+        throw PgError("08006", PQerrorMessage(conn), "", "");
+    const std::string subject = subjectOf(claims);
+    const char* settingValues[] = {role.c_str(), claims.c_str(), subject.c_str()};
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& param : params)
+        values.push_back(param ? param->c_str() : nullptr);
+    // Statements up to the sync run in one implicit transaction: local settings end with it.
+    const bool sent =
+        PQsendQueryParams(
+            conn, "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+            2, nullptr, settingValues, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                          values.data(), nullptr, nullptr, 0) == 1 &&
+        PQpipelineSync(conn) == 1;
+    std::optional<PgResult> statement;
+    std::optional<PgError> failure;
+    if (!sent)
+        failure.emplace("08006", PQerrorMessage(conn), "", "");
+    int query = 0;
+    int idleReads = 0;
+    while (sent && idleReads < 3) {
+        pg_result* raw = PQgetResult(conn);
+        if (!raw) {
+            ++query;
+            ++idleReads;
+            if (PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        idleReads = 0;
+        PgResult result(raw);
+        const auto status = PQresultStatus(raw);
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        if (status == PGRES_FATAL_ERROR && !failure)
+            failure.emplace(field(raw, PG_DIAG_SQLSTATE), field(raw, PG_DIAG_MESSAGE_PRIMARY),
+                            field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
+        else if (query == 1 && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+            statement.emplace(result);
+    }
+    if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK) {
+        PQfinish(threadConnection.conn);
+        threadConnection.conn = nullptr;
+        if (!failure)
+            failure.emplace("08006", "the database connection was lost", "", "");
+    }
+    if (failure)
+        throw *failure;
+    if (!statement)
+        throw PgError("08006", "the statement returned no result", "", "");
+    return *statement;
+}
+
 void Database::execScript(const std::string& sql) {
     pg_conn* conn = connection();
     PgResult result(PQexec(conn, sql.c_str()));
@@ -105,8 +177,7 @@ Transaction::Transaction(Database& db, const std::string& role, const std::strin
     : db_(db) {
     db_.exec("BEGIN");
     open_ = true;
-    db_.exec("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-             {role, claims});
+    db_.exec(kSetCaller, {role, claims, subjectOf(claims)});
 }
 
 Transaction::~Transaction() {

@@ -41,6 +41,10 @@ public:
     explicit Database(std::string conninfo);
     PgResult exec(const std::string& sql, const Params& params = {});
     void execScript(const std::string& sql); // several statements, no parameters
+    // One statement in its own transaction as `role` with `claims` set, sent in a single round
+    // trip (pipeline: the role and claims, the statement and the commit).
+    PgResult execAs(const std::string& role, const std::string& claims, const std::string& sql,
+                    const Params& params);
 
 private:
     pg_conn* connection();

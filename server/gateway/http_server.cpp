@@ -131,6 +131,18 @@ public:
         return out;
     }
 
+    // Reads and drops `count` bytes; false on close or time-out.
+    bool discard(size_t count) {
+        while (buffer_.size() < count) {
+            count -= buffer_.size();
+            buffer_.clear();
+            if (!fill())
+                return false;
+        }
+        buffer_.erase(0, count);
+        return true;
+    }
+
     std::optional<std::string> readLine() {
         while (true) {
             const size_t end = buffer_.find("\r\n");
@@ -354,7 +366,10 @@ void HttpServer::serveConnection(int fd, const std::string& peer) {
                 return;
             }
             if (length > limits_.maxBodyBytes) {
-                writeError(fd, 413, "Payload too large");
+                // Read what the client sends so that it gets to see the refusal.
+                if (length <= limits_.maxDiscardBytes &&
+                    connection.discard(static_cast<size_t>(length)))
+                    writeError(fd, 413, "Payload too large");
                 return;
             }
             const auto body = connection.readExactly(static_cast<size_t>(length));

@@ -18,6 +18,7 @@ struct HttpLimits {
     size_t maxRequestLine = 256 * 1024; // long filter lists travel in the query string
     size_t maxHeaderBytes = 64 * 1024;
     size_t maxBodyBytes = 8 * 1024 * 1024;
+    size_t maxDiscardBytes = 64 * 1024 * 1024; // larger bodies are cut off without a reply
     int idleSeconds = 5;
 };
 

@@ -331,6 +331,9 @@ std::vector<std::string> splitPath(const std::string& key) {
 ParsedQuery parseQuery(const std::vector<std::pair<std::string, std::string>>& query, bool forRpc) {
     ParsedQuery parsed;
     for (const auto& [key, value] : query) {
+        if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+            throw parseError("\"failed to parse the query string\"",
+                             "NUL characters are not allowed");
         if (key == "select") {
             parsed.select = parseSelect(value);
             parsed.hasSelect = true;

@@ -59,6 +59,21 @@ void sendRows(const HttpRequest& request, HttpResponse& response, const PgResult
         response.setHeader("Content-Type", "application/vnd.pgrst.object+json; charset=utf-8");
 }
 
+// Runs a statement producing "count, body" and sends its rows. A single-object request is checked
+// before the commit, so that a write answered with PGRST116 leaves nothing behind.
+void runAndSendRows(GatewayContext& context, const HttpRequest& request, HttpResponse& response,
+                    const Caller& caller, const std::string& sql, const Params& params,
+                    int status) {
+    if (!wantsSingleObject(request)) {
+        sendRows(request, response, context.db.execAs(caller.role, caller.claims, sql, params),
+                 status, 0, false);
+        return;
+    }
+    Transaction transaction(context.db, caller.role, caller.claims);
+    sendRows(request, response, transaction.exec(sql, params), status, 0, false);
+    transaction.commit();
+}
+
 struct RangeHeader {
     std::optional<long long> offset;
     std::optional<long long> limit;
@@ -135,9 +150,7 @@ void RestHandler::read(const HttpRequest& request, HttpResponse& response, const
     sql += " FROM (" + builder.rows(table, source, true, true, range.offset, range.limit) + ") _r";
     builder.checkAllLevelsUsed();
 
-    Transaction transaction(context_.db, caller.role, caller.claims);
-    const PgResult result = transaction.exec(sql, params.values);
-    transaction.commit();
+    const PgResult result = context_.db.execAs(caller.role, caller.claims, sql, params.values);
     const auto rootOptions = query.levels.find({});
     long long offset = range.offset.value_or(0);
     if (!range.offset && rootOptions != query.levels.end() && rootOptions->second.offset)
@@ -231,17 +244,15 @@ void RestHandler::insert(const HttpRequest& request, HttpResponse& response, con
         }
     }
 
-    Transaction transaction(context_.db, caller.role, caller.claims);
     if (rows.empty()) {
-        transaction.commit();
-        response.json(201, representation ? "[]" : "");
-        if (!representation)
-            response.headers.clear();
+        if (representation)
+            response.json(201, "[]");
+        else
+            response.status = 201;
         return;
     }
     if (!representation) {
-        transaction.exec(sql, params.values);
-        transaction.commit();
+        context_.db.execAs(caller.role, caller.claims, sql, params.values);
         response.status = 201;
         return;
     }
@@ -250,9 +261,7 @@ void RestHandler::insert(const HttpRequest& request, HttpResponse& response, con
                                   projection(wantsSingleObject(request)) + " FROM (" +
                                   builder.rows(table, "_w", false, false) + ") _r";
     builder.checkAllLevelsUsed();
-    const PgResult result = transaction.exec(statement, params.values);
-    sendRows(request, response, result, 201, 0, false);
-    transaction.commit();
+    runAndSendRows(context_, request, response, caller, statement, params.values, 201);
 }
 
 void RestHandler::updateOrDelete(const HttpRequest& request, HttpResponse& response,
@@ -302,11 +311,9 @@ void RestHandler::updateOrDelete(const HttpRequest& request, HttpResponse& respo
               filters.rootFilters(table, "_u");
     }
 
-    Transaction transaction(context_.db, caller.role, caller.claims);
     if (!representation) {
         filters.checkAllLevelsUsed();
-        transaction.exec(sql, params.values);
-        transaction.commit();
+        context_.db.execAs(caller.role, caller.claims, sql, params.values);
         response.status = 204;
         return;
     }
@@ -315,9 +322,7 @@ void RestHandler::updateOrDelete(const HttpRequest& request, HttpResponse& respo
                                   projection(wantsSingleObject(request)) + " FROM (" +
                                   builder.rows(table, "_w", false, false) + ") _r";
     builder.checkAllLevelsUsed();
-    const PgResult result = transaction.exec(statement, params.values);
-    sendRows(request, response, result, 200, 0, false);
-    transaction.commit();
+    runAndSendRows(context_, request, response, caller, statement, params.values, 200);
 }
 
 void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const Caller& caller,
@@ -404,22 +409,19 @@ void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const 
     }
     call += ")";
 
-    Transaction transaction(context_.db, caller.role, caller.claims);
     if (chosen->returnsVoid) {
-        transaction.exec("SELECT " + call, params.values);
-        transaction.commit();
+        context_.db.execAs(caller.role, caller.claims, "SELECT " + call, params.values);
         response.status = 204;
         return;
     }
     if (chosen->returnsSet) {
-        const PgResult result = transaction.exec(
-            projection(wantsSingleObject(request)) + " FROM " + call + " _r", params.values);
-        sendRows(request, response, result, 200, 0, false);
-        transaction.commit();
+        runAndSendRows(context_, request, response, caller,
+                       projection(wantsSingleObject(request)) + " FROM " + call + " _r",
+                       params.values, 200);
         return;
     }
-    const PgResult result = transaction.exec("SELECT to_json(" + call + ")::text", params.values);
-    transaction.commit();
+    const PgResult result = context_.db.execAs(caller.role, caller.claims,
+                                               "SELECT to_json(" + call + ")::text", params.values);
     response.json(200, result.isNull(0, 0) ? "null" : result.value(0, 0));
 }
 

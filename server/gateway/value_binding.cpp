@@ -1,5 +1,6 @@
 #include "value_binding.h"
 
+#include "api_error.h"
 #include "read_builder.h"
 
 #include <nlohmann/json.hpp>
@@ -15,8 +16,13 @@ std::string bindValue(SqlParams& params, const std::string& type, bool isJson, b
     if (isArray && value.is_array())
         return "coalesce((SELECT array_agg(e) FROM json_array_elements_text(" +
                params.add(value.dump()) + "::json) e), '{}')::" + type;
-    if (value.is_string())
-        return params.add(value.get<std::string>()) + "::" + type;
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (text.find('\0') != std::string::npos)
+            throw restError(400, "22P05", "unsupported Unicode escape sequence",
+                            "\\u0000 cannot be converted to text.");
+        return params.add(text) + "::" + type;
+    }
     if (value.is_boolean())
         return params.add(value.get<bool>() ? "true" : "false") + "::" + type;
     return params.add(value.dump()) + "::" + type;

@@ -8,11 +8,14 @@ as $$
   select coalesce(nullif(current_setting('request.jwt.claims', true), ''), '{}')::jsonb
 $$;
 
+-- The gateway also sets request.jwt.claim.sub, which saves parsing the claims for every row a
+-- policy checks; sessions that set only the claims (SQL tests) fall back to them.
 create function auth.uid() returns uuid
 language sql stable
 as $$
-  select case when auth.jwt() ->> 'sub' ~* '^[0-9a-f]{8}-([0-9a-f]{4}-){3}[0-9a-f]{12}$'
-              then (auth.jwt() ->> 'sub')::uuid end
+  select case when s.sub ~* '^[0-9a-f]{8}-([0-9a-f]{4}-){3}[0-9a-f]{12}$' then s.sub::uuid end
+  from (select coalesce(nullif(current_setting('request.jwt.claim.sub', true), ''),
+                        auth.jwt() ->> 'sub') as sub) s
 $$;
 
 create function auth.role() returns text

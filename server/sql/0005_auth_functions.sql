@@ -50,7 +50,9 @@ begin
       return p_url;
     end if;
   end loop;
-  if v_site is not null and left(p_url, length(v_site)) = v_site then
+  -- The website itself or a path under it (not a longer host name that merely starts alike).
+  if v_site is not null and (p_url = v_site or right(v_site, 1) = '/' and left(p_url, length(v_site)) = v_site
+                             or left(p_url, length(v_site) + 1) in (v_site || '/', v_site || '?', v_site || '#')) then
     return p_url;
   end if;
   return v_site;

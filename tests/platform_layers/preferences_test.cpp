@@ -22,6 +22,7 @@ TEST_F(PreferencesTest, EachTypeComesBackAfterTheFileIsReadAgain) {
         preferences.setBool(QStringLiteral("velmora_alerts_u1"), true);
         preferences.setBool(QStringLiteral("velmora_alerts_u2"), false);
         preferences.setInt(QStringLiteral("count"), 9007199254740993LL);
+        preferences.setInt(QStringLiteral("velmora.update.windows.2.0.1+7"), 1767225600000LL);
         preferences.setDouble(QStringLiteral("ratio"), 0.1);
         preferences.setString(QStringLiteral("velmora_alert_cursor_u1"),
                               QStringLiteral("2026-01-05T08:00:00Z"));
@@ -35,6 +36,7 @@ TEST_F(PreferencesTest, EachTypeComesBackAfterTheFileIsReadAgain) {
     EXPECT_EQ(reread.getBool(QStringLiteral("velmora_alerts_u1")), true);
     EXPECT_EQ(reread.getBool(QStringLiteral("velmora_alerts_u2")), false);
     EXPECT_EQ(reread.getInt(QStringLiteral("count")), 9007199254740993LL);
+    EXPECT_EQ(reread.getInt(QStringLiteral("velmora.update.windows.2.0.1+7")), 1767225600000LL);
     EXPECT_EQ(reread.getDouble(QStringLiteral("ratio")), 0.1);
     EXPECT_EQ(reread.getString(QStringLiteral("velmora_alert_cursor_u1")),
               QStringLiteral("2026-01-05T08:00:00Z"));
@@ -87,6 +89,7 @@ TEST_F(PreferencesTest, InstancesOverOneFileShareTheirValues) {
 }
 
 TEST_F(PreferencesTest, DefaultsToTheUsersConfigFolder) {
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
     EXPECT_EQ(Preferences::defaultFilePath(), path());
@@ -95,7 +98,10 @@ TEST_F(PreferencesTest, DefaultsToTheUsersConfigFolder) {
         preferences.setBool(QStringLiteral("velmora_alerts_u1"), true);
     }
     EXPECT_TRUE(QFile::exists(path()));
-    qputenv("XDG_CONFIG_HOME", saved);
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PreferencesTest, ReportsAFileThatCannotBeWritten) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 
 namespace velmora::test {
 
@@ -13,6 +14,10 @@ struct SecureStoreMaker {
     const char* name;
     std::function<std::unique_ptr<storage::SecureStore>()> make;
 };
+
+inline void PrintTo(const SecureStoreMaker& maker, std::ostream* out) {
+    *out << maker.name;
+}
 
 class SecureStoreContract : public ::testing::TestWithParam<SecureStoreMaker> {
 protected:

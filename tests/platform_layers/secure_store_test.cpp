@@ -49,6 +49,16 @@ TEST(FileSecureStore, KeepsValuesOwnerOnlyInAnOwnerOnlyFolder) {
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
+// The folder may be shared with other data (the local backend lives beside it).
+TEST(FileSecureStore, LeavesAnExistingFolderAsItIs) {
+    QTemporaryDir home;
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    FileSecureStore store(home.filePath(QStringLiteral("store.json")));
+    store.write(QStringLiteral("velmora_session"), QStringLiteral("token"));
+    EXPECT_EQ(modeOf(home.path()), 0755u);
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("store.json"))), 0600u);
+}
+
 TEST(FileSecureStore, TightensAFileFoundWithLooserPermissions) {
     QTemporaryDir home;
     const QString path = home.filePath(QStringLiteral("store.json"));

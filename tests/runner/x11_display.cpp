@@ -1,36 +1,40 @@
 #include "tests/runner/x11_display.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QThread>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <functional>
-#include <unistd.h>
 
 namespace velmora::test {
 
 XvfbDisplay::XvfbDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    m_server.setProgram(QStringLiteral("Xvfb"));
-    m_server.setArguments({QStringLiteral("-displayfd"), QString::number(fds[1]),
-                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                           QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1600x900x24")});
-    m_server.setChildProcessModifier([fd = fds[0]] { close(fd); });
-    m_server.start();
-    ::close(fds[1]);
-    if (!m_server.waitForStarted(5000)) {
-        ::close(fds[0]);
-        return;
+    // A random high display number rather than -displayfd: test runs of other checkouts on the
+    // same machine start their own servers at the same time, and the low numbers race.
+    for (int attempt = 0; attempt < 10 && m_name.isEmpty(); ++attempt) {
+        const QString name =
+            QStringLiteral(":%1").arg(300 + QRandomGenerator::global()->bounded(6000));
+        m_server.start(QStringLiteral("Xvfb"),
+                       {name, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1600x900x24")});
+        if (!m_server.waitForStarted(5000))
+            return;
+        QDeadlineTimer ready(5000);
+        while (!ready.hasExpired() && m_server.state() == QProcess::Running) {
+            if (Display* display = XOpenDisplay(name.toLatin1().constData())) {
+                XCloseDisplay(display);
+                m_name = name;
+                break;
+            }
+            QThread::msleep(20);
+        }
+        if (m_name.isEmpty()) {
+            m_server.kill();
+            m_server.waitForFinished(2000);
+        }
     }
-    char buffer[32] = {};
-    const ssize_t got = read(fds[0], buffer, sizeof buffer - 1);
-    ::close(fds[0]);
-    if (got > 0)
-        m_name = QLatin1Char(':') + QString::fromLatin1(buffer, int(got)).trimmed();
 }
 
 XvfbDisplay::~XvfbDisplay() {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace velmora::test {
@@ -54,15 +55,25 @@ const TestBackend& TestBackend::get() {
     return backend;
 }
 
-QJsonArray TestBackend::sql(const QString& statement, const QStringList& params) const {
+// One connection per test process, opened on first use.
+static PGconn* superuserConnection(const TestBackend& backend) {
+    static std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, PQfinish);
+    if (connection && PQstatus(connection.get()) == CONNECTION_OK)
+        return connection.get();
     const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname=postgres user=postgres")
-                                    .arg(pgSocketDir)
-                                    .arg(pgPort)
+                                    .arg(backend.pgSocketDir)
+                                    .arg(backend.pgPort)
                                     .toUtf8();
-    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(PQconnectdb(conninfo.constData()),
-                                                            PQfinish);
-    if (PQstatus(connection.get()) != CONNECTION_OK) {
-        ADD_FAILURE() << "cannot reach the test database: " << PQerrorMessage(connection.get());
+    connection.reset(PQconnectdb(conninfo.constData()));
+    return connection.get();
+}
+
+QJsonArray TestBackend::sql(const QString& statement, const QStringList& params) const {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    PGconn* connection = superuserConnection(*this);
+    if (PQstatus(connection) != CONNECTION_OK) {
+        ADD_FAILURE() << "cannot reach the test database: " << PQerrorMessage(connection);
         return {};
     }
     std::vector<QByteArray> values;
@@ -74,11 +85,11 @@ QJsonArray TestBackend::sql(const QString& statement, const QStringList& params)
     const QByteArray wrapped =
         ("WITH t AS (" + statement + ") SELECT coalesce(json_agg(t), '[]')::text FROM t").toUtf8();
     std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(connection.get(), wrapped.constData(), static_cast<int>(pointers.size()),
-                     nullptr, pointers.data(), nullptr, nullptr, 0),
+        PQexecParams(connection, wrapped.constData(), static_cast<int>(pointers.size()), nullptr,
+                     pointers.data(), nullptr, nullptr, 0),
         PQclear);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        ADD_FAILURE() << "SQL failed: " << PQerrorMessage(connection.get()) << " in "
+        ADD_FAILURE() << "SQL failed: " << PQerrorMessage(connection) << " in "
                       << statement.toStdString();
         return {};
     }

@@ -199,10 +199,12 @@ AppRedirect::withoutStaffRow(Location location, std::optional<QString> school) c
             code = co_await lookup->schoolCode(
                 text(firstRow(access).value(QStringLiteral("school_id"))));
         } catch (const std::exception& error) {
-            co_return accountError(location, "School code lookup failed: ", error);
-        }
-        if (!lookup)
+            // The portal opens without its code; leading to /account-error here would bounce
+            // straight back to /portal.
+            qDebug().noquote() << QStringLiteral("School code lookup failed: ") +
+                                      QString::fromUtf8(error.what());
             co_return std::nullopt;
+        }
         const QString chosen = code.value_or(school.value_or(QString()));
         if (chosen.isEmpty())
             co_return std::nullopt;

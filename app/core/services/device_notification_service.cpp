@@ -1,6 +1,7 @@
 #include "core/services/device_notification_service.h"
 
 #include "core/routing/account_lookup.h"
+#include "platform/notify/dbus_desktop_notifier.h"
 #include "platform/storage/preferences.h"
 
 namespace velmora::app {
@@ -18,16 +19,30 @@ DeviceNotificationService& DeviceNotificationService::instance() {
     return *service;
 }
 
+void DeviceNotificationService::setNotifier(notify::DesktopNotifier* notifier) {
+    if (m_notifier)
+        m_notifier->deleteLater();
+    m_notifier = notifier;
+    notifier->setParent(this);
+}
+
 QCoro::Task<void> DeviceNotificationService::initialize() {
     if (m_initialized)
         co_return;
+    if (!m_notifier)
+        setNotifier(new notify::DbusDesktopNotifier);
+    QPointer<notify::DesktopNotifier> notifier = m_notifier;
+    co_await notifier->initialize();
+    if (m_initialized || !notifier)
+        co_return;
     m_initialized = true;
+    connect(notifier, &notify::DesktopNotifier::tapped, this,
+            &DeviceNotificationService::handleTap);
     if (m_lookup) {
         m_authSubscription =
             connect(m_lookup, &AccountLookup::authStateChanged, this, [this] { raiseChanges(); });
     }
     raiseChanges();
-    co_return;
 }
 
 QCoro::Task<void> DeviceNotificationService::disable(bool signingOut) {

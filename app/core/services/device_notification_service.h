@@ -7,6 +7,10 @@
 #include <QPointer>
 #include <functional>
 
+namespace velmora::notify {
+class DesktopNotifier;
+}
+
 namespace velmora::app {
 
 class AccountLookup;
@@ -25,8 +29,12 @@ public:
 
     // The account whose session the taps and the change counter follow; set before initialize().
     void setAccountLookup(AccountLookup* lookup) { m_lookup = lookup; }
+    // The desktop-notification facility; the desktop's own (over D-Bus) unless one is set
+    // before initialize(). The service takes ownership.
+    void setNotifier(notify::DesktopNotifier* notifier);
 
-    // Does its work once per process; later calls return at once.
+    // Does its work once per process; later calls return at once. Fails when the notification
+    // facility cannot be initialised (and may then be tried again).
     QCoro::Task<void> initialize();
     bool isInitialized() const { return m_initialized; }
 
@@ -50,6 +58,7 @@ private:
     void raiseChanges();
 
     QPointer<AccountLookup> m_lookup;
+    QPointer<notify::DesktopNotifier> m_notifier;
     QMetaObject::Connection m_authSubscription;
     bool m_initialized = false;
     ValueNotifier m_status;

@@ -1,0 +1,146 @@
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/image_picker.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+using namespace ui;
+
+// A noisy picture, so that lossy encodings differ in size with their quality.
+QByteArray picture(int width, int height, const char* format, int quality = 100) {
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xff000000u | (seed >> 8);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, quality)) << format;
+    return bytes;
+}
+
+QSize sizeOf(const QByteArray& bytes) {
+    return QImage::fromData(bytes).size();
+}
+
+const ImagePickOptions logoOptions{1600, 1600, 90}; // what the logo picker asks for
+
+TEST(PrepareImage, ScalesDownToFitAndKeepsTheFormat) {
+    const struct {
+        const char* format;
+        const char* mime;
+        QSize source;
+        ImagePickOptions options;
+        QSize expected;
+    } cases[] = {
+        {"png", "image/png", {1700, 850}, logoOptions, {1600, 800}},
+        {"jpeg", "image/jpeg", {100, 400}, {160, 160, 90}, {40, 160}},
+        {"webp", "image/webp", {200, 200}, {160, 160, 90}, {160, 160}},
+        {"png", "image/png", {500, 300}, {std::nullopt, 100, std::nullopt}, {166, 100}},
+        {"png", "image/png", {500, 300}, {100, std::nullopt, std::nullopt}, {100, 60}},
+    };
+    for (const auto& c : cases) {
+        const PickedImage picked =
+            prepareImage(QStringLiteral("logo"),
+                         picture(c.source.width(), c.source.height(), c.format), c.options);
+        EXPECT_EQ(picked.mimeType, QString::fromLatin1(c.mime)) << c.format;
+        EXPECT_EQ(sizeOf(picked.bytes), c.expected) << c.format;
+        QBuffer buffer(const_cast<QByteArray*>(&picked.bytes));
+        EXPECT_EQ(QImageReader(&buffer).format(), QByteArray(c.format));
+    }
+}
+
+TEST(PrepareImage, MeasuresAPhotoTurnedByItsOrientationTagAsItIsShown) {
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    ASSERT_TRUE(writer.supportsOption(QImageIOHandler::ImageTransformation));
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(image));
+
+    const PickedImage picked =
+        prepareImage(QStringLiteral("phone.jpg"), bytes, {200, 200, std::nullopt});
+    EXPECT_EQ(sizeOf(picked.bytes), QSize(50, 200));
+}
+
+TEST(PrepareImage, KeepsTheBytesOfAPictureThatFitsUnlessAJpegCanBeMadeSmaller) {
+    const QByteArray png = picture(400, 300, "png");
+    EXPECT_EQ(prepareImage(QStringLiteral("a.png"), png, logoOptions).bytes, png);
+    const QByteArray webp = picture(400, 300, "webp", 95);
+    EXPECT_EQ(prepareImage(QStringLiteral("a.webp"), webp, logoOptions).bytes, webp);
+    const QByteArray jpeg = picture(400, 300, "jpeg", 100);
+    EXPECT_EQ(prepareImage(QStringLiteral("a.jpg"), jpeg, {1600, 1600, std::nullopt}).bytes, jpeg);
+
+    const PickedImage recompressed = prepareImage(QStringLiteral("a.jpg"), jpeg, logoOptions);
+    EXPECT_LT(recompressed.bytes.size(), jpeg.size());
+    EXPECT_EQ(sizeOf(recompressed.bytes), QSize(400, 300));
+
+    // Already compressed harder than asked: encoding again would only grow it.
+    const QByteArray small = picture(400, 300, "jpeg", 20);
+    EXPECT_EQ(prepareImage(QStringLiteral("b.jpg"), small, logoOptions).bytes, small);
+}
+
+TEST(PrepareImage, PassesAnEmptyFileAndRefusesOtherContent) {
+    EXPECT_TRUE(prepareImage(QStringLiteral("empty.png"), {}, logoOptions).bytes.isEmpty());
+    EXPECT_THROW(prepareImage(QStringLiteral("notes.png"), "not a picture", logoOptions),
+                 ImagePickError);
+    EXPECT_THROW(prepareImage(QStringLiteral("a.bmp"), picture(10, 10, "bmp"), logoOptions),
+                 ImagePickError);
+}
+
+TEST(DialogImagePicker, ReadsAndPreparesTheChosenFileAndAnswersNothingOnCancel) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("crest.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(picture(1800, 900, "png"));
+    file.close();
+
+    ScriptedFileDialogs dialogs;
+    dialogs.answers = {path, std::nullopt};
+    DialogImagePicker picker(&dialogs);
+    const auto picked = picker.pickImage(nullptr, logoOptions);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->fileName, QStringLiteral("crest.png"));
+    EXPECT_EQ(sizeOf(picked->bytes), QSize(1600, 800));
+    EXPECT_EQ(dialogs.requests.first().nameFilters,
+              QStringList{QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)")});
+    EXPECT_EQ(picker.pickImage(nullptr, logoOptions), std::nullopt);
+}
+
+TEST(DialogImagePicker, ReportsThatThereIsNoCameraWithoutOpeningADialog) {
+    ScriptedFileDialogs dialogs;
+    DialogImagePicker picker(&dialogs);
+    EXPECT_THROW(picker.pickImage(nullptr, {1200, 1600, 88, ImageSource::camera}), ImagePickError);
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+}
+
+TEST(ScriptedImagePicker, PreparesQueuedImagesWithTheOptionsAskedFor) {
+    ScriptedImagePicker picker;
+    picker.answers = {PickedImage{QStringLiteral("photo.jpg"), {}, picture(1700, 1700, "jpeg")}};
+    const auto picked = picker.pickImage(nullptr, logoOptions);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->mimeType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(sizeOf(picked->bytes), QSize(1600, 1600));
+    EXPECT_EQ(picker.requests.first().quality, 90);
+    EXPECT_EQ(picker.pickImage(nullptr, logoOptions), std::nullopt);
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,122 @@
+#include "platform/ui/clipboard.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/printing.h"
+#include "platform/ui/url_launcher.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+using namespace ui;
+
+TEST(UrlLauncher, OpensOnlyWebAndMailAddresses) {
+    const struct {
+        const char* url;
+        bool launchable;
+    } cases[] = {
+        {"https://velmora.app/downloads/", true},
+        {"http://127.0.0.1:54321/auth/v1/authorize?provider=google", true},
+        {"mailto:support@velmora.app?subject=Help", true},
+        {"HTTPS://velmora.app", true},
+        {"file:///usr/bin/xterm", false},
+        {"io.supabase.velmora://login-callback/", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"mailto:", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UrlLauncher::isLaunchable(QUrl(QString::fromUtf8(c.url))), c.launchable) << c.url;
+}
+
+TEST(UrlLauncher, TheRecordingLauncherReportsAFailureLikeAMachineWithoutABrowser) {
+    RecordingUrlLauncher launcher;
+    EXPECT_TRUE(launcher.openUrl(QUrl(QStringLiteral("https://velmora.app"))));
+    EXPECT_FALSE(launcher.openUrl(QUrl(QStringLiteral("file:///etc/passwd"))));
+    launcher.succeeds = false;
+    EXPECT_FALSE(launcher.openUrl(QUrl(QStringLiteral("https://velmora.app/help"))));
+    EXPECT_EQ(launcher.opened, QList<QUrl>{QUrl(QStringLiteral("https://velmora.app"))});
+
+    DesktopUrlLauncher desktop;
+    EXPECT_FALSE(desktop.openUrl(QUrl(QStringLiteral("file:///usr/bin/xterm"))));
+}
+
+TEST(Clipboard, SystemAndMemoryClipboardsKeepTheText) {
+    SystemClipboard system;
+    MemoryClipboard memory;
+    for (Clipboard* clipboard :
+         {static_cast<Clipboard*>(&system), static_cast<Clipboard*>(&memory)}) {
+        clipboard->setText(QStringLiteral("VEL-2026-ɛɔ"));
+        EXPECT_EQ(clipboard->text(), QStringLiteral("VEL-2026-ɛɔ"));
+    }
+}
+
+TEST(FileDialogs, ScriptedDialogsAnswerInOrderAndCancelWhenDry) {
+    ScriptedFileDialogs dialogs;
+    dialogs.answers = {QStringLiteral("/tmp/marks.csv"), std::nullopt};
+    EXPECT_EQ(dialogs.openFile(nullptr, {QStringLiteral("Import marks"), {}, {}}),
+              QStringLiteral("/tmp/marks.csv"));
+    EXPECT_EQ(dialogs.saveFile(nullptr, {QStringLiteral("Save"), QStringLiteral("a.pdf"), {}}),
+              std::nullopt);
+    EXPECT_EQ(dialogs.openFile(nullptr, {}), std::nullopt);
+    ASSERT_EQ(dialogs.requests.size(), 3);
+    EXPECT_EQ(dialogs.requests[1].suggestedName, QStringLiteral("a.pdf"));
+}
+
+// Finds the open file dialog once it is shown and runs `act` on it.
+void whenFileDialogOpens(const std::function<void(QFileDialog*)>& act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+                poll->deleteLater();
+                poll->stop();
+                act(dialog);
+                return;
+            }
+        }
+    });
+    poll->start(20);
+}
+
+TEST(FileDialogs, TheSaveDialogSuggestsTheNameWithoutAnyFolderPart) {
+    SystemFileDialogs dialogs;
+    QString suggested;
+    whenFileDialogOpens([&suggested](QFileDialog* dialog) {
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            suggested = name->text();
+        dialog->reject();
+    });
+    const auto chosen = dialogs.saveFile(nullptr, {QStringLiteral("Save report card"),
+                                                   QStringLiteral("../../etc/Ama Mensah.pdf"),
+                                                   {QStringLiteral("PDF (*.pdf)")}});
+    EXPECT_EQ(chosen, std::nullopt);
+    EXPECT_EQ(suggested, QStringLiteral("Ama Mensah.pdf"));
+}
+
+TEST(Printing, ThePreviewPaintsTheDocumentOntoItsPrinter) {
+    DialogPrinting printing;
+    int paints = 0;
+    QTimer::singleShot(200, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(widget);
+                dialog && dialog->isVisible())
+                dialog->reject();
+        }
+    });
+    printing.preview(nullptr, QStringLiteral("Class list"), [&paints](QPrinter* printer) {
+        EXPECT_EQ(printer->docName(), QStringLiteral("Class list"));
+        ++paints;
+    });
+    EXPECT_GE(paints, 1);
+}
+
+} // namespace
+} // namespace velmora::test

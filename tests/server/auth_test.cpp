@@ -1,0 +1,375 @@
+// /auth/v1: sign-up, password and refresh grants, recovery and Google stand-in with PKCE.
+#include "tests/server/gateway_client.h"
+#include "tests/server/sample_school.h"
+#include "tests/support/test_backend.h"
+
+#include <QCryptographicHash>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+#include <gmock/gmock.h>
+
+namespace velmora::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kDeepLink = "io.supabase.velmora://login-callback/";
+
+struct Pkce {
+    std::string verifier;
+    std::string challenge;
+
+    static Pkce make() {
+        const QByteArray verifier = (QUuid::createUuid().toString(QUuid::Id128) +
+                                     QUuid::createUuid().toString(QUuid::Id128))
+                                        .toLatin1();
+        const QByteArray digest = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256);
+        return {verifier.toStdString(),
+                digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                    .toStdString()};
+    }
+};
+
+std::string pathOf(const std::string& link) {
+    const QUrl url(QString::fromStdString(link));
+    return (url.path() + "?" + url.query(QUrl::FullyEncoded)).toStdString();
+}
+
+std::string queryValue(const std::string& link, const char* key) {
+    return QUrlQuery(QUrl(QString::fromStdString(link)).query()).queryItemValue(key).toStdString();
+}
+
+std::string fragmentValue(const std::string& link, const char* key) {
+    return QUrlQuery(QUrl(QString::fromStdString(link)).fragment())
+        .queryItemValue(key)
+        .toStdString();
+}
+
+class AuthTest : public ::testing::Test {
+protected:
+    Reply signIn(const std::string& email, const std::string& password) {
+        return client.post("/auth/v1/token?grant_type=password",
+                           nlohmann::json({{"email", email}, {"password", password}}).dump());
+    }
+
+    std::string createUser(const std::string& password) {
+        const QString email = TestBackend::uniqueEmail("auth");
+        TestBackend::get().createUser(email, QString::fromStdString(password));
+        return email.toStdString();
+    }
+
+    GatewayClient client;
+};
+
+TEST_F(AuthTest, SignUpConfirmsThroughTheMailedLink) {
+    const std::string email = TestBackend::uniqueEmail("Signup").toStdString();
+    const Reply signup =
+        client.post("/auth/v1/signup?redirect_to=" + GatewayClient::encode(kDeepLink),
+                    nlohmann::json({{"email", email}, {"password", "secret-1"}}).dump());
+    ASSERT_EQ(signup.status, 200) << signup.body;
+    EXPECT_FALSE(signup.json().contains("access_token"));
+    EXPECT_EQ(signup.json()["email"], QString::fromStdString(email).toLower().toStdString());
+
+    const Reply early = signIn(email, "secret-1");
+    EXPECT_EQ(early.status, 400);
+    EXPECT_EQ(early.json()["msg"], "Email not confirmed");
+
+    const std::string link =
+        TestBackend::get().lastEmailLink(QString::fromStdString(email)).toStdString();
+    ASSERT_THAT(link, HasSubstr("/auth/v1/verify?token="));
+    const Reply verified = client.get(pathOf(link));
+    ASSERT_EQ(verified.status, 303);
+    const std::string location = verified.header("Location");
+    EXPECT_THAT(location, testing::StartsWith(kDeepLink + "#access_token="));
+    EXPECT_EQ(fragmentValue(location, "type"), "signup");
+
+    GatewayClient session;
+    session.bearer(fragmentValue(location, "access_token"));
+    EXPECT_EQ(session.get("/auth/v1/user").json()["email"],
+              QString::fromStdString(email).toLower().toStdString());
+    EXPECT_EQ(signIn(email, "secret-1").status, 200);
+
+    const Reply reused = client.get(pathOf(link));
+    EXPECT_THAT(reused.header("Location"),
+                HasSubstr("#error=access_denied&error_code=otp_expired"));
+}
+
+TEST_F(AuthTest, SignUpRefusals) {
+    const std::string taken = createUser("secret-1");
+    struct Case {
+        std::string email;
+        std::string password;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"not-an-address", "secret-1", 400, "Invalid email address format"},
+        {TestBackend::uniqueEmail().toStdString(), "12345", 422,
+         "Password should be at least 6 characters."},
+        {taken, "secret-1", 422, "User already registered"},
+    };
+    for (const auto& c : cases) {
+        const Reply reply =
+            client.post("/auth/v1/signup",
+                        nlohmann::json({{"email", c.email}, {"password", c.password}}).dump());
+        EXPECT_EQ(reply.status, c.status) << c.email;
+        EXPECT_EQ(reply.json()["msg"], c.message);
+        EXPECT_EQ(reply.json()["code"], c.status);
+    }
+}
+
+TEST_F(AuthTest, PasswordGrantIssuesASessionWithTheContractClaims) {
+    const std::string email = createUser("secret-1");
+    const Reply reply = signIn(QString::fromStdString(email).toUpper().toStdString(), "secret-1");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const auto session = reply.json();
+    EXPECT_EQ(session["token_type"], "bearer");
+    EXPECT_EQ(session["expires_in"], 3600);
+    EXPECT_EQ(session["user"]["email"], email);
+    const std::string token = session["access_token"];
+    const auto payload =
+        QByteArray::fromBase64(QByteArray::fromStdString(token.substr(
+                                   token.find('.') + 1, token.rfind('.') - token.find('.') - 1)),
+                               QByteArray::Base64UrlEncoding);
+    const auto claims = nlohmann::json::parse(payload.toStdString());
+    EXPECT_EQ(claims["sub"], session["user"]["id"]);
+    EXPECT_EQ(claims["role"], "authenticated");
+    EXPECT_EQ(claims["aud"], "authenticated");
+    EXPECT_EQ(claims["email"], email);
+    EXPECT_TRUE(claims.contains("session_id"));
+    EXPECT_EQ(claims["exp"].get<long long>() - claims["iat"].get<long long>(), 3600);
+
+    for (const auto& [who, password] : std::vector<std::pair<std::string, std::string>>{
+             {email, "wrong-password"}, {TestBackend::uniqueEmail().toStdString(), "secret-1"}}) {
+        const Reply refused = signIn(who, password);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_EQ(refused.json()["msg"], "Invalid login credentials");
+    }
+}
+
+TEST_F(AuthTest, RepeatedFailuresForOneAddressAreThrottled) {
+    const std::string email = createUser("secret-1");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(signIn(email, "wrong").status, 400);
+    const Reply throttled = signIn(email, "secret-1");
+    EXPECT_EQ(throttled.status, 429);
+    EXPECT_EQ(throttled.json()["error_code"], "over_request_rate_limit");
+}
+
+TEST_F(AuthTest, RefreshTokensRotateAndReuseEndsTheSession) {
+    const std::string email = createUser("secret-1");
+    const auto first = signIn(email, "secret-1").json();
+    auto refresh = [&](const std::string& token) {
+        return client.post("/auth/v1/token?grant_type=refresh_token",
+                           nlohmann::json({{"refresh_token", token}}).dump());
+    };
+    const Reply second = refresh(first["refresh_token"]);
+    ASSERT_EQ(second.status, 200) << second.body;
+    EXPECT_NE(second.json()["refresh_token"], first["refresh_token"]);
+    EXPECT_EQ(refresh(first["refresh_token"]).status, 200)
+        << "a retry right after rotation is allowed";
+
+    TestBackend::get().sql(
+        "UPDATE auth.refresh_tokens SET revoked_at = now() - interval '1 minute' "
+        "WHERE revoked RETURNING token_hash");
+    const Reply stolen = refresh(first["refresh_token"]);
+    EXPECT_EQ(stolen.status, 400);
+    EXPECT_EQ(stolen.json()["msg"], "Invalid Refresh Token: Session expired");
+    EXPECT_EQ(refresh(second.json()["refresh_token"]).status, 400)
+        << "the whole session is revoked";
+    EXPECT_EQ(refresh("made-up").status, 400);
+}
+
+TEST_F(AuthTest, LogoutRevokesTheSession) {
+    const std::string email = createUser("secret-1");
+    const auto session = signIn(email, "secret-1").json();
+    GatewayClient user;
+    user.bearer(session["access_token"]);
+    EXPECT_EQ(user.post("/auth/v1/logout?scope=local", "").status, 204);
+    EXPECT_EQ(client
+                  .post("/auth/v1/token?grant_type=refresh_token",
+                        nlohmann::json({{"refresh_token", session["refresh_token"]}}).dump())
+                  .status,
+              400);
+    EXPECT_EQ(user.get("/auth/v1/user").status, 403);
+}
+
+TEST_F(AuthTest, UserUpdatesPasswordAndMetadata) {
+    const std::string email = createUser("secret-1");
+    GatewayClient user;
+    user.bearer(signIn(email, "secret-1").json()["access_token"]);
+    const Reply weak = user.send("PUT", "/auth/v1/user", R"({"password":"short"})", {});
+    EXPECT_EQ(weak.status, 422);
+    EXPECT_EQ(weak.json()["msg"], "Password should be at least 6 characters.");
+    const Reply updated = user.send("PUT", "/auth/v1/user",
+                                    R"({"password":"better-secret","data":{"theme":"dark"}})", {});
+    ASSERT_EQ(updated.status, 200) << updated.body;
+    EXPECT_EQ(updated.json()["user_metadata"]["theme"], "dark");
+    EXPECT_EQ(signIn(email, "better-secret").status, 200);
+
+    GatewayClient anonymous;
+    const Reply missing = anonymous.get("/auth/v1/user");
+    EXPECT_EQ(missing.status, 401);
+    EXPECT_EQ(missing.json()["msg"], "Auth session missing!");
+}
+
+TEST_F(AuthTest, RecoveryWithPkceLeadsToANewPassword) {
+    const std::string email = createUser("secret-1");
+    const Pkce pkce = Pkce::make();
+    const std::string redirect = kDeepLink + "?recover=1";
+    const Reply recover =
+        client.post("/auth/v1/recover?redirect_to=" + GatewayClient::encode(redirect),
+                    nlohmann::json({{"email", email},
+                                    {"code_challenge", pkce.challenge},
+                                    {"code_challenge_method", "s256"}})
+                        .dump());
+    ASSERT_EQ(recover.status, 200) << recover.body;
+    EXPECT_EQ(recover.body, "{}");
+    EXPECT_EQ(
+        client.post("/auth/v1/recover", nlohmann::json({{"email", "nobody@example.com"}}).dump())
+            .body,
+        "{}");
+
+    const std::string link =
+        TestBackend::get().lastEmailLink(QString::fromStdString(email)).toStdString();
+    EXPECT_THAT(link, HasSubstr("type=recovery"));
+    const Reply verified = client.get(pathOf(link));
+    ASSERT_EQ(verified.status, 303);
+    const std::string location = verified.header("Location");
+    EXPECT_THAT(location, testing::StartsWith(redirect + "&code="));
+    EXPECT_EQ(queryValue(location, "type"), "recovery");
+    const std::string code = queryValue(location, "code");
+
+    auto exchange = [&](const std::string& verifier) {
+        return client.post(
+            "/auth/v1/token?grant_type=pkce",
+            nlohmann::json({{"auth_code", code}, {"code_verifier", verifier}}).dump());
+    };
+    const Reply wrong = exchange(Pkce::make().verifier);
+    EXPECT_EQ(wrong.status, 400);
+    EXPECT_EQ(wrong.json()["msg"],
+              "Invalid PKCE flow state: code verifier does not match or session expired");
+    const Reply session = exchange(pkce.verifier);
+    ASSERT_EQ(session.status, 200) << session.body;
+    EXPECT_EQ(exchange(pkce.verifier).status, 400) << "codes are single-use";
+
+    GatewayClient user;
+    user.bearer(session.json()["access_token"]);
+    EXPECT_EQ(user.send("PUT", "/auth/v1/user", R"({"password":"new-secret"})", {}).status, 200);
+    EXPECT_EQ(signIn(email, "new-secret").status, 200);
+}
+
+TEST_F(AuthTest, PkceCodesExpireAndOnlyS256IsAccepted) {
+    const std::string email = createUser("secret-1");
+    const Reply plain =
+        client.post("/auth/v1/recover", nlohmann::json({{"email", email},
+                                                        {"code_challenge", "abc"},
+                                                        {"code_challenge_method", "plain"}})
+                                            .dump());
+    EXPECT_EQ(plain.status, 400);
+
+    const Pkce pkce = Pkce::make();
+    client.post("/auth/v1/recover", nlohmann::json({{"email", email},
+                                                    {"code_challenge", pkce.challenge},
+                                                    {"code_challenge_method", "s256"}})
+                                        .dump());
+    const std::string code = queryValue(
+        client
+            .get(pathOf(
+                TestBackend::get().lastEmailLink(QString::fromStdString(email)).toStdString()))
+            .header("Location"),
+        "code");
+    TestBackend::get().sql(
+        "UPDATE auth.one_time_tokens SET expires_at = now() - interval '1 second' "
+        "WHERE token_hash = encode(extensions.digest($1, 'sha256'), 'hex') RETURNING kind",
+        {QString::fromStdString(code)});
+    EXPECT_EQ(
+        client
+            .post("/auth/v1/token?grant_type=pkce",
+                  nlohmann::json({{"auth_code", code}, {"code_verifier", pkce.verifier}}).dump())
+            .status,
+        400);
+}
+
+TEST_F(AuthTest, GoogleConsentPageCompletesTheCodeFlow) {
+    const Pkce pkce = Pkce::make();
+    const std::string redirect = kDeepLink + "?invitation=abc&google=complete";
+    GatewayClient browser;
+    browser.apiKey("");
+    const Reply page = browser.get(
+        "/auth/v1/authorize?provider=google&redirect_to=" + GatewayClient::encode(redirect) +
+        "&code_challenge=" + pkce.challenge + "&code_challenge_method=s256&scopes=userinfo.email");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_THAT(page.body, HasSubstr("<form method=\"post\" action=\"/auth/v1/authorize\">"));
+    EXPECT_THAT(page.body, HasSubstr("?invitation=abc&amp;google=complete"));
+
+    const std::string email = TestBackend::uniqueEmail("google").toStdString();
+    const Reply submitted =
+        browser.post("/auth/v1/authorize",
+                     "email=" + GatewayClient::encode(email) +
+                         "&redirect_to=" + GatewayClient::encode(redirect) +
+                         "&code_challenge=" + pkce.challenge + "&code_challenge_method=s256",
+                     {}, "application/x-www-form-urlencoded");
+    ASSERT_EQ(submitted.status, 303) << submitted.body;
+    const std::string location = submitted.header("Location");
+    EXPECT_THAT(location, testing::StartsWith(redirect + "&code="));
+    const Reply session = client.post("/auth/v1/token?grant_type=pkce",
+                                      nlohmann::json({{"auth_code", queryValue(location, "code")},
+                                                      {"code_verifier", pkce.verifier}})
+                                          .dump());
+    ASSERT_EQ(session.status, 200) << session.body;
+    EXPECT_EQ(session.json()["user"]["email"], email);
+    EXPECT_EQ(session.json()["user"]["app_metadata"]["provider"], "google");
+
+    EXPECT_EQ(browser.get("/auth/v1/authorize?provider=github").status, 400);
+}
+
+TEST_F(AuthTest, ExpiredTamperedOrMissingCredentialsAreRefused) {
+    const SampleSchool school = SampleSchool::create();
+    const auto& backend = TestBackend::get();
+    const std::string expired = backend
+                                    .accessTokenFor(QString::fromStdString(school.userId),
+                                                    QString::fromStdString(school.email), -10)
+                                    .toStdString();
+    std::string tampered = school.token;
+    tampered[tampered.find('.') + 5] = tampered[tampered.find('.') + 5] == 'A' ? 'B' : 'A';
+    struct Case {
+        std::string apiKey;
+        std::string bearer;
+        int status;
+        std::string field;
+        std::string text;
+    };
+    const std::string key = backend.publishableKey.toStdString();
+    const std::vector<Case> cases = {
+        {key, expired, 401, "message", "JWT expired"},
+        {key, tampered, 401, "message", "JWT invalid"},
+        {key, "not-a-token", 401, "message", "JWT invalid"},
+        {"", school.token, 401, "message", "No API key found in request"},
+        {"wrong-key", school.token, 401, "message", "Invalid API key"},
+    };
+    for (const auto& c : cases) {
+        GatewayClient caller;
+        caller.apiKey(c.apiKey).bearer(c.bearer);
+        const Reply reply = caller.get("/rest/v1/sample_notes");
+        EXPECT_EQ(reply.status, c.status) << c.text;
+        EXPECT_EQ(reply.json()[c.field], c.text);
+        if (c.text.rfind("JWT", 0) == 0) {
+            EXPECT_EQ(reply.json()["code"], "PGRST301");
+        }
+    }
+    GatewayClient user;
+    user.bearer(expired);
+    EXPECT_THAT(user.get("/auth/v1/user").json()["msg"].get<std::string>(), HasSubstr("expired"));
+}
+
+TEST_F(AuthTest, SettingsDescribeTheProviders) {
+    const Reply reply = client.get("/auth/v1/settings");
+    EXPECT_EQ(reply.json()["external"]["google"], true);
+    EXPECT_EQ(reply.json()["mailer_autoconfirm"], false);
+}
+
+} // namespace
+} // namespace velmora::test
