@@ -101,8 +101,19 @@ TEST(AuthServiceSignOut, ClearsOnlyTheUsersDraftsTurnsAlertsOffThenEndsTheSessio
     store.write(otherDraft, QStringLiteral("{}"));
     ASSERT_EQ(sessionsOf(user.userId), 1);
     markAlertsOn();
+    // What had happened when the alerts went off: the drafts were gone, the session was not.
+    bool draftsGoneFirst = false;
+    bool sessionStillThere = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        &DeviceNotificationService::instance().status(), &app::ValueNotifier::changed, [&] {
+            draftsGoneFirst = store.keysWithPrefix("velmora_marks_" + user.userId).isEmpty();
+            sessionStillThere = client.auth().currentSession().has_value();
+        });
 
     runTask(AuthService(client).signOut());
+    QObject::disconnect(watch);
+    EXPECT_TRUE(draftsGoneFirst);
+    EXPECT_TRUE(sessionStillThere);
 
     EXPECT_EQ(store.keysWithPrefix(QStringLiteral("velmora_marks_")), QStringList{otherDraft});
     EXPECT_EQ(alertStatus(), alertsOff);
