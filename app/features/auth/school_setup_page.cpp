@@ -24,13 +24,13 @@ namespace {
 
 enum Field { Name, Code, Admin, Phone, Email, Region, District };
 
-struct FieldSpec {
+struct SetupField {
     const char* label;
     Qt::InputMethodHints hints;
     QString (*check)(const QString&);
 };
 
-const std::array<FieldSpec, SchoolSetupPage::fieldCount> fieldSpecs{{
+const std::array<SetupField, SchoolSetupPage::fieldCount> setupFields{{
     {"School name", Qt::ImhNone, &rules::requiredError},
     {"School code (unique)", Qt::ImhNone, &rules::schoolCodeError},
     {"Administrator name", Qt::ImhNone, &rules::requiredError},
@@ -65,12 +65,12 @@ SchoolSetupPage::SchoolSetupPage(QWidget* parent)
     layout->addWidget(title);
     layout->addSpacing(20);
     for (int i = 0; i < fieldCount; ++i) {
-        const QString label = QString::fromUtf8(fieldSpecs[i].label);
+        const QString label = QString::fromUtf8(setupFields[i].label);
         auto* caption = new QLabel(label);
         caption->setProperty("role", QStringLiteral("fieldLabel"));
         m_fields[i] = new QLineEdit;
         m_fields[i]->setAccessibleName(label);
-        m_fields[i]->setInputMethodHints(fieldSpecs[i].hints);
+        m_fields[i]->setInputMethodHints(setupFields[i].hints);
         m_fieldErrors[i] = errorLine();
         layout->addWidget(caption);
         layout->addSpacing(4);
@@ -118,7 +118,7 @@ QString SchoolSetupPage::errorText() const {
 bool SchoolSetupPage::validate() {
     bool valid = true;
     for (int i = 0; i < fieldCount; ++i) {
-        const QString message = fieldSpecs[i].check(m_fields[i]->text());
+        const QString message = setupFields[i].check(m_fields[i]->text());
         showError(m_fieldErrors[i], message);
         valid = valid && message.isEmpty();
     }
