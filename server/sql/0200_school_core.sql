@@ -1,7 +1,7 @@
 -- Schools, staff accounts and staff profiles, and the helpers every row rule and procedure uses
 -- to find the caller's school from the token.
 
-create function velmora_private.touch_updated_at() returns trigger
+create or replace function velmora_private.touch_updated_at() returns trigger
 language plpgsql
 as $$
 begin
@@ -87,45 +87,45 @@ create trigger staff_profiles_touch before update on public.staff_profiles
 
 -- Helpers: all security definer so that row rules can use them without recursing into the
 -- rules of school_users.
-create function velmora_private.my_school() returns uuid
+create or replace function velmora_private.my_school() returns uuid
 language sql stable security definer set search_path = pg_catalog
 as $$ select school_id from public.school_users where id = auth.uid() $$;
 
-create function velmora_private.my_role() returns text
+create or replace function velmora_private.my_role() returns text
 language sql stable security definer set search_path = pg_catalog
 as $$ select role from public.school_users where id = auth.uid() $$;
 
-create function velmora_private.is_inactive() returns boolean
+create or replace function velmora_private.is_inactive_staff() returns boolean
 language sql stable security definer set search_path = pg_catalog
 as $$
   select coalesce((select status = 'inactive' from public.staff_profiles
                    where staff_user_id = auth.uid()), false)
 $$;
 
-create function velmora_private.is_staff(p_school uuid) returns boolean
+create or replace function velmora_private.is_staff(p_school uuid) returns boolean
 language sql stable security definer set search_path = pg_catalog
 as $$
   select p_school is not null and exists (
     select from public.school_users u
     where u.id = auth.uid() and u.school_id = p_school
       and u.role in ('school_admin', 'teacher', 'class_teacher'))
-    and not velmora_private.is_inactive()
+    and not velmora_private.is_inactive_staff()
 $$;
 
-create function velmora_private.is_admin(p_school uuid) returns boolean
+create or replace function velmora_private.is_admin(p_school uuid) returns boolean
 language sql stable security definer set search_path = pg_catalog
 as $$
   select p_school is not null and exists (
     select from public.school_users u
     where u.id = auth.uid() and u.school_id = p_school and u.role = 'school_admin')
-    and not velmora_private.is_inactive()
+    and not velmora_private.is_inactive_staff()
 $$;
 
-create function velmora_private.is_operator() returns boolean
+create or replace function velmora_private.is_operator() returns boolean
 language sql stable security definer set search_path = pg_catalog
 as $$ select exists (select from public.school_users where id = auth.uid() and role = 'platform_admin') $$;
 
-create function velmora_private.school_writable(p_school uuid) returns boolean
+create or replace function velmora_private.school_writable(p_school uuid) returns boolean
 language sql stable security definer set search_path = pg_catalog
 as $$ select exists (select from public.schools where id = p_school and platform_status <> 'suspended') $$;
 
@@ -144,7 +144,7 @@ as $$
 $$;
 
 -- Procedure prologues: raise the refusals of the access rules and return the caller's school.
-create function velmora_private.require_staff(p_write boolean default false) returns uuid
+create function velmora_private.require_staff(p_write boolean) returns uuid
 language plpgsql stable security definer set search_path = pg_catalog
 as $$
 declare
@@ -156,7 +156,7 @@ begin
   if v_school is null or velmora_private.my_role() not in ('school_admin', 'teacher', 'class_teacher') then
     raise exception 'You do not have permission to use this school''s data.' using errcode = '42501';
   end if;
-  if velmora_private.is_inactive() then
+  if velmora_private.is_inactive_staff() then
     raise exception 'This staff account is inactive. Ask your school administrator to reactivate it.';
   end if;
   if p_write and not velmora_private.school_writable(v_school) then
@@ -165,7 +165,7 @@ begin
   return v_school;
 end $$;
 
-create function velmora_private.require_admin(p_refusal text default null) returns uuid
+create function velmora_private.require_admin(p_refusal text) returns uuid
 language plpgsql stable security definer set search_path = pg_catalog
 as $$
 declare
@@ -179,12 +179,12 @@ begin
 end $$;
 
 revoke all on all functions in schema velmora_private from public;
-grant usage on schema velmora_private to authenticated, anon;
+grant usage on schema velmora_private to authenticated;
 grant execute on function velmora_private.my_school(), velmora_private.my_role(),
-  velmora_private.is_inactive(), velmora_private.is_staff(uuid), velmora_private.is_admin(uuid),
+  velmora_private.is_inactive_staff(), velmora_private.is_staff(uuid), velmora_private.is_admin(uuid),
   velmora_private.is_operator(), velmora_private.school_writable(uuid), velmora_private.can_write(uuid),
   velmora_private.is_member(uuid, uuid), velmora_private.is_client_statement()
-  to authenticated, anon;
+  to authenticated;
 
 -- Row rules.
 alter table public.schools enable row level security;

@@ -1,0 +1,44 @@
+#include "core/services/service_support.h"
+
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+
+#include <QDate>
+
+namespace velmora::app {
+
+QString currentUserId(backend::BackendClient& client) {
+    const std::optional<backend::Session> session = client.auth().currentSession();
+    return session ? session->user.id : QString();
+}
+
+QCoro::Task<std::optional<QJsonObject>> readStaffRow(backend::BackendClient& client,
+                                                     QString columns) {
+    const QString userId = currentUserId(client);
+    if (userId.isEmpty())
+        co_return std::nullopt;
+    co_return co_await client.from(QStringLiteral("school_users"))
+        .select(columns)
+        .eq(QStringLiteral("id"), userId)
+        .maybeSingle();
+}
+
+QString schoolIdOf(const std::optional<QJsonObject>& row) {
+    if (!row)
+        return {};
+    const QJsonValue value = row->value(QStringLiteral("school_id"));
+    return value.isString() ? value.toString() : QString();
+}
+
+QJsonValue dayValue(const std::optional<QDate>& day) {
+    if (!day || !day->isValid())
+        return QJsonValue::Null;
+    return day->toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QJsonValue cleanText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
+}
+
+} // namespace velmora::app

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+namespace velmora::backend {
+class BackendClient;
+}
+
+namespace velmora::app {
+
+struct LeaveRequest {
+    QString staffUserId;
+    QString leaveType;
+    QDate startDate;
+    QDate endDate;
+    QString reason;
+};
+
+struct LeaveDecision {
+    QString recordId;
+    QString status;
+    QString note;
+};
+
+// One staff member's HR profile as the form saves it; blank texts are stored as null.
+struct StaffProfileForm {
+    QString staffUserId;
+    QString status;
+    QString employmentType;
+    std::optional<QDate> dateOfJoining;
+    std::optional<QDate> contractStart;
+    std::optional<QDate> contractEnd;
+    QString staffCode;
+    QString jobTitle;
+    QString department;
+    QString phone;
+    QString address;
+    QString qualification;
+    QString emergencyContactName;
+    QString emergencyContactPhone;
+    QString notes;
+};
+
+// The staff directory with HR profiles, daily staff attendance and the leave register.
+class StaffHrService {
+public:
+    explicit StaffHrService(backend::BackendClient& client);
+
+    QCoro::Task<std::optional<QJsonObject>> profile();
+    QCoro::Task<QString> schoolId();
+    QCoro::Task<QJsonArray> staff();
+    QCoro::Task<QJsonArray> attendance(QDate date);
+    QCoro::Task<void> saveAttendance(QDate date, QString staffUserId, QString status);
+    QCoro::Task<QJsonArray> leaveRecords();
+    QCoro::Task<void> createLeave(LeaveRequest request);
+    QCoro::Task<void> updateLeaveStatus(LeaveDecision decision);
+    QCoro::Task<void> deleteLeave(QString id);
+    QCoro::Task<void> saveProfile(StaffProfileForm form);
+
+private:
+    backend::BackendClient& m_client;
+};
+
+} // namespace velmora::app
