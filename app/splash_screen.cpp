@@ -129,10 +129,13 @@ void VelmoraSplashScreen::paintEvent(QPaintEvent*) {
     painter.scale(scale(p), scale(p));
     painter.setOpacity(fade(p));
     const QRectF icon(-iconBox / 2, -columnHeight / 2, iconBox, iconBox);
-    static const QImage shadow = roundedShadow(QSize(int(iconBox) + 6, int(iconBox) + 6),
-                                               iconRadius, colors::argb(colors::splashShadow), 42);
-    const qreal shadowMargin = (shadow.width() - iconBox) / 2;
-    painter.drawImage(icon.topLeft() + QPointF(-shadowMargin, 18 - shadowMargin), shadow);
+    constexpr qreal shadowSpread = 3;
+    constexpr qreal shadowBlur = 42;
+    const QRectF shadowBox =
+        icon.adjusted(-shadowSpread, -shadowSpread, shadowSpread, shadowSpread);
+    static const QImage shadow = roundedShadow(shadowBox.size().toSize(), iconRadius + shadowSpread,
+                                               colors::argb(colors::splashShadow), shadowBlur);
+    painter.drawImage(shadowRect(shadowBox.translated(0, 18), shadowBlur), shadow);
     QPainterPath clip;
     clip.addRoundedRect(icon, iconRadius, iconRadius);
     painter.save();

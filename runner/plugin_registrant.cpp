@@ -1,5 +1,6 @@
 #include "runner/plugin_registrant.h"
 
+#include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
 #include "platform/links/app_links.h"
 #include "platform/notify/push_messaging.h"
@@ -7,7 +8,6 @@
 #include "platform/storage/secure_store.h"
 #include "platform/storage/secure_store_factory.h"
 #include "platform/ui/file_dialogs.h"
-#include "platform/ui/printing.h"
 #include "platform/ui/url_launcher.h"
 
 #include <QMetaObject>
@@ -27,7 +27,7 @@ void registerPlugins(QObject* owner) {
     add(names::pushMessagingCore,
         new notify::PushMessaging(std::make_unique<storage::Preferences>(), owner));
     add(names::secureStorage, storage::createSecureStore(owner));
-    add(names::printing, new ui::DialogPrinting(owner));
+    add(names::printing, new documents::DialogDocumentPresenter(owner));
     add(names::urlLauncher, new ui::DesktopUrlLauncher(owner));
 }
 

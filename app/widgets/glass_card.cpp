@@ -48,12 +48,11 @@ void GlassCard::paintEvent(QPaintEvent*) {
     if (box.width() <= 0 || box.height() <= 0)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     if (m_shadow.isNull())
         m_shadow = roundedShadow(box.size().toSize(), radius, colors::argb(colors::glassShadow),
                                  shadowBlur);
-    const qreal margin = (m_shadow.width() - box.width()) / 2;
-    painter.drawImage(box.topLeft() + QPointF(-margin, 10 - margin), m_shadow);
+    painter.drawImage(shadowRect(box.translated(0, 10), shadowBlur), m_shadow);
 
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);

@@ -17,12 +17,13 @@ struct GlassCardOptions {
 };
 
 // The shared frosted card: a translucent rounded panel with a light border and a soft shadow.
+// The frost is a translucent fill with a light sheen instead of a blur of what lies behind, so
+// scrolling never re-renders the backdrop.
 // The shadow is drawn inside the widget, in a fixed margin around the card.
 class GlassCard : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal radius = 22;
-    static constexpr qreal blur = 18;
     static QMargins shadowMargins() { return {8, 2, 8, 14}; }
 
     explicit GlassCard(QWidget* child, GlassCardOptions options = {}, QWidget* parent = nullptr);

@@ -43,7 +43,8 @@ QWidget* headerRow(const QString& title, const QString& subtitle, QWidget* trail
 
 GlassSectionHeader::GlassSectionHeader(const QString& title, const QString& subtitle,
                                        QWidget* trailing, QWidget* parent)
-    : GlassCard(nullptr, GlassCardOptions{QMargins(20, 17, 16, 17), std::nullopt, false, {}}, parent)
+    : GlassCard(nullptr, GlassCardOptions{QMargins(20, 17, 16, 17), std::nullopt, false, {}},
+                parent)
     , m_trailing(trailing) {
     setChild(headerRow(title, subtitle, trailing, &m_title, &m_subtitle));
 }

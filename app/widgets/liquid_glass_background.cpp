@@ -15,22 +15,26 @@ constexpr qreal circleBlurSigma = 48;
 
 // A circle of the given diameter and colour, blurred; the image has a margin on every side.
 struct Glow {
-    QImage image;
+    QImage image; // at softScale of its drawn size
     int margin = 0;
+    int side = 0;
 };
 
 Glow blurredCircle(int diameter, quint32 argb) {
     const int margin = qCeil(circleBlurSigma * 3);
-    QImage image(diameter + 2 * margin, diameter + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    const int side = diameter + 2 * margin;
+    QImage image(qCeil(side * softScale), qCeil(side * softScale),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(softScale, softScale);
         painter.setPen(Qt::NoPen);
         painter.setBrush(colors::argb(argb));
         painter.drawEllipse(QRectF(margin, margin, diameter, diameter));
     }
-    return {blurredImage(std::move(image), circleBlurSigma * 2), margin};
+    return {blurredImage(std::move(image), circleBlurSigma * 2 * softScale), margin, side};
 }
 
 const Glow& skyGlow() {
@@ -47,7 +51,8 @@ const Glow& blueGlow() {
 }
 
 void drawGlow(QPainter& painter, const Glow& glow, QPoint boxTopLeft) {
-    painter.drawImage(boxTopLeft - QPoint(glow.margin, glow.margin), glow.image);
+    const QPoint origin = boxTopLeft - QPoint(glow.margin, glow.margin);
+    painter.drawImage(QRect(origin, QSize(glow.side, glow.side)), glow.image);
 }
 
 } // namespace
@@ -64,6 +69,7 @@ LiquidGlassBackground::LiquidGlassBackground(QWidget* child, QWidget* parent)
 
 void LiquidGlassBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, colors::argb(colors::backgroundStart));
     gradient.setColorAt(0.5, colors::argb(colors::backgroundMiddle));

@@ -15,18 +15,23 @@ QImage blurredImage(QImage image, qreal radius) {
 }
 
 QImage roundedShadow(QSize size, qreal cornerRadius, const QColor& color, qreal blurRadius) {
-    const int margin = qCeil(blurRadius);
-    QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    const QRectF full = shadowRect(QRectF(QPointF(0, 0), QSizeF(size)), blurRadius);
+    QImage image(qMax(1, qCeil(full.width() * softScale)),
+                 qMax(1, qCeil(full.height() * softScale)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(softScale, softScale);
         QPainterPath path;
-        path.addRoundedRect(QRectF(margin, margin, size.width(), size.height()), cornerRadius,
-                            cornerRadius);
+        path.addRoundedRect(QRectF(-full.topLeft(), QSizeF(size)), cornerRadius, cornerRadius);
         painter.fillPath(path, color);
     }
-    return blurredImage(std::move(image), blurRadius);
+    return blurredImage(std::move(image), blurRadius * softScale);
+}
+
+QRectF shadowRect(const QRectF& boxRect, qreal blurRadius) {
+    return boxRect.adjusted(-blurRadius, -blurRadius, blurRadius, blurRadius);
 }
 
 } // namespace velmora::app

@@ -27,8 +27,7 @@ QLabel* titleLabel(const QString& title, int pixels) {
 
 TitledPage::TitledPage(const QString& title, QWidget* parent, Style style)
     : QWidget(parent)
-    , m_title(titleLabel(title, style == Style::Account ? 26 : 24))
-    , m_content(new QVBoxLayout) {
+    , m_title(titleLabel(title, style == Style::Account ? 26 : 24)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (style == Style::Workspace) {
@@ -36,7 +35,6 @@ TitledPage::TitledPage(const QString& title, QWidget* parent, Style style)
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addWidget(m_title);
-        layout->addLayout(m_content);
         layout->addStretch(1);
         outer->addWidget(column);
         return;
@@ -47,7 +45,6 @@ TitledPage::TitledPage(const QString& title, QWidget* parent, Style style)
     innerLayout->addWidget(new VelmoraLogo(64), 0, Qt::AlignHCenter);
     m_title->setAlignment(Qt::AlignHCenter);
     innerLayout->addWidget(m_title);
-    innerLayout->addLayout(m_content);
     auto* card =
         new GlassCard(inner, GlassCardOptions{QMargins(32, 32, 32, 32), std::nullopt, false, {}});
     card->setMaximumWidth(460);

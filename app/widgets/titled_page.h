@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace velmora::app {
 
@@ -19,12 +18,8 @@ public:
 
     QString title() const;
 
-protected:
-    QVBoxLayout* contentLayout() const { return m_content; }
-
 private:
     QLabel* m_title;
-    QVBoxLayout* m_content;
 };
 
 } // namespace velmora::app

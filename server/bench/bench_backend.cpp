@@ -63,19 +63,30 @@ struct Latency {
     double p99;
 };
 
-Latency measure(int count, const std::function<void()>& call) {
-    for (int i = 0; i < count / 10; ++i)
-        call();
-    std::vector<double> samples;
-    samples.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
+// Latencies of two calls measured in alternation, so that a busy machine slows both alike.
+std::pair<Latency, Latency> measurePair(int count, const std::function<void()>& first,
+                                        const std::function<void()>& second) {
+    for (int i = 0; i < count / 10; ++i) {
+        first();
+        second();
+    }
+    std::vector<double> firstSamples;
+    std::vector<double> secondSamples;
+    auto sample = [](const std::function<void()>& call, std::vector<double>& samples) {
         const auto started = Clock::now();
         call();
         samples.push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+    };
+    for (int i = 0; i < count; ++i) {
+        sample(first, firstSamples);
+        sample(second, secondSamples);
     }
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+    auto summarize = [](std::vector<double>& samples) {
+        std::sort(samples.begin(), samples.end());
+        return Latency{samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
+    };
+    return {summarize(firstSamples), summarize(secondSamples)};
 }
 
 double throughput(int clients, double seconds,
@@ -200,10 +211,10 @@ int main(int argc, char** argv) {
     auto connection = connect(settings, "authenticator");
     actAsMember(connection.get());
     const int count = 1000;
-    const Latency gatewaySelect = measure(count, gatewayGet(client));
-    const Latency directSelect = measure(count, direct(connection.get(), selectSql));
-    const Latency gatewayRpcLatency = measure(count, gatewayRpc(client));
-    const Latency directRpc = measure(count, direct(connection.get(), rpcSql));
+    const auto [gatewaySelect, directSelect] =
+        measurePair(count, gatewayGet(client), direct(connection.get(), selectSql));
+    const auto [gatewayRpcLatency, directRpc] =
+        measurePair(count, gatewayRpc(client), direct(connection.get(), rpcSql));
 
     std::vector<std::unique_ptr<httplib::Client>> clients;
     std::vector<Connection> connections;

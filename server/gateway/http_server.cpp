@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,16 +84,32 @@ bool sendAll(int fd, std::string_view data) {
     return true;
 }
 
-// Buffered reads from one connection with an idle deadline per read.
-class Connection {
+} // namespace
+
+// One client connection: its socket, the peer address and bytes read but not yet used. Reads
+// wait at most `readMs` for more data of a request already begun.
+class HttpConnection {
 public:
-    Connection(int fd, int idleSeconds)
+    HttpConnection(int fd, std::string peer, int readMs)
         : fd_(fd)
-        , idleMs_(idleSeconds * 1000) {}
+        , peer_(std::move(peer))
+        , readMs_(readMs) {}
+    ~HttpConnection() { ::close(fd_); }
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    int fd() const { return fd_; }
+    const std::string& peer() const { return peer_; }
+    bool hasBufferedData() const { return !buffer_.empty(); }
+    bool waitReadable(int ms) const {
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, ms) > 0;
+    }
+    std::chrono::steady_clock::time_point lastActive;
 
     bool fill() {
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, idleMs_) <= 0)
+        if (::poll(&p, 1, readMs_) <= 0)
             return false;
         char chunk[65536];
         const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
@@ -158,9 +176,12 @@ public:
 
 private:
     int fd_;
-    int idleMs_;
+    std::string peer_;
+    int readMs_;
     std::string buffer_;
 };
+
+namespace {
 
 std::string trim(std::string_view text) {
     size_t start = 0;
@@ -207,11 +228,14 @@ HttpServer::~HttpServer() {
     }
     if (listenFd_ >= 0)
         ::close(listenFd_);
+    if (epollFd_ >= 0)
+        ::close(epollFd_);
 }
 
 bool HttpServer::listen(const std::string& host, int port) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0)
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (listenFd_ < 0 || epollFd_ < 0)
         return false;
     const int yes = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -222,168 +246,220 @@ bool HttpServer::listen(const std::string& host, int port) {
         return false;
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         return false;
-    return ::listen(listenFd_, 512) == 0;
+    if (::listen(listenFd_, 512) != 0)
+        return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = listenFd_;
+    return ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event) == 0;
 }
 
+// Waits for new connections and for idle keep-alive connections to send their next request;
+// only connections with a request go to the workers.
 void HttpServer::run() {
     for (size_t i = 0; i < workerCount_; ++i)
         workers_.emplace_back([this] { workerLoop(); });
+    auto lastSweep = std::chrono::steady_clock::now();
+    epoll_event events[64];
     while (!stopping_) {
-        pollfd p{listenFd_, POLLIN, 0};
-        if (::poll(&p, 1, 200) <= 0)
-            continue;
+        const int count = ::epoll_wait(epollFd_, events, 64, 200);
+        for (int i = 0; i < count; ++i) {
+            if (events[i].data.fd == listenFd_) {
+                acceptAll();
+                continue;
+            }
+            std::lock_guard lock(mutex_);
+            const auto found = idle_.find(events[i].data.fd);
+            if (found == idle_.end())
+                continue;
+            ready_.push_back(std::move(found->second));
+            idle_.erase(found);
+            readyChanged_.notify_one();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastSweep > std::chrono::seconds(1)) {
+            lastSweep = now;
+            std::lock_guard lock(mutex_);
+            for (auto it = idle_.begin(); it != idle_.end();) {
+                if (now - it->second->lastActive > std::chrono::seconds(limits_.idleSeconds))
+                    it = idle_.erase(it); // closes the socket
+                else
+                    ++it;
+            }
+        }
+    }
+}
+
+void HttpServer::acceptAll() {
+    while (true) {
         sockaddr_in peer{};
         socklen_t length = sizeof peer;
-        const int fd =
-            ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
-            continue;
+            return;
+        // Reads wait with poll(); the socket itself blocks for simple writes.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         const int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        {
-            std::lock_guard lock(mutex_);
-            pending_.emplace_back(fd, text);
-        }
-        ready_.notify_one();
+        auto connection = std::make_unique<HttpConnection>(fd, text, limits_.readSeconds * 1000);
+        connection->lastActive = std::chrono::steady_clock::now();
+        park(std::move(connection), true);
     }
+}
+
+void HttpServer::park(std::unique_ptr<HttpConnection> connection, bool isNew) {
+    const int fd = connection->fd();
+    std::lock_guard lock(mutex_);
+    idle_[fd] = std::move(connection);
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.data.fd = fd;
+    if (::epoll_ctl(epollFd_, isNew ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event) != 0)
+        idle_.erase(fd);
 }
 
 void HttpServer::stop() {
     stopping_ = true;
-    ready_.notify_all();
+    readyChanged_.notify_all();
 }
 
 void HttpServer::workerLoop() {
     while (true) {
-        std::pair<int, std::string> next;
+        std::unique_ptr<HttpConnection> connection;
         {
             std::unique_lock lock(mutex_);
-            ready_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-            if (stopping_ && pending_.empty())
+            readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
+            if (stopping_)
                 return;
-            next = std::move(pending_.front());
-            pending_.pop_front();
+            connection = std::move(ready_.front());
+            ready_.pop_front();
         }
-        serveConnection(next.first, next.second);
-        ::close(next.first);
+        // A client that sends its next request right away is served without a hand-over.
+        bool open = true;
+        do {
+            open = serveOne(*connection);
+        } while (open &&
+                 (connection->hasBufferedData() || connection->waitReadable(limits_.lingerMs)));
+        if (open) {
+            connection->lastActive = std::chrono::steady_clock::now();
+            park(std::move(connection), false);
+        }
     }
 }
 
-void HttpServer::serveConnection(int fd, const std::string& peer) {
-    Connection connection(fd, limits_.idleSeconds);
-    while (!stopping_) {
-        bool tooLarge = false;
-        const auto head =
-            connection.readHead(limits_.maxRequestLine + limits_.maxHeaderBytes, tooLarge);
-        if (!head) {
-            if (tooLarge)
-                writeError(fd, 414, "URI Too Long");
-            return;
-        }
-        HttpRequest request;
-        request.remoteAddress = peer;
-        const size_t lineEnd = head->find("\r\n");
-        const std::string line = head->substr(0, lineEnd);
-        const size_t firstSpace = line.find(' ');
-        const size_t lastSpace = line.rfind(' ');
-        if (firstSpace == std::string::npos || lastSpace == firstSpace) {
-            writeError(fd, 400, "Malformed request line");
-            return;
-        }
-        if (line.size() > limits_.maxRequestLine) {
+bool HttpServer::serveOne(HttpConnection& connection) {
+    const int fd = connection.fd();
+    bool tooLarge = false;
+    const auto head =
+        connection.readHead(limits_.maxRequestLine + limits_.maxHeaderBytes, tooLarge);
+    if (!head) {
+        if (tooLarge)
             writeError(fd, 414, "URI Too Long");
-            return;
-        }
-        if (head->size() - line.size() > limits_.maxHeaderBytes) {
-            writeError(fd, 431, "Request Header Fields Too Large");
-            return;
-        }
-        request.method = line.substr(0, firstSpace);
-        const std::string target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-        const std::string version = line.substr(lastSpace + 1);
-        const size_t question = target.find('?');
-        request.path = percentDecode(target.substr(0, question), false);
-        if (question != std::string::npos) {
-            request.rawQuery = target.substr(question + 1);
-            request.query = parseQuery(request.rawQuery);
-        }
-        size_t position = lineEnd + 2;
-        while (position < head->size()) {
-            const size_t end = head->find("\r\n", position);
-            if (end == std::string::npos || end == position)
-                break;
-            const std::string headerLine = head->substr(position, end - position);
-            const size_t colon = headerLine.find(':');
-            if (colon != std::string::npos)
-                request.headers.emplace_back(trim(headerLine.substr(0, colon)),
-                                             trim(headerLine.substr(colon + 1)));
-            position = end + 2;
-        }
-
-        bool keepAlive = version == "HTTP/1.1";
-        const std::string connectionHeader = request.header("Connection");
-        if (equalsIgnoreCase(connectionHeader, "close"))
-            keepAlive = false;
-        else if (equalsIgnoreCase(connectionHeader, "keep-alive"))
-            keepAlive = true;
-
-        if (equalsIgnoreCase(request.header("Expect"), "100-continue"))
-            sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-
-        if (equalsIgnoreCase(request.header("Transfer-Encoding"), "chunked")) {
-            while (true) {
-                const auto sizeLine = connection.readLine();
-                if (!sizeLine)
-                    return;
-                const size_t chunkSize = std::strtoul(sizeLine->c_str(), nullptr, 16);
-                if (request.body.size() + chunkSize > limits_.maxBodyBytes) {
-                    writeError(fd, 413, "Payload too large");
-                    return;
-                }
-                if (chunkSize == 0) {
-                    while (true) {
-                        const auto trailer = connection.readLine();
-                        if (!trailer)
-                            return;
-                        if (trailer->empty())
-                            break;
-                    }
-                    break;
-                }
-                const auto chunk = connection.readExactly(chunkSize + 2);
-                if (!chunk)
-                    return;
-                request.body.append(*chunk, 0, chunkSize);
-            }
-        } else if (request.hasHeader("Content-Length")) {
-            const std::string lengthText = request.header("Content-Length");
-            char* end = nullptr;
-            const unsigned long long length = std::strtoull(lengthText.c_str(), &end, 10);
-            if (end == lengthText.c_str() || *end != '\0') {
-                writeError(fd, 400, "Malformed Content-Length");
-                return;
-            }
-            if (length > limits_.maxBodyBytes) {
-                // Read what the client sends so that it gets to see the refusal.
-                if (length <= limits_.maxDiscardBytes &&
-                    connection.discard(static_cast<size_t>(length)))
-                    writeError(fd, 413, "Payload too large");
-                return;
-            }
-            const auto body = connection.readExactly(static_cast<size_t>(length));
-            if (!body)
-                return;
-            request.body = *body;
-        }
-
-        HttpResponse response;
-        handler_(request, response);
-        writeResponse(fd, response, request.method == "HEAD", keepAlive);
-        if (!keepAlive)
-            return;
+        return false;
     }
+    HttpRequest request;
+    request.remoteAddress = connection.peer();
+    const size_t lineEnd = head->find("\r\n");
+    const std::string line = head->substr(0, lineEnd);
+    const size_t firstSpace = line.find(' ');
+    const size_t lastSpace = line.rfind(' ');
+    if (firstSpace == std::string::npos || lastSpace == firstSpace) {
+        writeError(fd, 400, "Malformed request line");
+        return false;
+    }
+    if (line.size() > limits_.maxRequestLine) {
+        writeError(fd, 414, "URI Too Long");
+        return false;
+    }
+    if (head->size() - line.size() > limits_.maxHeaderBytes) {
+        writeError(fd, 431, "Request Header Fields Too Large");
+        return false;
+    }
+    request.method = line.substr(0, firstSpace);
+    const std::string target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    const std::string version = line.substr(lastSpace + 1);
+    const size_t question = target.find('?');
+    request.path = percentDecode(target.substr(0, question), false);
+    if (question != std::string::npos) {
+        request.rawQuery = target.substr(question + 1);
+        request.query = parseQuery(request.rawQuery);
+    }
+    size_t position = lineEnd + 2;
+    while (position < head->size()) {
+        const size_t end = head->find("\r\n", position);
+        if (end == std::string::npos || end == position)
+            break;
+        const std::string headerLine = head->substr(position, end - position);
+        const size_t colon = headerLine.find(':');
+        if (colon != std::string::npos)
+            request.headers.emplace_back(trim(headerLine.substr(0, colon)),
+                                         trim(headerLine.substr(colon + 1)));
+        position = end + 2;
+    }
+
+    bool keepAlive = version == "HTTP/1.1";
+    const std::string connectionHeader = request.header("Connection");
+    if (equalsIgnoreCase(connectionHeader, "close"))
+        keepAlive = false;
+    else if (equalsIgnoreCase(connectionHeader, "keep-alive"))
+        keepAlive = true;
+
+    if (equalsIgnoreCase(request.header("Expect"), "100-continue"))
+        sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
+
+    if (equalsIgnoreCase(request.header("Transfer-Encoding"), "chunked")) {
+        while (true) {
+            const auto sizeLine = connection.readLine();
+            if (!sizeLine)
+                return false;
+            const size_t chunkSize = std::strtoul(sizeLine->c_str(), nullptr, 16);
+            if (request.body.size() + chunkSize > limits_.maxBodyBytes) {
+                writeError(fd, 413, "Payload too large");
+                return false;
+            }
+            if (chunkSize == 0) {
+                while (true) {
+                    const auto trailer = connection.readLine();
+                    if (!trailer)
+                        return false;
+                    if (trailer->empty())
+                        break;
+                }
+                break;
+            }
+            const auto chunk = connection.readExactly(chunkSize + 2);
+            if (!chunk)
+                return false;
+            request.body.append(*chunk, 0, chunkSize);
+        }
+    } else if (request.hasHeader("Content-Length")) {
+        const std::string lengthText = request.header("Content-Length");
+        char* end = nullptr;
+        const unsigned long long length = std::strtoull(lengthText.c_str(), &end, 10);
+        if (end == lengthText.c_str() || *end != '\0') {
+            writeError(fd, 400, "Malformed Content-Length");
+            return false;
+        }
+        if (length > limits_.maxBodyBytes) {
+            // Read what the client sends so that it gets to see the refusal.
+            if (length <= limits_.maxDiscardBytes &&
+                connection.discard(static_cast<size_t>(length)))
+                writeError(fd, 413, "Payload too large");
+            return false;
+        }
+        const auto body = connection.readExactly(static_cast<size_t>(length));
+        if (!body)
+            return false;
+        request.body = *body;
+    }
+
+    HttpResponse response;
+    handler_(request, response);
+    writeResponse(fd, response, request.method == "HEAD", keepAlive);
+    return keepAlive && !stopping_;
 }
 
 } // namespace velmora::gateway

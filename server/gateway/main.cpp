@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <pthread.h>
@@ -98,5 +99,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stderr, nullptr, _IOLBF, 0);
     std::fprintf(stderr, "velmora-backend listening on %s\n", settings.baseUrl.c_str());
     server.run();
-    return 0;
+    // Idle keep-alive connections would hold the workers for seconds: leave at once instead.
+    std::fflush(stderr);
+    std::_Exit(0);
 }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,27 @@ TEST(DialogBase, ClickOutsideActsAsCancelUnlessNonDismissible) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
         }
     }
+}
+
+TEST(DialogBase, ConfirmAnswersWhatTheUserChose) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    const auto clickLater = [](std::function<void(QDialog*)> action) {
+        QTimer::singleShot(50, [action] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<DialogBase*>(top); dialog && dialog->isVisible())
+                    action(dialog);
+            }
+        });
+    };
+    clickLater(
+        [](QDialog* dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); });
+    EXPECT_FALSE(DialogBase::confirm(&window, QStringLiteral("Archive?"), QStringLiteral("Sure?"),
+                                     QStringLiteral("Archive")));
+    clickLater([](QDialog* dialog) { test::clickText(dialog, QStringLiteral("Archive")); });
+    EXPECT_TRUE(DialogBase::confirm(&window, QStringLiteral("Archive?"), QStringLiteral("Sure?"),
+                                    QStringLiteral("Archive"), false));
 }
 
 TEST(ModalBottomSheet, ClickOnTheBarrierClosesIt) {

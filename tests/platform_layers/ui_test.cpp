@@ -1,12 +1,10 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/file_dialogs.h"
-#include "platform/ui/printing.h"
 #include "platform/ui/url_launcher.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -99,23 +97,6 @@ TEST(FileDialogs, TheSaveDialogSuggestsTheNameWithoutAnyFolderPart) {
                                                    {QStringLiteral("PDF (*.pdf)")}});
     EXPECT_EQ(chosen, std::nullopt);
     EXPECT_EQ(suggested, QStringLiteral("Ama Mensah.pdf"));
-}
-
-TEST(Printing, ThePreviewPaintsTheDocumentOntoItsPrinter) {
-    DialogPrinting printing;
-    int paints = 0;
-    QTimer::singleShot(200, [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(widget);
-                dialog && dialog->isVisible())
-                dialog->reject();
-        }
-    });
-    printing.preview(nullptr, QStringLiteral("Class list"), [&paints](QPrinter* printer) {
-        EXPECT_EQ(printer->docName(), QStringLiteral("Class list"));
-        ++paints;
-    });
-    EXPECT_GE(paints, 1);
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "platform/documents/document_presenter.h"
+
+#include "platform/backend/errors.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <memory>
+
+namespace velmora::documents {
+
+QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString jobName,
+                                                 QWidget* parent) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageLayout(
+        QPageLayout(document.pageSetup().pageSize, document.pageSetup().orientation, QMarginsF()));
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    document.print(*printer);
+    co_return true;
+}
+
+QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget* parent) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(
+        QPageLayout(document.pageSetup().pageSize, document.pageSetup().orientation, QMarginsF()));
+    QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), parent);
+    QObject::connect(dialog.data(), &QPrintPreviewDialog::paintRequested, dialog.data(),
+                     [&document](QPrinter* target) { document.print(*target); });
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<bool> DialogDocumentPresenter::save(QByteArray bytes, QString suggestedName,
+                                                QWidget* parent) {
+    QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(saveFilterFor(suggestedName));
+    dialog->setDefaultSuffix(QFileInfo(suggestedName).suffix());
+    dialog->selectFile(suggestedName);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return false;
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return false;
+    writeFileAtomically(dialog->selectedFiles().constFirst(), bytes);
+    co_return true;
+}
+
+QString saveFilterFor(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == u"pdf")
+        return QStringLiteral("PDF document (*.pdf)");
+    if (suffix == u"xlsx")
+        return QStringLiteral("Excel workbook (*.xlsx)");
+    if (suffix == u"csv")
+        return QStringLiteral("CSV file (*.csv)");
+    return suffix.isEmpty() ? QStringLiteral("All files (*)")
+                            : QStringLiteral("%1 file (*.%2)").arg(suffix.toUpper(), suffix);
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw backend::PlainError(
+            QStringLiteral("The file could not be saved. Choose another folder and try again."));
+}
+
+} // namespace velmora::documents

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/documents/pdf_document.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+
+class QWidget;
+
+namespace velmora::documents {
+
+// Hands finished documents to the user: the system print dialog, an on-screen preview, or the
+// save dialog under a suggested file name. Screens use this interface so tests can put a fake
+// in place of the dialogs.
+class DocumentPresenter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // True when the user sent the document to a printer.
+    virtual QCoro::Task<bool> print(PdfDocument document, QString jobName, QWidget* parent) = 0;
+    virtual QCoro::Task<void> preview(PdfDocument document, QWidget* parent) = 0;
+    // True when the user chose a place and the bytes were written there; false on cancel.
+    virtual QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) = 0;
+};
+
+// The real dialogs: QPrintDialog, QPrintPreviewDialog and QFileDialog.
+class DialogDocumentPresenter : public DocumentPresenter {
+    Q_OBJECT
+public:
+    using DocumentPresenter::DocumentPresenter;
+    QCoro::Task<bool> print(PdfDocument document, QString jobName, QWidget* parent) override;
+    QCoro::Task<void> preview(PdfDocument document, QWidget* parent) override;
+    QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) override;
+};
+
+// The name filter the save dialog offers for a file name, by its extension.
+QString saveFilterFor(const QString& fileName);
+// Writes bytes to path atomically; throws a PlainError with a sentence for the user on failure.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace velmora::documents

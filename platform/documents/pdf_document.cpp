@@ -1,0 +1,113 @@
+#include "platform/documents/pdf_document.h"
+
+#include "platform/documents/pdf_page_flow.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace velmora::documents {
+
+namespace {
+template <class... Visitors> struct Overloaded : Visitors... { using Visitors::operator()...; };
+
+QPageLayout fullPageLayout(const PageSetup& setup) {
+    return QPageLayout(setup.pageSize, setup.orientation, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+}
+
+constexpr int pdfResolution = 600;
+} // namespace
+
+PdfDocument::PdfDocument(PageSetup setup)
+    : m_setup(std::move(setup)) {}
+
+void PdfDocument::addText(const QString& text, const TextStyle& style) {
+    m_blocks.emplace_back(TextBlock{text, style});
+}
+
+void PdfDocument::addBand(const QString& text, const QColor& fill, const TextStyle& style) {
+    m_blocks.emplace_back(BandBlock{text, fill, style});
+}
+
+void PdfDocument::addImage(const QImage& image, qreal widthMm, Qt::Alignment alignment) {
+    if (!image.isNull())
+        m_blocks.emplace_back(ImageBlock{image, widthMm, alignment});
+}
+
+void PdfDocument::addTable(const PdfTable& table) {
+    m_blocks.emplace_back(table);
+}
+
+void PdfDocument::addSpacing(qreal mm) {
+    m_blocks.emplace_back(SpacingBlock{mm});
+}
+
+void PdfDocument::addPageBreak() {
+    m_blocks.emplace_back(PageBreakBlock{});
+}
+
+void PdfDocument::setFooter(Footer footer, const TextStyle& style) {
+    m_footer = std::move(footer);
+    m_footerStyle = style;
+}
+
+PdfDocument::Footer PdfDocument::pageOfFooter() {
+    return [](int page, int pageCount) {
+        return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
+    };
+}
+
+int PdfDocument::render(QPagedPaintDevice& device, int pageCount, bool draw) const {
+    QPainter painter;
+    if (draw && !painter.begin(&device))
+        throw std::runtime_error("the document could not be painted");
+    PdfPageFlow flow(draw ? &painter : nullptr, device, m_setup, draw, m_footer, m_footerStyle,
+                     pageCount);
+    for (const Block& block : m_blocks) {
+        std::visit(Overloaded{
+                       [&](const TextBlock& text) { flow.text(text); },
+                       [&](const BandBlock& band) { flow.band(band); },
+                       [&](const ImageBlock& image) { flow.image(image); },
+                       [&](const PdfTable& table) { flow.table(table); },
+                       [&](const SpacingBlock& spacing) { flow.spacing(spacing.mm); },
+                       [&](const PageBreakBlock&) { flow.pageBreak(); },
+                   },
+                   block);
+    }
+    const int pages = flow.finish();
+    if (draw)
+        painter.end();
+    return pages;
+}
+
+QByteArray PdfDocument::toPdf(const QString& title) const {
+    QBuffer measured;
+    measured.open(QIODevice::WriteOnly);
+    QPdfWriter measuring(&measured);
+    measuring.setResolution(pdfResolution);
+    measuring.setPageLayout(fullPageLayout(m_setup));
+    const int pageCount = render(measuring, 0, false);
+
+    QByteArray bytes;
+    QBuffer output(&bytes);
+    output.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&output);
+    writer.setResolution(pdfResolution);
+    writer.setPageLayout(fullPageLayout(m_setup));
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Velmora"));
+    render(writer, pageCount, true);
+    output.close();
+    return bytes;
+}
+
+void PdfDocument::print(QPrinter& printer) const {
+    printer.setFullPage(true);
+    printer.setPageLayout(fullPageLayout(m_setup));
+    const int pageCount = render(printer, 0, false);
+    render(printer, pageCount, true);
+}
+
+} // namespace velmora::documents

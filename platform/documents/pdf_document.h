@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QStringList>
+#include <functional>
+#include <variant>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace velmora::documents {
+
+struct PageSetup {
+    QPageSize pageSize = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QMarginsF marginsMm = QMarginsF(15, 15, 15, 15);
+    // A frame drawn along the margins of every page; none when invalid.
+    QColor borderColor;
+    qreal borderWidthMm = 0.5;
+};
+
+struct TextStyle {
+    qreal pointSize = 10;
+    bool bold = false;
+    QColor color = Qt::black;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    // Lines beyond this many are clipped; 0 lets the text take the lines it needs.
+    int maxLines = 0;
+};
+
+// A table whose header row repeats at the top of every page it continues on. A row taller than
+// a page is clipped to the page.
+struct PdfTable {
+    QStringList headers; // none: no header row
+    QList<QStringList> rows;
+    // Relative column widths; equal widths when empty.
+    QList<qreal> columnWeights;
+    // Per column; left aligned when missing.
+    QList<Qt::Alignment> alignments;
+    TextStyle headerStyle{9, true};
+    TextStyle bodyStyle{9};
+    QColor headerFill = QColor(0xD9E1F2);
+    QColor borderColor = QColor(0x808080);
+    qreal cellPaddingMm = 1.2;
+};
+
+// Lays content out top to bottom on pages of one format, in Noto Sans (regular and bold, which
+// the library embeds), breaking pages where the content needs it. Two passes: the first counts
+// the pages so that footers can say "Page N of M".
+class PdfDocument {
+public:
+    using Footer = std::function<QString(int page, int pageCount)>;
+
+    explicit PdfDocument(PageSetup setup = {});
+
+    void addText(const QString& text, const TextStyle& style = {});
+    // A coloured band across the content width with text inside it.
+    void addBand(const QString& text, const QColor& fill, const TextStyle& style = {});
+    // Scaled to widthMm (at most the content width); a null image adds nothing, so a logo that
+    // could not be fetched is simply left out.
+    void addImage(const QImage& image, qreal widthMm, Qt::Alignment alignment = Qt::AlignLeft);
+    void addTable(const PdfTable& table);
+    void addSpacing(qreal mm);
+    void addPageBreak();
+    void setFooter(Footer footer,
+                   const TextStyle& style = {8, false, QColor(0x555555), Qt::AlignHCenter});
+
+    // "Page N of M".
+    static Footer pageOfFooter();
+
+    QByteArray toPdf(const QString& title = {}) const;
+    // Renders onto a printer (print dialog or on-screen preview), using the document's pages.
+    void print(QPrinter& printer) const;
+    const PageSetup& pageSetup() const { return m_setup; }
+
+    struct TextBlock {
+        QString text;
+        TextStyle style;
+    };
+    struct BandBlock {
+        QString text;
+        QColor fill;
+        TextStyle style;
+    };
+    struct ImageBlock {
+        QImage image;
+        qreal widthMm;
+        Qt::Alignment alignment;
+    };
+    struct SpacingBlock {
+        qreal mm;
+    };
+    struct PageBreakBlock {};
+    using Block =
+        std::variant<TextBlock, BandBlock, ImageBlock, PdfTable, SpacingBlock, PageBreakBlock>;
+
+private:
+    int render(QPagedPaintDevice& device, int pageCount, bool draw) const;
+
+    PageSetup m_setup;
+    std::vector<Block> m_blocks;
+    Footer m_footer;
+    TextStyle m_footerStyle;
+};
+
+// The family name under which the embedded Noto Sans faces are registered.
+QString documentFontFamily();
+
+} // namespace velmora::documents

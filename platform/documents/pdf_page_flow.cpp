@@ -1,0 +1,268 @@
+#include "platform/documents/pdf_page_flow.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <numeric>
+
+namespace velmora::documents {
+
+PdfPageFlow::PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const PageSetup& setup,
+                         bool draw, const PdfDocument::Footer& footer, const TextStyle& footerStyle,
+                         int pageCount)
+    : m_painter(painter)
+    , m_device(device)
+    , m_setup(setup)
+    , m_draw(draw && painter)
+    , m_footer(footer)
+    , m_footerStyle(footerStyle)
+    , m_pageCount(pageCount) {
+    const QMarginsF& margins = setup.marginsMm;
+    m_content = QRectF(
+        QPointF(mm(margins.left()), mm(margins.top())),
+        QPointF(m_device.width() - mm(margins.right()), m_device.height() - mm(margins.bottom())));
+    if (m_footer)
+        m_content.setBottom(m_content.bottom() -
+                            QFontMetricsF(font(footerStyle), &m_device).height() - mm(2));
+    startPage();
+}
+
+qreal PdfPageFlow::mm(qreal millimetres) const {
+    return millimetres * m_device.logicalDpiY() / 25.4;
+}
+
+QFont PdfPageFlow::font(const TextStyle& style) const {
+    QFont result(documentFontFamily());
+    result.setPointSizeF(style.pointSize);
+    result.setBold(style.bold);
+    return result;
+}
+
+void PdfPageFlow::startPage() {
+    ++m_page;
+    m_y = m_content.top();
+    m_pageHasContent = false;
+    if (m_draw && m_setup.borderColor.isValid()) {
+        const QMarginsF& margins = m_setup.marginsMm;
+        const QRectF frame(QPointF(mm(margins.left()), mm(margins.top())),
+                           QPointF(m_device.width() - mm(margins.right()),
+                                   m_device.height() - mm(margins.bottom())));
+        m_painter->save();
+        m_painter->setPen(QPen(m_setup.borderColor, mm(m_setup.borderWidthMm)));
+        m_painter->setBrush(Qt::NoBrush);
+        m_painter->drawRect(frame);
+        m_painter->restore();
+    }
+}
+
+void PdfPageFlow::endPage() {
+    if (!m_draw || !m_footer)
+        return;
+    const QRectF area(m_content.left(), m_content.bottom() + mm(2), m_content.width(),
+                      m_device.height() - mm(m_setup.marginsMm.bottom()) - m_content.bottom() -
+                          mm(2));
+    m_painter->save();
+    m_painter->setFont(font(m_footerStyle));
+    m_painter->setPen(m_footerStyle.color);
+    m_painter->drawText(area, int(m_footerStyle.alignment | Qt::AlignVCenter),
+                        m_footer(m_page, m_pageCount));
+    m_painter->restore();
+}
+
+void PdfPageFlow::pageBreak() {
+    endPage();
+    if (m_draw)
+        m_device.newPage();
+    startPage();
+}
+
+void PdfPageFlow::ensureRoom(qreal height) {
+    if (m_pageHasContent && m_y + height > m_content.bottom())
+        pageBreak();
+}
+
+int PdfPageFlow::finish() {
+    endPage();
+    return m_page;
+}
+
+qreal PdfPageFlow::textHeight(QTextLayout& layout, const QString& text, const TextStyle& style,
+                              qreal width) const {
+    // Line feeds in the content start new lines.
+    QString content = text;
+    content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(u'\n', QChar(QChar::LineSeparator));
+    layout.setText(content);
+    // Sized for the device's resolution, not the screen's.
+    layout.setFont(QFont(font(style), &m_device));
+    QTextOption option(style.alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    int lines = 0;
+    while (style.maxLines == 0 || lines < style.maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        ++lines;
+    }
+    layout.endLayout();
+    return height;
+}
+
+void PdfPageFlow::drawLayout(QTextLayout& layout, const TextStyle& style, QPointF origin,
+                             const QRectF& clip) {
+    if (!m_draw)
+        return;
+    m_painter->save();
+    m_painter->setClipRect(clip);
+    m_painter->setPen(style.color);
+    layout.draw(m_painter, origin);
+    m_painter->restore();
+}
+
+void PdfPageFlow::text(const PdfDocument::TextBlock& block) {
+    QTextLayout layout(QString(), QFont(), &m_device);
+    textHeight(layout, block.text, block.style, m_content.width());
+    // Line by line, so a long paragraph continues on the next page.
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        ensureRoom(line.height());
+        if (m_draw) {
+            m_painter->save();
+            m_painter->setPen(block.style.color);
+            line.draw(m_painter, QPointF(m_content.left(), m_y - line.y()));
+            m_painter->restore();
+        }
+        m_y += line.height();
+        m_pageHasContent = true;
+    }
+}
+
+void PdfPageFlow::band(const PdfDocument::BandBlock& block) {
+    const qreal padding = mm(2);
+    QTextLayout layout(QString(), QFont(), &m_device);
+    const qreal height =
+        textHeight(layout, block.text, block.style, m_content.width() - 2 * padding) + 2 * padding;
+    ensureRoom(height);
+    const qreal shown = std::min(height, m_content.bottom() - m_y);
+    const QRectF area(m_content.left(), m_y, m_content.width(), shown);
+    if (m_draw)
+        m_painter->fillRect(area, block.fill);
+    drawLayout(layout, block.style, area.topLeft() + QPointF(padding, padding), area);
+    m_y += shown;
+    m_pageHasContent = true;
+}
+
+void PdfPageFlow::image(const PdfDocument::ImageBlock& block) {
+    if (block.image.isNull())
+        return;
+    qreal width = std::min(mm(block.widthMm), m_content.width());
+    qreal height = width * block.image.height() / std::max(1, block.image.width());
+    if (height > m_content.height()) {
+        width *= m_content.height() / height;
+        height = m_content.height();
+    }
+    ensureRoom(height);
+    qreal x = m_content.left();
+    if (block.alignment & Qt::AlignHCenter)
+        x += (m_content.width() - width) / 2;
+    else if (block.alignment & Qt::AlignRight)
+        x += m_content.width() - width;
+    if (m_draw)
+        m_painter->drawImage(QRectF(x, m_y, width, height), block.image);
+    m_y += height;
+    m_pageHasContent = true;
+}
+
+void PdfPageFlow::spacing(qreal millimetres) {
+    m_y = std::min(m_y + mm(millimetres), m_content.bottom());
+}
+
+qreal PdfPageFlow::tableRowHeight(const QStringList& cells, const QList<qreal>& widths,
+                                  const TextStyle& style, qreal padding) const {
+    qreal height = 0;
+    for (int column = 0; column < widths.size(); ++column) {
+        QTextLayout layout(QString(), QFont(), &m_device);
+        height = std::max(height, textHeight(layout, cells.value(column), style,
+                                             widths.at(column) - 2 * padding));
+    }
+    return height + 2 * padding;
+}
+
+void PdfPageFlow::drawTableRow(const QStringList& cells, const QList<qreal>& widths,
+                               const PdfTable& table, bool header, qreal height) {
+    const TextStyle& base = header ? table.headerStyle : table.bodyStyle;
+    const qreal padding = mm(table.cellPaddingMm);
+    qreal x = m_content.left();
+    for (int column = 0; column < widths.size(); ++column) {
+        const QRectF cell(x, m_y, widths.at(column), height);
+        if (m_draw) {
+            if (header && table.headerFill.isValid())
+                m_painter->fillRect(cell, table.headerFill);
+            TextStyle style = base;
+            style.alignment = table.alignments.value(column, Qt::AlignLeft);
+            QTextLayout layout(QString(), QFont(), &m_device);
+            textHeight(layout, cells.value(column), style, cell.width() - 2 * padding);
+            drawLayout(layout, style, cell.topLeft() + QPointF(padding, padding), cell);
+            if (table.borderColor.isValid()) {
+                m_painter->save();
+                m_painter->setPen(QPen(table.borderColor, mm(0.2)));
+                m_painter->setBrush(Qt::NoBrush);
+                m_painter->drawRect(cell);
+                m_painter->restore();
+            }
+        }
+        x += widths.at(column);
+    }
+    m_y += height;
+    m_pageHasContent = true;
+}
+
+void PdfPageFlow::table(const PdfTable& table) {
+    qsizetype columns = table.headers.size();
+    for (const QStringList& row : table.rows)
+        columns = std::max(columns, row.size());
+    if (columns == 0)
+        return;
+    QList<qreal> weights = table.columnWeights;
+    if (weights.size() != columns)
+        weights = QList<qreal>(columns, 1.0);
+    const qreal total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    QList<qreal> widths;
+    for (qreal weight : weights)
+        widths.append(m_content.width() * weight / (total > 0 ? total : 1));
+
+    const qreal padding = mm(table.cellPaddingMm);
+    const bool hasHeader = !table.headers.isEmpty();
+    const qreal headerHeight =
+        hasHeader ? tableRowHeight(table.headers, widths, table.headerStyle, padding) : 0;
+    auto placeHeader = [&] {
+        if (hasHeader)
+            drawTableRow(table.headers, widths, table, true, headerHeight);
+    };
+
+    const qreal firstRowHeight =
+        table.rows.isEmpty() ? 0
+                             : tableRowHeight(table.rows.first(), widths, table.bodyStyle, padding);
+    ensureRoom(headerHeight + firstRowHeight);
+    placeHeader();
+    bool rowsOnPage = false;
+    for (const QStringList& row : table.rows) {
+        qreal height = tableRowHeight(row, widths, table.bodyStyle, padding);
+        if (rowsOnPage && m_y + height > m_content.bottom()) {
+            pageBreak();
+            placeHeader();
+        }
+        rowsOnPage = true;
+        height = std::min(height, m_content.bottom() - m_y);
+        drawTableRow(row, widths, table, false, height);
+    }
+}
+
+} // namespace velmora::documents

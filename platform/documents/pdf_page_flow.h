@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/documents/pdf_document.h"
+
+#include <QFont>
+#include <QRectF>
+
+class QPainter;
+class QTextLayout;
+
+namespace velmora::documents {
+
+// Places blocks on pages from the top down; with draw off it only measures, which is how the
+// first pass counts the pages.
+class PdfPageFlow {
+public:
+    PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const PageSetup& setup, bool draw,
+                const PdfDocument::Footer& footer, const TextStyle& footerStyle, int pageCount);
+
+    void text(const PdfDocument::TextBlock& block);
+    void band(const PdfDocument::BandBlock& block);
+    void image(const PdfDocument::ImageBlock& block);
+    void table(const PdfTable& table);
+    void spacing(qreal mm);
+    void pageBreak();
+    // Closes the last page; returns the number of pages.
+    int finish();
+
+private:
+    qreal mm(qreal millimetres) const;
+    QFont font(const TextStyle& style) const;
+    void startPage();
+    void endPage();
+    void ensureRoom(qreal height);
+    qreal textHeight(QTextLayout& layout, const QString& text, const TextStyle& style,
+                     qreal width) const;
+    void drawLayout(QTextLayout& layout, const TextStyle& style, QPointF origin,
+                    const QRectF& clip);
+    qreal tableRowHeight(const QStringList& cells, const QList<qreal>& widths,
+                         const TextStyle& style, qreal padding) const;
+    void drawTableRow(const QStringList& cells, const QList<qreal>& widths, const PdfTable& table,
+                      bool header, qreal height);
+
+    QPainter* m_painter;
+    QPagedPaintDevice& m_device;
+    const PageSetup& m_setup;
+    bool m_draw;
+    const PdfDocument::Footer& m_footer;
+    const TextStyle& m_footerStyle;
+    int m_pageCount;
+    QRectF m_content;
+    qreal m_y = 0;
+    int m_page = 0;
+    bool m_pageHasContent = false;
+};
+
+} // namespace velmora::documents

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QUrl>
+#include <chrono>
+
+class QNetworkAccessManager;
+
+namespace velmora::documents {
+
+// Logos and photos are at most this large.
+inline constexpr qint64 maxRemoteImageBytes = 2097152;
+
+// A PNG, JPEG or WebP image, or a null image for anything else.
+QImage decodeDocumentImage(const QByteArray& bytes);
+
+// The PNG, JPEG or WebP image at url, or a null image on any failure (no network, an error
+// status, a time-out, a body over maxRemoteImageBytes, an unreadable image), so that documents
+// leave the picture out instead of failing.
+QCoro::Task<QImage> fetchImage(QNetworkAccessManager& network, QUrl url,
+                               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+} // namespace velmora::documents
