@@ -24,7 +24,9 @@ void typeInto(QWidget* root, const QString& label, const QString& text) {
 
 QPushButton* buttonShowing(QWidget* root, const QString& text) {
     for (QPushButton* button : root->findChildren<QPushButton*>()) {
-        if (button->text() == text && button->isVisible())
+        // "&&" shows a single "&" on a button.
+        if (QString(button->text()).replace(QLatin1String("&&"), QLatin1String("&")) == text &&
+            button->isVisible())
             return button;
     }
     return nullptr;

@@ -6,6 +6,7 @@
 #include "widgets/liquid_glass_background.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -139,21 +140,31 @@ QIcon icon(Glyph glyph, const QColor& colour) {
 }
 
 QWidget* glassBackdrop(QWidget* column, int maxWidth) {
-    column->setMaximumWidth(maxWidth);
-    auto* centre = new QWidget;
-    auto* layout = new QVBoxLayout(centre);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addStretch(1);
-    layout->addWidget(column, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
-    centre->setAutoFillBackground(false);
-    scroll->setWidget(centre);
+    scroll->setWidget(centredColumn(column, maxWidth));
+    scroll->widget()->setAutoFillBackground(false);
     return new LiquidGlassBackground(scroll);
+}
+
+QWidget* centredColumn(QWidget* column, int maxWidth) {
+    // Stretches rather than an alignment, so the column's wrapped texts get their full height.
+    column->setMaximumWidth(maxWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column, 100);
+    row->addStretch(1);
+    auto* centre = new QWidget;
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    return centre;
 }
 
 GlassCard* card(QWidget* inner) {

@@ -42,6 +42,8 @@ QIcon icon(Glyph glyph, const QColor& colour = QColor(0x6E, 0x6E, 0x73));
 
 // The column, at most maxWidth wide and centred, scrolling on the glass background.
 QWidget* glassBackdrop(QWidget* column, int maxWidth = 420);
+// The column, at most maxWidth wide, centred in a widget with 24 pixels around it.
+QWidget* centredColumn(QWidget* column, int maxWidth);
 // The card of the sign-in and recovery pages: white at 50 %, 24 pixels inside.
 GlassCard* card(QWidget* inner);
 

@@ -81,7 +81,7 @@ LoginPage::LoginPage(QWidget* parent)
     subtitle->setAlignment(Qt::AlignHCenter);
     subtitle->setStyleSheet(QStringLiteral("color: #6E6E73;"));
 
-    auto* portal = button(QStringLiteral("Parent & learner portal"), QStringLiteral("text"));
+    auto* portal = button(QStringLiteral("Parent && learner portal"), QStringLiteral("text"));
     portal->setIcon(icon(Glyph::Family, QColor(0x0071E3)));
     auto* registerSchool = button(QStringLiteral("Register a school"), QStringLiteral("text"));
     auto* links = new QHBoxLayout;

@@ -114,8 +114,10 @@ QWidget* welcomePanel() {
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(12, 6, 12, 6);
     chipLayout->addWidget(iconLabel(Glyph::School, Qt::white, 18));
-    chipLayout->addWidget(
-        text(QStringLiteral("CREATE YOUR SCHOOL ACCOUNT"), 12, true, QStringLiteral("white")));
+    QLabel* chipText =
+        text(QStringLiteral("CREATE YOUR SCHOOL ACCOUNT"), 12, true, QStringLiteral("white"));
+    chipText->setWordWrap(false);
+    chipLayout->addWidget(chipText);
     layout->addWidget(chip, 0, Qt::AlignLeft);
     layout->addWidget(text(QStringLiteral("Start managing your school with Velmora."), 30, true,
                            QStringLiteral("white")));
@@ -229,8 +231,9 @@ RegisterPage::RegisterPage(QWidget* parent)
 
     auto* cardFrame = new QFrame;
     cardFrame->setObjectName(QStringLiteral("registrationCard"));
-    cardFrame->setStyleSheet(QStringLiteral("#registrationCard { background: white; border: 1px "
-                                            "solid #E4E7EC; border-radius: 28px; }"));
+    cardFrame->setStyleSheet(QStringLiteral(
+        "#registrationCard { background: white; border: 1px solid #E4E7EC; border-radius: 28px; }"
+        "#registrationCard QLineEdit { background: #F2F4F7; }"));
     auto* cardLayout = new QVBoxLayout(cardFrame);
     cardLayout->setContentsMargins(28, 28, 28, 28);
     cardLayout->setSpacing(10);

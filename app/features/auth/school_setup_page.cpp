@@ -48,7 +48,6 @@ SchoolSetupPage::SchoolSetupPage(QWidget* parent)
     , m_create(button(QStringLiteral("Create school")))
     , m_signOut(button(QStringLiteral("Sign out"), QStringLiteral("text"))) {
     auto* column = new QWidget;
-    column->setMaximumWidth(540);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -94,15 +93,10 @@ SchoolSetupPage::SchoolSetupPage(QWidget* parent)
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
 
-    auto* centre = new QWidget;
-    auto* centreLayout = new QVBoxLayout(centre);
-    centreLayout->setContentsMargins(24, 24, 24, 24);
-    centreLayout->addWidget(column, 0, Qt::AlignHCenter);
-    centreLayout->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centre);
+    scroll->setWidget(centredColumn(column, 540));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
