@@ -2,6 +2,7 @@
 
 #include "core/routing/account_lookup.h"
 #include "platform/notify/dbus_desktop_notifier.h"
+#include "platform/storage/preferences.h"
 
 namespace velmora::app {
 
@@ -42,6 +43,14 @@ QCoro::Task<void> DeviceNotificationService::initialize() {
             connect(m_lookup, &AccountLookup::authStateChanged, this, [this] { raiseChanges(); });
     }
     raiseChanges();
+}
+
+QCoro::Task<void> DeviceNotificationService::disable(bool signingOut) {
+    if (!signingOut && m_lookup && m_lookup->hasSession())
+        storage::Preferences().setBool(
+            QStringLiteral("velmora_alerts_") + m_lookup->currentUserId(), false);
+    m_status.setValue(alertsOffText());
+    co_return;
 }
 
 void DeviceNotificationService::handleTap(const QString& payload) {

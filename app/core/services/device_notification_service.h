@@ -38,6 +38,10 @@ public:
     QCoro::Task<void> initialize();
     bool isInitialized() const { return m_initialized; }
 
+    // Stops desktop alerts for this run. Outside sign-out it also stores the signed-in user's
+    // opt-out; at sign-out the stored opt-in stays, so that user's next sign-in starts them again.
+    QCoro::Task<void> disable(bool signingOut = false);
+
     // A tap on a desktop alert; acts only while a session exists.
     void handleTap(const QString& payload);
 

@@ -1,20 +1,40 @@
 #pragma once
 
-#include "widgets/titled_page.h"
-
+#include <QCoro/QCoroTask>
+#include <QWidget>
 #include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace velmora::app {
 
-// The new-password page; portalSchoolCode is set for a portal account's first password.
-class ResetPasswordPage : public TitledPage {
+// Sets the new password after a recovery link; portalSchoolCode is set when the link completes
+// a parent or learner portal account, which then signs in afresh on the portal.
+class ResetPasswordPage : public QWidget {
     Q_OBJECT
 public:
     explicit ResetPasswordPage(std::optional<QString> portalSchoolCode, QWidget* parent = nullptr);
     const std::optional<QString>& portalSchoolCode() const { return m_portalSchoolCode; }
 
+    bool isBusy() const { return m_busy; }
+    QString errorText() const;
+
 private:
+    QCoro::Task<void> update();
+    void setBusy(bool busy);
+    void toggleHidden();
+
     std::optional<QString> m_portalSchoolCode;
+    QLineEdit* m_password;
+    QLineEdit* m_confirmation;
+    QAction* m_eye;
+    QLabel* m_error;
+    QPushButton* m_update;
+    bool m_busy = false;
+    bool m_hidden = true;
 };
 
 } // namespace velmora::app

@@ -1,14 +1,38 @@
 #pragma once
 
-#include "widgets/titled_page.h"
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace velmora::app {
 
-// The school set-up page of a new account.
-class SchoolSetupPage : public TitledPage {
+// Creates the school of a newly registered administrator, who becomes its school_admin.
+class SchoolSetupPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int fieldCount = 7;
+
     explicit SchoolSetupPage(QWidget* parent = nullptr);
+
+    bool isBusy() const { return m_busy; }
+    QString errorText() const;
+
+private:
+    QCoro::Task<void> createSchool();
+    QCoro::Task<void> signOut();
+    bool validate();
+    void setBusy(bool busy);
+
+    std::array<QLineEdit*, fieldCount> m_fields{};
+    std::array<QLabel*, fieldCount> m_fieldErrors{};
+    QLabel* m_error;
+    QPushButton* m_create;
+    QPushButton* m_signOut;
+    bool m_busy = false;
 };
 
 } // namespace velmora::app
