@@ -190,22 +190,6 @@ as $$
   values (p_school, p_actor, p_action, p_entity_type, p_entity_id, coalesce(p_details, '{}'))
 $$;
 
-create table public.teacher_invitations (
-  id uuid primary key default gen_random_uuid(),
-  school_id uuid not null references public.schools (id) on delete cascade,
-  email text not null check (email = lower(btrim(email)) and email <> ''),
-  full_name text not null check (btrim(full_name) <> ''),
-  role text not null check (role in ('teacher', 'class_teacher')),
-  expires_at timestamptz not null default now() + interval '7 days',
-  accepted_at timestamptz,
-  accepted_by uuid references auth.users (id) on delete set null,
-  email_sent boolean not null default false,
-  created_by uuid references auth.users (id) on delete set null,
-  created_at timestamptz not null default now()
-);
-create unique index teacher_invitations_open_key on public.teacher_invitations (school_id, email)
-  where accepted_at is null;
-
 create table velmora_private.teacher_invitation_tokens (
   invitation_id uuid primary key references public.teacher_invitations (id) on delete cascade,
   token_hash text not null,
@@ -221,7 +205,6 @@ alter table public.student_enrolments enable row level security;
 alter table public.staff_attendance enable row level security;
 alter table public.staff_leave enable row level security;
 alter table public.audit_log enable row level security;
-alter table public.teacher_invitations enable row level security;
 
 create policy students_read on public.students for select to authenticated
   using (velmora_private.is_staff(school_id));
@@ -255,6 +238,3 @@ create policy audit_log_insert on public.audit_log for insert to authenticated
   with check (velmora_private.is_staff(school_id) and velmora_private.school_writable(school_id));
 grant insert on public.audit_log to authenticated;
 
-create policy teacher_invitations_read on public.teacher_invitations for select to authenticated
-  using (velmora_private.is_admin(school_id));
-grant select on public.teacher_invitations to authenticated;
