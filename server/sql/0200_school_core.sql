@@ -1,14 +1,6 @@
 -- The helpers every row rule and procedure of the school tables uses to find the caller's
 -- school from the token.
 
-create or replace function velmora_private.touch_updated_at() returns trigger
-language plpgsql
-as $$
-begin
-  new.updated_at := clock_timestamp();
-  return new;
-end $$;
-
 -- A statement sent by a client runs as anon or authenticated; procedures and triggers run as
 -- the schema owner. Identity columns are overwritten only for client statements.
 create function velmora_private.is_client_statement() returns boolean

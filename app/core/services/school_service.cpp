@@ -143,21 +143,15 @@ QCoro::Task<void> SchoolService::updateClass(QString classId, int level, QString
         throw PlainError(QStringLiteral("Another class named \"") + trimmed +
                          QStringLiteral("\" already exists."));
     const QJsonObject changes{{QStringLiteral("name"), trimmed}, {QStringLiteral("level"), level}};
-    co_await m_client.from(QStringLiteral("classes"))
-        .update(changes)
-        .eq(QStringLiteral("id"), classId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const QString table = QStringLiteral("classes");
+    co_await updateSchoolRow(table, classId, school, changes);
 }
 
 QCoro::Task<void> SchoolService::setClassActive(QString classId, bool active) {
     const QString school = co_await schoolId();
     const QJsonObject changes{{QStringLiteral("active"), active}};
-    co_await m_client.from(QStringLiteral("classes"))
-        .update(changes)
-        .eq(QStringLiteral("id"), classId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const QString table = QStringLiteral("classes");
+    co_await updateSchoolRow(table, classId, school, changes);
 }
 
 QCoro::Task<QMap<QString, int>> SchoolService::classUsage(QString classId) {
@@ -224,21 +218,15 @@ QCoro::Task<void> SchoolService::updateSubject(QString code, QString subjectId, 
     const QJsonObject changes{{QStringLiteral("name"), name.trimmed()},
                               {QStringLiteral("code"), code.trimmed().toUpper()},
                               {QStringLiteral("phase"), phase.trimmed()}};
-    co_await m_client.from(QStringLiteral("subjects"))
-        .update(changes)
-        .eq(QStringLiteral("id"), subjectId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const QString table = QStringLiteral("subjects");
+    co_await updateSchoolRow(table, subjectId, school, changes);
 }
 
 QCoro::Task<void> SchoolService::setSubjectActive(QString subjectId, bool active) {
     const QString school = co_await schoolId();
     const QJsonObject changes{{QStringLiteral("active"), active}};
-    co_await m_client.from(QStringLiteral("subjects"))
-        .update(changes)
-        .eq(QStringLiteral("id"), subjectId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const QString table = QStringLiteral("subjects");
+    co_await updateSchoolRow(table, subjectId, school, changes);
 }
 
 QCoro::Task<void> SchoolService::deleteSubject(QString subjectId) {
@@ -274,11 +262,8 @@ QCoro::Task<void> SchoolService::addSubjectToClass(QString classId, QString subj
 QCoro::Task<void> SchoolService::removeSubjectFromClass(QString classSubjectId) {
     const QString school = co_await schoolId();
     const QJsonObject changes{{QStringLiteral("active"), false}};
-    co_await m_client.from(QStringLiteral("class_subjects"))
-        .update(changes)
-        .eq(QStringLiteral("id"), classSubjectId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const QString table = QStringLiteral("class_subjects");
+    co_await updateSchoolRow(table, classSubjectId, school, changes);
 }
 
 QCoro::Task<std::optional<QJsonObject>>
@@ -308,6 +293,16 @@ QCoro::Task<QJsonObject> SchoolService::setupStandardAcademicStructure() {
     const QJsonValue reply =
         co_await m_client.rpc(QStringLiteral("setup_standard_academic_structure"));
     co_return reply.isObject() ? reply.toObject() : QJsonObject();
+}
+
+QCoro::Task<void> SchoolService::updateSchoolRow(QString table, QString id, QString school,
+                                                 QJsonObject changes) {
+    // The school filter keeps a stale or forged id from touching another school's row.
+    co_await m_client.from(table)
+        .update(changes)
+        .eq(QStringLiteral("id"), id)
+        .eq(QStringLiteral("school_id"), school)
+        .execute();
 }
 
 } // namespace velmora::app

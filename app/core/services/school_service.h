@@ -112,6 +112,8 @@ public:
                                                const QString& role);
 
 private:
+    QCoro::Task<void> updateSchoolRow(QString table, QString id, QString school,
+                                      QJsonObject changes);
     QCoro::Task<std::optional<QJsonObject>> findClassNamed(QString school, QString name,
                                                            QString columns, QString excludeId);
     QCoro::Task<QJsonObject> invokeInvitations(QJsonObject request);
