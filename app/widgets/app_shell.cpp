@@ -200,7 +200,8 @@ QCoro::Task<void> AppShell::loadProfile() {
     if (!self)
         co_return;
     m_loading = false;
-    scheduleRender();
+    // At once, so that a page set right after a load that needed no request is shown with it.
+    render();
 }
 
 QCoro::Task<void> AppShell::logout() {

@@ -100,7 +100,7 @@ TEST_F(ShellFrameTest, FollowsTheSchoolAnotherScreenPublishes) {
     app::AppShell* shell = harness.open(QStringLiteral("/dashboard"));
     publishSchool({{"name", "Hill School"}, {"school_code", "HS-01"}});
     EXPECT_EQ(shell->school().value("name").toString(), QStringLiteral("Hill School"));
-    EXPECT_TRUE(test::showsText(shell, QStringLiteral("HS-01")));
+    EXPECT_TRUE(test::waitUntil([&] { return test::showsText(shell, QStringLiteral("HS-01")); }));
     EXPECT_FALSE(test::findWidgetsByText(shell, QStringLiteral("Hill School")).isEmpty());
 }
 
@@ -109,8 +109,9 @@ TEST_F(ShellFrameTest, SuspendedSchoolShowsOnlyTheSuspendedPage) {
     app::AppShell* shell = harness.open(QStringLiteral("/dashboard"));
     publishSchool(
         {{"name", "Hill School"}, {"platform_status", "suspended"}, {"suspension_reason", "  "}});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return test::visibleChild(shell, QStringLiteral("suspendedSchoolPage")); }));
     QWidget* page = test::visibleChild(shell, QStringLiteral("suspendedSchoolPage"));
-    ASSERT_NE(page, nullptr);
     EXPECT_TRUE(test::showsText(page, QStringLiteral("School workspace suspended")));
     EXPECT_TRUE(test::showsText(page, QStringLiteral("Hill School")));
     EXPECT_FALSE(test::showsText(shell, QStringLiteral("Reason:")));

@@ -51,14 +51,15 @@ QString ShellHarness::currentPath() const {
 
 app::AppShell* ShellHarness::open(const QString& path) {
     router->go(path);
+    EXPECT_TRUE(waitUntil([&] { return !router->isNavigating() && shell(); }))
+        << path.toStdString();
+    // The shell draws on a later turn of the event loop after each move.
+    waitUntil([] { return false; }, std::chrono::milliseconds(40));
     EXPECT_TRUE(waitUntil([&] {
         app::AppShell* frame = shell();
-        return !router->isNavigating() && frame && !frame->isLoading() &&
-               (!shellTitle(frame).isEmpty() ||
-                visibleChild(frame, QStringLiteral("suspendedSchoolPage")));
+        return !frame->isLoading() && (!shellTitle(frame).isEmpty() ||
+                                       visibleChild(frame, QStringLiteral("suspendedSchoolPage")));
     })) << path.toStdString();
-    // The shell draws on the next turn of the event loop after each move.
-    waitUntil([] { return false; }, std::chrono::milliseconds(30));
     return shell();
 }
 

@@ -95,7 +95,7 @@ TEST(ShellProfile, LoadsTheStaffMemberAndSchoolAndSignsOutFromTheSidebar) {
 }
 
 TEST(ShellProfile, TeacherOnANarrowWindowSignsOutFromTheTopBar) {
-    const QString school = addSchool(QString());
+    const QString school = addSchool(QStringLiteral("Brook School"));
     backend::BackendClient& client =
         signInAs(school, QStringLiteral("teacher"), QStringLiteral("Kofi Boateng"));
     ShellHarness harness(900);
@@ -104,7 +104,7 @@ TEST(ShellProfile, TeacherOnANarrowWindowSignsOutFromTheTopBar) {
     test::buttonWithTooltip(shell, QStringLiteral("Open menu"))->click();
     QWidget* drawer = test::visibleChild(shell, QStringLiteral("shellDrawer"));
     ASSERT_NE(drawer, nullptr);
-    EXPECT_TRUE(test::showsText(drawer, QStringLiteral("Workspace")));
+    EXPECT_TRUE(test::showsText(drawer, QStringLiteral("Brook School")));
     EXPECT_EQ(test::visibleMenu(drawer).size(), 16);
     drawer->close();
 
