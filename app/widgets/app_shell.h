@@ -2,14 +2,20 @@
 
 #include "platform/router/shell_widget.h"
 
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QPointer>
 
+class QMenu;
+class QToolButton;
 class QVBoxLayout;
 
 namespace velmora::app {
 
-// The workspace frame around every workspace page; it keeps itself while the user moves
-// between workspace routes and swaps only the page inside.
+// The workspace frame around every workspace page: it loads the signed-in staff member's role,
+// name and school, and draws the role's menu (a sidebar on wide windows, a drawer otherwise), the
+// top bar, the help button and the page. A suspended school sees only the suspended page. It
+// keeps itself while the user moves between workspace routes and swaps only the page inside.
 class AppShell : public router::ShellWidget {
     Q_OBJECT
 public:
@@ -18,9 +24,53 @@ public:
     void setPage(QWidget* page) override;
     QWidget* child() const { return m_child; }
 
+    bool isLoading() const { return m_loading; }
+    const QString& role() const { return m_role; }
+    const QString& fullName() const { return m_fullName; }
+    const QJsonObject& school() const { return m_school; }
+    bool usesWideLayout() const { return m_wide; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    QVBoxLayout* m_pageArea;
+    QCoro::Task<void> loadProfile();
+    QCoro::Task<void> logout();
+    void scheduleRender();
+    void render();
+    QWidget* buildFrame();
+    QWidget* wideFrame();
+    QWidget* narrowFrame();
+    QWidget* wideTopBar();
+    QWidget* narrowTopBar();
+    QWidget* navigation(bool inDrawer);
+    QToolButton* notificationsButton();
+    QToolButton* signOutButton();
+    void showPlatformHome(bool shown);
+    void openDrawer();
+    void showHelpMenu();
+    void openHelpSheet(bool assistant);
+    void placeHelpButton();
+    void go(const QString& route);
+    QString currentPath() const;
+    QString schoolName() const;
+
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_frame;
+    QWidget* m_pageArea;
+    QVBoxLayout* m_pageLayout;
     QPointer<QWidget> m_child;
+    QPointer<QWidget> m_platformHome;
+    QToolButton* m_helpButton;
+    QMenu* m_helpMenu;
+    bool m_routerConnected = false;
+    bool m_renderQueued = false;
+    bool m_wide = false;
+
+    QString m_role;
+    QString m_fullName;
+    QJsonObject m_school;
+    bool m_loading = true;
 };
 
 } // namespace velmora::app
