@@ -58,7 +58,11 @@ TEST_F(ShellFrameTest, UsesTheSidebarFromAThousandPixelsAndTheDrawerBelow) {
     EXPECT_EQ(test::buttonWithTooltip(shell, QStringLiteral("Open menu")), nullptr);
 
     harness.resizeTo(999);
-    EXPECT_FALSE(shell->usesWideLayout());
+    // The shell redraws for the new width on a later turn of the event loop.
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !shell->usesWideLayout() &&
+               test::buttonWithTooltip(shell, QStringLiteral("Open menu")) != nullptr;
+    }));
     EXPECT_EQ(test::visibleChild(shell, QStringLiteral("shellNavigation")), nullptr);
     EXPECT_EQ(test::shellTitle(shell), QStringLiteral("Velmora"));
     QToolButton* openMenu = test::buttonWithTooltip(shell, QStringLiteral("Open menu"));
