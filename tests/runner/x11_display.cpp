@@ -12,12 +12,14 @@ namespace velmora::test {
 XvfbDisplay::XvfbDisplay() {
     // A random high display number rather than -displayfd: test runs of other checkouts on the
     // same machine start their own servers at the same time, and the low numbers race.
+    // -noreset: the readiness probe below is the first client, and a server that resets when it
+    // disconnects refuses the program's connection for a moment.
     for (int attempt = 0; attempt < 10 && m_name.isEmpty(); ++attempt) {
         const QString name =
             QStringLiteral(":%1").arg(300 + QRandomGenerator::global()->bounded(6000));
         m_server.start(QStringLiteral("Xvfb"),
                        {name, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
                         QStringLiteral("1600x900x24")});
         if (!m_server.waitForStarted(5000))
             return;
