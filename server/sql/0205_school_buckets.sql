@@ -16,53 +16,64 @@ as $$
               then split_part(p_name, '/', 1)::uuid end
 $$;
 
--- A class teacher who may register learners in a class where this learner is enrolled.
-create function velmora_private.may_photograph(p_name text) returns boolean
-language sql stable security definer set search_path = pg_catalog
+-- The learners (as text) whose photos the caller may change as a class teacher who may register
+-- learners in a class where they are enrolled, in a school that is not suspended.
+create function velmora_private.photographable_learners() returns setof text
+language plpgsql stable security definer set search_path = pg_catalog
 as $$
-  select exists (
-    select from public.class_teacher_assignments a
-    join public.student_enrolments e
-      on e.class_id = a.class_id and e.academic_year_id = a.academic_year_id
-    where a.teacher_user_id = auth.uid() and a.can_register_learners
-      and a.school_id = velmora_private.photo_path_school(p_name)
-      and e.student_id::text = split_part(p_name, '/', 2))
-    and velmora_private.is_staff(velmora_private.photo_path_school(p_name))
-    and velmora_private.school_writable(velmora_private.photo_path_school(p_name))
-$$;
+declare
+  v_school uuid := velmora_private.staff_school();
+begin
+  if not velmora_private.school_writable(v_school) then
+    return;
+  end if;
+  return query
+    select e.student_id::text
+    from public.class_teacher_assignments a
+    join public.student_enrolments e on e.class_id = a.class_id and e.academic_year_id = a.academic_year_id
+    where a.teacher_user_id = auth.uid() and a.can_register_learners and a.school_id = v_school;
+end $$;
 
 revoke all on function velmora_private.logo_path_school(text), velmora_private.photo_path_school(text),
-  velmora_private.may_photograph(text) from public;
+  velmora_private.photographable_learners() from public;
 grant execute on function velmora_private.logo_path_school(text), velmora_private.photo_path_school(text),
-  velmora_private.may_photograph(text) to authenticated;
+  velmora_private.photographable_learners() to authenticated;
 
+-- The school a path names is compared with the caller's school found once per statement.
 create policy school_logos_read on storage.objects for select to authenticated, anon
   using (bucket_id = 'school-logos');
 create policy school_logos_insert on storage.objects for insert to authenticated
   with check (bucket_id = 'school-logos'
-              and velmora_private.can_write(velmora_private.logo_path_school(name)));
+              and velmora_private.logo_path_school(name) = (select velmora_private.admin_write_school()));
 create policy school_logos_update on storage.objects for update to authenticated
-  using (bucket_id = 'school-logos' and velmora_private.can_write(velmora_private.logo_path_school(name)))
+  using (bucket_id = 'school-logos'
+         and velmora_private.logo_path_school(name) = (select velmora_private.admin_write_school()))
   with check (bucket_id = 'school-logos'
-              and velmora_private.can_write(velmora_private.logo_path_school(name)));
+              and velmora_private.logo_path_school(name) = (select velmora_private.admin_write_school()));
 create policy school_logos_delete on storage.objects for delete to authenticated
-  using (bucket_id = 'school-logos' and velmora_private.can_write(velmora_private.logo_path_school(name)));
+  using (bucket_id = 'school-logos'
+         and velmora_private.logo_path_school(name) = (select velmora_private.admin_write_school()));
 
+-- An administrator writes every learner's photo; a class teacher the photos of its learners.
 create policy student_photos_read on storage.objects for select to authenticated
   using (bucket_id = 'student-photos'
-         and velmora_private.is_staff(velmora_private.photo_path_school(name)));
+         and velmora_private.photo_path_school(name) = (select velmora_private.staff_school()));
 create policy student_photos_insert on storage.objects for insert to authenticated
   with check (bucket_id = 'student-photos'
-              and (velmora_private.can_write(velmora_private.photo_path_school(name))
-                   or velmora_private.may_photograph(name)));
+              and (velmora_private.photo_path_school(name) = (select velmora_private.admin_write_school())
+                   or (velmora_private.photo_path_school(name) = (select velmora_private.staff_school())
+                       and split_part(name, '/', 2) in (select velmora_private.photographable_learners()))));
 create policy student_photos_update on storage.objects for update to authenticated
   using (bucket_id = 'student-photos'
-         and (velmora_private.can_write(velmora_private.photo_path_school(name))
-              or velmora_private.may_photograph(name)))
+         and (velmora_private.photo_path_school(name) = (select velmora_private.admin_write_school())
+              or (velmora_private.photo_path_school(name) = (select velmora_private.staff_school())
+                  and split_part(name, '/', 2) in (select velmora_private.photographable_learners()))))
   with check (bucket_id = 'student-photos'
-              and (velmora_private.can_write(velmora_private.photo_path_school(name))
-                   or velmora_private.may_photograph(name)));
+              and (velmora_private.photo_path_school(name) = (select velmora_private.admin_write_school())
+                   or (velmora_private.photo_path_school(name) = (select velmora_private.staff_school())
+                       and split_part(name, '/', 2) in (select velmora_private.photographable_learners()))));
 create policy student_photos_delete on storage.objects for delete to authenticated
   using (bucket_id = 'student-photos'
-         and (velmora_private.can_write(velmora_private.photo_path_school(name))
-              or velmora_private.may_photograph(name)));
+         and (velmora_private.photo_path_school(name) = (select velmora_private.admin_write_school())
+              or (velmora_private.photo_path_school(name) = (select velmora_private.staff_school())
+                  and split_part(name, '/', 2) in (select velmora_private.photographable_learners()))));
