@@ -111,11 +111,15 @@ void benchGatewayOverhead(const Settings& settings) {
     client.set_tcp_nodelay(true);
     auto connection = connect(settings, "authenticator");
     actAs(connection.get(), userId);
-    const int count = 1000;
-    const auto [gatewaySelect, directSelect] =
-        measurePair(count, gatewayGet(client), direct(connection.get(), selectSql));
-    const auto [gatewayRpcLatency, directRpc] =
-        measurePair(count, gatewayRpc(client), direct(connection.get(), rpcSql));
+    const int rounds = 1000;
+    const double unlimited = 1e9;
+    const auto latencies = measureInTurn({gatewayGet(client), direct(connection.get(), selectSql),
+                                          gatewayRpc(client), direct(connection.get(), rpcSql)},
+                                         rounds / 10, rounds, unlimited);
+    const Latency& gatewaySelect = latencies[0];
+    const Latency& directSelect = latencies[1];
+    const Latency& gatewayRpcLatency = latencies[2];
+    const Latency& directRpc = latencies[3];
 
     std::vector<std::unique_ptr<httplib::Client>> clients;
     std::vector<Connection> connections;

@@ -109,31 +109,24 @@ std::string signIn(const Settings& settings, const std::string& email,
     return session->body.substr(tokenStart, session->body.find('"', tokenStart) - tokenStart);
 }
 
-std::pair<Latency, Latency> measurePair(int count, const std::function<void()>& first,
-                                        const std::function<void()>& second) {
-    for (int i = 0; i < count / 10; ++i) {
-        first();
-        second();
+std::vector<Latency> measureInTurn(const std::vector<std::function<void()>>& calls,
+                                   int warmUpRounds, int maxRounds, double budgetSeconds) {
+    for (int round = 0; round < warmUpRounds; ++round) {
+        for (const auto& call : calls)
+            call();
     }
-    std::vector<double> firstSamples;
-    std::vector<double> secondSamples;
-    for (int i = 0; i < count; ++i) {
-        firstSamples.push_back(millisecondsOf(first));
-        secondSamples.push_back(millisecondsOf(second));
-    }
-    return {summarize(firstSamples), summarize(secondSamples)};
-}
-
-Latency measureWithin(double budgetSeconds, int maxSamples, const std::function<void()>& call) {
-    call();
-    std::vector<double> samples;
+    std::vector<std::vector<double>> samples(calls.size());
     double spent = 0;
-    while (samples.size() < 3 ||
-           (static_cast<int>(samples.size()) < maxSamples && spent < budgetSeconds * 1000)) {
-        samples.push_back(millisecondsOf(call));
-        spent += samples.back();
+    for (int round = 0; round < 3 || (round < maxRounds && spent < budgetSeconds * 1000); ++round) {
+        for (size_t i = 0; i < calls.size(); ++i) {
+            samples[i].push_back(millisecondsOf(calls[i]));
+            spent += samples[i].back();
+        }
     }
-    return summarize(samples);
+    std::vector<Latency> latencies;
+    for (auto& callSamples : samples)
+        latencies.push_back(summarize(callSamples));
+    return latencies;
 }
 
 } // namespace velmora::bench

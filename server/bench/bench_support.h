@@ -44,12 +44,10 @@ struct Latency {
     double p99;
 };
 
-// Latencies of two calls measured in alternation, so that a busy machine slows both alike.
-std::pair<Latency, Latency> measurePair(int count, const std::function<void()>& first,
-                                        const std::function<void()>& second);
-
-// Latency of a call that may be slow: one warm-up, then samples until either maxSamples are
-// taken or the time budget is spent (at least three samples).
-Latency measureWithin(double budgetSeconds, int maxSamples, const std::function<void()>& call);
+// Latencies of calls measured in turn (each round calls each once), so that a busy machine slows
+// them alike: warmUpRounds first, then rounds until maxRounds are taken or the time budget is
+// spent, at least three.
+std::vector<Latency> measureInTurn(const std::vector<std::function<void()>>& calls,
+                                   int warmUpRounds, int maxRounds, double budgetSeconds);
 
 } // namespace velmora::bench

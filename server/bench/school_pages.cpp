@@ -1,7 +1,9 @@
 #include "school_pages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <httplib.h>
+#include <iterator>
 #include <stdexcept>
 
 namespace velmora::bench {
@@ -9,8 +11,9 @@ namespace velmora::bench {
 namespace {
 
 constexpr int kSizes[] = {200, 2000, 20000};
-constexpr double kBudgetSeconds = 3.0;
-constexpr int kMaxSamples = 200;
+constexpr double kBudgetSeconds = 10.0;
+constexpr int kMaxRounds = 200;
+constexpr int kExplainRounds = 5;
 const std::string kPassword = "bench-secret";
 
 // The first page of learners by name, with their enrolments and each enrolment's class, as the
@@ -104,39 +107,37 @@ School createSchool(PGconn* admin, int learners) {
     return school;
 }
 
-struct Statement {
-    std::string body;
-    double explainMs;
+// The four ways the page is read directly: the gateway's statement and the page-first form, each
+// as the school's administrator (row rules apply) and as the service role (no row rules).
+struct Form {
+    const char* title;
+    const std::string* sql;
+    bool rules;
 };
-
-// Runs the statement once under EXPLAIN ANALYZE and once for its result.
-Statement runStatement(PGconn* connection, const std::string& sql, const std::string& school,
-                       bool showPlans, const std::string& title) {
-    const auto plan = column(connection, "EXPLAIN (ANALYZE, BUFFERS) " + sql, {school});
-    double explainMs = -1;
-    for (const auto& line : plan) {
-        if (line.rfind("Execution Time: ", 0) == 0)
-            explainMs = std::stod(line.substr(16));
-    }
-    if (showPlans) {
-        std::printf("\n-- %s\n", title.c_str());
-        for (const auto& line : plan)
-            std::printf("%s\n", line.c_str());
-    }
-    return {exec(connection, "SELECT body FROM (" + sql + ") page (rows, body)", {school}),
-            explainMs};
-}
+const Form kForms[] = {{"with row rules", &kGatewaySql, true},
+                       {"without row rules", &kGatewaySql, false},
+                       {"page first, with row rules", &kPageFirstSql, true},
+                       {"page first, without row rules", &kPageFirstSql, false}};
+constexpr size_t kFormCount = std::size(kForms);
 
 struct Figures {
     Latency gateway;
-    Latency rules;
-    Latency noRules;
-    Latency pageFirstRules;
-    Latency pageFirstNoRules;
-    double explainRules;
-    double explainNoRules;
-    double explainPageFirstRules;
+    Latency forms[kFormCount];
+    double explained[kFormCount]; // median "Execution Time" of EXPLAIN ANALYZE
 };
+
+double executionTime(const std::vector<std::string>& plan) {
+    for (const auto& line : plan) {
+        if (line.rfind("Execution Time: ", 0) == 0)
+            return std::stod(line.substr(16));
+    }
+    throw std::runtime_error("EXPLAIN ANALYZE gave no execution time");
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 Figures measureSchool(const Settings& settings, const School& school, bool showPlans) {
     const std::string token = signIn(settings, school.adminEmail, kPassword);
@@ -148,46 +149,50 @@ Figures measureSchool(const Settings& settings, const School& school, bool showP
     client.set_read_timeout(600);
     const std::string path = pagePath(school.id);
     std::string gatewayBody;
-    auto gatewayPage = [&] {
+    std::vector<std::function<void()>> calls = {[&] {
         const auto reply = client.Get(path.c_str(), headers);
         if (!reply || reply->status != 200)
             throw std::runtime_error("page read failed: " + (reply ? reply->body : "no reply"));
         gatewayBody = reply->body;
-    };
+    }};
 
     auto member = connect(settings, "authenticator");
     actAs(member.get(), school.adminId);
     auto service = connect(settings, "authenticator");
     actAsService(service.get());
-    auto sqlPage = [&school](PGconn* connection, const std::string& sql) {
-        return [connection, &sql, &school] { exec(connection, sql, {school.id}); };
-    };
+    auto sessionOf = [&](const Form& form) { return form.rules ? member.get() : service.get(); };
+    for (const Form& form : kForms)
+        calls.push_back(
+            [&, connection = sessionOf(form)] { exec(connection, *form.sql, {school.id}); });
 
     Figures figures{};
-    figures.gateway = measureWithin(kBudgetSeconds, kMaxSamples, gatewayPage);
-    figures.rules = measureWithin(kBudgetSeconds, kMaxSamples, sqlPage(member.get(), kGatewaySql));
-    figures.noRules =
-        measureWithin(kBudgetSeconds, kMaxSamples, sqlPage(service.get(), kGatewaySql));
-    figures.pageFirstRules =
-        measureWithin(kBudgetSeconds, kMaxSamples, sqlPage(member.get(), kPageFirstSql));
-    figures.pageFirstNoRules =
-        measureWithin(kBudgetSeconds, kMaxSamples, sqlPage(service.get(), kPageFirstSql));
-
-    const std::string size = std::to_string(school.learners);
-    const Statement rules = runStatement(member.get(), kGatewaySql, school.id, showPlans,
-                                         size + " learners, with row rules");
-    const Statement noRules = runStatement(service.get(), kGatewaySql, school.id, showPlans,
-                                           size + " learners, without row rules");
-    const Statement pageFirst = runStatement(member.get(), kPageFirstSql, school.id, showPlans,
-                                             size + " learners, page first, with row rules");
-    figures.explainRules = rules.explainMs;
-    figures.explainNoRules = noRules.explainMs;
-    figures.explainPageFirstRules = pageFirst.explainMs;
-
-    // Every form must give the page the gateway gave: fifty learners, the same rows.
-    if (rules.body != gatewayBody || noRules.body != gatewayBody || pageFirst.body != gatewayBody)
-        std::printf("note: the %d-learner page differs between the gateway and the SQL forms\n",
-                    school.learners);
+    const auto latencies = measureInTurn(calls, 1, kMaxRounds, kBudgetSeconds);
+    figures.gateway = latencies[0];
+    std::vector<std::vector<double>> explained(kFormCount);
+    double spent = 0;
+    for (int round = 0; round < kExplainRounds && (round == 0 || spent < kBudgetSeconds * 1000);
+         ++round) {
+        for (size_t i = 0; i < kFormCount; ++i) {
+            const auto plan = column(sessionOf(kForms[i]),
+                                     "EXPLAIN (ANALYZE, BUFFERS) " + *kForms[i].sql, {school.id});
+            explained[i].push_back(executionTime(plan));
+            spent += explained[i].back();
+            if (showPlans && round == 0) {
+                std::printf("\n-- %d learners, %s\n", school.learners, kForms[i].title);
+                for (const auto& line : plan)
+                    std::printf("%s\n", line.c_str());
+            }
+        }
+    }
+    for (size_t i = 0; i < kFormCount; ++i) {
+        figures.forms[i] = latencies[i + 1];
+        figures.explained[i] = median(explained[i]);
+        // Every form must give the page the gateway gave.
+        if (exec(sessionOf(kForms[i]), "SELECT body FROM (" + *kForms[i].sql + ") page (n, body)",
+                 {school.id}) != gatewayBody)
+            std::printf("note: %d learners, %s: the page differs from the gateway's\n",
+                        school.learners, kForms[i].title);
+    }
     if (exec(service.get(), "SELECT json_array_length($1::json)", {gatewayBody}) != "50")
         throw std::runtime_error("the page does not hold 50 learners");
     return figures;
@@ -206,23 +211,27 @@ void benchSchoolPages(const Settings& settings, bool showPlans) {
     for (const auto& school : schools)
         figures.push_back(measureSchool(settings, school, showPlans));
 
-    std::printf("\nOne page: the first 50 learners by name with their enrolments and classes.\n"
-                "Medians in ms; \"rules\" runs the gateway's statement over libpq as the school's "
-                "administrator,\n\"no rules\" the same statement as the service role; \"page "
-                "first\" cuts the page before the embeds.\n");
-    std::printf("%8s %9s %9s %9s %10s %10s %11s %11s %11s %9s\n", "learners", "gateway", "rules",
-                "no rules", "explain", "explain", "page first", "page first", "explain pf",
-                "gateway/");
-    std::printf("%8s %9s %9s %9s %10s %10s %11s %11s %11s %9s\n", "", "", "", "", "rules",
-                "no rules", "rules", "no rules", "rules", "no rules");
+    std::printf(
+        "\nOne page: the first 50 learners by name with their enrolments and classes, in ms.\n"
+        "The statement as the gateway builds it and with the page cut before the embeds "
+        "(page first),\nover libpq as the school's administrator (rules) and as the "
+        "service role (no rules).\n");
+    std::printf("%8s %8s | %-36s | %-36s\n", "", "", "median of calls in turn",
+                "EXPLAIN ANALYZE execution, median");
+    std::printf("%8s %8s | %8s %8s %8s %8s | %8s %8s %8s %8s\n", "learners", "gateway", "rules",
+                "no rules", "pf rules", "pf none", "rules", "no rules", "pf rules", "pf none");
     for (size_t i = 0; i < schools.size(); ++i) {
         const Figures& f = figures[i];
-        std::printf("%8d %9.2f %9.2f %9.2f %10.2f %10.2f %11.2f %11.2f %11.2f %9.2f\n",
-                    schools[i].learners, f.gateway.median, f.rules.median, f.noRules.median,
-                    f.explainRules, f.explainNoRules, f.pageFirstRules.median,
-                    f.pageFirstNoRules.median, f.explainPageFirstRules,
-                    f.gateway.median / f.noRules.median);
+        std::printf("%8d %8.2f | %8.2f %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f %8.2f\n",
+                    schools[i].learners, f.gateway.median, f.forms[0].median, f.forms[1].median,
+                    f.forms[2].median, f.forms[3].median, f.explained[0], f.explained[1],
+                    f.explained[2], f.explained[3]);
     }
+    std::printf("gateway / statement without rules:");
+    for (size_t i = 0; i < schools.size(); ++i)
+        std::printf(" %.2f (%d)", figures[i].gateway.median / figures[i].forms[1].median,
+                    schools[i].learners);
+    std::printf("\n");
 }
 
 } // namespace velmora::bench
