@@ -23,6 +23,24 @@ as $$
                    and role in ('school_admin', 'teacher', 'class_teacher'))
 $$;
 
+-- The write rules of a school table that only an administrator changes, and only while the school
+-- is not suspended: one policy per command, each comparing the row's school with the caller's
+-- school found once per statement.
+create procedure velmora_private.add_admin_write_rules(p_table regclass)
+language plpgsql
+as $$
+declare
+  v_name text := (select relname from pg_catalog.pg_class where oid = p_table);
+  v_rule text := 'school_id = (select velmora_private.admin_write_school())';
+begin
+  execute format('create policy %I on %s for insert to authenticated with check (%s)',
+                 v_name || '_insert', p_table, v_rule);
+  execute format('create policy %I on %s for update to authenticated using (%s) with check (%s)',
+                 v_name || '_update', p_table, v_rule, v_rule);
+  execute format('create policy %I on %s for delete to authenticated using (%s)',
+                 v_name || '_delete', p_table, v_rule);
+end $$;
+
 -- Procedure prologues: raise the refusals of the access rules and return the caller's school.
 create function velmora_private.require_staff(p_write boolean) returns uuid
 language plpgsql stable security definer set search_path = pg_catalog

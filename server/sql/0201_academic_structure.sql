@@ -232,13 +232,7 @@ grant select, insert, update on public.terms to authenticated;
 
 create policy classes_read on public.classes for select to authenticated
   using (school_id = (select velmora_private.staff_school()) or (select velmora_private.is_operator()));
-create policy classes_insert on public.classes for insert to authenticated
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy classes_update on public.classes for update to authenticated
-  using (school_id = (select velmora_private.admin_write_school()))
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy classes_delete on public.classes for delete to authenticated
-  using (school_id = (select velmora_private.admin_write_school()));
+call velmora_private.add_admin_write_rules('public.classes');
 grant select, insert, update, delete on public.classes to authenticated;
 
 -- The shared catalogue (no school) is read by every account of a school and by the operator.
@@ -246,24 +240,12 @@ create policy subjects_read on public.subjects for select to authenticated
   using ((school_id is null
           and ((select velmora_private.my_school()) is not null or (select velmora_private.is_operator())))
          or school_id = (select velmora_private.staff_school()));
-create policy subjects_insert on public.subjects for insert to authenticated
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy subjects_update on public.subjects for update to authenticated
-  using (school_id = (select velmora_private.admin_write_school()))
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy subjects_delete on public.subjects for delete to authenticated
-  using (school_id = (select velmora_private.admin_write_school()));
+call velmora_private.add_admin_write_rules('public.subjects');
 grant select, insert, update, delete on public.subjects to authenticated;
 
 create policy class_subjects_read on public.class_subjects for select to authenticated
   using (school_id = (select velmora_private.staff_school()));
-create policy class_subjects_insert on public.class_subjects for insert to authenticated
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy class_subjects_update on public.class_subjects for update to authenticated
-  using (school_id = (select velmora_private.admin_write_school()))
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy class_subjects_delete on public.class_subjects for delete to authenticated
-  using (school_id = (select velmora_private.admin_write_school()));
+call velmora_private.add_admin_write_rules('public.class_subjects');
 grant select, insert, update, delete on public.class_subjects to authenticated;
 
 create policy class_teacher_assignments_read on public.class_teacher_assignments for select

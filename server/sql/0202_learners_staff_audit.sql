@@ -211,24 +211,12 @@ alter table public.audit_log enable row level security;
 
 create policy students_read on public.students for select to authenticated
   using (school_id = (select velmora_private.staff_school()));
-create policy students_insert on public.students for insert to authenticated
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy students_update on public.students for update to authenticated
-  using (school_id = (select velmora_private.admin_write_school()))
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy students_delete on public.students for delete to authenticated
-  using (school_id = (select velmora_private.admin_write_school()));
+call velmora_private.add_admin_write_rules('public.students');
 grant select, insert, update, delete on public.students to authenticated;
 
 create policy student_enrolments_read on public.student_enrolments for select to authenticated
   using (school_id = (select velmora_private.staff_school()));
-create policy student_enrolments_insert on public.student_enrolments for insert to authenticated
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy student_enrolments_update on public.student_enrolments for update to authenticated
-  using (school_id = (select velmora_private.admin_write_school()))
-  with check (school_id = (select velmora_private.admin_write_school()));
-create policy student_enrolments_delete on public.student_enrolments for delete to authenticated
-  using (school_id = (select velmora_private.admin_write_school()));
+call velmora_private.add_admin_write_rules('public.student_enrolments');
 grant select, insert, update, delete on public.student_enrolments to authenticated;
 
 -- Attendance and leave are written for staff accounts of the same school (looked up by key).
