@@ -69,15 +69,6 @@ as $$
               then split_part(p_name, '/', 2)::uuid end
 $$;
 
--- The earlier per-row rule let a class-teacher row of a past year, or of an archived class, write
--- photos; whatever still refers to it now gets the current-year rule.
-create or replace function velmora_private.may_photograph(p_name text) returns boolean
-language sql stable security definer set search_path = pg_catalog
-as $$
-  select velmora_private.photo_path_school(p_name) = velmora_private.staff_school()
-    and velmora_private.photo_path_owner(p_name) = any (velmora_private.class_teacher_photo_learners())
-$$;
-
 revoke all on function velmora_private.class_learner_access(uuid, uuid, text),
   velmora_private.class_teacher_photo_learners(), velmora_private.photo_path_owner(text) from public;
 grant execute on function velmora_private.class_teacher_photo_learners(), velmora_private.photo_path_owner(text)
@@ -101,6 +92,9 @@ grant execute on function velmora_private.student_photo_writable(text, uuid, uui
 drop policy if exists student_photos_insert on storage.objects;
 drop policy if exists student_photos_update on storage.objects;
 drop policy if exists student_photos_delete on storage.objects;
+-- The per-row rule these replace let a class-teacher row of a past year, or of an archived class,
+-- write photos.
+drop function if exists velmora_private.may_photograph(text);
 
 create policy student_photos_insert on storage.objects for insert to authenticated
   with check (bucket_id = 'student-photos'
