@@ -120,6 +120,16 @@ create function velmora_private.mock_display(p_value numeric) returns text
 language sql immutable
 as $$ select regexp_replace(to_char(p_value, 'FM9999999990.00'), '\.00$', '') $$;
 
+-- The classes a sitting may be created for: active Basic 9 classes with an enrolled active learner.
+create function velmora_private.mock_classes(p_school uuid) returns setof public.classes
+language sql stable security definer set search_path = pg_catalog
+as $$
+  select c.* from public.classes c
+  where c.school_id = p_school and c.active and c.level = 9
+    and exists (select from public.student_enrolments e join public.students s on s.id = e.student_id
+                where e.class_id = c.id and s.status = 'active')
+$$;
+
 create function public.velmora_mock_catalogue() returns jsonb
 language plpgsql stable security definer set search_path = pg_catalog
 as $$
@@ -132,17 +142,12 @@ begin
                                         order by name desc)
                        from public.academic_years where school_id = v_school), '[]'),
     'classes', coalesce((select jsonb_agg(jsonb_build_object('id', c.id, 'name', c.name) order by c.name)
-                         from public.classes c
-                         where c.school_id = v_school and c.active and c.level = 9
-                           and exists (select from public.student_enrolments e
-                                       join public.students s on s.id = e.student_id
-                                       where e.class_id = c.id and s.status = 'active')), '[]'),
+                         from velmora_private.mock_classes(v_school) c), '[]'),
     'subjects', coalesce((select jsonb_agg(jsonb_build_object('id', s.id, 'name', s.name, 'class_id', c.id)
                                            order by c.name, s.name)
-                          from public.classes c
+                          from velmora_private.mock_classes(v_school) c
                           join public.class_subjects cs on cs.class_id = c.id and cs.active
-                          join public.subjects s on s.id = cs.subject_id and s.active
-                          where c.school_id = v_school and c.active and c.level = 9), '[]'),
+                          join public.subjects s on s.id = cs.subject_id and s.active), '[]'),
     'sittings', coalesce((select jsonb_agg(jsonb_build_object(
                                    'id', m.id, 'academic_year_id', m.academic_year_id, 'title', m.title,
                                    'class_name', c.name, 'exam_date', m.exam_date, 'status', m.status)
@@ -488,7 +493,7 @@ begin
       and s.status = 'published'), '[]');
 end $$;
 
-revoke all on function velmora_private.mock_taught_subjects(uuid, uuid),
+revoke all on function velmora_private.mock_taught_subjects(uuid, uuid), velmora_private.mock_classes(uuid),
   velmora_private.mock_sitting(uuid, uuid, boolean, boolean),
   velmora_private.mock_visible_papers(velmora_private.mock_sittings, boolean),
   velmora_private.mock_record(velmora_private.mock_sittings, boolean),

@@ -14,6 +14,9 @@ insert into public.student_enrolments (school_id, student_id, class_id, academic
   (:'school_a', :'nkansa', :'b9', :'year_a'), (:'school_a', :'gone', :'b9', :'year_a'),
   (:'school_a', :'junior', :'b7', :'year_a');
 insert into public.academic_years (school_id, name) values (:'school_a', '2027/2028') returning id as empty_year \gset
+-- A Basic 9 class without learners offers nothing to a new sitting.
+insert into public.classes (school_id, name, level) values (:'school_a', 'Basic 9 Annex', 9) returning id as annex \gset
+insert into public.class_subjects (school_id, class_id, subject_id) values (:'school_a', :'annex', :'math');
 
 create function pg_temp.paper(p_subject uuid, p_title text, p_max numeric, p_weight numeric) returns jsonb
 language sql as $$
@@ -50,7 +53,7 @@ select is(public.velmora_mock_catalogue() - 'years' - 'sittings',
                              'subjects', jsonb_build_array(jsonb_build_object('id', :'eng', 'name', 'English Language', 'class_id', :'b9'),
                                                            jsonb_build_object('id', :'math', 'name', 'Mathematics', 'class_id', :'b9')),
                              'is_admin', true),
-          'the administrator may create sittings for the Basic 9 class and its subjects');
+          'the administrator may create sittings for the Basic 9 class with learners, and its subjects');
 
 -- Every re-check of the set-up.
 select throws_ok(pg_temp.create_sql(class, year, title, papers, minima), 'P0001', refusal, description)
