@@ -246,16 +246,23 @@ $$;
 -- of the caller's teaching scopes. With p_editable, only papers open for editing in a school
 -- that is not suspended.
 create function velmora_private.exam_paper_ids(p_editable boolean) returns setof uuid
-language sql stable security definer set search_path = pg_catalog
+language plpgsql stable security definer set search_path = pg_catalog
 as $$
-  with caller as (
-    select velmora_private.staff_school() as school, velmora_private.admin_school() is not null as admin,
-           velmora_private.staff_write_school() is not null as writable)
-  select p.id from public.exam_papers p, caller c
-  where p.school_id = c.school
-    and (not p_editable or (c.writable and p.status in ('draft', 'review')))
-    and (c.admin or p.assessment_period_id in (select velmora_private.scope_period_ids()))
-$$;
+declare
+  v_school uuid := velmora_private.staff_school();
+begin
+  if p_editable and velmora_private.staff_write_school() is null then
+    return;
+  end if;
+  if velmora_private.admin_school() is not null then
+    return query select p.id from public.exam_papers p
+                 where p.school_id = v_school and (not p_editable or p.status in ('draft', 'review'));
+  else
+    return query select p.id from public.exam_papers p
+                 where p.assessment_period_id in (select velmora_private.scope_period_ids())
+                   and p.school_id = v_school and (not p_editable or p.status in ('draft', 'review'));
+  end if;
+end $$;
 
 revoke all on function velmora_private.staff_write_school(), velmora_private.scope_period_ids(),
   velmora_private.scheduled_paper_ids(), velmora_private.exam_paper_ids(boolean) from public;
