@@ -204,11 +204,11 @@ declare
     when 'cancel' then v_session.status <> 'cancelled'
     when 'reopen' then v_session.status = 'published'
     when 'delete' then v_session.status = 'draft' end;
+  v_done text := case p_action when 'publish' then 'published' when 'cancel' then 'cancelled'
+                               when 'reopen' then 'reopened' else 'deleted' end;
 begin
   if not v_allowed then
-    raise exception 'This session cannot be % in its current status.',
-      case p_action when 'publish' then 'published' when 'cancel' then 'cancelled'
-                    when 'reopen' then 'reopened' else 'deleted' end;
+    raise exception 'This session cannot be % in its current status.', v_done;
   end if;
   if p_action = 'delete' then
     delete from public.exam_sessions where id = v_session.id;
@@ -217,7 +217,7 @@ begin
     set status = case p_action when 'publish' then 'published' when 'cancel' then 'cancelled' else 'draft' end
     where id = v_session.id;
   end if;
-  perform velmora_private.audit(v_school, auth.uid(), 'exam_session.' || p_action, 'exam_sessions',
+  perform velmora_private.audit(v_school, auth.uid(), 'exam_session.' || v_done, 'exam_sessions',
                                 v_session.id::text);
 end $$;
 

@@ -2,7 +2,7 @@
 -- out of a teaching scope, another school's administrator, an inactive teacher and a suspended
 -- school; then the publishing workflow.
 begin;
-select plan(61);
+select plan(62);
 \ir ../exam_school.sql
 
 -- Owner and status of a new paper are the server's: forged ones are refused.
@@ -16,6 +16,11 @@ from (values (:'school_b'::uuid, 'draft'::text, :'teacher_in'::uuid, 'a paper fo
 select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by) values (%L, %L, %L, 90, 10, %L, %L)',
                         :'school_a', :'period_out', 'Out of scope', 'draft', :'teacher_in'),
                  '42501', null, 'a teacher cannot set a paper outside its teaching scope');
+select pg_temp.act_as(:'admin_a');
+select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by) values (%L, %L, %L, 90, 10, %L, %L)',
+                        :'school_a', :'period_b', 'Borrowed period', 'draft', :'admin_a'),
+                 '42501', null, 'not even an administrator sets a paper on another school''s period');
+select pg_temp.act_as(:'teacher_in');
 select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by, reviewed_by) values (%L, %L, %L, 90, 10, %L, %L, %L)',
                         :'school_a', :'period_in', 'Pre-reviewed', 'draft', :'teacher_in', :'admin_a'),
                  '42501', null, 'a client cannot mark its paper reviewed');
