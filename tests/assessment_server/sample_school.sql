@@ -75,3 +75,15 @@ language sql as $$
   select jsonb_build_object('assessment_period_id', p_period, 'student_id', p_student, 'component_id', p_component,
                             'raw_score', p_score, 'expected_updated_at', p_expected)
 $$;
+
+-- Stores marks given as {learner's full name: {component sequence_no: mark}}.
+create function pg_temp.marks(p_period uuid, p_marks jsonb) returns void
+language sql as $$
+  insert into public.scores (school_id, assessment_period_id, student_id, component_id, raw_score)
+  select p.school_id, p.id, st.id, c.id, (m ->> c.sequence_no::text)::numeric
+  from jsonb_each(p_marks) l(name, m)
+  join public.students st on st.full_name = l.name
+  join public.assessment_periods p on p.id = p_period
+  join public.assessment_components c on c.scheme_id = p.scheme_id
+  where m ->> c.sequence_no::text is not null
+$$;
