@@ -169,9 +169,9 @@ create trigger assessment_periods_new before insert on public.assessment_periods
   for each row execute function velmora_private.assessment_periods_new();
 
 revoke all on all functions in schema velmora_private from public;
+-- Used by row rules and by triggers that run as the caller.
 grant execute on function velmora_private.staff_write_school(), velmora_private.scope_periods(),
-  velmora_private.staff_terms(), velmora_private.period_school(uuid), velmora_private.term_closed(uuid),
-  velmora_private.is_class_component(text),
+  velmora_private.staff_terms(), velmora_private.period_school(uuid),
   velmora_private.period_refusal(uuid, uuid, uuid, uuid, uuid)
   to authenticated;
 

@@ -67,6 +67,23 @@ begin
   end if;
 end $$;
 
+-- Moves the period to a new status, with who and when, and records the move in the audit log.
+create function velmora_private.move_period(p_period public.assessment_periods, p_status text) returns void
+language sql security definer set search_path = pg_catalog
+as $$
+  update public.assessment_periods
+  set status = p_status,
+      submitted_at = case p_status when 'submitted' then now() when 'open' then null else submitted_at end,
+      submitted_by = case p_status when 'submitted' then auth.uid() when 'open' then null else submitted_by end,
+      approved_at = case p_status when 'approved' then now() when 'open' then null else approved_at end,
+      approved_by = case p_status when 'approved' then auth.uid() when 'open' then null else approved_by end
+  where id = p_period.id;
+  select velmora_private.audit(p_period.school_id, auth.uid(),
+                               'assessment_period.' || case p_status when 'open' then 'reopened' else p_status end,
+                               'assessment_periods', p_period.id::text,
+                               jsonb_build_object('previous_status', p_period.status));
+$$;
+
 -- p_rows: [{assessment_period_id, student_id, component_id, raw_score, expected_updated_at}].
 -- A null raw_score clears the mark. expected_updated_at is the stored row's updated_at as the
 -- caller read it, or null when it saw no row; any difference refuses the whole batch.
@@ -173,11 +190,7 @@ begin
                                     and s.student_id = l.student_id and s.component_id = c.id)) then
     raise exception 'Complete all required marks before submitting.';
   end if;
-  update public.assessment_periods
-  set status = 'submitted', submitted_at = now(), submitted_by = auth.uid()
-  where id = p_period_id;
-  perform velmora_private.audit(v_period.school_id, auth.uid(), 'assessment_period.submitted',
-                                'assessment_periods', p_period_id::text, '{}');
+  perform velmora_private.move_period(v_period, 'submitted');
 end $$;
 
 revoke all on all functions in schema velmora_private from public;

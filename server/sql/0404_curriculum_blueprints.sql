@@ -189,8 +189,7 @@ begin
 end $$;
 
 revoke all on all functions in schema velmora_private from public;
-grant execute on function velmora_private.period_school(uuid), velmora_private.writable_blueprints()
-  to authenticated;
+grant execute on function velmora_private.writable_blueprints() to authenticated;
 revoke all on function public.velmora_save_assessment_blueprint(uuid, uuid, text, text, integer, numeric, text,
                                                                 text, jsonb) from public, anon;
 grant execute on function public.velmora_save_assessment_blueprint(uuid, uuid, text, text, integer, numeric, text,

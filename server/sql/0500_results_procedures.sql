@@ -1,20 +1,5 @@
 -- Results of a period: calculation from the stored marks, approval and reopening.
 
--- The grade band of a total in the school's scale (its own rows, else the default rows): the
--- band with the highest lower bound not above the total; a total below every bound of a scale
--- that does not start at 0 takes the lowest band.
-create function velmora_private.grade_band(p_school uuid, p_total numeric)
-returns table (grade text, proficiency text, remark text)
-language sql stable security definer set search_path = pg_catalog
-as $$
-  select g.grade, g.proficiency, g.remark
-  from velmora_private.grading_scales g
-  where g.school_id is not distinct from (
-          select p_school where exists (select from velmora_private.grading_scales where school_id = p_school))
-  order by g.min_total <= p_total desc, case when g.min_total <= p_total then -g.min_total else g.min_total end
-  limit 1
-$$;
-
 -- The results of a period as calculated from its stored marks now, one row per enrolled learner.
 -- internal_score and exam_score are the weighted class and examination parts (raw ÷ max × weight)
 -- rounded to two decimals; total_score is the weighted sum rounded to two decimals, and the grade
@@ -46,13 +31,25 @@ as $$
            trim_scale(round(p.exam, 2)) as exam_score,
            case when p.complete then trim_scale(round(coalesce(p.total, 0), 2)) end as total_score
     from parts p
+  ), scale as (
+    -- The school's own bands when it has any, else the default ones.
+    select g.min_total, g.grade, g.proficiency, g.remark
+    from velmora_private.grading_scales g
+    where g.school_id is not distinct from (select p_period.school_id where exists (
+            select from velmora_private.grading_scales where school_id = p_period.school_id))
   )
   select t.student_id, t.internal_score, t.exam_score, t.total_score, b.grade, b.proficiency, b.remark,
          case when t.total_score is not null
               then (rank() over (partition by t.total_score is not null order by t.total_score desc))::integer end,
          case when t.total_score is not null then 'calculated' else 'incomplete' end
   from totals t
-  left join lateral velmora_private.grade_band(p_period.school_id, t.total_score) b on t.total_score is not null
+  -- The band with the highest lower bound not above the total; a total below every bound of a
+  -- scale that does not start at 0 takes the lowest band.
+  left join lateral (
+    select s.grade, s.proficiency, s.remark from scale s
+    order by s.min_total <= t.total_score desc,
+             case when s.min_total <= t.total_score then -s.min_total else s.min_total end
+    limit 1) b on t.total_score is not null
 $$;
 
 create function public.recalculate_assessment_period(p_period_id uuid) returns void
@@ -68,12 +65,22 @@ begin
   if not exists (select from velmora_private.period_learners(v_period)) then
     raise exception 'No learners are enrolled in this class for the assessment year.';
   end if;
-  delete from public.result_records where assessment_period_id = p_period_id;
-  insert into public.result_records (school_id, assessment_period_id, student_id, internal_score, exam_score,
-                                     total_score, grade, proficiency, remark, position, status, calculated_at)
-  select v_period.school_id, p_period_id, r.student_id, r.internal_score, r.exam_score, r.total_score, r.grade,
-         r.proficiency, r.remark, r.position, r.status, now()
-  from velmora_private.period_results(v_period) r;
+  -- Rows are updated in place (the learners' rows keep their ids); rows of learners who left the
+  -- class go.
+  with fresh as (
+    insert into public.result_records as r (school_id, assessment_period_id, student_id, internal_score, exam_score,
+                                            total_score, grade, proficiency, remark, position, status, calculated_at)
+    select v_period.school_id, p_period_id, n.student_id, n.internal_score, n.exam_score, n.total_score, n.grade,
+           n.proficiency, n.remark, n.position, n.status, now()
+    from velmora_private.period_results(v_period) n
+    on conflict (assessment_period_id, student_id) do update
+      set internal_score = excluded.internal_score, exam_score = excluded.exam_score,
+          total_score = excluded.total_score, grade = excluded.grade, proficiency = excluded.proficiency,
+          remark = excluded.remark, position = excluded.position, status = excluded.status,
+          calculated_at = excluded.calculated_at
+    returning r.student_id)
+  delete from public.result_records
+  where assessment_period_id = p_period_id and student_id not in (select student_id from fresh);
 end $$;
 
 create function public.approve_assessment_period(p_period_id uuid) returns void
@@ -102,12 +109,8 @@ begin
                    is distinct from (r.internal_score, r.exam_score, r.total_score, r.grade, r.position, r.status)) then
     raise exception 'Cannot approve results: marks changed since the results were calculated. Calculate again, then approve.';
   end if;
-  update public.assessment_periods set status = 'approved', approved_at = now(), approved_by = auth.uid()
-  where id = p_period_id;
+  perform velmora_private.move_period(v_period, 'approved');
   update public.result_records set status = 'approved' where assessment_period_id = p_period_id;
-  perform velmora_private.audit(v_period.school_id, auth.uid(), 'assessment_period.approved',
-                                'assessment_periods', p_period_id::text,
-                                jsonb_build_object('previous_status', v_period.status));
 end $$;
 
 create function public.reopen_assessment_period(p_period_id uuid) returns void
@@ -121,14 +124,9 @@ begin
   if v_period.status not in ('submitted', 'approved') then
     raise exception 'Only submitted or approved assessments can be reopened.';
   end if;
-  update public.assessment_periods
-  set status = 'open', submitted_at = null, submitted_by = null, approved_at = null, approved_by = null
-  where id = p_period_id;
+  perform velmora_private.move_period(v_period, 'open');
   update public.result_records set status = 'calculated'
   where assessment_period_id = p_period_id and status = 'approved';
-  perform velmora_private.audit(v_period.school_id, auth.uid(), 'assessment_period.reopened',
-                                'assessment_periods', p_period_id::text,
-                                jsonb_build_object('previous_status', v_period.status));
 end $$;
 
 revoke all on all functions in schema velmora_private from public;

@@ -17,18 +17,11 @@ select is(pg_temp.as_user_value(:'teacher', 'select string_agg(code, '' '' order
 select id as framework from public.nacca_curriculum_frameworks where code = 'B7-B9' \gset
 create function pg_temp.save_blueprint(p_user uuid, p_period uuid, p_framework uuid, p_version text, p_items jsonb,
                                        p_duration integer default 90, p_total numeric default 70) returns jsonb
-language plpgsql as $$
-declare
-  v_reply jsonb;
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
-  v_reply := public.velmora_save_assessment_blueprint(p_period, p_framework, 'Assessment of Learning',
-                                                      'End-of-Term Examination', p_duration, p_total, p_version,
-                                                      ' Covers number. ', p_items);
-  perform set_config('role', 'none', true);
-  return v_reply;
-end $$;
+language sql as $$
+  select pg_temp.as_user_value(p_user, format(
+    'select public.velmora_save_assessment_blueprint(%L, %L, %L, %L, %s, %s, %L, %L, %L)', p_period, p_framework,
+    'Assessment of Learning', 'End-of-Term Examination', p_duration, p_total, p_version, ' Covers number. ', p_items))::jsonb
+$$;
 
 create function pg_temp.row(p_strand text, p_marks numeric, p_competences jsonb default '[]') returns jsonb
 language sql as $$

@@ -4,17 +4,11 @@ begin;
 select plan(37);
 \ir ../sample_school.sql
 
-create function pg_temp.save(p_user uuid, p_rows jsonb, p_period uuid default null) returns jsonb
-language plpgsql as $$
-declare
-  v_reply jsonb;
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
-  v_reply := public.velmora_save_marks_batch(coalesce(p_period, (p_rows -> 0 ->> 'assessment_period_id')::uuid), p_rows);
-  perform set_config('role', 'none', true);
-  return v_reply;
-end $$;
+create function pg_temp.save(p_user uuid, p_rows jsonb) returns jsonb
+language sql as $$
+  select pg_temp.as_user_value(p_user, format('select public.velmora_save_marks_batch(%L, %L)',
+                                              p_rows -> 0 ->> 'assessment_period_id', p_rows))::jsonb
+$$;
 
 create function pg_temp.stored(p_period uuid) returns text
 language sql as $$

@@ -14,16 +14,10 @@ insert into public.scores (school_id, assessment_period_id, student_id, componen
   values (:'school', :'period', :'ama', :'exam', 61);
 
 create function pg_temp.prepare(p_user uuid, p_term uuid, p_scheme uuid, p_preview boolean) returns jsonb
-language plpgsql as $$
-declare
-  v_reply jsonb;
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
-  v_reply := public.velmora_prepare_term_assessments(p_term, p_scheme, p_preview);
-  perform set_config('role', 'none', true);
-  return v_reply;
-end $$;
+language sql as $$
+  select pg_temp.as_user_value(p_user, format('select public.velmora_prepare_term_assessments(%L, %L, %L)',
+                                              p_term, p_scheme, p_preview))::jsonb
+$$;
 
 create function pg_temp.periods(p_term uuid) returns text
 language sql as $$
