@@ -2,14 +2,14 @@
 -- locked until the transaction ends, so saves, submissions and results work on one period run
 -- one after the other and each sees what the previous one stored.
 
--- The caller's period, locked: the caller must be an administrator of its school or teach its
--- class and subject in the term's year.
-create function velmora_private.staff_period(p_period_id uuid, p_write boolean)
+-- The period the caller may change, locked: the caller must be an administrator of its school
+-- or teach its class and subject in the term's year, and the school must not be suspended.
+create function velmora_private.staff_period(p_period_id uuid)
 returns public.assessment_periods
 language plpgsql security definer set search_path = pg_catalog
 as $$
 declare
-  v_school uuid := velmora_private.require_staff(p_write);
+  v_school uuid := velmora_private.require_staff(true);
   v_period public.assessment_periods;
 begin
   if not exists (
@@ -96,7 +96,7 @@ as $$
 declare
   v_invalid constant text := 'Complete all required marks with values from 0 to the component maximum.';
   v_changed constant text := 'Marks changed since you opened them. Reload the marks and review them before saving.';
-  v_period public.assessment_periods := velmora_private.staff_period(p_period_id, true);
+  v_period public.assessment_periods := velmora_private.staff_period(p_period_id);
   v_students uuid[];
   v_components uuid[];
   v_scores numeric[];
@@ -178,7 +178,7 @@ create function public.submit_assessment_period(p_period_id uuid) returns void
 language plpgsql security definer set search_path = pg_catalog
 as $$
 declare
-  v_period public.assessment_periods := velmora_private.staff_period(p_period_id, true);
+  v_period public.assessment_periods := velmora_private.staff_period(p_period_id);
 begin
   perform velmora_private.refuse_locked_marks(v_period);
   if not exists (select from public.assessment_components where scheme_id = v_period.scheme_id)

@@ -119,7 +119,7 @@ returns jsonb
 language plpgsql security definer set search_path = pg_catalog
 as $$
 declare
-  v_period public.assessment_periods := velmora_private.staff_period(p_period_id, true);
+  v_period public.assessment_periods := velmora_private.staff_period(p_period_id);
   v_text_keys constant text[] := array['strand', 'sub_strand', 'content_standard_code', 'indicator_code',
                                        'cognitive_level', 'item_type', 'notes'];
   v_blueprint uuid;

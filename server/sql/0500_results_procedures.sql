@@ -56,7 +56,7 @@ create function public.recalculate_assessment_period(p_period_id uuid) returns v
 language plpgsql security definer set search_path = pg_catalog
 as $$
 declare
-  v_period public.assessment_periods := velmora_private.staff_period(p_period_id, true);
+  v_period public.assessment_periods := velmora_private.staff_period(p_period_id);
 begin
   perform velmora_private.refuse_closed_term(v_period.term_id);
   if v_period.status = 'approved' then

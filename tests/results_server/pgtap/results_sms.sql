@@ -1,7 +1,7 @@
 -- The results notice of send-school-sms: who is told, the preview, the send, a repeated request
 -- key, the 100-number batch limit and the refusals. Runs in a rolled-back transaction.
 begin;
-select plan(19);
+select plan(21);
 \ir ../../assessment_server/sample_school.sql
 
 create function pg_temp.sms(p_user uuid, p_body jsonb) returns jsonb
@@ -116,6 +116,23 @@ delete from public.portal_access where email = 'many100@t.test';
 select is(pg_temp.sms(:'admin', jsonb_build_object('kind', 'results_send', 'periodId', :'science', 'confirmed', true,
                                                    'requestKey', gen_random_uuid())) ->> 'submitted',
           '100', '100 numbers are sent');
+
+-- The shared rules of numbers and message sizes.
+select results_eq($$select n, velmora_private.sms_phone(n) from (values ('024 412 3456'), ('+233 24 412 3456'),
+                    ('00233244123456'), ('233-244-123-456'), ('(050) 123 4567'), ('0141234567'), ('02441234567'),
+                    ('24412345'), (''), (null)) v(n)$$,
+                  $$values ('024 412 3456', '+233244123456'), ('+233 24 412 3456', '+233244123456'),
+                           ('00233244123456', '+233244123456'), ('233-244-123-456', '+233244123456'),
+                           ('(050) 123 4567', '+233501234567'), ('0141234567', null), ('02441234567', null),
+                           ('24412345', null), ('', null), (null, null)$$,
+                  'numbers are normalised to +233 form; anything else is not a valid mobile number');
+select results_eq($$select m, s.encoding, s.units from (values (160, 'a'), (161, 'a'), (306, 'a'), (307, 'a'), (80, '€'),
+                    (81, '€'), (70, 'ɛ'), (71, 'ɛ'), (134, 'ɔ'), (135, 'ɔ'), (35, '😀'), (36, '😀')) v(m, c),
+                    velmora_private.sms_shape(repeat(c, m)) s$$,
+                  $$values (160, 'GSM-7', 1), (161, 'GSM-7', 2), (306, 'GSM-7', 2), (307, 'GSM-7', 3), (80, 'GSM-7', 1),
+                           (81, 'GSM-7', 2), (70, 'UCS-2', 1), (71, 'UCS-2', 2), (134, 'UCS-2', 2), (135, 'UCS-2', 3),
+                           (35, 'UCS-2', 1), (36, 'UCS-2', 2)$$,
+                  'GSM-7 counts septets (extension characters two), UCS-2 counts UTF-16 units');
 
 select * from finish();
 rollback;
