@@ -30,20 +30,19 @@ begin
   return new;
 end $$;
 
--- The learner and the term belong to the row's school; the writer and the time are the server's.
+-- The writer and the time are the server's.
 create function velmora_private.attendance_records_stamp() returns trigger
 language plpgsql security definer set search_path = pg_catalog
 as $$
 begin
-  if not exists (select from public.students where id = new.student_id and school_id = new.school_id)
-     or velmora_private.term_school(new.term_id) is distinct from new.school_id then
-    raise exception 'You do not have permission to use another school''s data.' using errcode = '42501';
-  end if;
   new.updated_by := auth.uid();
   new.updated_at := clock_timestamp();
   return new;
 end $$;
 
+-- The learner and the term belong to the row's school: the rule of report details.
+create trigger attendance_records_guard before insert or update on public.attendance_records
+  for each row execute function velmora_private.learner_reports_guard();
 create trigger attendance_records_term_lock before insert or update on public.attendance_records
   for each row execute function velmora_private.refuse_closed_term_attendance();
 create trigger attendance_records_stamp before insert or update on public.attendance_records

@@ -17,8 +17,11 @@
 -- row), with whether each report is ready (at least one subject, every subject approved).
 create function velmora_private.report_maps(p_term_id uuid, p_class_id uuid, p_students uuid[])
 returns table (student_id uuid, report jsonb, ready boolean)
-language sql stable security definer set search_path = pg_catalog
+language plpgsql stable security definer set search_path = pg_catalog
 as $$
+begin
+  -- PL/pgSQL keeps the statement's plan for the session, so a batch does not pay for planning it.
+  return query
   with term as (
     select t.id, t.academic_year_id, t.end_date, y.school_id,
            jsonb_build_object('id', t.id, 'name', t.name, 'academic_year_id', t.academic_year_id,
@@ -27,7 +30,8 @@ as $$
                                                                    'is_current', y.is_current,
                                                                    'school_id', y.school_id)) as json,
            (select min(n.start_date) from public.terms n join public.academic_years ny on ny.id = n.academic_year_id
-            where ny.school_id = y.school_id and n.start_date > t.end_date) as reopening_date
+            where ny.school_id = y.school_id and n.start_date > t.end_date) as reopening_date,
+           (select to_jsonb(sc) from public.schools sc where sc.id = y.school_id) as school
     from public.terms t join public.academic_years y on y.id = t.academic_year_id
     where t.id = p_term_id
   ), klass as (
@@ -62,31 +66,34 @@ as $$
     where c.subjects > 0 and st.approved = c.subjects
   ), wanted as (
     select distinct w.id from unnest(p_students) w(id) where w.id in (select roll.student_id from roll)
+  ), subject_rows as (
+    select w.id,
+           jsonb_agg(jsonb_build_object('subject', sj.json, 'assessment_period_id', sj.period_id,
+                                        'period_status', sj.period_status)
+                     || case when r.assessment_period_id is not null
+                             then jsonb_build_object(
+                                    'assessment_period_id', r.assessment_period_id, 'total_score', r.total_score,
+                                    'grade', r.grade, 'position', r.position, 'remark', r.remark, 'status', r.status,
+                                    'internal_score', r.internal_score, 'exam_score', r.exam_score)
+                             else jsonb_build_object('status', case when sj.period_id is null then 'not_created'
+                                                                    else 'pending' end) end
+                     order by sj.name collate "C", sj.id) as rows
+    from wanted w
+    cross join subjects sj
+    left join results r on r.assessment_period_id = sj.period_id and r.student_id = w.id
+    group by w.id
   )
   select w.id,
          jsonb_build_object(
            'student', to_jsonb(st),
            'term', term.json,
            'class', klass.json,
-           'subjects', coalesce((
-             select jsonb_agg(jsonb_build_object('subject', sj.json, 'assessment_period_id', sj.period_id,
-                                                 'period_status', sj.period_status)
-                              || case when r.assessment_period_id is not null
-                                      then jsonb_build_object(
-                                             'assessment_period_id', r.assessment_period_id, 'total_score', r.total_score,
-                                             'grade', r.grade, 'position', r.position, 'remark', r.remark,
-                                             'status', r.status, 'internal_score', r.internal_score,
-                                             'exam_score', r.exam_score)
-                                      else jsonb_build_object('status', case when sj.period_id is null then 'not_created'
-                                                                             else 'pending' end) end
-                              order by sj.name collate "C", sj.id)
-             from subjects sj
-             left join results r on r.assessment_period_id = sj.period_id and r.student_id = w.id), '[]'),
-           'attendance', coalesce((select jsonb_build_object('present_days', a.present_days, 'school_days', a.school_days)
-                                   from public.attendance_records a where a.student_id = w.id and a.term_id = p_term_id),
-                                  jsonb_build_object('present_days', 0, 'school_days', 0)),
+           'subjects', coalesce(sr.rows, '[]'),
+           'attendance', case when a.student_id is not null
+                              then jsonb_build_object('present_days', a.present_days, 'school_days', a.school_days)
+                              else jsonb_build_object('present_days', 0, 'school_days', 0) end,
            'details', coalesce(to_jsonb(d), '{}'),
-           'school', (select to_jsonb(sc) from public.schools sc where sc.id = term.school_id),
+           'school', term.school,
            'report_context', jsonb_build_object(
              'no_on_roll', c.on_roll,
              'total_score', sd.total,
@@ -105,8 +112,10 @@ as $$
   join public.students st on st.id = w.id
   join standing sd on sd.student_id = w.id
   left join ranked rk on rk.student_id = w.id
-  left join public.learner_reports d on d.student_id = w.id and d.term_id = p_term_id
-$$;
+  left join subject_rows sr on sr.id = w.id
+  left join public.attendance_records a on a.student_id = w.id and a.term_id = p_term_id
+  left join public.learner_reports d on d.student_id = w.id and d.term_id = p_term_id;
+end $$;
 
 -- The report maps of up to 100 learners of a class for a term, for printing the class's cards.
 -- Reports come in the order of p_students; learners not enrolled in the class in the term's year,

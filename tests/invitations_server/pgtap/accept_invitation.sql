@@ -5,12 +5,9 @@
 begin;
 select plan(22);
 
-select gen_random_uuid() as run \gset
-insert into public.schools (name, school_code) values ('Open School', 'O' || left(:'run', 8)) returning id as school \gset
+\ir ../../assessment_server/sample_school.sql
 insert into public.schools (name, school_code, platform_status) values ('Shut School', 'S' || left(:'run', 8), 'suspended')
   returning id as shut_school \gset
-insert into auth.users (email) values ('admin-' || :'run' || '@t.test') returning id as admin \gset
-insert into public.school_users (id, school_id, role, full_name) values (:'admin', :'school', 'school_admin', 'Admin');
 insert into auth.users (email, email_confirmed_at) values ('ama-' || :'run' || '@t.test', now()) returning id as ama \gset
 insert into auth.users (email, email_confirmed_at) values ('kofi-' || :'run' || '@t.test', now()) returning id as kofi \gset
 insert into auth.users (email) values ('esi-' || :'run' || '@t.test') returning id as esi_unverified \gset
@@ -35,19 +32,9 @@ select pg_temp.invite(:'school', :'esi_unverified', '7 days') as esi_ready \gset
 select pg_temp.invite(:'school', :'yaw_staff', '7 days') as yaw_ready \gset
 
 create function pg_temp.accept(p_user uuid, p_invitation uuid) returns text
-language plpgsql as $$
-declare
-  v_reply jsonb;
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
-  v_reply := public.velmora_accept_my_teacher_invitation(p_invitation);
-  perform set_config('role', 'none', true);
-  return v_reply::text;
-exception when others then
-  perform set_config('role', 'none', true);
-  return sqlerrm;
-end $$;
+language sql as $$
+  select pg_temp.value_or_error(p_user, format('select public.velmora_accept_my_teacher_invitation(%L)', p_invitation))
+$$;
 
 select is(pg_temp.accept(c.account, c.invitation), c.refusal, c.why)
 from (values

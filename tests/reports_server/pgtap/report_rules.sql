@@ -4,44 +4,34 @@ begin;
 select plan(25);
 \ir ../../assessment_server/sample_school.sql
 
-create function pg_temp.try(p_user uuid, p_sql text) returns text
-language plpgsql as $$
-begin
-  perform pg_temp.as_user(p_user, p_sql);
-  return 'done';
-exception when others then
-  perform set_config('role', 'none', true);
-  return sqlerrm;
-end $$;
-
 -- Report details: the administrator writes them directly, teachers do not.
-select is(pg_temp.try(:'admin', format(
+select is(pg_temp.outcome(:'admin', format(
   'insert into public.learner_reports (school_id, student_id, term_id, headteacher_remarks, published_at)
    values (%L, %L, %L, %L, %L)', :'school', :'ama', :'term', 'Well done.', '2026-12-19T10:15:00.123')), 'done',
   'the administrator publishes with a local time text');
 select is((select published_at from public.learner_reports where student_id = :'ama'),
           '2026-12-19 10:15:00.123+00'::timestamptz, 'which is stored as that instant in UTC');
-select is(pg_temp.try(:'admin', format(
+select is(pg_temp.outcome(:'admin', format(
   'insert into public.learner_reports (school_id, student_id, term_id, conduct) values (%L, %L, %L, %L)
    on conflict (student_id, term_id) do update set conduct = excluded.conduct', :'school', :'ama', :'term', 'Calm')), 'done',
   'a details upsert merges into the row');
 select is((select conduct || ' / ' || published_at from public.learner_reports where student_id = :'ama'),
           'Calm / 2026-12-19 10:15:00.123+00', 'and publication survives it');
-select is(pg_temp.try(:'admin', format('update public.learner_reports set arrears = %L where student_id = %L',
+select is(pg_temp.outcome(:'admin', format('update public.learner_reports set arrears = %L where student_id = %L',
                                        repeat('x', 2001), :'ama')),
           'Report card details must contain up to 2000 characters each.', 'details are bounded');
 select is(pg_temp.as_user_value(c.account, 'select count(*) from public.learner_reports'), '0', c.why)
 from (values (:'teacher'::uuid, 'a teacher reads no report row'), (:'admin_b', 'nor does another school''s administrator'))
   c(account, why);
-select is(pg_temp.try(:'teacher', format(
+select is(pg_temp.outcome(:'teacher', format(
   'insert into public.learner_reports (school_id, student_id, term_id, conduct) values (%L, %L, %L, %L)',
   :'school', :'kofi', :'term', 'x')), 'new row violates row-level security policy for table "learner_reports"',
   'a teacher writes no report row');
-select is(pg_temp.try(:'admin', format('delete from public.learner_reports where student_id = %L', :'ama')),
+select is(pg_temp.outcome(:'admin', format('delete from public.learner_reports where student_id = %L', :'ama')),
           'permission denied for table learner_reports', 'nobody deletes a report row');
 
 -- Term attendance summaries: staff read them, the administrator writes them.
-select is(pg_temp.try(:'admin', format(
+select is(pg_temp.outcome(:'admin', format(
   'insert into public.attendance_records (school_id, student_id, term_id, present_days, school_days, updated_by)
    values (%L, %L, %L, 60, 62, %L), (%L, %L, %L, 55, 62, null)
    on conflict (student_id, term_id) do update set present_days = excluded.present_days',
@@ -51,7 +41,7 @@ select is((select string_agg(present_days || '/' || school_days || ' by ' || (up
 select is(pg_temp.as_user_value(:'teacher', 'select count(*) from public.attendance_records'), '2', 'a teacher reads them');
 select is(pg_temp.as_user_value(:'admin_b', 'select count(*) from public.attendance_records'), '0',
           'another school''s administrator does not');
-select is(pg_temp.try(c.account, c.statement), c.refusal, c.why)
+select is(pg_temp.outcome(c.account, c.statement), c.refusal, c.why)
 from (values
   (:'teacher'::uuid, format('update public.attendance_records set present_days = 1 where student_id = %L', :'ama'), 'done',
    'a teacher''s update changes nothing'),
@@ -66,7 +56,7 @@ select is((select present_days from public.attendance_records where student_id =
 
 -- The report style.
 create function pg_temp.save_style(p_user uuid, p_style jsonb) returns text
-language sql as $$ select pg_temp.try(p_user, format('select public.velmora_save_report_preferences(%L)', p_style)) $$;
+language sql as $$ select pg_temp.outcome(p_user, format('select public.velmora_save_report_preferences(%L)', p_style)) $$;
 select is(pg_temp.save_style(c.account, c.style), c.refusal, c.why)
 from (values
   (:'teacher'::uuid, '{}'::jsonb, 'Report styling can only be changed by a school administrator.', 'a teacher'),

@@ -6,37 +6,16 @@ select plan(39);
 \ir ../../assessment_server/sample_school.sql
 
 -- The register as the user reads it, or the refusal.
-create function pg_temp.register(p_user uuid, p_period uuid) returns jsonb
-language plpgsql as $$
-declare
-  v_register jsonb;
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
-  v_register := public.velmora_sba_register(p_period);
-  perform set_config('role', 'none', true);
-  return v_register;
-exception when others then
-  perform set_config('role', 'none', true);
-  return to_jsonb(sqlerrm);
-end $$;
+create function pg_temp.register(p_user uuid, p_period uuid) returns text
+language sql as $$ select pg_temp.value_or_error(p_user, format('select public.velmora_sba_register(%L)', p_period)) $$;
 
 -- One change of the period's register as the user; the register it answers, or the refusal.
 create function pg_temp.change(p_user uuid, p_period uuid, p_action text, p_values jsonb, p_revision integer)
-returns jsonb
-language plpgsql as $$
-declare
-  v_register jsonb;
-begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
-  v_register := public.velmora_save_sba_register(p_period, p_action, p_values, p_revision);
-  perform set_config('role', 'none', true);
-  return v_register;
-exception when others then
-  perform set_config('role', 'none', true);
-  return to_jsonb(sqlerrm);
-end $$;
+returns text
+language sql as $$
+  select pg_temp.value_or_error(p_user, format('select public.velmora_save_sba_register(%L, %L, %L, %s)', p_period,
+                                               p_action, p_values, coalesce(p_revision::text, 'null')))
+$$;
 
 -- Each learner's line as the register page prints it.
 create function pg_temp.lines(p_register jsonb) returns text
@@ -58,14 +37,14 @@ language sql as $$
 $$;
 
 -- Who may use the register.
-select is(pg_temp.register(c.account, :'period'), to_jsonb(c.refusal), c.why)
+select is(pg_temp.register(c.account, :'period'), c.refusal, c.why)
 from (values
   (:'other_teacher'::uuid, 'SBA: You are not assigned to this assessment.', 'a teacher without the scope reads nothing'),
   (:'admin_b', 'SBA: You are not assigned to this assessment.', 'nor does another school''s administrator'),
   (:'inactive', 'This staff account is inactive. Ask your school administrator to reactivate it.', 'nor an inactive teacher')
 ) c(account, refusal, why);
 select is(pg_temp.change(:'other_teacher', :'period', 'add', '{"title": "Quiz", "kind": "test", "max_score": 10}', 1),
-          '"SBA: You are not assigned to this assessment."', 'and a teacher without the scope changes nothing');
+          'SBA: You are not assigned to this assessment.', 'and a teacher without the scope changes nothing');
 
 select pg_temp.register(:'teacher', :'period') as first \gset
 select is(:'first'::jsonb - 'learners',
@@ -76,7 +55,7 @@ select is(pg_temp.lines(:'first'),
           'it lists the enrolled learners by name, without an SBA while there is no activity');
 
 -- Adding activities; every change names the revision it was made on.
-select is(pg_temp.change(:'teacher', :'period', 'add', a.value, 1), to_jsonb(a.refusal), a.why)
+select is(pg_temp.change(:'teacher', :'period', 'add', a.value, 1), a.refusal, a.why)
 from (values
   ('{"title": "  ", "kind": "test", "max_score": 10}'::jsonb, 'SBA: Enter a title.', 'a blank title'),
   (jsonb_build_object('title', repeat('x', 121), 'kind', 'test', 'max_score', 10),
@@ -90,18 +69,18 @@ from (values
   ('{"title": "Quiz", "kind": "test", "max_score": "10"}', 'SBA: Enter a positive maximum with up to two decimals.',
    'a maximum sent as text')
 ) a(value, refusal, why);
-select is(pg_temp.change(:'teacher', :'period', 'add', '{"title": " Homework 1 ", "kind": "assignment", "max_score": 20}', 1)
+select is(pg_temp.change(:'teacher', :'period', 'add', '{"title": " Homework 1 ", "kind": "assignment", "max_score": 20}', 1)::jsonb
             -> 'activities' #- '{0,id}', '[{"title": "Homework 1", "max_score": 20}]',
           'an activity is added with its title trimmed');
 select is(pg_temp.change(:'teacher', :'period', 'add', '{"title": "Class test", "kind": "test", "max_score": 10}', 1),
-          '"SBA: The register changed. Refresh it and try again."', 'a second window on revision 1 is refused');
+          'SBA: The register changed. Refresh it and try again.', 'a second window on revision 1 is refused');
 select pg_temp.change(:'admin', :'period', 'add', '{"title": "Class test", "kind": "test", "max_score": 10000}', 2) as reg \gset
 select is((:'reg'::jsonb ->> 'revision')::integer, 3, 'the administrator adds on revision 2 and gets revision 3');
 update velmora_private.sba_activities set max_score = 10 where title = 'Class test';
 
 -- Marks: checked against the activity's maximum; a null clears one.
 select pg_temp.activity(:'reg', 'Homework 1') as homework, pg_temp.activity(:'reg', 'Class test') as class_test \gset
-select is(pg_temp.change(:'teacher', :'period', 'save_scores', m.value, 3), to_jsonb(m.refusal), m.why)
+select is(pg_temp.change(:'teacher', :'period', 'save_scores', m.value, 3), m.refusal, m.why)
 from (values
   (pg_temp.sba_rows(:'homework', '{"Ama Mensah": 20.01}'),
    'SBA: Enter a mark between 0 and the activity maximum with up to two decimals.', 'a mark above the maximum'),
@@ -119,7 +98,7 @@ from (values
    'SBA: The register changed. Refresh it and try again.', 'an activity not in the register')
 ) m(value, refusal, why);
 select is(pg_temp.change(:'teacher', :'period', 'save_scores',
-                         pg_temp.sba_rows(:'homework', '{"Ama Mensah": 12.5, "Esi Owusu": 0, "Kofi Boateng": 20, "Yaw Darko": 7}'), 3)
+                         pg_temp.sba_rows(:'homework', '{"Ama Mensah": 12.5, "Esi Owusu": 0, "Kofi Boateng": 20, "Yaw Darko": 7}'), 3)::jsonb
             ->> 'revision', '4', 'a valid set of marks is saved');
 select pg_temp.change(:'teacher', :'period', 'save_scores',
                       pg_temp.sba_rows(:'class_test', '{"Ama Mensah": 7.5, "Esi Owusu": 10, "Yaw Darko": 3}'), 4) as reg \gset
@@ -131,12 +110,12 @@ select is(pg_temp.lines(:'reg'),
 select pg_temp.marks(:'period', '{"Ama Mensah": {"2": 50}}') \g /dev/null
 select updated_at as exam_stamp from public.scores where student_id = :'ama' and component_id = :'exam' \gset
 select is(pg_temp.change(:'teacher', :'period', 'apply', '{}', 5),
-          '"SBA: Every learner needs all activity marks before SBA totals can be applied."',
+          'SBA: Every learner needs all activity marks before SBA totals can be applied.',
           'a learner with a missing mark stops the transfer');
-select is(pg_temp.change(:'teacher', :'period', 'save_scores', pg_temp.sba_rows(:'class_test', '{"Kofi Boateng": 4.25, "Yaw Darko": null}'), 5)
+select is(pg_temp.change(:'teacher', :'period', 'save_scores', pg_temp.sba_rows(:'class_test', '{"Kofi Boateng": 4.25, "Yaw Darko": null}'), 5)::jsonb
             -> 'scores' @> jsonb_build_array(jsonb_build_object('student_id', :'yaw', 'activity_id', :'class_test')),
           false, 'a null mark clears it');
-select is(pg_temp.change(:'teacher', :'period', 'save_scores', pg_temp.sba_rows(:'class_test', '{"Yaw Darko": 3}'), 6) ->> 'revision', '7',
+select is(pg_temp.change(:'teacher', :'period', 'save_scores', pg_temp.sba_rows(:'class_test', '{"Yaw Darko": 3}'), 6)::jsonb ->> 'revision', '7',
           'and it can be entered again');
 select pg_temp.change(:'teacher', :'period', 'apply', null, 7) as reg \gset
 select is((:'reg'::jsonb ->> 'revision') || ' ' || (:'reg'::jsonb ->> 'applied_revision'), '8 8',
@@ -161,21 +140,21 @@ select is((select count(*)::integer from velmora_private.sba_activity_scores whe
 select is(:'reg'::jsonb ->> 'applied_revision' <> :'reg'::jsonb ->> 'revision', true,
           'the transferred totals are now out of date');
 select is(pg_temp.change(:'teacher', :'period', 'archive', jsonb_build_object('activity_id', :'class_test'), 9),
-          '"SBA: The register changed. Refresh it and try again."', 'an excluded activity cannot be excluded again');
+          'SBA: The register changed. Refresh it and try again.', 'an excluded activity cannot be excluded again');
 
 -- Only an open period of the SBA /30 + Exams /70 scheme can change.
 update public.assessment_periods set status = 'submitted' where id = :'period';
 select is(pg_temp.change(:'teacher', :'period', 'add', '{"title": "Quiz", "kind": "test", "max_score": 10}', 9),
-          '"SBA: This assessment is not open for editing."', 'a submitted period refuses changes');
-select is(pg_temp.register(:'teacher', :'period') ->> 'status', 'submitted', 'but its register is still read');
+          'SBA: This assessment is not open for editing.', 'a submitted period refuses changes');
+select is(pg_temp.register(:'teacher', :'period')::jsonb ->> 'status', 'submitted', 'but its register is still read');
 insert into public.assessment_schemes (school_id, name) values (:'school', 'Custom') returning id as custom \gset
 insert into public.assessment_components (scheme_id, name, max_score, weight_percent) values (:'custom', 'Exam', 100, 100);
 insert into public.assessment_periods (school_id, term_id, class_id, subject_id, scheme_id)
   values (:'school', :'term', :'class', :'science', :'custom') returning id as custom_period \gset
-select is((pg_temp.register(:'admin', :'custom_period') ->> 'supported')::boolean, false,
+select is((pg_temp.register(:'admin', :'custom_period')::jsonb ->> 'supported')::boolean, false,
           'a register of another scheme is read as unsupported');
 select is(pg_temp.change(:'admin', :'custom_period', 'add', '{"title": "Quiz", "kind": "test", "max_score": 10}', 1),
-          '"SBA: Activity registers are available only for the SBA /30 + Exams /70 scheme."', 'and refuses changes');
+          'SBA: Activity registers are available only for the SBA /30 + Exams /70 scheme.', 'and refuses changes');
 
 select * from finish();
 rollback;

@@ -34,23 +34,20 @@ language sql as $$
   join public.students st on st.full_name = m[1]
 $$;
 
-create function pg_temp.call(p_user uuid, p_procedure text, p_target uuid, p_plan jsonb) returns jsonb
-language plpgsql as $$
-begin
-  return pg_temp.as_user_value(p_user, format('select public.%I(%L, %L, %L)::text', p_procedure,
+-- The procedure's reply as the user for a plan from 2026/2027 into the target year, or the refusal.
+create function pg_temp.call(p_user uuid, p_procedure text, p_target uuid, p_plan jsonb) returns text
+language sql as $$
+  select pg_temp.value_or_error(p_user, format('select public.%I(%L, %L, %L)', p_procedure,
     (select id from public.academic_years where name = '2026/2027' and school_id = (
-       select school_id from public.academic_years where id = p_target)), p_target, p_plan))::jsonb;
-exception when others then
-  perform set_config('role', 'none', true);
-  return to_jsonb(sqlerrm);
-end $$;
+       select school_id from public.academic_years where id = p_target)), p_target, p_plan))
+$$;
 
 create function pg_temp.preview(p_plan text) returns text
 language sql as $$
   select string_agg(r ->> 'full_name' || ' ' || (r ->> 'state') || coalesce(' (' || (r ->> 'reason') || ')', ''), '; ' order by n)
   from jsonb_array_elements(pg_temp.call(
          (select id from public.school_users where full_name = 'Admin'), 'velmora_preview_student_promotion',
-         (select id from public.academic_years where name = '2027 / 2028'), pg_temp.plan(p_plan)) -> 'rows')
+         (select id from public.academic_years where name = '2027 / 2028'), pg_temp.plan(p_plan))::jsonb -> 'rows')
        with ordinality e(r, n)
 $$;
 
@@ -93,19 +90,19 @@ select pg_temp.plan('Ama Mensah: promote Basic 7 -> Basic 8; Kofi Boateng: promo
 select (:'good_plan'::jsonb || pg_temp.plan('Yaw Darko: promote Basic 7 -> Basic 8'))::text as conflicting_plan \gset
 select count(*) as enrolments from public.student_enrolments \gset
 
-select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', :'good_plan') - 'rows',
+select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', :'good_plan')::jsonb - 'rows',
           '{"source_year": "2026/2027", "target_year": "2027 / 2028", "total": 5, "promoted": 2, "repeated": 2,
             "completed": 1, "ready": 4, "already_enrolled": 1, "conflicts": 0, "can_apply": true}',
           'the preview counts the plan''s decisions and states');
-select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', :'conflicting_plan') #>> '{conflicts}',
+select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', :'conflicting_plan')::jsonb #>> '{conflicts}',
           '1', 'a conflict is counted');
-select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', :'conflicting_plan') #>> '{can_apply}',
+select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', :'conflicting_plan')::jsonb #>> '{can_apply}',
           'false', 'and forbids applying');
-select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', '[]') #>> '{can_apply}', 'false',
+select is(pg_temp.call(:'admin', 'velmora_preview_student_promotion', :'next_year', '[]')::jsonb #>> '{can_apply}', 'false',
           'an empty plan cannot be applied');
 select is((select count(*) from public.student_enrolments), :'enrolments'::bigint, 'previews change nothing');
 
-select is(pg_temp.call(c.account, c.procedure, c.target, c.plan::jsonb), to_jsonb(c.refusal), c.why)
+select is(pg_temp.call(c.account, c.procedure, c.target, c.plan::jsonb), c.refusal, c.why)
 from (values
   (:'teacher'::uuid, 'velmora_preview_student_promotion', :'next_year'::uuid, :'good_plan',
    'Promotion: Only a school administrator can preview promotion.', 'a teacher previews nothing'),
@@ -122,10 +119,10 @@ from (values
    'Promotion: 1 learner cannot be processed as planned. Preview the plan again.', 'a plan with a conflict')
 ) c(account, procedure, target, plan, refusal, why);
 select is(pg_temp.call(:'admin_b', 'velmora_preview_student_promotion', :'year_b', :'good_plan'),
-          '"You do not have permission to use another school''s data."', 'another school''s years are not this school''s');
+          'You do not have permission to use another school''s data.', 'another school''s years are not this school''s');
 select is((select count(*) from public.student_enrolments), :'enrolments'::bigint, 'the refused plans changed nothing');
 
-select is(pg_temp.call(:'admin', 'promote_students', :'next_year', :'good_plan'),
+select is(pg_temp.call(:'admin', 'promote_students', :'next_year', :'good_plan')::jsonb,
           '{"processed": 5, "promoted": 1, "repeated": 2, "completed": 1, "already_enrolled": 1}',
           'applying enrols the ready learners and counts the rest');
 select results_eq(format('select s.full_name, c.name from public.student_enrolments e join public.students s on s.id = e.student_id
@@ -135,7 +132,7 @@ select results_eq(format('select s.full_name, c.name from public.student_enrolme
                   'the target year holds the new enrolments beside the earlier ones');
 select is((select count(*) from public.student_enrolments where academic_year_id = :'year'), 6::bigint,
           'the source year''s enrolments stay');
-select is(pg_temp.call(:'admin', 'promote_students', :'next_year', :'good_plan'),
+select is(pg_temp.call(:'admin', 'promote_students', :'next_year', :'good_plan')::jsonb,
           '{"processed": 5, "promoted": 0, "repeated": 0, "completed": 1, "already_enrolled": 4}',
           'applying the same plan again enrols nobody');
 select is((select count(*)::integer from public.audit_log where action = 'promotion.applied' and entity_id = :'next_year'), 2,

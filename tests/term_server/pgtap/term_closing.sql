@@ -5,18 +5,8 @@ begin;
 select plan(31);
 \ir ../../assessment_server/sample_school.sql
 
-create function pg_temp.try(p_user uuid, p_sql text) returns text
-language plpgsql as $$
-begin
-  perform pg_temp.as_user(p_user, p_sql);
-  return 'done';
-exception when others then
-  perform set_config('role', 'none', true);
-  return sqlerrm;
-end $$;
-
 -- Who may move a term.
-select is(pg_temp.try(c.account, format('select public.%I(%L)', c.procedure, :'term')), c.refusal, c.why)
+select is(pg_temp.outcome(c.account, format('select public.%I(%L)', c.procedure, :'term')), c.refusal, c.why)
 from (values
   (:'teacher'::uuid, 'close_academic_term', 'Only a school administrator can finalize a term.', 'a teacher cannot finalize'),
   (:'teacher', 'reopen_academic_term', 'Only a school administrator can reopen a term.', 'nor reopen'),
@@ -25,27 +15,27 @@ from (values
 ) c(account, procedure, refusal, why);
 
 -- Readiness: at least one period, every period approved, no incomplete result.
-select is(pg_temp.try(:'admin', format('select public.close_academic_term(%L)', c.term)),
+select is(pg_temp.outcome(:'admin', format('select public.close_academic_term(%L)', c.term)),
           'Cannot approve results for term closing: every assessment period must be approved first.', c.why)
 from (values (:'term2'::uuid, 'a term without periods is not ready'),
              (:'term', 'a term with an open period is not ready')) c(term, why);
 select pg_temp.marks(:'period', '{"Ama Mensah": {"1": 25, "2": 60}, "Kofi Boateng": {"1": 20, "2": 55},
                                   "Esi Owusu": {"1": 15, "2": 60}, "Yaw Darko": {"1": 10, "2": 40}}') \g /dev/null
-select pg_temp.try(:'admin', format('select public.recalculate_assessment_period(%L)', :'period')) \g /dev/null
-select pg_temp.try(:'admin', format('select public.approve_assessment_period(%L)', :'period')) \g /dev/null
+select pg_temp.outcome(:'admin', format('select public.recalculate_assessment_period(%L)', :'period')) \g /dev/null
+select pg_temp.outcome(:'admin', format('select public.approve_assessment_period(%L)', :'period')) \g /dev/null
 insert into public.students (school_id, full_name) values (:'school', 'Nana Ofori') returning id as nana \gset
 insert into public.result_records (school_id, assessment_period_id, student_id, status)
   values (:'school', :'period', :'nana', 'incomplete');
-select is(pg_temp.try(:'admin', format('select public.close_academic_term(%L)', :'term')),
+select is(pg_temp.outcome(:'admin', format('select public.close_academic_term(%L)', :'term')),
           'Cannot approve results for term closing: every assessment period must be approved first.',
           'an approved period with an incomplete result is not ready');
 delete from public.result_records where student_id = :'nana';
 
-select is(pg_temp.try(:'admin', format('select public.close_academic_term(%L)', :'term')), 'done',
+select is(pg_temp.outcome(:'admin', format('select public.close_academic_term(%L)', :'term')), 'done',
           'the administrator finalizes a ready term');
 select is((select status || ' by ' || (closed_by = :'admin') from public.term_closures where term_id = :'term'),
           'closed by true', 'the term is closed in the administrator''s name');
-select is(pg_temp.try(:'admin', format('select public.close_academic_term(%L)', :'term')),
+select is(pg_temp.outcome(:'admin', format('select public.close_academic_term(%L)', :'term')),
           'Approved results are locked because this term has been finalized.', 'a finalized term is not finalized twice');
 
 -- Every write of the term's assessment and attendance is refused while it is closed.
@@ -73,7 +63,7 @@ language sql as $$
                      p_school, p_ama, p_term), 'recording term attendance')
 $$;
 
-select is(pg_temp.try(w.account, w.statement),
+select is(pg_temp.outcome(w.account, w.statement),
           case when w.what = 'recording term attendance'
                then 'Attendance changes are not allowed for a finalized term. Ask your school administrator to reopen the term.'
                else 'Approved results are locked because this term has been finalized.' end,
@@ -82,24 +72,24 @@ from pg_temp.locked_writes(:'school', :'term', :'period', :'science', :'class', 
                            :'admin', :'teacher') w;
 
 -- Report details, publication and the class teacher's comments stay possible.
-select is(pg_temp.try(:'admin', format(
+select is(pg_temp.outcome(:'admin', format(
   'insert into public.learner_reports (school_id, student_id, term_id, headteacher_remarks, published_at)
    values (%L, %L, %L, %L, now())', :'school', :'ama', :'term', 'A good term.')), 'done',
   'the administrator still writes details and publishes');
 insert into public.class_teacher_assignments (school_id, class_id, academic_year_id, teacher_user_id)
   values (:'school', :'class', :'year', :'other_teacher');
-select is(pg_temp.try(:'other_teacher', format('select public.velmora_class_report_comments(%L, %L, %L, %L)',
+select is(pg_temp.outcome(:'other_teacher', format('select public.velmora_class_report_comments(%L, %L, %L, %L)',
                                                :'class', :'term', :'kofi', '{"conduct": "Calm"}')), 'done',
           'the class teacher still writes comments');
 
 -- Reopening lifts the lock.
-select is(pg_temp.try(:'admin', format('select public.reopen_academic_term(%L)', :'term')), 'done',
+select is(pg_temp.outcome(:'admin', format('select public.reopen_academic_term(%L)', :'term')), 'done',
           'the administrator reopens the term');
 select is((select status || ' by ' || (reopened_by = :'admin') from public.term_closures where term_id = :'term'),
           'reopened by true', 'the term is open again in the administrator''s name');
-select is(pg_temp.try(:'admin', format('select public.reopen_academic_term(%L)', :'term')),
+select is(pg_temp.outcome(:'admin', format('select public.reopen_academic_term(%L)', :'term')),
           'This term is not finalized, so there is nothing to reopen.', 'an open term is not reopened');
-select is(pg_temp.try(w.account, w.statement), 'done', w.what || ' is possible again after reopening')
+select is(pg_temp.outcome(w.account, w.statement), 'done', w.what || ' is possible again after reopening')
 from pg_temp.locked_writes(:'school', :'term', :'period', :'science', :'class', :'scheme', :'ama', :'class_score',
                            :'admin', :'teacher') w;
 
