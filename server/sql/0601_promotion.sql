@@ -24,7 +24,7 @@ as $$
     select e.n, velmora_private.uuid_or_null(e.v -> 'student_id') as student_id,
            velmora_private.uuid_or_null(e.v -> 'from_class_id') as from_class_id,
            velmora_private.uuid_or_null(e.v -> 'to_class_id') as to_class_id, e.v ->> 'decision' as decision,
-           count(*) over (partition by e.v ->> 'student_id') as times
+           count(*) over (partition by velmora_private.uuid_or_null(e.v -> 'student_id')) as times
     from jsonb_array_elements(p_decisions) with ordinality e(v, n)
   ), looked_up as (
     select p.*, st.full_name, st.student_code, source.class_id as source_class_id,
