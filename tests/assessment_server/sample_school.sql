@@ -68,6 +68,26 @@ begin
   return v_value;
 end $$;
 
+-- What the statement does as the given user: 'done', or the message of the error it raises (the
+-- failed statement's changes and role are rolled back).
+create function pg_temp.outcome(p_user uuid, p_sql text) returns text
+language plpgsql as $$
+begin
+  perform pg_temp.as_user(p_user, p_sql);
+  return 'done';
+exception when others then
+  return sqlerrm;
+end $$;
+
+-- The first value of the query as the given user, as text, or the message of the error it raises.
+create function pg_temp.value_or_error(p_user uuid, p_sql text) returns text
+language plpgsql as $$
+begin
+  return pg_temp.as_user_value(p_user, p_sql);
+exception when others then
+  return sqlerrm;
+end $$;
+
 -- A mark row as the save procedure takes it.
 create function pg_temp.mark(p_period uuid, p_student uuid, p_component uuid, p_score numeric,
                              p_expected timestamptz default null) returns jsonb
