@@ -38,6 +38,13 @@ create function velmora_private.year_school(p_year uuid) returns uuid
 language sql stable security definer set search_path = pg_catalog
 as $$ select school_id from public.academic_years where id = p_year $$;
 
+create function velmora_private.term_school(p_term uuid) returns uuid
+language sql stable security definer set search_path = pg_catalog
+as $$
+  select y.school_id from public.terms t join public.academic_years y on y.id = t.academic_year_id
+  where t.id = p_term
+$$;
+
 create table public.classes (
   id uuid primary key default gen_random_uuid(),
   school_id uuid not null references public.schools (id) on delete cascade,
@@ -199,6 +206,9 @@ create table public.assessment_periods (
 create trigger assessment_periods_touch before update on public.assessment_periods
   for each row execute function velmora_private.touch_updated_at();
 
+grant execute on function velmora_private.year_school(uuid), velmora_private.term_school(uuid)
+  to authenticated;
+
 -- Row rules.
 alter table public.academic_years enable row level security;
 alter table public.terms enable row level security;
@@ -263,9 +273,7 @@ create policy teacher_assignments_delete on public.teacher_assignments for delet
   using (school_id = (select velmora_private.admin_write_school()));
 grant select, insert, delete on public.teacher_assignments to authenticated;
 
-create policy assessment_schemes_read on public.assessment_schemes for select to authenticated
-  using (school_id = (select velmora_private.staff_school()));
+-- The read rules of the assessment tables come with the rest of their rules
+-- (0400_assessment_schemes_and_periods.sql).
 grant select on public.assessment_schemes to authenticated;
-create policy assessment_periods_read on public.assessment_periods for select to authenticated
-  using (school_id = (select velmora_private.staff_school()) or (select velmora_private.is_operator()));
 grant select on public.assessment_periods to authenticated;

@@ -164,7 +164,7 @@ TEST_F(ImageStoreTest, RawUploadsOutsideTheRulesAreRefused) {
             << c.path;
 
     // A teacher of the school may read photos but not write them, unless it keeps the learner's
-    // class with learner management.
+    // class with learner management in the current year.
     const StaffAccount teacher =
         school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Kojo"));
     GatewayClient asTeacher;
@@ -188,6 +188,12 @@ TEST_F(ImageStoreTest, RawUploadsOutsideTheRulesAreRefused) {
             "academic_year_id, teacher_user_id, can_register_learners) VALUES ($1::uuid, "
             "$2::uuid, $3::uuid, $4::uuid, true) RETURNING id"),
         {school.id, basic6, year, teacher.userId});
+    // Only while that year is the current one.
+    EXPECT_EQ(asTeacher.post(photo + "/3.png", "x", {}, png).status, 403);
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid "
+                       "RETURNING id"),
+        {year});
     EXPECT_EQ(asTeacher.post(photo + "/3.png", "x", {}, png).status, 200);
     EXPECT_EQ(
         asTeacher

@@ -53,14 +53,14 @@ TEST_F(SchoolLearnersTest, UpdateKeepsACodeLeftEmptyAndClearsThePhoto) {
     const QString id = runTask(service.addStudent(
         {QStringLiteral("K-1"), std::nullopt, QStringLiteral("Male"), QStringLiteral("Kofi"),
          QStringLiteral("unknown"), QStringLiteral("active")}));
+    const QString photo = school.id + '/' + id + QStringLiteral("/1700000000000.jpg");
     runTask(service.updateStudent(id,
                                   {QString(), QDate(2013, 1, 2), QStringLiteral("Male"),
                                    QStringLiteral("Kofi B"), QStringLiteral("unknown"),
                                    QStringLiteral("inactive")},
-                                  QStringLiteral("x/y/1.jpg")));
+                                  photo));
     EXPECT_EQ(stored(id).value(QStringLiteral("student_code")).toString(), QStringLiteral("K-1"));
-    EXPECT_EQ(stored(id).value(QStringLiteral("photo_url")).toString(),
-              QStringLiteral("x/y/1.jpg"));
+    EXPECT_EQ(stored(id).value(QStringLiteral("photo_url")).toString(), photo);
     runTask(service.updateStudent(id,
                                   {QString(), std::nullopt, QStringLiteral("Male"),
                                    QStringLiteral("Kofi B"), QStringLiteral("unknown"),
