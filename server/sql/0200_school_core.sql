@@ -1,5 +1,6 @@
--- What the procedures of the school tables share: who sent the statement, whether an account is
--- staff of a school, and the prologues that find the caller's school from the token.
+-- What the school tables share: who sent the statement, whether an account is staff of a school,
+-- the administrators' write rules, and the procedure prologues that find the caller's school from
+-- the token.
 
 -- A statement sent by a client runs as anon or authenticated; procedures and triggers run as
 -- the schema owner. Identity columns are overwritten only for client statements.
