@@ -1,93 +1,22 @@
 // Measures the gateway against the same SQL over libpq: median and p99 latency of an embedded
-// select and of a remote procedure, and requests per second with 8 concurrent clients.
-// Usage: velmora-bench-backend DATA_DIR  (a running backend with the sample tables of the tests)
-#include <algorithm>
+// select and of a remote procedure, and requests per second with 8 concurrent clients; then the
+// cost of one page of learners in schools of 200, 2,000 and 20,000 learners.
+// Usage: velmora-bench-backend DATA_DIR [--plans]  (a running backend with the sample tables of
+// the tests; --plans also prints the EXPLAIN ANALYZE output of the school pages)
+#include "bench_support.h"
+#include "school_pages.h"
+
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <functional>
+#include <cstring>
 #include <httplib.h>
-#include <libpq-fe.h>
-#include <map>
-#include <memory>
+#include <mutex>
 #include <stdexcept>
-#include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
-
-std::map<std::string, std::string> readSettings(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return values;
-}
-
-Connection connect(const std::map<std::string, std::string>& settings, const std::string& user) {
-    const std::string conninfo = "host='" + settings.at("VELMORA_PG_SOCKET_DIR") +
-                                 "' port=" + settings.at("VELMORA_PG_PORT") +
-                                 " dbname=postgres user=" + user;
-    Connection connection(PQconnectdb(conninfo.c_str()), PQfinish);
-    if (PQstatus(connection.get()) != CONNECTION_OK)
-        throw std::runtime_error(PQerrorMessage(connection.get()));
-    return connection;
-}
-
-std::string exec(PGconn* connection, const std::string& sql,
-                 const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    for (const auto& param : params)
-        values.push_back(param.c_str());
-    std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                     values.data(), nullptr, nullptr, 0),
-        PQclear);
-    const auto status = PQresultStatus(result.get());
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        throw std::runtime_error(PQerrorMessage(connection));
-    return PQntuples(result.get()) > 0 ? PQgetvalue(result.get(), 0, 0) : "";
-}
-
-struct Latency {
-    double median;
-    double p99;
-};
-
-// Latencies of two calls measured in alternation, so that a busy machine slows both alike.
-std::pair<Latency, Latency> measurePair(int count, const std::function<void()>& first,
-                                        const std::function<void()>& second) {
-    for (int i = 0; i < count / 10; ++i) {
-        first();
-        second();
-    }
-    std::vector<double> firstSamples;
-    std::vector<double> secondSamples;
-    auto sample = [](const std::function<void()>& call, std::vector<double>& samples) {
-        const auto started = Clock::now();
-        call();
-        samples.push_back(
-            std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-    };
-    for (int i = 0; i < count; ++i) {
-        sample(first, firstSamples);
-        sample(second, secondSamples);
-    }
-    auto summarize = [](std::vector<double>& samples) {
-        std::sort(samples.begin(), samples.end());
-        return Latency{samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
-    };
-    return {summarize(firstSamples), summarize(secondSamples)};
-}
+using namespace velmora::bench;
 
 double throughput(int clients, double seconds,
                   const std::function<std::function<void()>()>& makeCaller) {
@@ -110,14 +39,9 @@ double throughput(int clients, double seconds,
     return static_cast<double>(done) / seconds;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-bench-backend DATA_DIR\n");
-        return 2;
-    }
-    const auto settings = readSettings(std::string(argv[1]) + "/settings");
+// The gateway's own cost: the sample tables' embedded select and a procedure, through the gateway
+// and as the same SQL over libpq.
+void benchGatewayOverhead(const Settings& settings) {
     const std::string url = settings.at("VELMORA_BACKEND_URL");
     const std::string apiKey = settings.at("VELMORA_PUBLISHABLE_KEY");
 
@@ -125,13 +49,7 @@ int main(int argc, char** argv) {
     auto admin = connect(settings, "postgres");
     const std::string school =
         exec(admin.get(), "INSERT INTO public.sample_schools (name) VALUES ('Bench') RETURNING id");
-    const std::string userId =
-        exec(admin.get(),
-             "INSERT INTO auth.users (email, encrypted_password, email_confirmed_at) "
-             "VALUES ('bench-' || gen_random_uuid() || '@example.com', "
-             "extensions.crypt('bench-secret', extensions.gen_salt('bf', 4)), now()) RETURNING id");
-    const std::string email =
-        exec(admin.get(), "SELECT email FROM auth.users WHERE id = $1::uuid", {userId});
+    const auto [userId, email] = createAccount(admin.get(), "bench-secret");
     exec(admin.get(),
          "INSERT INTO public.sample_members (user_id, school_id) VALUES ($1::uuid, $2::uuid)",
          {userId, school});
@@ -147,18 +65,7 @@ int main(int argc, char** argv) {
          "'Learner ' || g, g * 1.5, g % 10 <> 0 FROM generate_series(1, 400) g",
          {school});
 
-    httplib::Client signIn(url);
-    const auto session = signIn.Post("/auth/v1/token?grant_type=password", {{"apikey", apiKey}},
-                                     "{\"email\":\"" + email + "\",\"password\":\"bench-secret\"}",
-                                     "application/json");
-    if (!session || session->status != 200) {
-        std::fprintf(stderr, "sign-in failed\n");
-        return 1;
-    }
-    const size_t tokenStart = session->body.find("\"access_token\":\"") + 16;
-    const std::string token =
-        session->body.substr(tokenStart, session->body.find('"', tokenStart) - tokenStart);
-    const std::string claims = "{\"sub\":\"" + userId + "\",\"role\":\"authenticated\"}";
+    const std::string token = signIn(settings, email, "bench-secret");
     const httplib::Headers headers = {{"apikey", apiKey}, {"Authorization", "Bearer " + token}};
 
     const std::string selectPath =
@@ -195,12 +102,6 @@ int main(int argc, char** argv) {
     };
     // The statement alone on a session that already acts as the member (the gateway sets role and
     // claims per request, in the same round trip as the statement).
-    auto actAsMember = [&claims](PGconn* connection) {
-        exec(connection,
-             "SELECT set_config('role', 'authenticated', false), "
-             "set_config('request.jwt.claims', $1, false)",
-             {claims});
-    };
     auto direct = [&school](PGconn* connection, const std::string& sql) {
         return [connection, &sql, &school] { exec(connection, sql, {school}); };
     };
@@ -209,12 +110,16 @@ int main(int argc, char** argv) {
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
     auto connection = connect(settings, "authenticator");
-    actAsMember(connection.get());
-    const int count = 1000;
-    const auto [gatewaySelect, directSelect] =
-        measurePair(count, gatewayGet(client), direct(connection.get(), selectSql));
-    const auto [gatewayRpcLatency, directRpc] =
-        measurePair(count, gatewayRpc(client), direct(connection.get(), rpcSql));
+    actAs(connection.get(), userId);
+    const int rounds = 1000;
+    const double unlimited = 1e9;
+    const auto latencies = measureInTurn({gatewayGet(client), direct(connection.get(), selectSql),
+                                          gatewayRpc(client), direct(connection.get(), rpcSql)},
+                                         rounds / 10, rounds, unlimited);
+    const Latency& gatewaySelect = latencies[0];
+    const Latency& directSelect = latencies[1];
+    const Latency& gatewayRpcLatency = latencies[2];
+    const Latency& directRpc = latencies[3];
 
     std::vector<std::unique_ptr<httplib::Client>> clients;
     std::vector<Connection> connections;
@@ -229,7 +134,7 @@ int main(int argc, char** argv) {
     const double directRps = throughput(8, 3.0, [&] {
         std::lock_guard lock(mutex);
         connections.push_back(connect(settings, "authenticator"));
-        actAsMember(connections.back().get());
+        actAs(connections.back().get(), userId);
         return std::function<void()>(direct(connections.back().get(), selectSql));
     });
 
@@ -246,5 +151,23 @@ int main(int argc, char** argv) {
                 gatewayRpcLatency.median / directRpc.median);
     std::printf("requests per second, 8 clients: gateway %.0f, direct SQL %.0f\n", gatewayRps,
                 directRps);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool showPlans = argc == 3 && std::strcmp(argv[2], "--plans") == 0;
+    if (argc != 2 && !showPlans) {
+        std::fprintf(stderr, "usage: velmora-bench-backend DATA_DIR [--plans]\n");
+        return 2;
+    }
+    try {
+        const Settings settings = readSettings(std::string(argv[1]) + "/settings");
+        benchGatewayOverhead(settings);
+        benchSchoolPages(settings, showPlans);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velmora-bench-backend: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }

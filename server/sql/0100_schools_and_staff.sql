@@ -80,74 +80,81 @@ create index staff_profiles_school_idx on public.staff_profiles (school_id);
 create trigger staff_profiles_touch before update on public.staff_profiles
   for each row execute function velmora_private.touch_updated_at();
 
--- Helpers for row rules and procedures; they read past the row rules of the tables above.
-create or replace function velmora_private.my_school() returns uuid
-language sql stable security definer set search_path = public, pg_temp
-as $$ select school_id from public.school_users where id = auth.uid() $$;
-
-create or replace function velmora_private.my_role() returns text
-language sql stable security definer set search_path = public, pg_temp
-as $$ select role from public.school_users where id = auth.uid() $$;
-
-create or replace function velmora_private.is_inactive_staff() returns boolean
-language sql stable security definer set search_path = public, pg_temp
+-- Helpers for row rules and procedures: security definer, so that they read past the row rules of
+-- the tables above (and a rule of school_users can use them without recursing into itself).
+-- Those that row rules call are written in PL/pgSQL, which keeps a query's plan for the session:
+-- an SQL function that cannot be inlined is parsed and planned again for every statement.
+create function velmora_private.my_school() returns uuid
+language plpgsql stable security definer set search_path = pg_catalog
 as $$
-  select coalesce((select p.status = 'inactive' from public.staff_profiles p where p.staff_user_id = auth.uid()),
-                  false)
-$$;
-
-create or replace function velmora_private.is_staff(p_school uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp
-as $$
-  select exists (
-    select from public.school_users u
-    left join public.staff_profiles p on p.staff_user_id = u.id
-    where u.id = auth.uid() and u.school_id = p_school
-      and u.role in ('school_admin', 'teacher', 'class_teacher')
-      and (p.status is null or p.status <> 'inactive'))
-$$;
-
-create or replace function velmora_private.is_admin(p_school uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp
-as $$ select velmora_private.is_staff(p_school) and velmora_private.my_role() = 'school_admin' $$;
-
-create or replace function velmora_private.is_operator() returns boolean
-language sql stable security definer set search_path = public, pg_temp
-as $$ select exists (select from public.school_users where id = auth.uid() and role = 'platform_admin') $$;
-
-create or replace function velmora_private.school_writable(p_school uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp
-as $$ select exists (select from public.schools where id = p_school and platform_status <> 'suspended') $$;
-
-create or replace function velmora_private.require_staff() returns uuid
-language plpgsql stable security definer set search_path = public, pg_temp
-as $$
-declare
-  v_school uuid := velmora_private.my_school();
 begin
-  if auth.uid() is null then
-    raise exception 'Please sign in.' using errcode = '42501';
-  end if;
-  if velmora_private.is_inactive_staff() then
-    raise exception 'This staff account is inactive. Ask your school administrator to reactivate it.'
-      using errcode = 'P0001';
-  end if;
-  if v_school is null or not velmora_private.is_staff(v_school) then
-    raise exception 'You do not have permission to use this school''s data.' using errcode = '42501';
-  end if;
-  return v_school;
+  return (select school_id from public.school_users where id = auth.uid());
 end $$;
 
-create or replace function velmora_private.require_admin() returns uuid
-language plpgsql stable security definer set search_path = public, pg_temp
+create function velmora_private.my_role() returns text
+language sql stable security definer set search_path = pg_catalog
+as $$ select role from public.school_users where id = auth.uid() $$;
+
+create function velmora_private.is_inactive_staff() returns boolean
+language sql stable security definer set search_path = pg_catalog
 as $$
-declare
-  v_school uuid := velmora_private.require_staff();
+  select coalesce((select status = 'inactive' from public.staff_profiles
+                   where staff_user_id = auth.uid()), false)
+$$;
+
+create function velmora_private.is_operator() returns boolean
+language plpgsql stable security definer set search_path = pg_catalog
+as $$
 begin
-  if not velmora_private.is_admin(v_school) then
-    raise exception 'You do not have permission to change this school''s data.' using errcode = '42501';
-  end if;
-  return v_school;
+  return exists (select from public.school_users where id = auth.uid() and role = 'platform_admin');
+end $$;
+
+create function velmora_private.school_writable(p_school uuid) returns boolean
+language plpgsql stable security definer set search_path = pg_catalog
+as $$
+begin
+  return exists (select from public.schools where id = p_school and platform_status <> 'suspended');
+end $$;
+
+-- The caller's school for row rules, computed once per statement.
+--
+-- A row rule written as `school_id = (select velmora_private.staff_school())` runs the helper
+-- once as an init plan; calling a security-definer helper with the row's columns instead runs
+-- it for every row, which makes a page cost grow with the size of the school. Rules that need
+-- another table's rows look them up by key or in a sub-select that runs once.
+
+-- The caller's school when the caller is active staff of it (school_admin, teacher or
+-- class_teacher, staff profile not inactive); null otherwise.
+create function velmora_private.staff_school() returns uuid
+language plpgsql stable security definer set search_path = pg_catalog
+as $$
+begin
+  return (select u.school_id from public.school_users u
+          where u.id = auth.uid() and u.role in ('school_admin', 'teacher', 'class_teacher')
+            and not exists (select from public.staff_profiles p
+                            where p.staff_user_id = u.id and p.status = 'inactive'));
+end $$;
+
+-- The caller's school when the caller is an active school administrator of it.
+create function velmora_private.admin_school() returns uuid
+language plpgsql stable security definer set search_path = pg_catalog
+as $$
+begin
+  return (select u.school_id from public.school_users u
+          where u.id = auth.uid() and u.role = 'school_admin'
+            and not exists (select from public.staff_profiles p
+                            where p.staff_user_id = u.id and p.status = 'inactive'));
+end $$;
+
+-- admin_school() while the school is not suspended: the school an administrator may write.
+create function velmora_private.admin_write_school() returns uuid
+language plpgsql stable security definer set search_path = pg_catalog
+as $$
+begin
+  return (select s.id from public.school_users u join public.schools s on s.id = u.school_id
+          where u.id = auth.uid() and u.role = 'school_admin' and s.platform_status <> 'suspended'
+            and not exists (select from public.staff_profiles p
+                            where p.staff_user_id = u.id and p.status = 'inactive'));
 end $$;
 
 -- Row rules run as the caller, so the caller may use these helpers and nothing else of the
@@ -158,9 +165,9 @@ grant execute on all functions in schema velmora_private to service_role;
 alter default privileges in schema velmora_private grant execute on functions to service_role;
 grant usage on schema velmora_private to authenticated;
 grant execute on function velmora_private.my_school(), velmora_private.my_role(),
-  velmora_private.is_inactive_staff(), velmora_private.is_staff(uuid), velmora_private.is_admin(uuid),
-  velmora_private.is_operator(), velmora_private.school_writable(uuid), velmora_private.require_staff(),
-  velmora_private.require_admin()
+  velmora_private.is_inactive_staff(), velmora_private.is_operator(),
+  velmora_private.school_writable(uuid), velmora_private.staff_school(), velmora_private.admin_school(),
+  velmora_private.admin_write_school()
   to authenticated;
 
 -- A school admin may not deactivate its own staff account.
@@ -184,30 +191,28 @@ alter table public.school_users enable row level security;
 alter table public.staff_profiles enable row level security;
 
 create policy school_users_read on public.school_users for select to authenticated
-  using (id = auth.uid()
-         or velmora_private.is_operator()
-         or (role <> 'platform_admin' and velmora_private.is_staff(school_id)));
+  using (id = (select auth.uid())
+         or (select velmora_private.is_operator())
+         or (role <> 'platform_admin' and school_id = (select velmora_private.staff_school())));
 grant select on public.school_users to authenticated;
 
+-- A profile is written for a staff account of the same school (looked up by key).
 create policy staff_profiles_read on public.staff_profiles for select to authenticated
-  using (staff_user_id = auth.uid() or velmora_private.is_admin(school_id));
+  using (staff_user_id = (select auth.uid()) or school_id = (select velmora_private.admin_school()));
 create policy staff_profiles_insert on public.staff_profiles for insert to authenticated
-  with check (velmora_private.is_admin(school_id)
-              and school_id = velmora_private.my_school()
-              and velmora_private.school_writable(school_id)
+  with check (school_id = (select velmora_private.admin_write_school())
               and exists (select from public.school_users u
                           where u.id = staff_user_id and u.school_id = staff_profiles.school_id));
 create policy staff_profiles_update on public.staff_profiles for update to authenticated
-  using (velmora_private.is_admin(school_id) and velmora_private.school_writable(school_id))
-  with check (velmora_private.is_admin(school_id)
-              and school_id = velmora_private.my_school()
+  using (school_id = (select velmora_private.admin_write_school()))
+  with check (school_id = (select velmora_private.admin_school())
               and exists (select from public.school_users u
                           where u.id = staff_user_id and u.school_id = staff_profiles.school_id));
 grant select, insert, update on public.staff_profiles to authenticated;
 
 create policy schools_update on public.schools for update to authenticated
-  using (velmora_private.is_admin(id) and velmora_private.school_writable(id))
-  with check (velmora_private.is_admin(id));
+  using (id = (select velmora_private.admin_write_school()))
+  with check (id = (select velmora_private.admin_school()));
 grant select on public.schools to authenticated;
 grant update (name, school_code, region, district, address, phone, email, logo_url, motto)
   on public.schools to authenticated;

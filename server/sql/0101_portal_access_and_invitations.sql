@@ -65,34 +65,33 @@ alter table public.portal_access enable row level security;
 alter table public.teacher_invitations enable row level security;
 
 create policy portal_access_read on public.portal_access for select to authenticated
-  using (velmora_private.is_admin(school_id));
+  using (school_id = (select velmora_private.admin_school()));
 create policy portal_access_insert on public.portal_access for insert to authenticated
-  with check (velmora_private.is_admin(school_id) and school_id = velmora_private.my_school()
-              and velmora_private.school_writable(school_id));
+  with check (school_id = (select velmora_private.admin_write_school()));
 create policy portal_access_update on public.portal_access for update to authenticated
-  using (velmora_private.is_admin(school_id) and velmora_private.school_writable(school_id));
+  using (school_id = (select velmora_private.admin_write_school()));
 create policy portal_access_delete on public.portal_access for delete to authenticated
-  using (velmora_private.is_admin(school_id) and velmora_private.school_writable(school_id));
+  using (school_id = (select velmora_private.admin_write_school()));
 grant select, delete on public.portal_access to authenticated;
 grant insert (school_id, email, phone, sms_opt_in, full_name, role) on public.portal_access to authenticated;
 grant update (phone, sms_opt_in) on public.portal_access to authenticated;
 
 create policy teacher_invitations_read on public.teacher_invitations for select to authenticated
-  using (velmora_private.is_admin(school_id));
+  using (school_id = (select velmora_private.admin_school()));
 grant select on public.teacher_invitations to authenticated;
 
--- A portal user reads the schools where it holds active access (the router reads the code).
-create or replace function velmora_private.holds_portal_access(p_school uuid) returns boolean
-language sql stable security definer set search_path = public, pg_temp
+-- The schools where the caller holds active portal access (the router reads their codes).
+create function velmora_private.portal_schools() returns setof uuid
+language plpgsql stable security definer set search_path = pg_catalog
 as $$
-  select exists (select from public.portal_access
-                 where school_id = p_school and user_id = auth.uid() and status = 'active')
-$$;
-grant execute on function velmora_private.holds_portal_access(uuid) to authenticated;
+begin
+  return query select school_id from public.portal_access where user_id = auth.uid() and status = 'active';
+end $$;
+grant execute on function velmora_private.portal_schools() to authenticated;
 
 create policy schools_read on public.schools for select to authenticated
-  using (velmora_private.is_staff(id) or velmora_private.is_operator()
-         or velmora_private.holds_portal_access(id));
+  using (id = (select velmora_private.staff_school()) or (select velmora_private.is_operator())
+         or id in (select velmora_private.portal_schools()));
 
 -- The caller's e-mail when it is confirmed, lower case; null otherwise.
 create or replace function velmora_private.confirmed_email() returns text

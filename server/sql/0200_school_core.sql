@@ -1,5 +1,6 @@
--- The helpers every row rule and procedure of the school tables uses to find the caller's
--- school from the token.
+-- What the school tables share: who sent the statement, whether an account is staff of a school,
+-- the administrators' write rules, and the procedure prologues that find the caller's school from
+-- the token.
 
 -- A statement sent by a client runs as anon or authenticated; procedures and triggers run as
 -- the schema owner. Identity columns are overwritten only for client statements.
@@ -14,55 +15,6 @@ alter table public.schools
   add constraint schools_code_present check (btrim(school_code) <> ''),
   add constraint schools_report_preferences_object check (jsonb_typeof(report_preferences) = 'object');
 
--- Helpers: all security definer so that row rules can use them without recursing into the
--- rules of school_users.
-create or replace function velmora_private.my_school() returns uuid
-language sql stable security definer set search_path = pg_catalog
-as $$ select school_id from public.school_users where id = auth.uid() $$;
-
-create or replace function velmora_private.my_role() returns text
-language sql stable security definer set search_path = pg_catalog
-as $$ select role from public.school_users where id = auth.uid() $$;
-
-create or replace function velmora_private.is_inactive_staff() returns boolean
-language sql stable security definer set search_path = pg_catalog
-as $$
-  select coalesce((select status = 'inactive' from public.staff_profiles
-                   where staff_user_id = auth.uid()), false)
-$$;
-
-create or replace function velmora_private.is_staff(p_school uuid) returns boolean
-language sql stable security definer set search_path = pg_catalog
-as $$
-  select p_school is not null and exists (
-    select from public.school_users u
-    where u.id = auth.uid() and u.school_id = p_school
-      and u.role in ('school_admin', 'teacher', 'class_teacher'))
-    and not velmora_private.is_inactive_staff()
-$$;
-
-create or replace function velmora_private.is_admin(p_school uuid) returns boolean
-language sql stable security definer set search_path = pg_catalog
-as $$
-  select p_school is not null and exists (
-    select from public.school_users u
-    where u.id = auth.uid() and u.school_id = p_school and u.role = 'school_admin')
-    and not velmora_private.is_inactive_staff()
-$$;
-
-create or replace function velmora_private.is_operator() returns boolean
-language sql stable security definer set search_path = pg_catalog
-as $$ select exists (select from public.school_users where id = auth.uid() and role = 'platform_admin') $$;
-
-create or replace function velmora_private.school_writable(p_school uuid) returns boolean
-language sql stable security definer set search_path = pg_catalog
-as $$ select exists (select from public.schools where id = p_school and platform_status <> 'suspended') $$;
-
--- Admin of the school and the school not suspended: the condition of every school write.
-create function velmora_private.can_write(p_school uuid) returns boolean
-language sql stable security definer set search_path = pg_catalog
-as $$ select velmora_private.is_admin(p_school) and velmora_private.school_writable(p_school) $$;
-
 -- Whether the staff account belongs to the school (any staff role).
 create function velmora_private.is_member(p_user uuid, p_school uuid) returns boolean
 language sql stable security definer set search_path = pg_catalog
@@ -71,6 +23,24 @@ as $$
                  where id = p_user and school_id = p_school
                    and role in ('school_admin', 'teacher', 'class_teacher'))
 $$;
+
+-- The write rules of a school table that only an administrator changes, and only while the school
+-- is not suspended: one policy per command, each comparing the row's school with the caller's
+-- school found once per statement.
+create procedure velmora_private.add_admin_write_rules(p_table regclass)
+language plpgsql
+as $$
+declare
+  v_name text := (select relname from pg_catalog.pg_class where oid = p_table);
+  v_rule text := 'school_id = (select velmora_private.admin_write_school())';
+begin
+  execute format('create policy %I on %s for insert to authenticated with check (%s)',
+                 v_name || '_insert', p_table, v_rule);
+  execute format('create policy %I on %s for update to authenticated using (%s) with check (%s)',
+                 v_name || '_update', p_table, v_rule, v_rule);
+  execute format('create policy %I on %s for delete to authenticated using (%s)',
+                 v_name || '_delete', p_table, v_rule);
+end $$;
 
 -- Procedure prologues: raise the refusals of the access rules and return the caller's school.
 create function velmora_private.require_staff(p_write boolean) returns uuid
@@ -107,10 +77,5 @@ begin
   return v_school;
 end $$;
 
-revoke all on all functions in schema velmora_private from public;
-grant usage on schema velmora_private to authenticated;
-grant execute on function velmora_private.my_school(), velmora_private.my_role(),
-  velmora_private.is_inactive_staff(), velmora_private.is_staff(uuid), velmora_private.is_admin(uuid),
-  velmora_private.is_operator(), velmora_private.school_writable(uuid), velmora_private.can_write(uuid),
-  velmora_private.is_member(uuid, uuid), velmora_private.is_client_statement()
-  to authenticated;
+-- Triggers that run as the caller ask who sent the statement.
+grant execute on function velmora_private.is_client_statement() to authenticated;

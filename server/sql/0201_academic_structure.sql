@@ -206,7 +206,6 @@ create table public.assessment_periods (
 create trigger assessment_periods_touch before update on public.assessment_periods
   for each row execute function velmora_private.touch_updated_at();
 
-revoke all on all functions in schema velmora_private from public;
 grant execute on function velmora_private.year_school(uuid), velmora_private.term_school(uuid)
   to authenticated;
 
@@ -222,56 +221,59 @@ alter table public.assessment_schemes enable row level security;
 alter table public.assessment_periods enable row level security;
 
 create policy academic_years_read on public.academic_years for select to authenticated
-  using (velmora_private.is_staff(school_id) or velmora_private.is_operator());
+  using (school_id = (select velmora_private.staff_school()) or (select velmora_private.is_operator()));
 create policy academic_years_insert on public.academic_years for insert to authenticated
-  with check (velmora_private.can_write(school_id));
+  with check (school_id = (select velmora_private.admin_write_school()));
 grant select, insert on public.academic_years to authenticated;
 
+-- A term belongs to the school of its year: the years of the caller's school are found once.
 create policy terms_read on public.terms for select to authenticated
-  using (velmora_private.is_staff(velmora_private.year_school(academic_year_id)));
+  using (academic_year_id in (select y.id from public.academic_years y
+                              where y.school_id = (select velmora_private.staff_school())));
 create policy terms_insert on public.terms for insert to authenticated
-  with check (velmora_private.can_write(velmora_private.year_school(academic_year_id)));
+  with check (academic_year_id in (select y.id from public.academic_years y
+                                   where y.school_id = (select velmora_private.admin_write_school())));
 create policy terms_update on public.terms for update to authenticated
-  using (velmora_private.can_write(velmora_private.year_school(academic_year_id)))
-  with check (velmora_private.can_write(velmora_private.year_school(academic_year_id)));
+  using (academic_year_id in (select y.id from public.academic_years y
+                              where y.school_id = (select velmora_private.admin_write_school())))
+  with check (academic_year_id in (select y.id from public.academic_years y
+                                   where y.school_id = (select velmora_private.admin_write_school())));
 grant select, insert, update on public.terms to authenticated;
 
 create policy classes_read on public.classes for select to authenticated
-  using (velmora_private.is_staff(school_id) or velmora_private.is_operator());
-create policy classes_write on public.classes for all to authenticated
-  using (velmora_private.can_write(school_id)) with check (velmora_private.can_write(school_id));
+  using (school_id = (select velmora_private.staff_school()) or (select velmora_private.is_operator()));
+call velmora_private.add_admin_write_rules('public.classes');
 grant select, insert, update, delete on public.classes to authenticated;
 
+-- The shared catalogue (no school) is read by every account of a school and by the operator.
 create policy subjects_read on public.subjects for select to authenticated
-  using ((school_id is null and (velmora_private.my_school() is not null or velmora_private.is_operator()))
-         or velmora_private.is_staff(school_id));
-create policy subjects_write on public.subjects for all to authenticated
-  using (velmora_private.can_write(school_id)) with check (velmora_private.can_write(school_id));
+  using ((school_id is null
+          and ((select velmora_private.my_school()) is not null or (select velmora_private.is_operator())))
+         or school_id = (select velmora_private.staff_school()));
+call velmora_private.add_admin_write_rules('public.subjects');
 grant select, insert, update, delete on public.subjects to authenticated;
 
 create policy class_subjects_read on public.class_subjects for select to authenticated
-  using (velmora_private.is_staff(school_id));
-create policy class_subjects_write on public.class_subjects for all to authenticated
-  using (velmora_private.can_write(school_id)) with check (velmora_private.can_write(school_id));
+  using (school_id = (select velmora_private.staff_school()));
+call velmora_private.add_admin_write_rules('public.class_subjects');
 grant select, insert, update, delete on public.class_subjects to authenticated;
 
 create policy class_teacher_assignments_read on public.class_teacher_assignments for select
   to authenticated
-  using (velmora_private.is_admin(school_id)
-         or (teacher_user_id = auth.uid() and velmora_private.is_staff(school_id)));
+  using (school_id = (select velmora_private.admin_school())
+         or (teacher_user_id = (select auth.uid())
+             and school_id = (select velmora_private.staff_school())));
 grant select on public.class_teacher_assignments to authenticated;
 
 create policy teacher_assignments_read on public.teacher_assignments for select to authenticated
-  using (velmora_private.is_staff(school_id));
+  using (school_id = (select velmora_private.staff_school()));
 create policy teacher_assignments_insert on public.teacher_assignments for insert to authenticated
-  with check (velmora_private.can_write(school_id));
+  with check (school_id = (select velmora_private.admin_write_school()));
 create policy teacher_assignments_delete on public.teacher_assignments for delete to authenticated
-  using (velmora_private.can_write(school_id));
+  using (school_id = (select velmora_private.admin_write_school()));
 grant select, insert, delete on public.teacher_assignments to authenticated;
 
-create policy assessment_schemes_read on public.assessment_schemes for select to authenticated
-  using (velmora_private.is_staff(school_id));
+-- The read rules of the assessment tables come with the rest of their rules
+-- (0400_assessment_schemes_and_periods.sql).
 grant select on public.assessment_schemes to authenticated;
-create policy assessment_periods_read on public.assessment_periods for select to authenticated
-  using (velmora_private.is_staff(school_id) or velmora_private.is_operator());
 grant select on public.assessment_periods to authenticated;

@@ -41,6 +41,9 @@ create table public.students (
   updated_at timestamptz not null default now()
 );
 create unique index students_school_id_student_code_key on public.students (school_id, upper(student_code));
+-- Learner lists are read a page at a time in name order: the page is read from here, whatever the
+-- size of the school.
+create index students_school_id_full_name_idx on public.students (school_id, full_name);
 
 create function velmora_private.students_code() returns trigger
 language plpgsql security definer set search_path = pg_catalog
@@ -207,34 +210,49 @@ alter table public.staff_leave enable row level security;
 alter table public.audit_log enable row level security;
 
 create policy students_read on public.students for select to authenticated
-  using (velmora_private.is_staff(school_id));
-create policy students_write on public.students for all to authenticated
-  using (velmora_private.can_write(school_id)) with check (velmora_private.can_write(school_id));
+  using (school_id = (select velmora_private.staff_school()));
+call velmora_private.add_admin_write_rules('public.students');
 grant select, insert, update, delete on public.students to authenticated;
 
 create policy student_enrolments_read on public.student_enrolments for select to authenticated
-  using (velmora_private.is_staff(school_id));
-create policy student_enrolments_write on public.student_enrolments for all to authenticated
-  using (velmora_private.can_write(school_id)) with check (velmora_private.can_write(school_id));
+  using (school_id = (select velmora_private.staff_school()));
+call velmora_private.add_admin_write_rules('public.student_enrolments');
 grant select, insert, update, delete on public.student_enrolments to authenticated;
 
+-- Attendance and leave are written for staff accounts of the same school (looked up by key).
 create policy staff_attendance_read on public.staff_attendance for select to authenticated
-  using (velmora_private.is_admin(school_id));
-create policy staff_attendance_write on public.staff_attendance for all to authenticated
-  using (velmora_private.can_write(school_id))
-  with check (velmora_private.can_write(school_id)
-              and velmora_private.is_member(staff_user_id, school_id));
+  using (school_id = (select velmora_private.admin_school()));
+create policy staff_attendance_insert on public.staff_attendance for insert to authenticated
+  with check (school_id = (select velmora_private.admin_write_school())
+              and exists (select from public.school_users u
+                          where u.id = staff_user_id and u.school_id = staff_attendance.school_id
+                            and u.role in ('school_admin', 'teacher', 'class_teacher')));
+create policy staff_attendance_update on public.staff_attendance for update to authenticated
+  using (school_id = (select velmora_private.admin_write_school()))
+  with check (school_id = (select velmora_private.admin_write_school())
+              and exists (select from public.school_users u
+                          where u.id = staff_user_id and u.school_id = staff_attendance.school_id
+                            and u.role in ('school_admin', 'teacher', 'class_teacher')));
 grant select, insert, update on public.staff_attendance to authenticated;
 
 create policy staff_leave_read on public.staff_leave for select to authenticated
-  using (velmora_private.is_admin(school_id));
-create policy staff_leave_write on public.staff_leave for all to authenticated
-  using (velmora_private.can_write(school_id))
-  with check (velmora_private.can_write(school_id)
-              and velmora_private.is_member(staff_user_id, school_id));
+  using (school_id = (select velmora_private.admin_school()));
+create policy staff_leave_insert on public.staff_leave for insert to authenticated
+  with check (school_id = (select velmora_private.admin_write_school())
+              and exists (select from public.school_users u
+                          where u.id = staff_user_id and u.school_id = staff_leave.school_id
+                            and u.role in ('school_admin', 'teacher', 'class_teacher')));
+create policy staff_leave_update on public.staff_leave for update to authenticated
+  using (school_id = (select velmora_private.admin_write_school()))
+  with check (school_id = (select velmora_private.admin_write_school())
+              and exists (select from public.school_users u
+                          where u.id = staff_user_id and u.school_id = staff_leave.school_id
+                            and u.role in ('school_admin', 'teacher', 'class_teacher')));
+create policy staff_leave_delete on public.staff_leave for delete to authenticated
+  using (school_id = (select velmora_private.admin_write_school()));
 grant select, insert, update, delete on public.staff_leave to authenticated;
 
 create policy audit_log_insert on public.audit_log for insert to authenticated
-  with check (velmora_private.is_staff(school_id) and velmora_private.school_writable(school_id));
+  with check (school_id = (select velmora_private.staff_school())
+              and (select velmora_private.school_writable(velmora_private.staff_school())));
 grant insert on public.audit_log to authenticated;
-

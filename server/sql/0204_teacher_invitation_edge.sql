@@ -190,8 +190,8 @@ begin
   if v_uid is null then
     return row(401, jsonb_build_object('success', false, 'error', 'Please sign in.'))::edge.reply;
   end if;
-  v_school := velmora_private.my_school();
-  if not velmora_private.is_admin(v_school) then
+  v_school := velmora_private.admin_school();
+  if v_school is null then
     return velmora_private.invitation_reply('Only a school administrator can manage teacher invitations.');
   end if;
 
