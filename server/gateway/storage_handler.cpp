@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "gateway_context.h"
 #include "http_message.h"
+#include "json_body.h"
 #include "jwt.h"
 #include "read_builder.h"
 
@@ -229,7 +230,7 @@ void StorageHandler::removeMany(const HttpRequest& request, HttpResponse& respon
     if (!single.empty()) {
         keys.push_back(single);
     } else {
-        const auto body = nlohmann::json::parse(request.body, nullptr, false);
+        const auto body = parseJson(request.body);
         if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
             throw storageError(400, "InvalidRequest", "body must have a list of prefixes");
         for (const auto& item : body["prefixes"]) {
@@ -269,8 +270,7 @@ void StorageHandler::removeUnreferenced(const std::vector<std::string>& hashes) 
 
 void StorageHandler::sign(const HttpRequest& request, HttpResponse& response, const Caller& caller,
                           const std::string& bucket, const std::string& key) {
-    const auto body =
-        nlohmann::json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+    const auto body = parseJson(request.body.empty() ? "{}" : request.body);
     if (!body.is_object())
         throw storageError(400, "InvalidRequest", "body must be a JSON object");
     const auto expiresValue = body.value("expiresIn", nlohmann::json(60));
