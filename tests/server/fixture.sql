@@ -133,3 +133,8 @@ create policy sample_files_school on storage.objects for all to authenticated
 
 -- The Google sign-in stand-in, which the sign-in tests go through.
 update velmora_private.platform_settings set value = 'true' where key = 'google_stand_in';
+
+-- A procedure that writes: GET and HEAD must not be able to run it.
+create function public.sample_add_note(p_school_id uuid, p_body text) returns uuid
+language sql as $$
+  insert into public.sample_notes (school_id, body) values (p_school_id, p_body) returning id $$;
