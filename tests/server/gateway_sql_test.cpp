@@ -6,32 +6,13 @@
 #include "query_grammar.h"
 #include "read_builder.h"
 #include "schema_cache.h"
+#include "tests/server/fuzz/sample_schema.h"
 
 #include <chrono>
 #include <gmock/gmock.h>
 
 namespace velmora::gateway {
 namespace {
-
-SchemaSnapshot sampleSchema() {
-    SchemaSnapshot schema;
-    auto table = [&](const std::string& name,
-                     std::vector<std::pair<std::string, std::string>> columns) {
-        Table& entry = schema.tables[name];
-        entry.name = name;
-        for (const auto& [column, type] : columns)
-            entry.columns.push_back({column, type, false, false});
-        entry.primaryKey = {"id"};
-    };
-    table("learners",
-          {{"id", "uuid"}, {"class_id", "uuid"}, {"full_name", "text"}, {"active", "boolean"}});
-    table("classes", {{"id", "uuid"}, {"name", "text"}});
-    table("notes", {{"id", "uuid"}, {"learner_id", "uuid"}, {"body", "text"}});
-    schema.foreignKeys = {
-        {"learners_class_id_fkey", "learners", {"class_id"}, "classes", {"id"}, false},
-        {"notes_learner_id_fkey", "notes", {"learner_id"}, "learners", {"id"}, false}};
-    return schema;
-}
 
 struct Built {
     std::string sql;
@@ -40,7 +21,7 @@ struct Built {
 
 // What the read handler builds for GET /rest/v1/learners?<query>.
 Built buildRead(const std::string& query, bool count = false) {
-    static const SchemaSnapshot schema = sampleSchema();
+    static const SchemaSnapshot schema = fuzz::sampleSchema();
     const ParsedQuery parsed = parseQuery(velmora::gateway::parseQuery(query));
     SqlParams params;
     ReadBuilder builder(schema, parsed, params);
