@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "schema_cache.h"
 
+#include <functional>
 #include <set>
 
 namespace velmora::gateway {
@@ -221,23 +222,35 @@ const LevelOptions* ReadBuilder::optionsOf(const std::vector<std::string>& path)
     return found == query_.levels.end() ? nullptr : &found->second;
 }
 
-// Whether the !inner embeds of a level can become EXISTS tests: not when an embed's own paging
-// could empty it.
-bool ReadBuilder::innerEmbedsAreTestable(const Table& table, const std::vector<SelectItem>& items,
-                                         const std::vector<std::string>& path) const {
+void ReadBuilder::forEachInnerEmbed(
+    const Table& table, const std::vector<SelectItem>& items, const std::vector<std::string>& path,
+    const std::function<void(const SelectItem&, const Embed&, const std::vector<std::string>&,
+                             const LevelOptions*)>& visit) const {
     for (const auto& item : items) {
         if (item.kind != SelectItem::Kind::Embed || !item.inner)
             continue;
         const Embed embed = resolveEmbed(table, item);
         auto childPath = path;
         childPath.push_back(item.alias.empty() ? item.name : item.alias);
-        const LevelOptions* options = optionsOf(childPath);
-        if (embed.toMany && options && (options->offset || options->limit == 0LL))
-            return false;
-        if (!innerEmbedsAreTestable(*embed.table, item.children, childPath))
-            return false;
+        visit(item, embed, childPath, optionsOf(childPath));
     }
-    return true;
+}
+
+// Whether the !inner embeds of a level can become EXISTS tests: not when an embed's own paging
+// could empty it.
+bool ReadBuilder::innerEmbedsAreTestable(const Table& table, const std::vector<SelectItem>& items,
+                                         const std::vector<std::string>& path) const {
+    bool testable = true;
+    forEachInnerEmbed(table, items, path,
+                      [&](const SelectItem& item, const Embed& embed,
+                          const std::vector<std::string>& childPath, const LevelOptions* options) {
+                          if (embed.toMany && options && (options->offset || options->limit == 0LL))
+                              testable = false;
+                          else if (testable)
+                              testable =
+                                  innerEmbedsAreTestable(*embed.table, item.children, childPath);
+                      });
+    return testable;
 }
 
 // The rows the !inner embeds demand, as EXISTS tests on the parent's own rows, so that they can
@@ -246,25 +259,22 @@ std::vector<std::string> ReadBuilder::innerExists(const Table& table, const std:
                                                   const std::vector<SelectItem>& items,
                                                   const std::vector<std::string>& path) {
     std::vector<std::string> tests;
-    for (const auto& item : items) {
-        if (item.kind != SelectItem::Kind::Embed || !item.inner)
-            continue;
-        const Embed embed = resolveEmbed(table, item);
-        auto childPath = path;
-        childPath.push_back(item.alias.empty() ? item.name : item.alias);
-        const LevelOptions* options = optionsOf(childPath);
-        const std::string childAlias = nextAlias();
-        std::vector<std::string> where = joinConditions(embed, childAlias, alias);
-        if (options && !options->filters.items.empty())
-            where.push_back(logicSql(*embed.table, childAlias, options->filters));
-        const auto nested = innerExists(*embed.table, childAlias, item.children, childPath);
-        where.insert(where.end(), nested.begin(), nested.end());
-        std::string test =
-            "EXISTS (SELECT 1 FROM public." + quoteIdent(embed.table->name) + " " + childAlias;
-        for (size_t i = 0; i < where.size(); ++i)
-            test += (i ? " AND " : " WHERE ") + where[i];
-        tests.push_back(test + ")");
-    }
+    forEachInnerEmbed(table, items, path,
+                      [&](const SelectItem& item, const Embed& embed,
+                          const std::vector<std::string>& childPath, const LevelOptions* options) {
+                          const std::string childAlias = nextAlias();
+                          std::vector<std::string> where = joinConditions(embed, childAlias, alias);
+                          if (options && !options->filters.items.empty())
+                              where.push_back(logicSql(*embed.table, childAlias, options->filters));
+                          const auto nested =
+                              innerExists(*embed.table, childAlias, item.children, childPath);
+                          where.insert(where.end(), nested.begin(), nested.end());
+                          std::string test = "EXISTS (SELECT 1 FROM public." +
+                                             quoteIdent(embed.table->name) + " " + childAlias;
+                          for (size_t i = 0; i < where.size(); ++i)
+                              test += (i ? " AND " : " WHERE ") + where[i];
+                          tests.push_back(test + ")");
+                      });
     return tests;
 }
 

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "query_grammar.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ private:
     std::vector<std::string> joinConditions(const Embed& embed, const std::string& childAlias,
                                             const std::string& parentAlias) const;
     const LevelOptions* optionsOf(const std::vector<std::string>& path) const;
+    void forEachInnerEmbed(
+        const Table& table, const std::vector<SelectItem>& items,
+        const std::vector<std::string>& path,
+        const std::function<void(const SelectItem&, const Embed&, const std::vector<std::string>&,
+                                 const LevelOptions*)>& visit) const;
     bool innerEmbedsAreTestable(const Table& table, const std::vector<SelectItem>& items,
                                 const std::vector<std::string>& path) const;
     std::vector<std::string> innerExists(const Table& table, const std::string& alias,

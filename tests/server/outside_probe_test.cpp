@@ -193,21 +193,18 @@ TEST_F(OutsideProbeTest, RefusedUploadsLeaveNoBytesAndReplacedBytesGo) {
         return bytes;
     };
 
+    // The anonymous key anywhere, and a member in another school's folder.
     GatewayClient anonymous;
-    const std::string refused = unique(1024 * 1024);
-    EXPECT_EQ(anonymous
-                  .post("/storage/v1/object/sample-files/" + school.id + "/a.png", refused, {},
-                        "image/png")
-                  .status,
-              403);
-    EXPECT_FALSE(stored(refused));
     const SampleSchool other = SampleSchool::create();
-    EXPECT_EQ(client
-                  .post("/storage/v1/object/sample-files/" + other.id + "/b.png", refused, {},
-                        "image/png")
-                  .status,
-              403);
-    EXPECT_FALSE(stored(refused));
+    const std::string refused = unique(1024 * 1024);
+    for (auto [caller, folder] : {std::pair{&anonymous, school.id}, std::pair{&client, other.id}}) {
+        EXPECT_EQ(caller
+                      ->post("/storage/v1/object/sample-files/" + folder + "/a.png", refused, {},
+                             "image/png")
+                      .status,
+                  403);
+        EXPECT_FALSE(stored(refused));
+    }
 
     const std::string key = "/storage/v1/object/sample-files/" + school.id + "/c.png";
     const std::string first = unique(64);

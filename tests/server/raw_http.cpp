@@ -4,28 +4,13 @@
 
 #include <QUrl>
 #include <arpa/inet.h>
-#include <cctype>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace velmora::test {
-
-namespace {
-
-bool equalsIgnoreCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 std::string RawReply::header(const std::string& name) const {
     size_t start = head.find("\r\n");
@@ -33,7 +18,8 @@ std::string RawReply::header(const std::string& name) const {
         const size_t end = head.find("\r\n", start + 2);
         const std::string line = head.substr(start + 2, end - start - 2);
         const size_t colon = line.find(':');
-        if (colon != std::string::npos && equalsIgnoreCase(line.substr(0, colon), name)) {
+        if (colon != std::string::npos &&
+            ::strcasecmp(line.substr(0, colon).c_str(), name.c_str()) == 0) {
             const size_t value = line.find_first_not_of(' ', colon + 1);
             return value == std::string::npos ? std::string() : line.substr(value);
         }
