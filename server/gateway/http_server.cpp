@@ -6,9 +6,11 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -40,7 +42,6 @@ struct HttpServer::State {
 namespace {
 
 using Request = http::request<http::string_body>;
-using Response = http::response<http::string_body>;
 
 std::chrono::seconds seconds(int count) {
     return std::chrono::seconds(count);
@@ -53,6 +54,35 @@ bool isHttpError(const beast::error_code& error) {
 std::string errorJson(int status, std::string_view message) {
     return R"({"code":)" + std::to_string(status) + R"(,"message":")" + std::string(message) +
            "\"}";
+}
+
+// The reply as bytes on the wire. A header value with a control character is never written: the
+// reply becomes a 500 instead.
+std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
+    for (const auto& [name, value] : response.headers) {
+        if (hasControlCharacters(name) || hasControlCharacters(value)) {
+            std::fprintf(stderr, "refused to send a header with control characters: %s\n",
+                         name.c_str());
+            response = HttpResponse();
+            response.json(500, errorJson(500, "Internal server error"));
+            break;
+        }
+    }
+    const auto reason =
+        http::obsolete_reason(http::int_to_status(static_cast<unsigned>(response.status)));
+    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                      std::string(reason.data(), reason.size()) + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
+    const bool hasBody = response.status >= 200 && response.status != 204;
+    if (hasBody)
+        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    if (!keepAlive)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    if (hasBody && !headOnly)
+        out += response.body;
+    return out;
 }
 
 // The request as the handlers see it; false when a name or header is not UTF-8.
@@ -86,6 +116,7 @@ class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(tcp::socket socket, HttpServer::State& server)
         : stream_(std::move(socket))
+        , socket_(stream_.socket().native_handle())
         , server_(server)
         , limits_(server.limits) {
         beast::error_code error;
@@ -202,57 +233,72 @@ private:
         parser_.reset();
         stream_.expires_never(); // the database work has no read or write to wait for
         const bool taken = server_.pool.trySubmit([self = shared_from_this(), request, keepAlive] {
-            auto response = std::make_shared<HttpResponse>();
+            HttpResponse response;
             try {
-                self->server_.handler(*request, *response);
+                self->server_.handler(*request, response);
             } catch (const std::exception& failure) {
                 std::fprintf(stderr, "unexpected: %s\n", failure.what());
-                response->json(500, errorJson(500, "Internal server error"));
+                response = HttpResponse();
+                response.json(500, errorJson(500, "Internal server error"));
             }
-            const bool headOnly = request->method == "HEAD";
-            net::post(self->stream_.get_executor(), [self, response, headOnly, keepAlive] {
-                self->write(std::move(*response), headOnly, keepAlive);
-            });
+            self->replyFromWorker(
+                serialize(std::move(response), request->method == "HEAD", keepAlive), keepAlive);
         });
         if (!taken)
             refuse(503, "Service Unavailable");
     }
 
-    void write(HttpResponse&& response, bool headOnly, bool keepAlive) {
-        for (const auto& [name, value] : response.headers) {
-            if (hasControlCharacters(name) || hasControlCharacters(value)) {
-                std::fprintf(stderr, "refused to send a header with control characters: %s\n",
-                             name.c_str());
-                response = HttpResponse();
-                response.json(500, errorJson(500, "Internal server error"));
+    // The worker sends what the socket takes at once, which is usually the whole reply: no other
+    // operation is pending on the connection while its request is in work. The rest, and what
+    // follows, is left to the connection's own thread.
+    void replyFromWorker(std::string bytes, bool keepAlive) {
+        size_t sent = 0;
+        bool failed = false;
+        while (sent < bytes.size()) {
+            const ssize_t written = ::send(socket_, bytes.data() + sent, bytes.size() - sent,
+                                           MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (written > 0) {
+                sent += static_cast<size_t>(written);
+            } else if (written < 0 && errno == EINTR) {
+                continue;
+            } else {
+                failed = written < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
                 break;
             }
         }
-        response_ = Response();
-        response_.version(11);
-        response_.result(static_cast<unsigned>(response.status));
-        for (auto& [name, value] : response.headers)
-            response_.set(name, value);
-        if (response.status >= 200 && response.status != 204) {
-            response_.content_length(response.body.size());
-            if (!headOnly)
-                response_.body() = std::move(response.body);
-        }
-        response_.keep_alive(keepAlive);
+        net::post(stream_.get_executor(), [self = shared_from_this(), bytes = std::move(bytes),
+                                           sent, failed, keepAlive]() mutable {
+            if (failed)
+                return self->close();
+            self->writeRest(std::move(bytes), sent, keepAlive);
+        });
+    }
+
+    void writeRest(std::string bytes, size_t from, bool keepAlive) {
+        if (from == bytes.size())
+            return afterReply(keepAlive);
+        out_ = std::move(bytes);
         stream_.expires_after(seconds(limits_.writeSeconds));
-        http::async_write(stream_, response_,
-                          [self = shared_from_this(), keepAlive](beast::error_code error, size_t) {
-                              if (error || !keepAlive)
-                                  return self->close();
-                              self->waitForRequest();
-                          });
+        net::async_write(stream_, net::buffer(out_.data() + from, out_.size() - from),
+                         [self = shared_from_this(), keepAlive](beast::error_code error, size_t) {
+                             if (error)
+                                 return self->close();
+                             self->afterReply(keepAlive);
+                         });
+    }
+
+    void afterReply(bool keepAlive) {
+        out_.clear();
+        if (!keepAlive)
+            return close();
+        waitForRequest();
     }
 
     // Answers with an error and closes the connection.
     void refuse(int status, std::string_view message) {
         HttpResponse response;
         response.json(status, errorJson(status, message));
-        write(std::move(response), false, false);
+        writeRest(serialize(std::move(response), false, false), 0, false);
     }
 
     void close() {
@@ -262,12 +308,13 @@ private:
     }
 
     beast::tcp_stream stream_;
+    const int socket_; // for the worker's send: never closed while the session lives
     HttpServer::State& server_;
     const HttpLimits& limits_;
     std::string peer_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    Response response_;
+    std::string out_; // the part of a reply the socket did not take at once
     uint64_t remaining_ = 0;
 };
 
