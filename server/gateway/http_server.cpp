@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <vector>
@@ -232,46 +233,104 @@ private:
             return refuse(400, "The request is not valid UTF-8");
         parser_.reset();
         stream_.expires_never(); // the database work has no read or write to wait for
-        const bool taken = server_.pool.trySubmit([self = shared_from_this(), request, keepAlive] {
+        const bool taken = server_.pool.trySubmit(
+            [self = shared_from_this(), request, keepAlive] { self->work(request, keepAlive); });
+        if (!taken)
+            refuse(503, "Service Unavailable");
+    }
+
+    // On a worker: runs the handler and sends the reply. No other operation is pending on the
+    // connection meanwhile, so the worker sends what the socket takes at once (usually all of
+    // it) and, when the client sends its next request right away and no other work waits, serves
+    // that one too. Anything else is left to the connection's own thread.
+    void work(std::shared_ptr<HttpRequest> request, bool keepAlive) {
+        while (true) {
             HttpResponse response;
             try {
-                self->server_.handler(*request, response);
+                server_.handler(*request, response);
             } catch (const std::exception& failure) {
                 std::fprintf(stderr, "unexpected: %s\n", failure.what());
                 response = HttpResponse();
                 response.json(500, errorJson(500, "Internal server error"));
             }
-            self->replyFromWorker(
-                serialize(std::move(response), request->method == "HEAD", keepAlive), keepAlive);
-        });
-        if (!taken)
-            refuse(503, "Service Unavailable");
+            std::string bytes =
+                serialize(std::move(response), request->method == "HEAD", keepAlive);
+            size_t sent = 0;
+            const bool failed = !sendNow(bytes, sent);
+            if (failed || sent < bytes.size() || !keepAlive) {
+                net::post(stream_.get_executor(),
+                          [self = shared_from_this(), bytes = std::move(bytes), sent, failed,
+                           keepAlive]() mutable {
+                              if (failed)
+                                  return self->close();
+                              self->writeRest(std::move(bytes), sent, keepAlive);
+                          });
+                return;
+            }
+            request = nextRequestAtOnce(keepAlive);
+            if (!request) {
+                net::post(stream_.get_executor(),
+                          [self = shared_from_this()] { self->waitForRequest(); });
+                return;
+            }
+        }
     }
 
-    // The worker sends what the socket takes at once, which is usually the whole reply: no other
-    // operation is pending on the connection while its request is in work. The rest, and what
-    // follows, is left to the connection's own thread.
-    void replyFromWorker(std::string bytes, bool keepAlive) {
-        size_t sent = 0;
-        bool failed = false;
+    // False when the connection failed; `sent` tells how much the socket took without waiting.
+    bool sendNow(const std::string& bytes, size_t& sent) {
         while (sent < bytes.size()) {
             const ssize_t written = ::send(socket_, bytes.data() + sent, bytes.size() - sent,
                                            MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (written > 0) {
+            if (written > 0)
                 sent += static_cast<size_t>(written);
-            } else if (written < 0 && errno == EINTR) {
+            else if (written < 0 && errno == EINTR)
                 continue;
-            } else {
-                failed = written < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
-                break;
-            }
+            else
+                return written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         }
-        net::post(stream_.get_executor(), [self = shared_from_this(), bytes = std::move(bytes),
-                                           sent, failed, keepAlive]() mutable {
-            if (failed)
-                return self->close();
-            self->writeRest(std::move(bytes), sent, keepAlive);
-        });
+        return true;
+    }
+
+    // The next request when it arrives within a moment and whole, well-formed and within the
+    // limits; otherwise null, with any bytes read kept for the connection's own thread.
+    std::shared_ptr<HttpRequest> nextRequestAtOnce(bool& keepAlive) {
+        constexpr int kLingerMs = 2;
+        if (server_.pool.queued() > 0)
+            return nullptr;
+        if (buffer_.size() == 0) {
+            pollfd waiting{socket_, POLLIN, 0};
+            if (::poll(&waiting, 1, kLingerMs) <= 0)
+                return nullptr;
+            const auto space = buffer_.prepare(16 * 1024);
+            const ssize_t got = ::recv(socket_, space.data(), space.size(), MSG_DONTWAIT);
+            if (got <= 0)
+                return nullptr;
+            buffer_.commit(static_cast<size_t>(got));
+        }
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(static_cast<uint32_t>(limits_.maxTarget + limits_.maxHeaderBytes));
+        parser.body_limit(limits_.maxBodyBytes);
+        parser.eager(true);
+        beast::error_code error;
+        const auto data = buffer_.data();
+        size_t used = 0;
+        while (!parser.is_done() && !error) {
+            const size_t step = parser.put(
+                net::buffer(static_cast<const char*>(data.data()) + used, data.size() - used),
+                error);
+            if (step == 0)
+                break;
+            used += step;
+        }
+        if (error || !parser.is_done() || parser.get().target().size() > limits_.maxTarget ||
+            parser.get().count(http::field::expect) > 0)
+            return nullptr;
+        auto request = std::make_shared<HttpRequest>();
+        keepAlive = parser.keep_alive();
+        if (!toHttpRequest(parser.release(), peer_, *request))
+            return nullptr; // bytes kept: the connection's thread refuses it
+        buffer_.consume(used);
+        return request;
     }
 
     void writeRest(std::string bytes, size_t from, bool keepAlive) {

@@ -25,6 +25,11 @@ bool WorkPool::trySubmit(std::function<void()> job) {
     return true;
 }
 
+size_t WorkPool::queued() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 void WorkPool::stop() {
     {
         std::lock_guard lock(mutex_);

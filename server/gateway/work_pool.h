@@ -22,6 +22,7 @@ public:
     // False when the queue is full or the pool is stopping: the job is not taken.
     bool trySubmit(std::function<void()> job);
     void stop(); // lets running jobs finish, drops queued ones
+    size_t queued();
 
 private:
     void run();
