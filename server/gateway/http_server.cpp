@@ -291,15 +291,40 @@ private:
         return true;
     }
 
-    // The next request when it arrives within a moment and whole, well-formed and within the
-    // limits; otherwise null, with any bytes read kept for the connection's own thread.
+    // The next request when it arrives whole within a moment (while no other work waits),
+    // well-formed and within the limits; otherwise null, with any bytes read kept for the
+    // connection's own thread.
     std::shared_ptr<HttpRequest> nextRequestAtOnce(bool& keepAlive) {
-        constexpr int kLingerMs = 2;
-        if (server_.pool.queued() > 0)
-            return nullptr;
-        if (buffer_.size() == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(static_cast<uint32_t>(limits_.maxTarget + limits_.maxHeaderBytes));
+        parser.body_limit(limits_.maxBodyBytes);
+        parser.eager(true);
+        size_t used = 0;
+        while (true) {
+            while (!parser.is_done() && used < buffer_.size()) {
+                const auto data = buffer_.data();
+                beast::error_code error;
+                const size_t step = parser.put(
+                    net::buffer(static_cast<const char*>(data.data()) + used, data.size() - used),
+                    error);
+                used += step;
+                if (error == http::error::need_more)
+                    break;
+                if (error || step == 0)
+                    return nullptr;
+            }
+            if (parser.is_done())
+                break;
+            // Waits in short slices, so that work queued meanwhile is not held up.
             pollfd waiting{socket_, POLLIN, 0};
-            if (::poll(&waiting, 1, kLingerMs) <= 0)
+            int ready = 0;
+            while (ready == 0) {
+                if (server_.pool.queued() > 0 || std::chrono::steady_clock::now() >= deadline)
+                    return nullptr;
+                ready = ::poll(&waiting, 1, 1);
+            }
+            if (ready < 0)
                 return nullptr;
             const auto space = buffer_.prepare(16 * 1024);
             const ssize_t got = ::recv(socket_, space.data(), space.size(), MSG_DONTWAIT);
@@ -307,22 +332,7 @@ private:
                 return nullptr;
             buffer_.commit(static_cast<size_t>(got));
         }
-        http::request_parser<http::string_body> parser;
-        parser.header_limit(static_cast<uint32_t>(limits_.maxTarget + limits_.maxHeaderBytes));
-        parser.body_limit(limits_.maxBodyBytes);
-        parser.eager(true);
-        beast::error_code error;
-        const auto data = buffer_.data();
-        size_t used = 0;
-        while (!parser.is_done() && !error) {
-            const size_t step = parser.put(
-                net::buffer(static_cast<const char*>(data.data()) + used, data.size() - used),
-                error);
-            if (step == 0)
-                break;
-            used += step;
-        }
-        if (error || !parser.is_done() || parser.get().target().size() > limits_.maxTarget ||
+        if (parser.get().target().size() > limits_.maxTarget ||
             parser.get().count(http::field::expect) > 0)
             return nullptr;
         auto request = std::make_shared<HttpRequest>();
