@@ -6,7 +6,8 @@
 namespace velmora::gateway {
 
 ApiError::ApiError(int code, nlohmann::ordered_json text)
-    : std::runtime_error(text.dump())
+    : std::runtime_error(
+          text.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
     , status(code)
     , body(std::move(text)) {}
 
@@ -30,7 +31,7 @@ int httpStatusForSqlstate(const std::string& state, bool anonymous) {
         return 405;
     if (state == "21000")
         return 400;
-    if (klass == "08" || klass == "53")
+    if (klass == "08" || klass == "53" || state == "57P01" || state == "57P02" || state == "57P03")
         return 503;
     if (klass == "54")
         return 413;
@@ -57,7 +58,10 @@ ApiError restErrorFrom(const PgError& error, bool anonymous) {
 }
 
 void sendError(HttpResponse& response, const ApiError& error) {
-    response.json(error.status, error.body.dump());
+    for (const auto& [name, value] : error.headers)
+        response.setHeader(name, value);
+    response.json(error.status, error.body.dump(-1, ' ', false,
+                                                nlohmann::ordered_json::error_handler_t::replace));
 }
 
 } // namespace velmora::gateway

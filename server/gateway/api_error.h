@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora::gateway {
 
@@ -15,6 +17,7 @@ public:
     ApiError(int status, nlohmann::ordered_json body);
     int status;
     nlohmann::ordered_json body;
+    std::vector<std::pair<std::string, std::string>> headers; // sent along, e.g. Retry-After
 };
 
 // The REST interface's {code, message, details, hint} body.

@@ -1,10 +1,13 @@
 #include "auth_handler.h"
 
 #include "api_error.h"
+#include "auth_pages.h"
 #include "gateway_context.h"
 #include "http_message.h"
+#include "json_body.h"
 #include "jwt.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace velmora::gateway {
@@ -21,7 +24,7 @@ ApiError authError(int status, const std::string& code, const std::string& messa
 nlohmann::json jsonBody(const HttpRequest& request) {
     if (request.body.empty())
         return nlohmann::json::object();
-    auto body = nlohmann::json::parse(request.body, nullptr, false);
+    auto body = parseJson(request.body);
     if (!body.is_object())
         throw authError(400, "bad_json", "Could not parse request body as JSON");
     return body;
@@ -37,34 +40,21 @@ std::optional<std::string> text(const nlohmann::json& object, const char* key) {
     return value;
 }
 
-std::string htmlEscape(const std::string& value) {
-    std::string out;
-    for (const char c : value) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string withQuery(const std::string& url, const std::string& query) {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+}
+
+// A redirect address travels into a Location header: control characters are refused outright.
+std::optional<std::string> redirectParam(const std::optional<std::string>& value) {
+    if (value && hasControlCharacters(*value))
+        throw authError(400, "validation_failed", "The redirect address is not valid");
+    return value;
+}
+
+std::optional<std::string> nonEmpty(std::string value) {
+    if (value.empty())
+        return std::nullopt;
+    return value;
 }
 
 struct SessionClaims {
@@ -104,8 +94,13 @@ nlohmann::json AuthHandler::call(const std::string& sql, const Params& params) {
     auto reply = nlohmann::json::parse(result.value(0, 0));
     if (reply.contains("error")) {
         const auto& error = reply["error"];
-        throw authError(error["code"].get<int>(), error["error_code"].get<std::string>(),
-                        error["msg"].get<std::string>());
+        ApiError refusal =
+            authError(error["code"].get<int>(), error["error_code"].get<std::string>(),
+                      error["msg"].get<std::string>());
+        if (reply.contains("retry_after"))
+            refusal.headers.emplace_back("Retry-After",
+                                         std::to_string(reply["retry_after"].get<int>()));
+        throw refusal;
     }
     return reply;
 }
@@ -159,17 +154,19 @@ void AuthHandler::handle(const HttpRequest& request, HttpResponse& response,
             const auto body = jsonBody(request);
             const auto data = body.contains("data") ? body["data"] : nlohmann::json::object();
             const auto reply =
-                call("SELECT auth.signup($1, $2, $3::jsonb, $4, $5, $6, $7)::text",
+                call("SELECT auth.signup($1, $2, $3::jsonb, $4, $5, $6, $7, $8)::text",
                      {text(body, "email"), text(body, "password"), data.dump(),
-                      request.param("redirect_to"), text(body, "code_challenge"),
-                      text(body, "code_challenge_method"), context_.settings.baseUrl});
+                      redirectParam(request.param("redirect_to")), text(body, "code_challenge"),
+                      text(body, "code_challenge_method"), context_.settings.baseUrl,
+                      request.remoteAddress});
             response.json(200, reply.contains("session_id") ? session(reply, "password").dump()
                                                             : reply["user"].dump());
         } else if (subPath == "recover" && method == "POST") {
             const auto body = jsonBody(request);
-            call("SELECT auth.recover($1, $2, $3, $4, $5)::text",
-                 {text(body, "email"), request.param("redirect_to"), text(body, "code_challenge"),
-                  text(body, "code_challenge_method"), context_.settings.baseUrl});
+            call("SELECT auth.recover($1, $2, $3, $4, $5, $6)::text",
+                 {text(body, "email"), redirectParam(request.param("redirect_to")),
+                  text(body, "code_challenge"), text(body, "code_challenge_method"),
+                  context_.settings.baseUrl, request.remoteAddress});
             response.json(200, "{}");
         } else if (subPath == "verify") {
             verify(request, response);
@@ -190,7 +187,9 @@ void AuthHandler::handle(const HttpRequest& request, HttpResponse& response,
         sendError(response, error);
     } catch (const PgError& error) {
         std::fprintf(stderr, "auth: %s %s\n", error.sqlstate.c_str(), error.what());
-        sendError(response, authError(500, "unexpected_failure", "Database error"));
+        sendError(response, error.connectionLost()
+                                ? authError(503, "unexpected_failure", "Database unavailable")
+                                : authError(500, "unexpected_failure", "Database error"));
     }
 }
 
@@ -253,23 +252,27 @@ void AuthHandler::verify(const HttpRequest& request, HttpResponse& response) {
         auto token = text(body, "token_hash");
         if (!token)
             token = text(body, "token");
-        const auto reply = call("SELECT auth.verify($1, $2, $3, true)::text",
-                                {token, text(body, "type"), text(body, "redirect_to")});
+        const auto reply =
+            call("SELECT auth.verify($1, $2, $3, true)::text",
+                 {token, text(body, "type"), redirectParam(text(body, "redirect_to"))});
         response.json(200, session(reply, "otp").dump());
         return;
     }
     if (request.method != "GET")
         throw authError(405, "method_not_allowed", "Method not allowed");
     const std::string type = request.param("type");
+    const auto redirect = redirectParam(nonEmpty(request.param("redirect_to")));
     Transaction transaction(context_.db, "service_role", kServiceClaims);
-    const PgResult result =
-        transaction.exec("SELECT auth.verify($1, $2, $3, false)::text",
-                         {request.param("token"), type, request.param("redirect_to")});
+    const PgResult result = transaction.exec("SELECT auth.verify($1, $2, $3, false)::text",
+                                             {request.param("token"), type, redirect});
     transaction.commit();
     const auto reply = nlohmann::json::parse(result.value(0, 0));
     const std::string target = reply.value("redirect_to", "");
     std::string location;
-    if (reply.contains("error"))
+    if (isOwnSite(target))
+        // The backend's own page cannot use a session: it only tells what happened.
+        location = context_.settings.baseUrl + (reply.contains("error") ? "/?link=expired" : "/");
+    else if (reply.contains("error"))
         location = target + "#error=access_denied&error_code=otp_expired&error_description=" +
                    "Email+link+is+invalid+or+has+expired";
     else if (reply.contains("code"))
@@ -281,23 +284,20 @@ void AuthHandler::verify(const HttpRequest& request, HttpResponse& response) {
     response.setHeader("Location", location);
 }
 
+bool AuthHandler::isOwnSite(const std::string& target) const {
+    const std::string& base = context_.settings.baseUrl;
+    return target.empty() || target == base || target == base + "/";
+}
+
 void AuthHandler::authorizePage(const HttpRequest& request, HttpResponse& response) {
-    if (request.param("provider") != "google")
+    const bool enabled =
+        call("SELECT auth.settings()::text", {})["external"].value("google", false);
+    if (request.param("provider") != "google" || !enabled)
         throw authError(400, "validation_failed", "Unsupported provider: provider is not enabled");
-    auto hidden = [&](const char* name) {
-        return std::string("<input type=\"hidden\" name=\"") + name + "\" value=\"" +
-               htmlEscape(request.param(name)) + "\">";
-    };
+    redirectParam(request.param("redirect_to"));
     response.status = 200;
     response.setHeader("Content-Type", "text/html; charset=utf-8");
-    response.body =
-        "<!doctype html><html><head><meta charset=\"utf-8\"><title>Sign in with Google</title>"
-        "</head><body><h1>Sign in with Google</h1>"
-        "<p>This local backend has no connection to Google. Enter the Google e-mail address to "
-        "sign in with.</p><form method=\"post\" action=\"/auth/v1/authorize\">" +
-        hidden("redirect_to") + hidden("code_challenge") + hidden("code_challenge_method") +
-        "<label>E-mail <input type=\"email\" name=\"email\" required autofocus></label> "
-        "<button type=\"submit\">Continue</button></form></body></html>";
+    response.body = googleConsentPage(request);
 }
 
 void AuthHandler::authorizeSubmit(const HttpRequest& request, HttpResponse& response) {
@@ -309,9 +309,13 @@ void AuthHandler::authorizeSubmit(const HttpRequest& request, HttpResponse& resp
         }
         return std::nullopt;
     };
+    for (const auto& [key, value] : form) {
+        if (!isValidUtf8(key) || !isValidUtf8(value))
+            throw authError(400, "validation_failed", "The form is not valid UTF-8");
+    }
     const auto reply = call("SELECT auth.external_sign_in('google', $1, $2, $3, $4)::text",
-                            {field("email"), field("redirect_to"), field("code_challenge"),
-                             field("code_challenge_method")});
+                            {field("email"), redirectParam(field("redirect_to")),
+                             field("code_challenge"), field("code_challenge_method")});
     const std::string target = reply.value("redirect_to", "");
     response.status = 303;
     response.setHeader("Location",

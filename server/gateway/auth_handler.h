@@ -28,6 +28,8 @@ private:
     void verify(const HttpRequest& request, HttpResponse& response);
     void authorizePage(const HttpRequest& request, HttpResponse& response);
     void authorizeSubmit(const HttpRequest& request, HttpResponse& response);
+    // An e-mailed link without an application address ends on the backend's own page.
+    bool isOwnSite(const std::string& target) const;
 
     GatewayContext& context_;
 };

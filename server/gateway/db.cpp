@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 
 namespace velmora::gateway {
 
@@ -11,6 +12,11 @@ PgError::PgError(std::string state, std::string message, std::string detailText,
     , sqlstate(std::move(state))
     , detail(std::move(detailText))
     , hint(std::move(hintText)) {}
+
+bool PgError::connectionLost() const {
+    return sqlstate.rfind("08", 0) == 0 || sqlstate == "57P01" || sqlstate == "57P02" ||
+           sqlstate == "57P03";
+}
 
 PgResult::PgResult(pg_result* result)
     : result_(result, PQclear) {}
@@ -72,11 +78,29 @@ std::string field(const pg_result* result, int code) {
     return text ? text : "";
 }
 
+// An idle connection has nothing to read: data waiting means the server sent its farewell (a
+// shutdown or termination) or closed the socket.
+bool stillUsable(pg_conn* conn) {
+    if (PQstatus(conn) != CONNECTION_OK)
+        return false;
+    pollfd waiting{PQsocket(conn), POLLIN, 0};
+    if (::poll(&waiting, 1, 0) <= 0)
+        return true;
+    return PQconsumeInput(conn) == 1 && PQstatus(conn) == CONNECTION_OK && !PQisBusy(conn) &&
+           ::poll(&waiting, 1, 0) <= 0;
+}
+
 } // namespace
+
+void Database::reset() {
+    if (threadConnection.conn)
+        PQfinish(threadConnection.conn);
+    threadConnection.conn = nullptr;
+}
 
 pg_conn* Database::connection() {
     auto& holder = threadConnection;
-    if (holder.conn && PQstatus(holder.conn) == CONNECTION_OK)
+    if (holder.conn && stillUsable(holder.conn))
         return holder.conn;
     if (holder.conn)
         PQfinish(holder.conn);
@@ -110,7 +134,21 @@ PgResult Database::exec(const std::string& sql, const Params& params) {
 }
 
 PgResult Database::execAs(const std::string& role, const std::string& claims,
-                          const std::string& sql, const Params& params) {
+                          const std::string& sql, const Params& params, bool readOnly) {
+    bool statementMayHaveRun = false;
+    try {
+        return execAsOnce(role, claims, sql, params, readOnly, statementMayHaveRun);
+    } catch (const PgError& error) {
+        if (!error.connectionLost() || statementMayHaveRun)
+            throw;
+    }
+    reset();
+    return execAsOnce(role, claims, sql, params, readOnly, statementMayHaveRun);
+}
+
+PgResult Database::execAsOnce(const std::string& role, const std::string& claims,
+                              const std::string& sql, const Params& params, bool readOnly,
+                              bool& statementMayHaveRun) {
     pg_conn* conn = connection();
     if (PQenterPipelineMode(conn) != 1)
         throw PgError("08006", PQerrorMessage(conn), "", "");
@@ -121,10 +159,13 @@ PgResult Database::execAs(const std::string& role, const std::string& claims,
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
     // Statements up to the sync run in one implicit transaction: local settings end with it.
+    const char* setCaller =
+        readOnly
+            ? "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, "
+              "true), set_config('transaction_read_only', 'on', true)"
+            : "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)";
     const bool sent =
-        PQsendQueryParams(
-            conn, "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-            2, nullptr, settingValues, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryParams(conn, setCaller, 2, nullptr, settingValues, nullptr, nullptr, 0) == 1 &&
         PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
                           values.data(), nullptr, nullptr, 0) == 1 &&
         PQpipelineSync(conn) == 1;
@@ -148,10 +189,18 @@ PgResult Database::execAs(const std::string& role, const std::string& claims,
         const auto status = PQresultStatus(raw);
         if (status == PGRES_PIPELINE_SYNC)
             break;
-        if (status == PGRES_FATAL_ERROR && !failure)
-            failure.emplace(field(raw, PG_DIAG_SQLSTATE), field(raw, PG_DIAG_MESSAGE_PRIMARY),
+        // Once the caller is set the statement follows: only a refusal of that first query (or
+        // no answer at all) proves the statement never ran.
+        if (query == 0 && status == PGRES_TUPLES_OK)
+            statementMayHaveRun = true;
+        if (status == PGRES_FATAL_ERROR && !failure) {
+            // libpq's own report of a broken connection carries no SQLSTATE.
+            std::string state = field(raw, PG_DIAG_SQLSTATE);
+            if (state.empty())
+                state = PQstatus(conn) == CONNECTION_OK ? "XX000" : "08006";
+            failure.emplace(state, field(raw, PG_DIAG_MESSAGE_PRIMARY),
                             field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
-        else if (query == 1 && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+        } else if (query == 1 && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
             statement.emplace(result);
     }
     if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK) {
@@ -173,9 +222,18 @@ void Database::execScript(const std::string& sql) {
     (void)result;
 }
 
-Transaction::Transaction(Database& db, const std::string& role, const std::string& claims)
+Transaction::Transaction(Database& db, const std::string& role, const std::string& claims,
+                         bool readOnly)
     : db_(db) {
-    db_.exec("BEGIN");
+    const char* begin = readOnly ? "BEGIN READ ONLY" : "BEGIN";
+    try {
+        db_.exec(begin);
+    } catch (const PgError& error) {
+        if (!error.connectionLost())
+            throw;
+        db_.reset(); // nothing ran yet: one more try on a fresh connection
+        db_.exec(begin);
+    }
     open_ = true;
     db_.exec(kSetCaller, {role, claims, subjectOf(claims)});
 }

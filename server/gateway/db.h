@@ -20,6 +20,8 @@ public:
     std::string sqlstate;
     std::string detail;
     std::string hint;
+    // The server went away or is shutting down (08xxx, 57P01-57P03): the connection is lost.
+    bool connectionLost() const;
 };
 
 class PgResult {
@@ -35,19 +37,26 @@ private:
     std::shared_ptr<pg_result> result_;
 };
 
-// One libpq connection per worker thread, opened on first use and reopened when broken.
+// One libpq connection per worker thread, opened on first use and reopened when broken. A
+// connection the server closed while it sat idle (a restart) is noticed before it is used.
 class Database {
 public:
     explicit Database(std::string conninfo);
     PgResult exec(const std::string& sql, const Params& params = {});
     void execScript(const std::string& sql); // several statements, no parameters
     // One statement in its own transaction as `role` with `claims` set, sent in a single round
-    // trip (pipeline: the role and claims, the statement and the commit).
+    // trip (pipeline: the role and claims, the statement and the commit). A read-only
+    // transaction refuses writes (25006). Sent once more on a fresh connection when the server
+    // refused it before it ran; a lost connection after that throws.
     PgResult execAs(const std::string& role, const std::string& claims, const std::string& sql,
-                    const Params& params);
+                    const Params& params, bool readOnly = false);
+    // Drops this thread's connection; the next statement opens a new one.
+    void reset();
 
 private:
     pg_conn* connection();
+    PgResult execAsOnce(const std::string& role, const std::string& claims, const std::string& sql,
+                        const Params& params, bool readOnly, bool& statementMayHaveRun);
     std::string conninfo_;
 };
 
@@ -55,7 +64,8 @@ private:
 // back unless committed.
 class Transaction {
 public:
-    Transaction(Database& db, const std::string& role, const std::string& claims);
+    Transaction(Database& db, const std::string& role, const std::string& claims,
+                bool readOnly = false);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -2,6 +2,7 @@
 
 #include "gateway_context.h"
 #include "http_message.h"
+#include "json_body.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +41,7 @@ void FunctionsHandler::handle(const HttpRequest& request, HttpResponse& response
     }
     nlohmann::json body = nlohmann::json::object();
     if (!request.body.empty()) {
-        body = nlohmann::json::parse(request.body, nullptr, false);
+        body = parseJson(request.body);
         if (body.is_discarded()) {
             response.json(400,
                           R"({"success":false,"error":"The request body is not valid JSON."})");

@@ -1,6 +1,7 @@
 #include "gateway_router.h"
 
 #include "api_error.h"
+#include "auth_pages.h"
 #include "gateway_context.h"
 #include "http_message.h"
 #include "jwt.h"
@@ -67,6 +68,12 @@ void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
 }
 
 void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
+    if (request.path == "/" && (request.method == "GET" || request.method == "HEAD")) {
+        response.status = 200;
+        response.setHeader("Content-Type", "text/html; charset=utf-8");
+        response.body = sitePage(request.param("link") == "expired");
+        return;
+    }
     std::string rest;
     const bool isAuth = takePrefix(request.path, "/auth/v1/", rest);
     if (isAuth && ((rest == "verify" && request.method == "GET") || rest == "authorize")) {

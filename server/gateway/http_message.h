@@ -40,5 +40,9 @@ std::string percentDecode(std::string_view text, bool plusIsSpace);
 std::string percentEncode(std::string_view text, std::string_view keep = "");
 QueryList parseQuery(std::string_view rawQuery);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+bool isValidUtf8(std::string_view text);
+// True when the text holds a control character (below 0x20 but tab, or DEL): such text never
+// goes into a header value.
+bool hasControlCharacters(std::string_view text);
 
 } // namespace velmora::gateway

@@ -1,465 +1,449 @@
 #include "http_server.h"
 
-#include <arpa/inet.h>
+#include "work_pool.h"
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <poll.h>
-#include <sys/epoll.h>
 #include <sys/socket.h>
-#include <unistd.h>
+#include <thread>
+#include <vector>
 
 namespace velmora::gateway {
 
-namespace {
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
 
-const char* reasonPhrase(int status) {
-    switch (status) {
-    case 100:
-        return "Continue";
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 204:
-        return "No Content";
-    case 206:
-        return "Partial Content";
-    case 300:
-        return "Multiple Choices";
-    case 302:
-        return "Found";
-    case 303:
-        return "See Other";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 406:
-        return "Not Acceptable";
-    case 409:
-        return "Conflict";
-    case 413:
-        return "Payload Too Large";
-    case 414:
-        return "URI Too Long";
-    case 415:
-        return "Unsupported Media Type";
-    case 416:
-        return "Range Not Satisfiable";
-    case 422:
-        return "Unprocessable Entity";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
-    }
-}
+struct HttpServer::State {
+    State(Handler requestHandler, HttpLimits chosen)
+        : handler(std::move(requestHandler))
+        , limits(chosen)
+        , io(static_cast<int>(chosen.ioThreads))
+        , acceptor(io)
+        , pool(chosen.workers, chosen.maxQueued) {}
 
-bool sendAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
-}
+    void accept();
 
-} // namespace
-
-// One client connection: its socket, the peer address and bytes read but not yet used. Reads
-// wait at most `readMs` for more data of a request already begun.
-class HttpConnection {
-public:
-    HttpConnection(int fd, std::string peer, int readMs)
-        : fd_(fd)
-        , peer_(std::move(peer))
-        , readMs_(readMs) {}
-    ~HttpConnection() { ::close(fd_); }
-    HttpConnection(const HttpConnection&) = delete;
-    HttpConnection& operator=(const HttpConnection&) = delete;
-
-    int fd() const { return fd_; }
-    const std::string& peer() const { return peer_; }
-    bool hasBufferedData() const { return !buffer_.empty(); }
-    bool waitReadable(int ms) const {
-        pollfd p{fd_, POLLIN, 0};
-        return ::poll(&p, 1, ms) > 0;
-    }
-    std::chrono::steady_clock::time_point lastActive;
-
-    bool fill() {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, readMs_) <= 0)
-            return false;
-        char chunk[65536];
-        const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (got <= 0)
-            return false;
-        buffer_.append(chunk, static_cast<size_t>(got));
-        return true;
-    }
-
-    // Reads up to and including "\r\n\r\n"; nullopt on close, time-out or when over `limit`.
-    std::optional<std::string> readHead(size_t limit, bool& tooLarge) {
-        size_t scanFrom = 0;
-        while (true) {
-            const size_t end = buffer_.find("\r\n\r\n", scanFrom);
-            if (end != std::string::npos) {
-                std::string head = buffer_.substr(0, end + 4);
-                buffer_.erase(0, end + 4);
-                return head;
-            }
-            if (buffer_.size() > limit) {
-                tooLarge = true;
-                return std::nullopt;
-            }
-            scanFrom = buffer_.size() >= 3 ? buffer_.size() - 3 : 0;
-            if (!fill())
-                return std::nullopt;
-        }
-    }
-
-    std::optional<std::string> readExactly(size_t count) {
-        while (buffer_.size() < count) {
-            if (!fill())
-                return std::nullopt;
-        }
-        std::string out = buffer_.substr(0, count);
-        buffer_.erase(0, count);
-        return out;
-    }
-
-    // Reads and drops `count` bytes; false on close or time-out.
-    bool discard(size_t count) {
-        while (buffer_.size() < count) {
-            count -= buffer_.size();
-            buffer_.clear();
-            if (!fill())
-                return false;
-        }
-        buffer_.erase(0, count);
-        return true;
-    }
-
-    std::optional<std::string> readLine() {
-        while (true) {
-            const size_t end = buffer_.find("\r\n");
-            if (end != std::string::npos) {
-                std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 2);
-                return line;
-            }
-            if (buffer_.size() > 4096 || !fill())
-                return std::nullopt;
-        }
-    }
-
-private:
-    int fd_;
-    std::string peer_;
-    int readMs_;
-    std::string buffer_;
+    Handler handler;
+    HttpLimits limits;
+    net::io_context io;
+    tcp::acceptor acceptor;
+    WorkPool pool;
+    std::atomic<size_t> connections{0};
 };
 
 namespace {
 
-std::string trim(std::string_view text) {
-    size_t start = 0;
-    size_t end = text.size();
-    while (start < end && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
-        --end;
-    return std::string(text.substr(start, end - start));
+using Request = http::request<http::string_body>;
+
+std::chrono::seconds seconds(int count) {
+    return std::chrono::seconds(count);
 }
 
-void writeResponse(int fd, const HttpResponse& response, bool headOnly, bool keepAlive) {
+bool isHttpError(const beast::error_code& error) {
+    return error.category() == http::make_error_code(http::error::bad_target).category();
+}
+
+std::string errorJson(int status, std::string_view message) {
+    return R"({"code":)" + std::to_string(status) + R"(,"message":")" + std::string(message) +
+           "\"}";
+}
+
+// The reply as bytes on the wire. A header value with a control character is never written: the
+// reply becomes a 500 instead.
+std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
+    for (const auto& [name, value] : response.headers) {
+        if (hasControlCharacters(name) || hasControlCharacters(value)) {
+            std::fprintf(stderr, "refused to send a header with control characters: %s\n",
+                         name.c_str());
+            response = HttpResponse();
+            response.json(500, errorJson(500, "Internal server error"));
+            break;
+        }
+    }
+    const auto reason =
+        http::obsolete_reason(http::int_to_status(static_cast<unsigned>(response.status)));
     std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                      reasonPhrase(response.status) + "\r\n";
+                      std::string(reason.data(), reason.size()) + "\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
-    if (response.status != 204 && response.status >= 200)
+    const bool hasBody = response.status >= 200 && response.status != 204;
+    if (hasBody)
         out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-    out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    if (!headOnly && response.status != 204)
+    if (!keepAlive)
+        out += "Connection: close\r\n";
+    out += "\r\n";
+    if (hasBody && !headOnly)
         out += response.body;
-    sendAll(fd, out);
+    return out;
 }
 
-void writeError(int fd, int status, std::string_view message) {
-    HttpResponse response;
-    response.json(status, std::string(R"({"code":)") + std::to_string(status) + R"(,"message":")" +
-                              std::string(message) + "\"}");
-    writeResponse(fd, response, false, false);
+// The request as the handlers see it; false when a name or header is not UTF-8.
+bool toHttpRequest(Request&& message, const std::string& peer, HttpRequest& request) {
+    request.method = std::string(message.method_string());
+    const std::string_view target(message.target().data(), message.target().size());
+    const size_t question = target.find('?');
+    request.path = percentDecode(target.substr(0, question), false);
+    if (question != std::string_view::npos) {
+        request.rawQuery = std::string(target.substr(question + 1));
+        request.query = parseQuery(request.rawQuery);
+    }
+    for (const auto& field : message)
+        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    request.body = std::move(message.body());
+    request.remoteAddress = peer;
+    if (!isValidUtf8(request.path))
+        return false;
+    for (const auto& [key, value] : request.query) {
+        if (!isValidUtf8(key) || !isValidUtf8(value))
+            return false;
+    }
+    for (const auto& [name, value] : request.headers) {
+        if (!isValidUtf8(value))
+            return false;
+    }
+    return true;
 }
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, HttpServer::State& server)
+        : stream_(std::move(socket))
+        , socket_(stream_.socket().native_handle())
+        , server_(server)
+        , limits_(server.limits) {
+        beast::error_code error;
+        const auto remote = stream_.socket().remote_endpoint(error);
+        if (!error)
+            peer_ = remote.address().to_string();
+    }
+
+    ~Session() { --server_.connections; }
+
+    void start() { waitForRequest(); }
+
+private:
+    // A kept-alive connection waits for the first byte of its next request with the idle
+    // deadline; from then on the head has a deadline of its own.
+    void waitForRequest() {
+        if (buffer_.size() > 0) {
+            readHead();
+            return;
+        }
+        stream_.expires_after(seconds(limits_.idleSeconds));
+        stream_.async_read_some(buffer_.prepare(16 * 1024),
+                                [self = shared_from_this()](beast::error_code error, size_t read) {
+                                    if (error)
+                                        return self->close();
+                                    self->buffer_.commit(read);
+                                    self->readHead();
+                                });
+    }
+
+    void readHead() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<uint32_t>(limits_.maxTarget + limits_.maxHeaderBytes));
+        parser_->body_limit(limits_.maxDiscardBytes); // the real limit is set once the head is in
+        stream_.expires_after(seconds(limits_.headSeconds));
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code error, size_t) { self->onHead(error); });
+    }
+
+    void onHead(beast::error_code error) {
+        if (error == http::error::header_limit)
+            return refuse(431, "Request Header Fields Too Large");
+        if (error == http::error::body_limit)
+            return close(); // announces more than is ever read: cut off
+        if (error)
+            return isHttpError(error) && error != http::error::end_of_stream &&
+                           error != http::error::partial_message
+                       ? refuse(400, "Malformed request")
+                       : close();
+        if (parser_->get().target().size() > limits_.maxTarget)
+            return refuse(414, "URI Too Long");
+        const auto length = parser_->content_length();
+        if (length && *length > limits_.maxBodyBytes)
+            return discardThenRefuse(*length);
+        parser_->body_limit(limits_.maxBodyBytes);
+        stream_.expires_after(seconds(limits_.bodySeconds));
+        if (parser_->is_done())
+            return dispatch();
+        if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
+            auto interim =
+                std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            http::async_write(
+                stream_, *interim,
+                [self = shared_from_this(), interim](beast::error_code failed, size_t) {
+                    if (failed)
+                        return self->close();
+                    self->readBody();
+                });
+            return;
+        }
+        readBody();
+    }
+
+    void readBody() {
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code error, size_t) {
+                             if (error == http::error::body_limit)
+                                 return self->refuse(413, "Payload too large");
+                             if (error)
+                                 return isHttpError(error) && error != http::error::partial_message
+                                            ? self->refuse(400, "Malformed request body")
+                                            : self->close();
+                             self->dispatch();
+                         });
+    }
+
+    // Reads and drops a body that is too large, so that the client gets to see the refusal.
+    void discardThenRefuse(uint64_t length) {
+        const size_t buffered = std::min<uint64_t>(buffer_.size(), length);
+        buffer_.consume(buffered);
+        remaining_ = length - buffered;
+        stream_.expires_after(seconds(limits_.bodySeconds));
+        discardMore();
+    }
+
+    void discardMore() {
+        if (remaining_ == 0)
+            return refuse(413, "Payload too large");
+        stream_.async_read_some(buffer_.prepare(64 * 1024),
+                                [self = shared_from_this()](beast::error_code error, size_t read) {
+                                    if (error)
+                                        return self->close();
+                                    self->remaining_ -= std::min<uint64_t>(read, self->remaining_);
+                                    self->discardMore();
+                                });
+    }
+
+    void dispatch() {
+        const bool keepAlive = parser_->keep_alive();
+        auto request = std::make_shared<HttpRequest>();
+        if (!toHttpRequest(parser_->release(), peer_, *request))
+            return refuse(400, "The request is not valid UTF-8");
+        parser_.reset();
+        stream_.expires_never(); // the database work has no read or write to wait for
+        const bool taken = server_.pool.trySubmit(
+            [self = shared_from_this(), request, keepAlive] { self->work(request, keepAlive); });
+        if (!taken)
+            refuse(503, "Service Unavailable");
+    }
+
+    // On a worker: runs the handler and sends the reply. No other operation is pending on the
+    // connection meanwhile, so the worker sends what the socket takes at once (usually all of
+    // it) and, when the client sends its next request right away and no other work waits, serves
+    // that one too. Anything else is left to the connection's own thread.
+    void work(std::shared_ptr<HttpRequest> request, bool keepAlive) {
+        while (true) {
+            HttpResponse response;
+            try {
+                server_.handler(*request, response);
+            } catch (const std::exception& failure) {
+                std::fprintf(stderr, "unexpected: %s\n", failure.what());
+                response = HttpResponse();
+                response.json(500, errorJson(500, "Internal server error"));
+            }
+            std::string bytes =
+                serialize(std::move(response), request->method == "HEAD", keepAlive);
+            size_t sent = 0;
+            const bool failed = !sendNow(bytes, sent);
+            if (failed || sent < bytes.size() || !keepAlive) {
+                net::post(stream_.get_executor(),
+                          [self = shared_from_this(), bytes = std::move(bytes), sent, failed,
+                           keepAlive]() mutable {
+                              if (failed)
+                                  return self->close();
+                              self->writeRest(std::move(bytes), sent, keepAlive);
+                          });
+                return;
+            }
+            request = nextRequestAtOnce(keepAlive);
+            if (!request) {
+                net::post(stream_.get_executor(),
+                          [self = shared_from_this()] { self->waitForRequest(); });
+                return;
+            }
+        }
+    }
+
+    // False when the connection failed; `sent` tells how much the socket took without waiting.
+    bool sendNow(const std::string& bytes, size_t& sent) {
+        while (sent < bytes.size()) {
+            const ssize_t written = ::send(socket_, bytes.data() + sent, bytes.size() - sent,
+                                           MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (written > 0)
+                sent += static_cast<size_t>(written);
+            else if (written < 0 && errno == EINTR)
+                continue;
+            else
+                return written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+        return true;
+    }
+
+    // The next request when it arrives whole within a moment (while no other work waits),
+    // well-formed and within the limits; otherwise null, with any bytes read kept for the
+    // connection's own thread.
+    std::shared_ptr<HttpRequest> nextRequestAtOnce(bool& keepAlive) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        http::request_parser<http::string_body> parser;
+        parser.header_limit(static_cast<uint32_t>(limits_.maxTarget + limits_.maxHeaderBytes));
+        parser.body_limit(limits_.maxBodyBytes);
+        parser.eager(true);
+        size_t used = 0;
+        while (true) {
+            while (!parser.is_done() && used < buffer_.size()) {
+                const auto data = buffer_.data();
+                beast::error_code error;
+                const size_t step = parser.put(
+                    net::buffer(static_cast<const char*>(data.data()) + used, data.size() - used),
+                    error);
+                used += step;
+                if (error == http::error::need_more)
+                    break;
+                if (error || step == 0)
+                    return nullptr;
+            }
+            if (parser.is_done())
+                break;
+            // Waits in short slices, so that work queued meanwhile is not held up.
+            pollfd waiting{socket_, POLLIN, 0};
+            int ready = 0;
+            while (ready == 0) {
+                if (server_.pool.queued() > 0 || std::chrono::steady_clock::now() >= deadline)
+                    return nullptr;
+                ready = ::poll(&waiting, 1, 1);
+            }
+            if (ready < 0)
+                return nullptr;
+            const auto space = buffer_.prepare(16 * 1024);
+            const ssize_t got = ::recv(socket_, space.data(), space.size(), MSG_DONTWAIT);
+            if (got <= 0)
+                return nullptr;
+            buffer_.commit(static_cast<size_t>(got));
+        }
+        if (parser.get().target().size() > limits_.maxTarget ||
+            parser.get().count(http::field::expect) > 0)
+            return nullptr;
+        auto request = std::make_shared<HttpRequest>();
+        keepAlive = parser.keep_alive();
+        if (!toHttpRequest(parser.release(), peer_, *request))
+            return nullptr; // bytes kept: the connection's thread refuses it
+        buffer_.consume(used);
+        return request;
+    }
+
+    void writeRest(std::string bytes, size_t from, bool keepAlive) {
+        if (from == bytes.size())
+            return afterReply(keepAlive);
+        out_ = std::move(bytes);
+        stream_.expires_after(seconds(limits_.writeSeconds));
+        net::async_write(stream_, net::buffer(out_.data() + from, out_.size() - from),
+                         [self = shared_from_this(), keepAlive](beast::error_code error, size_t) {
+                             if (error)
+                                 return self->close();
+                             self->afterReply(keepAlive);
+                         });
+    }
+
+    void afterReply(bool keepAlive) {
+        out_.clear();
+        if (!keepAlive)
+            return close();
+        waitForRequest();
+    }
+
+    // Answers with an error and closes the connection.
+    void refuse(int status, std::string_view message) {
+        HttpResponse response;
+        response.json(status, errorJson(status, message));
+        writeRest(serialize(std::move(response), false, false), 0, false);
+    }
+
+    void close() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream_.close();
+    }
+
+    beast::tcp_stream stream_;
+    const int socket_; // for the worker's send: never closed while the session lives
+    HttpServer::State& server_;
+    const HttpLimits& limits_;
+    std::string peer_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::string out_; // the part of a reply the socket did not take at once
+    uint64_t remaining_ = 0;
+};
 
 } // namespace
 
-HttpServer::HttpServer(Handler handler, size_t workers, HttpLimits limits)
-    : handler_(std::move(handler))
-    , limits_(limits)
-    , workerCount_(workers) {}
+void HttpServer::State::accept() {
+    acceptor.async_accept(net::make_strand(io),
+                          [this](beast::error_code error, tcp::socket socket) {
+                              if (!error) {
+                                  if (connections.load() >= limits.maxConnections) {
+                                      beast::error_code ignored;
+                                      socket.close(ignored);
+                                  } else {
+                                      ++connections;
+                                      socket.set_option(tcp::no_delay(true), error);
+                                      std::make_shared<Session>(std::move(socket), *this)->start();
+                                  }
+                              }
+                              if (acceptor.is_open())
+                                  accept();
+                          });
+}
+
+HttpServer::HttpServer(Handler handler, HttpLimits limits)
+    : state_(std::make_unique<State>(std::move(handler), limits)) {}
 
 HttpServer::~HttpServer() {
     stop();
-    for (auto& worker : workers_) {
-        if (worker.joinable())
-            worker.join();
-    }
-    if (listenFd_ >= 0)
-        ::close(listenFd_);
-    if (epollFd_ >= 0)
-        ::close(epollFd_);
 }
 
 bool HttpServer::listen(const std::string& host, int port) {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
-    if (listenFd_ < 0 || epollFd_ < 0)
+    beast::error_code error;
+    const auto address = net::ip::make_address(host, error);
+    if (error)
         return false;
-    const int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
-        return false;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return false;
-    if (::listen(listenFd_, 512) != 0)
-        return false;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = listenFd_;
-    return ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &event) == 0;
+    const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+    auto& acceptor = state_->acceptor;
+    acceptor.open(endpoint.protocol(), error);
+    if (!error)
+        acceptor.set_option(net::socket_base::reuse_address(true), error);
+    if (!error)
+        acceptor.bind(endpoint, error);
+    if (!error)
+        acceptor.listen(net::socket_base::max_listen_connections, error);
+    return !error;
 }
 
-// Waits for new connections and for idle keep-alive connections to send their next request;
-// only connections with a request go to the workers.
 void HttpServer::run() {
-    for (size_t i = 0; i < workerCount_; ++i)
-        workers_.emplace_back([this] { workerLoop(); });
-    auto lastSweep = std::chrono::steady_clock::now();
-    epoll_event events[64];
-    while (!stopping_) {
-        const int count = ::epoll_wait(epollFd_, events, 64, 200);
-        for (int i = 0; i < count; ++i) {
-            if (events[i].data.fd == listenFd_) {
-                acceptAll();
-                continue;
-            }
-            std::lock_guard lock(mutex_);
-            const auto found = idle_.find(events[i].data.fd);
-            if (found == idle_.end())
-                continue;
-            ready_.push_back(std::move(found->second));
-            idle_.erase(found);
-            readyChanged_.notify_one();
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastSweep > std::chrono::seconds(1)) {
-            lastSweep = now;
-            std::lock_guard lock(mutex_);
-            for (auto it = idle_.begin(); it != idle_.end();) {
-                if (now - it->second->lastActive > std::chrono::seconds(limits_.idleSeconds))
-                    it = idle_.erase(it); // closes the socket
-                else
-                    ++it;
-            }
-        }
-    }
-}
-
-void HttpServer::acceptAll() {
-    while (true) {
-        sockaddr_in peer{};
-        socklen_t length = sizeof peer;
-        const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&peer), &length,
-                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
-            return;
-        // Reads wait with poll(); the socket itself blocks for simple writes.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        char text[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-        auto connection = std::make_unique<HttpConnection>(fd, text, limits_.readSeconds * 1000);
-        connection->lastActive = std::chrono::steady_clock::now();
-        park(std::move(connection), true);
-    }
-}
-
-void HttpServer::park(std::unique_ptr<HttpConnection> connection, bool isNew) {
-    const int fd = connection->fd();
-    std::lock_guard lock(mutex_);
-    idle_[fd] = std::move(connection);
-    epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-    event.data.fd = fd;
-    if (::epoll_ctl(epollFd_, isNew ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event) != 0)
-        idle_.erase(fd);
+    state_->accept();
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < state_->limits.ioThreads; ++i)
+        threads.emplace_back([this] { state_->io.run(); });
+    state_->io.run();
+    for (auto& thread : threads)
+        thread.join();
 }
 
 void HttpServer::stop() {
-    stopping_ = true;
-    readyChanged_.notify_all();
-}
-
-void HttpServer::workerLoop() {
-    while (true) {
-        std::unique_ptr<HttpConnection> connection;
-        {
-            std::unique_lock lock(mutex_);
-            readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
-            if (stopping_)
-                return;
-            connection = std::move(ready_.front());
-            ready_.pop_front();
-        }
-        // A client that sends its next request right away is served without a hand-over.
-        bool open = true;
-        do {
-            open = serveOne(*connection);
-        } while (open &&
-                 (connection->hasBufferedData() || connection->waitReadable(limits_.lingerMs)));
-        if (open) {
-            connection->lastActive = std::chrono::steady_clock::now();
-            park(std::move(connection), false);
-        }
-    }
-}
-
-bool HttpServer::serveOne(HttpConnection& connection) {
-    const int fd = connection.fd();
-    bool tooLarge = false;
-    const auto head =
-        connection.readHead(limits_.maxRequestLine + limits_.maxHeaderBytes, tooLarge);
-    if (!head) {
-        if (tooLarge)
-            writeError(fd, 414, "URI Too Long");
-        return false;
-    }
-    HttpRequest request;
-    request.remoteAddress = connection.peer();
-    const size_t lineEnd = head->find("\r\n");
-    const std::string line = head->substr(0, lineEnd);
-    const size_t firstSpace = line.find(' ');
-    const size_t lastSpace = line.rfind(' ');
-    if (firstSpace == std::string::npos || lastSpace == firstSpace) {
-        writeError(fd, 400, "Malformed request line");
-        return false;
-    }
-    if (line.size() > limits_.maxRequestLine) {
-        writeError(fd, 414, "URI Too Long");
-        return false;
-    }
-    if (head->size() - line.size() > limits_.maxHeaderBytes) {
-        writeError(fd, 431, "Request Header Fields Too Large");
-        return false;
-    }
-    request.method = line.substr(0, firstSpace);
-    const std::string target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-    const std::string version = line.substr(lastSpace + 1);
-    const size_t question = target.find('?');
-    request.path = percentDecode(target.substr(0, question), false);
-    if (question != std::string::npos) {
-        request.rawQuery = target.substr(question + 1);
-        request.query = parseQuery(request.rawQuery);
-    }
-    size_t position = lineEnd + 2;
-    while (position < head->size()) {
-        const size_t end = head->find("\r\n", position);
-        if (end == std::string::npos || end == position)
-            break;
-        const std::string headerLine = head->substr(position, end - position);
-        const size_t colon = headerLine.find(':');
-        if (colon != std::string::npos)
-            request.headers.emplace_back(trim(headerLine.substr(0, colon)),
-                                         trim(headerLine.substr(colon + 1)));
-        position = end + 2;
-    }
-
-    bool keepAlive = version == "HTTP/1.1";
-    const std::string connectionHeader = request.header("Connection");
-    if (equalsIgnoreCase(connectionHeader, "close"))
-        keepAlive = false;
-    else if (equalsIgnoreCase(connectionHeader, "keep-alive"))
-        keepAlive = true;
-
-    if (equalsIgnoreCase(request.header("Expect"), "100-continue"))
-        sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n");
-
-    if (equalsIgnoreCase(request.header("Transfer-Encoding"), "chunked")) {
-        while (true) {
-            const auto sizeLine = connection.readLine();
-            if (!sizeLine)
-                return false;
-            const size_t chunkSize = std::strtoul(sizeLine->c_str(), nullptr, 16);
-            if (request.body.size() + chunkSize > limits_.maxBodyBytes) {
-                writeError(fd, 413, "Payload too large");
-                return false;
-            }
-            if (chunkSize == 0) {
-                while (true) {
-                    const auto trailer = connection.readLine();
-                    if (!trailer)
-                        return false;
-                    if (trailer->empty())
-                        break;
-                }
-                break;
-            }
-            const auto chunk = connection.readExactly(chunkSize + 2);
-            if (!chunk)
-                return false;
-            request.body.append(*chunk, 0, chunkSize);
-        }
-    } else if (request.hasHeader("Content-Length")) {
-        const std::string lengthText = request.header("Content-Length");
-        char* end = nullptr;
-        const unsigned long long length = std::strtoull(lengthText.c_str(), &end, 10);
-        if (end == lengthText.c_str() || *end != '\0') {
-            writeError(fd, 400, "Malformed Content-Length");
-            return false;
-        }
-        if (length > limits_.maxBodyBytes) {
-            // Read what the client sends so that it gets to see the refusal.
-            if (length <= limits_.maxDiscardBytes &&
-                connection.discard(static_cast<size_t>(length)))
-                writeError(fd, 413, "Payload too large");
-            return false;
-        }
-        const auto body = connection.readExactly(static_cast<size_t>(length));
-        if (!body)
-            return false;
-        request.body = *body;
-    }
-
-    HttpResponse response;
-    handler_(request, response);
-    writeResponse(fd, response, request.method == "HEAD", keepAlive);
-    return keepAlive && !stopping_;
+    state_->pool.stop();
+    state_->io.stop();
 }
 
 } // namespace velmora::gateway

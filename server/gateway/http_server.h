@@ -2,39 +2,36 @@
 
 #include "http_message.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <unordered_map>
-#include <vector>
 
 namespace velmora::gateway {
 
 struct HttpLimits {
-    size_t maxRequestLine = 256 * 1024; // long filter lists travel in the query string
-    size_t maxHeaderBytes = 64 * 1024;
+    size_t maxTarget = 256 * 1024;     // long filter lists travel in the query string
+    size_t maxHeaderBytes = 64 * 1024; // the header fields besides the request line
     size_t maxBodyBytes = 8 * 1024 * 1024;
     size_t maxDiscardBytes = 64 * 1024 * 1024; // larger bodies are cut off without a reply
-    int idleSeconds = 60; // keep-alive connections without a request are closed after this
-    int readSeconds = 10; // longest wait for the rest of a request already begun
-    int lingerMs = 20;    // a worker waits this long for a connection's next request
+    int idleSeconds = 60;  // a kept-alive connection may wait this long for its next request
+    int headSeconds = 10;  // a request head must arrive whole this soon after its first byte
+    int bodySeconds = 30;  // and its body this soon after the head
+    int writeSeconds = 30; // the client must take the reply within this
+    size_t maxConnections = 4096;
+    size_t ioThreads = 2;    // read and write sockets, never wait for the database
+    size_t workers = 16;     // run the handler, one request each, in arrival order
+    size_t maxQueued = 1024; // requests waiting for a worker; more are answered 503
 };
 
-class HttpConnection;
-
-// A small HTTP/1.1 server: one thread waits (epoll) for connections that have a request, a fixed
-// pool of workers serves one request at a time each; idle keep-alive connections hold no worker.
+// HTTP/1.1 on Boost.Beast: sockets are served asynchronously by a few threads with deadlines for
+// every read and write, and each complete request goes to a bounded pool of workers. A
+// connection has at most one request in work, so connections are served in turn.
 class HttpServer {
 public:
     using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
-    HttpServer(Handler handler, size_t workers, HttpLimits limits);
+    HttpServer(Handler handler, HttpLimits limits);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -43,23 +40,10 @@ public:
     void run(); // blocks until stop()
     void stop();
 
-private:
-    void workerLoop();
-    void acceptAll();
-    void park(std::unique_ptr<HttpConnection> connection, bool isNew);
-    bool serveOne(HttpConnection& connection); // false: close the connection
+    struct State;
 
-    Handler handler_;
-    HttpLimits limits_;
-    size_t workerCount_;
-    int listenFd_ = -1;
-    int epollFd_ = -1;
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::condition_variable readyChanged_;
-    std::deque<std::unique_ptr<HttpConnection>> ready_;
-    std::unordered_map<int, std::unique_ptr<HttpConnection>> idle_;
-    std::vector<std::thread> workers_;
+private:
+    std::unique_ptr<State> state_;
 };
 
 } // namespace velmora::gateway

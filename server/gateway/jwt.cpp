@@ -1,5 +1,7 @@
 #include "jwt.h"
 
+#include "json_body.h"
+
 #include <cctype>
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
@@ -110,21 +112,22 @@ JwtResult verifyJwt(std::string_view token, std::string_view secret, std::time_t
     const auto signature = base64UrlDecode(token.substr(second + 1));
     if (!header || !payload || !signature)
         return result;
-    const auto headerJson = nlohmann::json::parse(*header, nullptr, false);
+    const auto headerJson = parseJson(*header);
     if (!headerJson.is_object() || headerJson.value("alg", "") != "HS256")
         return result;
     if (!constantTimeEquals(*signature, hmacSha256(secret, token.substr(0, second)))) {
         result.status = JwtStatus::BadSignature;
         return result;
     }
-    const auto claims = nlohmann::json::parse(*payload, nullptr, false);
+    const auto claims = parseJson(*payload);
     if (!claims.is_object())
         return result;
-    if (claims.contains("exp")) {
-        if (!claims["exp"].is_number() || claims["exp"].get<double>() <= static_cast<double>(now)) {
-            result.status = JwtStatus::Expired;
-            return result;
-        }
+    // A token without an expiry would be valid for ever: refused like a malformed one.
+    if (!claims.contains("exp") || !claims["exp"].is_number())
+        return result;
+    if (claims["exp"].get<double>() <= static_cast<double>(now)) {
+        result.status = JwtStatus::Expired;
+        return result;
     }
     result.status = JwtStatus::Valid;
     result.claims = *payload;

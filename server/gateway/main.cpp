@@ -11,6 +11,7 @@
 #include <map>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace velmora::gateway;
@@ -83,9 +84,19 @@ int main(int argc, char** argv) {
 
     GatewayContext context(settings);
     GatewayRouter router(context);
+    HttpLimits limits;
+    limits.workers = workers;
+    // Room for every connection the server keeps, within what the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < limits.maxConnections + 256)
+            limits.maxConnections = files.rlim_cur > 512 ? files.rlim_cur - 256 : 256;
+    }
     HttpServer server([&](const HttpRequest& request,
                           HttpResponse& response) { router.handle(request, response); },
-                      workers, HttpLimits{});
+                      limits);
     if (!server.listen("127.0.0.1", settings.port)) {
         std::fprintf(stderr, "velmora-backend: cannot listen on 127.0.0.1:%d\n", settings.port);
         return 1;
@@ -99,7 +110,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stderr, nullptr, _IOLBF, 0);
     std::fprintf(stderr, "velmora-backend listening on %s\n", settings.baseUrl.c_str());
     server.run();
-    // Idle keep-alive connections would hold the workers for seconds: leave at once instead.
+    // Kept-alive connections and queued work are dropped: leave at once.
     std::fflush(stderr);
     std::_Exit(0);
 }

@@ -44,6 +44,10 @@ std::optional<std::string> ObjectStore::get(const std::string& hash) const {
     return bytes.str();
 }
 
+bool ObjectStore::contains(const std::string& hash) const {
+    return std::filesystem::exists(pathFor(hash));
+}
+
 void ObjectStore::remove(const std::string& hash) {
     if (hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos)
         std::remove(pathFor(hash).c_str());

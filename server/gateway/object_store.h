@@ -13,6 +13,7 @@ public:
     explicit ObjectStore(std::string root);
     std::string put(const std::string& bytes); // returns the content hash
     std::optional<std::string> get(const std::string& hash) const;
+    bool contains(const std::string& hash) const;
     void remove(const std::string& hash);
     std::mutex& writeLock() { return mutex_; }
 

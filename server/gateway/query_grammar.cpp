@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
@@ -31,7 +32,7 @@ public:
     }
 
     std::vector<SelectItem> parse() {
-        auto items = list();
+        auto items = list(0);
         if (pos_ != text_.size())
             fail();
         return items;
@@ -65,19 +66,19 @@ private:
         return text_.substr(start, pos_ - start);
     }
 
-    std::vector<SelectItem> list() {
+    std::vector<SelectItem> list(int depth) {
         std::vector<SelectItem> items;
         if (pos_ >= text_.size() || peek(')'))
             return items;
-        items.push_back(item());
+        items.push_back(item(depth));
         while (peek(',')) {
             ++pos_;
-            items.push_back(item());
+            items.push_back(item(depth));
         }
         return items;
     }
 
-    SelectItem item() {
+    SelectItem item(int depth) {
         SelectItem result;
         if (peek('*')) {
             ++pos_;
@@ -108,8 +109,12 @@ private:
             }
             if (!peek('('))
                 fail();
+            if (depth + 1 > kMaxEmbedDepth)
+                throw parseError("\"failed to parse select parameter\"",
+                                 "embeds nest deeper than " + std::to_string(kMaxEmbedDepth) +
+                                     " levels");
             ++pos_;
-            result.children = list();
+            result.children = list(depth + 1);
             if (!peek(')'))
                 fail();
             ++pos_;
@@ -212,35 +217,109 @@ Condition parseCondition(const std::string& column, const std::string& expressio
     return condition;
 }
 
-LogicTree parseLogicTree(const std::string& text, bool isOr, bool negate) {
-    if (text.size() < 2 || text.front() != '(' || text.back() != ')')
-        throw parseError("\"failed to parse logic tree (" + text + ")\"",
-                         "the conditions must be enclosed in parentheses");
-    LogicTree tree;
-    tree.isOr = isOr;
-    tree.negate = negate;
-    for (const auto& part : splitTopLevel(text.substr(1, text.size() - 2))) {
-        std::string item = part;
-        bool itemNegate = false;
-        if (item.rfind("not.", 0) == 0 &&
-            (item.rfind("not.and(", 0) == 0 || item.rfind("not.or(", 0) == 0)) {
-            itemNegate = true;
-            item = item.substr(4);
+namespace {
+
+// Reads "(item,item,...)" where an item is [not.]and(...), [not.]or(...) or column.op.value, in
+// one pass over the text: groups recurse on the same text, so nothing is copied per level.
+class LogicParser {
+public:
+    explicit LogicParser(const std::string& text)
+        : text_(text) {}
+
+    LogicTree parse(bool isOr, bool negate) {
+        LogicTree tree = group(isOr, negate, 1);
+        if (pos_ != text_.size())
+            fail("unexpected text after the closing parenthesis");
+        return tree;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& details) const {
+        throw parseError("\"failed to parse logic tree (" + text_ + ")\"", details);
+    }
+
+    bool startsWith(std::string_view prefix) const {
+        return std::string_view(text_).substr(pos_, prefix.size()) == prefix;
+    }
+
+    LogicTree group(bool isOr, bool negate, int depth) {
+        if (depth > kMaxLogicDepth)
+            fail("and/or groups nest deeper than " + std::to_string(kMaxLogicDepth) + " levels");
+        if (pos_ >= text_.size() || text_[pos_] != '(')
+            fail("the conditions must be enclosed in parentheses");
+        ++pos_;
+        LogicTree tree;
+        tree.isOr = isOr;
+        tree.negate = negate;
+        if (pos_ < text_.size() && text_[pos_] == ')') {
+            ++pos_;
+            return tree;
         }
-        if (item.rfind("and(", 0) == 0) {
-            tree.items.push_back(parseLogicTree(item.substr(3), false, itemNegate));
-        } else if (item.rfind("or(", 0) == 0) {
-            tree.items.push_back(parseLogicTree(item.substr(2), true, itemNegate));
-        } else {
-            const size_t dot = item.find('.');
-            if (dot == std::string::npos || dot == 0)
-                throw parseError("\"failed to parse logic tree (" + text + ")\"",
-                                 "expected column.operator.value");
-            tree.items.push_back(
-                parseCondition(unquote(item.substr(0, dot)), item.substr(dot + 1)));
+        while (true) {
+            tree.items.push_back(item(depth));
+            if (pos_ >= text_.size())
+                fail("missing closing parenthesis");
+            if (text_[pos_] == ')') {
+                ++pos_;
+                return tree;
+            }
+            ++pos_; // the comma
         }
     }
-    return tree;
+
+    LogicItem item(int depth) {
+        bool negate = false;
+        if (startsWith("not.and(") || startsWith("not.or(")) {
+            negate = true;
+            pos_ += 4;
+        }
+        if (startsWith("and(")) {
+            pos_ += 3;
+            return group(false, negate, depth + 1);
+        }
+        if (startsWith("or(")) {
+            pos_ += 2;
+            return group(true, negate, depth + 1);
+        }
+        // A condition runs to the next comma or closing parenthesis outside quotes and lists.
+        const size_t start = pos_;
+        int nesting = 0;
+        bool quoted = false;
+        for (; pos_ < text_.size(); ++pos_) {
+            const char c = text_[pos_];
+            if (quoted) {
+                if (c == '\\')
+                    ++pos_;
+                else if (c == '"')
+                    quoted = false;
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == '(') {
+                ++nesting;
+            } else if (c == ')') {
+                if (nesting == 0)
+                    break;
+                --nesting;
+            } else if (c == ',' && nesting == 0) {
+                break;
+            }
+        }
+        pos_ = std::min(pos_, text_.size());
+        const std::string condition = text_.substr(start, pos_ - start);
+        const size_t dot = condition.find('.');
+        if (dot == std::string::npos || dot == 0)
+            fail("expected column.operator.value");
+        return parseCondition(unquote(condition.substr(0, dot)), condition.substr(dot + 1));
+    }
+
+    const std::string& text_;
+    size_t pos_ = 0;
+};
+
+} // namespace
+
+LogicTree parseLogicTree(const std::string& text, bool isOr, bool negate) {
+    return LogicParser(text).parse(isOr, negate);
 }
 
 std::vector<OrderTerm> parseOrder(const std::string& text) {

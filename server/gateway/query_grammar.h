@@ -62,7 +62,11 @@ struct ParsedQuery {
     bool hasColumns = false;
 };
 
-// Throws ApiError PGRST100 for text that does not follow the grammar.
+// Deepest nesting of embeds in select= and of and()/or() groups in a logic tree.
+constexpr int kMaxEmbedDepth = 16;
+constexpr int kMaxLogicDepth = 16;
+
+// Throws ApiError PGRST100 for text that does not follow the grammar or nests too deeply.
 std::vector<SelectItem> parseSelect(const std::string& text);
 Condition parseCondition(const std::string& column, const std::string& expression);
 LogicTree parseLogicTree(const std::string& text, bool isOr, bool negate);

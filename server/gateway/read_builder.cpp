@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "schema_cache.h"
 
+#include <functional>
 #include <set>
 
 namespace velmora::gateway {
@@ -155,15 +156,171 @@ std::string ReadBuilder::logicSql(const Table& table, const std::string& alias,
     return tree.negate ? "NOT (" + sql + ")" : "(" + sql + ")";
 }
 
+ReadBuilder::Embed ReadBuilder::resolveEmbed(const Table& table, const SelectItem& item) const {
+    const auto childTable = schema_.tables.find(item.name);
+    std::vector<Relationship> candidates;
+    if (childTable != schema_.tables.end()) {
+        for (const auto& key : schema_.foreignKeys) {
+            const bool hintMatches =
+                item.hint.empty() || key.name == item.hint ||
+                (key.fromColumns.size() == 1 && key.fromColumns[0] == item.hint);
+            if (!hintMatches)
+                continue;
+            if (key.fromTable == table.name && key.toTable == item.name)
+                candidates.push_back({&key, false, false});
+            if (key.toTable == table.name && key.fromTable == item.name &&
+                !(key.fromTable == key.toTable && candidates.size() &&
+                  candidates.back().key == &key))
+                candidates.push_back({&key, true, !key.fromUnique});
+        }
+    }
+    if (candidates.empty())
+        throw restError(400, "PGRST200",
+                        "Could not find a relationship between '" + table.name + "' and '" +
+                            item.name + "' in the schema cache",
+                        "Searched for a foreign key relationship between '" + table.name +
+                            "' and '" + item.name +
+                            (item.hint.empty() ? "" : "' using the hint '" + item.hint) +
+                            "' in the schema 'public', but no matches were found.");
+    if (candidates.size() > 1) {
+        nlohmann::ordered_json details = nlohmann::ordered_json::array();
+        std::string hint = "Try changing '" + item.name + "' to one of the following: ";
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            details.push_back({{"cardinality", describe(candidates[i])},
+                               {"embedding", table.name + " with " + item.name},
+                               {"relationship", candidates[i].key->name}});
+            hint += (i ? ", '" : "'") + item.name + "!" + candidates[i].key->name + "'";
+        }
+        throw restError(300, "PGRST201",
+                        "Could not embed because more than one relationship was found for '" +
+                            table.name + "' and '" + item.name + "'",
+                        details, hint + ". Find the desired relationship in the 'details' key.");
+    }
+    const Relationship& relation = candidates.front();
+    return {&childTable->second, relation.key, relation.childHoldsKey, relation.toMany};
+}
+
+std::vector<std::string> ReadBuilder::joinConditions(const Embed& embed,
+                                                     const std::string& childAlias,
+                                                     const std::string& parentAlias) const {
+    std::vector<std::string> conditions;
+    for (size_t i = 0; i < embed.key->fromColumns.size(); ++i) {
+        const std::string& from = embed.key->fromColumns[i];
+        const std::string& to = embed.key->toColumns[i];
+        if (embed.childHoldsKey)
+            conditions.push_back(childAlias + "." + quoteIdent(from) + " = " + parentAlias + "." +
+                                 quoteIdent(to));
+        else
+            conditions.push_back(childAlias + "." + quoteIdent(to) + " = " + parentAlias + "." +
+                                 quoteIdent(from));
+    }
+    return conditions;
+}
+
+const LevelOptions* ReadBuilder::optionsOf(const std::vector<std::string>& path) const {
+    const auto found = query_.levels.find(path);
+    return found == query_.levels.end() ? nullptr : &found->second;
+}
+
+void ReadBuilder::forEachInnerEmbed(
+    const Table& table, const std::vector<SelectItem>& items, const std::vector<std::string>& path,
+    const std::function<void(const SelectItem&, const Embed&, const std::vector<std::string>&,
+                             const LevelOptions*)>& visit) const {
+    for (const auto& item : items) {
+        if (item.kind != SelectItem::Kind::Embed || !item.inner)
+            continue;
+        const Embed embed = resolveEmbed(table, item);
+        auto childPath = path;
+        childPath.push_back(item.alias.empty() ? item.name : item.alias);
+        visit(item, embed, childPath, optionsOf(childPath));
+    }
+}
+
+// Whether the !inner embeds of a level can become EXISTS tests: not when an embed's own paging
+// could empty it.
+bool ReadBuilder::innerEmbedsAreTestable(const Table& table, const std::vector<SelectItem>& items,
+                                         const std::vector<std::string>& path) const {
+    bool testable = true;
+    forEachInnerEmbed(table, items, path,
+                      [&](const SelectItem& item, const Embed& embed,
+                          const std::vector<std::string>& childPath, const LevelOptions* options) {
+                          if (embed.toMany && options && (options->offset || options->limit == 0LL))
+                              testable = false;
+                          else if (testable)
+                              testable =
+                                  innerEmbedsAreTestable(*embed.table, item.children, childPath);
+                      });
+    return testable;
+}
+
+// The rows the !inner embeds demand, as EXISTS tests on the parent's own rows, so that they can
+// narrow the parent before its page is cut. Only for testable embeds (see above).
+std::vector<std::string> ReadBuilder::innerExists(const Table& table, const std::string& alias,
+                                                  const std::vector<SelectItem>& items,
+                                                  const std::vector<std::string>& path) {
+    std::vector<std::string> tests;
+    forEachInnerEmbed(table, items, path,
+                      [&](const SelectItem& item, const Embed& embed,
+                          const std::vector<std::string>& childPath, const LevelOptions* options) {
+                          const std::string childAlias = nextAlias();
+                          std::vector<std::string> where = joinConditions(embed, childAlias, alias);
+                          if (options && !options->filters.items.empty())
+                              where.push_back(logicSql(*embed.table, childAlias, options->filters));
+                          const auto nested =
+                              innerExists(*embed.table, childAlias, item.children, childPath);
+                          where.insert(where.end(), nested.begin(), nested.end());
+                          std::string test = "EXISTS (SELECT 1 FROM public." +
+                                             quoteIdent(embed.table->name) + " " + childAlias;
+                          for (size_t i = 0; i < where.size(); ++i)
+                              test += (i ? " AND " : " WHERE ") + where[i];
+                          tests.push_back(test + ")");
+                      });
+    return tests;
+}
+
+std::string ReadBuilder::count(const Table& table, const std::string& source) {
+    usedLevels_.insert({});
+    if (!innerEmbedsAreTestable(table, query_.select, {}))
+        return "SELECT count(*) FROM (" + rows(table, source, true, false) + ") _c";
+    const std::string alias = nextAlias();
+    std::vector<std::string> where = innerExists(table, alias, query_.select, {});
+    if (hasRootFilters())
+        where.insert(where.begin(), rootFilters(table, alias));
+    std::string sql = "SELECT count(*) FROM " + source + " " + alias;
+    for (size_t i = 0; i < where.size(); ++i)
+        sql += (i ? " AND " : " WHERE ") + where[i];
+    return sql;
+}
+
+std::string ReadBuilder::orderSql(const Table& table, const std::string& alias,
+                                  const LevelOptions* options) const {
+    if (!options || options->order.empty())
+        return {};
+    std::string sql = " ORDER BY ";
+    bool first = true;
+    for (const auto& term : options->order) {
+        const Column& column = requireColumn(table, term.column);
+        sql += (first ? "" : ", ") + alias + "." + quoteIdent(column.name) +
+               (term.descending ? " DESC" : " ASC");
+        if (term.nulls == OrderTerm::Nulls::First)
+            sql += " NULLS FIRST";
+        else if (term.nulls == OrderTerm::Nulls::Last)
+            sql += " NULLS LAST";
+        first = false;
+    }
+    return sql;
+}
+
 std::string ReadBuilder::level(const Table& table, const std::string& source,
                                const std::string& alias, const std::vector<SelectItem>& items,
                                const std::vector<std::string>& path,
-                               const std::vector<std::string>& joinConditions, bool withFilters,
-                               bool withPaging, std::optional<long long> extraOffset,
+                               const std::vector<std::string>& joinConditionsOfLevel,
+                               bool withFilters, bool withPaging,
+                               std::optional<long long> extraOffset,
                                std::optional<long long> extraLimit) {
     std::vector<std::string> projection;
     std::string joins;
-    std::vector<std::string> where = joinConditions;
+    std::vector<std::string> innerTests; // on the embeds' values, after the joins
 
     auto addAllColumns = [&] {
         for (const auto& column : table.columns)
@@ -190,68 +347,17 @@ std::string ReadBuilder::level(const Table& table, const std::string& source,
             continue;
         }
 
-        const auto childTable = schema_.tables.find(item.name);
-        std::vector<Relationship> candidates;
-        if (childTable != schema_.tables.end()) {
-            for (const auto& key : schema_.foreignKeys) {
-                const bool hintMatches =
-                    item.hint.empty() || key.name == item.hint ||
-                    (key.fromColumns.size() == 1 && key.fromColumns[0] == item.hint);
-                if (!hintMatches)
-                    continue;
-                if (key.fromTable == table.name && key.toTable == item.name)
-                    candidates.push_back({&key, false, false});
-                if (key.toTable == table.name && key.fromTable == item.name &&
-                    !(key.fromTable == key.toTable && candidates.size() &&
-                      candidates.back().key == &key))
-                    candidates.push_back({&key, true, !key.fromUnique});
-            }
-        }
-        if (candidates.empty())
-            throw restError(400, "PGRST200",
-                            "Could not find a relationship between '" + table.name + "' and '" +
-                                item.name + "' in the schema cache",
-                            "Searched for a foreign key relationship between '" + table.name +
-                                "' and '" + item.name +
-                                (item.hint.empty() ? "" : "' using the hint '" + item.hint) +
-                                "' in the schema 'public', but no matches were found.");
-        if (candidates.size() > 1) {
-            nlohmann::ordered_json details = nlohmann::ordered_json::array();
-            std::string hint = "Try changing '" + item.name + "' to one of the following: ";
-            for (size_t i = 0; i < candidates.size(); ++i) {
-                details.push_back({{"cardinality", describe(candidates[i])},
-                                   {"embedding", table.name + " with " + item.name},
-                                   {"relationship", candidates[i].key->name}});
-                hint += (i ? ", '" : "'") + item.name + "!" + candidates[i].key->name + "'";
-            }
-            throw restError(300, "PGRST201",
-                            "Could not embed because more than one relationship was found for '" +
-                                table.name + "' and '" + item.name + "'",
-                            details,
-                            hint + ". Find the desired relationship in the 'details' key.");
-        }
-        const Relationship relation = candidates.front();
+        const Embed embed = resolveEmbed(table, item);
         const std::string childAlias = nextAlias();
-        std::vector<std::string> childJoin;
-        for (size_t i = 0; i < relation.key->fromColumns.size(); ++i) {
-            const std::string& from = relation.key->fromColumns[i];
-            const std::string& to = relation.key->toColumns[i];
-            if (relation.childHoldsKey)
-                childJoin.push_back(childAlias + "." + quoteIdent(from) + " = " + alias + "." +
-                                    quoteIdent(to));
-            else
-                childJoin.push_back(childAlias + "." + quoteIdent(to) + " = " + alias + "." +
-                                    quoteIdent(from));
-        }
         auto childPath = path;
         childPath.push_back(outputName);
         usedLevels_.insert(childPath);
         const std::string childSql =
-            level(childTable->second, "public." + quoteIdent(item.name), childAlias, item.children,
-                  childPath, childJoin, true, relation.toMany, {}, {});
+            level(*embed.table, "public." + quoteIdent(item.name), childAlias, item.children,
+                  childPath, joinConditions(embed, childAlias, alias), true, embed.toMany, {}, {});
         const std::string joinAlias = "j" + childAlias;
         const std::string rowAlias = "r" + childAlias;
-        if (relation.toMany)
+        if (embed.toMany)
             joins += " LEFT JOIN LATERAL (SELECT coalesce(json_agg(" + rowAlias +
                      "), '[]'::json) AS v FROM (" + childSql + ") " + rowAlias + ") " + joinAlias +
                      " ON true";
@@ -260,52 +366,57 @@ std::string ReadBuilder::level(const Table& table, const std::string& source,
                      childSql + ") " + rowAlias + ") " + joinAlias + " ON true";
         projection.push_back(joinAlias + ".v AS " + quoteIdent(outputName));
         if (item.inner)
-            where.push_back(relation.toMany ? "json_array_length(" + joinAlias + ".v) > 0"
-                                            : joinAlias + ".v IS NOT NULL");
+            innerTests.push_back(embed.toMany ? "json_array_length(" + joinAlias + ".v) > 0"
+                                              : joinAlias + ".v IS NOT NULL");
     }
 
-    const auto options = query_.levels.find(path);
-    if (withFilters && options != query_.levels.end() && !options->second.filters.items.empty())
-        where.push_back(logicSql(table, alias, options->second.filters));
+    const LevelOptions* options = optionsOf(path);
+    std::vector<std::string> where = joinConditionsOfLevel;
+    if (withFilters && options && !options->filters.items.empty())
+        where.push_back(logicSql(table, alias, options->filters));
+    const std::string order = orderSql(table, alias, options);
 
-    std::string sql = "SELECT ";
-    for (size_t i = 0; i < projection.size(); ++i)
-        sql += (i ? ", " : "") + projection[i];
-    sql += " FROM " + source + " " + alias + joins;
-    for (size_t i = 0; i < where.size(); ++i)
-        sql += (i ? " AND " : " WHERE ") + where[i];
-
-    if (options != query_.levels.end() && !options->second.order.empty()) {
-        sql += " ORDER BY ";
-        bool first = true;
-        for (const auto& term : options->second.order) {
-            const Column& column = requireColumn(table, term.column);
-            sql += (first ? "" : ", ") + alias + "." + quoteIdent(column.name) +
-                   (term.descending ? " DESC" : " ASC");
-            if (term.nulls == OrderTerm::Nulls::First)
-                sql += " NULLS FIRST";
-            else if (term.nulls == OrderTerm::Nulls::Last)
-                sql += " NULLS LAST";
-            first = false;
-        }
-    }
+    std::optional<long long> limit;
+    std::optional<long long> offset;
     if (withPaging) {
-        std::optional<long long> limit;
-        std::optional<long long> offset;
-        if (options != query_.levels.end()) {
-            limit = options->second.limit;
-            offset = options->second.offset;
+        if (options) {
+            limit = options->limit;
+            offset = options->offset;
         }
         if (extraLimit)
             limit = limit ? std::min(*limit, *extraLimit) : *extraLimit;
         if (extraOffset)
             offset = *extraOffset;
-        if (limit)
-            sql += " LIMIT " + std::to_string(*limit);
-        if (offset)
-            sql += " OFFSET " + std::to_string(*offset);
     }
-    return sql;
+    std::string paging;
+    if (limit)
+        paging += " LIMIT " + std::to_string(*limit);
+    if (offset)
+        paging += " OFFSET " + std::to_string(*offset);
+
+    std::string sql = "SELECT ";
+    for (size_t i = 0; i < projection.size(); ++i)
+        sql += (i ? ", " : "") + projection[i];
+
+    // A page: cut it from the level's own rows first, so that embeds are computed for the page
+    // only. The !inner embeds narrow the rows before the cut through EXISTS tests.
+    if (!paging.empty() && !innerTests.empty() && innerEmbedsAreTestable(table, items, path)) {
+        const auto exists = innerExists(table, alias, items, path);
+        where.insert(where.end(), exists.begin(), exists.end());
+        innerTests.clear();
+    }
+    if (!paging.empty() && innerTests.empty()) {
+        std::string page = "SELECT * FROM " + source + " " + alias;
+        for (size_t i = 0; i < where.size(); ++i)
+            page += (i ? " AND " : " WHERE ") + where[i];
+        return sql + " FROM (" + page + order + paging + ") " + alias + joins + order;
+    }
+
+    where.insert(where.end(), innerTests.begin(), innerTests.end());
+    sql += " FROM " + source + " " + alias + joins;
+    for (size_t i = 0; i < where.size(); ++i)
+        sql += (i ? " AND " : " WHERE ") + where[i];
+    return sql + order + paging;
 }
 
 } // namespace velmora::gateway

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "query_grammar.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace velmora::gateway {
 struct SchemaSnapshot;
 struct Table;
 struct Column;
+struct ForeignKey;
 
 // Collects bind parameters while SQL is assembled; returns the placeholder to splice.
 class SqlParams {
@@ -30,12 +32,38 @@ public:
     std::string rows(const Table& table, const std::string& source, bool withFilters,
                      bool withPaging, std::optional<long long> extraOffset = {},
                      std::optional<long long> extraLimit = {});
+    // SELECT count(*) of the rows `rows` would give without paging, without computing embeds
+    // where the filters allow.
+    std::string count(const Table& table, const std::string& source);
     // WHERE clause (without the keyword) for the table's own filters; "true" when none.
     std::string rootFilters(const Table& table, const std::string& alias);
     bool hasRootFilters() const;
     void checkAllLevelsUsed() const;
 
 private:
+    struct Embed {
+        const Table* table;
+        const ForeignKey* key;
+        bool childHoldsKey; // one-to-many or one-to-one: the embedded table references the parent
+        bool toMany;
+    };
+
+    Embed resolveEmbed(const Table& table, const SelectItem& item) const;
+    std::vector<std::string> joinConditions(const Embed& embed, const std::string& childAlias,
+                                            const std::string& parentAlias) const;
+    const LevelOptions* optionsOf(const std::vector<std::string>& path) const;
+    void forEachInnerEmbed(
+        const Table& table, const std::vector<SelectItem>& items,
+        const std::vector<std::string>& path,
+        const std::function<void(const SelectItem&, const Embed&, const std::vector<std::string>&,
+                                 const LevelOptions*)>& visit) const;
+    bool innerEmbedsAreTestable(const Table& table, const std::vector<SelectItem>& items,
+                                const std::vector<std::string>& path) const;
+    std::vector<std::string> innerExists(const Table& table, const std::string& alias,
+                                         const std::vector<SelectItem>& items,
+                                         const std::vector<std::string>& path);
+    std::string orderSql(const Table& table, const std::string& alias,
+                         const LevelOptions* options) const;
     std::string level(const Table& table, const std::string& source, const std::string& alias,
                       const std::vector<SelectItem>& items, const std::vector<std::string>& path,
                       const std::vector<std::string>& joinConditions, bool withFilters,

@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "gateway_context.h"
 #include "http_message.h"
+#include "json_body.h"
 #include "read_builder.h"
 #include "value_binding.h"
 
@@ -27,10 +28,15 @@ const Table& requireTable(GatewayContext& context, std::shared_ptr<const SchemaS
     return found->second;
 }
 
+// GET and HEAD never write: their statements run in read-only transactions.
+bool isReadMethod(const HttpRequest& request) {
+    return request.method == "GET" || request.method == "HEAD";
+}
+
 nlohmann::json parseBody(const std::string& body) {
     if (body.empty())
         throw restError(400, "PGRST102", "Empty or invalid json");
-    auto parsed = nlohmann::json::parse(body, nullptr, false);
+    auto parsed = parseJson(body);
     if (parsed.is_discarded())
         throw restError(400, "PGRST102", "Empty or invalid json");
     return parsed;
@@ -64,12 +70,14 @@ void sendRows(const HttpRequest& request, HttpResponse& response, const PgResult
 void runAndSendRows(GatewayContext& context, const HttpRequest& request, HttpResponse& response,
                     const Caller& caller, const std::string& sql, const Params& params,
                     int status) {
+    const bool readOnly = isReadMethod(request);
     if (!wantsSingleObject(request)) {
-        sendRows(request, response, context.db.execAs(caller.role, caller.claims, sql, params),
-                 status, 0, false);
+        sendRows(request, response,
+                 context.db.execAs(caller.role, caller.claims, sql, params, readOnly), status, 0,
+                 false);
         return;
     }
-    Transaction transaction(context.db, caller.role, caller.claims);
+    Transaction transaction(context.db, caller.role, caller.claims, readOnly);
     sendRows(request, response, transaction.exec(sql, params), status, 0, false);
     transaction.commit();
 }
@@ -146,11 +154,12 @@ void RestHandler::read(const HttpRequest& request, HttpResponse& response, const
     const std::string source = "public." + quoteIdent(table.name);
     std::string sql = projection(wantsSingleObject(request));
     if (withTotal)
-        sql += ", (SELECT count(*) FROM (" + builder.rows(table, source, true, false) + ") _c)";
+        sql += ", (" + builder.count(table, source) + ")";
     sql += " FROM (" + builder.rows(table, source, true, true, range.offset, range.limit) + ") _r";
     builder.checkAllLevelsUsed();
 
-    const PgResult result = context_.db.execAs(caller.role, caller.claims, sql, params.values);
+    const PgResult result =
+        context_.db.execAs(caller.role, caller.claims, sql, params.values, true);
     const auto rootOptions = query.levels.find({});
     long long offset = range.offset.value_or(0);
     if (!range.offset && rootOptions != query.levels.end() && rootOptions->second.offset)
@@ -330,7 +339,7 @@ void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const 
     nlohmann::json arguments = nlohmann::json::object();
     if (request.method == "POST") {
         if (!request.body.empty()) {
-            arguments = nlohmann::json::parse(request.body, nullptr, false);
+            arguments = parseJson(request.body);
             if (arguments.is_discarded())
                 throw restError(400, "PGRST102", "Empty or invalid json");
         }
@@ -409,8 +418,9 @@ void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const 
     }
     call += ")";
 
+    const bool readOnly = isReadMethod(request);
     if (chosen->returnsVoid) {
-        context_.db.execAs(caller.role, caller.claims, "SELECT " + call, params.values);
+        context_.db.execAs(caller.role, caller.claims, "SELECT " + call, params.values, readOnly);
         response.status = 204;
         return;
     }
@@ -420,8 +430,8 @@ void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const 
                        params.values, 200);
         return;
     }
-    const PgResult result = context_.db.execAs(caller.role, caller.claims,
-                                               "SELECT to_json(" + call + ")::text", params.values);
+    const PgResult result = context_.db.execAs(
+        caller.role, caller.claims, "SELECT to_json(" + call + ")::text", params.values, readOnly);
     response.json(200, result.isNull(0, 0) ? "null" : result.value(0, 0));
 }
 

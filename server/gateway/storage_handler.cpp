@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "gateway_context.h"
 #include "http_message.h"
+#include "json_body.h"
 #include "jwt.h"
 #include "read_builder.h"
 
@@ -185,19 +186,33 @@ void StorageHandler::upload(const HttpRequest& request, HttpResponse& response,
     else if (cacheControl.find_first_not_of("0123456789") == std::string::npos)
         cacheControl = "max-age=" + cacheControl;
 
+    // The row is written first: bytes are stored only for an object the row rules accepted, and
+    // bytes an upsert replaced are removed once nothing refers to them.
     std::lock_guard lock(store_.writeLock());
-    const std::string hash = store_.put(request.body);
+    const std::string hash = sha256Hex(request.body);
     Transaction transaction(context_.db, caller.role, caller.claims);
     std::string sql =
-        "INSERT INTO storage.objects (id, bucket_id, name, content_type, cache_control, size, "
+        "WITH old AS (SELECT content_sha256 FROM storage.objects WHERE bucket_id = $2 AND name = "
+        "$3) INSERT INTO storage.objects (id, bucket_id, name, content_type, cache_control, size, "
         "content_sha256) VALUES ($1::uuid, $2, $3, $4, $5, $6::integer, $7)";
     if (upsert)
         sql += " ON CONFLICT (bucket_id, name) DO UPDATE SET content_type = EXCLUDED.content_type, "
                "cache_control = EXCLUDED.cache_control, size = EXCLUDED.size, content_sha256 = "
                "EXCLUDED.content_sha256, owner = EXCLUDED.owner, updated_at = now()";
-    transaction.exec(sql, {id, bucket, key, contentType, cacheControl,
-                           std::to_string(request.body.size()), hash});
-    transaction.commit();
+    sql += " RETURNING (SELECT content_sha256 FROM old)";
+    const PgResult written = transaction.exec(sql, {id, bucket, key, contentType, cacheControl,
+                                                    std::to_string(request.body.size()), hash});
+    const bool hadBytes = store_.contains(hash);
+    store_.put(request.body);
+    try {
+        transaction.commit();
+    } catch (...) {
+        if (!hadBytes)
+            store_.remove(hash);
+        throw;
+    }
+    if (written.rows() > 0 && !written.isNull(0, 0) && written.value(0, 0) != hash)
+        removeUnreferenced({written.value(0, 0)});
     response.json(200, nlohmann::json({{"Id", id}, {"Key", bucket + "/" + key}}).dump());
 }
 
@@ -229,7 +244,7 @@ void StorageHandler::removeMany(const HttpRequest& request, HttpResponse& respon
     if (!single.empty()) {
         keys.push_back(single);
     } else {
-        const auto body = nlohmann::json::parse(request.body, nullptr, false);
+        const auto body = parseJson(request.body);
         if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
             throw storageError(400, "InvalidRequest", "body must have a list of prefixes");
         for (const auto& item : body["prefixes"]) {
@@ -269,8 +284,7 @@ void StorageHandler::removeUnreferenced(const std::vector<std::string>& hashes) 
 
 void StorageHandler::sign(const HttpRequest& request, HttpResponse& response, const Caller& caller,
                           const std::string& bucket, const std::string& key) {
-    const auto body =
-        nlohmann::json::parse(request.body.empty() ? "{}" : request.body, nullptr, false);
+    const auto body = parseJson(request.body.empty() ? "{}" : request.body);
     if (!body.is_object())
         throw storageError(400, "InvalidRequest", "body must be a JSON object");
     const auto expiresValue = body.value("expiresIn", nlohmann::json(60));

@@ -130,3 +130,11 @@ insert into storage.buckets (id, public, file_size_limit, allowed_mime_types)
 create policy sample_files_school on storage.objects for all to authenticated
   using (bucket_id = 'sample-files' and (storage.foldername(name))[1] = public.sample_my_school()::text)
   with check (bucket_id = 'sample-files' and (storage.foldername(name))[1] = public.sample_my_school()::text);
+
+-- The Google sign-in stand-in, which the sign-in tests go through.
+update velmora_private.platform_settings set value = 'true' where key = 'google_stand_in';
+
+-- A procedure that writes: GET and HEAD must not be able to run it.
+create function public.sample_add_note(p_school_id uuid, p_body text) returns uuid
+language sql as $$
+  insert into public.sample_notes (school_id, body) values (p_school_id, p_body) returning id $$;

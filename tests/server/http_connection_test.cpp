@@ -1,5 +1,6 @@
 // The gateway's HTTP layer: idle keep-alive connections must not hold up other clients.
 #include "tests/server/gateway_client.h"
+#include "tests/server/raw_http.h"
 #include "tests/support/test_backend.h"
 
 #include <chrono>
@@ -27,6 +28,17 @@ TEST(HttpConnectionTest, IdleKeepAliveConnectionsDoNotBlockNewRequests) {
     for (auto& client : idle)
         EXPECT_EQ(client->Get("/rest/v1/rpc/sample_add?p_a=3", headers)->body, "13")
             << "kept connections still serve";
+}
+
+TEST(HttpConnectionTest, RequestsSentTogetherAreAnsweredInOrder) {
+    RawConnection connection;
+    ASSERT_TRUE(connection.send(rawRequest("GET", "/rest/v1/rpc/sample_add?p_a=1") +
+                                rawRequest("GET", "/rest/v1/rpc/sample_add?p_a=2") +
+                                rawRequest("GET", "/rest/v1/%FF", "Connection: close\r\n")));
+    EXPECT_EQ(connection.read().body, "11");
+    EXPECT_EQ(connection.read().body, "12");
+    EXPECT_EQ(connection.read().status, 400);
+    EXPECT_TRUE(connection.closedByServer(std::chrono::seconds(2)));
 }
 
 } // namespace

@@ -225,6 +225,30 @@ TEST_F(RestReadTest, PagesWithLimitOffsetRangeAndCounts) {
     EXPECT_EQ(none.header("Content-Range"), "*/4");
 }
 
+TEST_F(RestReadTest, PagesWithEmbedsKeepOrderCountsAndInnerFilters) {
+    const Reply page = client.get(students("select=full_name,sample_classes!inner(name)"
+                                           "&sample_classes.level=eq.1&order=full_name.desc"
+                                           "&limit=1&offset=1"),
+                                  {{"Prefer", "count=exact"}});
+    ASSERT_EQ(page.status, 200) << page.body;
+    EXPECT_EQ(page.json(),
+              nlohmann::json::parse(
+                  R"([{"full_name":"Ama Mensah","sample_classes":{"name":"Basic 1"}}])"));
+    EXPECT_EQ(page.header("Content-Range"), "1-1/2");
+
+    const Reply ranged = client.get(students("select=full_name,sample_profiles(motto)&order=fee"),
+                                    {{"Range", "0-1"}, {"Prefer", "count=exact"}});
+    EXPECT_THAT(names(ranged), ElementsAre("Yaw_Darko", "Esi (Jr), Owusu"));
+    EXPECT_EQ(ranged.header("Content-Range"), "0-1/4");
+
+    const Reply firstPupils = client.get("/rest/v1/sample_classes?school_id=eq." + school.id +
+                                         "&select=name,pupils:sample_students(full_name)&order=name"
+                                         "&pupils.order=full_name&pupils.limit=1");
+    EXPECT_EQ(firstPupils.json(),
+              nlohmann::json::parse(R"([{"name":"Basic 1","pupils":[{"full_name":"Ama Mensah"}]},
+                                        {"name":"Basic 2","pupils":[{"full_name":"Esi (Jr), Owusu"}]}])"));
+}
+
 TEST_F(RestReadTest, SingleObjectAcceptNeedsExactlyOneRow) {
     const httplib::Headers single = {{"Accept", "application/vnd.pgrst.object+json"}};
     const Reply one = client.get(students("select=full_name&full_name=eq.Yaw_Darko"), single);

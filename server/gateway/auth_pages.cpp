@@ -1,0 +1,59 @@
+#include "auth_pages.h"
+
+#include "http_message.h"
+
+namespace velmora::gateway {
+
+std::string htmlEscape(const std::string& value) {
+    std::string out;
+    for (const char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string googleConsentPage(const HttpRequest& request) {
+    auto hidden = [&](const char* name) {
+        return std::string("<input type=\"hidden\" name=\"") + name + "\" value=\"" +
+               htmlEscape(request.param(name)) + "\">";
+    };
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Sign in with Google</title>"
+           "</head><body><h1>Sign in with Google</h1>"
+           "<p>This local backend has no connection to Google. Enter the Google e-mail address to "
+           "sign in with.</p><form method=\"post\" action=\"/auth/v1/authorize\">" +
+           hidden("redirect_to") + hidden("code_challenge") + hidden("code_challenge_method") +
+           "<label>E-mail <input type=\"email\" name=\"email\" required autofocus></label> "
+           "<button type=\"submit\">Continue</button></form></body></html>";
+}
+
+std::string sitePage(bool linkExpired) {
+    const std::string message = linkExpired
+                                    ? "<h1>This link is invalid or has expired</h1>"
+                                      "<p>Return to Velmora and ask for a new link.</p>"
+                                    : "<h1>Your e-mail address is confirmed</h1>"
+                                      "<p>You can close this page and return to Velmora.</p>";
+    return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Velmora</title>"
+           "<style>body{font-family:sans-serif;max-width:36rem;margin:4rem auto;padding:0 1rem;"
+           "color:#1b1b1f}</style></head><body>" +
+           message + "</body></html>";
+}
+
+} // namespace velmora::gateway

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace velmora::gateway {
+
+struct HttpRequest;
+
+std::string htmlEscape(const std::string& value);
+
+// The local stand-in for Google's consent page: asks for the address to sign in with.
+std::string googleConsentPage(const HttpRequest& request);
+
+// The backend's own site: where an e-mailed link ends when no application address was given.
+std::string sitePage(bool linkExpired);
+
+} // namespace velmora::gateway

@@ -1,0 +1,37 @@
+// Feeds arbitrary bytes as a JSON request body and as a bearer token: the depth check, the parser,
+// the binding of every value as a column of each kind, and token verification. A crash, a stack
+// overflow, an exception other than a refusal, a hang or runaway memory is a finding.
+#include "api_error.h"
+#include "json_body.h"
+#include "jwt.h"
+#include "read_builder.h"
+#include "value_binding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+using namespace velmora::gateway;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    verifyJwt(text, "fuzzing-secret", 1700000000);
+    const nlohmann::json body = parseJson(text);
+    if (body.is_discarded())
+        return 0;
+    const nlohmann::json rows = body.is_array() ? body : nlohmann::json::array({body});
+    for (const auto& row : rows) {
+        if (!row.is_object())
+            continue;
+        for (const auto& item : row.items()) {
+            SqlParams params;
+            try {
+                bindValue(params, "text", false, false, item.value());
+                bindValue(params, "jsonb", true, false, item.value());
+                bindValue(params, "text[]", false, true, item.value());
+            } catch (const ApiError&) {
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,182 @@
+// The gateway's request grammar and SQL building without a database: query strings to SQL text
+// and bind values, the limits on nesting, and the checks on text that reaches headers.
+#include "api_error.h"
+#include "http_message.h"
+#include "json_body.h"
+#include "query_grammar.h"
+#include "read_builder.h"
+#include "schema_cache.h"
+#include "tests/server/fuzz/sample_schema.h"
+
+#include <chrono>
+#include <gmock/gmock.h>
+
+namespace velmora::gateway {
+namespace {
+
+struct Built {
+    std::string sql;
+    Params binds;
+};
+
+// What the read handler builds for GET /rest/v1/learners?<query>.
+Built buildRead(const std::string& query, bool count = false) {
+    static const SchemaSnapshot schema = fuzz::sampleSchema();
+    const ParsedQuery parsed = parseQuery(velmora::gateway::parseQuery(query));
+    SqlParams params;
+    ReadBuilder builder(schema, parsed, params);
+    const Table& learners = schema.tables.at("learners");
+    Built built;
+    built.sql = count ? builder.count(learners, "public.\"learners\"")
+                      : builder.rows(learners, "public.\"learners\"", true, true);
+    builder.checkAllLevelsUsed();
+    built.binds = params.values;
+    return built;
+}
+
+TEST(GatewaySqlTest, QueryStringsBecomeSqlWithBindValues) {
+    struct Case {
+        std::string query;
+        std::string sql;
+        Params binds;
+    };
+    const std::vector<Case> cases = {
+        {"select=id,full_name&full_name=eq.Ama",
+         R"(SELECT t0."id" AS "id", t0."full_name" AS "full_name" FROM public."learners" t0 )"
+         R"(WHERE (t0."full_name" = $1::text))",
+         {"Ama"}},
+        {"select=name:full_name&id=in.(a,%22b,c%22)&active=not.is.false",
+         R"(SELECT t0."full_name" AS "name" FROM public."learners" t0 WHERE (t0."id" = )"
+         R"(ANY($1::uuid[]) AND NOT (t0."active" IS FALSE)))",
+         {R"({"a","b,c"})"}},
+        {"select=id&or=(active.is.false,and(full_name.like.A*,full_name.neq.Ama))",
+         R"(SELECT t0."id" AS "id" FROM public."learners" t0 WHERE (((t0."active" IS FALSE OR )"
+         R"(((t0."full_name"::text LIKE $1 AND t0."full_name" <> $2::text))))))",
+         {"A%", "Ama"}},
+        // A page is cut from the learners before their class is looked up.
+        {"select=full_name,classes(name)&active=is.true&order=full_name&limit=50&offset=100",
+         R"(SELECT t0."full_name" AS "full_name", jt1.v AS "classes" FROM (SELECT * FROM )"
+         R"(public."learners" t0 WHERE (t0."active" IS TRUE) ORDER BY t0."full_name" ASC )"
+         R"(LIMIT 50 OFFSET 100) t0 LEFT JOIN LATERAL (SELECT row_to_json(rt1) AS v FROM )"
+         R"((SELECT t1."name" AS "name" FROM public."classes" t1 WHERE t1."id" = )"
+         R"(t0."class_id") rt1) jt1 ON true ORDER BY t0."full_name" ASC)",
+         {}},
+        // !inner narrows the learners through EXISTS before the page is cut.
+        {"select=full_name,classes!inner(name)&classes.name=eq.B1&limit=10",
+         R"(SELECT t0."full_name" AS "full_name", jt1.v AS "classes" FROM (SELECT * FROM )"
+         R"(public."learners" t0 WHERE EXISTS (SELECT 1 FROM public."classes" t2 WHERE )"
+         R"(t2."id" = t0."class_id" AND (t2."name" = $2::text)) LIMIT 10) t0 LEFT JOIN )"
+         R"(LATERAL (SELECT row_to_json(rt1) AS v FROM (SELECT t1."name" AS "name" FROM )"
+         R"(public."classes" t1 WHERE t1."id" = t0."class_id" AND (t1."name" = $1::text)) )"
+         R"(rt1) jt1 ON true)",
+         {"B1", "B1"}},
+        // An embed whose own page could be empty keeps the filter after the embeds.
+        {"select=full_name,notes!inner(body)&notes.offset=1&limit=10",
+         R"(SELECT t0."full_name" AS "full_name", jt1.v AS "notes" FROM public."learners" t0 )"
+         R"(LEFT JOIN LATERAL (SELECT coalesce(json_agg(rt1), '[]'::json) AS v FROM (SELECT )"
+         R"(t1."body" AS "body" FROM (SELECT * FROM public."notes" t1 WHERE t1."learner_id" = )"
+         R"(t0."id" OFFSET 1) t1) rt1) jt1 ON true WHERE json_array_length(jt1.v) > 0 LIMIT 10)",
+         {}},
+        // Pages of an embedded list are cut from that list's rows.
+        {"select=id,notes(body)&notes.order=body.desc&notes.limit=3",
+         R"(SELECT t0."id" AS "id", jt1.v AS "notes" FROM public."learners" t0 LEFT JOIN )"
+         R"(LATERAL (SELECT coalesce(json_agg(rt1), '[]'::json) AS v FROM (SELECT t1."body" AS )"
+         R"("body" FROM (SELECT * FROM public."notes" t1 WHERE t1."learner_id" = t0."id" ORDER )"
+         R"(BY t1."body" DESC LIMIT 3) t1 ORDER BY t1."body" DESC) rt1) jt1 ON true)",
+         {}},
+    };
+    for (const auto& c : cases) {
+        const Built built = buildRead(c.query);
+        EXPECT_EQ(built.sql, c.sql) << c.query;
+        EXPECT_EQ(built.binds, c.binds) << c.query;
+    }
+}
+
+TEST(GatewaySqlTest, ExactCountsSkipTheEmbedsWhereTheyCan) {
+    EXPECT_EQ(buildRead("select=full_name,classes(name)&active=is.true&limit=5", true).sql,
+              R"(SELECT count(*) FROM public."learners" t0 WHERE (t0."active" IS TRUE))");
+    EXPECT_EQ(buildRead("select=full_name,classes!inner(name)&limit=5", true).sql,
+              R"(SELECT count(*) FROM public."learners" t0 WHERE EXISTS (SELECT 1 FROM )"
+              R"(public."classes" t1 WHERE t1."id" = t0."class_id"))");
+}
+
+TEST(GatewaySqlTest, GrammarRefusals) {
+    auto nested = [](const std::string& open, const std::string& inner, int depth,
+                     const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_NO_THROW(parseSelect(nested("a(", "a", kMaxEmbedDepth, ")")));
+    EXPECT_THROW(parseSelect(nested("a(", "a", kMaxEmbedDepth + 1, ")")), ApiError);
+    const std::vector<std::string> refused = {
+        "select=" + nested("a(", "a", kMaxEmbedDepth + 1, ")"),
+        "select=" + nested("a(", "a", 17000, ")"),
+        "or=(" + nested("or(", "id.eq.1", kMaxLogicDepth, ")") + ")",
+        "or=(" + nested("and(", "id.eq.1", 20000, ")") + ")",
+        "or=(id.eq.1",
+        "or=(id.eq.1)x",
+        "or=(id.eq.1,)",
+        "full_name=between.1",
+        "select=full_name,(x",
+        "limit=-1",
+    };
+    for (const auto& query : refused) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_THROW(buildRead(query), ApiError) << query.substr(0, 80);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500))
+            << "refused in linear time: " << query.substr(0, 80);
+    }
+    EXPECT_NO_THROW(buildRead("or=(" + nested("or(", "id.eq.1", kMaxLogicDepth - 1, ")") + ")"));
+}
+
+TEST(GatewaySqlTest, JsonDepthIsCheckedBeforeParsing) {
+    struct Case {
+        std::string text;
+        bool within;
+    };
+    const std::vector<Case> cases = {
+        {std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']'), true},
+        {std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'), false},
+        {R"({"a":")" + std::string(500, '[') + R"("})", true},
+        {R"({"a":"\"[[[[\""})", true},
+        {"[" + std::string(90000, '{'), false},
+        {std::string(3, ']') + "[[]]", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jsonDepthWithin(c.text), c.within) << c.text.substr(0, 60);
+    EXPECT_TRUE(parseJson(std::string(90000, '[') + std::string(90000, ']')).is_discarded());
+    EXPECT_EQ(parseJson(R"({"a":[1,{"b":2}]})")["a"][1]["b"], 2);
+}
+
+TEST(GatewaySqlTest, TextChecksForNamesAndHeaders) {
+    struct Case {
+        std::string text;
+        bool utf8;
+        bool control;
+    };
+    const std::vector<Case> cases = {
+        {"Ama Mensah", true, false},
+        {"Kwame \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, false},
+        {"\xFF\xFE", false, false},
+        {"\xC3\x28", false, false},
+        {"\xC0\xAF", false, false},         // overlong
+        {"\xED\xA0\x80", false, false},     // surrogate
+        {"\xF4\x90\x80\x80", false, false}, // past U+10FFFF
+        {"a\r\nSet-Cookie: x", true, true},
+        {std::string("a\0b", 3), true, true},
+        {"tab\tis fine", true, false},
+        {"del\x7F", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isValidUtf8(c.text), c.utf8) << c.text;
+        EXPECT_EQ(hasControlCharacters(c.text), c.control) << c.text;
+    }
+}
+
+} // namespace
+} // namespace velmora::gateway

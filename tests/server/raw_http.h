@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace velmora::test {
+
+// A reply as read off the socket; status 0 when none came (closed or timed out).
+struct RawReply {
+    int status = 0;
+    std::string head; // status line and header lines as sent
+    std::string body;
+
+    std::string header(const std::string& name) const; // case-insensitive; empty when absent
+};
+
+// One TCP connection to the test gateway that sends bytes exactly as given, from a chosen
+// loopback address (127.0.0.x), so that a test can stand for a caller of its own.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string& sourceAddress = "127.0.0.1");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    bool send(const std::string& bytes);
+    // Reads one reply (head and a Content-Length body); status 0 on close or time-out.
+    RawReply read(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // True when the server closed the connection within the timeout.
+    bool closedByServer(std::chrono::milliseconds timeout);
+
+private:
+    int fd_ = -1;
+    std::string pending_;
+};
+
+// Sends one request on a fresh connection and reads the reply.
+RawReply rawExchange(const std::string& request, const std::string& sourceAddress = "127.0.0.1",
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// "<METHOD> <target> HTTP/1.1" with Host, the publishable key unless `withKey` is false, the
+// given extra header lines (each ending in \r\n) and a body with its Content-Length.
+std::string rawRequest(const std::string& method, const std::string& target,
+                       const std::string& extraHeaders = "", const std::string& body = "",
+                       bool withKey = true);
+
+} // namespace velmora::test
