@@ -28,7 +28,7 @@ begin
 
   perform from public.teacher_invitations where id = v_invitation.id for update;
   v_password_test := v_action = 'accept' and coalesce((p_body -> 'existingAccount')::text, 'false') = 'true';
-  if v_password_test and auth.throttled(v_invitation.email, null) then
+  if v_password_test and auth.sign_in_wait(v_invitation.email, null) > 0 then
     return velmora_private.invitation_reply('Too many password attempts. Wait a few minutes and try again.');
   end if;
   v_reply := velmora_private.teacher_invitation_actions(p_body, p_claims);
