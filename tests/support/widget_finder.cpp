@@ -9,9 +9,27 @@
 
 namespace velmora::test {
 
+namespace {
+
+// A button's text as it is drawn: "&x" shows x (underlined as a shortcut), "&&" shows "&".
+QString withoutMnemonics(const QString& text) {
+    QString drawn;
+    drawn.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        else if (text[i] == QLatin1Char('&'))
+            continue;
+        drawn.append(text[i]);
+    }
+    return drawn;
+}
+
+} // namespace
+
 QString visibleText(const QWidget* widget) {
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->text().remove(QLatin1Char('&'));
+        return withoutMnemonics(button->text());
     if (auto* label = qobject_cast<const QLabel*>(widget))
         return label->text();
     if (auto* edit = qobject_cast<const QLineEdit*>(widget))

@@ -7,8 +7,9 @@ class QWidget;
 
 namespace velmora::test {
 
-// The visible text a user would read on a widget: a button's or label's text, a line edit's
-// contents or placeholder, a group box's title. Empty for widgets without text.
+// The text a user reads on a widget, as it is drawn: a button's text (an "&" marks a shortcut and
+// is not drawn, "&&" draws one "&"), a label's text, a line edit's contents or placeholder, a
+// group box's title. Empty for widgets without text.
 QString visibleText(const QWidget* widget);
 
 // Visible descendants of root (root included) whose text equals text.

@@ -1,0 +1,138 @@
+// The workspace menus: each role's visible entries in order, section headers, the current entry.
+#include "app/routes.h"
+#include "app/shell/app_shell_menu.h"
+#include "app/shell/app_shell_navigation.h"
+#include "tests/app/shell/shell_harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using app::AppShellNavigation;
+using app::ShellNavigationState;
+
+namespace {
+
+const QStringList teacherMenu = {"Dashboard",
+                                 "My class learners",
+                                 "Teacher Workspace",
+                                 "Timetable",
+                                 "Assessments",
+                                 "Examination Papers",
+                                 "Basic 9 Mocks",
+                                 "Exam Schedule",
+                                 "AI Question Generator",
+                                 "Question Bank Review",
+                                 "Marks entry",
+                                 "Results",
+                                 "Attendance",
+                                 "Notifications",
+                                 "Help & User Manual",
+                                 "About Velmora"};
+
+const QStringList schoolAdminMenu = {"Dashboard",
+                                     "Admissions",
+                                     "Students",
+                                     "School Houses",
+                                     "Teachers",
+                                     "Staff & HR",
+                                     "Classes",
+                                     "Subjects",
+                                     "Assignments",
+                                     "Timetable",
+                                     "Teacher Workspace",
+                                     "Assessments",
+                                     "Examination Papers",
+                                     "Basic 9 Mocks",
+                                     "Exam Schedule",
+                                     "AI Question Generator",
+                                     "Question Bank Review",
+                                     "Marks entry",
+                                     "Results",
+                                     "Term Finalization",
+                                     "Attendance",
+                                     "Reports",
+                                     "GES Statistics",
+                                     "Report Card",
+                                     "Analytics",
+                                     "Notifications",
+                                     "School Communications",
+                                     "SMS Management",
+                                     "Fees & Finance",
+                                     "Payroll",
+                                     "Fee Statements",
+                                     "School Setup",
+                                     "Student Promotion",
+                                     "Student Elections",
+                                     "Administration",
+                                     "Portal Access",
+                                     "School Library",
+                                     "Help & User Manual",
+                                     "About Velmora"};
+
+QStringList without(QStringList menu, const QStringList& hidden) {
+    for (const QString& label : hidden)
+        menu.removeAll(label);
+    return menu;
+}
+
+QStringList shownMenu(const QString& role, bool withHeaders = false) {
+    ShellNavigationState state;
+    state.role = role;
+    state.menu = app::shellMenuFor(role);
+    AppShellNavigation navigation(state);
+    navigation.resize(268, 2000);
+    navigation.show();
+    return test::visibleMenu(&navigation, withHeaders);
+}
+
+struct MenuCase {
+    const char* role;
+    QStringList entries;
+};
+
+} // namespace
+
+TEST(ShellMenu, ShowsEachRolesEntriesInOrder) {
+    const QStringList otherRoleMenu = without(schoolAdminMenu, {"SMS Management", "School Houses"});
+    const QList<MenuCase> cases = {
+        {"platform_admin", {"Platform Home", "Notifications", "Help & User Manual"}},
+        {"teacher", teacherMenu},
+        {"class_teacher", teacherMenu},
+        {"school_admin", schoolAdminMenu},
+        {"bursar", otherRoleMenu},
+        {"", otherRoleMenu}, // no profile loaded
+    };
+    for (const MenuCase& menuCase : cases) {
+        SCOPED_TRACE(menuCase.role);
+        EXPECT_EQ(shownMenu(QString::fromLatin1(menuCase.role)), menuCase.entries);
+    }
+    EXPECT_EQ(teacherMenu.size(), 16);
+    EXPECT_EQ(schoolAdminMenu.size(), 39);
+}
+
+TEST(ShellMenu, HeadsEachSectionOnceWhereItFirstAppears) {
+    const QStringList shown = shownMenu(QStringLiteral("school_admin"), true);
+    QStringList headers;
+    for (const QString& text : shown) {
+        if (text == text.toUpper())
+            headers.append(text);
+    }
+    EXPECT_EQ(headers, QStringList({"OVERVIEW", "PEOPLE", "ACADEMICS", "ASSESSMENT & RESULTS",
+                                    "TOOLS", "ADMINISTRATION", "SCHOOL SETUP"}));
+    EXPECT_EQ(shown.indexOf("TOOLS") + 1, shown.indexOf("AI Question Generator"));
+    EXPECT_EQ(shown.indexOf("SCHOOL SETUP") + 1, shown.indexOf("School Setup"));
+    // "My class learners" belongs to no section and gets no header.
+    const QStringList teacher = shownMenu(QStringLiteral("teacher"), true);
+    EXPECT_EQ(teacher.mid(0, 4),
+              QStringList({"OVERVIEW", "Dashboard", "My class learners", "ACADEMICS"}));
+}
+
+TEST(ShellMenu, CurrentEntryIsTheFirstMatchingRouteElseTheFirst) {
+    const auto admin = app::shellMenuFor(QStringLiteral("school_admin"));
+    EXPECT_EQ(admin[app::currentShellEntry(admin, QStringLiteral("/marks"))].label,
+              QStringLiteral("Marks entry"));
+    EXPECT_EQ(app::currentShellEntry(admin, QStringLiteral("/class-learners")), 0);
+    const auto teacher = app::shellMenuFor(QStringLiteral("teacher"));
+    EXPECT_EQ(teacher[app::currentShellEntry(teacher, QStringLiteral("/class-learners"))].label,
+              QStringLiteral("My class learners"));
+}
