@@ -16,6 +16,7 @@ inline constexpr quint32 primaryPressed = 0xFF0054A8;
 inline constexpr quint32 primaryBright = 0xFF0A84FF;
 inline constexpr quint32 primaryDisabled = 0x6E0071E3;
 inline constexpr quint32 primaryTint = 0x240071E3; // the current menu entry, selections
+inline constexpr quint32 primaryText = 0xFF0062C4; // the primary blue as text on light surfaces
 inline constexpr quint32 onPrimary = 0xFFFFFFFF;
 inline constexpr quint32 surface = 0xD9FFFFFF;
 inline constexpr quint32 onSurface = 0xFF1D1D1F;

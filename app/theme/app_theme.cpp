@@ -56,13 +56,13 @@ QPushButton:disabled { background: {primaryDisabled}; }
 QPushButton[variant="bright"] { background: {primaryBright}; }
 QPushButton[variant="bright"]:disabled { background: {primaryDisabled}; }
 QPushButton[variant="outlined"] {
-  background: transparent; color: {primary}; border: 1px solid {fieldBorder};
+  background: transparent; color: {primaryText}; border: 1px solid {fieldBorder};
 }
 QPushButton[variant="outlined"]:hover { background: {hoverTint}; }
 QPushButton[variant="outlined"]:focus { border: 2px solid {focusRing}; }
 QPushButton[variant="text"] {
   min-height: 0px; padding: 8px 12px; border-radius: 12px; background: transparent;
-  color: {primary};
+  color: {primaryText};
 }
 QPushButton[variant="text"]:hover { background: {hoverTint}; }
 QPushButton[variant="text"]:pressed { background: {pressedTint}; }
@@ -77,7 +77,7 @@ QPushButton[variant="menuEntry"]:hover { background: {hoverTint}; }
 QPushButton[variant="menuEntry"]:pressed { background: {pressedTint}; }
 QPushButton[variant="menuEntry"]:focus { border: 1px solid {focusRing}; }
 QPushButton[variant="menuEntry"][current="true"] {
-  background: {primaryTint}; color: {primary}; font-weight: 600;
+  background: {primaryTint}; color: {primaryText}; font-weight: 600;
 }
 
 QToolButton {
@@ -103,7 +103,7 @@ QMenu {
   background: {solidCard}; border: 1px solid {cardBorder}; border-radius: 12px; padding: 6px;
 }
 QMenu::item { padding: 9px 18px; border-radius: 8px; color: {onSurface}; background: transparent; }
-QMenu::item:selected { background: {primaryTint}; color: {primary}; }
+QMenu::item:selected { background: {primaryTint}; color: {primaryText}; }
 QMenu::separator { height: 1px; background: {divider}; margin: 4px 8px; }
 
 QProgressBar { border: none; border-radius: 3px; background: {primaryTint}; max-height: 6px; }
@@ -113,7 +113,7 @@ QFrame[card="true"] { background: {card}; border-radius: 18px; }
 QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardBorder}; }
 
 *[tone="secondary"] { color: {secondaryText}; }
-*[tone="accent"] { color: {primary}; }
+*[tone="accent"] { color: {primaryText}; }
 *[tone="error"] { color: {error}; }
 *[tone="success"] { color: {success}; }
 *[tone="danger"] { color: {danger}; }
@@ -170,6 +170,7 @@ QString styleSheet() {
         {QStringLiteral("primaryBright"), colors::primaryBright},
         {QStringLiteral("primaryDisabled"), colors::primaryDisabled},
         {QStringLiteral("primaryTint"), colors::primaryTint},
+        {QStringLiteral("primaryText"), colors::primaryText},
         {QStringLiteral("onPrimary"), colors::onPrimary},
         {QStringLiteral("secondaryText"), colors::secondaryText},
         {QStringLiteral("disabledText"), colors::disabledText},

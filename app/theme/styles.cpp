@@ -154,7 +154,7 @@ QColor toneColour(Tone tone) {
     case Tone::Secondary:
         return colors::argb(colors::secondaryText);
     case Tone::Accent:
-        return colors::argb(colors::primary);
+        return colors::argb(colors::primaryText);
     case Tone::Error:
         return colors::argb(colors::error);
     case Tone::Success:

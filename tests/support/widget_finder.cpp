@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace velmora::test {
 
@@ -73,6 +75,36 @@ bool clickText(QWidget* root, const QString& text) {
         return true;
     }
     return false;
+}
+
+static double luminance(const QColor& colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QStringList drawnTexts(QWidget* root) {
+    QList<QPair<QPoint, QString>> placed;
+    for (QWidget* widget : visibleWidgets(root)) {
+        const QString text = visibleText(widget);
+        if (!text.isEmpty())
+            placed.append({widget->mapTo(widget->window(), QPoint(0, 0)), text});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    QStringList texts;
+    for (const auto& [at, text] : placed)
+        texts.append(text);
+    return texts;
 }
 
 bool showsText(QWidget* root, const QString& text) {

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+class QColor;
 class QWidget;
 
 namespace velmora::test {
@@ -21,5 +23,11 @@ bool clickText(QWidget* root, const QString& text);
 
 // True when any visible widget under root shows text (substring match).
 bool showsText(QWidget* root, const QString& text);
+
+// The contrast of two colours as WCAG measures it, from 1 (none) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// Every non-empty text drawn under root, in reading order (top to bottom, then left to right).
+QStringList drawnTexts(QWidget* root);
 
 } // namespace velmora::test

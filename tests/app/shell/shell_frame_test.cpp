@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QJsonObject>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -180,4 +182,50 @@ TEST_F(ShellFrameTest, HelpMenuOpensTheChosenSheetForTheCurrentRoute) {
     EXPECT_EQ(sheet->schoolName(), QStringLiteral("Hill School"));
     menu->close();
     sheet->window()->close();
+}
+
+TEST_F(ShellFrameTest, MovingKeepsTheSidebarWhereTheUserScrolledAndShowsTheCurrentEntry) {
+    ShellHarness harness(1100);
+    harness.window.resize(1100, 520);
+    app::AppShell* shell = harness.open(QStringLiteral("/dashboard"));
+    QWidget* navigation = test::visibleChild(shell, QStringLiteral("shellNavigation"));
+    ASSERT_NE(navigation, nullptr);
+    auto* list = navigation->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    const auto shows = [list](const QString& label) {
+        QWidget* entry = test::findWidgetByText(list->widget(), label);
+        const QRect inView(entry->mapTo(list->viewport(), QPoint(0, 0)), entry->size());
+        return list->viewport()->rect().contains(inView);
+    };
+    ASSERT_FALSE(shows(QStringLiteral("Help & User Manual")));
+
+    harness.open(QStringLiteral("/help"));
+    EXPECT_EQ(test::visibleChild(shell, QStringLiteral("shellNavigation")), navigation);
+    EXPECT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("Help & User Manual")); }));
+    const int scrolled = list->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+
+    ASSERT_TRUE(test::clickText(list->widget(), QStringLiteral("School Setup")));
+    EXPECT_TRUE(test::waitUntil([&] { return harness.currentPath() == "/settings"; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(40));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(test::highlightedEntry(navigation), QStringLiteral("School Setup"));
+}
+
+TEST_F(ShellFrameTest, TheDrawerStaysOpenWhileTheShellRedraws) {
+    ShellHarness harness(900);
+    app::AppShell* shell = harness.open(QStringLiteral("/dashboard"));
+    test::buttonWithTooltip(shell, QStringLiteral("Open menu"))->click();
+    ASSERT_NE(test::visibleChild(shell, QStringLiteral("shellDrawer")), nullptr);
+    publishSchool({{"name", "Hill School"}, {"school_code", "HS-01"}});
+    QWidget* drawer = test::visibleChild(shell, QStringLiteral("shellDrawer"));
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return test::showsText(drawer, QStringLiteral("HS-01")); }));
+    harness.open(QStringLiteral("/notifications"));
+    EXPECT_EQ(test::visibleChild(shell, QStringLiteral("shellDrawer")), drawer);
+    EXPECT_EQ(test::highlightedEntry(drawer), QStringLiteral("Notifications"));
+    // On a wide window the sidebar takes its place.
+    harness.resizeTo(1200);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return !test::visibleChild(shell, QStringLiteral("shellDrawer")); }));
 }

@@ -2,78 +2,25 @@
 #include "app/routes.h"
 #include "app/shell/app_shell_menu.h"
 #include "app/shell/app_shell_navigation.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
+#include "tests/app/shell/documented_menus.h"
 #include "tests/app/shell/shell_harness.h"
+#include "tests/support/widget_finder.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace velmora;
 using app::AppShellNavigation;
 using app::ShellNavigationState;
+using test::schoolAdminMenu;
+using test::teacherMenu;
+using test::without;
 
 namespace {
-
-const QStringList teacherMenu = {"Dashboard",
-                                 "My class learners",
-                                 "Teacher Workspace",
-                                 "Timetable",
-                                 "Assessments",
-                                 "Examination Papers",
-                                 "Basic 9 Mocks",
-                                 "Exam Schedule",
-                                 "AI Question Generator",
-                                 "Question Bank Review",
-                                 "Marks entry",
-                                 "Results",
-                                 "Attendance",
-                                 "Notifications",
-                                 "Help & User Manual",
-                                 "About Velmora"};
-
-const QStringList schoolAdminMenu = {"Dashboard",
-                                     "Admissions",
-                                     "Students",
-                                     "School Houses",
-                                     "Teachers",
-                                     "Staff & HR",
-                                     "Classes",
-                                     "Subjects",
-                                     "Assignments",
-                                     "Timetable",
-                                     "Teacher Workspace",
-                                     "Assessments",
-                                     "Examination Papers",
-                                     "Basic 9 Mocks",
-                                     "Exam Schedule",
-                                     "AI Question Generator",
-                                     "Question Bank Review",
-                                     "Marks entry",
-                                     "Results",
-                                     "Term Finalization",
-                                     "Attendance",
-                                     "Reports",
-                                     "GES Statistics",
-                                     "Report Card",
-                                     "Analytics",
-                                     "Notifications",
-                                     "School Communications",
-                                     "SMS Management",
-                                     "Fees & Finance",
-                                     "Payroll",
-                                     "Fee Statements",
-                                     "School Setup",
-                                     "Student Promotion",
-                                     "Student Elections",
-                                     "Administration",
-                                     "Portal Access",
-                                     "School Library",
-                                     "Help & User Manual",
-                                     "About Velmora"};
-
-QStringList without(QStringList menu, const QStringList& hidden) {
-    for (const QString& label : hidden)
-        menu.removeAll(label);
-    return menu;
-}
 
 QStringList shownMenu(const QString& role, bool withHeaders = false) {
     ShellNavigationState state;
@@ -95,7 +42,7 @@ struct MenuCase {
 TEST(ShellMenu, ShowsEachRolesEntriesInOrder) {
     const QStringList otherRoleMenu = without(schoolAdminMenu, {"SMS Management", "School Houses"});
     const QList<MenuCase> cases = {
-        {"platform_admin", {"Platform Home", "Notifications", "Help & User Manual"}},
+        {"platform_admin", test::platformMenu},
         {"teacher", teacherMenu},
         {"class_teacher", teacherMenu},
         {"school_admin", schoolAdminMenu},
@@ -135,4 +82,25 @@ TEST(ShellMenu, CurrentEntryIsTheFirstMatchingRouteElseTheFirst) {
     const auto teacher = app::shellMenuFor(QStringLiteral("teacher"));
     EXPECT_EQ(teacher[app::currentShellEntry(teacher, QStringLiteral("/class-learners"))].label,
               QStringLiteral("My class learners"));
+}
+
+TEST(ShellMenu, EntriesAreCompactAndReadableWithTheTheme) {
+    app::initResources();
+    app::AppTheme::apply(*qApp);
+    ShellNavigationState state;
+    state.role = QStringLiteral("school_admin");
+    state.menu = app::shellMenuFor(state.role);
+    state.current = 1;
+    AppShellNavigation navigation(state);
+    navigation.resize(268, 900);
+    navigation.show();
+    QCoreApplication::processEvents();
+    const QColor sidebar = app::colors::argb(app::colors::sidebar);
+    for (QPushButton* entry : navigation.findChildren<QPushButton*>()) {
+        SCOPED_TRACE(test::visibleText(entry).toStdString());
+        EXPECT_LE(entry->height(), 40);
+        // Contrast of the drawn text against the sidebar, as WCAG counts it.
+        EXPECT_GE(test::contrastRatio(entry->palette().color(QPalette::ButtonText), sidebar), 4.5);
+    }
+    qApp->setStyleSheet(QString());
 }

@@ -3,9 +3,11 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
+#include "platform/backend/session.h"
 #include "platform/backend/storage_client.h"
 #include "platform/base/errors.h"
 #include "platform/storage/secure_store.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/run_task.h"
 
@@ -208,6 +210,35 @@ TEST_F(ClientOffline, AClosedPortIsANetworkError) {
     } catch (const NetworkError& error) {
         EXPECT_TRUE(error.textForm().startsWith(QStringLiteral("SocketException: ")));
     }
+}
+
+TEST_F(ClientOffline, AnAnswerPastTheBodyCapIsANetworkError) {
+    ClientOptions o = options();
+    o.maxResponseBytes = 1000;
+    BackendClient client(o);
+    answer(200, "[" + QByteArray(2000, ' ') + "]");
+    try {
+        runTask(client.from(QStringLiteral("t")).select().execute());
+        FAIL() << "no error";
+    } catch (const NetworkError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("larger than 1000 bytes")));
+    }
+    answer(200, "[" + QByteArray(998, ' ') + "]");
+    EXPECT_TRUE(runTask(client.from(QStringLiteral("t")).select().execute()).isEmpty());
+}
+
+TEST_F(ClientOffline, TheApplicationsClockDecidesWhenASessionIsDue) {
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    test::FixedClock clock(start);
+    const std::optional<Session> session =
+        Session::fromJson(QJsonObject{{QStringLiteral("access_token"), QStringLiteral("a")},
+                                      {QStringLiteral("refresh_token"), QStringLiteral("r")},
+                                      {QStringLiteral("expires_in"), 200}});
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->expiresAt, start.toSecsSinceEpoch() + 200);
+    EXPECT_FALSE(session->expiresWithin(90));
+    clock.advance(std::chrono::seconds(111));
+    EXPECT_TRUE(session->expiresWithin(90));
 }
 
 TEST_F(ClientOffline, AServerThatNeverAnswersTimesOut) {

@@ -26,6 +26,8 @@ public:
                 return FakeReply{302, {}, {{"Location", "/feed"}}};
             if (path == "/missing")
                 return plain(404, "nope");
+            if (path == "/refused")
+                return plain(400, R"({"error":"bad"})");
             if (path == "/big")
                 return plain(200, QByteArray(10000, 'x'));
             if (path == "/truncated")
@@ -63,6 +65,14 @@ TEST(NetworkHttpClient, AnswersWithStatusAndBodyAfterRedirects) {
     EXPECT_EQ(missing.status, 404);
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.body, QByteArray("nope"));
+}
+
+TEST(NetworkHttpClient, AnErrorStatusWithABodyIsAnAnswer) {
+    LocalWebServer server;
+    NetworkHttpClient client;
+    const HttpResponse refused = runTask(client.get({server.url(QStringLiteral("/refused"))}), 10s);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body, QByteArray(R"({"error":"bad"})"));
 }
 
 TEST(NetworkHttpClient, SendsTheRequestHeaders) {
