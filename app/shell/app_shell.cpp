@@ -393,9 +393,11 @@ AppShellDrawer* AppShell::openedDrawer() const {
     return nullptr;
 }
 
+// Above the button, its right edge on the button's, so it stays inside the window.
 void AppShell::showHelpMenu() {
-    m_helpMenu->popup(m_helpButton->mapToGlobal(QPoint(0, 0)) -
-                      QPoint(0, m_helpMenu->sizeHint().height()));
+    const QSize menu = m_helpMenu->sizeHint();
+    m_helpMenu->popup(m_helpButton->mapToGlobal(QPoint(m_helpButton->width(), 0)) -
+                      QPoint(menu.width(), menu.height() + 8));
 }
 
 void AppShell::openHelpSheet(bool assistant) {

@@ -5,6 +5,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/velmora_logo.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -63,6 +64,13 @@ QWidget* brandText(const ShellNavigationState& state) {
     return column;
 }
 
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    theme::setSurface(line, theme::Surface::Divider);
+    return line;
+}
+
 QPushButton* entryButton(const QString& caption, const QString& iconName) {
     QPushButton* button = theme::button(caption, theme::ButtonStyle::MenuEntry);
     button->setCursor(Qt::PointingHandCursor);
@@ -100,6 +108,7 @@ AppShellNavigation::AppShellNavigation(const ShellNavigationState& state, QWidge
     if (!state.fullName.isEmpty())
         outer->addWidget(
             theme::label(state.fullName, theme::TextRole::BodySmall, theme::Tone::Secondary));
+    outer->addWidget(divider());
 
     auto* entries = new QWidget;
     entries->setObjectName(QStringLiteral("shellMenuEntries"));
@@ -132,6 +141,7 @@ AppShellNavigation::AppShellNavigation(const ShellNavigationState& state, QWidge
     entries->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
 
+    outer->addWidget(divider());
     QPushButton* signOut = entryButton(QStringLiteral("Sign out"), QStringLiteral("logout"));
     connect(signOut, &QPushButton::clicked, this, &AppShellNavigation::signOutRequested);
     outer->addWidget(signOut);

@@ -46,7 +46,7 @@ QLineEdit:disabled, QComboBox:disabled { color: {disabledText}; }
 QLabel[role="fieldLabel"] { color: {secondaryText}; }
 
 QPushButton {
-  min-height: 48px; padding: 14px 20px; border-radius: 14px; font-weight: 600;
+  min-height: 20px; padding: 12px 20px; border-radius: 14px; font-weight: 600;
   background: {primary}; color: {onPrimary}; border: 2px solid transparent; outline: none;
 }
 QPushButton:hover { background: {primaryHover}; }
@@ -61,7 +61,7 @@ QPushButton[variant="outlined"] {
 QPushButton[variant="outlined"]:hover { background: {hoverTint}; }
 QPushButton[variant="outlined"]:focus { border: 2px solid {focusRing}; }
 QPushButton[variant="text"] {
-  min-height: 0px; padding: 8px 12px; border-radius: 12px; background: transparent;
+  min-height: 18px; padding: 6px 12px; border-radius: 12px; background: transparent;
   color: {primaryText};
 }
 QPushButton[variant="text"]:hover { background: {hoverTint}; }
@@ -70,7 +70,7 @@ QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
   color: {disabledText}; background: transparent;
 }
 QPushButton[variant="menuEntry"] {
-  min-height: 0px; padding: 6px 10px; border-radius: 10px; text-align: left;
+  min-height: 20px; padding: 5px 10px; border-radius: 10px; text-align: left;
   background: transparent; color: {onSurface}; font-weight: 500; border: 1px solid transparent;
 }
 QPushButton[variant="menuEntry"]:hover { background: {hoverTint}; }
@@ -151,6 +151,7 @@ QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
 *[surface="sheet"] {
   background: {modalPanel}; border-top-left-radius: 28px; border-top-right-radius: 28px;
 }
+QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px; max-height: 1px; }
 *[surface="brandBadge"] {
   border-radius: 12px;
   background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {primary}, stop:1 {brandBadgeEnd});

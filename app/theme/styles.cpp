@@ -33,6 +33,8 @@ RoleFont fontOf(TextRole role) {
         return {16, QFont::DemiBold};
     case TextRole::BodyStrong:
         return {15, QFont::Bold};
+    case TextRole::Lead:
+        return {15, QFont::Normal};
     case TextRole::Body:
         return {14, QFont::Normal};
     case TextRole::BodySmall:
@@ -107,6 +109,8 @@ const char* surfaceName(Surface surface) {
         return "dialog";
     case Surface::Sheet:
         return "sheet";
+    case Surface::Divider:
+        return "divider";
     }
     return "card";
 }

@@ -22,6 +22,7 @@ enum class TextRole {
     Heading,    // 18 px bold: section headers
     Subtitle,   // 16 px semi-bold
     BodyStrong, // 15 px bold
+    Lead,       // 15 px: an introducing paragraph
     Body,       // 14 px
     BodySmall,  // 13 px
     Caption,    // 12 px
@@ -59,6 +60,7 @@ enum class Surface {
     BrandBadge,  // the blue rounded square behind the application icon in the navigation
     Dialog,      // the panel of a dialog
     Sheet,       // the panel of a bottom sheet, rounded at the top
+    Divider,     // a thin line between groups
 };
 
 enum class ButtonStyle {

@@ -106,7 +106,7 @@ QWidget* welcomePanel() {
                                                   "school. After registration you can set up "
                                                   "your academic year, classes, subjects, "
                                                   "teachers and students."),
-                                   TextRole::BodyStrong, Tone::OnHeroMuted));
+                                   TextRole::Lead, Tone::OnHeroMuted));
     layout->addWidget(benefitRow(QStringLiteral("checklist"), QStringLiteral("Assessment & marks"),
                                  QStringLiteral("Manage class scores, exams and results in one "
                                                 "workflow.")));

@@ -98,6 +98,8 @@ TEST(ShellMenu, EntriesAreCompactAndReadableWithTheTheme) {
     const QColor sidebar = app::colors::argb(app::colors::sidebar);
     for (QPushButton* entry : navigation.findChildren<QPushButton*>()) {
         SCOPED_TRACE(test::visibleText(entry).toStdString());
+        // Tall enough for its text, short enough for most of the menu to fit.
+        EXPECT_GE(entry->height(), entry->fontMetrics().height() + 10);
         EXPECT_LE(entry->height(), 40);
         // Contrast of the drawn text against the sidebar, as WCAG counts it.
         EXPECT_GE(test::contrastRatio(entry->palette().color(QPalette::ButtonText), sidebar), 4.5);
