@@ -1,6 +1,6 @@
 // Sentences the services write for the user reach the user as they are written: they travel as
-// the verbatim error kind, and the error wording shows them unchanged. Only foreign failures get
-// its generic sentences.
+// the verbatim error kind, and the error wording shows them unchanged. (Foreign failures with the
+// same words keep the wording of friendly_error_test.cpp.)
 #include "app/core/services/admin_service.h"
 #include "app/core/services/friendly_error.h"
 #include "app/core/services/school_logo_service.h"
@@ -22,6 +22,9 @@ struct Refusal {
     const char* sentence;
     std::function<QCoro::Task<void>()> call;
 };
+
+// Arguments are built before each co_await: g++ 12 frees temporaries of a co_await expression
+// twice.
 
 // What the user reads of the call's failure, and whether it travelled as the verbatim kind.
 std::pair<QString, bool> shownFailure(const std::function<QCoro::Task<void>()>& call) {
@@ -53,17 +56,21 @@ TEST(UserSentences, ServiceRefusalsReachTheUserAsWritten) {
          }},
         {"Class name is required.",
          [&]() -> QCoro::Task<void> {
-             co_await app::SchoolService(admin).addClass(5, QStringLiteral(" "));
+             const QString blank = QStringLiteral(" ");
+             co_await app::SchoolService(admin).addClass(5, blank);
          }},
         {"Teacher name and email are required.",
          [&]() -> QCoro::Task<void> {
-             co_await app::SchoolService(admin).addTeacher(QString(), QStringLiteral("Ama"),
-                                                           QStringLiteral("teacher"));
+             const QString email;
+             const QString name = QStringLiteral("Ama");
+             const QString role = QStringLiteral("teacher");
+             co_await app::SchoolService(admin).addTeacher(email, name, role);
          }},
         {"Leave end date cannot be before the start date.",
          [&]() -> QCoro::Task<void> {
-             co_await app::StaffHrService(admin).createLeave(
-                 {school.admin.userId, QStringLiteral("sick"), day, day.addDays(-1), {}});
+             const app::LeaveRequest backwards{
+                 school.admin.userId, QStringLiteral("sick"), day, day.addDays(-1), {}};
+             co_await app::StaffHrService(admin).createLeave(backwards);
          }},
         {"You cannot deactivate your own staff account.",
          [&]() -> QCoro::Task<void> {
@@ -87,10 +94,6 @@ TEST(UserSentences, ServiceRefusalsReachTheUserAsWritten) {
         EXPECT_EQ(shown, QString::fromUtf8(refusal.sentence));
         EXPECT_TRUE(verbatim);
     }
-    // The same words from outside keep the generic wording of foreign failures.
-    EXPECT_EQ(app::FriendlyError::message(
-                  PlainError(QStringLiteral("Your school profile could not be found."))),
-              QStringLiteral("The requested record could not be found."));
 }
 
 } // namespace
