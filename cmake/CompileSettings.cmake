@@ -25,27 +25,43 @@ endif()
 # Only names of targets may be linked: a misspelt library fails the configure step.
 set(CMAKE_LINK_LIBRARIES_ONLY_TARGETS ON)
 
-# Headers that nearly every file of a target includes, compiled once per target.
+# Precompiled headers: the Qt and test-framework headers nearly every file includes, compiled
+# once per kind of target and shared by all targets of that kind (their flags are the same).
 set(VELMORA_PCH_CORE <QString> <QStringList> <QList> <QHash> <QByteArray> <QObject> <QPointer>
-    <QJsonArray> <QJsonObject> <QJsonValue> <QUrl> <functional> <memory> <optional>)
-set(VELMORA_PCH_COROUTINES <QCoro/QCoroTask>)
-set(VELMORA_PCH_WIDGETS <QWidget> <QLabel> <QPushButton> <QBoxLayout> <QPainter>)
-set(VELMORA_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h> <QTest>)
+    <QJsonArray> <QJsonObject> <QJsonValue> <QUrl> <QCoro/QCoroTask> <functional> <memory>
+    <optional>)
+set(VELMORA_PCH_WIDGETS ${VELMORA_PCH_CORE} <QWidget> <QLabel> <QPushButton> <QBoxLayout>
+    <QPainter>)
+set(VELMORA_PCH_TESTS ${VELMORA_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h>)
 
-# velmora_precompile(<target> [COROUTINES] [WIDGETS] [TESTS])
-function(velmora_precompile target)
-  cmake_parse_arguments(ARG "COROUTINES;WIDGETS;TESTS" "" "" ${ARGN})
-  set(headers ${VELMORA_PCH_CORE})
-  if(ARG_COROUTINES OR ARG_TESTS)
-    list(APPEND headers ${VELMORA_PCH_COROUTINES})
+# The targets that compile the shared headers; call after link_libraries(velmora_compile_settings).
+function(velmora_precompile_donors)
+  set(stub ${CMAKE_BINARY_DIR}/generated/velmora_pch_stub.cpp)
+  file(WRITE ${stub} "// Compiles the shared precompiled headers.\n")
+  add_library(velmora_pch_core OBJECT ${stub})
+  # The fewest Qt modules: a header compiled with a module's macro defined (QT_NETWORK_LIB, ...)
+  # serves only targets that define it too.
+  target_link_libraries(velmora_pch_core PRIVATE Qt6::Core QCoro6::Core)
+  target_precompile_headers(velmora_pch_core PRIVATE ${VELMORA_PCH_CORE})
+  add_library(velmora_pch_widgets OBJECT ${stub})
+  target_link_libraries(velmora_pch_widgets PRIVATE Qt6::Widgets QCoro6::Core)
+  target_precompile_headers(velmora_pch_widgets PRIVATE ${VELMORA_PCH_WIDGETS})
+  # Tests are built as position-independent executables, without Qt's string-cast macros.
+  add_library(velmora_pch_tests OBJECT ${stub})
+  target_link_libraries(velmora_pch_tests PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
+                        QCoro6::Core)
+  set_target_properties(velmora_pch_tests PROPERTIES
+    VELMORA_TEST_CODE ON POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(velmora_pch_tests PRIVATE ${VELMORA_PCH_TESTS})
+endfunction()
+
+# velmora_precompile(<target> CORE|WIDGETS|TESTS)
+function(velmora_precompile target kind)
+  string(TOLOWER ${kind} donor)
+  target_precompile_headers(${target} REUSE_FROM velmora_pch_${donor})
+  if(kind STREQUAL "TESTS")
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   endif()
-  if(ARG_WIDGETS)
-    list(APPEND headers ${VELMORA_PCH_WIDGETS})
-  endif()
-  if(ARG_TESTS)
-    list(APPEND headers ${VELMORA_PCH_TESTS})
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # velmora_layer(<target> [WIDGETS] [PUBLIC deps...] [PRIVATE deps...])
@@ -57,13 +73,9 @@ function(velmora_layer target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
   set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
-  set(kinds)
   if(ARG_WIDGETS)
-    list(APPEND kinds WIDGETS)
+    velmora_precompile(${target} WIDGETS)
+  elseif("QCoro6::Core" IN_LIST ARG_PUBLIC OR "QCoro6::Core" IN_LIST ARG_PRIVATE)
+    velmora_precompile(${target} CORE)
   endif()
-  if("QCoro6::Core" IN_LIST ARG_PUBLIC OR "QCoro6::Core" IN_LIST ARG_PRIVATE
-     OR "velmora_app_services" IN_LIST ARG_PUBLIC)
-    list(APPEND kinds COROUTINES)
-  endif()
-  velmora_precompile(${target} ${kinds})
 endfunction()
