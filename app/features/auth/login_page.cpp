@@ -32,7 +32,7 @@ LoginPage::LoginPage(QWidget* parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_google->setIcon(
         theme::icon(QStringLiteral("g_mobiledata"), theme::toneColour(theme::Tone::Accent)));
-    m_google->setIconSize(QSize(28, 28));
+    m_google->setIconSize(QSize(22, 22));
 
     auto* form = new QWidget;
     auto* formLayout = new QVBoxLayout(form);
