@@ -1,19 +1,20 @@
-#include "app_root.h"
+#include "app/app_root.h"
 
-#include "core/routing/account_lookup.h"
-#include "core/routing/app_paths.h"
-#include "core/routing/app_router.h"
-#include "core/services/deep_link_source.h"
-#include "core/services/device_notification_service.h"
-#include "core/services/recovery_link_service.h"
+#include "app/app_router.h"
+#include "app/core/routing/account_lookup.h"
+#include "app/core/routing/paths.h"
+#include "app/core/services/deep_link_source.h"
+#include "app/core/services/device_notification_service.h"
+#include "app/core/services/recovery_link_service.h"
+#include "app/widgets/app_update_prompt.h"
+#include "app/widgets/splash_screen.h"
 #include "platform/router/router.h"
-#include "splash_screen.h"
-#include "widgets/app_update_prompt.h"
 
 #include <QDebug>
 #include <QStackedLayout>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -35,7 +36,7 @@ constexpr std::array<QLatin1StringView, 10> entryPaths{paths::studentVote,
 } // namespace
 
 bool App::promptAllowedOn(const QString& path) {
-    return !paths::isOneOf(path, entryPaths);
+    return std::find(entryPaths.begin(), entryPaths.end(), path) == entryPaths.end();
 }
 
 App::App(bool configured, AccountLookup* lookup, QUrl baseAddress, QWidget* parent)

@@ -1,4 +1,4 @@
-#include "app_entry.h"
+#include "app/app_entry.h"
 #include "platform/host/module_host.h"
 
 // The runner resolves this symbol after loading data/libapp.so.

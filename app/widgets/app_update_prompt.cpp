@@ -1,4 +1,4 @@
-#include "widgets/app_update_prompt.h"
+#include "app/widgets/app_update_prompt.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,11 @@
-#include "widgets/dialog_base.h"
+#include "app/widgets/dialog_base.h"
 
+#include "app/theme/styles.h"
+
+#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -9,13 +13,8 @@ namespace velmora::app {
 
 DialogBase::DialogBase(QWidget* parent, const QString& title)
     : ModalOverlay(parent, Placement::Centre)
-    , m_title(new QLabel(title))
+    , m_title(theme::label(title, theme::TextRole::Title))
     , m_actions(new QHBoxLayout) {
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(22);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
-    m_title->setWordWrap(true);
     m_title->setVisible(!title.isEmpty());
     panelLayout()->setSpacing(16);
     panelLayout()->addWidget(m_title);
@@ -28,7 +27,7 @@ void DialogBase::setContent(QWidget* content) {
 }
 
 QPushButton* DialogBase::addButton(const QString& text, const QString& variant) {
-    auto* button = new QPushButton(text);
+    QPushButton* button = theme::button(text);
     if (!variant.isEmpty())
         button->setProperty("variant", variant);
     m_actions->addWidget(button);
@@ -41,16 +40,34 @@ QPushButton* DialogBase::addAction(const QString& text, bool accepts, const QStr
     return button;
 }
 
+DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QString& message,
+                                 const QString& confirmText, bool dismissible) {
+    auto* dialog = new DialogBase(parent, title);
+    dialog->setDismissible(dismissible);
+    dialog->setContent(theme::label(message));
+    dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    dialog->addAction(confirmText, true);
+    return dialog;
+}
+
+QCoro::Task<bool> DialogBase::ask(QWidget* parent, QString title, QString message,
+                                  QString confirmText, Question kind) {
+    QPointer<DialogBase> dialog =
+        question(parent, title, message, confirmText, kind == Question::Ordinary);
+    dialog->open();
+    // Deleted only after the wait: deleting on close would drop the queued finished signal.
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}
+
 bool DialogBase::confirm(QWidget* parent, const QString& title, const QString& message,
                          const QString& confirmText, bool dismissible) {
-    DialogBase dialog(parent, title);
-    dialog.setDismissible(dismissible);
-    auto* text = new QLabel(message);
-    text->setWordWrap(true);
-    dialog.setContent(text);
-    dialog.addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog.addAction(confirmText, true);
-    return dialog.exec() == QDialog::Accepted;
+    DialogBase* dialog = question(parent, title, message, confirmText, dismissible);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    return confirmed;
 }
 
 } // namespace velmora::app

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "widgets/modal_overlay.h"
+#include "app/widgets/modal_overlay.h"
+
+#include <QCoro/QCoroTask>
 
 class QHBoxLayout;
 class QLabel;
@@ -21,11 +23,23 @@ public:
     // A button that does not close the dialog by itself.
     QPushButton* addButton(const QString& text, const QString& variant = {});
 
-    // Asks a question with "Cancel" and the confirm action; true when confirmed.
+    enum class Question {
+        Ordinary,    // a click outside or Escape answers "Cancel"
+        Destructive, // only the buttons answer: deleting, removing, signing others out
+    };
+
+    // Asks with "Cancel" and the confirm action and waits without blocking the event loop; true
+    // when confirmed. Check the asking page still exists before touching it afterwards.
+    static QCoro::Task<bool> ask(QWidget* parent, QString title, QString message,
+                                 QString confirmText, Question kind = Question::Ordinary);
+    // The same in a nested event loop.
     static bool confirm(QWidget* parent, const QString& title, const QString& message,
                         const QString& confirmText, bool dismissible = true);
 
 private:
+    static DialogBase* question(QWidget* parent, const QString& title, const QString& message,
+                                const QString& confirmText, bool dismissible);
+
     QLabel* m_title;
     QHBoxLayout* m_actions;
 };

@@ -1,7 +1,7 @@
-#include "widgets/glass_card.h"
+#include "app/widgets/glass_card.h"
 
-#include "core/theme/app_colors.h"
-#include "widgets/soft_shadow.h"
+#include "app/theme/app_colors.h"
+#include "app/widgets/soft_shadow.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,13 +63,13 @@ void GlassCard::paintEvent(QPaintEvent*) {
     painter.fillPath(path, m_tint);
     // A faint sheen from the top stands in for the frosted backdrop.
     QLinearGradient sheen(box.topLeft(), box.bottomLeft());
-    sheen.setColorAt(0, QColor(255, 255, 255, 46));
-    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    sheen.setColorAt(0, colors::argb(colors::glassSheen));
+    sheen.setColorAt(1, Qt::transparent);
     painter.fillPath(path, sheen);
     if (m_pressed)
-        painter.fillPath(path, QColor(0, 113, 227, 26));
+        painter.fillPath(path, colors::argb(colors::glassPressed));
     else if (m_hovered)
-        painter.fillPath(path, QColor(255, 255, 255, 60));
+        painter.fillPath(path, colors::argb(colors::glassHover));
     const qreal inset = borderWidth / 2;
     painter.setPen(QPen(colors::argb(colors::glassBorder), borderWidth));
     painter.setBrush(Qt::NoBrush);

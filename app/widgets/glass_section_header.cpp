@@ -1,6 +1,6 @@
-#include "widgets/glass_section_header.h"
+#include "app/widgets/glass_section_header.h"
 
-#include "core/theme/app_colors.h"
+#include "app/theme/styles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,18 +17,9 @@ QWidget* headerRow(const QString& title, const QString& subtitle, QWidget* trail
     layout->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    auto* titleLabel = new QLabel(title);
-    QFont titleFont = titleLabel->font();
-    titleFont.setPixelSize(18);
-    titleFont.setWeight(QFont::Bold);
-    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
-    titleLabel->setFont(titleFont);
-    auto* subtitleLabel = new QLabel(subtitle);
-    QFont subtitleFont = subtitleLabel->font();
-    subtitleFont.setPixelSize(13);
-    subtitleLabel->setFont(subtitleFont);
-    subtitleLabel->setWordWrap(true);
-    subtitleLabel->setStyleSheet(QStringLiteral("color: #6e6e73;"));
+    QLabel* titleLabel = theme::label(title, theme::TextRole::Heading, theme::Tone::Normal, false);
+    QLabel* subtitleLabel =
+        theme::label(subtitle, theme::TextRole::BodySmall, theme::Tone::Secondary);
     column->addWidget(titleLabel);
     column->addWidget(subtitleLabel);
     layout->addLayout(column, 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/glass_card.h"
+#include "app/widgets/glass_card.h"
 
 class QLabel;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/tabular_parser.h"
+#include "app/core/import/tabular_parser.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,11 +1,9 @@
 #include "app/widgets/import_preview_dialog.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
+#include "app/theme/styles.h"
+
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,95 +46,34 @@ QTableWidget* previewTable(const QList<TabularRecord>& rows, QWidget* parent) {
 
 ImportPreviewDialog::ImportPreviewDialog(QWidget* context, const QList<TabularRecord>& rows,
                                          const QString& message)
-    : QDialog(context ? context->window() : nullptr) {
-    const QString title = QStringLiteral("Review %1 rows").arg(rows.size());
-    setWindowTitle(title);
-    setModal(true);
-
-    m_panel = new QFrame(this);
-    m_panel->setFrameShape(QFrame::StyledPanel);
-    m_panel->setAutoFillBackground(true);
-    auto* panelLayout = new QVBoxLayout(m_panel);
-
-    auto* heading = new QLabel(title, m_panel);
-    QFont headingFont = heading->font();
-    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    panelLayout->addWidget(heading);
-
+    : DialogBase(context, QStringLiteral("Review %1 rows").arg(rows.size())) {
+    setWindowTitle(QStringLiteral("Review %1 rows").arg(rows.size()));
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    auto* messageLabel = new QLabel(message, body);
-    messageLabel->setWordWrap(true);
+    QLabel* messageLabel = theme::label(message);
     messageLabel->setFixedWidth(contentWidth);
     bodyLayout->addWidget(messageLabel);
     bodyLayout->addSpacing(12);
     if (!rows.isEmpty())
         bodyLayout->addWidget(previewTable(rows, body));
-    if (rows.size() > maxPreviewRows) {
-        auto* note = new QLabel(
+    if (rows.size() > maxPreviewRows)
+        bodyLayout->addWidget(theme::label(
             QStringLiteral("The first 20 rows are shown. All validated rows will be imported."),
-            body);
-        note->setWordWrap(true);
-        bodyLayout->addWidget(note);
-    }
+            theme::TextRole::BodySmall, theme::Tone::Secondary));
     bodyLayout->addStretch();
 
-    auto* scroll = new QScrollArea(m_panel);
+    auto* scroll = new QScrollArea;
     scroll->setWidget(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
-    panelLayout->addWidget(scroll, 1);
-
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_panel);
-    auto* confirm = new QPushButton(QStringLiteral("Confirm import"), m_panel);
-    confirm->setDefault(true);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    panelLayout->addLayout(actions);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* outer = new QVBoxLayout(this);
-    if (parentWidget()) {
-        // Cover the owning window so that a click beside the panel lands on this dialog.
-        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setGeometry(parentWidget()->geometry());
-        outer->addStretch();
-        auto* row = new QHBoxLayout;
-        row->addStretch();
-        row->addWidget(m_panel);
-        row->addStretch();
-        outer->addLayout(row);
-        outer->addStretch();
-    } else {
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->addWidget(m_panel);
-    }
-}
-
-void ImportPreviewDialog::mousePressEvent(QMouseEvent* event) {
-    if (parentWidget() && !m_panel->geometry().contains(event->position().toPoint())) {
-        reject();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void ImportPreviewDialog::paintEvent(QPaintEvent* event) {
-    if (parentWidget()) {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 96));
-    }
-    QDialog::paintEvent(event);
+    setContent(scroll);
+    setPanelMaxWidth(contentWidth + 96);
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    addAction(QStringLiteral("Confirm import"), true)->setDefault(true);
 }
 
 } // namespace velmora::app

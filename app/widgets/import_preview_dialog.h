@@ -1,28 +1,18 @@
 #pragma once
 
-#include "app/core/services/tabular_parser.h"
-
-#include <QDialog>
-
-class QFrame;
+#include "app/core/import/tabular_parser.h"
+#include "app/widgets/dialog_base.h"
 
 namespace velmora::app {
 
-// The import preview: a panel over a dimmed copy of the owning window; a click on the dimmed
-// part dismisses it like "Cancel".
-class ImportPreviewDialog : public QDialog {
+// The import preview: the rows to be imported under the caller's message, with "Cancel" and
+// "Confirm import"; a click outside or Escape dismisses it like "Cancel".
+class ImportPreviewDialog : public DialogBase {
     Q_OBJECT
 public:
     static constexpr int maxPreviewRows = 20;
 
     ImportPreviewDialog(QWidget* context, const QList<TabularRecord>& rows, const QString& message);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFrame* m_panel = nullptr;
 };
 
 } // namespace velmora::app

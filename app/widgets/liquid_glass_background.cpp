@@ -1,7 +1,7 @@
-#include "widgets/liquid_glass_background.h"
+#include "app/widgets/liquid_glass_background.h"
 
-#include "core/theme/app_colors.h"
-#include "widgets/soft_shadow.h"
+#include "app/theme/app_colors.h"
+#include "app/widgets/soft_shadow.h"
 
 #include <QPainter>
 #include <QPixmap>

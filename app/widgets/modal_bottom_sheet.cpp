@@ -1,4 +1,4 @@
-#include "widgets/modal_bottom_sheet.h"
+#include "app/widgets/modal_bottom_sheet.h"
 
 #include <QVBoxLayout>
 

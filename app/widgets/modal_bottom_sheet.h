@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/modal_overlay.h"
+#include "app/widgets/modal_overlay.h"
 
 namespace velmora::app {
 

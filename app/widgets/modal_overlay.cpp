@@ -1,28 +1,33 @@
-#include "widgets/modal_overlay.h"
+#include "app/widgets/modal_overlay.h"
 
-#include "widgets/responsive.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/styles.h"
+#include "app/widgets/responsive.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velmora::app {
 
 ModalOverlay::ModalOverlay(QWidget* parent, Placement placement)
-    : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent ? parent->window() : nullptr)
     , m_placement(placement)
     , m_panel(new QWidget(this))
     , m_panelLayout(new QVBoxLayout(m_panel)) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (parentWidget()) {
+        setWindowFlags(Qt::Widget);
+        setAutoFillBackground(false);
+        parentWidget()->installEventFilter(this);
+    }
     setModal(true);
+    setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("modalPanel"));
-    m_panel->setAttribute(Qt::WA_StyledBackground);
     const bool bottom = placement == Placement::Bottom;
-    m_panel->setStyleSheet(
-        bottom ? QStringLiteral("#modalPanel { background: #f7f9ff; border-top-left-radius: 28px;"
-                                " border-top-right-radius: 28px; }")
-               : QStringLiteral("#modalPanel { background: #f7f9ff; border-radius: 28px; }"));
+    theme::setSurface(m_panel, bottom ? theme::Surface::Sheet : theme::Surface::Dialog);
     m_panelLayout->setContentsMargins(24, 24, 24, 24);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(bottom ? 0 : 24, 24, bottom ? 0 : 24, bottom ? 0 : 24);
@@ -36,20 +41,57 @@ void ModalOverlay::setPanelMaxWidth(int width) {
 
 void ModalOverlay::coverWindow() {
     if (QWidget* owner = parentWidget()) {
-        const QRect area = owner->window()->geometry();
-        setGeometry(area);
-        m_panel->setMinimumWidth(responsive::panelWidth(area.width(), m_panel->maximumWidth()));
+        setGeometry(owner->rect());
+        m_panel->setMinimumWidth(responsive::panelWidth(width(), m_panel->maximumWidth()));
+        raise();
     }
+}
+
+bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        coverWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+// Tab and Shift+Tab go round the overlay's own controls only.
+bool ModalOverlay::focusNextPrevChild(bool next) {
+    if (!parentWidget())
+        return QDialog::focusNextPrevChild(next);
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start))
+        start = this;
+    QWidget* candidate = start;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (candidate != this && isAncestorOf(candidate) && candidate->isVisible() &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate != start);
+    return true;
 }
 
 void ModalOverlay::showEvent(QShowEvent* event) {
     coverWindow();
     QDialog::showEvent(event);
+    if (parentWidget()) {
+        QWidget* focused = QApplication::focusWidget();
+        m_focusBefore = focused && !isAncestorOf(focused) ? focused : nullptr;
+        setFocus(Qt::PopupFocusReason);
+        focusNextPrevChild(true);
+    }
+}
+
+void ModalOverlay::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+    painter.fillRect(rect(), colors::argb(colors::scrim));
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QVBoxLayout;
 
 namespace velmora::app {
 
 // A modal layer over the whole window: a dimmed barrier and one panel, centred or at the bottom.
-// A click on the barrier (or Escape) closes it like "Cancel" unless it is non-dismissible.
+// It is drawn inside the window it covers (a child that follows the window's size), not as a
+// window of its own, so it looks the same on every desktop, with or without a compositor. While
+// it shows, the keyboard stays inside it. A click on the barrier (or Escape) closes it like
+// "Cancel" unless it is non-dismissible. Without a parent it is an ordinary dialog window.
 class ModalOverlay : public QDialog {
     Q_OBJECT
 public:
@@ -23,7 +27,10 @@ public:
     QVBoxLayout* panelLayout() const { return m_panelLayout; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,6 +42,7 @@ private:
     bool m_dismissible = true;
     QWidget* m_panel;
     QVBoxLayout* m_panelLayout;
+    QPointer<QWidget> m_focusBefore;
 };
 
 } // namespace velmora::app

@@ -1,11 +1,10 @@
-#include "widgets/school_logo.h"
+#include "app/widgets/school_logo.h"
 
-#include "core/state/school_branding_state.h"
-#include "core/state/value_notifier.h"
+#include "app/core/state/school_branding_state.h"
+#include "app/core/state/value_notifier.h"
+#include "app/widgets/velmora_logo.h"
 #include "platform/documents/remote_image.h"
-#include "widgets/velmora_logo.h"
 
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -14,11 +13,6 @@
 namespace velmora::app {
 
 namespace {
-
-QNetworkAccessManager& logoNetwork() {
-    static QNetworkAccessManager* network = new QNetworkAccessManager();
-    return *network;
-}
 
 QString cacheKey(const QUrl& address) {
     return QStringLiteral("school-logo:") + address.toString();
@@ -52,7 +46,7 @@ QCoro::Task<void> SchoolLogo::load() {
     QPointer<SchoolLogo> self(this);
     const QUrl address = m_address;
     m_loading = true;
-    const QImage image = co_await documents::fetchImage(logoNetwork(), address);
+    const QImage image = co_await documents::fetchImage(address);
     if (!self)
         co_return;
     m_loading = false;

@@ -1,6 +1,8 @@
-#include "widgets/snack_bar.h"
+#include "app/widgets/snack_bar.h"
 
-#include "widgets/responsive.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/styles.h"
+#include "app/widgets/responsive.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -29,12 +31,11 @@ SnackBar::SnackBar(QWidget* window, const QString& message, const QString& actio
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("color: #f4eff4;"));
+    theme::setTone(m_text, theme::Tone::OnDark);
     layout->addWidget(m_text, 1);
     if (!actionText.isEmpty()) {
-        m_action = new QPushButton(actionText);
-        m_action->setProperty("variant", QStringLiteral("text"));
-        m_action->setStyleSheet(QStringLiteral("color: #a8c7fa;"));
+        m_action = theme::button(actionText, theme::ButtonStyle::Text);
+        theme::setTone(m_action, theme::Tone::OnDarkAction);
         connect(m_action, &QPushButton::clicked, this, [this, action] {
             close();
             if (action)
@@ -95,7 +96,7 @@ void SnackBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 14, 14);
-    painter.fillPath(path, QColor(0xFF313033));
+    painter.fillPath(path, colors::argb(colors::snackBar));
 }
 
 } // namespace velmora::app

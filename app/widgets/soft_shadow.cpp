@@ -1,4 +1,4 @@
-#include "widgets/soft_shadow.h"
+#include "app/widgets/soft_shadow.h"
 
 #include <QPainter>
 #include <QPainterPath>

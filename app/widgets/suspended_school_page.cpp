@@ -1,8 +1,9 @@
-#include "widgets/suspended_school_page.h"
+#include "app/widgets/suspended_school_page.h"
 
-#include "core/theme/app_colors.h"
-#include "widgets/glass_card.h"
-#include "widgets/shell_icons.h"
+#include "app/theme/app_colors.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/glass_card.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,20 +13,16 @@ namespace velmora::app {
 
 namespace {
 
-QLabel* centredText(const QString& text, const QString& style) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
+QLabel* centred(const QString& text, theme::TextRole role, theme::Tone tone = theme::Tone::Normal) {
+    QLabel* label = theme::label(text, role, tone);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(style);
     return label;
 }
 
 QWidget* blockBadge() {
-    auto* badge = new QLabel;
-    badge->setFixedSize(64, 64);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(shell_icons::block(QColor(0xB9, 0x1C, 0x1C)).pixmap(34, 34));
-    badge->setStyleSheet(QStringLiteral("background: #FEE2E2; border-radius: 32px;"));
+    QLabel* badge =
+        theme::iconLabel(QStringLiteral("block"), theme::toneColour(theme::Tone::Danger), 34, 64);
+    theme::setSurface(badge, theme::Surface::DangerBadge);
     return badge;
 }
 
@@ -45,28 +42,26 @@ SuspendedSchoolPage::SuspendedSchoolPage(const QString& schoolName, const QStrin
     content->setContentsMargins(28, 28, 28, 28);
     content->setSpacing(12);
     content->addWidget(blockBadge(), 0, Qt::AlignHCenter);
-    content->addWidget(centredText(QStringLiteral("School workspace suspended"),
-                                   QStringLiteral("font-size: 22px; font-weight: 700;")));
-    content->addWidget(centredText(schoolName.isEmpty() ? QStringLiteral("School") : schoolName,
-                                   QStringLiteral("font-size: 16px; font-weight: 600;")));
-    content->addWidget(centredText(
-        QStringLiteral("Velmora has temporarily suspended access to this school workspace. "
-                       "School data remains retained."),
-        QString()));
+    content->addWidget(
+        centred(QStringLiteral("School workspace suspended"), theme::TextRole::Title));
+    content->addWidget(centred(schoolName.isEmpty() ? QStringLiteral("School") : schoolName,
+                               theme::TextRole::Subtitle));
+    content->addWidget(
+        centred(QStringLiteral("Velmora has temporarily suspended access to this school workspace. "
+                               "School data remains retained."),
+                theme::TextRole::Body));
     const QString trimmedReason = reason.trimmed();
     if (!trimmedReason.isEmpty()) {
-        auto* reasonLine = centredText(QStringLiteral("Reason: ") + trimmedReason,
-                                       QStringLiteral("color: #B91C1C; background: #FEF2F2; "
-                                                      "border-radius: 10px; padding: 10px;"));
+        QLabel* reasonLine = centred(QStringLiteral("Reason: ") + trimmedReason,
+                                     theme::TextRole::Body, theme::Tone::Danger);
+        theme::setSurface(reasonLine, theme::Surface::DangerBox);
         reasonLine->setObjectName(QStringLiteral("suspensionReason"));
         content->addWidget(reasonLine);
     }
-    content->addWidget(
-        centredText(QStringLiteral("Contact Velmora Support if your school administrator needs "
-                                   "assistance."),
-                    QStringLiteral("color: #6E6E73;")));
-    auto* signOut = new QPushButton(QStringLiteral("Sign out"));
-    signOut->setMinimumHeight(44);
+    content->addWidget(centred(QStringLiteral("Contact Velmora Support if your school "
+                                              "administrator needs assistance."),
+                               theme::TextRole::Body, theme::Tone::Secondary));
+    QPushButton* signOut = theme::button(QStringLiteral("Sign out"));
     connect(signOut, &QPushButton::clicked, this, &SuspendedSchoolPage::signOutRequested);
     content->addWidget(signOut);
     auto* card = new GlassCard(body);

@@ -1,41 +1,29 @@
-#include "widgets/titled_page.h"
+#include "app/widgets/titled_page.h"
 
-#include "widgets/glass_card.h"
-#include "widgets/liquid_glass_background.h"
-#include "widgets/velmora_logo.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/liquid_glass_background.h"
+#include "app/widgets/page_title.h"
+#include "app/widgets/velmora_logo.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace velmora::app {
 
-namespace {
-
-QLabel* titleLabel(const QString& title, int pixels) {
-    auto* label = new QLabel(title);
-    label->setObjectName(QStringLiteral("pageTitle"));
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
-TitledPage::TitledPage(const QString& title, QWidget* parent, Style style)
+TitledPage::TitledPage(QWidget* parent, Style style)
     : QWidget(parent)
-    , m_title(titleLabel(title, style == Style::Account ? 26 : 24)) {
+    , m_title(new PageTitle(this, style == Style::Account ? theme::TextRole::Headline
+                                                          : theme::TextRole::PageTitle))
+    , m_body(new QVBoxLayout) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    m_body->setContentsMargins(0, 0, 0, 0);
     if (style == Style::Workspace) {
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addWidget(m_title);
-        layout->addStretch(1);
+        layout->addLayout(m_body, 1);
+        layout->addStretch(0);
         outer->addWidget(column);
         return;
     }
@@ -45,6 +33,7 @@ TitledPage::TitledPage(const QString& title, QWidget* parent, Style style)
     innerLayout->addWidget(new VelmoraLogo(64), 0, Qt::AlignHCenter);
     m_title->setAlignment(Qt::AlignHCenter);
     innerLayout->addWidget(m_title);
+    innerLayout->addLayout(m_body);
     auto* card =
         new GlassCard(inner, GlassCardOptions{QMargins(32, 32, 32, 32), std::nullopt, false, {}});
     card->setMaximumWidth(460);

@@ -3,23 +3,27 @@
 #include <QWidget>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// A page that shows its title; pages start from it until their own content is built.
-// An account-style page stands on the glass background in a centred card with the logo.
+// A page that shows its title above its body; pages start from it until their own content is
+// built. The title is the page's window title, which the router sets from the route table. An
+// account-style page stands on the glass background in a centred card with the logo.
 class TitledPage : public QWidget {
     Q_OBJECT
 public:
     enum class Style { Workspace, Account };
 
-    explicit TitledPage(const QString& title, QWidget* parent = nullptr,
-                        Style style = Style::Workspace);
+    explicit TitledPage(QWidget* parent = nullptr, Style style = Style::Workspace);
 
     QString title() const;
+    // Where the page's content goes, under the title.
+    QVBoxLayout* body() const { return m_body; }
 
 private:
     QLabel* m_title;
+    QVBoxLayout* m_body;
 };
 
 } // namespace velmora::app

@@ -1,4 +1,4 @@
-#include "widgets/velmora_logo.h"
+#include "app/widgets/velmora_logo.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #include "platform/backend/auth_client.h"
 
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/pkce.h"
 #include "platform/backend/reply_errors.h"
+#include "platform/base/errors.h"
 #include "platform/storage/secure_store.h"
 
 #include <QCoro/QCoroSignal>

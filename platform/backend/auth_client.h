@@ -12,11 +12,17 @@
 class QTimer;
 class QUrlQuery;
 
-namespace velmora::backend {
-
-class BackendClient;
+namespace velmora::http {
 struct HttpRequest;
 struct HttpResponse;
+} // namespace velmora::http
+
+namespace velmora::backend {
+
+using http::HttpRequest;
+using http::HttpResponse;
+
+class BackendClient;
 
 // Sign-in, sign-up, OAuth with PKCE, recovery and the session the other requests carry.
 // The session lives in memory, is persisted in the secure store and refreshed before it expires.

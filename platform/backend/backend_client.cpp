@@ -1,11 +1,11 @@
 #include "platform/backend/backend_client.h"
 
 #include "platform/backend/auth_client.h"
-#include "platform/backend/errors.h"
 #include "platform/backend/functions_client.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/reply_errors.h"
 #include "platform/backend/storage_client.h"
+#include "platform/base/errors.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -20,8 +20,8 @@ static QPointer<BackendClient>& processClient() {
 BackendClient::BackendClient(ClientOptions options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_transport(
-          std::make_unique<HttpTransport>(m_options.publishableKey, m_options.requestTimeout))
+    , m_transport(std::make_unique<HttpTransport>(
+          m_options.publishableKey, m_options.requestTimeout, m_options.maxResponseBytes))
     , m_auth(std::make_unique<AuthClient>(this))
     , m_functions(std::make_unique<FunctionsClient>(this))
     , m_storage(std::make_unique<StorageClient>(this)) {}

@@ -9,14 +9,20 @@
 #include <QObject>
 #include <memory>
 
+namespace velmora::http {
+struct HttpRequest;
+struct HttpResponse;
+} // namespace velmora::http
+
 namespace velmora::backend {
+
+using http::HttpRequest;
+using http::HttpResponse;
 
 class AuthClient;
 class FunctionsClient;
 class HttpTransport;
 class StorageClient;
-struct HttpRequest;
-struct HttpResponse;
 
 // The one client of the hosted-backend protocol: REST (PostgREST), RPC, edge functions,
 // storage and auth (GoTrue), all against one base URL. Calls run on the UI thread.

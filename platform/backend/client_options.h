@@ -30,6 +30,7 @@ struct ClientOptions {
     storage::SecureStore* secureStore = nullptr; // not owned; required when persistSession
     UrlLauncher urlLauncher;                     // required for signInWithOAuth
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
+    qint64 maxResponseBytes = 64 * 1024 * 1024; // a longer answer fails as a NetworkError
     QString storageKey = QStringLiteral("velmora.auth.session"); // secure-store key prefix
 };
 

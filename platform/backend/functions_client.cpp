@@ -1,9 +1,9 @@
 #include "platform/backend/functions_client.h"
 
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/reply_errors.h"
+#include "platform/base/errors.h"
 
 #include <QJsonDocument>
 #include <QUrl>

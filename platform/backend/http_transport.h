@@ -1,46 +1,25 @@
 #pragma once
 
-#include <QByteArray>
+#include "platform/http/http_request.h"
+
 #include <QCoro/QCoroTask>
-#include <QHash>
-#include <QList>
-#include <QPair>
 #include <QString>
-#include <QUrl>
 #include <chrono>
 
 class QNetworkAccessManager;
 
 namespace velmora::backend {
 
-struct HttpRequest {
-    QByteArray method = "GET";
-    QUrl url;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+using http::HttpRequest;
+using http::HttpResponse;
 
-    void addHeader(const QByteArray& name, const QByteArray& value) {
-        headers.append(qMakePair(name, value));
-    }
-};
-
-struct HttpResponse {
-    int status = 0;
-    QByteArray reasonPhrase;
-    QHash<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-
-    bool ok() const { return status >= 200 && status < 300; }
-    QByteArray header(const QByteArray& lowerCaseName) const {
-        return headers.value(lowerCaseName);
-    }
-};
-
-// Sends one HTTP request with the publishable key and a bearer token. Answers every HTTP status;
-// throws NetworkError when the server cannot be reached and TimeoutError after the time-out.
+// Sends one request of the backend protocol with the publishable key and a bearer token, through
+// the HTTP layer with the client's deadline and body cap; redirects are not followed. Answers
+// every HTTP status; throws NetworkError when the server cannot be reached or the answer breaks
+// off or passes the cap, and TimeoutError after the deadline.
 class HttpTransport {
 public:
-    HttpTransport(QString publishableKey, std::chrono::milliseconds timeout);
+    HttpTransport(QString publishableKey, std::chrono::milliseconds timeout, qint64 maxBodyBytes);
     ~HttpTransport();
 
     // bearer: the access token, or empty for the publishable key itself.
@@ -49,6 +28,8 @@ public:
 private:
     QString m_publishableKey;
     std::chrono::milliseconds m_timeout;
+    qint64 m_maxBodyBytes;
+    // Its own manager: destroying the client ends the requests still in flight.
     QNetworkAccessManager* m_network;
 };
 

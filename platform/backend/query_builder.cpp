@@ -1,10 +1,10 @@
 #include "platform/backend/query_builder.h"
 
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
 #include "platform/backend/http_transport.h"
 #include "platform/backend/query_encoding.h"
 #include "platform/backend/reply_errors.h"
+#include "platform/base/errors.h"
 
 #include <QJsonDocument>
 #include <QSet>

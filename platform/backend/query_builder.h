@@ -10,10 +10,15 @@
 #include <QVariant>
 #include <optional>
 
+namespace velmora::http {
+struct HttpResponse;
+} // namespace velmora::http
+
 namespace velmora::backend {
 
+using http::HttpResponse;
+
 class BackendClient;
-struct HttpResponse;
 
 // One condition of orFilter(): column, operator ("eq", "is", "in", "ilike", ...) and value.
 // For "in" the value is a list (QVariantList or QStringList).

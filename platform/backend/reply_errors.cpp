@@ -1,7 +1,7 @@
 #include "platform/backend/reply_errors.h"
 
-#include "platform/backend/errors.h"
 #include "platform/backend/http_transport.h"
+#include "platform/base/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

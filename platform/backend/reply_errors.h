@@ -3,9 +3,13 @@
 #include <QByteArray>
 #include <QJsonValue>
 
+namespace velmora::http {
+struct HttpResponse;
+} // namespace velmora::http
+
 namespace velmora::backend {
 
-struct HttpResponse;
+using http::HttpResponse;
 
 // The JSON of a reply body; the body as text when it is not JSON; null when it is empty.
 QJsonValue decodeBody(const QByteArray& body);

@@ -1,6 +1,6 @@
 #include "platform/backend/session.h"
 
-#include <QDateTime>
+#include "platform/base/clock.h"
 
 namespace velmora::backend {
 
@@ -19,7 +19,7 @@ std::optional<Session> Session::fromJson(const QJsonObject& json) {
     session.expiresIn = json.value(QLatin1String("expires_in")).toInteger();
     session.expiresAt = json.value(QLatin1String("expires_at")).toInteger();
     if (session.expiresAt == 0)
-        session.expiresAt = QDateTime::currentSecsSinceEpoch() + session.expiresIn;
+        session.expiresAt = Clock::secondsSinceEpoch() + session.expiresIn;
     session.user = User::fromJson(json.value(QLatin1String("user")).toObject());
     return session;
 }
@@ -36,7 +36,7 @@ QJsonObject Session::toJson() const {
 }
 
 bool Session::expiresWithin(qint64 seconds) const {
-    return expiresAt - QDateTime::currentSecsSinceEpoch() <= seconds;
+    return expiresAt - Clock::secondsSinceEpoch() <= seconds;
 }
 
 } // namespace velmora::backend

@@ -1,6 +1,6 @@
 #include "platform/documents/document_presenter.h"
 
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
@@ -27,7 +27,8 @@ QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString j
         dialog->deleteLater();
     if (result != QDialog::Accepted)
         co_return false;
-    document.print(*printer);
+    printer->setFullPage(true);
+    document.renderOnto(*printer);
     co_return true;
 }
 
@@ -37,7 +38,10 @@ QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget
         QPageLayout(document.pageSetup().pageSize, document.pageSetup().orientation, QMarginsF()));
     QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), parent);
     QObject::connect(dialog.data(), &QPrintPreviewDialog::paintRequested, dialog.data(),
-                     [&document](QPrinter* target) { document.print(*target); });
+                     [&document](QPrinter* target) {
+                         target->setFullPage(true);
+                         document.renderOnto(*target);
+                     });
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
@@ -78,7 +82,7 @@ QString saveFilterFor(const QString& fileName) {
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw backend::PlainError(
+        throw FormatError(
             QStringLiteral("The file could not be saved. Choose another folder and try again."));
 }
 

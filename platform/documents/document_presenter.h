@@ -35,7 +35,7 @@ public:
 
 // The name filter the save dialog offers for a file name, by its extension.
 QString saveFilterFor(const QString& fileName);
-// Writes bytes to path atomically; throws a PlainError with a sentence for the user on failure.
+// Writes bytes to path atomically; throws a FormatError with a sentence for the user on failure.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 } // namespace velmora::documents

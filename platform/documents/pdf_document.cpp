@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace velmora::documents {
 
@@ -103,11 +102,10 @@ QByteArray PdfDocument::toPdf(const QString& title) const {
     return bytes;
 }
 
-void PdfDocument::print(QPrinter& printer) const {
-    printer.setFullPage(true);
-    printer.setPageLayout(fullPageLayout(m_setup));
-    const int pageCount = render(printer, 0, false);
-    render(printer, pageCount, true);
+void PdfDocument::renderOnto(QPagedPaintDevice& device) const {
+    device.setPageLayout(fullPageLayout(m_setup));
+    const int pageCount = render(device, 0, false);
+    render(device, pageCount, true);
 }
 
 } // namespace velmora::documents

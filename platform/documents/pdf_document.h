@@ -12,7 +12,8 @@
 #include <vector>
 
 class QPagedPaintDevice;
-class QPrinter;
+
+class QPagedPaintDevice;
 
 namespace velmora::documents {
 
@@ -75,8 +76,9 @@ public:
     static Footer pageOfFooter();
 
     QByteArray toPdf(const QString& title = {}) const;
-    // Renders onto a printer (print dialog or on-screen preview), using the document's pages.
-    void print(QPrinter& printer) const;
+    // Renders onto a paged device such as a printer (print dialog or on-screen preview), using
+    // the document's pages; a printer is set to print the full page first.
+    void renderOnto(QPagedPaintDevice& device) const;
     const PageSetup& pageSetup() const { return m_setup; }
 
     struct TextBlock {

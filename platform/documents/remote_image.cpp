@@ -1,34 +1,21 @@
 #include "platform/documents/remote_image.h"
 
+#include "platform/http/http_errors.h"
+#include "platform/http/http_request.h"
+
 #include <QBuffer>
-#include <QCoro/QCoroNetworkReply>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <memory>
 
 namespace velmora::documents {
 
-QCoro::Task<QImage> fetchImage(QNetworkAccessManager& network, QUrl url,
-                               std::chrono::milliseconds timeout) {
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+QCoro::Task<QImage> fetchImage(QUrl url, std::chrono::milliseconds timeout) {
+    http::HttpRequest request{std::move(url), timeout, maxRemoteImageBytes};
+    try {
+        const http::HttpResponse response = co_await http::send(std::move(request));
+        co_return response.ok() ? decodeDocumentImage(response.body) : QImage();
+    } catch (const http::HttpError&) {
         co_return QImage();
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(timeout.count()));
-    std::unique_ptr<QNetworkReply> reply(network.get(request));
-    QNetworkReply* raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw](qint64 received, qint64 total) {
-                         if (received > maxRemoteImageBytes || total > maxRemoteImageBytes)
-                             raw->abort();
-                     });
-    co_await qCoro(raw).waitForFinished(timeout);
-    if (!raw->isFinished() || raw->error() != QNetworkReply::NoError)
-        co_return QImage();
-    const QByteArray bytes = raw->readAll();
-    if (bytes.size() > maxRemoteImageBytes)
-        co_return QImage();
-    co_return decodeDocumentImage(bytes);
+    }
 }
 
 QImage decodeDocumentImage(const QByteArray& bytes) {

@@ -5,8 +5,6 @@
 #include <QUrl>
 #include <chrono>
 
-class QNetworkAccessManager;
-
 namespace velmora::documents {
 
 // Logos and photos are at most this large.
@@ -17,8 +15,8 @@ QImage decodeDocumentImage(const QByteArray& bytes);
 
 // The PNG, JPEG or WebP image at url, or a null image on any failure (no network, an error
 // status, a time-out, a body over maxRemoteImageBytes, an unreadable image), so that documents
-// leave the picture out instead of failing.
-QCoro::Task<QImage> fetchImage(QNetworkAccessManager& network, QUrl url,
+// and the screens that show logos leave the picture out instead of failing.
+QCoro::Task<QImage> fetchImage(QUrl url,
                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace velmora::documents

@@ -1,6 +1,6 @@
 #include "platform/documents/utf8_text.h"
 
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 
 #include <QStringDecoder>
 
@@ -11,7 +11,7 @@ QString decodeUtf8Strict(const QByteArray& bytes) {
                                                      QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
-        throw backend::FormatError(QStringLiteral(
+        throw velmora::FormatError(QStringLiteral(
             "The file is not valid UTF-8 text. Save it as UTF-8 CSV and try again."));
     return text;
 }

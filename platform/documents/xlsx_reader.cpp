@@ -1,6 +1,6 @@
 #include "platform/documents/xlsx_reader.h"
 
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 #include "platform/documents/read_errors.h"
 #include "platform/documents/xlsx_number_format.h"
 #include "platform/documents/zip_archive.h"
@@ -281,7 +281,7 @@ XlsxSheet readSheet(ZipArchive& zip, const WorkbookSheet& sheet, const QStringLi
     failOnXmlError(xml, "worksheet");
     XlsxSheet result(sheet.name, std::move(entries));
     if (qint64(result.rowCount()) * result.columnCount() > limits.maxGridCells)
-        throw backend::FormatError(
+        throw velmora::FormatError(
             QStringLiteral("The worksheet is too large to read. Split it into smaller imports."));
     return result;
 }

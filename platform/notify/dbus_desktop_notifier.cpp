@@ -34,7 +34,8 @@ QCoro::Task<void> DbusDesktopNotifier::initialize() {
     co_await reply;
     if (reply.isError())
         throw DesktopNotifierError(
-            ("Desktop notifications are not available: " + reply.error().message()).toStdString());
+            (QStringLiteral("Desktop notifications are not available: ") + reply.error().message())
+                .toStdString());
     // Connected once, after the service has answered: a later initialize() returns at once.
     m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(uint, QString)));
@@ -55,7 +56,8 @@ QCoro::Task<void> DbusDesktopNotifier::show(Notice notice) {
     co_await reply;
     if (reply.isError())
         throw DesktopNotifierError(
-            ("The notice could not be shown: " + reply.error().message()).toStdString());
+            (QStringLiteral("The notice could not be shown: ") + reply.error().message())
+                .toStdString());
     const uint serverId = reply.value();
     m_payloads.remove(replaces);
     m_payloads.insert(serverId, notice.payload);

@@ -1,10 +1,10 @@
 #include "tests/support/test_backend.h"
 
+#include "platform/base/settings_file.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -17,36 +17,22 @@
 
 namespace velmora::test {
 
-static QHash<QString, QString> readSettings(const QString& path) {
-    QHash<QString, QString> values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (line.startsWith(QLatin1Char('#')) || equals <= 0)
-            continue;
-        QString value = line.mid(equals + 1);
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) &&
-            value.endsWith(QLatin1Char('\'')))
-            value = value.mid(1, value.size() - 2);
-        values.insert(line.left(equals), value);
-    }
-    return values;
-}
-
 const TestBackend& TestBackend::get() {
     static const TestBackend backend = [] {
         TestBackend loaded;
         loaded.dataDir = qEnvironmentVariable("VELMORA_TEST_BACKEND_DIR");
-        const auto values = readSettings(QDir(loaded.dataDir).filePath(QStringLiteral("settings")));
-        loaded.url = values.value(QStringLiteral("VELMORA_BACKEND_URL"));
-        loaded.publishableKey = values.value(QStringLiteral("VELMORA_PUBLISHABLE_KEY"));
-        loaded.serviceKey = values.value(QStringLiteral("VELMORA_SERVICE_KEY"));
-        loaded.jwtSecret = values.value(QStringLiteral("VELMORA_JWT_SECRET"));
-        loaded.pgSocketDir = values.value(QStringLiteral("VELMORA_PG_SOCKET_DIR"));
-        loaded.pgPort = values.value(QStringLiteral("VELMORA_PG_PORT")).toInt();
+        const std::map<std::string, std::string> values = readSettingsFile(
+            QDir(loaded.dataDir).filePath(QStringLiteral("settings")).toStdString());
+        const auto value = [&values](const char* key) {
+            const auto found = values.find(key);
+            return found == values.end() ? QString() : QString::fromStdString(found->second);
+        };
+        loaded.url = value("VELMORA_BACKEND_URL");
+        loaded.publishableKey = value("VELMORA_PUBLISHABLE_KEY");
+        loaded.serviceKey = value("VELMORA_SERVICE_KEY");
+        loaded.jwtSecret = value("VELMORA_JWT_SECRET");
+        loaded.pgSocketDir = value("VELMORA_PG_SOCKET_DIR");
+        loaded.pgPort = value("VELMORA_PG_PORT").toInt();
         return loaded;
     }();
     if (!backend.isValid())

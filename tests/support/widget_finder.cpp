@@ -6,12 +6,32 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace velmora::test {
 
+namespace {
+
+// A button's text as it is drawn: "&x" shows x (underlined as a shortcut), "&&" shows "&".
+QString withoutMnemonics(const QString& text) {
+    QString drawn;
+    drawn.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        else if (text[i] == QLatin1Char('&'))
+            continue;
+        drawn.append(text[i]);
+    }
+    return drawn;
+}
+
+} // namespace
+
 QString visibleText(const QWidget* widget) {
     if (auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->text().remove(QLatin1Char('&'));
+        return withoutMnemonics(button->text());
     if (auto* label = qobject_cast<const QLabel*>(widget))
         return label->text();
     if (auto* edit = qobject_cast<const QLineEdit*>(widget))
@@ -55,6 +75,36 @@ bool clickText(QWidget* root, const QString& text) {
         return true;
     }
     return false;
+}
+
+static double luminance(const QColor& colour) {
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QStringList drawnTexts(QWidget* root) {
+    QList<QPair<QPoint, QString>> placed;
+    for (QWidget* widget : visibleWidgets(root)) {
+        const QString text = visibleText(widget);
+        if (!text.isEmpty())
+            placed.append({widget->mapTo(widget->window(), QPoint(0, 0)), text});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+        return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+    });
+    QStringList texts;
+    for (const auto& [at, text] : placed)
+        texts.append(text);
+    return texts;
 }
 
 bool showsText(QWidget* root, const QString& text) {

@@ -2,13 +2,16 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+class QColor;
 class QWidget;
 
 namespace velmora::test {
 
-// The visible text a user would read on a widget: a button's or label's text, a line edit's
-// contents or placeholder, a group box's title. Empty for widgets without text.
+// The text a user reads on a widget, as it is drawn: a button's text (an "&" marks a shortcut and
+// is not drawn, "&&" draws one "&"), a label's text, a line edit's contents or placeholder, a
+// group box's title. Empty for widgets without text.
 QString visibleText(const QWidget* widget);
 
 // Visible descendants of root (root included) whose text equals text.
@@ -20,5 +23,11 @@ bool clickText(QWidget* root, const QString& text);
 
 // True when any visible widget under root shows text (substring match).
 bool showsText(QWidget* root, const QString& text);
+
+// The contrast of two colours as WCAG measures it, from 1 (none) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// Every non-empty text drawn under root, in reading order (top to bottom, then left to right).
+QStringList drawnTexts(QWidget* root);
 
 } // namespace velmora::test

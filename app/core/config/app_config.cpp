@@ -1,4 +1,4 @@
-#include "core/config/app_config.h"
+#include "app/core/config/app_config.h"
 
 #include "velmora/build_settings.h"
 

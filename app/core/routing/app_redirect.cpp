@@ -1,7 +1,8 @@
-#include "core/routing/app_redirect.h"
+#include "app/core/routing/app_redirect.h"
 
-#include "core/routing/account_lookup.h"
-#include "core/routing/app_paths.h"
+#include "app/core/routing/account_lookup.h"
+#include "app/core/routing/paths.h"
+#include "app/core/routing/staff_roles.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -58,19 +59,16 @@ QString staffStatus(const QJsonObject& row) {
     return status.isNull() || status.isUndefined() ? QStringLiteral("active") : text(status);
 }
 
-bool isTeacher(const QString& role) {
-    return role == QLatin1String("teacher") || role == QLatin1String("class_teacher");
-}
-
 } // namespace
 
-AppRedirect::AppRedirect(bool configured, AccountLookup* lookup)
+AppRedirect::AppRedirect(bool configured, AccountLookup* lookup, AccessRules rules)
     : m_configured(configured)
-    , m_lookup(lookup) {}
+    , m_lookup(lookup)
+    , m_rules(std::move(rules)) {}
 
 QCoro::Task<std::optional<Location>> AppRedirect::operator()(Location location) const {
     const QString path = location.path;
-    if (path == paths::studentVote)
+    if (m_rules.isOpenInEveryState(path))
         co_return std::nullopt;
 
     const std::optional<QString> school = location.queryValue(QStringLiteral("school"));
@@ -101,7 +99,7 @@ QCoro::Task<std::optional<Location>> AppRedirect::operator()(Location location) 
     if (connected && !m_lookup->currentUserId().isEmpty())
         co_return co_await signedIn(std::move(location), school);
 
-    if (paths::isOneOf(path, paths::publicPaths))
+    if (m_rules.isPublic(path))
         co_return std::nullopt;
     co_return Location(paths::login);
 }
@@ -230,27 +228,26 @@ AppRedirect::withoutStaffRow(Location location, std::optional<QString> school) c
 }
 
 std::optional<Location> AppRedirect::withStaffRow(const Location& location, const QJsonObject& row,
-                                                  bool* signOut) {
+                                                  bool* signOut) const {
     const QString& path = location.path;
     if (path == paths::schoolSetup || path == paths::accountError ||
         path == paths::teacherInvitations)
         return Location(paths::dashboard);
 
     const QString role = text(row.value(QStringLiteral("role")));
-    const bool teacher = isTeacher(role);
-    const bool schoolAdmin = role == QLatin1String("school_admin");
+    const bool teacher = staff_roles::isTeacher(role);
+    const bool schoolAdmin = staff_roles::isSchoolAdmin(role);
     if (path == paths::schoolHouses && !schoolAdmin)
         return Location(teacher ? paths::teacherWorkspace : paths::dashboard);
     if ((teacher || schoolAdmin) && staffStatus(row) == QLatin1String("inactive")) {
         *signOut = true;
         return Location(paths::login);
     }
-    if (path == paths::smsManagement && !schoolAdmin)
+    if (m_rules.isForSchoolAdminsOnly(path) && !schoolAdmin)
         return Location(paths::dashboard);
-    if (teacher && paths::isOneOf(path, paths::closedToTeachers))
+    if (teacher && m_rules.isClosedToTeachers(path))
         return Location(paths::teacherWorkspace);
-    if (role == QLatin1String("platform_admin") &&
-        !paths::isOneOf(path, paths::openToPlatformOperator))
+    if (staff_roles::isPlatformAdmin(role) && !m_rules.isOpenToPlatformOperator(path))
         return Location(paths::dashboard);
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/routing/access_rules.h"
 #include "platform/router/location.h"
 
 #include <QCoro/QCoroTask>
@@ -10,12 +11,13 @@ namespace velmora::app {
 
 class AccountLookup;
 
-// The access rules: where a location leads for the current account, or nothing to stay.
-// Without a lookup (the build has no backend) only the public pages open. It never throws:
-// a failed lookup is logged and leads to /account-error.
+// The access rules: where a location leads for the current account, or nothing to stay. Who may
+// open which path comes from the route table through rules. Without a lookup (the build has no
+// backend) only the public pages open. It never throws: a failed lookup is logged and leads to
+// /account-error.
 class AppRedirect {
 public:
-    AppRedirect(bool configured, AccountLookup* lookup);
+    AppRedirect(bool configured, AccountLookup* lookup, AccessRules rules);
     QCoro::Task<std::optional<router::Location>> operator()(router::Location location) const;
 
 private:
@@ -23,11 +25,12 @@ private:
                                                           std::optional<QString> school) const;
     QCoro::Task<std::optional<router::Location>>
     withoutStaffRow(router::Location location, std::optional<QString> school) const;
-    static std::optional<router::Location> withStaffRow(const router::Location& location,
-                                                        const QJsonObject& row, bool* signOut);
+    std::optional<router::Location> withStaffRow(const router::Location& location,
+                                                 const QJsonObject& row, bool* signOut) const;
 
     bool m_configured;
     QPointer<AccountLookup> m_lookup;
+    AccessRules m_rules;
 };
 
 } // namespace velmora::app

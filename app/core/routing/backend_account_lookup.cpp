@@ -1,4 +1,4 @@
-#include "core/routing/backend_account_lookup.h"
+#include "app/core/routing/backend_account_lookup.h"
 
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"

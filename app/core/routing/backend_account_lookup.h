@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/routing/account_lookup.h"
+#include "app/core/routing/account_lookup.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "core/routing/router_refresh_stream.h"
+#include "app/core/routing/router_refresh_stream.h"
 
-#include "core/routing/account_lookup.h"
+#include "app/core/routing/account_lookup.h"
 
 namespace velmora::app {
 

@@ -1,23 +1,25 @@
-#include "core/services/admin_service.h"
+#include "app/core/services/admin_service.h"
 
-#include "core/services/service_support.h"
-#include "core/state/value_notifier.h"
+#include "app/core/services/my_school.h"
+#include "app/core/services/service_support.h"
+#include "app/core/state/value_notifier.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 
 #include <QSet>
 #include <QtDebug>
 
 namespace velmora::app {
 
-using backend::PlainError;
-
 namespace {
 
 const QString kProfileColumns =
     QStringLiteral("id,school_id,role,full_name,schools:schools!school_users_school_id_fkey(*)");
+// The school row as every screen shares it through schoolProfileNotifier().
 const QString kSchoolColumns =
-    QStringLiteral("id,name,school_code,region,district,address,phone,email,logo_url");
+    QStringLiteral("id,name,school_code,region,district,address,phone,email,logo_url,"
+                   "platform_status,suspension_reason,suspended_at");
+const QString kNotLinked = QStringLiteral("Your account is not linked to a school.");
 const QStringList kStandardTerms{QStringLiteral("Term 1"), QStringLiteral("Term 2"),
                                  QStringLiteral("Term 3")};
 
@@ -40,10 +42,31 @@ QCoro::Task<std::optional<QJsonObject>> AdminService::profile() {
 }
 
 QCoro::Task<QString> AdminService::requireSchool() {
-    const QString school = schoolIdOf(co_await profile());
-    if (school.isEmpty())
-        throw PlainError(QStringLiteral("Your account is not linked to a school."));
-    co_return school;
+    co_return (co_await MySchool::resolve(m_client, kNotLinked)).id();
+}
+
+void AdminService::publishSchool(const std::optional<QJsonObject>& school) {
+    schoolProfileNotifier().setValue(school ? QVariant(*school) : QVariant());
+}
+
+QCoro::Task<std::optional<WorkspaceProfile>> AdminService::workspaceProfile() {
+    if (currentUserId(m_client).isEmpty())
+        co_return std::nullopt;
+    const std::optional<QJsonObject> row =
+        co_await readStaffRow(m_client, QStringLiteral("role,full_name,school_id"));
+    WorkspaceProfile profile;
+    if (row) {
+        profile.role = row->value(QStringLiteral("role")).toString();
+        profile.fullName = row->value(QStringLiteral("full_name")).toString();
+    }
+    const QString schoolId = schoolIdOf(row);
+    if (!schoolId.isEmpty())
+        profile.school = co_await m_client.from(QStringLiteral("schools"))
+                             .select(kSchoolColumns)
+                             .eq(QStringLiteral("id"), schoolId)
+                             .maybeSingle();
+    publishSchool(profile.school);
+    co_return profile;
 }
 
 QCoro::Task<QJsonObject> AdminService::school() {
@@ -52,7 +75,7 @@ QCoro::Task<QJsonObject> AdminService::school() {
                                 .select(kSchoolColumns)
                                 .eq(QStringLiteral("id"), school)
                                 .single();
-    schoolProfileNotifier().setValue(row);
+    publishSchool(row);
     co_return row;
 }
 
@@ -60,7 +83,7 @@ QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
     const QString school = co_await requireSchool();
     const QString name = form.name.trimmed();
     if (name.isEmpty())
-        throw PlainError(QStringLiteral("School name is required."));
+        throw FormatError(QStringLiteral("School name is required."));
     QJsonObject changes{{QStringLiteral("name"), name},
                         {QStringLiteral("region"), cleanText(form.region)},
                         {QStringLiteral("district"), cleanText(form.district)},
@@ -79,7 +102,7 @@ QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
                                 .select(kSchoolColumns)
                                 .eq(QStringLiteral("id"), school)
                                 .single();
-    schoolProfileNotifier().setValue(row);
+    publishSchool(row);
     const QJsonObject details{{QStringLiteral("name"), name}};
     co_await audit(QStringLiteral("school.updated"), QStringLiteral("schools"), school, details);
 }
@@ -96,7 +119,7 @@ QCoro::Task<QJsonArray> AdminService::academicYears() {
 QCoro::Task<void> AdminService::createAcademicYear(QString name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw PlainError(QStringLiteral("Academic year is required."));
+        throw FormatError(QStringLiteral("Academic year is required."));
     const QString school = co_await requireSchool();
     const QJsonObject row{{QStringLiteral("school_id"), school},
                           {QStringLiteral("name"), trimmed},
@@ -124,7 +147,7 @@ QCoro::Task<void> AdminService::ensureTerms(QString academicYearId) {
                                                 .eq(QStringLiteral("school_id"), school)
                                                 .maybeSingle();
     if (!year)
-        throw PlainError(QStringLiteral("Academic year does not belong to this school."));
+        throw FormatError(QStringLiteral("Academic year does not belong to this school."));
     const QJsonArray existing = co_await m_client.from(QStringLiteral("terms"))
                                     .select(QStringLiteral("id,name"))
                                     .eq(QStringLiteral("academic_year_id"), academicYearId)
@@ -163,9 +186,9 @@ QCoro::Task<void> AdminService::updateTerm(QString termId, std::optional<QDateTi
                                           .toString()
                                     : QString();
     if (termSchool.isEmpty() || termSchool != school)
-        throw PlainError(QStringLiteral("Term does not belong to this school."));
+        throw FormatError(QStringLiteral("Term does not belong to this school."));
     if (start && end && end->date() < start->date())
-        throw PlainError(QStringLiteral("Term end date cannot be before the start date."));
+        throw FormatError(QStringLiteral("Term end date cannot be before the start date."));
     QJsonObject changes;
     if (start)
         changes.insert(QStringLiteral("start_date"), dayValue(start->date()));

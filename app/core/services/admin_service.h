@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/services/shared_client.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QJsonArray>
@@ -27,14 +29,27 @@ struct SchoolProfileForm {
     QString logoUrl;
 };
 
+// What the workspace frame shows of the signed-in staff member.
+struct WorkspaceProfile {
+    QString role;     // empty without a staff row
+    QString fullName; // empty without a staff row
+    std::optional<QJsonObject> school;
+};
+
 // School profile, academic years and terms, set-up counts, staff accounts and invitations, with
-// an audit entry for each change.
+// an audit entry for each change. Its own refusals are FormatErrors ("Your account is not linked
+// to a school.", ...); backend failures pass through.
 class AdminService {
 public:
-    explicit AdminService(backend::BackendClient& client);
+    explicit AdminService(backend::BackendClient& client = sharedClient());
 
-    // The current school row (a QJsonObject) or nothing; the workspace shell listens to it.
+    // The current school row (a QJsonObject) or nothing, for every screen that shows the school.
+    // Only this service sets it, each time it reads or saves the school.
     static ValueNotifier& schoolProfileNotifier();
+
+    // The staff member's role and name and their school, which it publishes (also when none).
+    // Nothing is read or published while nobody is signed in.
+    QCoro::Task<std::optional<WorkspaceProfile>> workspaceProfile();
 
     QCoro::Task<std::optional<QJsonObject>> profile();
     QCoro::Task<QJsonObject> school();
@@ -50,6 +65,7 @@ public:
     QCoro::Task<QJsonArray> invitations();
 
 private:
+    static void publishSchool(const std::optional<QJsonObject>& school);
     QCoro::Task<QString> requireSchool();
     QCoro::Task<qsizetype> countIds(QString table, QString school, bool withCatalogue);
     QCoro::Task<void> audit(QString action, QString entityType, QString entityId,

@@ -1,12 +1,12 @@
-#include "core/services/auth_service.h"
+#include "app/core/services/auth_service.h"
 
-#include "core/config/app_config.h"
-#include "core/routing/account_lookup.h"
-#include "core/services/device_notification_service.h"
-#include "core/services/marks_draft_service.h"
+#include "app/core/config/app_config.h"
+#include "app/core/routing/account_lookup.h"
+#include "app/core/services/device_notification_service.h"
+#include "app/core/services/marks_draft_service.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 
 #include <QDebug>
 #include <QJsonObject>

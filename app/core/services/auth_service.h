@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/services/shared_client.h"
 #include "platform/backend/session.h"
 
 #include <QCoro/QCoroTask>
@@ -28,7 +29,7 @@ struct SchoolRegistration {
 // given; trimming and checks belong to the pages.
 class AuthService {
 public:
-    explicit AuthService(backend::BackendClient& client);
+    explicit AuthService(backend::BackendClient& client = sharedClient());
 
     QCoro::Task<backend::AuthResponse> signIn(QString email, QString password);
     // Opens the browser sign-in with Google (PKCE). Answers whether the user is signed in when

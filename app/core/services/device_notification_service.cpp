@@ -1,6 +1,6 @@
-#include "core/services/device_notification_service.h"
+#include "app/core/services/device_notification_service.h"
 
-#include "core/routing/account_lookup.h"
+#include "app/core/routing/account_lookup.h"
 #include "platform/notify/dbus_desktop_notifier.h"
 #include "platform/storage/preferences.h"
 

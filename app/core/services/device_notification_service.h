@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/value_notifier.h"
+#include "app/core/state/value_notifier.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,14 +1,12 @@
-#include "core/services/friendly_error.h"
+#include "app/core/services/friendly_error.h"
 
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 
 #include <QJsonObject>
 #include <QStringList>
 #include <array>
 
 namespace velmora::app {
-
-using namespace backend;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/services/image_upload_rules.h"
+#include "app/core/services/image_upload_rules.h"
 
 namespace velmora::app {
 

@@ -1,6 +1,6 @@
-#include "core/services/marks_draft_service.h"
+#include "app/core/services/marks_draft_service.h"
 
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 #include "platform/storage/secure_store.h"
 
 #include <QStringList>
@@ -16,7 +16,7 @@ const QString keyPrefix = QStringLiteral("velmora_marks_");
 MarksDraftService::MarksDraftService(storage::SecureStore* store)
     : m_store(store) {
     if (!m_store)
-        throw backend::PlainError(QStringLiteral("Secure storage is not available."));
+        throw velmora::PlainError(QStringLiteral("Secure storage is not available."));
 }
 
 QString MarksDraftService::key(const QString& userId, const QString& schoolId,

@@ -1,4 +1,4 @@
-#include "core/services/platform_deep_link_source.h"
+#include "app/core/services/platform_deep_link_source.h"
 
 #include "platform/host/plugin_registry.h"
 #include "platform/links/app_links.h"

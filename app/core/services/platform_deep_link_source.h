@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/services/deep_link_source.h"
+#include "app/core/services/deep_link_source.h"
 
 #include <QPointer>
 

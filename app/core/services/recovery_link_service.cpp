@@ -1,8 +1,9 @@
-#include "core/services/recovery_link_service.h"
+#include "app/core/services/recovery_link_service.h"
 
-#include "core/config/app_config.h"
-#include "core/services/deep_link_source.h"
-#include "core/services/platform_deep_link_source.h"
+#include "app/core/config/app_config.h"
+#include "app/core/routing/paths.h"
+#include "app/core/services/deep_link_source.h"
+#include "app/core/services/platform_deep_link_source.h"
 
 #include <QDebug>
 #include <QUrlQuery>
@@ -67,7 +68,7 @@ void RecoveryLinkService::capture(const QUrl& link) {
     CapturedLinks& captured = state();
     if (invitation && token && !invitation->trimmed().isEmpty() && !token->trimmed().isEmpty()) {
         router::Location route(
-            QStringLiteral("/teacher-invitation"),
+            paths::teacherInvitation,
             {{QStringLiteral("invitation"), *invitation}, {QStringLiteral("token"), *token}});
         if (value("google") == QLatin1String("complete"))
             route.query.append({QStringLiteral("google"), QStringLiteral("complete")});
@@ -86,7 +87,7 @@ void RecoveryLinkService::capture(const QUrl& link) {
 }
 
 router::Location RecoveryLinkService::route() {
-    return router::Location(QStringLiteral("/reset-password"), state().recoveryQuery);
+    return router::Location(paths::resetPassword, state().recoveryQuery);
 }
 
 void RecoveryLinkService::complete() {

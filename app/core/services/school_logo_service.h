@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/services/shared_client.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
@@ -16,9 +18,9 @@ namespace velmora::app {
 // The school's logo in the public bucket "school-logos", under "<school id>/logo-<epoch ms>.<ext>".
 class SchoolLogoService {
 public:
-    explicit SchoolLogoService(backend::BackendClient& client);
+    explicit SchoolLogoService(backend::BackendClient& client = sharedClient());
 
-    // Stores the picked image and returns its public address. Throws PlainError for an empty
+    // Stores the picked image and returns its public address. Throws a FormatError for an empty
     // file or one over 2 MiB (before any request); storage failures pass through.
     QCoro::Task<QString> upload(ui::PickedImage file, QString schoolId);
     // Removes the object a stored value points to when it lies in the school's folder; never

@@ -1,12 +1,12 @@
-#include "core/services/school_service.h"
+#include "app/core/services/school_service.h"
 
-#include "core/services/service_support.h"
+#include "app/core/services/my_school.h"
+#include "app/core/services/service_support.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 
 namespace velmora::app {
 
-using backend::PlainError;
 using backend::QueryBuilder;
 
 namespace {
@@ -32,10 +32,7 @@ QCoro::Task<std::optional<QJsonObject>> SchoolService::profile() {
 }
 
 QCoro::Task<QString> SchoolService::schoolId() {
-    const QString school = schoolIdOf(co_await profile());
-    if (school.isEmpty())
-        throw PlainError(QStringLiteral("Your school profile could not be found."));
-    co_return school;
+    co_return (co_await MySchool::resolve(m_client)).id();
 }
 
 QCoro::Task<bool> SchoolService::isAdmin() {
@@ -47,18 +44,15 @@ QCoro::Task<bool> SchoolService::isAdmin() {
 }
 
 QCoro::Task<QJsonArray> SchoolService::currentYears() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("academic_years"))
-        .select()
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school.select(QStringLiteral("academic_years"))
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> SchoolService::classes(bool includeArchived) {
-    const QString school = co_await schoolId();
-    QueryBuilder query = m_client.from(QStringLiteral("classes"));
-    query.select().eq(QStringLiteral("school_id"), school);
+    const MySchool school = co_await MySchool::resolve(m_client);
+    QueryBuilder query = school.select(QStringLiteral("classes"));
     if (!includeArchived)
         query.eq(QStringLiteral("active"), true);
     co_return co_await query.order(QStringLiteral("level"), false)
@@ -67,12 +61,11 @@ QCoro::Task<QJsonArray> SchoolService::classes(bool includeArchived) {
 }
 
 QCoro::Task<QMap<QString, int>> SchoolService::classSubjectCounts() {
-    const QString school = co_await schoolId();
-    const QJsonArray rows = co_await m_client.from(QStringLiteral("class_subjects"))
-                                .select(QStringLiteral("class_id"))
-                                .eq(QStringLiteral("school_id"), school)
-                                .eq(QStringLiteral("active"), true)
-                                .execute();
+    const MySchool school = co_await MySchool::resolve(m_client);
+    const QJsonArray rows =
+        co_await school.select(QStringLiteral("class_subjects"), QStringLiteral("class_id"))
+            .eq(QStringLiteral("active"), true)
+            .execute();
     QMap<QString, int> counts;
     for (const QJsonValue& row : rows) {
         const QJsonValue classId = row.toObject().value(QStringLiteral("class_id"));
@@ -86,14 +79,12 @@ QCoro::Task<QMap<QString, int>> SchoolService::classSubjectCounts() {
 // literally: its pattern characters are escaped, and since the REST grammar turns every "*"
 // into a wildcard, a "*" is matched as any one character and the candidates are compared here.
 QCoro::Task<std::optional<QJsonObject>>
-SchoolService::findClassNamed(QString school, QString name, QString columns, QString excludeId) {
+SchoolService::findClassNamed(MySchool school, QString name, QString columns, QString excludeId) {
     QString pattern = QueryBuilder::escapeLikePattern(name);
     const bool hasStar = pattern.contains(QLatin1Char('*'));
     pattern.replace(QLatin1Char('*'), QLatin1Char('_'));
-    QueryBuilder query = m_client.from(QStringLiteral("classes"));
-    query.select(columns)
-        .eq(QStringLiteral("school_id"), school)
-        .ilike(QStringLiteral("name"), pattern);
+    QueryBuilder query = school.select(QStringLiteral("classes"), columns);
+    query.ilike(QStringLiteral("name"), pattern);
     if (!excludeId.isEmpty())
         query.neq(QStringLiteral("id"), excludeId);
     if (!hasStar)
@@ -109,57 +100,52 @@ SchoolService::findClassNamed(QString school, QString name, QString columns, QSt
 }
 
 QCoro::Task<void> SchoolService::addClass(int level, QString name) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw PlainError(kNameRequired);
+        throw FormatError(kNameRequired);
     if (level < 2 || level > 9)
-        throw PlainError(kLevelRange);
+        throw FormatError(kLevelRange);
     const std::optional<QJsonObject> existing =
         co_await findClassNamed(school, trimmed, QStringLiteral("id,name,active"), QString());
     if (existing) {
         if (existing->value(QStringLiteral("active")) == QJsonValue(false))
-            throw PlainError(QStringLiteral("A class named \"") + trimmed +
-                             QStringLiteral("\" already exists in archived classes. Restore it "
-                                            "instead of creating another one."));
-        throw PlainError(QStringLiteral("A class named \"") + trimmed +
-                         QStringLiteral("\" already exists."));
+            throw FormatError(QStringLiteral("A class named \"") + trimmed +
+                              QStringLiteral("\" already exists in archived classes. Restore it "
+                                             "instead of creating another one."));
+        throw FormatError(QStringLiteral("A class named \"") + trimmed +
+                          QStringLiteral("\" already exists."));
     }
-    const QJsonObject row{{QStringLiteral("school_id"), school},
-                          {QStringLiteral("name"), trimmed},
-                          {QStringLiteral("level"), level},
-                          {QStringLiteral("active"), true}};
+    const QJsonObject row = school.stamped({{QStringLiteral("name"), trimmed},
+                                            {QStringLiteral("level"), level},
+                                            {QStringLiteral("active"), true}});
     co_await m_client.from(QStringLiteral("classes")).insert(row).execute();
 }
 
 QCoro::Task<void> SchoolService::updateClass(QString classId, int level, QString name) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw PlainError(kNameRequired);
+        throw FormatError(kNameRequired);
     if (level < 2 || level > 9)
-        throw PlainError(kLevelRange);
+        throw FormatError(kLevelRange);
     if (co_await findClassNamed(school, trimmed, QStringLiteral("id,name"), classId))
-        throw PlainError(QStringLiteral("Another class named \"") + trimmed +
-                         QStringLiteral("\" already exists."));
+        throw FormatError(QStringLiteral("Another class named \"") + trimmed +
+                          QStringLiteral("\" already exists."));
     const QJsonObject changes{{QStringLiteral("name"), trimmed}, {QStringLiteral("level"), level}};
-    const QString table = QStringLiteral("classes");
-    co_await updateSchoolRow(table, classId, school, changes);
+    co_await school.update(QStringLiteral("classes"), classId, changes);
 }
 
 QCoro::Task<void> SchoolService::setClassActive(QString classId, bool active) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonObject changes{{QStringLiteral("active"), active}};
-    const QString table = QStringLiteral("classes");
-    co_await updateSchoolRow(table, classId, school, changes);
+    co_await school.update(QStringLiteral("classes"), classId, changes);
 }
 
 QCoro::Task<QMap<QString, int>> SchoolService::classUsage(QString classId) {
-    const QString school = co_await schoolId();
-    auto idsOf = [this, &school, &classId](const QString& table) {
-        return m_client.from(table)
-            .select(QStringLiteral("id"))
-            .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await MySchool::resolve(m_client);
+    auto idsOf = [&school, &classId](const QString& table) {
+        return school.select(table, QStringLiteral("id"))
             .eq(QStringLiteral("class_id"), classId)
             .execute();
     };
@@ -178,100 +164,87 @@ QCoro::Task<QMap<QString, int>> SchoolService::classUsage(QString classId) {
 // The class's subject links and class-teacher rows go with the class in the server's one
 // delete statement, so a refused delete leaves them untouched.
 QCoro::Task<void> SchoolService::deleteClass(QString classId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QMap<QString, int> usage = co_await classUsage(classId);
     if (countOf(usage, QStringLiteral("enrolments")) +
             countOf(usage, QStringLiteral("teacher_assignments")) +
             countOf(usage, QStringLiteral("assessment_periods")) >
         0)
-        throw PlainError(QStringLiteral("This class already has enrolments, teacher assignments or "
-                                        "assessment records. Archive it instead of deleting it."));
-    co_await m_client.from(QStringLiteral("classes"))
-        .deleteRows()
-        .eq(QStringLiteral("id"), classId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+        throw FormatError(
+            QStringLiteral("This class already has enrolments, teacher assignments or "
+                           "assessment records. Archive it instead of deleting it."));
+    co_await school.remove(QStringLiteral("classes"), classId);
 }
 
 QCoro::Task<QJsonArray> SchoolService::subjects(bool includeArchived) {
-    const QString school = co_await schoolId();
-    QueryBuilder query = m_client.from(QStringLiteral("subjects"));
-    query.select().eq(QStringLiteral("school_id"), school);
+    const MySchool school = co_await MySchool::resolve(m_client);
+    QueryBuilder query = school.select(QStringLiteral("subjects"));
     if (!includeArchived)
         query.eq(QStringLiteral("active"), true);
     co_return co_await query.order(QStringLiteral("name"), false).execute();
 }
 
 QCoro::Task<void> SchoolService::addSubject(QString code, QString name, QString phase) {
-    const QString school = co_await schoolId();
-    const QJsonObject row{{QStringLiteral("school_id"), school},
-                          {QStringLiteral("name"), name.trimmed()},
-                          {QStringLiteral("code"), code.trimmed().toUpper()},
-                          {QStringLiteral("phase"), phase.trimmed()},
-                          {QStringLiteral("active"), true}};
+    const MySchool school = co_await MySchool::resolve(m_client);
+    const QJsonObject row = school.stamped({{QStringLiteral("name"), name.trimmed()},
+                                            {QStringLiteral("code"), code.trimmed().toUpper()},
+                                            {QStringLiteral("phase"), phase.trimmed()},
+                                            {QStringLiteral("active"), true}});
     co_await m_client.from(QStringLiteral("subjects")).insert(row).execute();
 }
 
 QCoro::Task<void> SchoolService::updateSubject(QString code, QString subjectId, QString name,
                                                QString phase) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonObject changes{{QStringLiteral("name"), name.trimmed()},
                               {QStringLiteral("code"), code.trimmed().toUpper()},
                               {QStringLiteral("phase"), phase.trimmed()}};
-    const QString table = QStringLiteral("subjects");
-    co_await updateSchoolRow(table, subjectId, school, changes);
+    co_await school.update(QStringLiteral("subjects"), subjectId, changes);
 }
 
 QCoro::Task<void> SchoolService::setSubjectActive(QString subjectId, bool active) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonObject changes{{QStringLiteral("active"), active}};
-    const QString table = QStringLiteral("subjects");
-    co_await updateSchoolRow(table, subjectId, school, changes);
+    co_await school.update(QStringLiteral("subjects"), subjectId, changes);
 }
 
 QCoro::Task<void> SchoolService::deleteSubject(QString subjectId) {
-    const QString school = co_await schoolId();
-    co_await m_client.from(QStringLiteral("subjects"))
-        .deleteRows()
-        .eq(QStringLiteral("id"), subjectId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await school.remove(QStringLiteral("subjects"), subjectId);
 }
 
 QCoro::Task<QJsonArray> SchoolService::classSubjects(QString classId) {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("class_subjects"))
-        .select(QStringLiteral("id,class_id,subject_id,active,subjects(id,name,code,phase)"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school
+        .select(QStringLiteral("class_subjects"),
+                QStringLiteral("id,class_id,subject_id,active,subjects(id,name,code,phase)"))
         .eq(QStringLiteral("class_id"), classId)
         .order(QStringLiteral("subject_id"), false)
         .execute();
 }
 
 QCoro::Task<void> SchoolService::addSubjectToClass(QString classId, QString subjectId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     backend::UpsertOptions options;
     options.onConflict = QStringLiteral("class_id,subject_id");
-    const QJsonObject row{{QStringLiteral("school_id"), school},
-                          {QStringLiteral("class_id"), classId},
-                          {QStringLiteral("subject_id"), subjectId},
-                          {QStringLiteral("active"), true}};
+    const QJsonObject row = school.stamped({{QStringLiteral("class_id"), classId},
+                                            {QStringLiteral("subject_id"), subjectId},
+                                            {QStringLiteral("active"), true}});
     co_await m_client.from(QStringLiteral("class_subjects")).upsert(row, options).execute();
 }
 
 QCoro::Task<void> SchoolService::removeSubjectFromClass(QString classSubjectId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonObject changes{{QStringLiteral("active"), false}};
-    const QString table = QStringLiteral("class_subjects");
-    co_await updateSchoolRow(table, classSubjectId, school, changes);
+    co_await school.update(QStringLiteral("class_subjects"), classSubjectId, changes);
 }
 
 QCoro::Task<std::optional<QJsonObject>>
 SchoolService::classTeacherAssignment(QString classId, QString academicYearId) {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("class_teacher_assignments"))
-        .select(QStringLiteral("teacher_user_id,can_register_learners"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school
+        .select(QStringLiteral("class_teacher_assignments"),
+                QStringLiteral("teacher_user_id,can_register_learners"))
         .eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("academic_year_id"), academicYearId)
         .maybeSingle();
@@ -293,16 +266,6 @@ QCoro::Task<QJsonObject> SchoolService::setupStandardAcademicStructure() {
     const QJsonValue reply =
         co_await m_client.rpc(QStringLiteral("setup_standard_academic_structure"));
     co_return reply.isObject() ? reply.toObject() : QJsonObject();
-}
-
-QCoro::Task<void> SchoolService::updateSchoolRow(QString table, QString id, QString school,
-                                                 QJsonObject changes) {
-    // The school filter keeps a stale or forged id from touching another school's row.
-    co_await m_client.from(table)
-        .update(changes)
-        .eq(QStringLiteral("id"), id)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
 }
 
 } // namespace velmora::app

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "core/services/student_photo_service.h"
+#include "app/core/services/my_school.h"
+#include "app/core/services/shared_client.h"
+#include "app/core/services/student_photo_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -38,10 +40,10 @@ struct StudentDetails {
 
 // The shared data service of the school workspace: academic structure, teachers and their
 // assignments, learners and enrolments. Stateless; each call finds the caller's school afresh
-// from the caller's `school_users` row. Failures throw the backend error family.
+// (MySchool). Its own refusals are FormatErrors; backend failures pass through.
 class SchoolService {
 public:
-    explicit SchoolService(backend::BackendClient& client);
+    explicit SchoolService(backend::BackendClient& client = sharedClient());
 
     // Staff profile and school.
     QCoro::Task<std::optional<QJsonObject>> profile();
@@ -112,9 +114,7 @@ public:
                                                const QString& role);
 
 private:
-    QCoro::Task<void> updateSchoolRow(QString table, QString id, QString school,
-                                      QJsonObject changes);
-    QCoro::Task<std::optional<QJsonObject>> findClassNamed(QString school, QString name,
+    QCoro::Task<std::optional<QJsonObject>> findClassNamed(MySchool school, QString name,
                                                            QString columns, QString excludeId);
     QCoro::Task<QJsonObject> invokeInvitations(QJsonObject request);
 

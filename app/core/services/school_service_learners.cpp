@@ -1,7 +1,7 @@
-#include "core/services/school_service.h"
-#include "core/services/service_support.h"
+#include "app/core/services/school_service.h"
+#include "app/core/services/service_support.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
+#include "platform/base/errors.h"
 #include "platform/ui/image_preparation.h"
 
 namespace velmora::app {
@@ -20,18 +20,15 @@ QJsonObject learnerColumns(const StudentDetails& details) {
 } // namespace
 
 QCoro::Task<QJsonArray> SchoolService::students() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("students"))
-        .select()
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school.select(QStringLiteral("students"))
         .order(QStringLiteral("full_name"), false)
         .execute();
 }
 
 QCoro::Task<QString> SchoolService::addStudent(StudentDetails details) {
-    const QString school = co_await schoolId();
-    QJsonObject row = learnerColumns(details);
-    row.insert(QStringLiteral("school_id"), school);
+    const MySchool school = co_await MySchool::resolve(m_client);
+    QJsonObject row = school.stamped(learnerColumns(details));
     const QString code = details.studentCode.trimmed();
     if (!code.isEmpty())
         row.insert(QStringLiteral("student_code"), code);
@@ -45,36 +42,28 @@ QCoro::Task<QString> SchoolService::addStudent(StudentDetails details) {
 
 QCoro::Task<void> SchoolService::updateStudent(QString studentId, StudentDetails details,
                                                std::optional<QString> photoPath) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     QJsonObject row = learnerColumns(details);
     const QString code = details.studentCode.trimmed();
     if (!code.isEmpty())
         row.insert(QStringLiteral("student_code"), code);
     row.insert(QStringLiteral("photo_url"),
                photoPath ? QJsonValue(*photoPath) : QJsonValue(QJsonValue::Null));
-    co_await m_client.from(QStringLiteral("students"))
-        .update(row)
-        .eq(QStringLiteral("id"), studentId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    co_await school.update(QStringLiteral("students"), studentId, row);
 }
 
 QCoro::Task<void> SchoolService::deleteStudent(QString studentId) {
-    const QString school = co_await schoolId();
-    co_await m_client.from(QStringLiteral("students"))
-        .deleteRows()
-        .eq(QStringLiteral("id"), studentId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await school.remove(QStringLiteral("students"), studentId);
 }
 
 QCoro::Task<QJsonArray> SchoolService::enrolments(QString academicYearId) {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("student_enrolments"))
-        .select(QStringLiteral("id, student_id, class_id, academic_year_id, "
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school
+        .select(QStringLiteral("student_enrolments"),
+                QStringLiteral("id, student_id, class_id, academic_year_id, "
                                "students(full_name,student_code), classes(name,level), "
                                "academic_years(name)"))
-        .eq(QStringLiteral("school_id"), school)
         .eq(QStringLiteral("academic_year_id"), academicYearId)
         .order(QStringLiteral("created_at"), false)
         .execute();
@@ -82,33 +71,28 @@ QCoro::Task<QJsonArray> SchoolService::enrolments(QString academicYearId) {
 
 QCoro::Task<void> SchoolService::enrolStudent(QString classId, QString studentId,
                                               QString academicYearId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     backend::UpsertOptions options;
     options.onConflict = QStringLiteral("student_id,academic_year_id");
-    const QJsonObject row{{QStringLiteral("school_id"), school},
-                          {QStringLiteral("student_id"), studentId},
-                          {QStringLiteral("class_id"), classId},
-                          {QStringLiteral("academic_year_id"), academicYearId}};
+    const QJsonObject row = school.stamped({{QStringLiteral("student_id"), studentId},
+                                            {QStringLiteral("class_id"), classId},
+                                            {QStringLiteral("academic_year_id"), academicYearId}});
     co_await m_client.from(QStringLiteral("student_enrolments")).upsert(row, options).execute();
 }
 
 QCoro::Task<void> SchoolService::removeEnrolment(QString enrolmentId) {
-    const QString school = co_await schoolId();
-    co_await m_client.from(QStringLiteral("student_enrolments"))
-        .deleteRows()
-        .eq(QStringLiteral("id"), enrolmentId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await school.remove(QStringLiteral("student_enrolments"), enrolmentId);
 }
 
 QCoro::Task<QString> SchoolService::uploadStudentPhoto(ui::PickedImage file, QString studentId) {
-    const QString school = co_await schoolId();
-    co_return co_await m_photos.upload(file, school, studentId);
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await m_photos.upload(file, school.id(), studentId);
 }
 
 QCoro::Task<void> SchoolService::deleteStudentPhoto(std::optional<QString> photoPath) {
-    const QString school = co_await schoolId();
-    co_await m_photos.deletePhoto(photoPath, school);
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await m_photos.deletePhoto(photoPath, school.id());
 }
 
 QCoro::Task<std::optional<QString>>

@@ -1,66 +1,61 @@
-#include "core/config/app_config.h"
-#include "core/services/school_service.h"
+#include "app/core/config/app_config.h"
+#include "app/core/services/school_service.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
 #include "platform/backend/functions_client.h"
+#include "platform/base/errors.h"
 #include "velmora/build_settings.h"
 
 namespace velmora::app {
-
-using backend::PlainError;
 
 namespace {
 
 const QString kUnexpectedReply =
     QStringLiteral("The invitation service returned an unexpected response.");
 
-QString replyError(const QJsonObject& reply, const QString& fallback) {
+// The invitation service's own sentence is a foreign text that the error wording reads; without
+// one, ours is shown as it stands.
+[[noreturn]] void throwReplyError(const QJsonObject& reply, const QString& fallback) {
     const QString error = reply.value(QStringLiteral("error")).toString();
-    return error.isEmpty() ? fallback : error;
+    if (!error.isEmpty())
+        throw PlainError(error);
+    throw FormatError(fallback);
 }
 
 } // namespace
 
 QCoro::Task<QJsonArray> SchoolService::teachers() {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QStringList roles{QStringLiteral("teacher"), QStringLiteral("class_teacher")};
-    co_return co_await m_client.from(QStringLiteral("school_users"))
-        .select()
-        .eq(QStringLiteral("school_id"), school)
+    co_return co_await school.select(QStringLiteral("school_users"))
         .in(QStringLiteral("role"), roles)
         .order(QStringLiteral("full_name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> SchoolService::assignments() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("teacher_assignments"))
-        .select(QStringLiteral("id, teacher_user_id, class_id, subject_id, academic_year_id, "
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school
+        .select(QStringLiteral("teacher_assignments"),
+                QStringLiteral("id, teacher_user_id, class_id, subject_id, academic_year_id, "
                                "school_id, school_users(full_name), classes(name,level), "
                                "subjects(name), academic_years(name)"))
-        .eq(QStringLiteral("school_id"), school)
         .order(QStringLiteral("academic_year_id"), false)
         .execute();
 }
 
 QCoro::Task<void> SchoolService::addAssignment(QString classId, QString subjectId,
                                                QString teacherUserId, QString academicYearId) {
-    const QString school = co_await schoolId();
-    const QJsonObject row{{QStringLiteral("school_id"), school},
-                          {QStringLiteral("teacher_user_id"), teacherUserId},
-                          {QStringLiteral("class_id"), classId},
-                          {QStringLiteral("subject_id"), subjectId},
-                          {QStringLiteral("academic_year_id"), academicYearId}};
+    const MySchool school = co_await MySchool::resolve(m_client);
+    const QJsonObject row = school.stamped({{QStringLiteral("teacher_user_id"), teacherUserId},
+                                            {QStringLiteral("class_id"), classId},
+                                            {QStringLiteral("subject_id"), subjectId},
+                                            {QStringLiteral("academic_year_id"), academicYearId}});
     co_await m_client.from(QStringLiteral("teacher_assignments")).insert(row).execute();
 }
 
 QCoro::Task<void> SchoolService::deleteAssignment(QString assignmentId) {
-    const QString school = co_await schoolId();
-    co_await m_client.from(QStringLiteral("teacher_assignments"))
-        .deleteRows()
-        .eq(QStringLiteral("id"), assignmentId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await school.remove(QStringLiteral("teacher_assignments"), assignmentId);
 }
 
 QCoro::Task<void> SchoolService::replaceAssignments(QList<TeachingAssignmentItem> items,
@@ -84,7 +79,7 @@ QCoro::Task<QJsonObject> SchoolService::invokeInvitations(QJsonObject request) {
     const QJsonValue reply =
         co_await m_client.functions().invoke(QStringLiteral("send-teacher-invitation"), request);
     if (!reply.isObject())
-        throw PlainError(kUnexpectedReply);
+        throw FormatError(kUnexpectedReply);
     co_return reply.toObject();
 }
 
@@ -92,7 +87,7 @@ QCoro::Task<QList<QJsonObject>> SchoolService::invitations() {
     const QJsonObject request{{QStringLiteral("action"), QStringLiteral("list")}};
     const QJsonObject reply = co_await invokeInvitations(request);
     if (reply.value(QStringLiteral("success")) != QJsonValue(true))
-        throw PlainError(replyError(reply, QStringLiteral("Could not load teacher invitations.")));
+        throwReplyError(reply, QStringLiteral("Could not load teacher invitations."));
     QList<QJsonObject> result;
     for (const QJsonValue& entry : reply.value(QStringLiteral("invitations")).toArray()) {
         if (entry.isObject())
@@ -103,8 +98,8 @@ QCoro::Task<QList<QJsonObject>> SchoolService::invitations() {
 
 QJsonObject SchoolService::invitationCreateRequest(const QString& email, const QString& fullName,
                                                    const QString& role) {
-    const QString callback =
-        AppConfig::deepLinkScheme() + QStringLiteral("://") + AppConfig::deepLinkHost() + '/';
+    const QString callback = AppConfig::deepLinkScheme() + QStringLiteral("://") +
+                             AppConfig::deepLinkHost() + QLatin1Char('/');
     return QJsonObject{
         {QStringLiteral("action"), QStringLiteral("create")},
         {QStringLiteral("linkTarget"), callback.startsWith(QLatin1String("io.supabase.velmora:"))
@@ -118,11 +113,11 @@ QJsonObject SchoolService::invitationCreateRequest(const QString& email, const Q
 
 QCoro::Task<QJsonObject> SchoolService::addTeacher(QString email, QString fullName, QString role) {
     if (email.trimmed().isEmpty() || fullName.trimmed().isEmpty())
-        throw PlainError(QStringLiteral("Teacher name and email are required."));
+        throw FormatError(QStringLiteral("Teacher name and email are required."));
     const QJsonObject reply =
         co_await invokeInvitations(invitationCreateRequest(email, fullName, role));
     if (reply.value(QStringLiteral("success")) == QJsonValue(false))
-        throw PlainError(replyError(reply, QStringLiteral("Could not create teacher invitation.")));
+        throwReplyError(reply, QStringLiteral("Could not create teacher invitation."));
     co_return reply;
 }
 
@@ -131,8 +126,7 @@ QCoro::Task<void> SchoolService::deletePendingInvitation(QString invitationId) {
                               {QStringLiteral("invitationId"), invitationId}};
     const QJsonObject reply = co_await invokeInvitations(request);
     if (reply.value(QStringLiteral("success")) != QJsonValue(true))
-        throw PlainError(
-            replyError(reply, QStringLiteral("Could not delete the pending invitation.")));
+        throwReplyError(reply, QStringLiteral("Could not delete the pending invitation."));
 }
 
 } // namespace velmora::app

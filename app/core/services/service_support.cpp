@@ -1,4 +1,4 @@
-#include "core/services/service_support.h"
+#include "app/core/services/service_support.h"
 
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"

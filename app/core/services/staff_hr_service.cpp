@@ -1,14 +1,12 @@
-#include "core/services/staff_hr_service.h"
+#include "app/core/services/staff_hr_service.h"
 
-#include "core/services/service_support.h"
+#include "app/core/services/my_school.h"
+#include "app/core/services/service_support.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
-
-#include <QDateTime>
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
 
 namespace velmora::app {
-
-using backend::PlainError;
 
 namespace {
 
@@ -26,41 +24,39 @@ QCoro::Task<std::optional<QJsonObject>> StaffHrService::profile() {
 }
 
 QCoro::Task<QString> StaffHrService::schoolId() {
-    const QString school = schoolIdOf(co_await profile());
-    if (school.isEmpty())
-        throw PlainError(QStringLiteral("Your school profile could not be found."));
-    co_return school;
+    co_return (co_await MySchool::resolve(m_client)).id();
 }
 
 QCoro::Task<QJsonArray> StaffHrService::staff() {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const QStringList roles{QStringLiteral("school_admin"), QStringLiteral("teacher"),
                             QStringLiteral("class_teacher")};
-    co_return co_await m_client.from(QStringLiteral("school_users"))
-        .select(QStringLiteral(
-            "id,full_name,role,created_at,staff_profiles(staff_code,job_title,department,"
-            "employment_type,date_of_joining,contract_start,contract_end,status,phone,address,"
-            "qualification,emergency_contact_name,emergency_contact_phone,notes)"))
-        .eq(QStringLiteral("school_id"), school)
+    co_return co_await school
+        .select(
+            QStringLiteral("school_users"),
+            QStringLiteral(
+                "id,full_name,role,created_at,staff_profiles(staff_code,job_title,department,"
+                "employment_type,date_of_joining,contract_start,contract_end,status,phone,address,"
+                "qualification,emergency_contact_name,emergency_contact_phone,notes)"))
         .in(QStringLiteral("role"), roles)
         .order(QStringLiteral("full_name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> StaffHrService::attendance(QDate date) {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("staff_attendance"))
-        .select(QStringLiteral("id,staff_user_id,attendance_date,status,check_in,check_out,note"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school
+        .select(QStringLiteral("staff_attendance"),
+                QStringLiteral("id,staff_user_id,attendance_date,status,check_in,check_out,note"))
         .eq(QStringLiteral("attendance_date"), dayValue(date).toString())
         .execute();
 }
 
 QCoro::Task<void> StaffHrService::saveAttendance(QDate date, QString staffUserId, QString status) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     backend::UpsertOptions options;
     options.onConflict = QStringLiteral("school_id,staff_user_id,attendance_date");
-    const QJsonObject row{{QStringLiteral("school_id"), school},
+    const QJsonObject row{{QStringLiteral("school_id"), school.id()},
                           {QStringLiteral("staff_user_id"), staffUserId},
                           {QStringLiteral("attendance_date"), dayValue(date)},
                           {QStringLiteral("status"), status},
@@ -72,21 +68,21 @@ QCoro::Task<void> StaffHrService::saveAttendance(QDate date, QString staffUserId
 }
 
 QCoro::Task<QJsonArray> StaffHrService::leaveRecords() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("staff_leave"))
-        .select(QStringLiteral("id,staff_user_id,leave_type,start_date,end_date,reason,status,"
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school
+        .select(QStringLiteral("staff_leave"),
+                QStringLiteral("id,staff_user_id,leave_type,start_date,end_date,reason,status,"
                                "admin_note,approved_by,created_at,"
                                "school_users!staff_leave_staff_user_id_fkey(full_name,role)"))
-        .eq(QStringLiteral("school_id"), school)
         .order(QStringLiteral("start_date"), false)
         .execute();
 }
 
 QCoro::Task<void> StaffHrService::createLeave(LeaveRequest request) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     if (request.endDate < request.startDate)
-        throw PlainError(QStringLiteral("Leave end date cannot be before the start date."));
-    const QJsonObject row{{QStringLiteral("school_id"), school},
+        throw FormatError(QStringLiteral("Leave end date cannot be before the start date."));
+    const QJsonObject row{{QStringLiteral("school_id"), school.id()},
                           {QStringLiteral("staff_user_id"), request.staffUserId},
                           {QStringLiteral("leave_type"), request.leaveType},
                           {QStringLiteral("start_date"), dayValue(request.startDate)},
@@ -97,39 +93,31 @@ QCoro::Task<void> StaffHrService::createLeave(LeaveRequest request) {
 }
 
 QCoro::Task<void> StaffHrService::updateLeaveStatus(LeaveDecision decision) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     const bool approved = decision.status == QLatin1String("approved");
     const QJsonObject changes{
         {QStringLiteral("status"), decision.status},
         {QStringLiteral("admin_note"), cleanText(decision.note)},
         {QStringLiteral("approved_by"),
          approved ? userIdOrNull(currentUserId(m_client)) : QJsonValue(QJsonValue::Null)}};
-    co_await m_client.from(QStringLiteral("staff_leave"))
-        .update(changes)
-        .eq(QStringLiteral("id"), decision.recordId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    co_await school.update(QStringLiteral("staff_leave"), decision.recordId, changes);
 }
 
 QCoro::Task<void> StaffHrService::deleteLeave(QString id) {
-    const QString school = co_await schoolId();
-    co_await m_client.from(QStringLiteral("staff_leave"))
-        .deleteRows()
-        .eq(QStringLiteral("id"), id)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await school.remove(QStringLiteral("staff_leave"), id);
 }
 
 QCoro::Task<void> StaffHrService::saveProfile(StaffProfileForm form) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await MySchool::resolve(m_client);
     if (form.staffUserId == currentUserId(m_client) && form.status == QLatin1String("inactive"))
-        throw PlainError(QStringLiteral("You cannot deactivate your own staff account."));
+        throw FormatError(QStringLiteral("You cannot deactivate your own staff account."));
     if (form.contractStart && form.contractEnd && *form.contractEnd < *form.contractStart)
-        throw PlainError(
+        throw FormatError(
             QStringLiteral("Contract end date cannot be before the contract start date."));
     const QJsonObject row{
         {QStringLiteral("staff_user_id"), form.staffUserId},
-        {QStringLiteral("school_id"), school},
+        {QStringLiteral("school_id"), school.id()},
         {QStringLiteral("staff_code"), cleanText(form.staffCode)},
         {QStringLiteral("job_title"), cleanText(form.jobTitle)},
         {QStringLiteral("department"), cleanText(form.department)},
@@ -144,8 +132,7 @@ QCoro::Task<void> StaffHrService::saveProfile(StaffProfileForm form) {
         {QStringLiteral("emergency_contact_name"), cleanText(form.emergencyContactName)},
         {QStringLiteral("emergency_contact_phone"), cleanText(form.emergencyContactPhone)},
         {QStringLiteral("notes"), cleanText(form.notes)},
-        {QStringLiteral("updated_at"),
-         QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+        {QStringLiteral("updated_at"), Clock::now().toString(Qt::ISODateWithMs)}};
     co_await m_client.from(QStringLiteral("staff_profiles")).upsert(row).execute();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/services/shared_client.h"
+
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QJsonArray>
@@ -46,10 +48,11 @@ struct StaffProfileForm {
     QString notes;
 };
 
-// The staff directory with HR profiles, daily staff attendance and the leave register.
+// The staff directory with HR profiles, daily staff attendance and the leave register. Its own
+// refusals are FormatErrors; backend failures pass through.
 class StaffHrService {
 public:
-    explicit StaffHrService(backend::BackendClient& client);
+    explicit StaffHrService(backend::BackendClient& client = sharedClient());
 
     QCoro::Task<std::optional<QJsonObject>> profile();
     QCoro::Task<QString> schoolId();

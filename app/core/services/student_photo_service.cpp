@@ -1,12 +1,11 @@
-#include "core/services/student_photo_service.h"
+#include "app/core/services/student_photo_service.h"
 
-#include "core/services/image_upload_rules.h"
+#include "app/core/services/image_upload_rules.h"
 #include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
 #include "platform/backend/storage_client.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
 #include "platform/ui/image_preparation.h"
-
-#include <QDateTime>
 
 namespace velmora::app {
 
@@ -26,13 +25,12 @@ StudentPhotoService::StudentPhotoService(backend::BackendClient& client)
 QCoro::Task<QString> StudentPhotoService::upload(ui::PickedImage file, QString schoolId,
                                                  QString studentId) {
     if (file.bytes.isEmpty())
-        throw backend::PlainError(QStringLiteral("The selected photo is empty."));
+        throw FormatError(QStringLiteral("The selected photo is empty."));
     if (file.bytes.size() > maxImageBytes)
-        throw backend::PlainError(QStringLiteral("Student photos must be 2 MB or smaller."));
+        throw FormatError(QStringLiteral("Student photos must be 2 MB or smaller."));
     const QString extension = imageExtension(file.fileName);
     const QString path = schoolId + QLatin1Char('/') + studentId + QLatin1Char('/') +
-                         QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('.') +
-                         extension;
+                         QString::number(Clock::msecsSinceEpoch()) + QLatin1Char('.') + extension;
     backend::FileOptions options;
     options.contentType = imageContentType(extension);
     options.cacheControl = QStringLiteral("3600");

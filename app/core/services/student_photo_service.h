@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/services/shared_client.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
@@ -17,9 +19,9 @@ namespace velmora::app {
 // "<school id>/<learner id>/<epoch ms>.<extension>" and shown through signed addresses.
 class StudentPhotoService {
 public:
-    explicit StudentPhotoService(backend::BackendClient& client);
+    explicit StudentPhotoService(backend::BackendClient& client = sharedClient());
 
-    // Stores the picked image and returns its object path. Throws PlainError for an empty file
+    // Stores the picked image and returns its object path. Throws a FormatError for an empty file
     // or one over 2 MiB (before any request); storage failures pass through.
     QCoro::Task<QString> upload(ui::PickedImage file, QString schoolId, QString studentId);
     // An address to load the photo from, or none; never throws.

@@ -1,6 +1,6 @@
-#include "core/state/school_branding_state.h"
+#include "app/core/state/school_branding_state.h"
 
-#include "core/state/value_notifier.h"
+#include "app/core/state/value_notifier.h"
 
 namespace velmora::app {
 

@@ -1,8 +1,8 @@
-#include "features/about/about_velmora_page.h"
+#include "app/features/about/about_velmora_page.h"
 
 namespace velmora::app {
 
 AboutVelmoraPage::AboutVelmoraPage(QWidget* parent)
-    : TitledPage(QStringLiteral("About Velmora"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

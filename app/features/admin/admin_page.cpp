@@ -1,8 +1,8 @@
-#include "features/admin/admin_page.h"
+#include "app/features/admin/admin_page.h"
 
 namespace velmora::app {
 
 AdminPage::AdminPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Administration"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

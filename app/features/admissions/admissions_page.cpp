@@ -1,8 +1,8 @@
-#include "features/admissions/admissions_page.h"
+#include "app/features/admissions/admissions_page.h"
 
 namespace velmora::app {
 
 AdmissionsPage::AdmissionsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Admissions"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/ai_question_generator/ai_question_generator_page.h"
+#include "app/features/ai_question_generator/ai_question_generator_page.h"
 
 namespace velmora::app {
 
 AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
-    : TitledPage(QStringLiteral("AI Question Generator"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/analytics/analytics_page.h"
+#include "app/features/analytics/analytics_page.h"
 
 namespace velmora::app {
 
 AnalyticsPage::AnalyticsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Analytics"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/assessments/assessments_page.h"
+#include "app/features/assessments/assessments_page.h"
 
 namespace velmora::app {
 
 AssessmentsPage::AssessmentsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Assessments"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

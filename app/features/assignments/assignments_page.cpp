@@ -1,8 +1,8 @@
-#include "features/assignments/assignments_page.h"
+#include "app/features/assignments/assignments_page.h"
 
 namespace velmora::app {
 
 AssignmentsPage::AssignmentsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Assignments"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

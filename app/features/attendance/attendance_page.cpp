@@ -1,8 +1,8 @@
-#include "features/attendance/attendance_page.h"
+#include "app/features/attendance/attendance_page.h"
 
 namespace velmora::app {
 
 AttendancePage::AttendancePage(QWidget* parent)
-    : TitledPage(QStringLiteral("Attendance"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,4 +1,4 @@
-#include "features/auth/account_rules.h"
+#include "app/features/auth/account_rules.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -22,6 +24,7 @@ public:
 
 private:
     QCoro::Task<void> send();
+    SubmitFeedback feedback();
     void setBusy(bool busy);
 
     QStackedWidget* m_states;

@@ -1,18 +1,17 @@
-#include "features/auth/login_page.h"
+#include "app/features/auth/login_page.h"
 
-#include "core/services/auth_service.h"
-#include "core/services/friendly_error.h"
-#include "features/auth/account_form.h"
-#include "platform/backend/backend_client.h"
-#include "widgets/glass_card.h"
+#include "app/core/routing/paths.h"
+#include "app/core/services/auth_service.h"
+#include "app/features/auth/account_form.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_title.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,36 +19,10 @@ namespace velmora::app {
 
 using namespace account_form;
 
-namespace {
-
-QWidget* appIconTile() {
-    auto* tile = new QLabel;
-    tile->setFixedSize(64, 64);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: #1D1D1F; border-radius: 19px;"));
-    QPixmap icon(QStringLiteral(":/assets/branding/velmora_app_icon.png"));
-    if (!icon.isNull()) {
-        QPixmap rounded(64, 64);
-        rounded.fill(Qt::transparent);
-        QPainter painter(&rounded);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(0, 0, 64, 64), 19, 19);
-        painter.setClipPath(clip);
-        painter.drawPixmap(QRect(0, 0, 64, 64), icon.scaled(64, 64, Qt::KeepAspectRatioByExpanding,
-                                                            Qt::SmoothTransformation));
-        painter.end();
-        tile->setPixmap(rounded);
-    }
-    return tile;
-}
-
-} // namespace
-
 LoginPage::LoginPage(QWidget* parent)
     : QWidget(parent)
-    , m_email(field(QStringLiteral("Email address"), Glyph::Mail))
-    , m_password(field(QStringLiteral("Password"), Glyph::Lock))
+    , m_email(field(QStringLiteral("Email address"), QStringLiteral("mail")))
+    , m_password(field(QStringLiteral("Password"), QStringLiteral("lock")))
     , m_eye(addEye(m_password))
     , m_error(errorLine())
     , m_signIn(button(QStringLiteral("Sign in")))
@@ -57,33 +30,32 @@ LoginPage::LoginPage(QWidget* parent)
     , m_forgot(button(QStringLiteral("Forgot password?"), QStringLiteral("text"))) {
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_password->setEchoMode(QLineEdit::Password);
-    m_google->setIcon(icon(Glyph::Google, QColor(0x0071E3)));
-    m_google->setIconSize(QSize(24, 24));
+    m_google->setIcon(
+        theme::icon(QStringLiteral("g_mobiledata"), theme::toneColour(theme::Tone::Accent)));
+    m_google->setIconSize(QSize(22, 22));
 
     auto* form = new QWidget;
     auto* formLayout = new QVBoxLayout(form);
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(14);
-    formLayout->addWidget(m_email);
-    formLayout->addWidget(m_password);
+    formLayout->addWidget(captioned(m_email));
+    formLayout->addWidget(captioned(m_password));
     formLayout->addWidget(m_error);
     formLayout->addWidget(m_signIn);
     formLayout->addWidget(m_google);
     formLayout->addWidget(m_forgot, 0, Qt::AlignRight);
 
-    auto* title = new QLabel(QStringLiteral("Welcome back"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(30);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = new PageTitle(this, theme::TextRole::Display);
     title->setAlignment(Qt::AlignHCenter);
-    auto* subtitle = new QLabel(QStringLiteral("Sign in to your school workspace."));
+    QLabel* subtitle = theme::label(QStringLiteral("Sign in to your school workspace."),
+                                    theme::TextRole::Body, theme::Tone::Secondary);
     subtitle->setAlignment(Qt::AlignHCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: #6E6E73;"));
 
-    auto* portal = button(QStringLiteral("Parent && learner portal"), QStringLiteral("text"));
-    portal->setIcon(icon(Glyph::Family, QColor(0x0071E3)));
-    auto* registerSchool = button(QStringLiteral("Register a school"), QStringLiteral("text"));
+    QPushButton* portal = button(QStringLiteral("Parent & learner portal"), QStringLiteral("text"));
+    portal->setIcon(
+        theme::icon(QStringLiteral("family_restroom"), theme::toneColour(theme::Tone::Accent)));
+    QPushButton* registerSchool =
+        button(QStringLiteral("Register a school"), QStringLiteral("text"));
     auto* links = new QHBoxLayout;
     links->addStretch(1);
     links->addWidget(portal);
@@ -94,7 +66,7 @@ LoginPage::LoginPage(QWidget* parent)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(appIconTile(), 0, Qt::AlignHCenter);
+    layout->addWidget(appIconTile(64, 19), 0, Qt::AlignHCenter);
     layout->addWidget(title);
     layout->addWidget(subtitle);
     layout->addSpacing(8);
@@ -112,12 +84,10 @@ LoginPage::LoginPage(QWidget* parent)
     });
     connect(m_google, &QPushButton::clicked, this, [this] { signInWithGoogle(); });
     connect(m_eye, &QAction::triggered, this, &LoginPage::toggleHidden);
-    connect(m_forgot, &QPushButton::clicked, this,
-            [this] { goTo(this, QStringLiteral("/forgot-password")); });
-    connect(portal, &QPushButton::clicked, this,
-            [this] { goTo(this, QStringLiteral("/portal-login")); });
+    connect(m_forgot, &QPushButton::clicked, this, [this] { goTo(this, paths::forgotPassword); });
+    connect(portal, &QPushButton::clicked, this, [this] { goTo(this, paths::portalLogin); });
     connect(registerSchool, &QPushButton::clicked, this,
-            [this] { goTo(this, QStringLiteral("/register")); });
+            [this] { goTo(this, paths::registerSchool); });
 }
 
 QString LoginPage::errorText() const {
@@ -138,44 +108,28 @@ void LoginPage::setBusy(bool busy) {
     m_forgot->setEnabled(!busy);
 }
 
-void LoginPage::setError(const QString& text) {
-    showError(m_error, text);
+SubmitFeedback LoginPage::feedback() {
+    return {[this](bool busy) { setBusy(busy); },
+            [this](const QString& message) { showError(m_error, message); }};
 }
 
 QCoro::Task<void> LoginPage::signIn() {
-    QPointer<LoginPage> self(this);
-    setBusy(true);
-    setError({});
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
-    try {
-        AuthService auth(backend::BackendClient::instance());
-        co_await auth.signIn(email, password);
-        if (self)
-            goTo(this, QStringLiteral("/"));
-    } catch (const std::exception& error) {
-        if (self)
-            setError(FriendlyError::message(error));
-    }
-    if (self)
-        setBusy(false);
+    PageAction action = [email, password]() -> QCoro::Task<void> {
+        co_await AuthService().signIn(email, password);
+    };
+    if (co_await submit(this, feedback(), std::move(action)))
+        goTo(this, paths::root);
 }
 
 QCoro::Task<void> LoginPage::signInWithGoogle() {
-    QPointer<LoginPage> self(this);
-    setBusy(true);
-    setError({});
-    try {
-        AuthService auth(backend::BackendClient::instance());
-        const bool signedIn = co_await auth.signInWithGoogle(AuthService::appDeepLink());
-        if (self && signedIn)
-            goTo(this, QStringLiteral("/"));
-    } catch (const std::exception& error) {
-        if (self)
-            setError(FriendlyError::message(error));
-    }
-    if (self)
-        setBusy(false);
+    bool signedIn = false;
+    PageAction action = [&signedIn]() -> QCoro::Task<void> {
+        signedIn = co_await AuthService().signInWithGoogle(AuthService::appDeepLink());
+    };
+    if (co_await submit(this, feedback(), std::move(action)) && signedIn)
+        goTo(this, paths::root);
 }
 
 } // namespace velmora::app

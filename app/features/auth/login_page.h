@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -23,8 +25,8 @@ public:
 private:
     QCoro::Task<void> signIn();
     QCoro::Task<void> signInWithGoogle();
+    SubmitFeedback feedback();
     void setBusy(bool busy);
-    void setError(const QString& text);
     void toggleHidden();
 
     QLineEdit* m_email;

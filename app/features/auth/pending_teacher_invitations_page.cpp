@@ -1,8 +1,8 @@
-#include "features/auth/pending_teacher_invitations_page.h"
+#include "app/features/auth/pending_teacher_invitations_page.h"
 
 namespace velmora::app {
 
 PendingTeacherInvitationsPage::PendingTeacherInvitationsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Teacher invitations"), parent, Style::Account) {}
+    : TitledPage(parent, Style::Account) {}
 
 } // namespace velmora::app

@@ -1,10 +1,14 @@
-#include "features/auth/register_page.h"
+#include "app/features/auth/register_page.h"
 
-#include "core/services/auth_service.h"
-#include "features/auth/account_form.h"
-#include "features/auth/account_rules.h"
-#include "platform/backend/backend_client.h"
-#include "platform/backend/errors.h"
+#include "app/core/routing/paths.h"
+#include "app/core/services/auth_service.h"
+#include "app/features/auth/account_form.h"
+#include "app/features/auth/account_rules.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/page_title.h"
+#include "app/widgets/velmora_logo.h"
+#include "platform/base/errors.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -12,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -21,29 +24,14 @@ namespace velmora::app {
 
 using namespace account_form;
 namespace rules = account_rules;
+using theme::Surface;
+using theme::TextRole;
+using theme::Tone;
 
 namespace {
 
-const QString blueGradient = QStringLiteral("stop:0 #1E3A8A, stop:1 #2563EB");
-
-QLabel* text(const QString& content, int pixels, bool bold = false, const QString& colour = {}) {
-    auto* label = new QLabel(content);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
-    if (!colour.isEmpty())
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
-    return label;
-}
-
-QLabel* iconLabel(Glyph glyph, const QColor& colour, int size = 22) {
-    auto* label = new QLabel;
-    label->setPixmap(icon(glyph, colour).pixmap(size, size));
-    label->setFixedSize(size, size);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
-    return label;
+QColor white() {
+    return theme::toneColour(Tone::OnHero);
 }
 
 // The brand of the top bar; a click on it goes to "/".
@@ -57,16 +45,17 @@ public:
         auto* tile = new QLabel;
         tile->setFixedSize(42, 42);
         tile->setAlignment(Qt::AlignCenter);
-        const QPixmap image(QStringLiteral(":/assets/branding/velmora_app_icon.png"));
+        const QPixmap image(VelmoraLogo::iconPath());
         if (image.isNull()) {
-            tile->setStyleSheet(QStringLiteral("background: #2563EB; border-radius: 12px;"));
-            tile->setPixmap(icon(Glyph::School, Qt::white).pixmap(24, 24));
+            tile->setPixmap(theme::icon(QStringLiteral("school"), white()).pixmap(24, 24));
+            theme::setSurface(tile, Surface::HeroBanner);
         } else {
-            tile->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
             tile->setPixmap(image.scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            theme::setSurface(tile, Surface::LightTile);
         }
         layout->addWidget(tile);
-        auto* name = text(QStringLiteral("Velmora"), 22);
+        QLabel* name =
+            theme::label(QStringLiteral("Velmora"), TextRole::Title, Tone::Normal, false);
         QFont font = name->font();
         font.setWeight(QFont::Black);
         name->setFont(font);
@@ -76,25 +65,22 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (rect().contains(event->position().toPoint()))
-            goTo(this, QStringLiteral("/"));
+            goTo(this, paths::root);
     }
 };
 
-QWidget* benefitRow(Glyph glyph, const QString& title, const QString& line) {
+QWidget* benefitRow(const QString& iconName, const QString& title, const QString& line) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* tile = new QLabel;
-    tile->setFixedSize(40, 40);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: rgba(255,255,255,46); border-radius: 12px;"));
-    tile->setPixmap(icon(glyph, Qt::white).pixmap(22, 22));
+    QLabel* tile = theme::iconLabel(iconName, white(), 22, 40);
+    theme::setSurface(tile, Surface::HeroTile);
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(text(title, 15, true, QStringLiteral("white")));
-    texts->addWidget(text(line, 13, false, QStringLiteral("rgba(255,255,255,210)")));
+    texts->addWidget(theme::label(title, TextRole::BodyStrong, Tone::OnHero));
+    texts->addWidget(theme::label(line, TextRole::BodySmall, Tone::OnHeroMuted));
     layout->addLayout(texts, 1);
     return row;
 }
@@ -102,39 +88,35 @@ QWidget* benefitRow(Glyph glyph, const QString& title, const QString& line) {
 QWidget* welcomePanel() {
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("welcomePanel"));
-    panel->setStyleSheet(
-        QStringLiteral("#welcomePanel { border-radius: 28px; background: qlineargradient(x1:0, "
-                       "y1:0, x2:1, y2:1, %1); }")
-            .arg(blueGradient));
+    theme::setSurface(panel, Surface::Hero);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(16);
     auto* chip = new QFrame;
-    chip->setStyleSheet(QStringLiteral("background: rgba(255,255,255,40); border-radius: 14px;"));
+    theme::setSurface(chip, Surface::HeroChip);
     auto* chipLayout = new QHBoxLayout(chip);
     chipLayout->setContentsMargins(12, 6, 12, 6);
-    chipLayout->addWidget(iconLabel(Glyph::School, Qt::white, 18));
-    QLabel* chipText =
-        text(QStringLiteral("CREATE YOUR SCHOOL ACCOUNT"), 12, true, QStringLiteral("white"));
-    chipText->setWordWrap(false);
-    chipLayout->addWidget(chipText);
+    chipLayout->addWidget(theme::iconLabel(QStringLiteral("school"), white(), 18));
+    chipLayout->addWidget(theme::label(QStringLiteral("CREATE YOUR SCHOOL ACCOUNT"),
+                                       TextRole::Caption, Tone::OnHero, false));
     layout->addWidget(chip, 0, Qt::AlignLeft);
-    layout->addWidget(text(QStringLiteral("Start managing your school with Velmora."), 30, true,
-                           QStringLiteral("white")));
-    layout->addWidget(text(QStringLiteral("Create the administrator account for your school. "
-                                          "After registration you can set up your academic year, "
-                                          "classes, subjects, teachers and students."),
-                           15, false, QStringLiteral("rgba(255,255,255,225)")));
-    layout->addWidget(benefitRow(Glyph::Checklist, QStringLiteral("Assessment & marks"),
+    layout->addWidget(theme::label(QStringLiteral("Start managing your school with Velmora."),
+                                   TextRole::Display, Tone::OnHero));
+    layout->addWidget(theme::label(QStringLiteral("Create the administrator account for your "
+                                                  "school. After registration you can set up "
+                                                  "your academic year, classes, subjects, "
+                                                  "teachers and students."),
+                                   TextRole::Lead, Tone::OnHeroMuted));
+    layout->addWidget(benefitRow(QStringLiteral("checklist"), QStringLiteral("Assessment & marks"),
                                  QStringLiteral("Manage class scores, exams and results in one "
                                                 "workflow.")));
-    layout->addWidget(benefitRow(Glyph::Badge, QStringLiteral("Report cards"),
+    layout->addWidget(benefitRow(QStringLiteral("badge"), QStringLiteral("Report cards"),
                                  QStringLiteral("Generate learner reports from the same academic "
                                                 "records.")));
-    layout->addWidget(benefitRow(Glyph::Family, QStringLiteral("Teachers & staff"),
+    layout->addWidget(benefitRow(QStringLiteral("groups"), QStringLiteral("Teachers & staff"),
                                  QStringLiteral("Invite staff and manage role-based school "
                                                 "access.")));
-    layout->addWidget(benefitRow(Glyph::Insights, QStringLiteral("School insights"),
+    layout->addWidget(benefitRow(QStringLiteral("insights"), QStringLiteral("School insights"),
                                  QStringLiteral("Use attendance, reports and analytics for quick "
                                                 "reference.")));
     layout->addStretch(1);
@@ -144,52 +126,40 @@ QWidget* welcomePanel() {
 QWidget* introBanner() {
     auto* banner = new QFrame;
     banner->setObjectName(QStringLiteral("introBanner"));
-    banner->setStyleSheet(
-        QStringLiteral("#introBanner { border-radius: 22px; background: qlineargradient(x1:0, "
-                       "y1:0, x2:1, y2:0, %1); }")
-            .arg(blueGradient));
+    theme::setSurface(banner, Surface::HeroBanner);
     auto* layout = new QVBoxLayout(banner);
     layout->setContentsMargins(22, 20, 22, 20);
-    layout->addWidget(
-        text(QStringLiteral("Create your Velmora account"), 20, true, QStringLiteral("white")));
-    layout->addWidget(text(QStringLiteral("Register your school administrator account, then "
-                                          "continue with school setup after signing in."),
-                           14, false, QStringLiteral("rgba(255,255,255,225)")));
+    layout->addWidget(theme::label(QStringLiteral("Create your Velmora account"),
+                                   TextRole::TitleSmall, Tone::OnHero));
+    layout->addWidget(theme::label(QStringLiteral("Register your school administrator account, "
+                                                  "then continue with school setup after "
+                                                  "signing in."),
+                                   TextRole::Body, Tone::OnHeroMuted));
     return banner;
 }
 
 // A tinted box with an icon and a sentence: the error or success message of the card.
-QFrame* messageBox(Glyph glyph, const QString& colour, const QString& fill, const QString& border,
-                   QLabel** textOut) {
+QFrame* messageBox(const QString& iconName, Tone tone, Surface surface, QLabel** textOut) {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("messageBox"));
-    box->setStyleSheet(
-        QStringLiteral("#messageBox { background: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(fill, border));
+    theme::setSurface(box, surface);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(14, 12, 14, 12);
-    layout->addWidget(iconLabel(glyph, QColor(colour), 20), 0, Qt::AlignTop);
-    *textOut = text({}, 14, false, colour);
+    layout->addWidget(theme::iconLabel(iconName, theme::toneColour(tone), 20), 0, Qt::AlignTop);
+    *textOut = theme::label({}, TextRole::Body, tone);
     layout->addWidget(*textOut, 1);
     box->hide();
     return box;
 }
 
-QLabel* fieldLabel(const QString& label) {
-    auto* caption = text(label, 13, true);
-    caption->setProperty("role", QStringLiteral("fieldLabel"));
-    return caption;
-}
-
-QLineEdit* labelledField(const QString& label, const QString& hint) {
-    auto* edit = new QLineEdit;
-    edit->setAccessibleName(label);
+QLineEdit* hintedField(const QString& label, const QString& hint) {
+    QLineEdit* edit = field(label);
     edit->setPlaceholderText(hint);
     return edit;
 }
 
-void setShown(QLineEdit* field, QAction* eye, bool shown) {
-    field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+void setShown(QLineEdit* edit, QAction* eye, bool shown) {
+    edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     setEyeShown(eye, shown);
     eye->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
 }
@@ -201,20 +171,19 @@ RegisterPage::RegisterPage(QWidget* parent)
     , m_body(new QWidget)
     , m_welcome(welcomePanel())
     , m_banner(introBanner())
-    , m_email(labelledField(QStringLiteral("Administrator email"),
-                            QStringLiteral("admin@yourschool.edu.gh")))
-    , m_password(labelledField(QStringLiteral("Password"), QStringLiteral("Minimum 8 characters")))
-    , m_confirmation(labelledField(QStringLiteral("Confirm password"), {}))
+    , m_email(hintedField(QStringLiteral("Administrator email"),
+                          QStringLiteral("admin@yourschool.edu.gh")))
+    , m_password(hintedField(QStringLiteral("Password"), QStringLiteral("Minimum 8 characters")))
+    , m_confirmation(hintedField(QStringLiteral("Confirm password"), {}))
     , m_passwordEye(addEye(m_password))
     , m_confirmationEye(addEye(m_confirmation))
     , m_emailError(errorLine())
     , m_passwordError(errorLine())
     , m_confirmationError(errorLine())
-    , m_errorBox(messageBox(Glyph::Error, QStringLiteral("#B42318"), QStringLiteral("#FEF3F2"),
-                            QStringLiteral("#FDA29B"), &m_errorText))
-    , m_successBox(messageBox(Glyph::Check, QStringLiteral("#067647"), QStringLiteral("#ECFDF3"),
-                              QStringLiteral("#ABEFC6"), &m_successText))
-    , m_create(button(QStringLiteral("Create account")))
+    , m_errorBox(messageBox(QStringLiteral("error"), Tone::Error, Surface::ErrorBox, &m_errorText))
+    , m_successBox(messageBox(QStringLiteral("check_circle"), Tone::Success, Surface::SuccessBox,
+                              &m_successText))
+    , m_create(theme::button(QStringLiteral("Create account"), theme::ButtonStyle::Bright))
     , m_createRing(busyRing(m_create))
     , m_haveAccount(
           button(QStringLiteral("Already have an account? Sign in"), QStringLiteral("outlined")))
@@ -223,40 +192,35 @@ RegisterPage::RegisterPage(QWidget* parent)
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     setShown(m_password, m_passwordEye, false);
     setShown(m_confirmation, m_confirmationEye, false);
-    m_create->setStyleSheet(QStringLiteral("background: #0A84FF;"));
     m_createRing->hide();
     auto* ringLayout = new QHBoxLayout(m_create);
     ringLayout->addWidget(m_createRing, 0, Qt::AlignCenter);
-    m_haveAccount->setIcon(icon(Glyph::SignIn, QColor(0x0071E3)));
+    m_haveAccount->setIcon(theme::icon(QStringLiteral("login"), theme::toneColour(Tone::Accent)));
 
     auto* cardFrame = new QFrame;
     cardFrame->setObjectName(QStringLiteral("registrationCard"));
-    cardFrame->setStyleSheet(QStringLiteral(
-        "#registrationCard { background: white; border: 1px solid #E4E7EC; border-radius: 28px; }"
-        "#registrationCard QLineEdit { background: #F2F4F7; }"));
+    theme::setSurface(cardFrame, Surface::Card);
     auto* cardLayout = new QVBoxLayout(cardFrame);
     cardLayout->setContentsMargins(28, 28, 28, 28);
     cardLayout->setSpacing(10);
-    cardLayout->addWidget(text(QStringLiteral("Create administrator account"), 24, true));
+    cardLayout->addWidget(new PageTitle(this, TextRole::PageTitle));
     cardLayout->addWidget(
-        text(QStringLiteral("Use the email address that will manage your school."), 14, false,
-             QStringLiteral("#6E6E73")));
+        theme::label(QStringLiteral("Use the email address that will manage your school."),
+                     TextRole::Body, Tone::Secondary));
     cardLayout->addSpacing(6);
-    const std::array<std::tuple<QString, QLineEdit*, QLabel*>, 3> fields{{
-        {QStringLiteral("Administrator email"), m_email, m_emailError},
-        {QStringLiteral("Password"), m_password, m_passwordError},
-        {QStringLiteral("Confirm password"), m_confirmation, m_confirmationError},
-    }};
-    for (const auto& [label, edit, error] : fields) {
-        cardLayout->addWidget(fieldLabel(label));
-        cardLayout->addWidget(edit);
+    for (const auto& [edit, error] :
+         {std::pair{m_email, m_emailError}, std::pair{m_password, m_passwordError},
+          std::pair{m_confirmation, m_confirmationError}}) {
+        cardLayout->addWidget(captioned(edit));
         cardLayout->addWidget(error);
     }
     auto* info = new QHBoxLayout;
-    info->addWidget(iconLabel(Glyph::Info, QColor(0x6E6E73), 18), 0, Qt::AlignTop);
-    info->addWidget(text(QStringLiteral("After account creation, sign in and complete your school "
-                                        "profile and academic structure."),
-                         13, false, QStringLiteral("#6E6E73")),
+    info->addWidget(
+        theme::iconLabel(QStringLiteral("info"), theme::toneColour(Tone::Secondary), 18), 0,
+        Qt::AlignTop);
+    info->addWidget(theme::label(QStringLiteral("After account creation, sign in and complete "
+                                                "your school profile and academic structure."),
+                                 TextRole::BodySmall, Tone::Secondary),
                     1);
     cardLayout->addLayout(info);
     cardLayout->addWidget(m_errorBox);
@@ -278,16 +242,23 @@ RegisterPage::RegisterPage(QWidget* parent)
 
     auto* content = new QWidget;
     content->setMaximumWidth(1180);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(24);
     contentLayout->addLayout(topBar);
     contentLayout->addWidget(m_body);
-    contentLayout->addStretch(1);
 
+    // Centred by stretches rather than an alignment, so that wrapped texts get the height they
+    // need at the width the column really has.
     auto* centre = new QWidget;
     m_outerLayout = new QVBoxLayout(centre);
-    m_outerLayout->addWidget(content, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    m_outerLayout->addLayout(row);
+    m_outerLayout->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -312,11 +283,9 @@ RegisterPage::RegisterPage(QWidget* parent)
         m_showConfirmation = !m_showConfirmation;
         setShown(m_confirmation, m_confirmationEye, m_showConfirmation);
     });
-    connect(m_haveAccount, &QPushButton::clicked, this,
-            [this] { goTo(this, QStringLiteral("/login")); });
-    connect(m_topSignIn, &QPushButton::clicked, this,
-            [this] { goTo(this, QStringLiteral("/login")); });
-    connect(m_home, &QPushButton::clicked, this, [this] { goTo(this, QStringLiteral("/")); });
+    connect(m_haveAccount, &QPushButton::clicked, this, [this] { goTo(this, paths::login); });
+    connect(m_topSignIn, &QPushButton::clicked, this, [this] { goTo(this, paths::login); });
+    connect(m_home, &QPushButton::clicked, this, [this] { goTo(this, paths::root); });
 }
 
 QString RegisterPage::errorText() const {
@@ -373,34 +342,32 @@ void RegisterPage::setMessages(const QString& error, const QString& success) {
     m_successBox->setVisible(!success.isEmpty());
 }
 
+SubmitFeedback RegisterPage::feedback() {
+    return {[this](bool busy) { setBusy(busy); },
+            [this](const QString& message) { setMessages(message, {}); },
+            // The page words sign-up failures itself.
+            [](const std::exception& error) {
+                const auto* known = dynamic_cast<const VelmoraError*>(&error);
+                return rules::registrationFailureWording(
+                    known ? known->textForm()
+                          : QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
+            }};
+}
+
 QCoro::Task<void> RegisterPage::submit() {
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     if (!validate())
         co_return;
-    QPointer<RegisterPage> self(this);
-    setBusy(true);
-    setMessages({}, {});
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
-    try {
-        AuthService auth(backend::BackendClient::instance());
-        co_await auth.registerAccount(email, password);
-        if (self)
-            setMessages({}, QStringLiteral("Account created successfully. Check your email if "
-                                           "confirmation is enabled, then sign in to continue "
-                                           "setting up your school."));
-    } catch (const backend::VelmoraError& error) {
-        if (self)
-            setMessages(rules::registrationFailureWording(error.textForm()), {});
-    } catch (const std::exception& error) {
-        if (self)
-            setMessages(rules::registrationFailureWording(QStringLiteral("Exception: ") +
-                                                          QString::fromUtf8(error.what())),
-                        {});
-    }
-    if (self)
-        setBusy(false);
+    PageAction action = [email, password]() -> QCoro::Task<void> {
+        co_await AuthService().registerAccount(email, password);
+    };
+    if (co_await app::submit(this, feedback(), std::move(action)))
+        setMessages({}, QStringLiteral("Account created successfully. Check your email if "
+                                       "confirmation is enabled, then sign in to continue "
+                                       "setting up your school."));
 }
 
 } // namespace velmora::app

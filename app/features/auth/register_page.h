@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -31,6 +33,7 @@ protected:
 private:
     QCoro::Task<void> submit();
     bool validate();
+    SubmitFeedback feedback();
     void setBusy(bool busy);
     void setMessages(const QString& error, const QString& success);
     void applyLayout(bool wide);

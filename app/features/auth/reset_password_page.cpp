@@ -1,13 +1,16 @@
-#include "features/auth/reset_password_page.h"
+#include "app/features/auth/reset_password_page.h"
 
-#include "core/services/auth_service.h"
-#include "core/services/friendly_error.h"
-#include "core/services/recovery_link_service.h"
-#include "features/auth/account_form.h"
-#include "features/auth/account_rules.h"
-#include "platform/backend/backend_client.h"
-#include "widgets/dialog_base.h"
-#include "widgets/glass_card.h"
+#include "app/core/routing/paths.h"
+#include "app/core/services/auth_service.h"
+#include "app/core/services/recovery_link_service.h"
+#include "app/features/auth/account_form.h"
+#include "app/features/auth/account_rules.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_title.h"
+#include "platform/router/location.h"
 
 #include <QAction>
 #include <QCoroSignal>
@@ -15,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -25,31 +27,27 @@ using namespace account_form;
 ResetPasswordPage::ResetPasswordPage(std::optional<QString> portalSchoolCode, QWidget* parent)
     : QWidget(parent)
     , m_portalSchoolCode(std::move(portalSchoolCode))
-    , m_password(field(QStringLiteral("New password"), Glyph::Lock))
-    , m_confirmation(field(QStringLiteral("Confirm new password"), Glyph::Shield))
+    , m_password(field(QStringLiteral("New password"), QStringLiteral("lock")))
+    , m_confirmation(field(QStringLiteral("Confirm new password"), QStringLiteral("shield")))
     , m_eye(addEye(m_password))
     , m_error(errorLine())
     , m_update(button(QStringLiteral("Update password"))) {
     m_password->setEchoMode(QLineEdit::Password);
     m_confirmation->setEchoMode(QLineEdit::Password);
 
-    auto* lockIcon = new QLabel;
-    lockIcon->setPixmap(icon(Glyph::LockReset, QColor(0x0071E3)).pixmap(40, 40));
-    auto* heading = new QLabel(QStringLiteral("Choose a new password"));
+    auto* heading = new PageTitle(this, theme::TextRole::Title);
     heading->setAlignment(Qt::AlignHCenter);
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(22);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
 
     auto* inner = new QWidget;
     auto* layout = new QVBoxLayout(inner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(lockIcon, 0, Qt::AlignHCenter);
+    layout->addWidget(
+        theme::iconLabel(QStringLiteral("lock_reset"), theme::toneColour(theme::Tone::Accent), 40),
+        0, Qt::AlignHCenter);
     layout->addWidget(heading);
-    layout->addWidget(m_password);
-    layout->addWidget(m_confirmation);
+    layout->addWidget(captioned(m_password));
+    layout->addWidget(captioned(m_confirmation));
     layout->addWidget(m_error);
     layout->addWidget(m_update);
 
@@ -87,6 +85,11 @@ void ResetPasswordPage::setBusy(bool busy) {
     m_update->setText(busy ? QStringLiteral("Updating…") : QStringLiteral("Update password"));
 }
 
+SubmitFeedback ResetPasswordPage::feedback() {
+    return {[this](bool busy) { setBusy(busy); },
+            [this](const QString& message) { showError(m_error, message); }};
+}
+
 QCoro::Task<void> ResetPasswordPage::update() {
     const QString password = m_password->text();
     if (const QString invalid = account_rules::newPasswordError(password, m_confirmation->text());
@@ -94,41 +97,32 @@ QCoro::Task<void> ResetPasswordPage::update() {
         showError(m_error, invalid);
         co_return;
     }
-    QPointer<ResetPasswordPage> self(this);
-    setBusy(true);
-    showError(m_error, {});
     const std::optional<QString> schoolCode = m_portalSchoolCode;
-    try {
-        backend::BackendClient& client = backend::BackendClient::instance();
-        co_await AuthService(client).updatePassword(password);
+    PageAction action = [password, schoolCode]() -> QCoro::Task<void> {
+        AuthService auth;
+        co_await auth.updatePassword(password);
         RecoveryLinkService::complete();
         if (schoolCode)
-            co_await AuthService(client).signOut();
-        if (self) {
-            QPointer<DialogBase> dialog = new DialogBase(this, QStringLiteral("Password updated"));
-            dialog->setDismissible(false);
-            auto* message = new QLabel(QStringLiteral("Your password has been changed "
-                                                      "successfully. You can now sign in with "
-                                                      "your new password."));
-            message->setWordWrap(true);
-            dialog->setContent(message);
-            dialog->addAction(QStringLiteral("Continue"), true);
-            dialog->open();
-            co_await qCoro(dialog.data(), &QDialog::finished);
-            if (dialog)
-                dialog->deleteLater();
-        }
-        if (self) {
-            goTo(this, schoolCode ? QStringLiteral("/portal-login?school=") +
-                                        QString::fromLatin1(QUrl::toPercentEncoding(*schoolCode))
-                                  : QStringLiteral("/login"));
-        }
-    } catch (const std::exception& error) {
-        if (self)
-            showError(m_error, FriendlyError::message(error));
-    }
-    if (self)
-        setBusy(false);
+            co_await auth.signOut();
+    };
+    if (!co_await submit(this, feedback(), std::move(action)))
+        co_return;
+    QPointer<ResetPasswordPage> self(this);
+    QPointer<DialogBase> dialog = new DialogBase(this, QStringLiteral("Password updated"));
+    dialog->setDismissible(false);
+    dialog->setContent(theme::label(QStringLiteral("Your password has been changed successfully. "
+                                                   "You can now sign in with your new password.")));
+    dialog->addAction(QStringLiteral("Continue"), true);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (!self)
+        co_return;
+    goTo(this, schoolCode
+                   ? router::Location(paths::portalLogin, {{QStringLiteral("school"), *schoolCode}})
+                         .toString()
+                   : QString(paths::login));
 }
 
 } // namespace velmora::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <optional>
@@ -24,6 +26,7 @@ public:
 
 private:
     QCoro::Task<void> update();
+    SubmitFeedback feedback();
     void setBusy(bool busy);
     void toggleHidden();
 

@@ -1,11 +1,12 @@
-#include "features/auth/school_setup_page.h"
+#include "app/features/auth/school_setup_page.h"
 
-#include "core/services/auth_service.h"
-#include "core/services/friendly_error.h"
-#include "features/auth/account_form.h"
-#include "features/auth/account_rules.h"
-#include "platform/backend/backend_client.h"
-#include "widgets/velmora_logo.h"
+#include "app/core/routing/paths.h"
+#include "app/core/services/auth_service.h"
+#include "app/features/auth/account_form.h"
+#include "app/features/auth/account_rules.h"
+#include "app/theme/styles.h"
+#include "app/widgets/page_title.h"
+#include "app/widgets/velmora_logo.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -44,7 +45,7 @@ const std::array<SetupField, SchoolSetupPage::fieldCount> setupFields{{
 
 SchoolSetupPage::SchoolSetupPage(QWidget* parent)
     : QWidget(parent)
-    , m_error(new QLabel)
+    , m_error(errorLine())
     , m_create(button(QStringLiteral("Create school")))
     , m_signOut(button(QStringLiteral("Sign out"), QStringLiteral("text"))) {
     auto* column = new QWidget;
@@ -56,40 +57,28 @@ SchoolSetupPage::SchoolSetupPage(QWidget* parent)
         logo->setPixmap(icon.scaledToHeight(80, Qt::SmoothTransformation));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Set up your school"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(28);
-    title->setFont(titleFont);
+    auto* title = new PageTitle(this, theme::TextRole::Headline);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
     layout->addSpacing(20);
     for (int i = 0; i < fieldCount; ++i) {
-        const QString label = QString::fromUtf8(setupFields[i].label);
-        auto* caption = new QLabel(label);
-        caption->setProperty("role", QStringLiteral("fieldLabel"));
-        m_fields[i] = new QLineEdit;
-        m_fields[i]->setAccessibleName(label);
+        m_fields[i] = field(QString::fromUtf8(setupFields[i].label));
         m_fields[i]->setInputMethodHints(setupFields[i].hints);
         m_fieldErrors[i] = errorLine();
-        layout->addWidget(caption);
-        layout->addSpacing(4);
-        layout->addWidget(m_fields[i]);
+        layout->addWidget(captioned(m_fields[i]));
         layout->addWidget(m_fieldErrors[i]);
         layout->addSpacing(12);
     }
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #B3261E;"));
-    m_error->hide();
     layout->addWidget(m_error);
     layout->addSpacing(12);
     layout->addWidget(m_create);
     layout->addSpacing(8);
     layout->addWidget(m_signOut, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
-    auto* note = new QLabel(
+    QLabel* note = theme::label(
         QStringLiteral("Invited teachers: open the invitation link from your email to join your "
-                       "school."));
-    note->setWordWrap(true);
+                       "school."),
+        theme::TextRole::BodySmall, theme::Tone::Secondary);
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
 
@@ -121,37 +110,35 @@ bool SchoolSetupPage::validate() {
 
 void SchoolSetupPage::setBusy(bool busy) {
     m_busy = busy;
-    for (QLineEdit* field : m_fields)
-        field->setEnabled(!busy);
+    for (QLineEdit* edit : m_fields)
+        edit->setEnabled(!busy);
     m_create->setEnabled(!busy);
     m_create->setText(busy ? QStringLiteral("Creating school…") : QStringLiteral("Create school"));
     m_signOut->setEnabled(!busy);
 }
 
+SubmitFeedback SchoolSetupPage::feedback() {
+    return {[this](bool busy) { setBusy(busy); },
+            [this](const QString& message) { showError(m_error, message); }};
+}
+
 QCoro::Task<void> SchoolSetupPage::createSchool() {
     if (!validate())
         co_return;
-    QPointer<SchoolSetupPage> self(this);
-    setBusy(true);
-    showError(m_error, {});
-    const auto value = [this](Field field) { return m_fields[field]->text().trimmed(); };
-    SchoolRegistration school{value(Name),  value(Code).toUpper(), value(Region), value(District),
-                              value(Email), value(Phone),          value(Admin)};
-    try {
-        co_await AuthService(backend::BackendClient::instance()).registerSchool(school);
-        if (self)
-            goTo(this, QStringLiteral("/dashboard"));
-    } catch (const std::exception& error) {
-        if (self)
-            showError(m_error, FriendlyError::message(error));
-    }
-    if (self)
-        setBusy(false);
+    const auto value = [this](Field which) { return m_fields[which]->text().trimmed(); };
+    const SchoolRegistration school{value(Name),     value(Code).toUpper(), value(Region),
+                                    value(District), value(Email),          value(Phone),
+                                    value(Admin)};
+    PageAction action = [school]() -> QCoro::Task<void> {
+        co_await AuthService().registerSchool(school);
+    };
+    if (co_await submit(this, feedback(), std::move(action)))
+        goTo(this, paths::dashboard);
 }
 
 QCoro::Task<void> SchoolSetupPage::signOut() {
     try {
-        co_await AuthService(backend::BackendClient::instance()).signOut();
+        co_await AuthService().signOut();
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("School set-up sign-out failed: ") +
                                   QString::fromUtf8(error.what());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 #include <array>
@@ -25,6 +27,7 @@ private:
     QCoro::Task<void> createSchool();
     QCoro::Task<void> signOut();
     bool validate();
+    SubmitFeedback feedback();
     void setBusy(bool busy);
 
     std::array<QLineEdit*, fieldCount> m_fields{};

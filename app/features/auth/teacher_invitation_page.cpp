@@ -1,9 +1,9 @@
-#include "features/auth/teacher_invitation_page.h"
+#include "app/features/auth/teacher_invitation_page.h"
 
 namespace velmora::app {
 
 TeacherInvitationPage::TeacherInvitationPage(QString invitationId, QString token, QWidget* parent)
-    : TitledPage(QStringLiteral("Teacher invitation"), parent, Style::Account)
+    : TitledPage(parent, Style::Account)
     , m_invitationId(std::move(invitationId))
     , m_token(std::move(token)) {}
 

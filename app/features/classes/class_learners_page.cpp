@@ -1,8 +1,8 @@
-#include "features/classes/class_learners_page.h"
+#include "app/features/classes/class_learners_page.h"
 
 namespace velmora::app {
 
 ClassLearnersPage::ClassLearnersPage(QWidget* parent)
-    : TitledPage(QStringLiteral("My class learners"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/classes/classes_page.h"
+#include "app/features/classes/classes_page.h"
 
 namespace velmora::app {
 
 ClassesPage::ClassesPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Classes"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/titled_page.h"
+#include "app/widgets/titled_page.h"
 
 namespace velmora::app {
 

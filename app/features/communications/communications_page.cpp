@@ -1,8 +1,8 @@
-#include "features/communications/communications_page.h"
+#include "app/features/communications/communications_page.h"
 
 namespace velmora::app {
 
 CommunicationsPage::CommunicationsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("School Communications"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/dashboard/dashboard_page.h"
+#include "app/features/dashboard/dashboard_page.h"
 
 namespace velmora::app {
 
 DashboardPage::DashboardPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Dashboard"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

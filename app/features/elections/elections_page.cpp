@@ -1,8 +1,8 @@
-#include "features/elections/elections_page.h"
+#include "app/features/elections/elections_page.h"
 
 namespace velmora::app {
 
 ElectionsPage::ElectionsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Student Elections"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

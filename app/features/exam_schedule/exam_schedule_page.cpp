@@ -1,8 +1,8 @@
-#include "features/exam_schedule/exam_schedule_page.h"
+#include "app/features/exam_schedule/exam_schedule_page.h"
 
 namespace velmora::app {
 
 ExamSchedulePage::ExamSchedulePage(QWidget* parent)
-    : TitledPage(QStringLiteral("Exam Schedule"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/exams/exams_page.h"
+#include "app/features/exams/exams_page.h"
 
 namespace velmora::app {
 
 ExamsPage::ExamsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Examination Papers"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

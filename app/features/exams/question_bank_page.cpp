@@ -1,8 +1,8 @@
-#include "features/exams/question_bank_page.h"
+#include "app/features/exams/question_bank_page.h"
 
 namespace velmora::app {
 
 QuestionBankPage::QuestionBankPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Question Bank Review"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/fees/fee_statements_page.h"
+#include "app/features/fees/fee_statements_page.h"
 
 namespace velmora::app {
 
 FeeStatementsPage::FeeStatementsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Fee Statements"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/fees/fees_page.h"
+#include "app/features/fees/fees_page.h"
 
 namespace velmora::app {
 
 FeesPage::FeesPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Fees & Finance"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

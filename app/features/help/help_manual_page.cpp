@@ -1,9 +1,9 @@
-#include "features/help/help_manual_page.h"
+#include "app/features/help/help_manual_page.h"
 
 namespace velmora::app {
 
 HelpManualPage::HelpManualPage(bool publicView, QWidget* parent)
-    : TitledPage(QStringLiteral("Help & User Manual"), parent)
+    : TitledPage(parent)
     , m_publicView(publicView) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/houses/school_houses_page.h"
+#include "app/features/houses/school_houses_page.h"
 
 namespace velmora::app {
 
 SchoolHousesPage::SchoolHousesPage(QWidget* parent)
-    : TitledPage(QStringLiteral("School Houses"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

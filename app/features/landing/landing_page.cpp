@@ -1,8 +1,8 @@
-#include "features/landing/landing_page.h"
+#include "app/features/landing/landing_page.h"
 
 namespace velmora::app {
 
 LandingPage::LandingPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Velmora"), parent, Style::Account) {}
+    : TitledPage(parent, Style::Account) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/library/library_page.h"
+#include "app/features/library/library_page.h"
 
 namespace velmora::app {
 
 LibraryPage::LibraryPage(QWidget* parent)
-    : TitledPage(QStringLiteral("School Library"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/mocks/mocks_page.h"
+#include "app/features/mocks/mocks_page.h"
 
 namespace velmora::app {
 
 MocksPage::MocksPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Basic 9 Mocks"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

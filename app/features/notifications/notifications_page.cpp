@@ -1,8 +1,8 @@
-#include "features/notifications/notifications_page.h"
+#include "app/features/notifications/notifications_page.h"
 
 namespace velmora::app {
 
 NotificationsPage::NotificationsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Notifications"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/payroll/payroll_page.h"
+#include "app/features/payroll/payroll_page.h"
 
 namespace velmora::app {
 
 PayrollPage::PayrollPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Payroll"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,10 @@
-#include "features/platform_admin/platform_admin_home_page.h"
+#include "app/features/platform_admin/platform_admin_home_page.h"
 
 namespace velmora::app {
 
 PlatformAdminHomePage::PlatformAdminHomePage(QWidget* parent)
-    : TitledPage(QStringLiteral("Platform Home"), parent) {}
+    : TitledPage(parent) {
+    setWindowTitle(QStringLiteral("Platform Home"));
+}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/portal/portal_access_page.h"
+#include "app/features/portal/portal_access_page.h"
 
 namespace velmora::app {
 
 PortalAccessPage::PortalAccessPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Portal Access"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,10 +1,10 @@
-#include "features/portal/portal_login_page.h"
+#include "app/features/portal/portal_login_page.h"
 
 namespace velmora::app {
 
 PortalLoginPage::PortalLoginPage(std::optional<QString> error, std::optional<QString> schoolCode,
                                  QWidget* parent)
-    : TitledPage(QStringLiteral("Parent and learner sign in"), parent, Style::Account)
+    : TitledPage(parent, Style::Account)
     , m_error(std::move(error))
     , m_schoolCode(std::move(schoolCode)) {}
 

@@ -1,8 +1,8 @@
-#include "features/promotion/promotion_page.h"
+#include "app/features/promotion/promotion_page.h"
 
 namespace velmora::app {
 
 PromotionPage::PromotionPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Student Promotion"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/report_card/report_card_page.h"
+#include "app/features/report_card/report_card_page.h"
 
 namespace velmora::app {
 
 ReportCardPage::ReportCardPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Report Card"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/reports/ges_statistics_page.h"
+#include "app/features/reports/ges_statistics_page.h"
 
 namespace velmora::app {
 
 GesStatisticsPage::GesStatisticsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("GES Statistics"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/reports/reports_page.h"
+#include "app/features/reports/reports_page.h"
 
 namespace velmora::app {
 
 ReportsPage::ReportsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Reports"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,9 +1,9 @@
-#include "features/results/results_page.h"
+#include "app/features/results/results_page.h"
 
 namespace velmora::app {
 
 ResultsPage::ResultsPage(std::optional<QString> periodId, QWidget* parent)
-    : TitledPage(QStringLiteral("Results"), parent)
+    : TitledPage(parent)
     , m_periodId(std::move(periodId)) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/settings/settings_page.h"
+#include "app/features/settings/settings_page.h"
 
 namespace velmora::app {
 
 SettingsPage::SettingsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("School Setup"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

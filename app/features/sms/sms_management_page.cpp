@@ -1,8 +1,8 @@
-#include "features/sms/sms_management_page.h"
+#include "app/features/sms/sms_management_page.h"
 
 namespace velmora::app {
 
 SmsManagementPage::SmsManagementPage(QWidget* parent)
-    : TitledPage(QStringLiteral("SMS Management"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

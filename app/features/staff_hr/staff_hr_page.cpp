@@ -1,8 +1,8 @@
-#include "features/staff_hr/staff_hr_page.h"
+#include "app/features/staff_hr/staff_hr_page.h"
 
 namespace velmora::app {
 
 StaffHrPage::StaffHrPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Staff & HR"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

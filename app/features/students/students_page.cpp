@@ -1,8 +1,8 @@
-#include "features/students/students_page.h"
+#include "app/features/students/students_page.h"
 
 namespace velmora::app {
 
 StudentsPage::StudentsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Students"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

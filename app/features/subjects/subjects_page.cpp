@@ -1,8 +1,8 @@
-#include "features/subjects/subjects_page.h"
+#include "app/features/subjects/subjects_page.h"
 
 namespace velmora::app {
 
 SubjectsPage::SubjectsPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Subjects"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/teacher_workspace/teacher_workspace_page.h"
+#include "app/features/teacher_workspace/teacher_workspace_page.h"
 
 namespace velmora::app {
 
 TeacherWorkspacePage::TeacherWorkspacePage(QWidget* parent)
-    : TitledPage(QStringLiteral("Teacher Workspace"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/teachers/teachers_page.h"
+#include "app/features/teachers/teachers_page.h"
 
 namespace velmora::app {
 
 TeachersPage::TeachersPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Teachers"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

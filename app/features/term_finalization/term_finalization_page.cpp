@@ -1,8 +1,8 @@
-#include "features/term_finalization/term_finalization_page.h"
+#include "app/features/term_finalization/term_finalization_page.h"
 
 namespace velmora::app {
 
 TermFinalizationPage::TermFinalizationPage(QWidget* parent)
-    : TitledPage(QStringLiteral("Term Finalization"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

@@ -1,8 +1,8 @@
-#include "features/timetable/timetable_page.h"
+#include "app/features/timetable/timetable_page.h"
 
 namespace velmora::app {
 
 TimetablePage::TimetablePage(QWidget* parent)
-    : TitledPage(QStringLiteral("Timetable"), parent) {}
+    : TitledPage(parent) {}
 
 } // namespace velmora::app

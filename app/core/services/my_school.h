@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/backend/query_builder.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+namespace velmora::backend {
+class BackendClient;
+}
+
+namespace velmora::app {
+
+// The caller's school for one service call: found afresh from the caller's own `school_users`
+// row, then used to read, stamp, update and delete rows of school tables inside that school only.
+// The school filter on every write keeps a stale or forged id from touching another school.
+//
+//   const MySchool school = co_await MySchool::resolve(m_client);
+//   co_return co_await
+//   school.select(QStringLiteral("classes")).order(QStringLiteral("name")).execute();
+class MySchool {
+public:
+    static inline const QString profileNotFound =
+        QStringLiteral("Your school profile could not be found.");
+
+    // Throws a FormatError carrying refusal when the caller is signed out (no request is sent),
+    // has no `school_users` row, or the row names no school.
+    static QCoro::Task<MySchool> resolve(backend::BackendClient& client,
+                                         QString refusal = profileNotFound);
+
+    const QString& id() const { return m_id; }
+
+    // A read of the school's rows of table (`school_id` equals the school), to refine and send.
+    backend::QueryBuilder select(const QString& table,
+                                 const QString& columns = QStringLiteral("*")) const;
+    // row with `school_id` set to the school.
+    QJsonObject stamped(QJsonObject row) const;
+    QCoro::Task<void> update(QString table, QString rowId, QJsonObject changes) const;
+    QCoro::Task<void> remove(QString table, QString rowId) const;
+
+private:
+    MySchool(backend::BackendClient& client, QString id);
+
+    backend::BackendClient* m_client;
+    QString m_id;
+};
+
+} // namespace velmora::app

@@ -1,0 +1,258 @@
+#include "app/theme/app_theme.h"
+
+#include "app/theme/app_colors.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace velmora::app {
+
+namespace {
+
+QString css(quint32 argb) {
+    const QColor color = colors::argb(argb);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
+
+void loadEmbeddedFonts() {
+    static const bool loaded = [] {
+        for (const char* file : {":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf",
+                                 ":/fonts/NotoSans-Italic.ttf"})
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        QFont::insertSubstitution(AppTheme::fontFamily(), QStringLiteral("Noto Sans"));
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
+// The style sheet names its colours as {name}; they are filled in from the palette of colours.
+const char* styleSheetTemplate = R"(
+QWidget { color: {onSurface}; }
+QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {
+  background: {fieldFill}; border: 1.5px solid {fieldBorder}; border-radius: 14px;
+  padding: 13px 16px; selection-background-color: {primary}; selection-color: {onPrimary};
+}
+QLineEdit:hover, QPlainTextEdit:hover, QTextEdit:hover, QComboBox:hover, QSpinBox:hover,
+QDoubleSpinBox:hover, QDateEdit:hover { border-color: {fieldBorderHover}; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
+QDoubleSpinBox:focus, QDateEdit:focus { border: 1.5px solid {primary}; }
+QLineEdit:disabled, QComboBox:disabled { color: {disabledText}; }
+QLabel[role="fieldLabel"] { color: {secondaryText}; }
+
+QPushButton {
+  min-height: 20px; padding: 12px 20px; border-radius: 14px; font-weight: 600;
+  background: {primary}; color: {onPrimary}; border: 2px solid transparent; outline: none;
+}
+QPushButton:hover { background: {primaryHover}; }
+QPushButton:pressed { background: {primaryPressed}; }
+QPushButton:focus { border-color: {focusRing}; }
+QPushButton:disabled { background: {primaryDisabled}; }
+QPushButton[variant="bright"] { background: {primaryBright}; }
+QPushButton[variant="bright"]:disabled { background: {primaryDisabled}; }
+QPushButton[variant="outlined"] {
+  background: transparent; color: {primaryText}; border: 1px solid {fieldBorder};
+}
+QPushButton[variant="outlined"]:hover { background: {hoverTint}; }
+QPushButton[variant="outlined"]:focus { border: 2px solid {focusRing}; }
+QPushButton[variant="text"] {
+  min-height: 18px; padding: 6px 12px; border-radius: 12px; background: transparent;
+  color: {primaryText};
+}
+QPushButton[variant="text"]:hover { background: {hoverTint}; }
+QPushButton[variant="text"]:pressed { background: {pressedTint}; }
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
+  color: {disabledText}; background: transparent;
+}
+QPushButton[variant="menuEntry"] {
+  min-height: 20px; padding: 5px 10px; border-radius: 10px; text-align: left;
+  background: transparent; color: {onSurface}; font-weight: 500; border: 1px solid transparent;
+}
+QPushButton[variant="menuEntry"]:hover { background: {hoverTint}; }
+QPushButton[variant="menuEntry"]:pressed { background: {pressedTint}; }
+QPushButton[variant="menuEntry"]:focus { border: 1px solid {focusRing}; }
+QPushButton[variant="menuEntry"][current="true"] {
+  background: {primaryTint}; color: {primaryText}; font-weight: 600;
+}
+
+QToolButton {
+  border: 1px solid transparent; border-radius: 12px; padding: 6px; background: transparent;
+  outline: none;
+}
+QToolButton:hover { background: {hoverTint}; }
+QToolButton:pressed { background: {pressedTint}; }
+QToolButton:focus { border-color: {focusRing}; }
+QToolButton[variant="floating"] { background: {primary}; border: none; border-radius: 28px; }
+QToolButton[variant="floating"]:hover { background: {primaryHover}; }
+
+QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 2px 2px 2px; }
+QScrollBar::handle:vertical { background: {scrollHandle}; border-radius: 4px; min-height: 36px; }
+QScrollBar::handle:horizontal { background: {scrollHandle}; border-radius: 4px; min-width: 36px; }
+QScrollBar::handle:hover { background: {scrollHandleHover}; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QMenu {
+  background: {solidCard}; border: 1px solid {cardBorder}; border-radius: 12px; padding: 6px;
+}
+QMenu::item { padding: 9px 18px; border-radius: 8px; color: {onSurface}; background: transparent; }
+QMenu::item:selected { background: {primaryTint}; color: {primaryText}; }
+QMenu::separator { height: 1px; background: {divider}; margin: 4px 8px; }
+
+QProgressBar { border: none; border-radius: 3px; background: {primaryTint}; max-height: 6px; }
+QProgressBar::chunk { border-radius: 3px; background: {primary}; }
+QFrame[frameShape="4"] { border: none; background: {translucentWhite}; min-height: 1px; max-height: 1px; }
+QFrame[card="true"] { background: {card}; border-radius: 18px; }
+QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardBorder}; }
+
+*[tone="secondary"] { color: {secondaryText}; }
+*[tone="accent"] { color: {primaryText}; }
+*[tone="error"] { color: {error}; }
+*[tone="success"] { color: {success}; }
+*[tone="danger"] { color: {danger}; }
+*[tone="onAccent"] { color: {onPrimary}; }
+*[tone="onHero"] { color: {onHero}; }
+*[tone="onHeroMuted"] { color: {onHeroMuted}; }
+*[tone="onDark"] { color: {onSnackBar}; }
+QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
+
+*[surface="hero"] {
+  border-radius: 28px;
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {heroStart}, stop:1 {heroEnd});
+}
+*[surface="heroBanner"] {
+  border-radius: 22px;
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 {heroStart}, stop:1 {heroEnd});
+}
+*[surface="heroChip"] { background: {heroTile}; border-radius: 14px; }
+*[surface="heroTile"] { background: {heroTile}; border-radius: 12px; }
+*[surface="card"] { background: {solidCard}; border: 1px solid {cardBorder}; border-radius: 28px; }
+*[surface="card"] QLineEdit { background: {fieldFillMuted}; }
+*[surface="errorBox"] {
+  background: {errorContainer}; border: 1px solid {errorBorder}; border-radius: 14px;
+}
+*[surface="successBox"] {
+  background: {successContainer}; border: 1px solid {successBorder}; border-radius: 14px;
+}
+*[surface="dangerBox"] { background: {dangerContainer}; border-radius: 10px; padding: 10px; }
+*[surface="dangerBadge"] { background: {dangerBadge}; border-radius: 32px; }
+*[surface="darkTile"] { background: {darkTile}; border-radius: 19px; }
+*[surface="lightTile"] { background: {solidCard}; border-radius: 12px; }
+*[surface="chip"] { background: {translucentWhite}; border-radius: 16px; }
+*[surface="sidebar"] { background: {sidebar}; border-right: 1px solid {divider}; }
+*[surface="dialog"] { background: {modalPanel}; border-radius: 28px; }
+*[surface="sheet"] {
+  background: {modalPanel}; border-top-left-radius: 28px; border-top-right-radius: 28px;
+}
+QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px; max-height: 1px; }
+*[surface="brandBadge"] {
+  border-radius: 12px;
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {primary}, stop:1 {brandBadgeEnd});
+}
+)";
+
+QString styleSheet() {
+    static const QHash<QString, quint32> palette{
+        {QStringLiteral("onSurface"), colors::onSurface},
+        {QStringLiteral("fieldFill"), colors::fieldFill},
+        {QStringLiteral("fieldFillMuted"), colors::fieldFillMuted},
+        {QStringLiteral("fieldBorder"), colors::fieldBorder},
+        {QStringLiteral("fieldBorderHover"), colors::fieldBorderHover},
+        {QStringLiteral("primary"), colors::primary},
+        {QStringLiteral("primaryHover"), colors::primaryHover},
+        {QStringLiteral("primaryPressed"), colors::primaryPressed},
+        {QStringLiteral("primaryBright"), colors::primaryBright},
+        {QStringLiteral("primaryDisabled"), colors::primaryDisabled},
+        {QStringLiteral("primaryTint"), colors::primaryTint},
+        {QStringLiteral("primaryText"), colors::primaryText},
+        {QStringLiteral("onPrimary"), colors::onPrimary},
+        {QStringLiteral("secondaryText"), colors::secondaryText},
+        {QStringLiteral("disabledText"), colors::disabledText},
+        {QStringLiteral("hoverTint"), colors::hoverTint},
+        {QStringLiteral("pressedTint"), colors::pressedTint},
+        {QStringLiteral("focusRing"), colors::focusRing},
+        {QStringLiteral("divider"), colors::divider},
+        {QStringLiteral("translucentWhite"), colors::translucentWhite},
+        {QStringLiteral("card"), colors::card},
+        {QStringLiteral("solidCard"), colors::solidCard},
+        {QStringLiteral("cardBorder"), colors::cardBorder},
+        {QStringLiteral("scrollHandle"), colors::scrollHandle},
+        {QStringLiteral("scrollHandleHover"), colors::scrollHandleHover},
+        {QStringLiteral("error"), colors::error},
+        {QStringLiteral("errorContainer"), colors::errorContainer},
+        {QStringLiteral("errorBorder"), colors::errorBorder},
+        {QStringLiteral("success"), colors::success},
+        {QStringLiteral("successContainer"), colors::successContainer},
+        {QStringLiteral("successBorder"), colors::successBorder},
+        {QStringLiteral("danger"), colors::danger},
+        {QStringLiteral("dangerContainer"), colors::dangerContainer},
+        {QStringLiteral("dangerBadge"), colors::dangerBadge},
+        {QStringLiteral("heroStart"), colors::heroStart},
+        {QStringLiteral("heroEnd"), colors::heroEnd},
+        {QStringLiteral("heroTile"), colors::heroTile},
+        {QStringLiteral("onHero"), colors::onHero},
+        {QStringLiteral("onHeroMuted"), colors::onHeroMuted},
+        {QStringLiteral("darkTile"), colors::darkTile},
+        {QStringLiteral("sidebar"), colors::sidebar},
+        {QStringLiteral("modalPanel"), colors::modalPanel},
+        {QStringLiteral("brandBadgeEnd"), colors::brandBadgeEnd},
+        {QStringLiteral("onSnackBar"), colors::onSnackBar},
+        {QStringLiteral("snackBarAction"), colors::snackBarAction},
+    };
+    static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z]+)\\}"));
+    QString text = QString::fromLatin1(styleSheetTemplate);
+    QString filled;
+    qsizetype last = 0;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(text)) {
+        filled += text.mid(last, match.capturedStart() - last);
+        const auto colour = palette.constFind(match.captured(1));
+        Q_ASSERT_X(colour != palette.constEnd(), "styleSheet", "a colour the theme does not name");
+        filled += colour != palette.constEnd() ? css(*colour) : QString();
+        last = match.capturedEnd();
+    }
+    return filled + text.mid(last);
+}
+
+} // namespace
+
+QString AppTheme::fontFamily() {
+    return QStringLiteral(".SF Pro Display");
+}
+
+AppThemeData AppTheme::light() {
+    AppThemeData theme;
+    QPalette& palette = theme.palette;
+    palette.setColor(QPalette::Window, colors::argb(colors::pageBackground));
+    palette.setColor(QPalette::WindowText, colors::argb(colors::onSurface));
+    palette.setColor(QPalette::Base, colors::argb(colors::fieldFill));
+    palette.setColor(QPalette::AlternateBase, colors::argb(colors::surface));
+    palette.setColor(QPalette::Text, colors::argb(colors::onSurface));
+    palette.setColor(QPalette::Button, colors::argb(colors::primary));
+    palette.setColor(QPalette::ButtonText, colors::argb(colors::onPrimary));
+    palette.setColor(QPalette::Highlight, colors::argb(colors::primary));
+    palette.setColor(QPalette::HighlightedText, colors::argb(colors::onPrimary));
+    palette.setColor(QPalette::PlaceholderText, colors::argb(colors::secondaryText));
+    palette.setColor(QPalette::ToolTipBase, Qt::white);
+    palette.setColor(QPalette::ToolTipText, colors::argb(colors::onSurface));
+    theme.font = QFont(fontFamily());
+    theme.font.setPointSizeF(10.5);
+    theme.styleSheet = styleSheet();
+    return theme;
+}
+
+void AppTheme::apply(QApplication& application) {
+    loadEmbeddedFonts();
+    const AppThemeData theme = light();
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    application.setStyleSheet(theme.styleSheet);
+}
+
+} // namespace velmora::app

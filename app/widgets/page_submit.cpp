@@ -1,0 +1,30 @@
+#include "app/widgets/page_submit.h"
+
+#include "app/core/services/friendly_error.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace velmora::app {
+
+QCoro::Task<bool> submit(QObject* page, SubmitFeedback feedback, PageAction action) {
+    const QPointer<QObject> alive(page);
+    feedback.setBusy(true);
+    feedback.showError(QString());
+    QString failure;
+    bool failed = false;
+    try {
+        co_await action();
+    } catch (const std::exception& error) {
+        failed = true;
+        failure = feedback.wording ? feedback.wording(error) : FriendlyError::message(error);
+    }
+    if (!alive)
+        co_return false;
+    if (failed)
+        feedback.showError(failure);
+    feedback.setBusy(false);
+    co_return !failed;
+}
+
+} // namespace velmora::app

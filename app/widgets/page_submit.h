@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <exception>
+#include <functional>
+
+class QObject;
+
+namespace velmora::app {
+
+// What a page does when the user submits: awaits services and throws on failure.
+using PageAction = std::function<QCoro::Task<void>()>;
+
+// What a page shows while one of its actions runs and when it fails.
+struct SubmitFeedback {
+    std::function<void(bool busy)> setBusy;
+    // Shows the failure's sentence; an empty text clears the previous one.
+    std::function<void(const QString& message)> showError;
+    // The sentence for a failure: FriendlyError::message unless the page words its own.
+    std::function<QString(const std::exception& error)> wording = {};
+};
+
+// Runs a page's action the same way on every page: busy on and the error cleared, the action
+// awaited, a failure shown as the sentence for the user, busy off again. Answers true when the
+// action succeeded and page still exists, so the caller may go on with it; after false the caller
+// must not touch the page (it failed, or the page is gone). The action runs inside this call, so
+// what it captures lives until it ends; it must not touch the page after its own awaits.
+//
+// Name the action before the co_await: g++ 12 destroys a lambda written inside a co_await
+// expression twice, which frees what it captured twice.
+//
+//   PageAction send = [email]() -> QCoro::Task<void> {
+//       co_await AuthService().sendPasswordResetEmail(email, redirect);
+//   };
+//   if (co_await submit(this, feedback(), std::move(send)))
+//       showSentState();
+QCoro::Task<bool> submit(QObject* page, SubmitFeedback feedback, PageAction action);
+
+} // namespace velmora::app

@@ -1,0 +1,81 @@
+# The one compile configuration of every target the project builds (linked by all of them through
+# link_libraries in the top-level CMakeLists.txt): language level, warnings, Qt's macros against
+# implicit string conversions, and the helpers that define platform layers and precompiled headers.
+
+add_library(velmora_compile_settings INTERFACE)
+target_compile_features(velmora_compile_settings INTERFACE cxx_std_20)
+target_compile_options(velmora_compile_settings INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor
+                            -Woverloaded-virtual>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wshadow>)
+# Every conversion between bytes and text in the product names its encoding; tests, whose
+# expectations are written as plain literals, set the target property VELMORA_TEST_CODE.
+target_compile_definitions(velmora_compile_settings INTERFACE
+  $<$<NOT:$<BOOL:$<TARGET_PROPERTY:VELMORA_TEST_CODE>>>:QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+  QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT>)
+
+# Remembered in the cache, so a later reconfigure outside CI keeps warnings as errors.
+if(DEFINED ENV{CI})
+  set(VELMORA_WERROR ON CACHE BOOL "Treat compiler warnings as errors")
+endif()
+if(VELMORA_WERROR)
+  target_compile_options(velmora_compile_settings INTERFACE -Werror)
+endif()
+
+# Only names of targets may be linked: a misspelt library fails the configure step.
+set(CMAKE_LINK_LIBRARIES_ONLY_TARGETS ON)
+
+# Precompiled headers: the Qt and test-framework headers nearly every file includes, compiled
+# once per kind of target and shared by all targets of that kind (their flags are the same).
+set(VELMORA_PCH_CORE <QString> <QStringList> <QList> <QHash> <QByteArray> <QObject> <QPointer>
+    <QJsonArray> <QJsonObject> <QJsonValue> <QUrl> <QCoro/QCoroTask> <functional> <memory>
+    <optional>)
+set(VELMORA_PCH_WIDGETS ${VELMORA_PCH_CORE} <QWidget> <QLabel> <QPushButton> <QBoxLayout>
+    <QPainter>)
+set(VELMORA_PCH_TESTS ${VELMORA_PCH_WIDGETS} <gtest/gtest.h> <gmock/gmock.h>)
+
+# The targets that compile the shared headers; call after link_libraries(velmora_compile_settings).
+function(velmora_precompile_donors)
+  set(stub ${CMAKE_BINARY_DIR}/generated/velmora_pch_stub.cpp)
+  file(WRITE ${stub} "// Compiles the shared precompiled headers.\n")
+  add_library(velmora_pch_core OBJECT ${stub})
+  # The fewest Qt modules: a header compiled with a module's macro defined (QT_NETWORK_LIB, ...)
+  # serves only targets that define it too.
+  target_link_libraries(velmora_pch_core PRIVATE Qt6::Core QCoro6::Core)
+  target_precompile_headers(velmora_pch_core PRIVATE ${VELMORA_PCH_CORE})
+  add_library(velmora_pch_widgets OBJECT ${stub})
+  target_link_libraries(velmora_pch_widgets PRIVATE Qt6::Widgets QCoro6::Core)
+  target_precompile_headers(velmora_pch_widgets PRIVATE ${VELMORA_PCH_WIDGETS})
+  # Tests are built as position-independent executables, without Qt's string-cast macros.
+  add_library(velmora_pch_tests OBJECT ${stub})
+  target_link_libraries(velmora_pch_tests PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
+                        QCoro6::Core)
+  set_target_properties(velmora_pch_tests PROPERTIES
+    VELMORA_TEST_CODE ON POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(velmora_pch_tests PRIVATE ${VELMORA_PCH_TESTS})
+endfunction()
+
+# velmora_precompile(<target> CORE|WIDGETS|TESTS)
+function(velmora_precompile target kind)
+  string(TOLOWER ${kind} donor)
+  target_precompile_headers(${target} REUSE_FROM velmora_pch_${donor})
+  if(kind STREQUAL "TESTS")
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
+endfunction()
+
+# velmora_layer(<target> [WIDGETS] [PUBLIC deps...] [PRIVATE deps...])
+# A shared library of the application: found from the source root, loaded from data/ beside its
+# peers, and linked with every symbol resolved, so a layer cannot use what it does not link.
+function(velmora_layer target)
+  cmake_parse_arguments(ARG "WIDGETS" "" "PUBLIC;PRIVATE" ${ARGN})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN")
+  if(ARG_WIDGETS)
+    velmora_precompile(${target} WIDGETS)
+  elseif("QCoro6::Core" IN_LIST ARG_PUBLIC OR "QCoro6::Core" IN_LIST ARG_PRIVATE)
+    velmora_precompile(${target} CORE)
+  endif()
+endfunction()

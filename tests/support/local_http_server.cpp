@@ -1,0 +1,95 @@
+#include "tests/support/local_http_server.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace velmora::test {
+
+namespace {
+
+QByteArray statusLine(int status) {
+    return "HTTP/1.1 " + QByteArray::number(status) + " Fake\r\n";
+}
+
+} // namespace
+
+LocalHttpServer::LocalHttpServer() {
+    m_server.listen(QHostAddress::LocalHost);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            ++m_connections;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+QUrl LocalHttpServer::url(const QString& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+}
+
+QByteArray LocalHttpServer::baseUrl() const {
+    return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort());
+}
+
+QUrl LocalHttpServer::unreachableUrl(const QString& path) {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+}
+
+void LocalHttpServer::serve(QTcpSocket* socket) {
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    socket->setProperty("buffer", buffer);
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    RecordedRequest request;
+    request.head = buffer.left(headerEnd + 2);
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(),
+                                   lines[i].mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.headers.value("content-length").toLongLong();
+    if (buffer.size() < headerEnd + 4 + length)
+        return;
+    request.body = buffer.mid(headerEnd + 4, length);
+    socket->setProperty("buffer", QByteArray());
+    m_requests.append(request);
+    const FakeReply reply = m_handler ? m_handler(request) : FakeReply::silent();
+    switch (reply.kind) {
+    case FakeReply::Kind::silent:
+        return;
+    case FakeReply::Kind::truncated:
+        socket->write(statusLine(reply.status) + "Content-Length: 100\r\n\r\n0123456789");
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    case FakeReply::Kind::endless: {
+        socket->write(statusLine(reply.status) + "Connection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write(QByteArray(512, 'y')); });
+        timer->start(5);
+        return;
+    }
+    case FakeReply::Kind::answer:
+        break;
+    }
+    QByteArray answer = statusLine(reply.status);
+    for (const auto& [name, value] : reply.headers)
+        answer += name + ": " + value + "\r\n";
+    answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    answer += "Connection: close\r\n\r\n" + reply.body;
+    socket->write(answer);
+    socket->disconnectFromHost();
+}
+
+} // namespace velmora::test

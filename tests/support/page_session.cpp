@@ -1,0 +1,78 @@
+#include "tests/support/page_session.h"
+
+#include "app/app_router.h"
+#include "app/core/routing/backend_account_lookup.h"
+#include "app/shell/app_shell.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "platform/router/router.h"
+#include "tests/support/backend_session.h"
+#include "tests/support/run_task.h"
+#include "tests/support/wait_until.h"
+
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+
+SchoolWithStaff SchoolWithStaff::create(const QString& name) {
+    SchoolWithStaff made{TestSchool::create(name), {}};
+    made.teacher = made.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Kofi Boateng"));
+    return made;
+}
+
+AppWindow::AppWindow(int width, int height) {
+    backend::BackendClient& client = useTestBackend();
+    m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
+    m_router = app::createAppRouter(true, m_lookup.get());
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_router->view());
+    window.resize(width, height);
+    window.show();
+}
+
+AppWindow::~AppWindow() {
+    // The router's pages go before the lookup they may ask.
+    m_router.reset();
+}
+
+void AppWindow::signInAs(const StaffAccount& account) {
+    runTask(backend::BackendClient::instance().auth().signInWithPassword(account.email,
+                                                                         account.password));
+}
+
+QString AppWindow::open(const QString& location) {
+    if (!m_router->hasStarted())
+        m_router->start();
+    m_router->go(location);
+    EXPECT_TRUE(waitUntil([&] { return !m_router->isNavigating(); }, std::chrono::seconds(15)))
+        << location.toStdString();
+    if (app::AppShell* frame = shell()) {
+        EXPECT_TRUE(waitUntil([frame] { return !frame->isLoading(); }, std::chrono::seconds(15)));
+    }
+    // Pages and the shell draw on a later turn of the event loop.
+    waitUntil([] { return false; }, std::chrono::milliseconds(40));
+    return currentPath();
+}
+
+app::AppShell* AppWindow::shell() const {
+    return m_router->view()->findChild<app::AppShell*>();
+}
+
+QWidget* AppWindow::page() const {
+    if (app::AppShell* frame = shell())
+        return frame->child();
+    return m_router->view();
+}
+
+QString AppWindow::currentPath() const {
+    return m_router->currentLocation().path;
+}
+
+void AppWindow::resize(int width, int height) {
+    window.resize(width, height);
+    waitUntil([] { return false; }, std::chrono::milliseconds(40));
+}
+
+} // namespace velmora::test

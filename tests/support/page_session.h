@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tests/support/school_fixture.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+namespace velmora::router {
+class Router;
+}
+namespace velmora::app {
+class AccountLookup;
+class AppShell;
+} // namespace velmora::app
+
+namespace velmora::test {
+
+// A school of its own for one test with an administrator (school.admin) and a teacher.
+struct SchoolWithStaff {
+    TestSchool school;
+    StaffAccount teacher;
+
+    static SchoolWithStaff create(const QString& name = QStringLiteral("Test School"));
+};
+
+// An offscreen window that shows pages as the running application does: the route table, the
+// access rules and the workspace shell, on the process-wide backend client of the test backend,
+// which every page's services use.
+//
+//   const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
+//   AppWindow window;
+//   window.signInAs(hill.school.admin);
+//   ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+//   ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add class")));
+class AppWindow {
+public:
+    explicit AppWindow(int width = 1100, int height = 760);
+    ~AppWindow();
+
+    // Signs the process-wide client in as the account, so pages act as that staff member.
+    void signInAs(const StaffAccount& account);
+    // Opens location and waits until the router and the shell have settled. Answers the path
+    // it landed on, which the access rules may have changed.
+    QString open(const QString& location);
+    // The page shown now: inside the shell for workspace routes.
+    QWidget* page() const;
+    // The workspace shell, or null outside the workspace.
+    app::AppShell* shell() const;
+    QString currentPath() const;
+    void resize(int width, int height);
+
+    QWidget window;
+
+private:
+    std::unique_ptr<app::AccountLookup> m_lookup;
+    std::unique_ptr<router::Router> m_router;
+};
+
+} // namespace velmora::test
