@@ -38,36 +38,40 @@ protected:
         QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner |
                                                   QFile::ExeOwner | QFile::ExeOther);
         qputenv("VELMORA_GATEWAY_BIN", VELMORA_GATEWAY_BIN);
-        const CommandResult started = backend({"start"});
+        const CommandResult started = backend({QStringLiteral("start")});
         ASSERT_EQ(started.exitCode, 0) << started.output;
-        QFile file(dataDir() + "/settings");
+        QFile file(dataDir() + QStringLiteral("/settings"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         for (const QByteArray& line : file.readAll().split('\n')) {
             const int equals = line.indexOf('=');
             if (equals > 0)
                 settings[line.left(equals).toStdString()] = line.mid(equals + 1).toStdString();
         }
-        const CommandResult fixture = run(
-            "psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h",
-                     QString::fromStdString(settings["VELMORA_PG_SOCKET_DIR"]), "-p",
-                     QString::fromStdString(settings["VELMORA_PG_PORT"]), "-U", "postgres", "-d",
-                     "postgres", "-1", "-f", VELMORA_SOURCE_DIR "/tests/server/fixture.sql"});
+        const CommandResult fixture =
+            run(QStringLiteral("psql"),
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"),
+                 QString::fromStdString(settings["VELMORA_PG_SOCKET_DIR"]), QStringLiteral("-p"),
+                 QString::fromStdString(settings["VELMORA_PG_PORT"]), QStringLiteral("-U"),
+                 QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("postgres"),
+                 QStringLiteral("-1"), QStringLiteral("-f"),
+                 QStringLiteral(VELMORA_SOURCE_DIR "/tests/server/fixture.sql")});
         ASSERT_EQ(fixture.exitCode, 0) << fixture.output;
         // The fixture turns the stand-in on for the shared test backend; a plain start turns it
         // off again.
-        ASSERT_EQ(backend({"start"}).exitCode, 0);
+        ASSERT_EQ(backend({QStringLiteral("start")}).exitCode, 0);
     }
 
     static void TearDownTestSuite() {
-        backend({"stop"});
+        backend({QStringLiteral("stop")});
         delete folder;
     }
 
-    static QString dataDir() { return folder->path() + "/backend"; }
+    static QString dataDir() { return folder->path() + QStringLiteral("/backend"); }
 
     static CommandResult backend(QStringList arguments) {
-        arguments << "--data" << dataDir();
-        return run(VELMORA_SOURCE_DIR "/tools/backend", arguments);
+        arguments << QStringLiteral("--data") << dataDir();
+        return run(QStringLiteral(VELMORA_SOURCE_DIR "/tools/backend"), arguments);
     }
 
     static httplib::Result request(const std::string& method, const std::string& path,
@@ -82,7 +86,7 @@ protected:
     }
 
     static int gatewayPid() {
-        QFile file(dataDir() + "/gateway.pid");
+        QFile file(dataDir() + QStringLiteral("/gateway.pid"));
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
     }
 
@@ -107,13 +111,14 @@ TEST_F(BackendLifecycleTest, GoogleStandInIsOffUnlessAStartAsksForIt) {
     EXPECT_FALSE(refused->has_header("Location"));
     EXPECT_EQ(request("GET", "/auth/v1/authorize?provider=google")->status, 400);
 
-    const CommandResult on = backend({"start", "--google-stand-in"});
+    const CommandResult on =
+        backend({QStringLiteral("start"), QStringLiteral("--google-stand-in")});
     ASSERT_EQ(on.exitCode, 0) << on.output;
     EXPECT_THAT(on.output, testing::HasSubstr("Google sign-in stand-in is on"));
     EXPECT_TRUE(standInOn());
     EXPECT_EQ(request("GET", "/auth/v1/authorize?provider=google")->status, 200);
 
-    ASSERT_EQ(backend({"start"}).exitCode, 0);
+    ASSERT_EQ(backend({QStringLiteral("start")}).exitCode, 0);
     EXPECT_FALSE(standInOn());
 }
 
@@ -128,7 +133,7 @@ TEST_F(BackendLifecycleTest, AGatewayKilledOutrightIsStartedAgain) {
         back = gatewayPid() != killed && reply && reply->body == "11";
     }
     EXPECT_TRUE(back);
-    EXPECT_THAT(backend({"status"}).output, testing::HasSubstr("url: "));
+    EXPECT_THAT(backend({QStringLiteral("status")}).output, testing::HasSubstr("url: "));
 }
 
 TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {
@@ -151,14 +156,19 @@ TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {
     askMany(before);
     ASSERT_THAT(before, testing::Each(200));
 
-    QStringList restart = {
-        "-D", dataDir() + "/pg", "-l", dataDir() + "/pg/server.log", "-m", "fast", "-w", "restart"};
-    QString pgCtl = QDir("/usr/lib/postgresql")
+    QStringList restart = {QStringLiteral("-D"), dataDir() + QStringLiteral("/pg"),
+                           QStringLiteral("-l"), dataDir() + QStringLiteral("/pg/server.log"),
+                           QStringLiteral("-m"), QStringLiteral("fast"),
+                           QStringLiteral("-w"), QStringLiteral("restart")};
+    QString pgCtl = QDir(QStringLiteral("/usr/lib/postgresql"))
                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)
                         .value(0);
-    pgCtl = "/usr/lib/postgresql/" + pgCtl + "/bin/pg_ctl";
+    pgCtl = QStringLiteral("/usr/lib/postgresql/") + pgCtl + QStringLiteral("/bin/pg_ctl");
     const CommandResult restarted =
-        ::geteuid() == 0 ? run("runuser", QStringList{"-u", "postgres", "--", pgCtl} + restart)
+        ::geteuid() == 0 ? run(QStringLiteral("runuser"),
+                               QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                           QStringLiteral("--"), pgCtl} +
+                                   restart)
                          : run(pgCtl, restart);
     ASSERT_EQ(restarted.exitCode, 0) << restarted.output;
 
