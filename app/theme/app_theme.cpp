@@ -122,6 +122,7 @@ QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardB
 *[tone="onHeroMuted"] { color: {onHeroMuted}; }
 *[tone="onDark"] { color: {onSnackBar}; }
 QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
+*[tone="warning"] { color: {warning}; }
 
 *[surface="hero"] {
   border-radius: 28px;
@@ -152,6 +153,13 @@ QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
   background: {modalPanel}; border-top-left-radius: 28px; border-top-right-radius: 28px;
 }
 QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px; max-height: 1px; }
+*[surface="tile"] {
+  background: {translucentWhite}; border: 1px solid {cardBorder}; border-radius: 16px;
+}
+*[surface="selectedTile"] {
+  background: {primaryTint}; border: 1px solid {focusRing}; border-radius: 16px;
+}
+*[surface="accentBox"] { background: {primaryTint}; border-radius: 12px; }
 *[surface="brandBadge"] {
   border-radius: 12px;
   background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {primary}, stop:1 {brandBadgeEnd});
@@ -194,6 +202,7 @@ QString styleSheet() {
         {QStringLiteral("danger"), colors::danger},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
+        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("heroStart"), colors::heroStart},
         {QStringLiteral("heroEnd"), colors::heroEnd},
         {QStringLiteral("heroTile"), colors::heroTile},

@@ -41,6 +41,7 @@ enum class Tone {
     OnHeroMuted,  // softer white on the blue panels
     OnDark,       // light text on dark bars
     OnDarkAction, // an action on a dark bar
+    Warning,      // something to put right before going on
 };
 
 enum class Surface {
@@ -61,6 +62,9 @@ enum class Surface {
     Dialog,      // the panel of a dialog
     Sheet,       // the panel of a bottom sheet, rounded at the top
     Divider,     // a thin line between groups
+    Tile,        // a translucent rounded box inside a card: an item of a list, a figure
+    SelectedTile, // the chosen item of a list of tiles, in the primary tint
+    AccentBox,   // a box in the primary tint: notes, numbers, status
 };
 
 enum class ButtonStyle {

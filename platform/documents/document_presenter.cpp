@@ -32,6 +32,35 @@ QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString j
     co_return true;
 }
 
+QCoro::Task<bool> DocumentPresenter::printOnChosenFormat(QString jobName, LayoutRequest layout,
+                                                        QWidget* parent) {
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    PdfDocument document = layout(a4);
+    co_return co_await print(std::move(document), jobName, parent);
+}
+
+QCoro::Task<bool> DialogDocumentPresenter::printOnChosenFormat(QString jobName,
+                                                               LayoutRequest layout,
+                                                               QWidget* parent) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    const QPageLayout chosen = printer->pageLayout();
+    const PdfDocument document =
+        layout(QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF()));
+    printer->setFullPage(true);
+    document.renderOnto(*printer);
+    co_return true;
+}
+
 QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageLayout(

@@ -4,6 +4,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPageLayout>
+#include <functional>
 
 class QWidget;
 
@@ -16,8 +18,16 @@ class DocumentPresenter : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Lays a document out on a page format (size and orientation).
+    using LayoutRequest = std::function<PdfDocument(const QPageLayout& format)>;
+
     // True when the user sent the document to a printer.
     virtual QCoro::Task<bool> print(PdfDocument document, QString jobName, QWidget* parent) = 0;
+    // The print dialog first; the document is then laid out on the page format chosen in it.
+    // True when the user sent it to a printer. Without a dialog of its own, a presenter lays it
+    // out on A4 portrait and prints that.
+    virtual QCoro::Task<bool> printOnChosenFormat(QString jobName, LayoutRequest layout,
+                                                  QWidget* parent);
     virtual QCoro::Task<void> preview(PdfDocument document, QWidget* parent) = 0;
     // True when the user chose a place and the bytes were written there; false on cancel.
     virtual QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) = 0;
@@ -29,6 +39,8 @@ class DialogDocumentPresenter : public DocumentPresenter {
 public:
     using DocumentPresenter::DocumentPresenter;
     QCoro::Task<bool> print(PdfDocument document, QString jobName, QWidget* parent) override;
+    QCoro::Task<bool> printOnChosenFormat(QString jobName, LayoutRequest layout,
+                                          QWidget* parent) override;
     QCoro::Task<void> preview(PdfDocument document, QWidget* parent) override;
     QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) override;
 };

@@ -26,6 +26,15 @@ void PdfDocument::addText(const QString& text, const TextStyle& style) {
     m_blocks.emplace_back(TextBlock{text, style});
 }
 
+void PdfDocument::addTextRow(const QString& main, const TextStyle& mainStyle, const QString& side,
+                             const TextStyle& sideStyle, qreal gapMm) {
+    m_blocks.emplace_back(TextRowBlock{{main, mainStyle}, {side, sideStyle}, gapMm});
+}
+
+void PdfDocument::addBox(const QList<TextBlock>& lines, const BoxStyle& style) {
+    m_blocks.emplace_back(BoxBlock{lines, style});
+}
+
 void PdfDocument::addBand(const QString& text, const QColor& fill, const TextStyle& style) {
     m_blocks.emplace_back(BandBlock{text, fill, style});
 }
@@ -47,9 +56,10 @@ void PdfDocument::addPageBreak() {
     m_blocks.emplace_back(PageBreakBlock{});
 }
 
-void PdfDocument::setFooter(Footer footer, const TextStyle& style) {
+void PdfDocument::setFooter(Footer footer, const TextStyle& style, const QString& leading) {
     m_footer = std::move(footer);
     m_footerStyle = style;
+    m_footerLeading = leading;
 }
 
 PdfDocument::Footer PdfDocument::pageOfFooter() {
@@ -62,8 +72,8 @@ int PdfDocument::render(QPagedPaintDevice& device, int pageCount, bool draw) con
     QPainter painter;
     if (draw && !painter.begin(&device))
         throw std::runtime_error("the document could not be painted");
-    PdfPageFlow flow(draw ? &painter : nullptr, device, m_setup, draw, m_footer, m_footerStyle,
-                     pageCount);
+    PdfPageFlow flow(draw ? &painter : nullptr, device, m_setup, draw,
+                     {m_footer, m_footerStyle, m_footerLeading}, pageCount);
     for (const Block& block : m_blocks) {
         std::visit(Overloaded{
                        [&](const TextBlock& text) { flow.text(text); },
@@ -72,6 +82,8 @@ int PdfDocument::render(QPagedPaintDevice& device, int pageCount, bool draw) con
                        [&](const PdfTable& table) { flow.table(table); },
                        [&](const SpacingBlock& spacing) { flow.spacing(spacing.mm); },
                        [&](const PageBreakBlock&) { flow.pageBreak(); },
+                       [&](const TextRowBlock& row) { flow.textRow(row); },
+                       [&](const BoxBlock& box) { flow.box(box); },
                    },
                    block);
     }

@@ -33,6 +33,15 @@ struct TextStyle {
     Qt::Alignment alignment = Qt::AlignLeft;
     // Lines beyond this many are clipped; 0 lets the text take the lines it needs.
     int maxLines = 0;
+    // Space before the text, from the left edge of the content.
+    qreal indentMm = 0;
+};
+
+// The frame of a boxed block: its ruling and the room between the ruling and the text.
+struct BoxStyle {
+    QColor borderColor = Qt::black;
+    qreal borderWidthMm = 0.2;
+    QMarginsF paddingMm = QMarginsF(2, 2, 2, 2);
 };
 
 // A table whose header row repeats at the top of every page it continues on. A row taller than
@@ -46,8 +55,11 @@ struct PdfTable {
     QList<Qt::Alignment> alignments;
     TextStyle headerStyle{9, true};
     TextStyle bodyStyle{9};
+    // Per column, the style of its body cells; bodyStyle for a column without one.
+    QList<TextStyle> columnStyles;
     QColor headerFill = QColor(0xD9E1F2);
     QColor borderColor = QColor(0x808080);
+    qreal borderWidthMm = 0.2;
     qreal cellPaddingMm = 1.2;
 };
 
@@ -57,10 +69,20 @@ struct PdfTable {
 class PdfDocument {
 public:
     using Footer = std::function<QString(int page, int pageCount)>;
+    struct TextBlock {
+        QString text;
+        TextStyle style;
+    };
 
     explicit PdfDocument(PageSetup setup = {});
 
     void addText(const QString& text, const TextStyle& style = {});
+    // Two texts side by side, both from the top: main takes the width that side and the gap
+    // leave and flows on over pages; side keeps its natural width at the right edge.
+    void addTextRow(const QString& main, const TextStyle& mainStyle, const QString& side,
+                    const TextStyle& sideStyle, qreal gapMm);
+    // Texts one under the other inside a ruled box as wide as the content; kept on one page.
+    void addBox(const QList<TextBlock>& lines, const BoxStyle& style = {});
     // A coloured band across the content width with text inside it.
     void addBand(const QString& text, const QColor& fill, const TextStyle& style = {});
     // Scaled to widthMm (at most the content width); a null image adds nothing, so a logo that
@@ -69,8 +91,11 @@ public:
     void addTable(const PdfTable& table);
     void addSpacing(qreal mm);
     void addPageBreak();
+    // The footer's text is placed by the style's alignment; a leading text, when given, stands
+    // at the left edge in the same style.
     void setFooter(Footer footer,
-                   const TextStyle& style = {8, false, QColor(0x555555), Qt::AlignHCenter});
+                   const TextStyle& style = {8, false, QColor(0x555555), Qt::AlignHCenter},
+                   const QString& leading = {});
 
     // "Page N of M".
     static Footer pageOfFooter();
@@ -81,10 +106,6 @@ public:
     void renderOnto(QPagedPaintDevice& device) const;
     const PageSetup& pageSetup() const { return m_setup; }
 
-    struct TextBlock {
-        QString text;
-        TextStyle style;
-    };
     struct BandBlock {
         QString text;
         QColor fill;
@@ -95,12 +116,21 @@ public:
         qreal widthMm;
         Qt::Alignment alignment;
     };
+    struct TextRowBlock {
+        TextBlock main;
+        TextBlock side;
+        qreal gapMm;
+    };
+    struct BoxBlock {
+        QList<TextBlock> lines;
+        BoxStyle style;
+    };
     struct SpacingBlock {
         qreal mm;
     };
     struct PageBreakBlock {};
-    using Block =
-        std::variant<TextBlock, BandBlock, ImageBlock, PdfTable, SpacingBlock, PageBreakBlock>;
+    using Block = std::variant<TextBlock, BandBlock, ImageBlock, PdfTable, SpacingBlock,
+                               PageBreakBlock, TextRowBlock, BoxBlock>;
 
 private:
     int render(QPagedPaintDevice& device, int pageCount, bool draw) const;
@@ -109,6 +139,7 @@ private:
     std::vector<Block> m_blocks;
     Footer m_footer;
     TextStyle m_footerStyle;
+    QString m_footerLeading;
 };
 
 // The family name under which the embedded Noto Sans faces are registered.

@@ -4,27 +4,27 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace velmora::documents {
 
 PdfPageFlow::PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const PageSetup& setup,
-                         bool draw, const PdfDocument::Footer& footer, const TextStyle& footerStyle,
-                         int pageCount)
+                         bool draw, PageFooter footer, int pageCount)
     : m_painter(painter)
     , m_device(device)
     , m_setup(setup)
     , m_draw(draw && painter)
     , m_footer(footer)
-    , m_footerStyle(footerStyle)
     , m_pageCount(pageCount) {
     const QMarginsF& margins = setup.marginsMm;
     m_content = QRectF(
         QPointF(mm(margins.left()), mm(margins.top())),
         QPointF(m_device.width() - mm(margins.right()), m_device.height() - mm(margins.bottom())));
-    if (m_footer)
+    if (m_footer.text)
         m_content.setBottom(m_content.bottom() -
-                            QFontMetricsF(font(footerStyle), &m_device).height() - mm(2));
+                            QFontMetricsF(font(m_footer.style), &m_device).height() - mm(2));
     startPage();
 }
 
@@ -57,16 +57,18 @@ void PdfPageFlow::startPage() {
 }
 
 void PdfPageFlow::endPage() {
-    if (!m_draw || !m_footer)
+    if (!m_draw || !m_footer.text)
         return;
     const QRectF area(m_content.left(), m_content.bottom() + mm(2), m_content.width(),
                       m_device.height() - mm(m_setup.marginsMm.bottom()) - m_content.bottom() -
                           mm(2));
     m_painter->save();
-    m_painter->setFont(font(m_footerStyle));
-    m_painter->setPen(m_footerStyle.color);
-    m_painter->drawText(area, int(m_footerStyle.alignment | Qt::AlignVCenter),
-                        m_footer(m_page, m_pageCount));
+    m_painter->setFont(font(m_footer.style));
+    m_painter->setPen(m_footer.style.color);
+    if (!m_footer.leading.isEmpty())
+        m_painter->drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter), m_footer.leading);
+    m_painter->drawText(area, int(m_footer.style.alignment | Qt::AlignVCenter),
+                        m_footer.text(m_page, m_pageCount));
     m_painter->restore();
 }
 
@@ -127,21 +129,88 @@ void PdfPageFlow::drawLayout(QTextLayout& layout, const TextStyle& style, QPoint
 }
 
 void PdfPageFlow::text(const PdfDocument::TextBlock& block) {
+    const qreal indent = std::min(mm(block.style.indentMm), m_content.width() / 2);
     QTextLayout layout(QString(), QFont(), &m_device);
-    textHeight(layout, block.text, block.style, m_content.width());
-    // Line by line, so a long paragraph continues on the next page.
+    textHeight(layout, block.text, block.style, m_content.width() - indent);
+    flowLines(layout, block.style, m_content.left() + indent, 0);
+}
+
+// Places the layout's lines from m_y, line by line, so that a long paragraph continues on the
+// next page; the first line also needs room for firstLineExtent (a text drawn beside it).
+// Answers where the first line was placed.
+qreal PdfPageFlow::flowLines(QTextLayout& layout, const TextStyle& style, qreal left,
+                             qreal firstLineExtent) {
+    qreal firstTop = m_y;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        ensureRoom(line.height());
+        ensureRoom(i == 0 ? std::max(line.height(), firstLineExtent) : line.height());
+        if (i == 0)
+            firstTop = m_y;
         if (m_draw) {
             m_painter->save();
-            m_painter->setPen(block.style.color);
-            line.draw(m_painter, QPointF(m_content.left(), m_y - line.y()));
+            m_painter->setPen(style.color);
+            line.draw(m_painter, QPointF(left, m_y - line.y()));
             m_painter->restore();
         }
         m_y += line.height();
         m_pageHasContent = true;
     }
+    return firstTop;
+}
+
+void PdfPageFlow::textRow(const PdfDocument::TextRowBlock& block) {
+    const TextStyle& sideStyle = block.side.style;
+    const qreal natural =
+        QFontMetricsF(QFont(font(sideStyle), &m_device)).horizontalAdvance(block.side.text);
+    const qreal sideWidth = std::min(std::ceil(natural) + 1, m_content.width() / 2);
+    const qreal gap = std::min(mm(block.gapMm), m_content.width() / 4);
+    QTextLayout side(QString(), QFont(), &m_device);
+    const qreal sideHeight = textHeight(side, block.side.text, sideStyle, sideWidth);
+    QTextLayout main(QString(), QFont(), &m_device);
+    textHeight(main, block.main.text, block.main.style, m_content.width() - sideWidth - gap);
+    if (main.lineCount() == 0)
+        ensureRoom(sideHeight);
+    const qreal top = main.lineCount() == 0
+                          ? m_y
+                          : flowLines(main, block.main.style, m_content.left(), sideHeight);
+    const QRectF sideArea(m_content.right() - sideWidth, top, sideWidth, sideHeight);
+    drawLayout(side, sideStyle, sideArea.topLeft(), sideArea);
+    // The row ends below the taller of the two when both stand on one page.
+    if (m_y >= top)
+        m_y = std::max(m_y, std::min(top + sideHeight, m_content.bottom()));
+    m_pageHasContent = true;
+}
+
+void PdfPageFlow::box(const PdfDocument::BoxBlock& block) {
+    const QMarginsF padding(mm(block.style.paddingMm.left()), mm(block.style.paddingMm.top()),
+                            mm(block.style.paddingMm.right()), mm(block.style.paddingMm.bottom()));
+    const qreal innerWidth = m_content.width() - padding.left() - padding.right();
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    QList<qreal> heights;
+    qreal height = padding.top() + padding.bottom();
+    for (const PdfDocument::TextBlock& line : block.lines) {
+        layouts.push_back(std::make_unique<QTextLayout>(QString(), QFont(), &m_device));
+        heights.append(textHeight(*layouts.back(), line.text, line.style, innerWidth));
+        height += heights.last();
+    }
+    ensureRoom(height);
+    const qreal shown = std::min(height, m_content.bottom() - m_y);
+    const QRectF area(m_content.left(), m_y, m_content.width(), shown);
+    qreal y = m_y + padding.top();
+    for (qsizetype i = 0; i < block.lines.size(); ++i) {
+        drawLayout(*layouts[size_t(i)], block.lines[i].style,
+                   QPointF(area.left() + padding.left(), y), area);
+        y += heights[i];
+    }
+    if (m_draw && block.style.borderColor.isValid()) {
+        m_painter->save();
+        m_painter->setPen(QPen(block.style.borderColor, mm(block.style.borderWidthMm)));
+        m_painter->setBrush(Qt::NoBrush);
+        m_painter->drawRect(area);
+        m_painter->restore();
+    }
+    m_y += shown;
+    m_pageHasContent = true;
 }
 
 void PdfPageFlow::band(const PdfDocument::BandBlock& block) {
@@ -184,11 +253,16 @@ void PdfPageFlow::spacing(qreal millimetres) {
     m_y = std::min(m_y + mm(millimetres), m_content.bottom());
 }
 
+const TextStyle& PdfPageFlow::bodyStyleOf(const PdfTable& table, qsizetype column) {
+    return column < table.columnStyles.size() ? table.columnStyles.at(column) : table.bodyStyle;
+}
+
 qreal PdfPageFlow::tableRowHeight(const QStringList& cells, const QList<qreal>& widths,
-                                  const TextStyle& style, qreal padding) const {
+                                  const PdfTable& table, bool header, qreal padding) const {
     qreal height = 0;
     for (int column = 0; column < widths.size(); ++column) {
         QTextLayout layout(QString(), QFont(), &m_device);
+        const TextStyle& style = header ? table.headerStyle : bodyStyleOf(table, column);
         height = std::max(height, textHeight(layout, cells.value(column), style,
                                              widths.at(column) - 2 * padding));
     }
@@ -197,7 +271,6 @@ qreal PdfPageFlow::tableRowHeight(const QStringList& cells, const QList<qreal>& 
 
 void PdfPageFlow::drawTableRow(const QStringList& cells, const QList<qreal>& widths,
                                const PdfTable& table, bool header, qreal height) {
-    const TextStyle& base = header ? table.headerStyle : table.bodyStyle;
     const qreal padding = mm(table.cellPaddingMm);
     qreal x = m_content.left();
     for (int column = 0; column < widths.size(); ++column) {
@@ -205,14 +278,14 @@ void PdfPageFlow::drawTableRow(const QStringList& cells, const QList<qreal>& wid
         if (m_draw) {
             if (header && table.headerFill.isValid())
                 m_painter->fillRect(cell, table.headerFill);
-            TextStyle style = base;
+            TextStyle style = header ? table.headerStyle : bodyStyleOf(table, column);
             style.alignment = table.alignments.value(column, Qt::AlignLeft);
             QTextLayout layout(QString(), QFont(), &m_device);
             textHeight(layout, cells.value(column), style, cell.width() - 2 * padding);
             drawLayout(layout, style, cell.topLeft() + QPointF(padding, padding), cell);
             if (table.borderColor.isValid()) {
                 m_painter->save();
-                m_painter->setPen(QPen(table.borderColor, mm(0.2)));
+                m_painter->setPen(QPen(table.borderColor, mm(table.borderWidthMm)));
                 m_painter->setBrush(Qt::NoBrush);
                 m_painter->drawRect(cell);
                 m_painter->restore();
@@ -241,7 +314,7 @@ void PdfPageFlow::table(const PdfTable& table) {
     const qreal padding = mm(table.cellPaddingMm);
     const bool hasHeader = !table.headers.isEmpty();
     const qreal headerHeight =
-        hasHeader ? tableRowHeight(table.headers, widths, table.headerStyle, padding) : 0;
+        hasHeader ? tableRowHeight(table.headers, widths, table, true, padding) : 0;
     auto placeHeader = [&] {
         if (hasHeader)
             drawTableRow(table.headers, widths, table, true, headerHeight);
@@ -249,12 +322,12 @@ void PdfPageFlow::table(const PdfTable& table) {
 
     const qreal firstRowHeight =
         table.rows.isEmpty() ? 0
-                             : tableRowHeight(table.rows.first(), widths, table.bodyStyle, padding);
+                             : tableRowHeight(table.rows.first(), widths, table, false, padding);
     ensureRoom(headerHeight + firstRowHeight);
     placeHeader();
     bool rowsOnPage = false;
     for (const QStringList& row : table.rows) {
-        qreal height = tableRowHeight(row, widths, table.bodyStyle, padding);
+        qreal height = tableRowHeight(row, widths, table, false, padding);
         if (rowsOnPage && m_y + height > m_content.bottom()) {
             pageBreak();
             placeHeader();

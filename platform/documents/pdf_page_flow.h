@@ -14,10 +14,19 @@ namespace velmora::documents {
 // first pass counts the pages.
 class PdfPageFlow {
 public:
+    // What every page shows at its foot; the referenced values outlive the flow.
+    struct PageFooter {
+        const PdfDocument::Footer& text;
+        const TextStyle& style;
+        const QString& leading;
+    };
+
     PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const PageSetup& setup, bool draw,
-                const PdfDocument::Footer& footer, const TextStyle& footerStyle, int pageCount);
+                PageFooter footer, int pageCount);
 
     void text(const PdfDocument::TextBlock& block);
+    void textRow(const PdfDocument::TextRowBlock& block);
+    void box(const PdfDocument::BoxBlock& block);
     void band(const PdfDocument::BandBlock& block);
     void image(const PdfDocument::ImageBlock& block);
     void table(const PdfTable& table);
@@ -36,8 +45,11 @@ private:
                      qreal width) const;
     void drawLayout(QTextLayout& layout, const TextStyle& style, QPointF origin,
                     const QRectF& clip);
+    qreal flowLines(QTextLayout& layout, const TextStyle& style, qreal left,
+                    qreal firstLineExtent);
+    static const TextStyle& bodyStyleOf(const PdfTable& table, qsizetype column);
     qreal tableRowHeight(const QStringList& cells, const QList<qreal>& widths,
-                         const TextStyle& style, qreal padding) const;
+                         const PdfTable& table, bool header, qreal padding) const;
     void drawTableRow(const QStringList& cells, const QList<qreal>& widths, const PdfTable& table,
                       bool header, qreal height);
 
@@ -45,8 +57,7 @@ private:
     QPagedPaintDevice& m_device;
     const PageSetup& m_setup;
     bool m_draw;
-    const PdfDocument::Footer& m_footer;
-    const TextStyle& m_footerStyle;
+    PageFooter m_footer;
     int m_pageCount;
     QRectF m_content;
     qreal m_y = 0;

@@ -1,0 +1,78 @@
+#include "app/features/exams/exam_paper_dialog.h"
+
+#include "app/core/services/row_values.h"
+#include "app/features/exams/exam_form_fields.h"
+#include "app/widgets/captioned_field.h"
+
+#include <QComboBox>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+using namespace exam_form;
+
+ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods)
+    : DialogBase(parent, QStringLiteral("Create examination paper"))
+    , m_period(dropDown())
+    , m_title(lineField(QStringLiteral("End-of-Term Examination")))
+    , m_code(lineField(QString(), QStringLiteral("MATH-B7-T1-ETE")))
+    , m_duration(lineField(QStringLiteral("90")))
+    , m_total(lineField(QStringLiteral("70")))
+    , m_instructions(
+          textArea(QStringLiteral("Answer all questions. Show your working where required."), 4,
+                   8)) {
+    for (const QJsonValue& period : periods) {
+        const QJsonObject row = period.toObject();
+        m_period->addItem(periodLabel(row), textOf(row.value(QStringLiteral("id"))));
+    }
+    m_duration->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_total->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(captionedField(QStringLiteral("Assessment period"), m_period));
+    layout->addWidget(captionedField(QStringLiteral("Paper title"), m_title));
+    layout->addWidget(captionedField(QStringLiteral("Paper code"), m_code));
+    layout->addWidget(captionedField(QStringLiteral("Duration (minutes)"), m_duration));
+    layout->addWidget(captionedField(QStringLiteral("Total marks"), m_total));
+    layout->addWidget(captionedField(QStringLiteral("Candidate instructions"), m_instructions));
+    setContent(form);
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    addAction(QStringLiteral("Create paper"), true);
+}
+
+QString ExamPaperDialog::periodLabel(const QJsonObject& period) {
+    return displayNameOf(period.value(QStringLiteral("subjects"))) + QStringLiteral(" · ") +
+           displayNameOf(period.value(QStringLiteral("classes"))) + QStringLiteral(" · ") +
+           displayNameOf(period.value(QStringLiteral("terms")));
+}
+
+NewPaperInput ExamPaperDialog::input() const {
+    return {m_period->currentData().toString(),
+            m_title->text(),
+            m_code->text(),
+            m_instructions->toPlainText(),
+            m_duration->text(),
+            m_total->text()};
+}
+
+QCoro::Task<std::optional<NewPaperInput>> ExamPaperDialog::ask(QWidget* parent,
+                                                               QJsonArray periods) {
+    QPointer<ExamPaperDialog> dialog = new ExamPaperDialog(parent, periods);
+    const bool created = co_await accepted(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<NewPaperInput> input;
+    if (created)
+        input = dialog->input();
+    dialog->deleteLater();
+    co_return input;
+}
+
+} // namespace velmora::app

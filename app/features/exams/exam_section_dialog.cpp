@@ -1,0 +1,47 @@
+#include "app/features/exams/exam_section_dialog.h"
+
+#include "app/features/exams/exam_form_fields.h"
+#include "app/widgets/captioned_field.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+using namespace exam_form;
+
+ExamSectionDialog::ExamSectionDialog(QWidget* parent, const QString& suggestedTitle)
+    : DialogBase(parent, QStringLiteral("Add section"))
+    , m_title(lineField(suggestedTitle))
+    , m_instructions(textArea(QStringLiteral("Answer all questions in this section."), 2, 4)) {
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(captionedField(QStringLiteral("Section title"), m_title));
+    layout->addWidget(captionedField(QStringLiteral("Section instructions"), m_instructions));
+    setContent(form);
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    addAction(QStringLiteral("Add section"), true);
+}
+
+NewSectionInput ExamSectionDialog::input() const {
+    return {m_title->text(), m_instructions->toPlainText()};
+}
+
+QCoro::Task<std::optional<NewSectionInput>> ExamSectionDialog::ask(QWidget* parent,
+                                                                   QString suggestedTitle) {
+    QPointer<ExamSectionDialog> dialog = new ExamSectionDialog(parent, suggestedTitle);
+    const bool added = co_await accepted(dialog);
+    if (!dialog)
+        co_return std::nullopt;
+    std::optional<NewSectionInput> input;
+    if (added)
+        input = dialog->input();
+    dialog->deleteLater();
+    co_return input;
+}
+
+} // namespace velmora::app
