@@ -45,26 +45,26 @@ enum class Tone {
 };
 
 enum class Surface {
-    Hero,        // the blue panel with a diagonal gradient
-    HeroBanner,  // the narrow blue banner, gradient left to right
-    HeroChip,    // a light pill on a blue panel
-    HeroTile,    // an icon tile on a blue panel
-    Card,        // a white card with a light border
-    ErrorBox,    // a red message box
-    SuccessBox,  // a green message box
-    DangerBox,   // a pale red box with a reason
-    DangerBadge, // a round pale red badge
-    DarkTile,    // a near-black rounded tile behind the application icon
-    LightTile,   // a white rounded tile
-    Chip,        // a translucent white pill in the top bar
-    Sidebar,     // the workspace navigation
-    BrandBadge,  // the blue rounded square behind the application icon in the navigation
-    Dialog,      // the panel of a dialog
-    Sheet,       // the panel of a bottom sheet, rounded at the top
-    Divider,     // a thin line between groups
-    Tile,        // a translucent rounded box inside a card: an item of a list, a figure
+    Hero,         // the blue panel with a diagonal gradient
+    HeroBanner,   // the narrow blue banner, gradient left to right
+    HeroChip,     // a light pill on a blue panel
+    HeroTile,     // an icon tile on a blue panel
+    Card,         // a white card with a light border
+    ErrorBox,     // a red message box
+    SuccessBox,   // a green message box
+    DangerBox,    // a pale red box with a reason
+    DangerBadge,  // a round pale red badge
+    DarkTile,     // a near-black rounded tile behind the application icon
+    LightTile,    // a white rounded tile
+    Chip,         // a translucent white pill in the top bar
+    Sidebar,      // the workspace navigation
+    BrandBadge,   // the blue rounded square behind the application icon in the navigation
+    Dialog,       // the panel of a dialog
+    Sheet,        // the panel of a bottom sheet, rounded at the top
+    Divider,      // a thin line between groups
+    Tile,         // a translucent rounded box inside a card: an item of a list, a figure
     SelectedTile, // the chosen item of a list of tiles, in the primary tint
-    AccentBox,   // a box in the primary tint: notes, numbers, status
+    AccentBox,    // a box in the primary tint: notes, numbers, status
 };
 
 enum class ButtonStyle {

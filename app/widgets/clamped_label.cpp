@@ -40,7 +40,8 @@ QStringList ClampedLabel::linesFor(int width) const {
 
 int ClampedLabel::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
-    const int lines = std::max<qsizetype>(1, linesFor(width - margins.left() - margins.right()).size());
+    const int lines =
+        std::max<qsizetype>(1, linesFor(width - margins.left() - margins.right()).size());
     return lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom();
 }
 

@@ -14,18 +14,30 @@
 
 namespace velmora::documents {
 
-QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString jobName,
-                                                 QWidget* parent) {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+namespace {
+
+// Shows the print dialog for a printer set to the job and the page format; true when the user
+// chose to print. The printer then holds what was chosen in the dialog.
+QCoro::Task<bool> askToPrint(QPrinter* printer, QString jobName, QPageLayout format,
+                             QWidget* parent) {
     printer->setDocName(jobName);
-    printer->setPageLayout(
-        QPageLayout(document.pageSetup().pageSize, document.pageSetup().orientation, QMarginsF()));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
+    printer->setPageLayout(format);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer, parent);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
-    if (result != QDialog::Accepted)
+    co_return result == QDialog::Accepted;
+}
+
+} // namespace
+
+QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString jobName,
+                                                 QWidget* parent) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QPageLayout own(document.pageSetup().pageSize, document.pageSetup().orientation,
+                          QMarginsF());
+    if (!co_await askToPrint(printer.get(), jobName, own, parent))
         co_return false;
     printer->setFullPage(true);
     document.renderOnto(*printer);
@@ -33,7 +45,7 @@ QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString j
 }
 
 QCoro::Task<bool> DocumentPresenter::printOnChosenFormat(QString jobName, LayoutRequest layout,
-                                                        QWidget* parent) {
+                                                         QWidget* parent) {
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     PdfDocument document = layout(a4);
     co_return co_await print(std::move(document), jobName, parent);
@@ -43,15 +55,8 @@ QCoro::Task<bool> DialogDocumentPresenter::printOnChosenFormat(QString jobName,
                                                                LayoutRequest layout,
                                                                QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    printer->setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), parent);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
-    if (result != QDialog::Accepted)
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    if (!co_await askToPrint(printer.get(), jobName, a4, parent))
         co_return false;
     const QPageLayout chosen = printer->pageLayout();
     const PdfDocument document =

@@ -45,8 +45,7 @@ private:
                      qreal width) const;
     void drawLayout(QTextLayout& layout, const TextStyle& style, QPointF origin,
                     const QRectF& clip);
-    qreal flowLines(QTextLayout& layout, const TextStyle& style, qreal left,
-                    qreal firstLineExtent);
+    qreal flowLines(QTextLayout& layout, const TextStyle& style, qreal left, qreal firstLineExtent);
     static const TextStyle& bodyStyleOf(const PdfTable& table, qsizetype column);
     qreal tableRowHeight(const QStringList& cells, const QList<qreal>& widths,
                          const PdfTable& table, bool header, qreal padding) const;

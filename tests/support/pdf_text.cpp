@@ -26,4 +26,15 @@ int pdfPageCount(const QString& path) {
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+QSize pdfPageSize(const QString& path) {
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    const auto match =
+        QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                           QRegularExpression::MultilineOption)
+            .match(info);
+    if (!match.hasMatch())
+        return {};
+    return {qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble())};
+}
+
 } // namespace velmora::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 namespace velmora::test {
@@ -8,5 +9,8 @@ namespace velmora::test {
 QString pdfText(const QString& path);
 // The page count pdfinfo reports, or -1.
 int pdfPageCount(const QString& path);
+// The first page's width and height in points as pdfinfo reports them, rounded to whole points
+// (A4 portrait is 595 x 842); an empty size when it cannot be read.
+QSize pdfPageSize(const QString& path);
 
 } // namespace velmora::test

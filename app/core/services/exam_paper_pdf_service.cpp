@@ -86,9 +86,9 @@ PdfTable detailsTable(const QJsonObject& paper) {
 void addQuestion(PdfDocument& document, const QJsonObject& question) {
     const QString number = textOf(question.value(QStringLiteral("sequence_no")));
     const QString text = textOf(question.value(QStringLiteral("question_text")));
-    const QString marks =
-        QStringLiteral("[") + exam_rules::marksLabel(question.value(QStringLiteral("marks"))) +
-        QStringLiteral("]");
+    const QString marks = QStringLiteral("[") +
+                          exam_rules::marksLabel(question.value(QStringLiteral("marks"))) +
+                          QStringLiteral("]");
     document.addTextRow(number + QStringLiteral(". ") + text, style(10.5), marks, style(9), pt(8));
     const QJsonArray options = question.value(QStringLiteral("options")).toArray();
     if (options.isEmpty())

@@ -56,14 +56,15 @@ QString markFigure(const QJsonValue& value) {
 
 QString marksLabel(const QJsonValue& value) {
     const QString figure = markFigure(value);
-    return figure + (figure == QLatin1String("1") ? QStringLiteral(" mark")
-                                                  : QStringLiteral(" marks"));
+    return figure +
+           (figure == QLatin1String("1") ? QStringLiteral(" mark") : QStringLiteral(" marks"));
 }
 
 int nextSequenceNumber(const QJsonArray& rows) {
     int highest = 0;
     for (const QJsonValue& row : rows)
-        highest = std::max(highest, int(numberOf(row.toObject().value(QStringLiteral("sequence_no")))));
+        highest =
+            std::max(highest, int(numberOf(row.toObject().value(QStringLiteral("sequence_no")))));
     return highest + 1;
 }
 
@@ -145,15 +146,16 @@ ExamQuestion bankQuestion(const QString& paperId, const std::optional<QString>& 
     question.sectionId = firstSectionId;
     question.sequenceNo = sequenceNo;
     question.questionText = textOf(bankRow.value(QStringLiteral("question_text")));
-    question.questionType =
-        optionalTextOf(bankRow, QStringLiteral("question_type")).value_or(QStringLiteral("short_answer"));
+    question.questionType = optionalTextOf(bankRow, QStringLiteral("question_type"))
+                                .value_or(QStringLiteral("short_answer"));
     const QJsonValue marks = bankRow.value(QStringLiteral("marks"));
     question.marks = marks.isUndefined() || marks.isNull() ? 1 : numberOf(marks);
     if (bankRow.value(QStringLiteral("options")).isArray())
         question.options = textsOf(bankRow.value(QStringLiteral("options")));
     question.correctAnswer = textOf(bankRow.value(QStringLiteral("correct_answer")));
     question.explanation = textOf(bankRow.value(QStringLiteral("explanation")));
-    question.curriculumFrameworkId = optionalTextOf(bankRow, QStringLiteral("curriculum_framework_id"));
+    question.curriculumFrameworkId =
+        optionalTextOf(bankRow, QStringLiteral("curriculum_framework_id"));
     question.strand = optionalTextOf(bankRow, QStringLiteral("strand"));
     question.subStrand = optionalTextOf(bankRow, QStringLiteral("sub_strand"));
     question.contentStandardCode = optionalTextOf(bankRow, QStringLiteral("content_standard_code"));

@@ -30,10 +30,10 @@ const QString kQuestionColumns = QStringLiteral(
     "id,paper_id,section_id,sequence_no,question_text,question_type,marks,options,"
     "correct_answer,explanation,curriculum_framework_id,strand,sub_strand,"
     "content_standard_code,indicator_code,cognitive_level,core_competences,source_question_id");
-const QString kBankColumns = QStringLiteral(
-    "id,question_text,question_type,marks,options,correct_answer,explanation,"
-    "curriculum_framework_id,strand,sub_strand,content_standard_code,indicator_code,"
-    "cognitive_level,core_competences,difficulty");
+const QString kBankColumns =
+    QStringLiteral("id,question_text,question_type,marks,options,correct_answer,explanation,"
+                   "curriculum_framework_id,strand,sub_strand,content_standard_code,indicator_code,"
+                   "cognitive_level,core_competences,difficulty");
 constexpr int kBankLimit = 200;
 
 QString scopeKey(const QJsonValue& classId, const QJsonValue& subjectId, const QJsonValue& yearId) {
@@ -311,9 +311,9 @@ QString ExamService::scopeKeyOfAssignment(const QJsonObject& assignment) {
 }
 
 QString ExamService::scopeKeyOfPeriod(const QJsonObject& period) {
-    return scopeKey(period.value(QStringLiteral("class_id")),
-                    period.value(QStringLiteral("subject_id")),
-                    rowOf(period, QStringLiteral("terms")).value(QStringLiteral("academic_year_id")));
+    return scopeKey(
+        period.value(QStringLiteral("class_id")), period.value(QStringLiteral("subject_id")),
+        rowOf(period, QStringLiteral("terms")).value(QStringLiteral("academic_year_id")));
 }
 
 QString ExamService::scopeKeyOfPaper(const QJsonObject& paper) {

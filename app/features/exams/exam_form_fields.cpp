@@ -2,12 +2,12 @@
 
 #include "app/widgets/dialog_base.h"
 
-#include <QCoro/QCoroSignal>
-#include <QPointer>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QAbstractTextDocumentLayout>
+#include <QPointer>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ QCoro::Task<bool> accepted(DialogBase* dialog) {
     QPointer<DialogBase> shown(dialog);
     shown->open();
     const int result = co_await qCoro(shown.data(), &QDialog::finished);
-    co_return shown && result == QDialog::Accepted;
+    co_return shown&& result == QDialog::Accepted;
 }
 
 QLineEdit* lineField(const QString& text, const QString& hint) {

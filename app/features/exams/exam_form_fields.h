@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
+#include <optional>
+#include <utility>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace velmora::app {
 class DialogBase;
@@ -16,6 +20,22 @@ namespace velmora::app::exam_form {
 // Shows the dialog and waits, without blocking, until it closes; true when it was accepted. The
 // caller reads its fields and then deletes it.
 QCoro::Task<bool> accepted(DialogBase* dialog);
+
+// Shows a Dialog made of parent and arguments and waits until it closes: its input() when it was
+// accepted, none otherwise.
+template <typename Dialog, typename... Arguments>
+auto inputOf(QWidget* parent, Arguments... arguments)
+    -> QCoro::Task<std::optional<decltype(std::declval<const Dialog&>().input())>> {
+    QPointer<Dialog> dialog = new Dialog(parent, arguments...);
+    const bool accepting = co_await accepted(dialog);
+    std::optional<decltype(std::declval<const Dialog&>().input())> input;
+    if (!dialog)
+        co_return input;
+    if (accepting)
+        input = dialog->input();
+    dialog->deleteLater();
+    co_return input;
+}
 
 // The text fields of the examination dialogs.
 QLineEdit* lineField(const QString& text, const QString& hint = {});

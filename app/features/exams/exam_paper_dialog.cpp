@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -22,9 +21,8 @@ ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods)
     , m_code(lineField(QString(), QStringLiteral("MATH-B7-T1-ETE")))
     , m_duration(lineField(QStringLiteral("90")))
     , m_total(lineField(QStringLiteral("70")))
-    , m_instructions(
-          textArea(QStringLiteral("Answer all questions. Show your working where required."), 4,
-                   8)) {
+    , m_instructions(textArea(
+          QStringLiteral("Answer all questions. Show your working where required."), 4, 8)) {
     for (const QJsonValue& period : periods) {
         const QJsonObject row = period.toObject();
         m_period->addItem(periodLabel(row), textOf(row.value(QStringLiteral("id"))));
@@ -54,25 +52,13 @@ QString ExamPaperDialog::periodLabel(const QJsonObject& period) {
 }
 
 NewPaperInput ExamPaperDialog::input() const {
-    return {m_period->currentData().toString(),
-            m_title->text(),
-            m_code->text(),
-            m_instructions->toPlainText(),
-            m_duration->text(),
-            m_total->text()};
+    return {m_period->currentData().toString(), m_title->text(),    m_code->text(),
+            m_instructions->toPlainText(),      m_duration->text(), m_total->text()};
 }
 
 QCoro::Task<std::optional<NewPaperInput>> ExamPaperDialog::ask(QWidget* parent,
                                                                QJsonArray periods) {
-    QPointer<ExamPaperDialog> dialog = new ExamPaperDialog(parent, periods);
-    const bool created = co_await accepted(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    std::optional<NewPaperInput> input;
-    if (created)
-        input = dialog->input();
-    dialog->deleteLater();
-    co_return input;
+    co_return co_await inputOf<ExamPaperDialog>(parent, periods);
 }
 
 } // namespace velmora::app

@@ -5,7 +5,6 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -33,15 +32,7 @@ NewSectionInput ExamSectionDialog::input() const {
 
 QCoro::Task<std::optional<NewSectionInput>> ExamSectionDialog::ask(QWidget* parent,
                                                                    QString suggestedTitle) {
-    QPointer<ExamSectionDialog> dialog = new ExamSectionDialog(parent, suggestedTitle);
-    const bool added = co_await accepted(dialog);
-    if (!dialog)
-        co_return std::nullopt;
-    std::optional<NewSectionInput> input;
-    if (added)
-        input = dialog->input();
-    dialog->deleteLater();
-    co_return input;
+    co_return co_await inputOf<ExamSectionDialog>(parent, suggestedTitle);
 }
 
 } // namespace velmora::app

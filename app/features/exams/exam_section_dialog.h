@@ -24,8 +24,7 @@ public:
 
     NewSectionInput input() const;
     // None when it was closed other than through "Add section".
-    static QCoro::Task<std::optional<NewSectionInput>> ask(QWidget* parent,
-                                                           QString suggestedTitle);
+    static QCoro::Task<std::optional<NewSectionInput>> ask(QWidget* parent, QString suggestedTitle);
 
 private:
     QLineEdit* m_title;

@@ -1,8 +1,522 @@
 #include "app/features/exams/exams_page.h"
 
+#include "app/core/services/exam_paper_pdf_service.h"
+#include "app/core/services/exam_paper_rules.h"
+#include "app/core/services/exam_service.h"
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/row_values.h"
+#include "app/features/exams/exam_paper_dialog.h"
+#include "app/features/exams/exam_paper_views.h"
+#include "app/features/exams/exam_question_dialog.h"
+#include "app/features/exams/exam_section_dialog.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/document_output.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/glass_section_header.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/documents/document_presenter.h"
+#include "platform/documents/pdf_document.h"
+
+#include <QBoxLayout>
+#include <QPageLayout>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+
 namespace velmora::app {
 
+namespace {
+
+constexpr int kPageMargin = 24;
+constexpr int kLibraryWidth = 340;
+
+// Replaces what holder shows.
+void replaceContent(QWidget* holder, QWidget* content) {
+    QLayout* layout = holder->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    layout->addWidget(content);
+}
+
+QWidget* holder() {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return widget;
+}
+
+QWidget* progressIndicator() {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedWidth(180);
+    bar->setAccessibleName(QStringLiteral("Loading"));
+    layout->addStretch(1);
+    layout->addWidget(bar, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return box;
+}
+
+QString idOf(const QJsonObject& row) {
+    return textOf(row.value(QStringLiteral("id")));
+}
+
+std::optional<QJsonObject> rowWithId(const QJsonArray& rows, const QString& id) {
+    for (const QJsonValue& row : rows) {
+        if (idOf(row.toObject()) == id)
+            return row.toObject();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 ExamsPage::ExamsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent)
+    , m_stack(new QStackedWidget)
+    , m_cards(new QBoxLayout(QBoxLayout::LeftToRight))
+    , m_library(holder())
+    , m_detail(holder()) {
+    QPushButton* newPaper = theme::button(QStringLiteral("New paper"));
+    newPaper->setIcon(
+        theme::icon(QStringLiteral("post_add"), theme::toneColour(theme::Tone::OnAccent)));
+    auto* refresh = new QToolButton;
+    refresh->setIcon(
+        theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
+    refresh->setIconSize(QSize(22, 22));
+    refresh->setToolTip(QStringLiteral("Refresh (F5)"));
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    auto* headerActions = new QWidget;
+    auto* headerRow = new QHBoxLayout(headerActions);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(8);
+    headerRow->addWidget(refresh);
+    headerRow->addWidget(newPaper);
+    auto* header = new GlassSectionHeader(
+        QStringLiteral("Examination Papers"),
+        QStringLiteral("Build controlled end-of-term papers from the approved NaCCA-aligned "
+                       "Question Bank or add your own questions."),
+        headerActions);
+
+    GlassCardOptions padded;
+    padded.padding = QMargins(18, 18, 18, 18);
+    m_libraryCard = new GlassCard(m_library, padded);
+    m_detailCard = new GlassCard(m_detail, padded);
+    m_cards->setSpacing(12);
+    m_cards->addWidget(m_libraryCard, 0, Qt::AlignTop);
+    m_cards->addWidget(m_detailCard, 1);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 4, 12);
+    column->setSpacing(12);
+    column->addWidget(header);
+    column->addLayout(m_cards);
+    column->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    m_stack->addWidget(progressIndicator());
+    m_stack->addWidget(scroll);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kPageMargin, kPageMargin, kPageMargin - 4, 0);
+    outer->addWidget(m_stack);
+
+    connect(newPaper, &QPushButton::clicked, this, [this] { createPaper(); });
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WindowShortcut);
+    connect(reload, &QShortcut::activated, this, [this] { load(); });
+
+    showCards();
+    placeCards();
+    load();
+}
+
+void ExamsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeCards();
+}
+
+void ExamsPage::placeCards() {
+    const bool sideBySide = width() - 2 * kPageMargin >= sideBySideWidth;
+    m_cards->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    if (sideBySide) {
+        m_libraryCard->setFixedWidth(kLibraryWidth + GlassCard::shadowMargins().left() +
+                                     GlassCard::shadowMargins().right());
+    } else {
+        m_libraryCard->setMinimumWidth(0);
+        m_libraryCard->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    m_cards->setAlignment(m_libraryCard, sideBySide ? Qt::AlignTop : Qt::Alignment());
+}
+
+void ExamsPage::setLoading(bool loading) {
+    m_stack->setCurrentIndex(loading ? 0 : 1);
+}
+
+void ExamsPage::say(const QString& message) {
+    SnackBar::show(this, message);
+}
+
+QString ExamsPage::selectedId() const {
+    return m_selected ? idOf(*m_selected) : QString();
+}
+
+void ExamsPage::showCards() {
+    QPointer<ExamsPage> self(this);
+    replaceContent(m_library, exam_views::paperLibrary(m_papers, selectedId(),
+                                                       [self](const QJsonObject& paper) {
+                                                           if (self)
+                                                               self->select(paper);
+                                                       }));
+    if (!m_selected) {
+        replaceContent(m_detail, exam_views::noPaperSelected());
+        return;
+    }
+    exam_views::PaperDetailActions actions;
+    auto run = [self](QCoro::Task<void> (ExamsPage::*action)()) {
+        return [self, action] {
+            if (self)
+                (self.data()->*action)();
+        };
+    };
+    auto move = [self](Workflow step) {
+        return [self, step] {
+            if (self)
+                self->moveSelected(step);
+        };
+    };
+    actions.print = run(&ExamsPage::printSelected);
+    actions.submit = move(Workflow::Submit);
+    actions.publish = move(Workflow::Publish);
+    actions.reopen = move(Workflow::Reopen);
+    actions.archive = move(Workflow::Archive);
+    actions.deleteDraft = run(&ExamsPage::deleteSelected);
+    actions.addSection = run(&ExamsPage::addSection);
+    actions.addQuestion = run(&ExamsPage::addManualQuestion);
+    actions.addFromBank = [self](const QJsonObject& row) {
+        if (self)
+            self->addFromBank(row);
+    };
+    actions.removeQuestion = [self](const QJsonObject& question) {
+        if (self)
+            self->removeQuestion(question);
+    };
+    const exam_views::PaperDetail detail{*m_selected, m_sections, m_questions,
+                                         m_bank,      m_admin,    m_changing};
+    replaceContent(m_detail, exam_views::paperDetail(detail, actions));
+}
+
+QCoro::Task<void> ExamsPage::load() {
+    const LatestRequest::Ticket ticket = m_loads.next();
+    setLoading(true);
+    try {
+        ExamService service;
+        const std::optional<QJsonObject> me = co_await service.profile();
+        const bool admin = ExamService::isAdmin(me);
+        const QJsonArray periods = co_await service.periods(admin);
+        const QJsonArray papers = co_await service.papers();
+        if (!ticket.isLatest())
+            co_return;
+        m_admin = admin;
+        m_periods = periods;
+        m_papers = papers;
+        setLoading(false);
+        showCards();
+    } catch (const std::exception& error) {
+        if (!ticket.isLatest())
+            co_return;
+        setLoading(false);
+        say(FriendlyError::message(error));
+        co_return;
+    }
+    if (m_selected) {
+        if (const std::optional<QJsonObject> again = rowWithId(m_papers, selectedId()))
+            co_await select(*again);
+    }
+}
+
+QCoro::Task<void> ExamsPage::select(QJsonObject paper) {
+    const LatestRequest::Ticket ticket = m_selects.next();
+    try {
+        ExamService service;
+        const QString id = idOf(paper);
+        const QJsonArray sections = co_await service.sections(id);
+        const QJsonArray questions = co_await service.questions(id);
+        const QJsonObject period = rowOf(paper, QStringLiteral("assessment_periods"));
+        const QString classId = textOf(period.value(QStringLiteral("class_id")));
+        const QString subjectId = textOf(period.value(QStringLiteral("subject_id")));
+        QJsonArray bank;
+        if (!classId.isEmpty() && !subjectId.isEmpty())
+            bank = co_await service.approvedQuestionBank(classId, subjectId);
+        if (!ticket.isLatest())
+            co_return;
+        m_selected = paper;
+        m_sections = sections;
+        m_questions = questions;
+        m_bank = bank;
+        showCards();
+    } catch (const std::exception& error) {
+        if (ticket.isLatest())
+            say(FriendlyError::message(error));
+    }
+}
+
+QCoro::Task<void> ExamsPage::reselect() {
+    if (m_selected) {
+        const QJsonObject paper = *m_selected;
+        co_await select(paper);
+    }
+}
+
+void ExamsPage::clearSelection() {
+    m_selects.invalidate();
+    m_selected.reset();
+    m_sections = {};
+    m_questions = {};
+    m_bank = {};
+    showCards();
+}
+
+class ExamsPage::ChangeLock {
+public:
+    explicit ChangeLock(ExamsPage* page)
+        : m_page(page) {
+        m_page->m_changing = true;
+        m_page->showCards();
+    }
+    ~ChangeLock() {
+        if (!m_page)
+            return;
+        m_page->m_changing = false;
+        m_page->showCards();
+    }
+    ChangeLock(const ChangeLock&) = delete;
+    ChangeLock& operator=(const ChangeLock&) = delete;
+
+private:
+    QPointer<ExamsPage> m_page;
+};
+
+QCoro::Task<bool> ExamsPage::attempt(PageAction action) {
+    QPointer<ExamsPage> self(this);
+    SubmitFeedback feedback{
+        [](bool) {},
+        [self](const QString& message) {
+            if (self && !message.isEmpty())
+                self->say(message);
+        },
+    };
+    co_return co_await submit(this, std::move(feedback), std::move(action));
+}
+
+QCoro::Task<void> ExamsPage::createPaper() {
+    if (m_changing)
+        co_return;
+    if (m_periods.isEmpty()) {
+        say(QStringLiteral("Create an assessment period first."));
+        co_return;
+    }
+    QPointer<ExamsPage> self(this);
+    const std::optional<NewPaperInput> input = co_await ExamPaperDialog::ask(this, m_periods);
+    if (!self || !input)
+        co_return;
+    auto created = std::make_shared<QJsonObject>();
+    const NewPaperInput typed = *input;
+    PageAction create = [typed, created]() -> QCoro::Task<void> {
+        *created = co_await ExamService().createPaper(
+            typed.periodId, typed.title, typed.paperCode, typed.instructions,
+            exam_rules::durationMinutesOf(typed.durationMinutes),
+            exam_rules::totalMarksOf(typed.totalMarks));
+    };
+    const ChangeLock lock(this);
+    if (!co_await attempt(std::move(create)))
+        co_return;
+    say(QStringLiteral("Examination paper created."));
+    co_await load();
+    if (!self)
+        co_return;
+    if (const std::optional<QJsonObject> paper = rowWithId(m_papers, idOf(*created)))
+        co_await select(*paper);
+}
+
+QCoro::Task<void> ExamsPage::moveSelected(Workflow step) {
+    if (!m_selected || m_changing)
+        co_return;
+    const QString id = selectedId();
+    PageAction move = [step, id]() -> QCoro::Task<void> {
+        ExamService service;
+        switch (step) {
+        case Workflow::Submit:
+            co_await service.submitForReview(id);
+            break;
+        case Workflow::Publish:
+            co_await service.publish(id);
+            break;
+        case Workflow::Reopen:
+            co_await service.revertToDraft(id);
+            break;
+        case Workflow::Archive:
+            co_await service.archive(id);
+            break;
+        }
+    };
+    const ChangeLock lock(this);
+    if (!co_await attempt(std::move(move)))
+        co_return;
+    switch (step) {
+    case Workflow::Submit:
+        say(QStringLiteral("Paper submitted for administrator review."));
+        break;
+    case Workflow::Publish:
+        say(QStringLiteral("Examination paper published."));
+        break;
+    case Workflow::Reopen:
+        say(QStringLiteral("Paper reopened for editing."));
+        break;
+    case Workflow::Archive:
+        say(QStringLiteral("Examination paper archived."));
+        // The archived paper stays in the library, no longer selected.
+        clearSelection();
+        break;
+    }
+    co_await load();
+}
+
+QCoro::Task<void> ExamsPage::deleteSelected() {
+    if (!m_selected || !m_admin || m_changing)
+        co_return;
+    const QString id = selectedId();
+    QPointer<ExamsPage> self(this);
+    const bool confirmed = co_await DialogBase::ask(
+        this, QStringLiteral("Delete paper?"),
+        QStringLiteral("This permanently removes the draft paper, sections and questions."),
+        QStringLiteral("Delete"));
+    if (!self || !confirmed)
+        co_return;
+    PageAction remove = [id]() -> QCoro::Task<void> { co_await ExamService().deletePaper(id); };
+    const ChangeLock lock(this);
+    if (!co_await attempt(std::move(remove)))
+        co_return;
+    say(QStringLiteral("Examination paper deleted."));
+    clearSelection();
+    co_await load();
+}
+
+QCoro::Task<void> ExamsPage::printSelected() {
+    if (!m_selected)
+        co_return;
+    const QJsonObject paper = *m_selected;
+    const QJsonArray questions = m_questions;
+    const QJsonArray sections = m_sections;
+    QPointer<ExamsPage> self(this);
+    try {
+        const std::optional<QJsonObject> me = co_await ExamService().profile();
+        if (!self)
+            co_return;
+        const QString school =
+            me ? textOf(rowOf(*me, QStringLiteral("schools")).value(QStringLiteral("name")))
+                     .trimmed()
+               : QString();
+        const documents::DocumentPresenter::LayoutRequest layout =
+            [paper, questions, school, sections](const QPageLayout& format) {
+                return ExamPaperPdfService::document(format, paper, questions, school, sections);
+            };
+        const QString jobName = exam_rules::printJobName(paper);
+        co_await documentPresenter().printOnChosenFormat(jobName, layout, this);
+    } catch (const std::exception& error) {
+        if (self)
+            say(FriendlyError::message(error));
+    }
+}
+
+QCoro::Task<void> ExamsPage::addSection() {
+    if (!m_selected || m_changing)
+        co_return;
+    const QString paperId = selectedId();
+    const int sequenceNo = exam_rules::nextSequenceNumber(m_sections);
+    const QString suggested = exam_rules::suggestedSectionTitle(int(m_sections.size()));
+    QPointer<ExamsPage> self(this);
+    const std::optional<NewSectionInput> input = co_await ExamSectionDialog::ask(this, suggested);
+    if (!self || !input)
+        co_return;
+    const NewSectionInput typed = *input;
+    PageAction add = [paperId, typed, sequenceNo]() -> QCoro::Task<void> {
+        co_await ExamService().addSection(paperId, typed.title, typed.instructions, sequenceNo);
+    };
+    const ChangeLock lock(this);
+    if (co_await attempt(std::move(add)))
+        co_await reselect();
+}
+
+QCoro::Task<void> ExamsPage::addManualQuestion() {
+    if (!m_selected || m_sections.isEmpty()) {
+        say(QStringLiteral("Create a section first."));
+        co_return;
+    }
+    if (m_changing)
+        co_return;
+    const QString paperId = selectedId();
+    QPointer<ExamsPage> self(this);
+    const std::optional<exam_rules::ManualQuestionInput> input =
+        co_await ExamQuestionDialog::ask(this, m_sections);
+    if (!self || !input)
+        co_return;
+    // Numbered after the dialog closes, from the questions as they are now.
+    const ExamQuestion question =
+        exam_rules::manualQuestion(paperId, exam_rules::nextSequenceNumber(m_questions), *input);
+    PageAction add = [question]() -> QCoro::Task<void> {
+        co_await ExamService().addQuestion(question);
+    };
+    const ChangeLock lock(this);
+    if (!co_await attempt(std::move(add)))
+        co_return;
+    say(QStringLiteral("Question added."));
+    co_await reselect();
+}
+
+QCoro::Task<void> ExamsPage::addFromBank(QJsonObject bankRow) {
+    if (!m_selected || m_changing)
+        co_return;
+    std::optional<QString> firstSection;
+    if (!m_sections.isEmpty())
+        firstSection = idOf(m_sections.first().toObject());
+    const ExamQuestion question = exam_rules::bankQuestion(
+        selectedId(), firstSection, exam_rules::nextSequenceNumber(m_questions), bankRow);
+    PageAction add = [question]() -> QCoro::Task<void> {
+        co_await ExamService().addQuestion(question);
+    };
+    const ChangeLock lock(this);
+    if (!co_await attempt(std::move(add)))
+        co_return;
+    say(QStringLiteral("Question added from the approved Question Bank."));
+    co_await reselect();
+}
+
+QCoro::Task<void> ExamsPage::removeQuestion(QJsonObject question) {
+    if (!m_selected || m_changing)
+        co_return;
+    const QString id = idOf(question);
+    PageAction remove = [id]() -> QCoro::Task<void> { co_await ExamService().deleteQuestion(id); };
+    const ChangeLock lock(this);
+    if (co_await attempt(std::move(remove)))
+        co_await reselect();
+}
 
 } // namespace velmora::app

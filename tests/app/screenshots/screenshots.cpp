@@ -1,10 +1,13 @@
 // Screenshots of the account pages and the workspace shell at their breakpoints, for a person to
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
+#include "app/core/services/exam_service.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "tests/support/exam_school.h"
 #include "tests/support/page_session.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -95,6 +98,53 @@ TEST_F(Screenshots, WorkspaceShell) {
         menu->close();
     }
     shoot(teacher, QStringLiteral("shell-sheet"));
+}
+
+TEST_F(Screenshots, Examinations) {
+    const ExamSchool exams = ExamSchool::create(QStringLiteral("Hill View Basic School"));
+    app::ExamService service(*exams.school.admin.client);
+    const QString paperId =
+        runTask(service.createPaper(exams.basic7Period, QStringLiteral("End-of-Term Examination"),
+                                    QStringLiteral("MATH-B7-T1-ETE"),
+                                    QStringLiteral("Answer all questions. Show your working."), 90,
+                                    10))
+            .value(QStringLiteral("id"))
+            .toString();
+    const QString sectionId =
+        runTask(service.addSection(paperId, QStringLiteral("Section A"),
+                                   QStringLiteral("Answer all questions in this section."), 1))
+            .value(QStringLiteral("id"))
+            .toString();
+    const QStringList texts{QStringLiteral("What is the value of 3 x 4?"),
+                            QStringLiteral("Explain why every even number greater than 2 is not "
+                                           "prime, with an example.")};
+    for (int i = 0; i < texts.size(); ++i) {
+        app::ExamQuestion question;
+        question.paperId = paperId;
+        question.sectionId = sectionId;
+        question.sequenceNo = i + 1;
+        question.questionText = texts.at(i);
+        question.questionType = QStringLiteral("short_answer");
+        question.marks = 3;
+        runTask(service.addQuestion(question));
+    }
+    exams.addBankQuestion(QStringLiteral("Name the smallest prime number."));
+    exams.addBankQuestion(QStringLiteral("Which of these is a multiple of 7?"), true,
+                          QStringLiteral("multiple_choice"), QStringLiteral("1"),
+                          QStringLiteral("[\"14\", \"15\", \"16\", \"17\"]"));
+
+    AppWindow window(1440, 900);
+    window.signInAs(exams.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/exams")), QStringLiteral("/exams"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return clickText(window.page(), QStringLiteral("End-of-Term Examination")); }));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Section A")); }));
+    shoot(window, QStringLiteral("exams-wide"));
+    window.resize(900, 900);
+    shoot(window, QStringLiteral("exams-narrow"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add manual question")));
+    shoot(window, QStringLiteral("exams-question-dialog"));
 }
 
 } // namespace

@@ -1,0 +1,366 @@
+// The examinations page against the local backend, offscreen, clicking what a user sees: a
+// teacher builds a paper in its teaching scope and submits it; an administrator publishes,
+// reopens, archives, deletes and prints.
+#include "app/core/services/exam_service.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/documents/document_presenter.h"
+#include "platform/documents/pdf_document.h"
+#include "platform/host/plugin_registry.h"
+#include "tests/support/exam_school.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+using app::ExamQuestion;
+using app::ExamService;
+
+// The printing facility of a user who picks A5 landscape in the print dialog and prints to a
+// file.
+class PrintToFile : public documents::DocumentPresenter {
+public:
+    explicit PrintToFile(QString path)
+        : m_path(std::move(path)) {}
+
+    QString jobName;
+    int jobs = 0;
+
+    QCoro::Task<bool> printOnChosenFormat(QString name, LayoutRequest layout, QWidget*) override {
+        jobName = name;
+        ++jobs;
+        const QPageLayout chosen(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF());
+        QFile file(m_path);
+        file.open(QIODevice::WriteOnly);
+        file.write(layout(chosen).toPdf());
+        co_return true;
+    }
+    QCoro::Task<bool> print(documents::PdfDocument, QString, QWidget*) override { co_return false; }
+    QCoro::Task<void> preview(documents::PdfDocument, QWidget*) override { co_return; }
+    QCoro::Task<bool> save(QByteArray, QString, QWidget*) override { co_return false; }
+
+private:
+    QString m_path;
+};
+
+QString snackMessage(QWidget* anywhere) {
+    const app::SnackBar* bar = app::SnackBar::current(anywhere);
+    return bar ? bar->message() : QString();
+}
+
+bool waitForMessage(QWidget* anywhere, const QString& message) {
+    return waitUntil([&] { return snackMessage(anywhere) == message; });
+}
+
+// The enabled icon buttons whose tool tip is the text, in reading order.
+QList<QToolButton*> iconButtons(QWidget* root, const QString& toolTip) {
+    QList<QToolButton*> found;
+    for (QToolButton* button : root->findChildren<QToolButton*>()) {
+        if (button->toolTip() == toolTip && button->isVisible())
+            found.append(button);
+    }
+    std::stable_sort(found.begin(), found.end(), [](QToolButton* a, QToolButton* b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    return found;
+}
+
+void clickIcon(QWidget* root, const QString& toolTip, int index = 0) {
+    const QList<QToolButton*> buttons = iconButtons(root, toolTip);
+    ASSERT_GT(buttons.size(), index) << toolTip.toStdString();
+    QTest::mouseClick(buttons.at(index), Qt::LeftButton);
+}
+
+// Clicks the push button showing text (a dialog's title may show the same words).
+bool press(QWidget* root, const QString& text) {
+    QPushButton* button = buttonShowing(root, text);
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+template <typename Field> Field* captioned(QWidget* root, const QString& caption) {
+    for (Field* field : root->findChildren<Field*>()) {
+        if (field->accessibleName() == caption && field->isVisible())
+            return field;
+    }
+    return nullptr;
+}
+
+void choose(QWidget* root, const QString& caption, const QString& item) {
+    auto* box = captioned<QComboBox>(root, caption);
+    ASSERT_NE(box, nullptr) << caption.toStdString();
+    const int index = box->findText(item);
+    ASSERT_GE(index, 0) << item.toStdString();
+    box->setCurrentIndex(index);
+}
+
+void write(QWidget* root, const QString& caption, const QString& text) {
+    auto* area = captioned<QPlainTextEdit>(root, caption);
+    ASSERT_NE(area, nullptr) << caption.toStdString();
+    area->clear();
+    QTest::keyClicks(area, text);
+}
+
+QList<int> storedNumbers(const QString& paperId) {
+    QList<int> numbers;
+    for (const QJsonValue& row : TestBackend::get().sql(
+             QStringLiteral("SELECT sequence_no FROM public.exam_questions WHERE paper_id = "
+                            "$1::uuid ORDER BY sequence_no"),
+             {paperId}))
+        numbers.append(row.toObject().value(QStringLiteral("sequence_no")).toInt());
+    return numbers;
+}
+
+QString onlyPaperId(const QString& schoolId) {
+    const QJsonArray rows = TestBackend::get().sql(
+        QStringLiteral("SELECT id, status FROM public.exam_papers WHERE school_id = $1::uuid"),
+        {schoolId});
+    return rows.size() == 1 ? rows.first().toObject().value(QStringLiteral("id")).toString()
+                            : QString();
+}
+
+class ExamsPageTest : public ::testing::Test {
+protected:
+    ExamSchool exams = ExamSchool::create(QStringLiteral("Hill School"));
+    AppWindow window{1280, 900};
+
+    QWidget* root() { return &window.window; }
+    void openAs(const StaffAccount& account) {
+        window.signInAs(account);
+        ASSERT_EQ(window.open(QStringLiteral("/exams")), QStringLiteral("/exams"));
+        ASSERT_TRUE(
+            waitUntil([&] { return showsText(window.page(), QStringLiteral("Paper library")); }));
+    }
+    bool shows(const QString& text) { return showsText(window.page(), text); }
+    bool waitFor(const QString& text) {
+        return waitUntil([&] { return showsText(window.page(), text); });
+    }
+};
+
+TEST_F(ExamsPageTest, TeacherBuildsAPaperInItsScopeAndSubmitsIt) {
+    exams.addBankQuestion(QStringLiteral("Name the smallest prime number."));
+    openAs(exams.teacher);
+    EXPECT_TRUE(shows(QStringLiteral("No examination papers yet.")));
+    EXPECT_TRUE(shows(QStringLiteral("Select an examination paper")));
+
+    // The dialog offers only the periods the teacher teaches.
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("New paper")));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(root(), QStringLiteral("Create examination paper")); }));
+    auto* periods = captioned<QComboBox>(root(), QStringLiteral("Assessment period"));
+    ASSERT_NE(periods, nullptr);
+    ASSERT_EQ(periods->count(), 1);
+    EXPECT_EQ(periods->itemText(0), QStringLiteral("Mathematics · Basic 7 · Term 1"));
+    typeInto(root(), QStringLiteral("Paper code"), QStringLiteral("MATH-B7"));
+    typeInto(root(), QStringLiteral("Duration (minutes)"), QStringLiteral("an hour"));
+    typeInto(root(), QStringLiteral("Total marks"), QStringLiteral("5"));
+    ASSERT_TRUE(press(root(), QStringLiteral("Create paper")));
+    ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper created.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create first section")));
+    EXPECT_TRUE(shows(QStringLiteral("MATH-B7 · 5 marks · 90 min")));
+    EXPECT_TRUE(shows(QStringLiteral("DRAFT")));
+    const QString paperId = onlyPaperId(exams.school.id);
+
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Create first section")));
+    ASSERT_TRUE(waitUntil([&] { return fieldLabelled(root(), QStringLiteral("Section title")); }));
+    EXPECT_EQ(fieldLabelled(root(), QStringLiteral("Section title"))->text(),
+              QStringLiteral("Section A"));
+    ASSERT_TRUE(press(root(), QStringLiteral("Add section")));
+    ASSERT_TRUE(waitFor(QStringLiteral("1. Section A")));
+
+    // A multiple-choice question: the options show only while that type is chosen.
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add manual question")));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(root(), QStringLiteral("Add examination question")); }));
+    EXPECT_EQ(fieldLabelled(root(), QStringLiteral("Option A")), nullptr);
+    write(root(), QStringLiteral("Question text"), QStringLiteral("What is 2 + 2?"));
+    choose(root(), QStringLiteral("Question type"), QStringLiteral("Multiple choice"));
+    typeInto(root(), QStringLiteral("Option A"), QStringLiteral("Three"));
+    typeInto(root(), QStringLiteral("Option B"), QStringLiteral("Four"));
+    typeInto(root(), QStringLiteral("Marks"), QStringLiteral("2"));
+    ASSERT_TRUE(press(root(), QStringLiteral("Add question")));
+    ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Question added.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("What is 2 + 2?")));
+    EXPECT_TRUE(shows(QStringLiteral("2 marks")));
+
+    // From the bank; the buttons wait while the addition runs, so a second click sends nothing.
+    ASSERT_TRUE(shows(QStringLiteral("Approved Question Bank")));
+    clickIcon(window.page(), QStringLiteral("Add to paper"));
+    EXPECT_FALSE(iconButtons(window.page(), QStringLiteral("Add to paper")).first()->isEnabled());
+    QTest::mouseClick(iconButtons(window.page(), QStringLiteral("Add to paper")).first(),
+                      Qt::LeftButton);
+    ASSERT_TRUE(waitForMessage(window.page(),
+                               QStringLiteral("Question added from the approved Question Bank.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Name the smallest prime number.")));
+    ASSERT_TRUE(waitUntil([&] {
+        return iconButtons(window.page(), QStringLiteral("Add to paper")).first()->isEnabled();
+    }));
+    EXPECT_EQ(storedNumbers(paperId), (QList<int>{1, 2}));
+
+    // Question 1 (listed after 2: the highest number comes first) goes; the next question takes
+    // 3, not the 2 still on the paper.
+    clickIcon(window.page(), QStringLiteral("Remove question"), 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return !showsText(window.page(), QStringLiteral("What is 2 + 2?")); }));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add manual question")));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(root(), QStringLiteral("Add examination question")); }));
+    write(root(), QStringLiteral("Question text"), QStringLiteral("Explain place value."));
+    choose(root(), QStringLiteral("Question type"), QStringLiteral("Essay / theory"));
+    typeInto(root(), QStringLiteral("Marks"), QStringLiteral("3"));
+    ASSERT_TRUE(press(root(), QStringLiteral("Add question")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Explain place value.")));
+    EXPECT_EQ(storedNumbers(paperId), (QList<int>{2, 3}));
+    EXPECT_TRUE(shows(QStringLiteral("2 questions")));
+    EXPECT_FALSE(shows(QStringLiteral("Paper is not balanced yet")));
+
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Submit for review")));
+    ASSERT_TRUE(
+        waitForMessage(window.page(), QStringLiteral("Paper submitted for administrator review.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("REVIEW")));
+    EXPECT_FALSE(shows(QStringLiteral("Submit for review")));
+    EXPECT_FALSE(shows(QStringLiteral("Publish")));
+    // A paper in review stays open for editing.
+    EXPECT_TRUE(shows(QStringLiteral("Add manual question")));
+}
+
+TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
+    ExamService service(*exams.school.admin.client);
+    const QString paperId =
+        runTask(service.createPaper(exams.basic7Period, QStringLiteral("Mathematics Paper 1"),
+                                    QStringLiteral("MATH-P1"), QStringLiteral("Answer all."), 60,
+                                    10))
+            .value(QStringLiteral("id"))
+            .toString();
+    const QString sectionId =
+        runTask(service.addSection(paperId, QStringLiteral("Section A"), QString(), 1))
+            .value(QStringLiteral("id"))
+            .toString();
+    ExamQuestion question;
+    question.paperId = paperId;
+    question.sectionId = sectionId;
+    question.sequenceNo = 1;
+    question.questionText = QStringLiteral("Which number is even?");
+    question.questionType = QStringLiteral("multiple_choice");
+    question.marks = 6;
+    question.options = QStringList{QStringLiteral("Seven"), QStringLiteral("Eight")};
+    runTask(service.addQuestion(question));
+
+    openAs(exams.school.admin);
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Mathematics Paper 1")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Which number is even?")));
+    EXPECT_TRUE(shows(QStringLiteral("Paper is not balanced yet: question marks must equal the "
+                                     "declared total before publishing.")));
+    EXPECT_EQ(iconButtons(window.page(), QStringLiteral("Delete draft")).size(), 1);
+
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Publish")));
+    ASSERT_TRUE(waitForMessage(
+        window.page(),
+        QStringLiteral("Question marks must equal the declared total marks before publishing.")));
+
+    // Printing lays the paper out on the format chosen in the print dialog.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("paper.pdf"));
+    auto* printer = new PrintToFile(pdf);
+    platform::PluginRegistry::instance().registerPlugin(
+        QString::fromLatin1(platform::plugin_names::printing), printer);
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Print / PDF")));
+    ASSERT_TRUE(waitUntil([&] { return printer->jobs == 1; }));
+    platform::PluginRegistry::instance().unregisterPlugin(
+        QString::fromLatin1(platform::plugin_names::printing));
+    delete printer;
+    const QString text = pdfText(pdf).simplified();
+    for (const char* expected : {"Hill School", "Mathematics Paper 1", "1. Which number is even?",
+                                 "[6 marks]", "A. Seven", "B. Eight", "Page 1 of 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_EQ(pdfPageSize(pdf), QSize(595, 420)); // A5 landscape
+
+    // Balanced after a refresh (F5), the paper publishes and closes for editing.
+    question.sequenceNo = 2;
+    question.marks = 4;
+    question.questionText = QStringLiteral("Which number is odd?");
+    runTask(service.addQuestion(question));
+    QTest::keyClick(window.page(), Qt::Key_F5);
+    ASSERT_TRUE(waitFor(QStringLiteral("Which number is odd?")));
+    EXPECT_FALSE(shows(QStringLiteral("Paper is not balanced yet")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Publish")));
+    ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper published.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Archive")));
+    EXPECT_TRUE(shows(QStringLiteral("PUBLISHED")));
+    EXPECT_FALSE(shows(QStringLiteral("Add manual question")));
+    EXPECT_TRUE(iconButtons(window.page(), QStringLiteral("Remove question")).isEmpty());
+
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Reopen")));
+    ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Paper reopened for editing.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Add manual question")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Publish")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Archive")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Archive")));
+    ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper archived.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Select an examination paper")));
+    EXPECT_TRUE(shows(QStringLiteral("ARCHIVED")));
+
+    // A draft goes only after the question; cancelling keeps it.
+    runTask(service.createPaper(exams.basic8Period, QStringLiteral("Basic 8 Draft"), QString(),
+                                QString(), 60, 10));
+    clickIcon(window.page(), QStringLiteral("Refresh (F5)"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Basic 8 Draft")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Basic 8 Draft")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create first section")));
+    clickIcon(window.page(), QStringLiteral("Delete draft"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Delete paper?")); }));
+    ASSERT_TRUE(press(root(), QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(root(), QStringLiteral("Delete paper?")); }));
+    EXPECT_TRUE(shows(QStringLiteral("Basic 8 Draft")));
+    clickIcon(window.page(), QStringLiteral("Delete draft"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Delete paper?")); }));
+    ASSERT_TRUE(press(root(), QStringLiteral("Delete")));
+    ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper deleted.")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !showsText(window.page(), QStringLiteral("Basic 8 Draft")); }));
+    EXPECT_TRUE(shows(QStringLiteral("Select an examination paper")));
+}
+
+TEST_F(ExamsPageTest, WithoutPeriodsNoPaperCanBeStartedAndNarrowWindowsStackTheCards) {
+    const SchoolWithStaff empty = SchoolWithStaff::create(QStringLiteral("New School"));
+    window.signInAs(empty.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/exams")), QStringLiteral("/exams"));
+    ASSERT_TRUE(waitFor(QStringLiteral("No examination papers yet.")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("New paper")));
+    ASSERT_TRUE(
+        waitForMessage(window.page(), QStringLiteral("Create an assessment period first.")));
+    EXPECT_FALSE(showsText(root(), QStringLiteral("Create examination paper")));
+
+    auto at = [&](const QString& text) {
+        QWidget* widget = findWidgetByText(window.page(), text);
+        return widget ? widget->mapTo(window.page(), QPoint()) : QPoint(-1, -1);
+    };
+    const QString library = QStringLiteral("No examination papers yet.");
+    const QString detail = QStringLiteral("Select an examination paper");
+    EXPECT_LT(at(library).x(), at(detail).x());
+    window.resize(900, 800);
+    EXPECT_LT(at(library).y(), at(detail).y());
+}
+
+} // namespace
+} // namespace velmora::test
