@@ -65,7 +65,8 @@ QString ExamSchool::addBankQuestion(const QString& text, bool approved, const QS
         QStringLiteral(
             "INSERT INTO public.question_bank (school_id, subject_id, class_id, question_text, "
             "question_type, marks, options, approved, created_by, created_at) "
-            "VALUES ($1::uuid, $2::uuid, $3::uuid, $4, $5, $6::numeric, $7::jsonb, $8::boolean, "
+            "VALUES ($1::uuid, $2::uuid, $3::uuid, $4, $5, $6::numeric, "
+            "nullif($7::jsonb, 'null'::jsonb), $8::boolean, "
             "$9::uuid, now() + make_interval(secs => (SELECT count(*) FROM public.question_bank "
             "WHERE school_id = $1::uuid))) RETURNING id"),
         {school.id, mathematics, basic7, text, type, marks, optionsJson,

@@ -47,6 +47,8 @@ void replaceContent(QWidget* holder, QWidget* content) {
         delete item;
     }
     layout->addWidget(content);
+    // Shown now, not on the next turn of the event loop, so nothing reads or clicks a gap.
+    content->show();
 }
 
 QWidget* holder() {
@@ -237,6 +239,11 @@ QCoro::Task<void> ExamsPage::load() {
         m_admin = admin;
         m_periods = periods;
         m_papers = papers;
+        // The selected paper shows its new status at once; its content follows below.
+        if (m_selected) {
+            if (const std::optional<QJsonObject> again = rowWithId(m_papers, selectedId()))
+                m_selected = *again;
+        }
         setLoading(false);
         showCards();
     } catch (const std::exception& error) {
@@ -246,9 +253,9 @@ QCoro::Task<void> ExamsPage::load() {
         say(FriendlyError::message(error));
         co_return;
     }
-    if (m_selected) {
-        if (const std::optional<QJsonObject> again = rowWithId(m_papers, selectedId()))
-            co_await select(*again);
+    if (m_selected && rowWithId(m_papers, selectedId())) {
+        const QJsonObject again = *m_selected;
+        co_await select(again);
     }
 }
 

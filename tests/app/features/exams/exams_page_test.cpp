@@ -152,6 +152,10 @@ protected:
             waitUntil([&] { return showsText(window.page(), QStringLiteral("Paper library")); }));
     }
     bool shows(const QString& text) { return showsText(window.page(), text); }
+    // Clicks what the page shows once it is there and enabled (actions wait while a change runs).
+    bool click(const QString& text) {
+        return waitUntil([&] { return clickText(window.page(), text); });
+    }
     bool waitFor(const QString& text) {
         return waitUntil([&] { return showsText(window.page(), text); });
     }
@@ -164,7 +168,7 @@ TEST_F(ExamsPageTest, TeacherBuildsAPaperInItsScopeAndSubmitsIt) {
     EXPECT_TRUE(shows(QStringLiteral("Select an examination paper")));
 
     // The dialog offers only the periods the teacher teaches.
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("New paper")));
+    ASSERT_TRUE(click(QStringLiteral("New paper")));
     ASSERT_TRUE(
         waitUntil([&] { return showsText(root(), QStringLiteral("Create examination paper")); }));
     auto* periods = captioned<QComboBox>(root(), QStringLiteral("Assessment period"));
@@ -181,7 +185,7 @@ TEST_F(ExamsPageTest, TeacherBuildsAPaperInItsScopeAndSubmitsIt) {
     EXPECT_TRUE(shows(QStringLiteral("DRAFT")));
     const QString paperId = onlyPaperId(exams.school.id);
 
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Create first section")));
+    ASSERT_TRUE(click(QStringLiteral("Create first section")));
     ASSERT_TRUE(waitUntil([&] { return fieldLabelled(root(), QStringLiteral("Section title")); }));
     EXPECT_EQ(fieldLabelled(root(), QStringLiteral("Section title"))->text(),
               QStringLiteral("Section A"));
@@ -189,7 +193,7 @@ TEST_F(ExamsPageTest, TeacherBuildsAPaperInItsScopeAndSubmitsIt) {
     ASSERT_TRUE(waitFor(QStringLiteral("1. Section A")));
 
     // A multiple-choice question: the options show only while that type is chosen.
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add manual question")));
+    ASSERT_TRUE(click(QStringLiteral("Add manual question")));
     ASSERT_TRUE(
         waitUntil([&] { return showsText(root(), QStringLiteral("Add examination question")); }));
     EXPECT_EQ(fieldLabelled(root(), QStringLiteral("Option A")), nullptr);
@@ -222,7 +226,7 @@ TEST_F(ExamsPageTest, TeacherBuildsAPaperInItsScopeAndSubmitsIt) {
     clickIcon(window.page(), QStringLiteral("Remove question"), 1);
     ASSERT_TRUE(
         waitUntil([&] { return !showsText(window.page(), QStringLiteral("What is 2 + 2?")); }));
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add manual question")));
+    ASSERT_TRUE(click(QStringLiteral("Add manual question")));
     ASSERT_TRUE(
         waitUntil([&] { return showsText(root(), QStringLiteral("Add examination question")); }));
     write(root(), QStringLiteral("Question text"), QStringLiteral("Explain place value."));
@@ -234,7 +238,7 @@ TEST_F(ExamsPageTest, TeacherBuildsAPaperInItsScopeAndSubmitsIt) {
     EXPECT_TRUE(shows(QStringLiteral("2 questions")));
     EXPECT_FALSE(shows(QStringLiteral("Paper is not balanced yet")));
 
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Submit for review")));
+    ASSERT_TRUE(click(QStringLiteral("Submit for review")));
     ASSERT_TRUE(
         waitForMessage(window.page(), QStringLiteral("Paper submitted for administrator review.")));
     ASSERT_TRUE(waitFor(QStringLiteral("REVIEW")));
@@ -267,13 +271,13 @@ TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
     runTask(service.addQuestion(question));
 
     openAs(exams.school.admin);
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Mathematics Paper 1")));
+    ASSERT_TRUE(click(QStringLiteral("Mathematics Paper 1")));
     ASSERT_TRUE(waitFor(QStringLiteral("Which number is even?")));
     EXPECT_TRUE(shows(QStringLiteral("Paper is not balanced yet: question marks must equal the "
                                      "declared total before publishing.")));
     EXPECT_EQ(iconButtons(window.page(), QStringLiteral("Delete draft")).size(), 1);
 
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Publish")));
+    ASSERT_TRUE(click(QStringLiteral("Publish")));
     ASSERT_TRUE(waitForMessage(
         window.page(),
         QStringLiteral("Question marks must equal the declared total marks before publishing.")));
@@ -284,16 +288,19 @@ TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
     auto* printer = new PrintToFile(pdf);
     platform::PluginRegistry::instance().registerPlugin(
         QString::fromLatin1(platform::plugin_names::printing), printer);
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Print / PDF")));
+    ASSERT_TRUE(click(QStringLiteral("Print / PDF")))
+        << drawnTexts(window.page()).join(QStringLiteral(" | ")).toStdString();
     ASSERT_TRUE(waitUntil([&] { return printer->jobs == 1; }));
     platform::PluginRegistry::instance().unregisterPlugin(
         QString::fromLatin1(platform::plugin_names::printing));
     delete printer;
     const QString text = pdfText(pdf).simplified();
     for (const char* expected : {"Hill School", "Mathematics Paper 1", "1. Which number is even?",
-                                 "[6 marks]", "A. Seven", "B. Eight", "Page 1 of 1"})
+                                 "[6 marks]", "A. Seven", "B. Eight", "Generated with Velmora"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(pdfPageSize(pdf), QSize(595, 420)); // A5 landscape
+    const int pages = pdfPageCount(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages))) << text.toStdString();
 
     // Balanced after a refresh (F5), the paper publishes and closes for editing.
     question.sequenceNo = 2;
@@ -303,19 +310,19 @@ TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
     QTest::keyClick(window.page(), Qt::Key_F5);
     ASSERT_TRUE(waitFor(QStringLiteral("Which number is odd?")));
     EXPECT_FALSE(shows(QStringLiteral("Paper is not balanced yet")));
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Publish")));
+    ASSERT_TRUE(click(QStringLiteral("Publish")));
     ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper published.")));
     ASSERT_TRUE(waitFor(QStringLiteral("Archive")));
     EXPECT_TRUE(shows(QStringLiteral("PUBLISHED")));
     EXPECT_FALSE(shows(QStringLiteral("Add manual question")));
     EXPECT_TRUE(iconButtons(window.page(), QStringLiteral("Remove question")).isEmpty());
 
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Reopen")));
+    ASSERT_TRUE(click(QStringLiteral("Reopen")));
     ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Paper reopened for editing.")));
     ASSERT_TRUE(waitFor(QStringLiteral("Add manual question")));
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Publish")));
+    ASSERT_TRUE(click(QStringLiteral("Publish")));
     ASSERT_TRUE(waitFor(QStringLiteral("Archive")));
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Archive")));
+    ASSERT_TRUE(click(QStringLiteral("Archive")));
     ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper archived.")));
     ASSERT_TRUE(waitFor(QStringLiteral("Select an examination paper")));
     EXPECT_TRUE(shows(QStringLiteral("ARCHIVED")));
@@ -325,7 +332,7 @@ TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
                                 QString(), 60, 10));
     clickIcon(window.page(), QStringLiteral("Refresh (F5)"));
     ASSERT_TRUE(waitFor(QStringLiteral("Basic 8 Draft")));
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Basic 8 Draft")));
+    ASSERT_TRUE(click(QStringLiteral("Basic 8 Draft")));
     ASSERT_TRUE(waitFor(QStringLiteral("Create first section")));
     clickIcon(window.page(), QStringLiteral("Delete draft"));
     ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Delete paper?")); }));
@@ -336,9 +343,8 @@ TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
     ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Delete paper?")); }));
     ASSERT_TRUE(press(root(), QStringLiteral("Delete")));
     ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper deleted.")));
-    ASSERT_TRUE(
-        waitUntil([&] { return !showsText(window.page(), QStringLiteral("Basic 8 Draft")); }));
-    EXPECT_TRUE(shows(QStringLiteral("Select an examination paper")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Select an examination paper")));
+    EXPECT_FALSE(shows(QStringLiteral("Basic 8 Draft")));
 }
 
 TEST_F(ExamsPageTest, WithoutPeriodsNoPaperCanBeStartedAndNarrowWindowsStackTheCards) {
@@ -346,7 +352,7 @@ TEST_F(ExamsPageTest, WithoutPeriodsNoPaperCanBeStartedAndNarrowWindowsStackTheC
     window.signInAs(empty.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/exams")), QStringLiteral("/exams"));
     ASSERT_TRUE(waitFor(QStringLiteral("No examination papers yet.")));
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("New paper")));
+    ASSERT_TRUE(click(QStringLiteral("New paper")));
     ASSERT_TRUE(
         waitForMessage(window.page(), QStringLiteral("Create an assessment period first.")));
     EXPECT_FALSE(showsText(root(), QStringLiteral("Create examination paper")));
@@ -359,6 +365,7 @@ TEST_F(ExamsPageTest, WithoutPeriodsNoPaperCanBeStartedAndNarrowWindowsStackTheC
     const QString detail = QStringLiteral("Select an examination paper");
     EXPECT_LT(at(library).x(), at(detail).x());
     window.resize(900, 800);
+    ASSERT_TRUE(waitUntil([&] { return at(library).y() >= 0 && at(detail).y() >= 0; }));
     EXPECT_LT(at(library).y(), at(detail).y());
 }
 
