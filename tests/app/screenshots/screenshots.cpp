@@ -143,7 +143,8 @@ TEST_F(Screenshots, Examinations) {
     window.resize(900, 900);
     shoot(window, QStringLiteral("exams-narrow"));
     window.resize(1280, 900);
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add manual question")));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Add manual question")); }));
     shoot(window, QStringLiteral("exams-question-dialog"));
 }
 
