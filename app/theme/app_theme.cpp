@@ -43,6 +43,7 @@ QDoubleSpinBox:hover, QDateEdit:hover { border-color: {fieldBorderHover}; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus { border: 1.5px solid {primary}; }
 QLineEdit:disabled, QComboBox:disabled { color: {disabledText}; }
+QLineEdit[fieldStyle="compact"] { padding: 6px 10px; border-radius: 10px; }
 QLabel[role="fieldLabel"] { color: {secondaryText}; }
 
 QPushButton {
@@ -117,6 +118,7 @@ QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardB
 *[tone="error"] { color: {error}; }
 *[tone="success"] { color: {success}; }
 *[tone="danger"] { color: {danger}; }
+*[tone="warning"] { color: {warning}; }
 *[tone="onAccent"] { color: {onPrimary}; }
 *[tone="onHero"] { color: {onHero}; }
 *[tone="onHeroMuted"] { color: {onHeroMuted}; }
@@ -192,6 +194,7 @@ QString styleSheet() {
         {QStringLiteral("successContainer"), colors::successContainer},
         {QStringLiteral("successBorder"), colors::successBorder},
         {QStringLiteral("danger"), colors::danger},
+        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
         {QStringLiteral("heroStart"), colors::heroStart},

@@ -41,6 +41,7 @@ enum class Tone {
     OnHeroMuted,  // softer white on the blue panels
     OnDark,       // light text on dark bars
     OnDarkAction, // an action on a dark bar
+    Warning,      // needs attention, not yet wrong (orange)
 };
 
 enum class Surface {
@@ -63,6 +64,11 @@ enum class Surface {
     Divider,     // a thin line between groups
 };
 
+enum class FieldStyle {
+    Regular, // a form field
+    Compact, // a field among many, as in a grid of marks
+};
+
 enum class ButtonStyle {
     Filled,    // the primary action
     Bright,    // a filled button in the brighter blue
@@ -77,6 +83,7 @@ void setTone(QWidget* widget, Tone tone);
 QColor toneColour(Tone tone);
 void setSurface(QWidget* widget, Surface surface);
 void setButtonStyle(QPushButton* button, ButtonStyle style);
+void setFieldStyle(QWidget* field, FieldStyle style);
 
 // A label with its role and tone; word-wrapped unless told otherwise.
 QLabel* label(const QString& text, TextRole role = TextRole::Body, Tone tone = Tone::Normal,
