@@ -148,6 +148,9 @@ QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
 *[surface="darkTile"] { background: {darkTile}; border-radius: 19px; }
 *[surface="lightTile"] { background: {solidCard}; border-radius: 12px; }
 *[surface="chip"] { background: {translucentWhite}; border-radius: 16px; }
+QLabel[surface="pill"] {
+  background: {solidCard}; border: 1px solid {cardBorder}; border-radius: 12px; padding: 4px 12px;
+}
 *[surface="sidebar"] { background: {sidebar}; border-right: 1px solid {divider}; }
 *[surface="dialog"] { background: {modalPanel}; border-radius: 28px; }
 *[surface="sheet"] {

@@ -113,6 +113,8 @@ const char* surfaceName(Surface surface) {
         return "sheet";
     case Surface::Divider:
         return "divider";
+    case Surface::Pill:
+        return "pill";
     }
     return "card";
 }

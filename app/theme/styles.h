@@ -62,6 +62,7 @@ enum class Surface {
     Dialog,      // the panel of a dialog
     Sheet,       // the panel of a bottom sheet, rounded at the top
     Divider,     // a thin line between groups
+    Pill,        // a small bordered label on a card: a status or a count
 };
 
 enum class FieldStyle {

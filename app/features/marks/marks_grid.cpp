@@ -56,9 +56,10 @@ MarksGrid::MarksGrid(const MarksSheet& sheet, QWidget* parent)
     grid->addWidget(header(QStringLiteral("Learner")), 0, 0);
     for (qsizetype c = 0; c < components.size(); ++c) {
         const QJsonObject component = components.at(c).toObject();
-        grid->addWidget(header(mark_rules::componentTitle(component) + QStringLiteral("\n/") +
-                               mark_rules::plainNumber(component.value(QStringLiteral("max_score")))),
-                        0, int(c) + 1);
+        grid->addWidget(
+            header(mark_rules::componentTitle(component) + QStringLiteral("\n/") +
+                   mark_rules::plainNumber(component.value(QStringLiteral("max_score")))),
+            0, int(c) + 1);
     }
     const int totalColumn = int(components.size()) + 1;
     grid->addWidget(header(QStringLiteral("Total /100")), 0, totalColumn);
@@ -77,10 +78,10 @@ MarksGrid::MarksGrid(const MarksSheet& sheet, QWidget* parent)
         for (qsizetype c = 0; c < components.size(); ++c) {
             const QJsonObject component = components.at(c).toObject();
             const QString key = MarksSheet::cellKey(learnerId, idOf(component));
-            grid->addWidget(markCell(key, mark_rules::cellSuffix(component),
-                                     fullName + QStringLiteral(" — ") +
-                                         mark_rules::componentTitle(component)),
-                            row, int(c) + 1);
+            grid->addWidget(
+                markCell(key, mark_rules::cellSuffix(component),
+                         fullName + QStringLiteral(" — ") + mark_rules::componentTitle(component)),
+                row, int(c) + 1);
         }
         auto* total = theme::label(QString(), theme::TextRole::BodyStrong, {}, false);
         auto* grade = theme::label(QString(), theme::TextRole::Body, {}, false);

@@ -23,18 +23,18 @@ MarksReviewCard::MarksReviewCard(const MarksSheet& sheet, bool editable, QWidget
     const qsizetype count = sheet.reviewEntries().size();
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(theme::label(QString::number(count) +
-                                       QStringLiteral(" draft entries need review"),
-                                   theme::TextRole::Subtitle, theme::Tone::Warning));
+    titles->addWidget(
+        theme::label(QString::number(count) + QStringLiteral(" draft entries need review"),
+                     theme::TextRole::Subtitle, theme::Tone::Warning));
     titles->addWidget(theme::label(QStringLiteral("These marks changed on another device."),
                                    theme::TextRole::BodySmall, theme::Tone::Secondary));
     m_toggle->setToolTip(QStringLiteral("Show or hide the entries"));
     m_toggle->setCheckable(true);
     m_toggle->setChecked(true);
     const auto showToggle = [this](bool open) {
-        m_toggle->setIcon(theme::icon(open ? QStringLiteral("expand_less")
-                                           : QStringLiteral("expand_more"),
-                                      theme::toneColour(theme::Tone::Secondary)));
+        m_toggle->setIcon(
+            theme::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                        theme::toneColour(theme::Tone::Secondary)));
         m_entries->setVisible(open);
     };
     connect(m_toggle, &QToolButton::toggled, this, showToggle);
@@ -86,8 +86,8 @@ QWidget* MarksReviewCard::entryLine(const MarksSheet& sheet, const QString& key,
 
     auto* choices = new QToolButton;
     choices->setToolTip(QStringLiteral("Choose the value to keep"));
-    choices->setIcon(theme::icon(QStringLiteral("more_vert"),
-                                 theme::toneColour(theme::Tone::Secondary)));
+    choices->setIcon(
+        theme::icon(QStringLiteral("more_vert"), theme::toneColour(theme::Tone::Secondary)));
     choices->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(choices);
     QAction* useDraft = menu->addAction(QStringLiteral("Use reviewed draft value"));

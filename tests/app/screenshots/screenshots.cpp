@@ -4,6 +4,7 @@
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "tests/support/marks_school.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
@@ -11,8 +12,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -95,6 +98,29 @@ TEST_F(Screenshots, WorkspaceShell) {
         menu->close();
     }
     shoot(teacher, QStringLiteral("shell-sheet"));
+}
+
+TEST_F(Screenshots, MarksEntry) {
+    const MarksSchool hill =
+        MarksSchool::create({QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"),
+                             QStringLiteral("Esi Owusu"), QStringLiteral("Yaw Darko")},
+                            QStringLiteral("Hill View Basic School"));
+    const QString period = hill.addPeriod(hill.termId);
+    hill.storeMark(period, hill.learnerIds.at(0), hill.classScoreId, QStringLiteral("24"));
+    hill.storeMark(period, hill.learnerIds.at(0), hill.examId, QStringLiteral("56"));
+    hill.storeMark(period, hill.learnerIds.at(1), hill.classScoreId, QStringLiteral("3"));
+    hill.storeMark(period, hill.learnerIds.at(1), hill.examId, QStringLiteral("47"));
+    AppWindow window(1280, 900);
+    window.signInAs(hill.teacher);
+    window.open(QStringLiteral("/marks?period=") + period);
+    waitUntil([&] { return showsText(window.page(), QStringLiteral("Learner marks")); });
+    for (QLineEdit* cell : window.page()->findChildren<QLineEdit*>()) {
+        if (cell->accessibleName() == QStringLiteral("Esi Owusu — Internal Assessment (IAS)"))
+            QTest::keyClicks(cell, QStringLiteral("27.5"));
+    }
+    shoot(window, QStringLiteral("marks-wide"));
+    window.resize(760, 900);
+    shoot(window, QStringLiteral("marks-narrow"));
 }
 
 } // namespace
