@@ -49,14 +49,19 @@ TEST_F(AssessmentServiceTest, TeachersSeeTheirScopesAndAdministratorsEveryScopeW
     EXPECT_TRUE(runTask(AssessmentService(*idle.client).teacherAssignments()).isEmpty());
 
     // Science has a period but no assignment; Mathematics has both and appears once.
-    const QString science = TestBackend::get()
-                                .sql(QStringLiteral("INSERT INTO public.subjects (school_id, name) "
-                                                    "VALUES ($1::uuid, 'Science') RETURNING id"),
-                                     {hill.school.id})
-                                .first()
-                                .toObject()
-                                .value(QStringLiteral("id"))
-                                .toString();
+    const QString science =
+        TestBackend::get()
+            .sql(QStringLiteral("INSERT INTO public.subjects (school_id, name, code) "
+                                "VALUES ($1::uuid, 'Science', 'SCI') RETURNING id"),
+                 {hill.school.id})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    TestBackend::get().sql(QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, "
+                                          "subject_id) VALUES ($1::uuid, $2::uuid, $3::uuid) "
+                                          "RETURNING id"),
+                           {hill.school.id, hill.classId, science});
     TestBackend::get().sql(
         QStringLiteral("INSERT INTO public.assessment_periods (school_id, "
                        "term_id, class_id, subject_id, scheme_id) VALUES "

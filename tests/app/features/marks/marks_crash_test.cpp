@@ -44,8 +44,15 @@ TEST(MarksCrash, MarksTypedBeforeTheProcessIsKilledComeBackAndSave) {
     teacher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     teacher.start(QStringLiteral(MARKS_TYPING_CHILD), {});
     ASSERT_TRUE(teacher.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return teacher.readAllStandardOutput().contains("typed"); },
-                          std::chrono::seconds(60)));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += teacher.readAllStandardOutput();
+            return said.contains("typed\n") || teacher.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60)))
+        << said.toStdString();
+    ASSERT_TRUE(said.contains("typed\n")) << said.toStdString();
     ::kill(pid_t(teacher.processId()), SIGKILL);
     ASSERT_TRUE(teacher.waitForFinished());
     EXPECT_EQ(teacher.exitStatus(), QProcess::CrashExit);

@@ -103,7 +103,7 @@ protected:
     }
     // Clicks "Save marks" and waits for the sentence it ends with.
     bool saves(const QString& outcome) {
-        if (SnackBar* shown = SnackBar::current(&window))
+        if (app::SnackBar* shown = app::SnackBar::current(&window))
             shown->hide();
         return clickText(&window, QStringLiteral("Save marks")) &&
                eventuallyShows(&window, outcome);

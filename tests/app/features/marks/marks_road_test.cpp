@@ -115,14 +115,16 @@ TEST(MarksRoad, OpensTheRoutePeriodOrTheFirstOpenPeriodOfTheFirstScope) {
     // A teacher outside the scope opens nothing of it; the administrator reaches the period.
     const StaffAccount outsider =
         hill.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Not Assigned"));
-    window.signInAs(outsider);
-    window.open(QStringLiteral("/marks?period=") + first);
-    EXPECT_TRUE(eventuallyShows(window.page(), QStringLiteral("Select a teaching assignment and "
-                                                              "assessment period to begin.")));
-    window.signInAs(hill.school.admin);
-    window.open(QStringLiteral("/marks?period=") + second);
+    AppWindow elsewhere;
+    elsewhere.signInAs(outsider);
+    elsewhere.open(QStringLiteral("/marks?period=") + first);
+    EXPECT_TRUE(eventuallyShows(elsewhere.page(), QStringLiteral("Select a teaching assignment and "
+                                                                 "assessment period to begin.")));
+    AppWindow office;
+    office.signInAs(hill.school.admin);
+    office.open(QStringLiteral("/marks?period=") + second);
     EXPECT_TRUE(waitUntil([&] {
-        QLineEdit* cell = markCell(window.page(), ama, classScoreTitle);
+        QLineEdit* cell = markCell(office.page(), ama, classScoreTitle);
         return cell && cell->text() == QStringLiteral("7");
     }));
 }

@@ -24,7 +24,10 @@ TEST(MarksTypingChild, TypesMarksThenWaitsToBeKilled) {
     window.signInAs(teacher);
     window.open(QStringLiteral("/marks?period=") + qEnvironmentVariable("MARKS_CHILD_PERIOD"));
     const QStringList marks = qEnvironmentVariable("MARKS_CHILD_MARKS").split(QLatin1Char('|'));
-    ASSERT_TRUE(waitUntil([&] { return markCell(window.page(), marks.at(0), classScoreTitle); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return markCell(window.page(), marks.at(0).section(QLatin1Char(';'), 0, 0),
+                        classScoreTitle);
+    }));
     // Each entry: learner, component title, mark.
     for (const QString& mark : marks) {
         const QStringList parts = mark.split(QLatin1Char(';'));
@@ -34,8 +37,8 @@ TEST(MarksTypingChild, TypesMarksThenWaitsToBeKilled) {
     waitUntil([] { return false; }, std::chrono::milliseconds(700));
     std::printf("typed\n");
     std::fflush(stdout);
-    QEventLoop forever;
-    forever.exec();
+    QEventLoop untilKilled;
+    untilKilled.exec();
 }
 
 } // namespace
