@@ -15,12 +15,12 @@ using backend::QueryBuilder;
 namespace {
 
 const QString profileColumns = QStringLiteral("id,school_id,role,full_name");
-const QString scopeColumns =
-    QStringLiteral("id,teacher_user_id,class_id,subject_id,academic_year_id,school_users(full_name),"
-                   "classes(name,level),subjects(name,code),academic_years(name)");
-const QString teacherScopeColumns =
-    QStringLiteral("id,teacher_user_id,class_id,subject_id,academic_year_id,school_users(full_name),"
-                   "classes(name,level),subjects(name,code),academic_years(name,is_current)");
+const QString scopeColumns = QStringLiteral(
+    "id,teacher_user_id,class_id,subject_id,academic_year_id,school_users(full_name),"
+    "classes(name,level),subjects(name,code),academic_years(name)");
+const QString teacherScopeColumns = QStringLiteral(
+    "id,teacher_user_id,class_id,subject_id,academic_year_id,school_users(full_name),"
+    "classes(name,level),subjects(name,code),academic_years(name,is_current)");
 const QString adminPeriodColumns =
     QStringLiteral("id,class_id,subject_id,classes(name,level),subjects(name,code),"
                    "terms(academic_year_id,academic_years(name,is_current))");
@@ -328,9 +328,8 @@ QCoro::Task<QJsonArray> AssessmentService::coreCompetences() {
         .execute();
 }
 
-QCoro::Task<QJsonObject> AssessmentService::saveBlueprint(QString periodId,
-                                                          BlueprintDetails details,
-                                                          QJsonArray items) {
+QCoro::Task<QJsonObject>
+AssessmentService::saveBlueprint(QString periodId, BlueprintDetails details, QJsonArray items) {
     BackendClient& client = m_client;
     co_await MySchool::resolve(client);
     const QJsonObject arguments{

@@ -1,7 +1,6 @@
 #include "app/core/state/mark_rules.h"
 
 #include <boost/multiprecision/cpp_int.hpp>
-
 #include <charconv>
 #include <cmath>
 
@@ -23,7 +22,8 @@ cpp_int powerOfTen(int exponent) {
 
 QString shortestText(double value, std::chars_format format) {
     char buffer[400];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, format);
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, format);
     return QString::fromLatin1(buffer, written.ptr - buffer);
 }
 
@@ -115,8 +115,8 @@ QString textOf(const QJsonObject& row, const QString& key) {
 
 bool isClassComponent(const QJsonObject& component) {
     const QString name = textOf(component, QStringLiteral("name")).toLower();
-    return name.contains(QLatin1String("class score")) || name.contains(QLatin1String("internal")) ||
-           name.contains(QLatin1String("sba"));
+    return name.contains(QLatin1String("class score")) ||
+           name.contains(QLatin1String("internal")) || name.contains(QLatin1String("sba"));
 }
 
 bool isExamComponent(const QJsonObject& component) {

@@ -118,8 +118,7 @@ std::optional<QJsonObject> MarksSheet::scoreRow(const QString& learnerId,
     return std::nullopt;
 }
 
-QJsonValue MarksSheet::storedUpdatedAt(const QString& learnerId,
-                                       const QString& componentId) const {
+QJsonValue MarksSheet::storedUpdatedAt(const QString& learnerId, const QString& componentId) const {
     const std::optional<QJsonObject> row = scoreRow(learnerId, componentId);
     if (!row || !row->contains(QStringLiteral("updated_at")))
         return QJsonValue::Null;

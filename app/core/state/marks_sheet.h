@@ -35,8 +35,7 @@ public:
 
     // Shows a period: each stored score fills its cell with its plain number; nothing is
     // unsaved and no entry waits for review.
-    void open(QJsonObject period, QJsonArray components, QJsonArray learners,
-              QJsonArray scoreRows);
+    void open(QJsonObject period, QJsonArray components, QJsonArray learners, QJsonArray scoreRows);
     void clear();
 
     bool hasPeriod() const { return !m_period.isEmpty(); }
@@ -48,8 +47,7 @@ public:
     const QJsonArray& scoreRows() const { return m_scoreRows; }
     std::optional<QJsonObject> component(const QString& componentId) const;
     std::optional<QJsonObject> learner(const QString& learnerId) const;
-    std::optional<QJsonObject> scoreRow(const QString& learnerId,
-                                        const QString& componentId) const;
+    std::optional<QJsonObject> scoreRow(const QString& learnerId, const QString& componentId) const;
 
     // The text of a cell: what was typed or loaded, else the stored score as a cell first
     // shows it, else empty.

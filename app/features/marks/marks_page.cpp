@@ -12,6 +12,7 @@
 #include "app/features/marks/marks_review_card.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -476,6 +477,22 @@ void MarksPage::cellEdited(const QString& key, const QString& text) {
     m_draftTimer.start();
 }
 
+QCoro::Task<void> MarksPage::whileSaving(std::function<QCoro::Task<void>()> action) {
+    QPointer<MarksPage> self(this);
+    m_saving = true;
+    refresh();
+    try {
+        co_await action();
+    } catch (...) {
+        if (self)
+            fail(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    refresh();
+}
+
 QCoro::Task<void> MarksPage::saveAll() {
     if (!m_sheet.hasPeriod() || m_sheet.unsavedKeys().isEmpty() || m_saving)
         co_return;
@@ -486,17 +503,14 @@ QCoro::Task<void> MarksPage::saveAll() {
         co_return;
     }
     const MarksSheet::SaveBatch batch = m_sheet.saveRows();
-    const QJsonArray rows = batch.rows;
     if (!batch.refusal.isEmpty()) {
         message(batch.refusal);
         co_return;
     }
-    QPointer<MarksPage> self(this);
-    const QStringList sentKeys = m_sheet.unsavedKeys();
-    const QString periodId = m_sheet.periodId();
-    m_saving = true;
-    refresh();
-    try {
+    PageAction save = [this, rows = batch.rows]() -> QCoro::Task<void> {
+        QPointer<MarksPage> self(this);
+        const QStringList sentKeys = m_sheet.unsavedKeys();
+        const QString periodId = m_sheet.periodId();
         co_await persistDraft();
         if (!self)
             co_return;
@@ -537,14 +551,8 @@ QCoro::Task<void> MarksPage::saveAll() {
             fail(rereadFailure);
         else
             message(QStringLiteral("Marks saved successfully."));
-    } catch (...) {
-        if (self)
-            fail(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    refresh();
+    };
+    co_await whileSaving(std::move(save));
 }
 
 QCoro::Task<void> MarksPage::submit() {
@@ -555,18 +563,16 @@ QCoro::Task<void> MarksPage::submit() {
             "Complete all required Class Score and Examination marks before submitting."));
         co_return;
     }
-    QPointer<MarksPage> self(this);
+    QPointer<MarksPage> shown(this);
     if (!m_sheet.unsavedKeys().isEmpty()) {
         co_await saveAll();
-        if (!self)
+        if (!shown)
             co_return;
     }
     if (!m_sheet.unsavedKeys().isEmpty() || !m_sheet.reviewEntries().isEmpty())
         co_return;
-    const QJsonObject period = m_sheet.period();
-    m_saving = true;
-    refresh();
-    try {
+    PageAction hand = [this, period = m_sheet.period()]() -> QCoro::Task<void> {
+        QPointer<MarksPage> self(this);
         const QString periodId = idOf(period);
         co_await m_service.submitPeriod(periodId);
         if (!self)
@@ -575,14 +581,8 @@ QCoro::Task<void> MarksPage::submit() {
         if (!self)
             co_return;
         message(QStringLiteral("Assessment submitted for review."));
-    } catch (...) {
-        if (self)
-            fail(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    refresh();
+    };
+    co_await whileSaving(std::move(hand));
 }
 
 void MarksPage::fillAssignments() {

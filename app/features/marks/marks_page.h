@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -54,6 +55,8 @@ private:
     QCoro::Task<void> persistDraft();
     void persistDraftLater();
     QCoro::Task<void> restoreDraft();
+    // Runs a save or a submission with entry closed and shows its failure.
+    QCoro::Task<void> whileSaving(std::function<QCoro::Task<void>()> action);
     QCoro::Task<void> saveAll();
     QCoro::Task<void> submit();
     QCoro::Task<void> resolveReview(QString key, bool useDraftValue);

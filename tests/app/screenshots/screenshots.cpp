@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -121,6 +123,9 @@ TEST_F(Screenshots, MarksEntry) {
     shoot(window, QStringLiteral("marks-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("marks-narrow"));
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("marks-narrow-grid"));
 }
 
 } // namespace
