@@ -43,6 +43,7 @@ QDoubleSpinBox:hover, QDateEdit:hover { border-color: {fieldBorderHover}; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus { border: 1.5px solid {primary}; }
 QLineEdit:disabled, QComboBox:disabled { color: {disabledText}; }
+QLineEdit[fieldStyle="compact"] { padding: 6px 10px; border-radius: 10px; }
 QLabel[role="fieldLabel"] { color: {secondaryText}; }
 
 QPushButton {
@@ -117,6 +118,7 @@ QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardB
 *[tone="error"] { color: {error}; }
 *[tone="success"] { color: {success}; }
 *[tone="danger"] { color: {danger}; }
+*[tone="warning"] { color: {warning}; }
 *[tone="onAccent"] { color: {onPrimary}; }
 *[tone="onHero"] { color: {onHero}; }
 *[tone="onHeroMuted"] { color: {onHeroMuted}; }
@@ -147,6 +149,9 @@ QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
 *[surface="darkTile"] { background: {darkTile}; border-radius: 19px; }
 *[surface="lightTile"] { background: {solidCard}; border-radius: 12px; }
 *[surface="chip"] { background: {translucentWhite}; border-radius: 16px; }
+QLabel[surface="pill"] {
+  background: {solidCard}; border: 1px solid {cardBorder}; border-radius: 12px; padding: 4px 12px;
+}
 *[surface="sidebar"] { background: {sidebar}; border-right: 1px solid {divider}; }
 *[surface="dialog"] { background: {modalPanel}; border-radius: 28px; }
 *[surface="sheet"] {
@@ -200,6 +205,7 @@ QString styleSheet() {
         {QStringLiteral("successContainer"), colors::successContainer},
         {QStringLiteral("successBorder"), colors::successBorder},
         {QStringLiteral("danger"), colors::danger},
+        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
         {QStringLiteral("warning"), colors::warning},

@@ -119,6 +119,8 @@ const char* surfaceName(Surface surface) {
         return "selectedTile";
     case Surface::AccentBox:
         return "accentBox";
+    case Surface::Pill:
+        return "pill";
     }
     return "card";
 }
@@ -209,6 +211,11 @@ void setButtonStyle(QPushButton* button, ButtonStyle style) {
         button->setProperty("variant", QVariant());
     else
         setStyleProperty(button, "variant", name);
+}
+
+void setFieldStyle(QWidget* field, FieldStyle style) {
+    setStyleProperty(field, "fieldStyle",
+                     style == FieldStyle::Compact ? QStringLiteral("compact") : QString());
 }
 
 QLabel* label(const QString& text, TextRole role, Tone tone, bool wrap) {

@@ -65,6 +65,12 @@ enum class Surface {
     Tile,         // a translucent rounded box inside a card: an item of a list, a figure
     SelectedTile, // the chosen item of a list of tiles, in the primary tint
     AccentBox,    // a box in the primary tint: notes, numbers, status
+    Pill,         // a small bordered label on a card: a status or a count
+};
+
+enum class FieldStyle {
+    Regular, // a form field
+    Compact, // a field among many, as in a grid of marks
 };
 
 enum class ButtonStyle {
@@ -81,6 +87,7 @@ void setTone(QWidget* widget, Tone tone);
 QColor toneColour(Tone tone);
 void setSurface(QWidget* widget, Surface surface);
 void setButtonStyle(QPushButton* button, ButtonStyle style);
+void setFieldStyle(QWidget* field, FieldStyle style);
 
 // A label with its role and tone; word-wrapped unless told otherwise.
 QLabel* label(const QString& text, TextRole role = TextRole::Body, Tone tone = Tone::Normal,

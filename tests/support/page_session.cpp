@@ -21,8 +21,11 @@ SchoolWithStaff SchoolWithStaff::create(const QString& name) {
     return made;
 }
 
-AppWindow::AppWindow(int width, int height) {
-    backend::BackendClient& client = useTestBackend();
+AppWindow::AppWindow(int width, int height)
+    : AppWindow(nullptr, width, height) {}
+
+AppWindow::AppWindow(storage::SecureStore* store, int width, int height) {
+    backend::BackendClient& client = useTestBackend(store);
     m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
     m_router = app::createAppRouter(true, m_lookup.get());
     auto* layout = new QVBoxLayout(&window);

@@ -9,6 +9,9 @@
 namespace velmora::router {
 class Router;
 }
+namespace velmora::storage {
+class SecureStore;
+}
 namespace velmora::app {
 class AccountLookup;
 class AppShell;
@@ -36,6 +39,9 @@ struct SchoolWithStaff {
 class AppWindow {
 public:
     explicit AppWindow(int width = 1100, int height = 760);
+    // The same with the secure store the application keeps its session and drafts in (not
+    // owned); an in-memory one when none is given.
+    AppWindow(storage::SecureStore* store, int width = 1100, int height = 760);
     ~AppWindow();
 
     // Signs the process-wide client in as the account, so pages act as that staff member.

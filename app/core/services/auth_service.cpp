@@ -4,6 +4,7 @@
 #include "app/core/routing/account_lookup.h"
 #include "app/core/services/device_notification_service.h"
 #include "app/core/services/marks_draft_service.h"
+#include "app/core/state/marks_draft_cleanup.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
@@ -88,6 +89,7 @@ QCoro::Task<void> AuthService::signOut() {
     const std::optional<Session> session = m_client.auth().currentSession();
     const QString userId = session ? session->user.id : QString();
     if (!userId.isEmpty()) {
+        MarksDraftCleanup::instance().announce(userId);
         try {
             MarksDraftService drafts(m_client.options().secureStore);
             co_await drafts.clearUser(userId);

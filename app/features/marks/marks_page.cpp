@@ -1,9 +1,694 @@
 #include "app/features/marks/marks_page.h"
 
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/marks_draft_service.h"
+#include "app/core/services/performance_trace.h"
+#include "app/core/state/mark_rules.h"
+#include "app/core/state/marks_draft_cleanup.h"
+#include "app/core/state/marks_selection.h"
+#include "app/features/marks/marks_grid.h"
+#include "app/features/marks/marks_period_summary.h"
+#include "app/features/marks/marks_restore_dialog.h"
+#include "app/features/marks/marks_review_card.h"
+#include "app/theme/styles.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_submit.h"
+#include "app/widgets/snack_bar.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <functional>
+
 namespace velmora::app {
 
+using mark_rules::textOf;
+
+namespace {
+
+const QString initialStatus =
+    QStringLiteral("Changes are saved to the server only when you select Save marks.");
+const QString draftSaved =
+    QStringLiteral("Device draft saved. Select Save marks to sync with the school.");
+const QString draftNotSaved =
+    QStringLiteral("Device draft could not be saved. Keep this page open and retry Save marks.");
+
+QString idOf(const QJsonValue& row) {
+    const QJsonValue id = row.toObject().value(QStringLiteral("id"));
+    return id.isString() ? id.toString() : mark_rules::plainNumber(id);
+}
+
+QStringList idsOf(const QJsonArray& rows, const QString& key) {
+    QStringList ids;
+    for (const QJsonValue& row : rows)
+        ids.append(textOf(row.toObject(), key));
+    return ids;
+}
+
+QWidget* card(QWidget* content) {
+    return new GlassCard(content, {QMargins(20, 18, 20, 18), {}, false, {}});
+}
+
+QWidget* messageCard(const QString& text) {
+    return card(theme::label(text, theme::TextRole::Body, theme::Tone::Secondary));
+}
+
+QWidget* progress() {
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(240);
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->addStretch(1);
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    return holder;
+}
+
+void clearLayout(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+}
+
+} // namespace
+
 MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
-    : TitledPage(parent)
-    , m_periodId(std::move(periodId)) {}
+    : QWidget(parent)
+    , m_periodId(std::move(periodId))
+    , m_statusText(initialStatus)
+    , m_pages(new QStackedWidget)
+    , m_saveButton(theme::button(QStringLiteral("Save marks")))
+    , m_submitButton(
+          theme::button(QStringLiteral("Submit for review"), theme::ButtonStyle::Outlined))
+    , m_status(theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Secondary))
+    , m_reviewHolder(new QVBoxLayout)
+    , m_assignmentChoice(new QComboBox)
+    , m_periodLabel(theme::label(QStringLiteral("Assessment period"), theme::TextRole::BodySmall,
+                                 theme::Tone::Secondary))
+    , m_periodChoice(new QComboBox)
+    , m_periodDetails(new QVBoxLayout)
+    , m_bodyHolder(new QVBoxLayout) {
+    m_draftTimer.setSingleShot(true);
+    m_draftTimer.setInterval(400);
+    connect(&m_draftTimer, &QTimer::timeout, this, [this] { persistDraftLater(); });
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(buildHeader());
+    column->addWidget(m_status);
+    m_reviewHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_reviewHolder);
+    column->addWidget(buildSelection());
+    m_bodyHolder->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_bodyHolder);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_pages->addWidget(progress());
+    m_pages->addWidget(scroll);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { saveAll(); });
+    connect(m_submitButton, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_assignmentChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < m_assignments.size())
+            chooseAssignment(m_assignments.at(index).toObject());
+    });
+    connect(m_periodChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && index < m_periods.size())
+            openPeriod(m_periods.at(index).toObject());
+    });
+    // Whenever the application leaves the foreground, what is typed goes to the device.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive)
+                    persistDraftLater();
+            });
+    // Sign-out deletes the user's drafts: write ours first, in that order.
+    connect(&MarksDraftCleanup::instance(), &MarksDraftCleanup::starting, this,
+            [this](const QString& userId) {
+                if (userId == m_userId)
+                    persistDraftLater();
+            });
+
+    showPeriod();
+    refresh();
+    load();
+}
+
+MarksPage::~MarksPage() {
+    m_closing = true;
+    // The cells are taken now; the write finishes on its own after the page is gone.
+    persistDraftLater();
+}
+
+QWidget* MarksPage::buildHeader() {
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(theme::label(QStringLiteral("Marks Entry"), theme::TextRole::PageTitle));
+    titles->addWidget(theme::label(QStringLiteral("Enter NaCCA-aligned results using the school’s "
+                                                  "30% IAS + 70% ETES model."),
+                                   theme::TextRole::Body, theme::Tone::Secondary));
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    actions->addWidget(m_saveButton);
+    actions->addWidget(m_submitButton);
+    actions->addStretch(1);
+
+    auto* header = new QWidget;
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addLayout(titles);
+    layout->addLayout(actions);
+    return header;
+}
+
+QWidget* MarksPage::buildSelection() {
+    m_assignmentChoice->setAccessibleName(QStringLiteral("Teaching assignment"));
+    m_periodChoice->setAccessibleName(QStringLiteral("Assessment period"));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(theme::label(QStringLiteral("Teaching assignment"),
+                                   theme::TextRole::BodySmall, theme::Tone::Secondary));
+    layout->addWidget(m_assignmentChoice);
+    layout->addSpacing(4);
+    layout->addWidget(m_periodLabel);
+    layout->addWidget(m_periodChoice);
+    m_periodDetails->setContentsMargins(0, 8, 0, 0);
+    m_periodDetails->setSpacing(14);
+    layout->addLayout(m_periodDetails);
+    return card(content);
+}
+
+bool MarksPage::entryOpen() const {
+    const QString status = m_sheet.hasPeriod() ? m_sheet.status() : QStringLiteral("open");
+    return status == QLatin1String("open") && !m_saving;
+}
+
+QString MarksPage::draftKey() const {
+    const QString periodId = m_sheet.periodId();
+    if (m_userId.isEmpty() || m_schoolId.isEmpty() || periodId.isEmpty())
+        return {};
+    return MarksDraftService::key(m_userId, m_schoolId, periodId);
+}
+
+void MarksPage::message(const QString& text) {
+    SnackBar::show(this, text);
+}
+
+void MarksPage::fail(const std::exception_ptr& error) {
+    message(FriendlyError::message(error));
+}
+
+QCoro::Task<void> MarksPage::load() {
+    std::function<QCoro::Task<void>()> job = [this]() -> QCoro::Task<void> {
+        QPointer<MarksPage> self(this);
+        co_await persistDraft();
+        if (!self)
+            co_return;
+        m_loading = true;
+        refresh();
+        try {
+            const std::optional<QJsonObject> profile = co_await m_service.profile();
+            if (!self)
+                co_return;
+            m_userId = m_service.signedInUserId();
+            m_schoolId = profile ? textOf(*profile, QStringLiteral("school_id")) : QString();
+            const QJsonArray assignments = co_await m_service.teacherAssignments();
+            if (!self)
+                co_return;
+            m_assignments = assignments;
+            const QString keptId = idOf(m_assignment);
+            std::optional<QJsonObject> chosen;
+            for (const QJsonValue& row : m_assignments) {
+                if (!keptId.isEmpty() && idOf(row) == keptId)
+                    chosen = row.toObject();
+            }
+            if (m_periodId && !m_assignments.isEmpty()) {
+                const std::optional<QJsonObject> wanted = co_await m_service.period(*m_periodId);
+                if (!self)
+                    co_return;
+                const std::optional<QJsonObject> covering =
+                    wanted ? marks_selection::scopeOfPeriod(m_assignments, *wanted) : std::nullopt;
+                if (covering)
+                    chosen = covering;
+            }
+            if (!chosen && !m_assignments.isEmpty())
+                chosen = m_assignments.first().toObject();
+            m_loading = false;
+            m_assignment = chosen.value_or(QJsonObject());
+            fillAssignments();
+            if (!chosen) {
+                m_periods = QJsonArray();
+                m_sheet.clear();
+                fillPeriods();
+                showPeriod();
+                refresh();
+                co_return;
+            }
+            refresh();
+            co_await chooseAssignment(*chosen, m_periodId);
+        } catch (...) {
+            if (!self)
+                co_return;
+            m_loading = false;
+            refresh();
+            fail(std::current_exception());
+        }
+    };
+    const QString label = QStringLiteral("marks.load");
+    co_await PerformanceTrace::measure(label, std::move(job));
+}
+
+QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
+                                              std::optional<QString> preferredPeriodId) {
+    QPointer<MarksPage> self(this);
+    co_await persistDraft();
+    if (!self)
+        co_return;
+    m_sheet.clear();
+    m_assignment = assignment;
+    m_loadingPeriod = true;
+    m_periods = QJsonArray();
+    fillAssignments();
+    fillPeriods();
+    showPeriod();
+    refresh();
+    try {
+        const QString classId = textOf(assignment, QStringLiteral("class_id"));
+        const QString subjectId = textOf(assignment, QStringLiteral("subject_id"));
+        const QString yearId = textOf(assignment, QStringLiteral("academic_year_id"));
+        const QJsonArray periods =
+            co_await m_service.periodsForAssignment(classId, subjectId, yearId);
+        if (!self)
+            co_return;
+        m_periods = periods;
+        fillPeriods();
+        const std::optional<QJsonObject> period =
+            marks_selection::periodToOpen(m_periods, preferredPeriodId);
+        if (period)
+            co_await openPeriod(*period);
+    } catch (...) {
+        if (self)
+            fail(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_loadingPeriod = false;
+    showPeriod();
+    refresh();
+}
+
+QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
+    QPointer<MarksPage> self(this);
+    co_await persistDraft();
+    if (!self)
+        co_return;
+    m_sheet.clearReview();
+    m_loadingPeriod = true;
+    showReview();
+    showPeriod();
+    refresh();
+    try {
+        const QString periodId = idOf(period);
+        const std::optional<QJsonObject> full = co_await m_service.period(periodId);
+        if (!self)
+            co_return;
+        if (!full || m_assignment.isEmpty()) {
+            m_loadingPeriod = false;
+            showPeriod();
+            refresh();
+            co_return;
+        }
+        const QJsonArray components = MarksSheet::displayOrder(
+            full->value(QStringLiteral("assessment_components")).toArray());
+        const QString classId = textOf(m_assignment, QStringLiteral("class_id"));
+        const QString yearId = textOf(m_assignment, QStringLiteral("academic_year_id"));
+        const QJsonArray learners = co_await m_service.enrolledStudents(classId, yearId);
+        if (!self)
+            co_return;
+        const QStringList learnerIds = idsOf(learners, QStringLiteral("student_id"));
+        const QStringList componentIds = idsOf(components, QStringLiteral("id"));
+        const QJsonArray scoreRows = co_await m_service.scores(periodId, learnerIds, componentIds);
+        if (!self)
+            co_return;
+        m_sheet.open(*full, components, learners, scoreRows);
+        m_loadingPeriod = false;
+        fillPeriods();
+        showPeriod();
+        showReview();
+        refresh();
+        co_await restoreDraft();
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_loadingPeriod = false;
+        showPeriod();
+        refresh();
+        fail(std::current_exception());
+    }
+}
+
+QCoro::Task<void> MarksPage::persistDraft() {
+    m_draftTimer.stop();
+    const QString key = draftKey();
+    if (key.isEmpty() || (m_sheet.unsavedKeys().isEmpty() && m_sheet.reviewEntries().isEmpty()))
+        co_return;
+    // Taken now, before anything is awaited: the newest request's cells win.
+    const QJsonObject cells = m_sheet.draftCells();
+    const QString userId = m_userId;
+    const QPointer<MarksPage> self(this);
+    SerialTasks::Job write = [key, cells, userId, self]() -> QCoro::Task<void> {
+        try {
+            // A draft is never written for another user than the one who typed it.
+            if (AssessmentService().signedInUserId() == userId) {
+                MarksDraftService drafts;
+                co_await drafts.write(key, cells);
+            }
+            if (self && !self->m_closing && self->draftKey() == key) {
+                self->m_statusText = draftSaved;
+                self->refresh();
+            }
+        } catch (...) {
+            if (self && !self->m_closing) {
+                self->m_statusText = draftNotSaved;
+                self->refresh();
+            }
+        }
+    };
+    co_await m_draftWrites.run(std::move(write));
+}
+
+void MarksPage::persistDraftLater() {
+    persistDraft();
+}
+
+QCoro::Task<void> MarksPage::restoreDraft() {
+    const QString key = draftKey();
+    if (key.isEmpty())
+        co_return;
+    QPointer<MarksPage> self(this);
+    std::optional<QJsonObject> draft;
+    try {
+        MarksDraftService drafts;
+        draft = co_await drafts.read(key);
+    } catch (...) {
+        if (self)
+            message(
+                QStringLiteral("Your device draft could not be read. Server marks are unchanged."));
+        co_return;
+    }
+    if (!self || !draft || !draft->value(QStringLiteral("cells")).isObject())
+        co_return;
+    if (m_sheet.status() != QLatin1String("open")) {
+        message(QStringLiteral("A device draft exists, but this assessment is locked. Ask your "
+                               "administrator to reopen it before editing."));
+        co_return;
+    }
+    const MarksRestoreDialog::Answer answer = co_await MarksRestoreDialog::ask(this);
+    if (!self || answer == MarksRestoreDialog::Answer::None || draftKey() != key)
+        co_return;
+    if (answer == MarksRestoreDialog::Answer::Discard) {
+        try {
+            MarksDraftService drafts;
+            co_await drafts.deleteDraft(key);
+        } catch (...) {
+            if (self)
+                fail(std::current_exception());
+        }
+        co_return;
+    }
+    m_sheet.restoreDraft(draft->value(QStringLiteral("cells")).toObject());
+    m_statusText = QStringLiteral("Draft restored. Review entries, then select Save marks.");
+    if (m_grid)
+        m_grid->refreshTexts();
+    showReview();
+    refresh();
+}
+
+QCoro::Task<void> MarksPage::resolveReview(QString key, bool useDraftValue) {
+    if (!entryOpen())
+        co_return;
+    m_sheet.resolveReview(key, useDraftValue);
+    if (m_grid)
+        m_grid->refreshTexts();
+    showReview();
+    refresh();
+    const QString draft = draftKey();
+    if (m_sheet.unsavedKeys().isEmpty() && m_sheet.reviewEntries().isEmpty() && !draft.isEmpty()) {
+        try {
+            MarksDraftService drafts;
+            co_await drafts.deleteDraft(draft);
+        } catch (...) {
+            // Nothing is left to keep; a stale draft only offers saved marks again.
+        }
+        co_return;
+    }
+    persistDraftLater();
+}
+
+void MarksPage::cellEdited(const QString& key, const QString& text) {
+    m_sheet.edit(key, text);
+    m_statusText = QStringLiteral("Unsaved marks — saving a device draft…");
+    refresh();
+    m_draftTimer.start();
+}
+
+QCoro::Task<void> MarksPage::whileSaving(std::function<QCoro::Task<void>()> action) {
+    QPointer<MarksPage> self(this);
+    m_saving = true;
+    refresh();
+    try {
+        co_await action();
+    } catch (...) {
+        if (self)
+            fail(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    refresh();
+}
+
+QCoro::Task<void> MarksPage::saveAll() {
+    if (!m_sheet.hasPeriod() || m_sheet.unsavedKeys().isEmpty() || m_saving)
+        co_return;
+    const QString status = m_sheet.status();
+    if (status != QLatin1String("open")) {
+        message(QStringLiteral("This assessment is ") + status +
+                QStringLiteral(" and cannot be edited."));
+        co_return;
+    }
+    const MarksSheet::SaveBatch batch = m_sheet.saveRows();
+    if (!batch.refusal.isEmpty()) {
+        message(batch.refusal);
+        co_return;
+    }
+    PageAction save = [this, rows = batch.rows]() -> QCoro::Task<void> {
+        QPointer<MarksPage> self(this);
+        const QStringList sentKeys = m_sheet.unsavedKeys();
+        const QString periodId = m_sheet.periodId();
+        co_await persistDraft();
+        if (!self)
+            co_return;
+        const QJsonObject stored = co_await m_service.saveMarksBatch(periodId, rows);
+        if (!self)
+            co_return;
+        // The stored state of every cell sent, with its new timestamp: from here on the cells
+        // are saved, whether or not the marks can be read back.
+        m_sheet.acceptSaved(stored, sentKeys);
+        std::exception_ptr rereadFailure;
+        try {
+            const QStringList learnerIds = idsOf(m_sheet.learners(), QStringLiteral("student_id"));
+            const QStringList componentIds = idsOf(m_sheet.components(), QStringLiteral("id"));
+            const QJsonArray reread = co_await m_service.scores(periodId, learnerIds, componentIds);
+            if (!self)
+                co_return;
+            m_sheet.replaceScoreRows(reread);
+        } catch (...) {
+            rereadFailure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        co_await m_draftWrites.idle();
+        if (!self)
+            co_return;
+        const QString key = draftKey();
+        if (!key.isEmpty() && m_sheet.reviewEntries().isEmpty() &&
+            m_sheet.unsavedKeys().isEmpty()) {
+            MarksDraftService drafts;
+            co_await drafts.deleteDraft(key);
+        }
+        if (!self)
+            co_return;
+        m_statusText = QStringLiteral("All marks saved to the school.");
+        if (m_grid)
+            m_grid->refreshTexts();
+        if (rereadFailure)
+            fail(rereadFailure);
+        else
+            message(QStringLiteral("Marks saved successfully."));
+    };
+    co_await whileSaving(std::move(save));
+}
+
+QCoro::Task<void> MarksPage::submit() {
+    if (!m_sheet.hasPeriod() || m_saving)
+        co_return;
+    if (!m_sheet.complete()) {
+        message(QStringLiteral(
+            "Complete all required Class Score and Examination marks before submitting."));
+        co_return;
+    }
+    QPointer<MarksPage> shown(this);
+    if (!m_sheet.unsavedKeys().isEmpty()) {
+        co_await saveAll();
+        if (!shown)
+            co_return;
+    }
+    if (!m_sheet.unsavedKeys().isEmpty() || !m_sheet.reviewEntries().isEmpty())
+        co_return;
+    PageAction hand = [this, period = m_sheet.period()]() -> QCoro::Task<void> {
+        QPointer<MarksPage> self(this);
+        const QString periodId = idOf(period);
+        co_await m_service.submitPeriod(periodId);
+        if (!self)
+            co_return;
+        co_await openPeriod(period);
+        if (!self)
+            co_return;
+        message(QStringLiteral("Assessment submitted for review."));
+    };
+    co_await whileSaving(std::move(hand));
+}
+
+void MarksPage::fillAssignments() {
+    const QSignalBlocker quiet(m_assignmentChoice);
+    m_assignmentChoice->clear();
+    int current = -1;
+    for (qsizetype i = 0; i < m_assignments.size(); ++i) {
+        const QJsonObject row = m_assignments.at(i).toObject();
+        m_assignmentChoice->addItem(marks_selection::scopeLabel(row));
+        if (!m_assignment.isEmpty() && idOf(row) == idOf(m_assignment))
+            current = int(i);
+    }
+    m_assignmentChoice->setCurrentIndex(current);
+}
+
+void MarksPage::fillPeriods() {
+    const QSignalBlocker quiet(m_periodChoice);
+    m_periodChoice->clear();
+    int current = -1;
+    const QString openId = m_sheet.periodId();
+    for (qsizetype i = 0; i < m_periods.size(); ++i) {
+        const QJsonObject row = m_periods.at(i).toObject();
+        m_periodChoice->addItem(marks_selection::periodLabel(row));
+        if (!openId.isEmpty() && idOf(row) == openId)
+            current = int(i);
+    }
+    m_periodChoice->setCurrentIndex(current);
+}
+
+void MarksPage::showPeriod() {
+    clearLayout(m_periodDetails);
+    clearLayout(m_bodyHolder);
+    m_grid = nullptr;
+    m_summary = nullptr;
+    if (m_sheet.hasPeriod()) {
+        m_summary = new MarksPeriodSummary(m_sheet, m_assignment);
+        m_periodDetails->addWidget(m_summary);
+    }
+    if (m_loadingPeriod) {
+        m_bodyHolder->addWidget(progress());
+    } else if (!m_sheet.hasPeriod()) {
+        m_bodyHolder->addWidget(messageCard(QStringLiteral(
+            "Select a teaching assignment and assessment period to begin. School admins can also "
+            "select existing periods without a teacher assignment.")));
+    } else if (m_sheet.learners().isEmpty()) {
+        m_bodyHolder->addWidget(messageCard(QStringLiteral(
+            "No learners are enrolled in this class for the selected academic year.")));
+    } else {
+        m_grid = new MarksGrid(m_sheet);
+        connect(m_grid, &MarksGrid::edited, this, &MarksPage::cellEdited);
+        m_bodyHolder->addWidget(card(m_grid));
+    }
+}
+
+void MarksPage::showReview() {
+    clearLayout(m_reviewHolder);
+    if (m_sheet.reviewEntries().isEmpty())
+        return;
+    auto* review = new MarksReviewCard(m_sheet, entryOpen());
+    connect(review, &MarksReviewCard::resolved, this,
+            [this](const QString& key, bool useDraftValue) { resolveReview(key, useDraftValue); });
+    m_reviewHolder->addWidget(review);
+}
+
+void MarksPage::refresh() {
+    m_pages->setCurrentIndex(m_loading ? 0 : 1);
+    const bool open = entryOpen();
+    const bool hasPeriod = m_sheet.hasPeriod();
+    m_status->setText(m_statusText);
+    m_saveButton->setText(m_saving ? QStringLiteral("Saving…") : QStringLiteral("Save marks"));
+    m_saveButton->setEnabled(hasPeriod && open && !m_sheet.unsavedKeys().isEmpty());
+    m_submitButton->setVisible(hasPeriod && open);
+    m_submitButton->setEnabled(m_sheet.complete());
+    const bool choosing = !m_loadingPeriod && !m_saving;
+    m_assignmentChoice->setEnabled(choosing);
+    m_periodChoice->setEnabled(choosing);
+    m_periodLabel->setVisible(!m_periods.isEmpty());
+    m_periodChoice->setVisible(!m_periods.isEmpty());
+    if (m_summary)
+        m_summary->refreshCounts();
+    if (m_grid) {
+        m_grid->setEditable(open);
+        m_grid->refreshFigures();
+    }
+}
+
+void MarksPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWidget* shown = window();
+    if (shown != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = shown;
+        shown->installEventFilter(this);
+    }
+}
+
+bool MarksPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow) {
+        const QEvent::Type type = event->type();
+        const bool minimised = type == QEvent::WindowStateChange &&
+                               m_watchedWindow->windowState().testFlag(Qt::WindowMinimized);
+        if (type == QEvent::WindowDeactivate || type == QEvent::Close || minimised)
+            persistDraftLater();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace velmora::app

@@ -1,20 +1,106 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/services/assessment_service.h"
+#include "app/core/state/marks_sheet.h"
+#include "app/core/state/serial_tasks.h"
 
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The mark entry page; periodId is the assessment period to open first.
-class MarksPage : public TitledPage {
+class MarksGrid;
+class MarksPeriodSummary;
+
+// Mark entry: the teacher picks a teaching scope and one of its assessment periods, types raw
+// marks against each component, and saves them to the school or submits the period. Typed marks
+// that are not saved yet are kept as a device draft (400 ms after the last change, when the
+// window is deactivated, minimised or closed, when the page goes and at sign-out) and offered
+// again when the period opens, so a crash or a closed window never loses them. periodId is the
+// assessment period to open first.
+class MarksPage : public QWidget {
     Q_OBJECT
 public:
     explicit MarksPage(std::optional<QString> periodId, QWidget* parent = nullptr);
+    ~MarksPage() override;
+
     const std::optional<QString>& periodId() const { return m_periodId; }
 
+    // Reads the scopes again and opens the chosen scope and period.
+    QCoro::Task<void> load();
+    QCoro::Task<void> chooseAssignment(QJsonObject assignment,
+                                       std::optional<QString> preferredPeriodId = {});
+    QCoro::Task<void> openPeriod(QJsonObject period);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Whether marks may be edited, imported, saved and submitted now.
+    bool entryOpen() const;
+    QString draftKey() const;
+    QCoro::Task<void> persistDraft();
+    void persistDraftLater();
+    QCoro::Task<void> restoreDraft();
+    // Runs a save or a submission with entry closed and shows its failure.
+    QCoro::Task<void> whileSaving(std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> saveAll();
+    QCoro::Task<void> submit();
+    QCoro::Task<void> resolveReview(QString key, bool useDraftValue);
+    void cellEdited(const QString& key, const QString& text);
+    void message(const QString& text);
+    void fail(const std::exception_ptr& error);
+
+    QWidget* buildHeader();
+    QWidget* buildSelection();
+    void showPeriod();
+    void showReview();
+    void refresh();
+    void fillAssignments();
+    void fillPeriods();
+
     std::optional<QString> m_periodId;
+    AssessmentService m_service;
+    QString m_userId;
+    QString m_schoolId;
+    QJsonArray m_assignments;
+    QJsonObject m_assignment;
+    QJsonArray m_periods;
+    MarksSheet m_sheet;
+    QString m_statusText;
+    bool m_loading = true;
+    bool m_loadingPeriod = false;
+    bool m_saving = false;
+    bool m_closing = false;
+    QTimer m_draftTimer;
+    SerialTasks m_draftWrites;
+
+    QStackedWidget* m_pages;
+    QPushButton* m_saveButton;
+    QPushButton* m_submitButton;
+    QLabel* m_status;
+    QVBoxLayout* m_reviewHolder;
+    QComboBox* m_assignmentChoice;
+    QLabel* m_periodLabel;
+    QComboBox* m_periodChoice;
+    QVBoxLayout* m_periodDetails;
+    QVBoxLayout* m_bodyHolder;
+    QPointer<MarksGrid> m_grid;
+    QPointer<MarksPeriodSummary> m_summary;
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace velmora::app

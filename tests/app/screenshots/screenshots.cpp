@@ -6,6 +6,7 @@
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "tests/support/exam_school.h"
+#include "tests/support/marks_school.h"
 #include "tests/support/page_session.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
@@ -14,8 +15,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -146,6 +151,32 @@ TEST_F(Screenshots, Examinations) {
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Add manual question")); }));
     shoot(window, QStringLiteral("exams-question-dialog"));
+}
+
+TEST_F(Screenshots, MarksEntry) {
+    const MarksSchool hill =
+        MarksSchool::create({QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"),
+                             QStringLiteral("Esi Owusu"), QStringLiteral("Yaw Darko")},
+                            QStringLiteral("Hill View Basic School"));
+    const QString period = hill.addPeriod(hill.termId);
+    hill.storeMark(period, hill.learnerIds.at(0), hill.classScoreId, QStringLiteral("24"));
+    hill.storeMark(period, hill.learnerIds.at(0), hill.examId, QStringLiteral("56"));
+    hill.storeMark(period, hill.learnerIds.at(1), hill.classScoreId, QStringLiteral("3"));
+    hill.storeMark(period, hill.learnerIds.at(1), hill.examId, QStringLiteral("47"));
+    AppWindow window(1280, 900);
+    window.signInAs(hill.teacher);
+    window.open(QStringLiteral("/marks?period=") + period);
+    waitUntil([&] { return showsText(window.page(), QStringLiteral("Learner marks")); });
+    for (QLineEdit* cell : window.page()->findChildren<QLineEdit*>()) {
+        if (cell->accessibleName() == QStringLiteral("Esi Owusu — Internal Assessment (IAS)"))
+            QTest::keyClicks(cell, QStringLiteral("27.5"));
+    }
+    shoot(window, QStringLiteral("marks-wide"));
+    window.resize(760, 900);
+    shoot(window, QStringLiteral("marks-narrow"));
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("marks-narrow-grid"));
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+namespace velmora::app {
+
+class MarksSheet;
+
+// The marks grid of an opened period: one row per learner with a mark cell per component, the
+// weighted preview out of 100 and its grade band. It shows the sheet it is given and reports
+// each change a user makes to a cell; the page keeps the sheet.
+class MarksGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarksGrid(const MarksSheet& sheet, QWidget* parent = nullptr);
+
+    // Cells can be edited only while entry is open.
+    void setEditable(bool editable);
+    // Totals, grades and the unsaved count from the sheet's texts.
+    void refreshFigures();
+    // The cells show the sheet's texts again (after a restore, a review choice or a re-read).
+    void refreshTexts();
+
+signals:
+    void edited(const QString& key, const QString& text);
+
+private:
+    QWidget* markCell(const QString& key, const QString& suffix, const QString& name);
+    void focusAfter(QLineEdit* field);
+
+    const MarksSheet& m_sheet;
+    QLabel* m_unsaved;
+    QHash<QString, QLineEdit*> m_fields;
+    QList<QLineEdit*> m_order;
+    QHash<QString, QLabel*> m_totals;
+    QHash<QString, QLabel*> m_grades;
+};
+
+} // namespace velmora::app

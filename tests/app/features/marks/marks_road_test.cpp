@@ -1,0 +1,133 @@
+// Mark entry's main road through the running application against the local backend: an
+// administrator creates a period, the teacher opens /marks, types, is refused an invalid mark,
+// saves and submits; the submitted period is read-only.
+#include "app/core/services/assessment_service.h"
+#include "tests/app/features/marks/marks_page_support.h"
+#include "tests/support/marks_school.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+const QString ama = QStringLiteral("Ama Mensah");
+const QString kofi = QStringLiteral("Kofi Boateng");
+
+QPushButton* button(QWidget* page, const QString& text) {
+    for (QWidget* widget : findWidgetsByText(page, text)) {
+        if (auto* found = qobject_cast<QPushButton*>(widget))
+            return found;
+    }
+    return nullptr;
+}
+
+TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
+    const MarksSchool hill = MarksSchool::create({ama, kofi});
+    runTask(app::AssessmentService(*hill.school.admin.client)
+                .createPeriod(hill.assignmentId, hill.schemeId, hill.termId));
+    const QString period =
+        runTask(app::AssessmentService(*hill.teacher.client)
+                    .periodsForAssignment(hill.classId, hill.subjectId, hill.yearId))
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+
+    AppWindow window;
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(eventuallyShows(page, QStringLiteral("0/4 marks entered")));
+    for (const char* shown : {"Marks Entry", "CCP · Key Phase 4", "IAS 30% + ETES 70%", "OPEN",
+                              "Internal Assessment (IAS) · max 30.0", "Scheme weight: 100%.",
+                              "Learner marks", "Total /100"})
+        EXPECT_TRUE(showsText(page, QString::fromUtf8(shown))) << shown;
+    EXPECT_FALSE(button(page, QStringLiteral("Save marks"))->isEnabled());
+    EXPECT_FALSE(button(page, QStringLiteral("Submit for review"))->isEnabled());
+
+    typeMark(page, ama, classScoreTitle, QStringLiteral("24"));
+    typeMark(page, ama, examTitle, QStringLiteral("56"));
+    typeMark(page, kofi, classScoreTitle, QStringLiteral("31"));
+    typeMark(page, kofi, examTitle, QStringLiteral("70"));
+    EXPECT_TRUE(showsText(page, QStringLiteral("80.0")));
+    EXPECT_TRUE(showsText(page, QStringLiteral("Grade 2")));
+    EXPECT_TRUE(showsText(page, QStringLiteral("3/4 marks entered")));
+    EXPECT_TRUE(showsText(page, QStringLiteral("4 unsaved")));
+    EXPECT_TRUE(eventuallyShows(page, QStringLiteral("Device draft saved. Select Save marks to "
+                                                     "sync with the school.")));
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("Save marks")));
+    EXPECT_TRUE(eventuallyShows(&window.window,
+                                QStringLiteral("Invalid mark for Class Score (SBA). Use 0–30.0.")));
+    EXPECT_TRUE(hill.storedMarks(period).isEmpty());
+
+    typeMark(page, kofi, classScoreTitle, QStringLiteral("29.5"));
+    ASSERT_TRUE(clickText(page, QStringLiteral("Save marks")));
+    ASSERT_TRUE(eventuallyShows(&window.window, QStringLiteral("Marks saved successfully.")));
+    EXPECT_TRUE(showsText(page, QStringLiteral("All marks saved to the school.")));
+    EXPECT_FALSE(showsText(page, QStringLiteral("unsaved")));
+    const QMap<QString, QString> stored = hill.storedMarks(period);
+    const auto cellOf = [&](int learner, const QString& component) {
+        return hill.learnerIds.at(learner) + QStringLiteral("::") + component;
+    };
+    EXPECT_EQ(stored.value(cellOf(0, hill.classScoreId)), QStringLiteral("24"));
+    EXPECT_EQ(stored.value(cellOf(0, hill.examId)), QStringLiteral("56"));
+    EXPECT_EQ(stored.value(cellOf(1, hill.classScoreId)), QStringLiteral("29.5"));
+    EXPECT_EQ(stored.value(cellOf(1, hill.examId)), QStringLiteral("70"));
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("Submit for review")));
+    ASSERT_TRUE(
+        eventuallyShows(&window.window, QStringLiteral("Assessment submitted for review.")));
+    EXPECT_EQ(hill.periodStatus(period), QStringLiteral("submitted"));
+    EXPECT_TRUE(eventuallyShows(page, QStringLiteral("SUBMITTED")));
+    EXPECT_EQ(button(page, QStringLiteral("Submit for review")), nullptr);
+    EXPECT_FALSE(markCell(page, ama, classScoreTitle)->isEnabled());
+    EXPECT_EQ(markCell(page, kofi, classScoreTitle)->text(), QStringLiteral("29.5"));
+}
+
+TEST(MarksRoad, OpensTheRoutePeriodOrTheFirstOpenPeriodOfTheFirstScope) {
+    const MarksSchool hill = MarksSchool::create({ama});
+    const QString first = hill.addPeriod(hill.termId);
+    const QString second = hill.addPeriod(hill.secondTermId);
+    hill.storeMark(first, hill.learnerIds.at(0), hill.classScoreId, QStringLiteral("12.5"));
+    hill.storeMark(second, hill.learnerIds.at(0), hill.classScoreId, QStringLiteral("7"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.assessment_periods SET status = "
+                                          "'submitted' WHERE id = $1::uuid RETURNING id"),
+                           {first});
+
+    AppWindow window;
+    window.signInAs(hill.teacher);
+    window.open(QStringLiteral("/marks"));
+    ASSERT_TRUE(waitUntil([&] { return markCell(window.page(), ama, classScoreTitle); }));
+    EXPECT_EQ(markCell(window.page(), ama, classScoreTitle)->text(), QStringLiteral("7"))
+        << "the open period comes first";
+
+    window.open(QStringLiteral("/marks?period=") + first);
+    ASSERT_TRUE(eventuallyShows(window.page(), QStringLiteral("SUBMITTED")));
+    EXPECT_EQ(markCell(window.page(), ama, classScoreTitle)->text(), QStringLiteral("12.5"));
+
+    // A teacher outside the scope opens nothing of it; the administrator reaches the period.
+    const StaffAccount outsider =
+        hill.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Not Assigned"));
+    AppWindow elsewhere;
+    elsewhere.signInAs(outsider);
+    elsewhere.open(QStringLiteral("/marks?period=") + first);
+    EXPECT_TRUE(eventuallyShows(elsewhere.page(), QStringLiteral("Select a teaching assignment and "
+                                                                 "assessment period to begin.")));
+    AppWindow office;
+    office.signInAs(hill.school.admin);
+    office.open(QStringLiteral("/marks?period=") + second);
+    EXPECT_TRUE(waitUntil([&] {
+        QLineEdit* cell = markCell(office.page(), ama, classScoreTitle);
+        return cell && cell->text() == QStringLiteral("7");
+    }));
+}
+
+} // namespace
+} // namespace velmora::test
