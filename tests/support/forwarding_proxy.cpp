@@ -12,8 +12,8 @@ namespace {
 
 // Headers that belong to one hop of the connection, not to the request or answer.
 bool belongsToHop(const QByteArray& lowerCaseName) {
-    static const QSet<QByteArray> names{"host",       "content-length",    "connection",
-                                        "keep-alive", "transfer-encoding", "content-encoding",
+    static const QSet<QByteArray> names{"host",           "content-length",    "connection",
+                                        "keep-alive",     "transfer-encoding", "content-encoding",
                                         "accept-encoding"};
     return names.contains(lowerCaseName);
 }

@@ -1,5 +1,7 @@
 #include "tests/support/results_school.h"
 
+#include "platform/backend/backend_client.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 
 #include <QJsonArray>
@@ -29,9 +31,10 @@ ResultsSchool ResultsSchool::create(const QString& name, const QStringList& lear
                                       "VALUES ($1::uuid, 'Term 1') RETURNING id"),
                        {made.year});
     made.classId = made.school.addClass(QStringLiteral("Basic 7"), 7);
-    const QString subject = QStringLiteral(
-        "INSERT INTO public.subjects (school_id, name, code) VALUES ($1::uuid, $2, $3) RETURNING id");
-    made.mathematics = insert(subject, {school, QStringLiteral("Mathematics"), QStringLiteral("MATH")});
+    const QString subject = QStringLiteral("INSERT INTO public.subjects (school_id, name, code) "
+                                           "VALUES ($1::uuid, $2, $3) RETURNING id");
+    made.mathematics =
+        insert(subject, {school, QStringLiteral("Mathematics"), QStringLiteral("MATH")});
     made.science = insert(subject, {school, QStringLiteral("Science"), QStringLiteral("SCI")});
     TestBackend::get().sql(
         QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, subject_id) "
@@ -51,7 +54,8 @@ ResultsSchool ResultsSchool::create(const QString& name, const QStringList& lear
         made.learners.append(id);
     }
     const QString period = QStringLiteral(
-        "INSERT INTO public.assessment_periods (school_id, term_id, class_id, subject_id, scheme_id) "
+        "INSERT INTO public.assessment_periods (school_id, term_id, class_id, subject_id, "
+        "scheme_id) "
         "SELECT $1::uuid, $2::uuid, $3::uuid, $4::uuid, id FROM public.assessment_schemes "
         "WHERE school_id = $1::uuid AND kind = 'sba_30_70' RETURNING id");
     made.mathematicsPeriod = insert(period, {school, made.term, made.classId, made.mathematics});
@@ -65,16 +69,21 @@ void ResultsSchool::mark(const QString& period, int learner, std::optional<doubl
     for (const auto& [sequence, score] : marks) {
         if (!score)
             continue;
-        insert(QStringLiteral(
-                   "INSERT INTO public.scores "
-                   "(school_id, assessment_period_id, student_id, component_id, raw_score) "
-                   "SELECT p.school_id, p.id, $2::uuid, c.id, $4::numeric "
-                   "FROM public.assessment_periods p JOIN public.assessment_components c "
-                   "ON c.scheme_id = p.scheme_id AND c.sequence_no = $3::integer "
-                   "WHERE p.id = $1::uuid RETURNING id"),
-               {period, learners.at(learner), QString::number(sequence),
-                QString::number(*score, 'g', 10)});
+        insert(
+            QStringLiteral("INSERT INTO public.scores "
+                           "(school_id, assessment_period_id, student_id, component_id, raw_score) "
+                           "SELECT p.school_id, p.id, $2::uuid, c.id, $4::numeric "
+                           "FROM public.assessment_periods p JOIN public.assessment_components c "
+                           "ON c.scheme_id = p.scheme_id AND c.sequence_no = $3::integer "
+                           "WHERE p.id = $1::uuid RETURNING id"),
+            {period, learners.at(learner), QString::number(sequence),
+             QString::number(*score, 'g', 10)});
     }
+}
+
+void ResultsSchool::calculate(const QString& period) const {
+    const QJsonObject args{{QStringLiteral("p_period_id"), period}};
+    runTask(school.admin.client->rpc(QStringLiteral("recalculate_assessment_period"), args));
 }
 
 void ResultsSchool::setStatus(const QString& period, const QString& status) const {
@@ -92,15 +101,16 @@ QString ResultsSchool::status(const QString& period) const {
 }
 
 void ResultsSchool::addGuardian(int learner, const QString& phone) const {
-    const QString account = insert(
-        QStringLiteral("INSERT INTO public.portal_access "
-                       "(school_id, email, phone, sms_opt_in, full_name, role, status) "
-                       "VALUES ($1::uuid, $2, $3, true, 'Guardian', 'guardian', 'active') "
-                       "RETURNING id"),
-        {school.id, TestBackend::uniqueEmail(QStringLiteral("guardian")), phone});
-    insert(QStringLiteral("INSERT INTO public.portal_access_students (portal_access_id, student_id) "
-                          "VALUES ($1::uuid, $2::uuid) RETURNING portal_access_id AS id"),
-           {account, learners.at(learner)});
+    const QString account =
+        insert(QStringLiteral("INSERT INTO public.portal_access "
+                              "(school_id, email, phone, sms_opt_in, full_name, role, status) "
+                              "VALUES ($1::uuid, $2, $3, true, 'Guardian', 'guardian', 'active') "
+                              "RETURNING id"),
+               {school.id, TestBackend::uniqueEmail(QStringLiteral("guardian")), phone});
+    insert(
+        QStringLiteral("INSERT INTO public.portal_access_students (portal_access_id, student_id) "
+                       "VALUES ($1::uuid, $2::uuid) RETURNING portal_access_id AS id"),
+        {account, learners.at(learner)});
 }
 
 int ResultsSchool::outboxMessages(const QString& requestKey) const {

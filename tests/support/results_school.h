@@ -29,6 +29,8 @@ struct ResultsSchool {
     // Stores a learner's marks in a period; a missing mark is left out.
     void mark(const QString& period, int learner, std::optional<double> classScore,
               std::optional<double> exam) const;
+    // Has the backend calculate the period's results, as its administrator.
+    void calculate(const QString& period) const;
     // Sets a period's status as the mark entry would have left it ("submitted", ...).
     void setStatus(const QString& period, const QString& status) const;
     QString status(const QString& period) const;

@@ -108,8 +108,7 @@ QCoro::Task<void> ResultsService::calculate(QString periodId) {
 }
 
 QCoro::Task<void> ResultsService::approve(QString periodId) {
-    co_await adminProcedure(QStringLiteral("approve_assessment_period"), periodId,
-                            approveRefusal);
+    co_await adminProcedure(QStringLiteral("approve_assessment_period"), periodId, approveRefusal);
 }
 
 QCoro::Task<void> ResultsService::reopen(QString periodId) {

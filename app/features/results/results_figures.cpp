@@ -90,7 +90,8 @@ SmsQuestion smsQuestion(const QJsonObject& preview) {
         QStringLiteral("Estimated SMS units: ") +
             QString::number(wholeNumber(preview, QStringLiteral("estimatedSmsUnits"))),
         QString(),
-        QStringLiteral("Parents receive only a notification to sign into the portal, not scores. ") +
+        QStringLiteral(
+            "Parents receive only a notification to sign into the portal, not scores. ") +
             (senderApproved
                  ? QStringLiteral("Sending is enabled, subject to gateway configuration.")
                  : QStringLiteral("Hubtel Sender ID approval is pending. Preview only."))};
@@ -100,9 +101,10 @@ SmsQuestion smsQuestion(const QJsonObject& preview) {
 }
 
 QString smsSubmittedText(const QJsonObject& reply) {
-    return QStringLiteral("SMS submissions: ") + valueText(reply.value(QStringLiteral("submitted"))) +
-           QStringLiteral("; failed: ") + valueText(reply.value(QStringLiteral("failed"))) +
-           QStringLiteral("; duplicates: ") + valueText(reply.value(QStringLiteral("duplicates"))) +
+    return QStringLiteral("SMS submissions: ") +
+           valueText(reply.value(QStringLiteral("submitted"))) + QStringLiteral("; failed: ") +
+           valueText(reply.value(QStringLiteral("failed"))) + QStringLiteral("; duplicates: ") +
+           valueText(reply.value(QStringLiteral("duplicates"))) +
            QStringLiteral(". Delivery is not confirmed.");
 }
 

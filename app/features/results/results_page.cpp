@@ -11,6 +11,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/loading_view.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -34,19 +34,9 @@ namespace {
 
 const QString approvedStatus = QStringLiteral("approved");
 
-QWidget* progressView() {
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    layout->addWidget(progress, 0, Qt::AlignCenter);
-    return view;
-}
-
 GlassCard* card(QWidget* child) {
-    return new GlassCard(child, GlassCardOptions{QMargins(18, 18, 18, 18), std::nullopt, false, {}});
+    return new GlassCard(child,
+                         GlassCardOptions{QMargins(18, 18, 18, 18), std::nullopt, false, {}});
 }
 
 } // namespace
@@ -62,7 +52,7 @@ ResultsPage::ResultsPage(std::optional<QString> periodId, QWidget* parent)
     outer->addWidget(m_stack);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(progressView());
+    m_stack->addWidget(loadingView());
     m_stack->addWidget(m_scroll);
     m_layout = layoutFor(width());
     render();
@@ -131,7 +121,9 @@ QCoro::Task<void> ResultsPage::load() {
         }
         if (!selected && !periods.isEmpty())
             selected = periods.first().toObject().value(QStringLiteral("id")).toString();
-        const QJsonArray results = selected ? co_await service.results(*selected) : QJsonArray();
+        QJsonArray results;
+        if (selected)
+            results = co_await service.results(*selected);
         if (!ticket.isLatest())
             co_return;
         m_resultReads.invalidate();
@@ -187,38 +179,38 @@ QCoro::Task<void> ResultsPage::calculate() {
 QCoro::Task<void> ResultsPage::approve() {
     if (!m_selected || !m_admin)
         co_return;
-    const QString periodId = *m_selected;
-    QPointer<ResultsPage> self(this);
-    const bool confirmed = co_await DialogBase::ask(
-        this, QStringLiteral("Approve results?"),
-        QStringLiteral("Approved results are treated as final for reporting. You can reopen them "
-                       "later from the administration workflow."),
-        QStringLiteral("Approve"));
-    if (!self || !confirmed)
-        co_return;
-    PageAction approve = [periodId]() -> QCoro::Task<void> {
+    PageAction approve = [periodId = *m_selected]() -> QCoro::Task<void> {
         co_await ResultsService().approve(periodId);
     };
-    if (co_await submit(this, feedback(), std::move(approve)))
-        co_await load();
+    co_await confirmThenRun(
+        QStringLiteral("Approve results?"),
+        QStringLiteral("Approved results are treated as final for reporting. You can reopen them "
+                       "later from the administration workflow."),
+        QStringLiteral("Approve"), std::move(approve));
 }
 
 QCoro::Task<void> ResultsPage::reopen() {
     if (!m_selected || !m_admin)
         co_return;
-    const QString periodId = *m_selected;
-    QPointer<ResultsPage> self(this);
-    const bool confirmed = co_await DialogBase::ask(
-        this, QStringLiteral("Reopen assessment?"),
-        QStringLiteral("The period will return to open status so marks can be edited. "
-                       "Recalculation will be required before approval."),
-        QStringLiteral("Reopen"));
-    if (!self || !confirmed)
-        co_return;
-    PageAction reopen = [periodId]() -> QCoro::Task<void> {
+    PageAction reopen = [periodId = *m_selected]() -> QCoro::Task<void> {
         co_await ResultsService().reopen(periodId);
     };
-    if (co_await submit(this, feedback(), std::move(reopen)))
+    co_await confirmThenRun(
+        QStringLiteral("Reopen assessment?"),
+        QStringLiteral("The period will return to open status so marks can be edited. "
+                       "Recalculation will be required before approval."),
+        QStringLiteral("Reopen"), std::move(reopen));
+}
+
+// Asks first; a click outside the question counts as no. A change of the period's state ends
+// with a full load.
+QCoro::Task<void> ResultsPage::confirmThenRun(QString title, QString message, QString confirmText,
+                                              PageAction action) {
+    QPointer<ResultsPage> self(this);
+    const bool confirmed = co_await DialogBase::ask(this, title, message, confirmText);
+    if (!self || !confirmed)
+        co_return;
+    if (co_await submit(this, feedback(), std::move(action)))
         co_await load();
 }
 
@@ -342,7 +334,8 @@ QWidget* ResultsPage::header() {
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new PageTitle(this, theme::TextRole::PageTitle), 1);
     auto* refresh = new QToolButton;
-    refresh->setIcon(theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
+    refresh->setIcon(
+        theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
     refresh->setIconSize(QSize(22, 22));
     refresh->setToolTip(QStringLiteral("Refresh"));
     refresh->setAccessibleName(QStringLiteral("Refresh"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/state/latest_request.h"
+#include "app/widgets/page_submit.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -15,8 +16,6 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora::app {
-
-struct SubmitFeedback;
 
 // Where staff pick an assessment period, have the backend calculate its results and review them;
 // administrators also approve or reopen the period and tell guardians that results are ready.
@@ -43,6 +42,8 @@ private:
     QCoro::Task<void> approve();
     QCoro::Task<void> reopen();
     QCoro::Task<void> notifyParents();
+    QCoro::Task<void> confirmThenRun(QString title, QString message, QString confirmText,
+                                     PageAction action);
     // One send attempt of the results notice; a retry of it goes out with the same key.
     QCoro::Task<void> sendResultsSms(QString periodId, QString requestKey);
 

@@ -12,7 +12,8 @@ namespace velmora::app {
 
 QCoro::Task<bool> askToSendResultsSms(QWidget* parent, QJsonObject preview) {
     const results_figures::SmsQuestion question = results_figures::smsQuestion(preview);
-    QPointer<DialogBase> dialog = new DialogBase(parent, QStringLiteral("Results SMS notification"));
+    QPointer<DialogBase> dialog =
+        new DialogBase(parent, QStringLiteral("Results SMS notification"));
     dialog->setContent(theme::label(question.text));
     dialog->addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
     if (question.canSend)
@@ -21,7 +22,7 @@ QCoro::Task<bool> askToSendResultsSms(QWidget* parent, QJsonObject preview) {
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
         dialog->deleteLater();
-    co_return question.canSend && result == QDialog::Accepted;
+    co_return question.canSend&& result == QDialog::Accepted;
 }
 
 } // namespace velmora::app

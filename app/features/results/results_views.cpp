@@ -19,7 +19,10 @@ namespace {
 constexpr int tableHeight = 520;
 
 QString learnerName(const QJsonObject& row) {
-    return row.value(QStringLiteral("students")).toObject().value(QStringLiteral("full_name")).toString();
+    return row.value(QStringLiteral("students"))
+        .toObject()
+        .value(QStringLiteral("full_name"))
+        .toString();
 }
 
 QString learnerCode(const QJsonObject& row) {
@@ -29,17 +32,25 @@ QString learnerCode(const QJsonObject& row) {
         .toString();
 }
 
-QWidget* tile(const QString& iconName, const QString& label, const QString& value) {
+// A light tile around what layout holds.
+QWidget* lightTile(QBoxLayout* layout) {
     auto* tile = new QWidget;
     theme::setSurface(tile, theme::Surface::LightTile);
     tile->setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QHBoxLayout(tile);
     layout->setContentsMargins(14, 12, 14, 12);
+    tile->setLayout(layout);
+    return tile;
+}
+
+QWidget* tile(const QString& iconName, const QString& label, const QString& value) {
+    auto* layout = new QHBoxLayout;
     layout->setSpacing(10);
+    QWidget* tile = lightTile(layout);
     layout->addWidget(theme::iconLabel(iconName, theme::toneColour(theme::Tone::Accent), 22));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary, false));
+    texts->addWidget(
+        theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary, false));
     texts->addWidget(theme::label(value, theme::TextRole::Subtitle, theme::Tone::Normal, false));
     layout->addLayout(texts, 1);
     return tile;
@@ -55,8 +66,10 @@ QFrame* divider() {
 
 QWidget* summaryTiles(const results_figures::Summary& summary, int columns) {
     const QList<QWidget*> tiles{
-        tile(QStringLiteral("groups"), QStringLiteral("Learners"), QString::number(summary.learners)),
-        tile(QStringLiteral("task_alt"), QStringLiteral("Complete"), QString::number(summary.complete)),
+        tile(QStringLiteral("groups"), QStringLiteral("Learners"),
+             QString::number(summary.learners)),
+        tile(QStringLiteral("task_alt"), QStringLiteral("Complete"),
+             QString::number(summary.complete)),
         tile(QStringLiteral("pending"), QStringLiteral("Incomplete"),
              QString::number(summary.incomplete)),
         tile(QStringLiteral("assignment"), QStringLiteral("Avg IAS"), summary.averageInternal),
@@ -77,9 +90,9 @@ QWidget* resultsTable(const QJsonArray& rows) {
                                       QStringLiteral("ETES /70"), QStringLiteral("Total"),
                                       QStringLiteral("Grade"),    QStringLiteral("Position"),
                                       QStringLiteral("Status")};
-    static const QStringList columns{
-        QStringLiteral("internal_score"), QStringLiteral("exam_score"), QStringLiteral("total_score"),
-        QStringLiteral("grade"), QStringLiteral("position"), QStringLiteral("status")};
+    static const QStringList columns{QStringLiteral("internal_score"), QStringLiteral("exam_score"),
+                                     QStringLiteral("total_score"),    QStringLiteral("grade"),
+                                     QStringLiteral("position"),       QStringLiteral("status")};
 
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
@@ -87,16 +100,16 @@ QWidget* resultsTable(const QJsonArray& rows) {
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(8);
     for (int column = 0; column < headings.size(); ++column)
-        grid->addWidget(theme::label(headings[column], theme::TextRole::BodyStrong,
-                                     theme::Tone::Normal, false),
-                        0, column);
+        grid->addWidget(
+            theme::label(headings[column], theme::TextRole::BodyStrong, theme::Tone::Normal, false),
+            0, column);
     grid->addWidget(divider(), 1, 0, 1, int(headings.size()));
     int line = 2;
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
-        grid->addWidget(theme::label(learnerName(row), theme::TextRole::Body, theme::Tone::Normal,
-                                     false),
-                        line, 0);
+        grid->addWidget(
+            theme::label(learnerName(row), theme::TextRole::Body, theme::Tone::Normal, false), line,
+            0);
         for (int column = 0; column < columns.size(); ++column)
             grid->addWidget(theme::label(valueText(row.value(columns[column])),
                                          theme::TextRole::Body, theme::Tone::Normal, false),
@@ -131,21 +144,20 @@ QWidget* resultCards(const QJsonArray& rows) {
     layout->setSpacing(10);
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
-        auto* card = new QWidget;
-        theme::setSurface(card, theme::Surface::LightTile);
-        card->setAttribute(Qt::WA_StyledBackground);
-        auto* lines = new QVBoxLayout(card);
-        lines->setContentsMargins(14, 12, 14, 12);
+        auto* lines = new QVBoxLayout;
         lines->setSpacing(4);
+        QWidget* card = lightTile(lines);
         const QString name = learnerName(row);
         lines->addWidget(theme::label(name.isEmpty() ? QStringLiteral("Learner") : name,
                                       theme::TextRole::BodyStrong));
         const QString code = learnerCode(row);
         if (!code.isEmpty())
-            lines->addWidget(theme::label(code, theme::TextRole::BodySmall, theme::Tone::Secondary));
+            lines->addWidget(
+                theme::label(code, theme::TextRole::BodySmall, theme::Tone::Secondary));
         for (const auto& [label, column] : fields)
-            lines->addWidget(theme::label(label + QStringLiteral(": ") + valueText(row.value(column)),
-                                          theme::TextRole::Body));
+            lines->addWidget(
+                theme::label(label + QStringLiteral(": ") + valueText(row.value(column)),
+                             theme::TextRole::Body));
         layout->addWidget(card);
     }
     return list;

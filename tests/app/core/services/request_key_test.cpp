@@ -9,8 +9,8 @@
 using namespace velmora;
 
 TEST(RequestKey, IsARandomVersionFourUuidInLowerCase) {
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     QSet<QString> keys;
     for (int i = 0; i < 200; ++i) {
         const QString key = app::newRequestKey();
@@ -33,8 +33,10 @@ TEST(RequestKey, TellsUnsettledSendFailuresFromAnswers) {
         {"too late", std::make_exception_ptr(TimeoutError(QStringLiteral("deadline"))), true},
         {"server fault", std::make_exception_ptr(FunctionError(500, QJsonValue())), true},
         {"signed out", std::make_exception_ptr(FunctionError(401, QJsonValue())), false},
-        {"refused by the reply", std::make_exception_ptr(FormatError(QStringLiteral("No."))), false},
-        {"database", std::make_exception_ptr(DatabaseError(QStringLiteral("x"), QStringLiteral("P0001"))),
+        {"refused by the reply", std::make_exception_ptr(FormatError(QStringLiteral("No."))),
+         false},
+        {"database",
+         std::make_exception_ptr(DatabaseError(QStringLiteral("x"), QStringLiteral("P0001"))),
          false},
     };
     for (const auto& c : cases) {

@@ -112,9 +112,10 @@ TEST(ResultsService, PeriodsFollowTheCallersRoleAndTeachingScopes) {
 }
 
 TEST(ResultsService, ResultsComeRankedWithIncompleteLearnersLast) {
-    const ResultsSchool hill = ResultsSchool::create(
-        QStringLiteral("Hill School"), {QStringLiteral("Yaw Darko"), QStringLiteral("Ama Mensah"),
-                                        QStringLiteral("Kofi Boateng"), QStringLiteral("Esi Owusu")});
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"),
+                              {QStringLiteral("Yaw Darko"), QStringLiteral("Ama Mensah"),
+                               QStringLiteral("Kofi Boateng"), QStringLiteral("Esi Owusu")});
     hill.mark(hill.mathematicsPeriod, 0, 20, std::nullopt);
     hill.mark(hill.mathematicsPeriod, 1, 25, 60);
     hill.mark(hill.mathematicsPeriod, 2, 20, 55);
@@ -131,7 +132,8 @@ TEST(ResultsService, ResultsComeRankedWithIncompleteLearnersLast) {
                          .toObject()
                          .value(QStringLiteral("full_name"))
                          .toString() +
-                     QLatin1Char(' ') + row.value(QStringLiteral("position")).toVariant().toString() +
+                     QLatin1Char(' ') +
+                     row.value(QStringLiteral("position")).toVariant().toString() +
                      QLatin1Char(' ') + row.value(QStringLiteral("status")).toString());
     }
     // The two 85s share first place; the learner without an examination mark has no place.
@@ -142,8 +144,8 @@ TEST(ResultsService, ResultsComeRankedWithIncompleteLearnersLast) {
 }
 
 TEST(ResultsService, TeachersCalculateOnlyWithinTheirScopesAndNeverApprove) {
-    const ResultsSchool hill = ResultsSchool::create(QStringLiteral("Hill School"),
-                                                     {QStringLiteral("Ama Mensah")});
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"), {QStringLiteral("Ama Mensah")});
     hill.mark(hill.mathematicsPeriod, 0, 25, 60);
     hill.mark(hill.sciencePeriod, 0, 25, 60);
     hill.setStatus(hill.mathematicsPeriod, QStringLiteral("submitted"));
@@ -159,17 +161,20 @@ TEST(ResultsService, TeachersCalculateOnlyWithinTheirScopesAndNeverApprove) {
               QStringLiteral("Only a school administrator can reopen assessments."));
     // The client only hides: called directly, the backend refuses the teacher itself.
     const QJsonObject args{{QStringLiteral("p_period_id"), hill.mathematicsPeriod}};
-    EXPECT_EQ(sentenceOf(hill.teacher.client->rpc(QStringLiteral("approve_assessment_period"), args)),
-              QStringLiteral("Only a school administrator can approve results."));
-    EXPECT_EQ(sentenceOf(hill.teacher.client->rpc(QStringLiteral("reopen_assessment_period"), args)),
-              QStringLiteral("Only a school administrator can reopen assessments."));
+    EXPECT_EQ(
+        sentenceOf(hill.teacher.client->rpc(QStringLiteral("approve_assessment_period"), args)),
+        QStringLiteral("Only a school administrator can approve results."));
+    EXPECT_EQ(
+        sentenceOf(hill.teacher.client->rpc(QStringLiteral("reopen_assessment_period"), args)),
+        QStringLiteral("Only a school administrator can reopen assessments."));
     EXPECT_EQ(hill.status(hill.mathematicsPeriod), QStringLiteral("submitted"));
 }
 
 // The administrator's road: approve, reopen, and every refusal on the way read as written.
 TEST(ResultsService, ApprovalAndReopeningRefuseAsWritten) {
-    const ResultsSchool hill = ResultsSchool::create(
-        QStringLiteral("Hill School"), {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng")});
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"),
+                              {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng")});
     hill.mark(hill.mathematicsPeriod, 0, 25, 60);
     hill.mark(hill.mathematicsPeriod, 1, 20, std::nullopt);
     hill.setStatus(hill.mathematicsPeriod, QStringLiteral("submitted"));
@@ -177,8 +182,9 @@ TEST(ResultsService, ApprovalAndReopeningRefuseAsWritten) {
     const QString& period = hill.mathematicsPeriod;
 
     runTask(admin.calculate(period));
-    EXPECT_EQ(sentenceOf(admin.approve(period)),
-              QStringLiteral("Cannot approve results until every learner has a calculated result."));
+    EXPECT_EQ(
+        sentenceOf(admin.approve(period)),
+        QStringLiteral("Cannot approve results until every learner has a calculated result."));
     EXPECT_EQ(sentenceOf(admin.resultsSmsPreview(period)),
               QStringLiteral("Results SMS is available only for approved results."));
     hill.mark(period, 1, std::nullopt, 50);
@@ -206,9 +212,10 @@ TEST(ResultsService, ApprovalAndReopeningRefuseAsWritten) {
 }
 
 TEST(ResultsService, ResultsNoticeSendsOnceForEachNumberAndOnceForEachKey) {
-    const ResultsSchool hill = ResultsSchool::create(
-        QStringLiteral("Hill School"), {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"),
-                                        QStringLiteral("Esi Owusu")});
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"),
+                              {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"),
+                               QStringLiteral("Esi Owusu")});
     for (int learner = 0; learner < 3; ++learner)
         hill.mark(hill.mathematicsPeriod, learner, 20 + learner, 50 + learner);
     hill.addGuardian(0, QStringLiteral("024 412 3456"));

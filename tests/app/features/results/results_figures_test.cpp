@@ -26,7 +26,7 @@ TEST(ResultsFigures, ValuesShowAsTheBackendSentThemAndMissingOnesAsADash) {
         const char* column;
         const char* shown;
     } cases[] = {{"total", "85"},   {"internal", "28.5"}, {"exam", "49.99"}, {"grade", "1"},
-                 {"position", "2"}, {"none", "—"},       {"absent", "—"}};
+                 {"position", "2"}, {"none", "—"},        {"absent", "—"}};
     for (const auto& c : cases)
         EXPECT_EQ(valueText(row.value(QString::fromLatin1(c.column))), QString::fromUtf8(c.shown))
             << c.column;
@@ -47,7 +47,8 @@ TEST(ResultsFigures, SummaryCountsCompleteRowsAndAveragesOnlyPresentScores) {
         {"no numeric scores at all",
          R"([{"status": "incomplete", "internal_score": null}, {"status": null}])",
          {2, 0, 2, "0.0", "0.0"}},
-        {"scores sent as text", R"([{"status": "calculated", "internal_score": "27.25"}])",
+        {"scores sent as text",
+         R"([{"status": "calculated", "internal_score": "27.25"}])",
          {1, 1, 0, "27.3", "0.0"}},
     };
     for (const auto& c : cases) {
@@ -61,9 +62,10 @@ TEST(ResultsFigures, SummaryCountsCompleteRowsAndAveragesOnlyPresentScores) {
 }
 
 TEST(ResultsFigures, ThePeriodPickerNamesClassSubjectAndTerm) {
-    EXPECT_EQ(periodLabel(object(R"({"classes": {"name": "Basic 7"}, "subjects": {"name": "Science"},
+    EXPECT_EQ(
+        periodLabel(object(R"({"classes": {"name": "Basic 7"}, "subjects": {"name": "Science"},
                                      "terms": {"name": "Term 1"}})")),
-              QStringLiteral("Basic 7 · Science · Term 1"));
+        QStringLiteral("Basic 7 · Science · Term 1"));
     EXPECT_EQ(periodLabel(object(R"({"classes": null, "subjects": {"name": "Science"}})")),
               QStringLiteral(" · Science · "));
 }
@@ -75,14 +77,14 @@ TEST(ResultsFigures, TheNoticeMayBeSentOnlyWhenApprovedEligibleAndWithinTheLimit
         bool canSend;
     } cases[] = {
         {"ready", R"({"eligible": 3, "senderIdApproved": true, "withinBatchLimit": true})", true},
-        {"sender pending", R"({"eligible": 3, "senderIdApproved": false, "withinBatchLimit": true})",
-         false},
-        {"nobody eligible", R"({"eligible": 0, "senderIdApproved": true, "withinBatchLimit": true})",
-         false},
-        {"over the limit", R"({"eligible": 140, "senderIdApproved": true, "withinBatchLimit": false})",
-         false},
-        {"flags not exactly true", R"({"eligible": 3, "senderIdApproved": "true", "withinBatchLimit": 1})",
-         false},
+        {"sender pending",
+         R"({"eligible": 3, "senderIdApproved": false, "withinBatchLimit": true})", false},
+        {"nobody eligible",
+         R"({"eligible": 0, "senderIdApproved": true, "withinBatchLimit": true})", false},
+        {"over the limit",
+         R"({"eligible": 140, "senderIdApproved": true, "withinBatchLimit": false})", false},
+        {"flags not exactly true",
+         R"({"eligible": 3, "senderIdApproved": "true", "withinBatchLimit": 1})", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(smsQuestion(object(c.preview)).canSend, c.canSend) << c.name;
