@@ -308,8 +308,12 @@ void ResultsPage::render() {
     layout->addWidget(controlsCard());
     if (!m_results.isEmpty()) {
         const int columns = m_layout == Layout::Wide ? 5 : (m_layout == Layout::Medium ? 2 : 1);
-        layout->addWidget(
-            results_views::summaryTiles(results_figures::summarise(m_results), columns));
+        QWidget* tiles =
+            results_views::summaryTiles(results_figures::summarise(m_results), columns);
+        // In line with the cards, whose shadow takes a margin at their sides.
+        const QMargins shadow = GlassCard::shadowMargins();
+        tiles->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
+        layout->addWidget(tiles);
     }
     layout->addWidget(resultsCard());
     layout->addStretch(1);

@@ -4,6 +4,7 @@
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/results_school.h"
 #include "tests/support/test_backend.h"
@@ -120,6 +121,8 @@ TEST_F(Screenshots, ResultsPage) {
     waitUntil(
         [&] { return findWidgetByText(window.page(), QStringLiteral("Ama Mensah")) != nullptr; });
     shoot(window, QStringLiteral("results-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("results-medium"));
     window.resize(420, 900);
     shoot(window, QStringLiteral("results-narrow"));
     window.resize(340, 900);
@@ -128,14 +131,15 @@ TEST_F(Screenshots, ResultsPage) {
     hill.mark(hill.mathematicsPeriod, 4, std::nullopt, 55);
     hill.calculate(hill.mathematicsPeriod);
     hill.setStatus(hill.mathematicsPeriod, QStringLiteral("approved"));
-    window.resize(1280, 900);
-    ASSERT_EQ(window.open(location), QStringLiteral("/results"));
+    AppWindow approved(1280, 900);
+    approved.signInAs(hill.school.admin);
+    ASSERT_EQ(approved.open(location), QStringLiteral("/results"));
     waitUntil(
-        [&] { return findWidgetByText(window.page(), QStringLiteral("Results SMS")) != nullptr; });
-    shoot(window, QStringLiteral("results-approved"));
-    clickText(window.page(), QStringLiteral("Results SMS"));
-    waitUntil([&] { return findWidgetByText(&window.window, QStringLiteral("Close")) != nullptr; });
-    shoot(window, QStringLiteral("results-sms-dialog"));
+        [&] { return buttonShowing(approved.page(), QStringLiteral("Results SMS")) != nullptr; });
+    shoot(approved, QStringLiteral("results-approved"));
+    clickText(approved.page(), QStringLiteral("Results SMS"));
+    waitUntil([&] { return buttonShowing(&approved.window, QStringLiteral("Close")) != nullptr; });
+    shoot(approved, QStringLiteral("results-sms-dialog"));
 }
 
 } // namespace
