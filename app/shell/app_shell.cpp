@@ -12,6 +12,7 @@
 #include "app/shell/app_shell_navigation.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/loading_view.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/responsive.h"
 #include "app/widgets/school_logo.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -52,17 +52,6 @@ QToolButton* iconButton(const QString& iconName, const QString& tooltip) {
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-QWidget* loadingPage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* progress = new QProgressBar;
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    layout->addWidget(progress, 0, Qt::AlignCenter);
-    return page;
 }
 
 QWidget* nameChip(const QString& fullName) {
@@ -123,7 +112,7 @@ AppShell::AppShell(ShellMenuSource menus, QWidget* parent)
                           QStringLiteral("Contact support"), this,
                           [this] { openHelpSheet(false); });
 
-    m_frame = loadingPage();
+    m_frame = loadingView();
     m_layout->addWidget(m_frame);
 
     connect(&AdminService::schoolProfileNotifier(), &ValueNotifier::changed, this,
@@ -237,7 +226,7 @@ QWidget* AppShell::buildFrame() {
     m_sidebar = nullptr;
     m_workspace = !m_loading && !suspended;
     if (m_loading)
-        return loadingPage();
+        return loadingView();
     if (suspended) {
         auto* page = new SuspendedSchoolPage(
             schoolName(), m_school.value(QStringLiteral("suspension_reason")).toString());

@@ -1,5 +1,7 @@
 #include "tests/support/page_helpers.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +32,35 @@ QPushButton* buttonShowing(QWidget* root, const QString& text) {
             return button;
     }
     return nullptr;
+}
+
+QComboBox* dropDownLabelled(QWidget* root, const QString& label) {
+    for (QComboBox* box : root->findChildren<QComboBox*>()) {
+        if (box->accessibleName() == label && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+QStringList optionsOf(QWidget* root, const QString& label) {
+    QStringList options;
+    if (QComboBox* box = dropDownLabelled(root, label)) {
+        for (int index = 0; index < box->count(); ++index)
+            options.append(box->itemText(index));
+    }
+    return options;
+}
+
+bool chooseOption(QWidget* root, const QString& label, const QString& option) {
+    QComboBox* box = dropDownLabelled(root, label);
+    const int index = box && box->isEnabled() ? box->findText(option, Qt::MatchExactly) : -1;
+    if (index < 0)
+        return false;
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    const QRect item = list->visualRect(list->model()->index(index, box->modelColumn()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    return true;
 }
 
 } // namespace velmora::test

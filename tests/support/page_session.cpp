@@ -8,6 +8,7 @@
 #include "platform/router/router.h"
 #include "tests/support/backend_session.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 
 #include <QVBoxLayout>
@@ -21,11 +22,13 @@ SchoolWithStaff SchoolWithStaff::create(const QString& name) {
     return made;
 }
 
-AppWindow::AppWindow(int width, int height)
-    : AppWindow(nullptr, width, height) {}
+AppWindow::AppWindow(int width, int height, const QUrl& backendUrl)
+    : AppWindow(nullptr, width, height, backendUrl) {}
 
-AppWindow::AppWindow(storage::SecureStore* store, int width, int height) {
-    backend::BackendClient& client = useTestBackend(store);
+AppWindow::AppWindow(storage::SecureStore* store, int width, int height, const QUrl& backendUrl) {
+    backend::BackendClient& client =
+        backendUrl.isEmpty() ? useTestBackend(store)
+                             : useBackendAt(backendUrl, TestBackend::get().publishableKey, store);
     m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
     m_router = app::createAppRouter(true, m_lookup.get());
     auto* layout = new QVBoxLayout(&window);

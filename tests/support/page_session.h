@@ -3,6 +3,7 @@
 #include "tests/support/school_fixture.h"
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 
@@ -38,10 +39,13 @@ struct SchoolWithStaff {
 //   ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add class")));
 class AppWindow {
 public:
-    explicit AppWindow(int width = 1100, int height = 760);
+    // backendUrl: where the process-wide client talks to the test backend; the backend itself
+    // when empty (a ForwardingProxy's address puts the network in between).
+    explicit AppWindow(int width = 1100, int height = 760, const QUrl& backendUrl = {});
     // The same with the secure store the application keeps its session and drafts in (not
     // owned); an in-memory one when none is given.
-    AppWindow(storage::SecureStore* store, int width = 1100, int height = 760);
+    AppWindow(storage::SecureStore* store, int width = 1100, int height = 760,
+              const QUrl& backendUrl = {});
     ~AppWindow();
 
     // Signs the process-wide client in as the account, so pages act as that staff member.

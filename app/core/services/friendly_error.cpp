@@ -44,6 +44,7 @@ constexpr std::array exactRuleMessages{
     "This teacher already has an overlapping period",
     "Timetable end time must be after start time",
     "Teacher must be assigned to this class and subject for the selected academic year",
+    "Only submitted or approved assessments can be reopened.",
 };
 
 constexpr std::array lowerCaseRulePrefixes{

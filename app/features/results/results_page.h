@@ -1,20 +1,81 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/state/latest_request.h"
+#include "app/widgets/page_submit.h"
 
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
 #include <optional>
+
+class QComboBox;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The results review page.
-class ResultsPage : public TitledPage {
+// Where staff pick an assessment period, have the backend calculate its results and review them;
+// administrators also approve or reopen the period and tell guardians that results are ready.
+class ResultsPage : public QWidget {
     Q_OBJECT
 public:
+    // Pages at least this wide show the controls in one row, the tiles in one row and a table.
+    static constexpr int wideWidth = 760;
+    // Narrower than this, the tiles stand one to a row.
+    static constexpr int narrowWidth = 360;
+
     explicit ResultsPage(std::optional<QString> periodId, QWidget* parent = nullptr);
     const std::optional<QString>& periodId() const { return m_periodId; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    enum class Layout { Wide, Medium, Narrow };
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> choosePeriod(QString periodId);
+    QCoro::Task<void> calculate();
+    QCoro::Task<void> approve();
+    QCoro::Task<void> reopen();
+    QCoro::Task<void> notifyParents();
+    QCoro::Task<void> confirmThenRun(QString title, QString message, QString confirmText,
+                                     PageAction action);
+    // One send attempt of the results notice; a retry of it goes out with the same key.
+    QCoro::Task<void> sendResultsSms(QString periodId, QString requestKey);
+
+    Layout layoutFor(int width) const;
+    QString selectedStatus() const;
+    SubmitFeedback feedback();
+    void setBusy(bool busy);
+    void render();
+    void updateControls();
+    QWidget* header();
+    QWidget* controlsCard();
+    QWidget* resultsCard();
+
     std::optional<QString> m_periodId;
+    std::optional<QString> m_selected;
+    QJsonArray m_periods;
+    QJsonArray m_results;
+    bool m_loading = true;
+    bool m_busy = false;
+    bool m_admin = false;
+    std::optional<QString> m_error;
+    Layout m_layout = Layout::Wide;
+    LatestRequest m_loads;
+    LatestRequest m_resultReads;
+
+    QStackedWidget* m_stack;
+    QScrollArea* m_scroll;
+    QComboBox* m_picker = nullptr;
+    QPushButton* m_calculate = nullptr;
+    QPushButton* m_reopen = nullptr;
+    QPushButton* m_sms = nullptr;
+    QPushButton* m_approve = nullptr;
 };
 
 } // namespace velmora::app

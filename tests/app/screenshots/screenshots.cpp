@@ -7,7 +7,9 @@
 #include "app/theme/app_theme.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
+#include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
+#include "tests/support/results_school.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
@@ -22,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -177,6 +180,48 @@ TEST_F(Screenshots, MarksEntry) {
     for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     shoot(window, QStringLiteral("marks-narrow-grid"));
+}
+
+TEST_F(Screenshots, ResultsPage) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill View Basic School"),
+                              {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Asare"),
+                               QStringLiteral("Abena Owusu-Ansah"), QStringLiteral("Yaw Darko"),
+                               QStringLiteral("Esi Boateng")});
+    const double marks[][2] = {{25, 60}, {20.5, 49.5}, {28, 66}, {12, 30}};
+    for (int learner = 0; learner < 4; ++learner)
+        hill.mark(hill.mathematicsPeriod, learner, marks[learner][0], marks[learner][1]);
+    hill.mark(hill.mathematicsPeriod, 4, 18, std::nullopt);
+    hill.addGuardian(0, QStringLiteral("0244123456"));
+    hill.calculate(hill.mathematicsPeriod);
+    const QString location = QStringLiteral("/results?period=") +
+                             QString::fromUtf8(QUrl::toPercentEncoding(hill.mathematicsPeriod));
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(location), QStringLiteral("/results"));
+    waitUntil(
+        [&] { return findWidgetByText(window.page(), QStringLiteral("Ama Mensah")) != nullptr; });
+    shoot(window, QStringLiteral("results-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("results-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("results-narrow"));
+    window.resize(340, 900);
+    shoot(window, QStringLiteral("results-narrowest"));
+
+    hill.mark(hill.mathematicsPeriod, 4, std::nullopt, 55);
+    hill.calculate(hill.mathematicsPeriod);
+    hill.setStatus(hill.mathematicsPeriod, QStringLiteral("approved"));
+    AppWindow approved(1280, 900);
+    approved.signInAs(hill.school.admin);
+    ASSERT_EQ(approved.open(location), QStringLiteral("/results"));
+    waitUntil(
+        [&] { return buttonShowing(approved.page(), QStringLiteral("Results SMS")) != nullptr; });
+    shoot(approved, QStringLiteral("results-approved"));
+    clickText(approved.page(), QStringLiteral("Results SMS"));
+    waitUntil([&] { return buttonShowing(&approved.window, QStringLiteral("Close")) != nullptr; });
+    shoot(approved, QStringLiteral("results-sms-dialog"));
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+#include "app/features/results/results_views.h"
+
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora::app::results_views {
+
+using results_figures::valueText;
+
+namespace {
+
+constexpr int tableHeight = 520;
+
+QString learnerName(const QJsonObject& row) {
+    return row.value(QStringLiteral("students"))
+        .toObject()
+        .value(QStringLiteral("full_name"))
+        .toString();
+}
+
+QString learnerCode(const QJsonObject& row) {
+    return row.value(QStringLiteral("students"))
+        .toObject()
+        .value(QStringLiteral("student_code"))
+        .toString();
+}
+
+// A light tile around what layout holds.
+QWidget* lightTile(QBoxLayout* layout) {
+    auto* tile = new QWidget;
+    theme::setSurface(tile, theme::Surface::LightTile);
+    tile->setAttribute(Qt::WA_StyledBackground);
+    layout->setContentsMargins(14, 12, 14, 12);
+    tile->setLayout(layout);
+    return tile;
+}
+
+QWidget* tile(const QString& iconName, const QString& label, const QString& value) {
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(10);
+    QWidget* tile = lightTile(layout);
+    layout->addWidget(theme::iconLabel(iconName, theme::toneColour(theme::Tone::Accent), 22));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(
+        theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary, false));
+    texts->addWidget(theme::label(value, theme::TextRole::Subtitle, theme::Tone::Normal, false));
+    layout->addLayout(texts, 1);
+    return tile;
+}
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    theme::setSurface(line, theme::Surface::Divider);
+    return line;
+}
+
+} // namespace
+
+QWidget* summaryTiles(const results_figures::Summary& summary, int columns) {
+    const QList<QWidget*> tiles{
+        tile(QStringLiteral("groups"), QStringLiteral("Learners"),
+             QString::number(summary.learners)),
+        tile(QStringLiteral("task_alt"), QStringLiteral("Complete"),
+             QString::number(summary.complete)),
+        tile(QStringLiteral("pending"), QStringLiteral("Incomplete"),
+             QString::number(summary.incomplete)),
+        tile(QStringLiteral("assignment"), QStringLiteral("Avg IAS"), summary.averageInternal),
+        tile(QStringLiteral("quiz"), QStringLiteral("Avg ETES"), summary.averageExam)};
+    auto* grid = new QWidget;
+    auto* layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (int i = 0; i < tiles.size(); ++i)
+        layout->addWidget(tiles[i], i / columns, i % columns);
+    for (int column = 0; column < columns; ++column)
+        layout->setColumnStretch(column, 1);
+    return grid;
+}
+
+QWidget* resultsTable(const QJsonArray& rows) {
+    static const QStringList headings{QStringLiteral("Student"),  QStringLiteral("IAS /30"),
+                                      QStringLiteral("ETES /70"), QStringLiteral("Total"),
+                                      QStringLiteral("Grade"),    QStringLiteral("Position"),
+                                      QStringLiteral("Status")};
+    static const QStringList columns{QStringLiteral("internal_score"), QStringLiteral("exam_score"),
+                                     QStringLiteral("total_score"),    QStringLiteral("grade"),
+                                     QStringLiteral("position"),       QStringLiteral("status")};
+
+    auto* table = new QWidget;
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(20);
+    grid->setVerticalSpacing(8);
+    for (int column = 0; column < headings.size(); ++column)
+        grid->addWidget(
+            theme::label(headings[column], theme::TextRole::BodyStrong, theme::Tone::Normal, false),
+            0, column);
+    grid->addWidget(divider(), 1, 0, 1, int(headings.size()));
+    int line = 2;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        grid->addWidget(
+            theme::label(learnerName(row), theme::TextRole::Body, theme::Tone::Normal, false), line,
+            0);
+        for (int column = 0; column < columns.size(); ++column)
+            grid->addWidget(theme::label(valueText(row.value(columns[column])),
+                                         theme::TextRole::Body, theme::Tone::Normal, false),
+                            line, column + 1);
+        ++line;
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnMinimumWidth(0, 180);
+    grid->setRowStretch(line, 1);
+
+    auto* box = new QScrollArea;
+    box->setWidget(table);
+    box->setWidgetResizable(true);
+    box->setFixedHeight(tableHeight);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return box;
+}
+
+QWidget* resultCards(const QJsonArray& rows) {
+    static const QList<QPair<QString, QString>> fields{
+        {QStringLiteral("SBA /30"), QStringLiteral("internal_score")},
+        {QStringLiteral("Exam /70"), QStringLiteral("exam_score")},
+        {QStringLiteral("Total"), QStringLiteral("total_score")},
+        {QStringLiteral("Grade"), QStringLiteral("grade")},
+        {QStringLiteral("Position"), QStringLiteral("position")},
+        {QStringLiteral("Status"), QStringLiteral("status")}};
+
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(4);
+        QWidget* card = lightTile(lines);
+        const QString name = learnerName(row);
+        lines->addWidget(theme::label(name.isEmpty() ? QStringLiteral("Learner") : name,
+                                      theme::TextRole::BodyStrong));
+        const QString code = learnerCode(row);
+        if (!code.isEmpty())
+            lines->addWidget(
+                theme::label(code, theme::TextRole::BodySmall, theme::Tone::Secondary));
+        for (const auto& [label, column] : fields)
+            lines->addWidget(
+                theme::label(label + QStringLiteral(": ") + valueText(row.value(column)),
+                             theme::TextRole::Body));
+        layout->addWidget(card);
+    }
+    return list;
+}
+
+} // namespace velmora::app::results_views

@@ -1,0 +1,302 @@
+// The results page offscreen against the local backend, as staff use it: picking a period,
+// calculating, approving, reopening and telling guardians, at the wide and the narrow width.
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/snack_bar.h"
+#include "tests/support/forwarding_proxy.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/results_school.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QComboBox>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+const QString period = QStringLiteral("Assessment period");
+const QString mathematicsTerm1 = QStringLiteral("Basic 7 · Mathematics · Term 1");
+const QString scienceTerm1 = QStringLiteral("Basic 7 · Science · Term 1");
+
+QString resultsOf(const QString& periodId) {
+    return QStringLiteral("/results?period=") +
+           QString::fromUtf8(QUrl::toPercentEncoding(periodId));
+}
+
+// Waits until the page has finished its load or action: "Calculate" is no longer "Working…".
+bool settled(QWidget* page) {
+    return waitUntil([page] {
+        return findWidgetByText(page, QStringLiteral("Calculate")) != nullptr &&
+               findWidgetByText(page, QStringLiteral("Working…")) == nullptr;
+    });
+}
+
+bool enabled(QWidget* page, const QString& text) {
+    QPushButton* button = buttonShowing(page, text);
+    return button && button->isEnabled();
+}
+
+// Which of the four actions the page shows, each marked with "(off)" while disabled.
+QStringList actions(QWidget* page) {
+    QStringList shown;
+    for (const QString& text : {QStringLiteral("Calculate"), QStringLiteral("Reopen"),
+                                QStringLiteral("Results SMS"), QStringLiteral("Approve")}) {
+        if (buttonShowing(page, text))
+            shown.append(text + (enabled(page, text) ? QString() : QStringLiteral(" (off)")));
+    }
+    return shown;
+}
+
+// The texts drawn after the first one equal to start, count of them.
+QStringList drawnAfter(QWidget* page, const QString& start, int count) {
+    const QStringList texts = drawnTexts(page);
+    const qsizetype at = texts.indexOf(start);
+    return at < 0 ? QStringList() : texts.mid(at + 1, count);
+}
+
+// What the snack bar says once it says expected, or what it said last when it never did.
+QString snackBarText(QWidget* page, const QString& expected) {
+    QString said;
+    waitUntil([&] {
+        const app::SnackBar* bar = app::SnackBar::current(page);
+        said = bar ? bar->message() : QString();
+        return said == expected;
+    });
+    return said;
+}
+
+// The dialog shown over the window, once it is there.
+app::DialogBase* shownDialog(AppWindow& window) {
+    app::DialogBase* shown = nullptr;
+    waitUntil([&] {
+        for (app::DialogBase* dialog : window.window.findChildren<app::DialogBase*>()) {
+            if (dialog->isVisible())
+                shown = dialog;
+        }
+        return shown != nullptr;
+    });
+    return shown;
+}
+
+// Clicks an action of the dialog shown over the window.
+bool answer(AppWindow& window, const QString& choice) {
+    app::DialogBase* dialog = shownDialog(window);
+    return dialog && clickText(dialog, choice);
+}
+
+// The administrator's road at the wide width: calculate with a learner still incomplete,
+// approval refused, the last mark in, calculate and approve, the results notice sent, reopen.
+TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"),
+                              {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Asare")});
+    hill.mark(hill.mathematicsPeriod, 0, 25, 60);
+    hill.mark(hill.mathematicsPeriod, 1, 20.5, std::nullopt);
+    hill.setStatus(hill.mathematicsPeriod, QStringLiteral("submitted"));
+    hill.addGuardian(0, QStringLiteral("024 412 3456"));
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(resultsOf(hill.mathematicsPeriod)), QStringLiteral("/results"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(settled(page));
+    EXPECT_TRUE(showsText(page, QStringLiteral("Calculate, review and approve assessment results "
+                                               "using the school grading scale.")));
+    EXPECT_EQ(dropDownLabelled(page, period)->currentText(), mathematicsTerm1);
+    EXPECT_EQ(optionsOf(page, period).size(), 2);
+    EXPECT_TRUE(showsText(
+        page, QStringLiteral("No result records yet. Enter/submit marks, then use Calculate.")));
+    EXPECT_EQ(actions(page), QStringList({QStringLiteral("Calculate"), QStringLiteral("Reopen"),
+                                          QStringLiteral("Approve (off)")}))
+        << "a submitted period without results";
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("Calculate")));
+    ASSERT_TRUE(settled(page));
+    page = window.page();
+    EXPECT_EQ(drawnAfter(page, QStringLiteral("Student"), 6),
+              QStringList({QStringLiteral("IAS /30"), QStringLiteral("ETES /70"),
+                           QStringLiteral("Total"), QStringLiteral("Grade"),
+                           QStringLiteral("Position"), QStringLiteral("Status")}));
+    EXPECT_EQ(
+        drawnAfter(page, QStringLiteral("Ama Mensah"), 6),
+        QStringList({QStringLiteral("25"), QStringLiteral("60"), QStringLiteral("85"),
+                     QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("calculated")}));
+    // Incomplete: the class score as stored, the rest a dash, ranked after everyone.
+    EXPECT_EQ(
+        drawnAfter(page, QStringLiteral("Kofi Asare"), 6),
+        QStringList({QStringLiteral("20.5"), QStringLiteral("—"), QStringLiteral("—"),
+                     QStringLiteral("—"), QStringLiteral("—"), QStringLiteral("incomplete")}));
+    // The five tiles side by side: their labels, then their values.
+    EXPECT_EQ(drawnAfter(page, QStringLiteral("Learners"), 9),
+              QStringList({QStringLiteral("Complete"), QStringLiteral("Incomplete"),
+                           QStringLiteral("Avg IAS"), QStringLiteral("Avg ETES"),
+                           QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1"),
+                           QStringLiteral("22.8"), QStringLiteral("60.0")}));
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("Approve")));
+    ASSERT_NE(shownDialog(window), nullptr);
+    EXPECT_TRUE(showsText(shownDialog(window), QStringLiteral("Approve results?")));
+    ASSERT_TRUE(answer(window, QStringLiteral("Approve")));
+    const QString incomplete =
+        QStringLiteral("Cannot approve results until every learner has a calculated result.");
+    EXPECT_EQ(snackBarText(page, incomplete), incomplete);
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(hill.status(hill.mathematicsPeriod), QStringLiteral("submitted"));
+
+    hill.mark(hill.mathematicsPeriod, 1, std::nullopt, 49);
+    ASSERT_TRUE(clickText(page, QStringLiteral("Calculate")));
+    ASSERT_TRUE(settled(page));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Approve")));
+    ASSERT_TRUE(answer(window, QStringLiteral("Approve")));
+    ASSERT_TRUE(waitUntil([&] { return hill.status(hill.mathematicsPeriod) == "approved"; }));
+    page = window.page();
+    ASSERT_TRUE(waitUntil([&] { return buttonShowing(window.page(), "Results SMS") != nullptr; }));
+    ASSERT_TRUE(settled(window.page()));
+    page = window.page();
+    EXPECT_EQ(actions(page),
+              QStringList({QStringLiteral("Calculate (off)"), QStringLiteral("Reopen"),
+                           QStringLiteral("Results SMS"), QStringLiteral("Approve (off)")}));
+    EXPECT_EQ(drawnAfter(page, QStringLiteral("Kofi Asare"), 6).last(), QStringLiteral("approved"));
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("Results SMS")));
+    ASSERT_TRUE(waitUntil([&] {
+        return showsText(&window.window,
+                         QStringLiteral("Eligible guardians not previously notified: 1"));
+    }));
+    EXPECT_TRUE(showsText(&window.window, QStringLiteral("Results SMS notification")));
+    EXPECT_TRUE(showsText(&window.window, QStringLiteral("Estimated SMS units: 1")));
+    ASSERT_TRUE(answer(window, QStringLiteral("Confirm and send")));
+    const QString submitted =
+        QStringLiteral("SMS submissions: 1; failed: 0; duplicates: 0. Delivery is not confirmed.");
+    EXPECT_EQ(snackBarText(page, submitted), submitted);
+    EXPECT_EQ(hill.outboxMessages(), 1);
+
+    // Told once: the next preview has nobody left and offers only "Close".
+    ASSERT_TRUE(settled(page));
+    ASSERT_TRUE(clickText(page, QStringLiteral("Results SMS")));
+    ASSERT_TRUE(waitUntil([&] {
+        return showsText(&window.window, QStringLiteral("Previously notified or reserved: 1"));
+    }));
+    EXPECT_EQ(buttonShowing(&window.window, QStringLiteral("Confirm and send")), nullptr);
+    ASSERT_TRUE(answer(window, QStringLiteral("Close")));
+    ASSERT_TRUE(settled(page));
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("Reopen")));
+    EXPECT_TRUE(showsText(&window.window, QStringLiteral("Reopen assessment?")));
+    ASSERT_TRUE(answer(window, QStringLiteral("Reopen")));
+    ASSERT_TRUE(waitUntil([&] { return hill.status(hill.mathematicsPeriod) == "open"; }));
+    ASSERT_TRUE(waitUntil([&] { return buttonShowing(window.page(), "Results SMS") == nullptr; }));
+    ASSERT_TRUE(settled(window.page()));
+    page = window.page();
+    EXPECT_EQ(actions(page), QStringList({QStringLiteral("Calculate"), QStringLiteral("Approve")}));
+    EXPECT_EQ(drawnAfter(page, QStringLiteral("Kofi Asare"), 6).last(),
+              QStringLiteral("calculated"));
+
+    // Another period from the drop-down: its own (empty) results.
+    ASSERT_TRUE(chooseOption(page, period, scienceTerm1));
+    ASSERT_TRUE(settled(page));
+    page = window.page();
+    EXPECT_TRUE(showsText(
+        page, QStringLiteral("No result records yet. Enter/submit marks, then use Calculate.")));
+    EXPECT_EQ(actions(page),
+              QStringList({QStringLiteral("Calculate"), QStringLiteral("Approve (off)")}));
+}
+
+// A teacher at the narrow width: only the periods of the teacher's scope, a period in the address
+// outside it replaced by the first visible one, "Calculate" as the only action, and one card per
+// learner.
+TEST(ResultsPage, TeacherSeesOwnPeriodsAsCardsAndOnlyCalculates) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"), {QStringLiteral("Ama Mensah")});
+    hill.mark(hill.mathematicsPeriod, 0, 25, 60);
+    hill.mark(hill.sciencePeriod, 0, 10, 30);
+    hill.school.addStudent(QStringLiteral("Not Enrolled"));
+
+    AppWindow window(420, 900);
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(resultsOf(hill.sciencePeriod)), QStringLiteral("/results"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(optionsOf(page, period), QStringList(mathematicsTerm1));
+    EXPECT_EQ(dropDownLabelled(page, period)->currentText(), mathematicsTerm1);
+    EXPECT_EQ(actions(page), QStringList(QStringLiteral("Calculate")));
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("Calculate")));
+    ASSERT_TRUE(settled(page));
+    page = window.page();
+    // The learner's code stands under the name.
+    EXPECT_EQ(drawnAfter(page, QStringLiteral("Ama Mensah"), 7).mid(1),
+              QStringList({QStringLiteral("SBA /30: 25"), QStringLiteral("Exam /70: 60"),
+                           QStringLiteral("Total: 85"), QStringLiteral("Grade: 2"),
+                           QStringLiteral("Position: 1"), QStringLiteral("Status: calculated")}));
+    EXPECT_FALSE(showsText(page, QStringLiteral("IAS /30"))) << "no table at this width";
+    EXPECT_EQ(actions(page), QStringList(QStringLiteral("Calculate")));
+    EXPECT_EQ(hill.status(hill.sciencePeriod), QStringLiteral("open"));
+}
+
+TEST(ResultsPage, WithoutVisiblePeriodsNothingCanBeCalculated) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/results")), QStringLiteral("/results"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(settled(page));
+    EXPECT_TRUE(optionsOf(page, period).isEmpty());
+    EXPECT_EQ(actions(page),
+              QStringList({QStringLiteral("Calculate (off)"), QStringLiteral("Approve (off)")}));
+    EXPECT_TRUE(showsText(
+        page, QStringLiteral("No result records yet. Enter/submit marks, then use Calculate.")));
+}
+
+// The answer to a send is lost on the way back, so nobody knows whether the guardians were told:
+// "Retry" asks again with the same request key and the backend answers its first reply instead of
+// sending a second time.
+TEST(ResultsPage, ARetriedSendAfterALostAnswerTellsGuardiansOnce) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"),
+                              {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Asare")});
+    hill.mark(hill.mathematicsPeriod, 0, 25, 60);
+    hill.mark(hill.mathematicsPeriod, 1, 20, 40);
+    hill.addGuardian(0, QStringLiteral("0244123456"));
+    hill.addGuardian(1, QStringLiteral("0205556677"));
+    hill.calculate(hill.mathematicsPeriod);
+    hill.setStatus(hill.mathematicsPeriod, QStringLiteral("approved"));
+
+    ForwardingProxy network;
+    AppWindow window(1280, 900, network.url());
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(resultsOf(hill.mathematicsPeriod)), QStringLiteral("/results"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(settled(page));
+    network.loseAnswers([](const RecordedRequest& request) {
+        return request.target.contains("send-school-sms") && request.body.contains("results_send");
+    });
+    ASSERT_TRUE(clickText(page, QStringLiteral("Results SMS")));
+    ASSERT_TRUE(answer(window, QStringLiteral("Confirm and send")));
+    const QString connectionProblem =
+        QStringLiteral("Connection problem — Please check your internet connection and try again.");
+    EXPECT_EQ(snackBarText(page, connectionProblem), connectionProblem);
+    EXPECT_EQ(hill.outboxMessages(), 2) << "the backend did send before the answer was lost";
+
+    network.loseAnswers({});
+    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Retry")));
+    const QString submitted =
+        QStringLiteral("SMS submissions: 2; failed: 0; duplicates: 0. Delivery is not confirmed.");
+    EXPECT_EQ(snackBarText(page, submitted), submitted);
+    EXPECT_EQ(hill.outboxMessages(), 2);
+    QStringList keys;
+    for (const RecordedRequest& request : network.requests()) {
+        if (request.body.contains("results_send"))
+            keys.append(QString::fromUtf8(request.body));
+    }
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], keys[1]) << "the retry repeats the request, key and all";
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,53 @@
+#include "tests/support/forwarding_proxy.h"
+
+#include "platform/http/http_request.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_backend.h"
+
+#include <QSet>
+
+namespace velmora::test {
+
+namespace {
+
+// Headers that belong to one hop of the connection, not to the request or answer.
+bool belongsToHop(const QByteArray& lowerCaseName) {
+    static const QSet<QByteArray> names{"host",           "content-length",    "connection",
+                                        "keep-alive",     "transfer-encoding", "content-encoding",
+                                        "accept-encoding"};
+    return names.contains(lowerCaseName);
+}
+
+} // namespace
+
+ForwardingProxy::ForwardingProxy() {
+    m_server.setHandler([this](const RecordedRequest& request) { return forward(request); });
+}
+
+FakeReply ForwardingProxy::forward(const RecordedRequest& request) const {
+    http::HttpRequest sent{QUrl::fromEncoded(TestBackend::get().url.toUtf8() + request.target),
+                           std::chrono::seconds(20)};
+    sent.method = request.method;
+    sent.body = request.body;
+    sent.followRedirects = false;
+    for (auto header = request.headers.cbegin(); header != request.headers.cend(); ++header) {
+        if (!belongsToHop(header.key()))
+            sent.addHeader(header.key(), header.value());
+    }
+    http::HttpResponse answer;
+    try {
+        answer = runTask(http::send(sent));
+    } catch (const std::exception&) {
+        return FakeReply{502, "{}"};
+    }
+    if (m_lose && m_lose(request))
+        return FakeReply::truncated();
+    FakeReply reply{answer.status, answer.body, {}};
+    for (auto header = answer.headers.cbegin(); header != answer.headers.cend(); ++header) {
+        if (!belongsToHop(header.key()))
+            reply.headers.append({header.key(), header.value()});
+    }
+    return reply;
+}
+
+} // namespace velmora::test
