@@ -124,7 +124,6 @@ QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardB
 *[tone="onHeroMuted"] { color: {onHeroMuted}; }
 *[tone="onDark"] { color: {onSnackBar}; }
 QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
-*[tone="warning"] { color: {warning}; }
 
 *[surface="hero"] {
   border-radius: 28px;
@@ -208,7 +207,6 @@ QString styleSheet() {
         {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
-        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("heroStart"), colors::heroStart},
         {QStringLiteral("heroEnd"), colors::heroEnd},
         {QStringLiteral("heroTile"), colors::heroTile},
