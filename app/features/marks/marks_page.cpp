@@ -3,6 +3,7 @@
 #include "app/core/services/friendly_error.h"
 #include "app/core/services/marks_draft_service.h"
 #include "app/core/services/performance_trace.h"
+#include "app/core/services/shared_client.h"
 #include "app/core/state/mark_rules.h"
 #include "app/core/state/marks_draft_cleanup.h"
 #include "app/core/state/marks_selection.h"
@@ -13,6 +14,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/page_submit.h"
+#include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -107,7 +109,7 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(24, 6, 24, 24);
     column->setSpacing(16);
     column->addWidget(buildHeader());
     column->addWidget(m_status);
@@ -124,9 +126,16 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     m_pages->addWidget(progress());
     m_pages->addWidget(scroll);
+    // The title stays in view, also while the page loads.
+    auto* title = new QWidget;
+    auto* titleLayout = new QVBoxLayout(title);
+    titleLayout->setContentsMargins(24, 24, 24, 0);
+    titleLayout->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pages);
+    layout->setSpacing(0);
+    layout->addWidget(title);
+    layout->addWidget(m_pages, 1);
 
     connect(m_saveButton, &QPushButton::clicked, this, [this] { saveAll(); });
     connect(m_submitButton, &QPushButton::clicked, this, [this] { submit(); });
@@ -153,7 +162,9 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
 
     showPeriod();
     refresh();
-    load();
+    // Without a backend (a page built on its own) there is nothing to load.
+    if (hasSharedClient())
+        load();
 }
 
 MarksPage::~MarksPage() {
@@ -165,7 +176,6 @@ MarksPage::~MarksPage() {
 QWidget* MarksPage::buildHeader() {
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(theme::label(QStringLiteral("Marks Entry"), theme::TextRole::PageTitle));
     titles->addWidget(theme::label(QStringLiteral("Enter NaCCA-aligned results using the school’s "
                                                   "30% IAS + 70% ETES model."),
                                    theme::TextRole::Body, theme::Tone::Secondary));
@@ -232,12 +242,13 @@ QCoro::Task<void> MarksPage::load() {
         m_loading = true;
         refresh();
         try {
-            const std::optional<QJsonObject> profile = co_await m_service.profile();
+            AssessmentService assessment;
+            const std::optional<QJsonObject> profile = co_await assessment.profile();
             if (!self)
                 co_return;
-            m_userId = m_service.signedInUserId();
+            m_userId = assessment.signedInUserId();
             m_schoolId = profile ? textOf(*profile, QStringLiteral("school_id")) : QString();
-            const QJsonArray assignments = co_await m_service.teacherAssignments();
+            const QJsonArray assignments = co_await assessment.teacherAssignments();
             if (!self)
                 co_return;
             m_assignments = assignments;
@@ -248,7 +259,7 @@ QCoro::Task<void> MarksPage::load() {
                     chosen = row.toObject();
             }
             if (m_periodId && !m_assignments.isEmpty()) {
-                const std::optional<QJsonObject> wanted = co_await m_service.period(*m_periodId);
+                const std::optional<QJsonObject> wanted = co_await assessment.period(*m_periodId);
                 if (!self)
                     co_return;
                 const std::optional<QJsonObject> covering =
@@ -298,11 +309,12 @@ QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
     showPeriod();
     refresh();
     try {
+        AssessmentService assessment;
         const QString classId = textOf(assignment, QStringLiteral("class_id"));
         const QString subjectId = textOf(assignment, QStringLiteral("subject_id"));
         const QString yearId = textOf(assignment, QStringLiteral("academic_year_id"));
         const QJsonArray periods =
-            co_await m_service.periodsForAssignment(classId, subjectId, yearId);
+            co_await assessment.periodsForAssignment(classId, subjectId, yearId);
         if (!self)
             co_return;
         m_periods = periods;
@@ -333,8 +345,9 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
     showPeriod();
     refresh();
     try {
+        AssessmentService assessment;
         const QString periodId = idOf(period);
-        const std::optional<QJsonObject> full = co_await m_service.period(periodId);
+        const std::optional<QJsonObject> full = co_await assessment.period(periodId);
         if (!self)
             co_return;
         if (!full || m_assignment.isEmpty()) {
@@ -347,12 +360,12 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
             full->value(QStringLiteral("assessment_components")).toArray());
         const QString classId = textOf(m_assignment, QStringLiteral("class_id"));
         const QString yearId = textOf(m_assignment, QStringLiteral("academic_year_id"));
-        const QJsonArray learners = co_await m_service.enrolledStudents(classId, yearId);
+        const QJsonArray learners = co_await assessment.enrolledStudents(classId, yearId);
         if (!self)
             co_return;
         const QStringList learnerIds = idsOf(learners, QStringLiteral("student_id"));
         const QStringList componentIds = idsOf(components, QStringLiteral("id"));
-        const QJsonArray scoreRows = co_await m_service.scores(periodId, learnerIds, componentIds);
+        const QJsonArray scoreRows = co_await assessment.scores(periodId, learnerIds, componentIds);
         if (!self)
             co_return;
         m_sheet.open(*full, components, learners, scoreRows);
@@ -508,13 +521,14 @@ QCoro::Task<void> MarksPage::saveAll() {
         co_return;
     }
     PageAction save = [this, rows = batch.rows]() -> QCoro::Task<void> {
+        AssessmentService assessment;
         QPointer<MarksPage> self(this);
         const QStringList sentKeys = m_sheet.unsavedKeys();
         const QString periodId = m_sheet.periodId();
         co_await persistDraft();
         if (!self)
             co_return;
-        const QJsonObject stored = co_await m_service.saveMarksBatch(periodId, rows);
+        const QJsonObject stored = co_await assessment.saveMarksBatch(periodId, rows);
         if (!self)
             co_return;
         // The stored state of every cell sent, with its new timestamp: from here on the cells
@@ -524,7 +538,8 @@ QCoro::Task<void> MarksPage::saveAll() {
         try {
             const QStringList learnerIds = idsOf(m_sheet.learners(), QStringLiteral("student_id"));
             const QStringList componentIds = idsOf(m_sheet.components(), QStringLiteral("id"));
-            const QJsonArray reread = co_await m_service.scores(periodId, learnerIds, componentIds);
+            const QJsonArray reread =
+                co_await assessment.scores(periodId, learnerIds, componentIds);
             if (!self)
                 co_return;
             m_sheet.replaceScoreRows(reread);
@@ -572,9 +587,10 @@ QCoro::Task<void> MarksPage::submit() {
     if (!m_sheet.unsavedKeys().isEmpty() || !m_sheet.reviewEntries().isEmpty())
         co_return;
     PageAction hand = [this, period = m_sheet.period()]() -> QCoro::Task<void> {
+        AssessmentService assessment;
         QPointer<MarksPage> self(this);
         const QString periodId = idOf(period);
-        co_await m_service.submitPeriod(periodId);
+        co_await assessment.submitPeriod(periodId);
         if (!self)
             co_return;
         co_await openPeriod(period);

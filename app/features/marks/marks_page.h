@@ -73,7 +73,6 @@ private:
     void fillPeriods();
 
     std::optional<QString> m_periodId;
-    AssessmentService m_service;
     QString m_userId;
     QString m_schoolId;
     QJsonArray m_assignments;
