@@ -54,6 +54,8 @@ QWidget* infoTile(const QString& iconName, const QString& caption, QLabel** valu
     texts->setSpacing(0);
     texts->addWidget(theme::label(caption, TextRole::Caption, Tone::Secondary));
     *valueOut = theme::label(QString(), TextRole::Subtitle);
+    // A long address must not widen the card beyond a narrow window.
+    (*valueOut)->setMinimumWidth(1);
     texts->addWidget(*valueOut);
     row->addLayout(texts, 1);
     return tile;
