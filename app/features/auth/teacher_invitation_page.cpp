@@ -8,6 +8,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page_title.h"
 #include "platform/base/errors.h"
 
 #include <QAction>
@@ -125,9 +126,13 @@ TeacherInvitationPage::TeacherInvitationPage(QString invitationId, QString token
     m_views->addWidget(m_loadingView);
     m_views->addWidget(m_errorView);
     m_views->addWidget(m_invitationView);
+    auto* title = new PageTitle(this, TextRole::Headline);
+    title->setAlignment(Qt::AlignHCenter);
     auto* column = new QWidget;
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(12);
+    columnLayout->addWidget(title);
     columnLayout->addWidget(card(m_views));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
