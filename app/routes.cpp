@@ -110,8 +110,8 @@ QList<AppRoute> buildTable() {
         top(paths::root, "Velmora", page<LandingPage>(), A::SignedIn),
         top(paths::login, "Welcome back", page<LoginPage>(), A::Public),
         top(paths::schoolSetup, "Set up your school", page<SchoolSetupPage>(), A::SignedIn),
-        top(paths::teacherInvitations, "Teacher invitations", page<PendingTeacherInvitationsPage>(),
-            A::SignedIn),
+        top(paths::teacherInvitations, "Your school invitation",
+            page<PendingTeacherInvitationsPage>(), A::SignedIn),
         top(paths::registerSchool, "Create administrator account", page<RegisterPage>(), A::Public),
         top(paths::forgotPassword, "Reset your password", page<ForgotPasswordPage>(), A::Public),
         top(

@@ -5,6 +5,7 @@
 #include "app/widgets/page_title.h"
 #include "app/widgets/velmora_logo.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -37,10 +38,15 @@ TitledPage::TitledPage(QWidget* parent, Style style)
     auto* card =
         new GlassCard(inner, GlassCardOptions{QMargins(32, 32, 32, 32), std::nullopt, false, {}});
     card->setMaximumWidth(460);
+    // Stretches rather than an alignment, so the card's wrapped texts get their full height.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 100);
+    row->addStretch(1);
     auto* centre = new QWidget;
     auto* centreLayout = new QVBoxLayout(centre);
     centreLayout->addStretch(1);
-    centreLayout->addWidget(card, 0, Qt::AlignHCenter);
+    centreLayout->addLayout(row);
     centreLayout->addStretch(1);
     outer->addWidget(new LiquidGlassBackground(centre));
 }

@@ -9,6 +9,7 @@
 #include "platform/router/router.h"
 
 #include <QAction>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +30,9 @@ QColor fieldIconColour() {
 
 class BusyRing : public QWidget {
 public:
-    explicit BusyRing(QWidget* parent)
-        : QWidget(parent) {
+    BusyRing(QWidget* parent, theme::Tone tone)
+        : QWidget(parent)
+        , m_tone(tone) {
         setFixedSize(20, 20);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* timer = new QTimer(this);
@@ -45,12 +47,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(
-            QPen(theme::toneColour(theme::Tone::OnAccent), 2.2, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(theme::toneColour(m_tone), 2.2, Qt::SolidLine, Qt::RoundCap));
         painter.drawArc(QRectF(2, 2, 16, 16), -m_angle * 16, 270 * 16);
     }
 
 private:
+    theme::Tone m_tone;
     int m_angle = 0;
 };
 
@@ -145,8 +147,22 @@ QPushButton* button(const QString& text, const QString& variant) {
     return push;
 }
 
-QWidget* busyRing(QWidget* parent) {
-    return new BusyRing(parent);
+QWidget* busyRing(QWidget* parent, theme::Tone tone) {
+    return new BusyRing(parent, tone);
+}
+
+QFrame* messageBox(const QString& iconName, theme::Tone tone, theme::Surface surface,
+                   QLabel** textOut) {
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("messageBox"));
+    theme::setSurface(box, surface);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->addWidget(theme::iconLabel(iconName, theme::toneColour(tone), 20), 0, Qt::AlignTop);
+    *textOut = theme::label({}, theme::TextRole::Body, tone);
+    layout->addWidget(*textOut, 1);
+    box->hide();
+    return box;
 }
 
 QWidget* appIconTile(int size, int radius) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/theme/styles.h"
+
 #include <QString>
 
 class QAction;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,8 +40,12 @@ QLabel* errorLine();
 void showError(QLabel* line, const QString& text); // an empty text hides it
 
 QPushButton* button(const QString& text, const QString& variant = {});
-// A small white spinning ring that a busy button shows instead of its label.
-QWidget* busyRing(QWidget* parent);
+// A small spinning ring that a busy button shows instead of its label (white for a filled button).
+QWidget* busyRing(QWidget* parent, theme::Tone tone = theme::Tone::OnAccent);
+// A hidden tinted box with an icon and a sentence, which it sets in *textOut: the error or
+// success message of an account card.
+QFrame* messageBox(const QString& iconName, theme::Tone tone, theme::Surface surface,
+                   QLabel** textOut);
 // The application icon on a rounded tile of the given size.
 QWidget* appIconTile(int size, int radius);
 

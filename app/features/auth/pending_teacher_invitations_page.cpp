@@ -1,8 +1,198 @@
 #include "app/features/auth/pending_teacher_invitations_page.h"
 
+#include "app/core/routing/paths.h"
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/teacher_invitation_service.h"
+#include "app/features/auth/account_form.h"
+#include "app/theme/styles.h"
+#include "app/widgets/dialog_base.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
 
+using theme::Surface;
+using theme::TextRole;
+using theme::Tone;
+
+namespace {
+
+QString field(const QJsonObject& row, const char* key) {
+    return row.value(QLatin1String(key)).toString();
+}
+
+} // namespace
+
 PendingTeacherInvitationsPage::PendingTeacherInvitationsPage(QWidget* parent)
-    : TitledPage(parent, Style::Account) {}
+    : TitledPage(parent, Style::Account)
+    , m_progress(new QProgressBar)
+    , m_error(theme::label(QString(), TextRole::Body, Tone::Error))
+    , m_empty(theme::label(QStringLiteral("No pending invitation was found. Ask your school "
+                                          "administrator to check the invited email."),
+                           TextRole::Body, Tone::Secondary))
+    , m_cards(new QVBoxLayout)
+    , m_refresh(
+          account_form::button(QStringLiteral("Refresh invitation"), QStringLiteral("outlined")))
+    , m_signOut(account_form::button(QStringLiteral("Sign out to use another email"),
+                                     QStringLiteral("text"))) {
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(4);
+    m_error->hide();
+    m_empty->hide();
+    m_cards->setContentsMargins(0, 0, 0, 0);
+    m_cards->setSpacing(12);
+
+    body()->setSpacing(14);
+    body()->addWidget(theme::label(QStringLiteral("You have signed in. Complete your teacher "
+                                                  "invitation to enter the school workspace."),
+                                   TextRole::Body, Tone::Secondary));
+    body()->addWidget(m_progress);
+    body()->addWidget(m_error);
+    body()->addWidget(m_empty);
+    body()->addLayout(m_cards);
+    body()->addWidget(m_refresh);
+    body()->addWidget(m_signOut);
+
+    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    connect(m_signOut, &QPushButton::clicked, this, [this] { signOut(); });
+    load();
+}
+
+QString PendingTeacherInvitationsPage::stateLine(const QString& state) {
+    if (state == QLatin1String("verify_email"))
+        return QStringLiteral("Verify your email, then sign in again to accept.");
+    if (state == QLatin1String("expired"))
+        return QStringLiteral(
+            "This invitation expired. Ask your school administrator to resend it.");
+    if (state == QLatin1String("school_unavailable"))
+        return QStringLiteral("This school is unavailable. Contact its administrator.");
+    return QStringLiteral("Confirm below to join this school with your signed-in account.");
+}
+
+void PendingTeacherInvitationsPage::setLoading(bool loading) {
+    m_loading = loading;
+    m_progress->setVisible(loading);
+    m_refresh->setEnabled(!loading);
+    m_signOut->setEnabled(!loading);
+    m_empty->setVisible(!loading && m_invitations.isEmpty());
+    for (int i = 0; i < m_acceptButtons.size(); ++i) {
+        const QJsonValue canAccept = m_invitations.at(i).value(QStringLiteral("can_accept"));
+        m_acceptButtons.at(i)->setEnabled(!loading && canAccept == QJsonValue(true));
+    }
+}
+
+void PendingTeacherInvitationsPage::showError(const QString& text) {
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+QWidget* PendingTeacherInvitationsPage::invitationCard(const QJsonObject& invitation) {
+    auto* card = new QFrame;
+    theme::setSurface(card, Surface::Card);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(18, 16, 18, 16);
+    layout->setSpacing(6);
+    layout->addWidget(theme::label(field(invitation, "school_name"), TextRole::Title));
+    layout->addWidget(
+        theme::label(QStringLiteral("School code: ") + field(invitation, "school_code"),
+                     TextRole::Body, Tone::Secondary));
+    layout->addWidget(theme::label(field(invitation, "full_name") + QStringLiteral(" · ") +
+                                   field(invitation, "role")));
+    layout->addWidget(
+        theme::label(stateLine(field(invitation, "state")), TextRole::BodySmall, Tone::Secondary));
+    QPushButton* acceptButton = theme::button(QStringLiteral("Review and accept invitation"));
+    layout->addSpacing(4);
+    layout->addWidget(acceptButton);
+    m_acceptButtons.append(acceptButton);
+    connect(acceptButton, &QPushButton::clicked, this, [this, invitation] { accept(invitation); });
+    return card;
+}
+
+void PendingTeacherInvitationsPage::showInvitations() {
+    while (QLayoutItem* item = m_cards->takeAt(0)) {
+        if (QWidget* card = item->widget())
+            card->deleteLater();
+        delete item;
+    }
+    m_acceptButtons.clear();
+    for (const QJsonObject& invitation : std::as_const(m_invitations))
+        m_cards->addWidget(invitationCard(invitation));
+}
+
+QCoro::Task<void> PendingTeacherInvitationsPage::load() {
+    QPointer<PendingTeacherInvitationsPage> self(this);
+    setLoading(true);
+    showError(QString());
+    try {
+        TeacherInvitationService service;
+        const QList<QJsonObject> invitations = co_await service.myInvitations();
+        if (!self)
+            co_return;
+        m_invitations = invitations;
+        showInvitations();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        showError(FriendlyError::message(error));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> PendingTeacherInvitationsPage::accept(QJsonObject invitation) {
+    QPointer<PendingTeacherInvitationsPage> self(this);
+    const QString question = QStringLiteral("Join ") + field(invitation, "school_name") +
+                             QStringLiteral(" (") + field(invitation, "school_code") +
+                             QStringLiteral(") as ") + field(invitation, "role") +
+                             QStringLiteral("?");
+    const QString title = QStringLiteral("Accept teacher invitation?");
+    const QString confirmText = QStringLiteral("Accept invitation");
+    const bool confirmed = co_await DialogBase::ask(this, title, question, confirmText);
+    if (!confirmed || !self)
+        co_return;
+    setLoading(true);
+    showError(QString());
+    try {
+        TeacherInvitationService service;
+        const QString invitationId = field(invitation, "id");
+        co_await service.acceptMine(invitationId);
+        if (!self)
+            co_return;
+        account_form::goTo(this, paths::dashboard);
+        if (!self)
+            co_return;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        showError(FriendlyError::message(error));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> PendingTeacherInvitationsPage::signOut() {
+    QPointer<PendingTeacherInvitationsPage> self(this);
+    setLoading(true);
+    showError(QString());
+    try {
+        TeacherInvitationService service;
+        co_await service.endSession();
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        showError(FriendlyError::message(error));
+        setLoading(false);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    account_form::goTo(this, paths::login);
+    if (self)
+        setLoading(false);
+}
 
 } // namespace velmora::app

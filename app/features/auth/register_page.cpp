@@ -138,20 +138,6 @@ QWidget* introBanner() {
     return banner;
 }
 
-// A tinted box with an icon and a sentence: the error or success message of the card.
-QFrame* messageBox(const QString& iconName, Tone tone, Surface surface, QLabel** textOut) {
-    auto* box = new QFrame;
-    box->setObjectName(QStringLiteral("messageBox"));
-    theme::setSurface(box, surface);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->addWidget(theme::iconLabel(iconName, theme::toneColour(tone), 20), 0, Qt::AlignTop);
-    *textOut = theme::label({}, TextRole::Body, tone);
-    layout->addWidget(*textOut, 1);
-    box->hide();
-    return box;
-}
-
 QLineEdit* hintedField(const QString& label, const QString& hint) {
     QLineEdit* edit = field(label);
     edit->setPlaceholderText(hint);

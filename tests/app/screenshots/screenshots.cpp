@@ -2,6 +2,7 @@
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
 #include "app/core/services/exam_service.h"
+#include "app/core/services/school_service.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
@@ -222,6 +223,38 @@ TEST_F(Screenshots, ResultsPage) {
     clickText(approved.page(), QStringLiteral("Results SMS"));
     waitUntil([&] { return buttonShowing(&approved.window, QStringLiteral("Close")) != nullptr; });
     shoot(approved, QStringLiteral("results-sms-dialog"));
+}
+
+TEST_F(Screenshots, TeacherInvitationPages) {
+    const TestSchool hill = TestSchool::create(QStringLiteral("Hill View Basic School"));
+    const StaffAccount invited = newcomer();
+    runTask(app::SchoolService(*hill.admin.client)
+                .addTeacher(invited.email, QStringLiteral("Kofi Boateng"),
+                            QStringLiteral("class_teacher")));
+    const QUrl link(TestBackend::get().lastEmailLink(invited.email));
+
+    AppWindow window(1280, 900);
+    ASSERT_EQ(window.open(QStringLiteral("/teacher-invitation?") + link.query()),
+              QStringLiteral("/teacher-invitation"));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Kofi Boateng")); }));
+    shoot(window, QStringLiteral("teacher-invitation"));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Continue with a password")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Create Teacher Account")));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("teacher-invitation-narrow"));
+
+    AppWindow pending(1280, 800);
+    pending.signInAs(invited);
+    ASSERT_EQ(pending.open(QStringLiteral("/teacher-invitations")),
+              QStringLiteral("/teacher-invitations"));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(pending.page(), QStringLiteral("School code")); }));
+    shoot(pending, QStringLiteral("pending-invitations"));
+    pending.resize(420, 800);
+    shoot(pending, QStringLiteral("pending-invitations-narrow"));
+    ASSERT_TRUE(clickText(pending.page(), QStringLiteral("Review and accept invitation")));
+    shoot(pending, QStringLiteral("pending-invitations-question"));
 }
 
 } // namespace
