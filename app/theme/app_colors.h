@@ -45,6 +45,7 @@ inline constexpr quint32 successBorder = 0xFFABEFC6;
 inline constexpr quint32 danger = 0xFFB91C1C;
 inline constexpr quint32 dangerContainer = 0xFFFEF2F2;
 inline constexpr quint32 dangerBadge = 0xFFFEE2E2;
+inline constexpr quint32 warning = 0xFFB54708;
 
 // The blue panels of the account pages, with their white text.
 inline constexpr quint32 heroStart = 0xFF1E3A8A;

@@ -117,6 +117,7 @@ QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardB
 *[tone="error"] { color: {error}; }
 *[tone="success"] { color: {success}; }
 *[tone="danger"] { color: {danger}; }
+*[tone="warning"] { color: {warning}; }
 *[tone="onAccent"] { color: {onPrimary}; }
 *[tone="onHero"] { color: {onHero}; }
 *[tone="onHeroMuted"] { color: {onHeroMuted}; }
@@ -151,6 +152,7 @@ QPushButton[variant="text"][tone="onDarkAction"] { color: {snackBarAction}; }
 *[surface="sheet"] {
   background: {modalPanel}; border-top-left-radius: 28px; border-top-right-radius: 28px;
 }
+*[surface="tag"] { background: {primaryTint}; border-radius: 10px; padding: 2px 8px; }
 QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px; max-height: 1px; }
 *[surface="brandBadge"] {
   border-radius: 12px;
@@ -194,6 +196,7 @@ QString styleSheet() {
         {QStringLiteral("danger"), colors::danger},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
+        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("heroStart"), colors::heroStart},
         {QStringLiteral("heroEnd"), colors::heroEnd},
         {QStringLiteral("heroTile"), colors::heroTile},

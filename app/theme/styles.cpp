@@ -71,6 +71,8 @@ const char* toneName(Tone tone) {
         return "onDark";
     case Tone::OnDarkAction:
         return "onDarkAction";
+    case Tone::Warning:
+        return "warning";
     }
     return "normal";
 }
@@ -111,6 +113,8 @@ const char* surfaceName(Surface surface) {
         return "sheet";
     case Surface::Divider:
         return "divider";
+    case Surface::Tag:
+        return "tag";
     }
     return "card";
 }
@@ -175,6 +179,8 @@ QColor toneColour(Tone tone) {
         return colors::argb(colors::onSnackBar);
     case Tone::OnDarkAction:
         return colors::argb(colors::snackBarAction);
+    case Tone::Warning:
+        return colors::argb(colors::warning);
     }
     return colors::argb(colors::onSurface);
 }

@@ -41,6 +41,7 @@ enum class Tone {
     OnHeroMuted,  // softer white on the blue panels
     OnDark,       // light text on dark bars
     OnDarkAction, // an action on a dark bar
+    Warning,      // waiting for someone: a pending invitation
 };
 
 enum class Surface {
@@ -61,6 +62,7 @@ enum class Surface {
     Dialog,      // the panel of a dialog
     Sheet,       // the panel of a bottom sheet, rounded at the top
     Divider,     // a thin line between groups
+    Tag,         // a small pale blue pill: a count, a code, a state beside a name
 };
 
 enum class ButtonStyle {
