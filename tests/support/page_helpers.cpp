@@ -1,5 +1,11 @@
 #include "tests/support/page_helpers.h"
 
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +36,55 @@ QPushButton* buttonShowing(QWidget* root, const QString& text) {
             return button;
     }
     return nullptr;
+}
+
+bool choose(QWidget* root, const QString& label, const QString& text) {
+    for (QComboBox* box : root->findChildren<QComboBox*>()) {
+        if (box->accessibleName() != label || !box->isVisible() || !box->isEnabled())
+            continue;
+        const int index = box->findText(text);
+        if (index < 0)
+            return false;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        return true;
+    }
+    return false;
+}
+
+QAbstractButton* buttonNear(QWidget* root, const QString& near, const QString& action) {
+    for (QWidget* anchor : findWidgetsByText(root, near)) {
+        for (QWidget* area = anchor; area && area != root->parentWidget();
+             area = area->parentWidget()) {
+            for (QAbstractButton* button : area->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() &&
+                    (button->toolTip() == action || visibleText(button) == action))
+                    return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool clickNear(QWidget* root, const QString& near, const QString& action) {
+    QAbstractButton* button = buttonNear(root, near, action);
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return true;
+}
+
+QWidget* shownDialog(QWidget* root) {
+    QDialog* shown = nullptr;
+    waitUntil([&] {
+        shown = nullptr;
+        for (QDialog* dialog : root->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                shown = dialog;
+        }
+        return shown != nullptr;
+    });
+    return shown;
 }
 
 } // namespace velmora::test

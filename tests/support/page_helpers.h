@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -14,5 +15,20 @@ QLineEdit* fieldLabelled(QWidget* root, const QString& label);
 void typeInto(QWidget* root, const QString& label, const QString& text);
 // The visible push button showing exactly this text.
 QPushButton* buttonShowing(QWidget* root, const QString& text);
+
+// Picks the entry showing text in the drop-down known by label, as a user would. False when there
+// is no such drop-down or entry.
+bool choose(QWidget* root, const QString& label, const QString& text);
+
+// The visible button (its text or tooltip equal to action) that stands nearest to the visible
+// text near: in the smallest part of the screen holding both, such as the row of a list. Null
+// when none.
+QAbstractButton* buttonNear(QWidget* root, const QString& near, const QString& action);
+// Clicks it; false when there is none or it is disabled.
+bool clickNear(QWidget* root, const QString& near, const QString& action);
+
+// The dialog shown last under root (dialogs are drawn inside the window), waiting a moment for
+// one to open; null when none opens.
+QWidget* shownDialog(QWidget* root);
 
 } // namespace velmora::test
