@@ -38,6 +38,14 @@ QPushButton* buttonShowing(QWidget* root, const QString& text) {
     return nullptr;
 }
 
+bool press(QWidget* root, const QString& text) {
+    QPushButton* button = buttonShowing(root, text);
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return true;
+}
+
 bool choose(QWidget* root, const QString& label, const QString& text) {
     for (QComboBox* box : root->findChildren<QComboBox*>()) {
         if (box->accessibleName() != label || !box->isVisible() || !box->isEnabled())
@@ -67,7 +75,11 @@ QAbstractButton* buttonNear(QWidget* root, const QString& near, const QString& a
 }
 
 bool clickNear(QWidget* root, const QString& near, const QString& action) {
-    QAbstractButton* button = buttonNear(root, near, action);
+    QAbstractButton* button = nullptr;
+    waitUntil([&] {
+        button = buttonNear(root, near, action);
+        return button && button->isEnabled();
+    });
     if (!button || !button->isEnabled())
         return false;
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());

@@ -16,6 +16,10 @@ void typeInto(QWidget* root, const QString& label, const QString& text);
 // The visible push button showing exactly this text.
 QPushButton* buttonShowing(QWidget* root, const QString& text);
 
+// Clicks the visible push button showing exactly text (not a title that reads the same); false
+// when there is none or it is disabled.
+bool press(QWidget* root, const QString& text);
+
 // Picks the entry showing text in the drop-down known by label, as a user would. False when there
 // is no such drop-down or entry.
 bool choose(QWidget* root, const QString& label, const QString& text);
@@ -24,7 +28,8 @@ bool choose(QWidget* root, const QString& label, const QString& text);
 // text near: in the smallest part of the screen holding both, such as the row of a list. Null
 // when none.
 QAbstractButton* buttonNear(QWidget* root, const QString& near, const QString& action);
-// Clicks it; false when there is none or it is disabled.
+// Clicks it, waiting a moment for it to be drawn and enabled (a list may be redrawing); false
+// when it does not come.
 bool clickNear(QWidget* root, const QString& near, const QString& action);
 
 // The dialog shown last under root (dialogs are drawn inside the window), waiting a moment for

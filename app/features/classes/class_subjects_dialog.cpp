@@ -63,7 +63,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(QWidget* parent, const QString& classId
             const QJsonObject subject = value.toObject();
             const QString id = school_rows::text(subject, QStringLiteral("id"));
             auto* box = new QCheckBox(subject.value(QStringLiteral("name")).toString());
-            rows->addWidget(box);
+            rows->addWidget(box, 0, Qt::AlignLeft);
             rows->addWidget(theme::label(subject.value(QStringLiteral("code")).toString() +
                                              QStringLiteral(" · ") +
                                              subject.value(QStringLiteral("phase")).toString(),

@@ -3,6 +3,7 @@
 // use, the class teacher and the class subjects; search and paging; and a teacher, who sees none
 // of the changing actions and whose direct calls the server refuses.
 #include "app/core/services/school_service.h"
+#include "app/features/classes/classes_page.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/qt_printers.h"
@@ -31,7 +32,7 @@ QString sqlValue(const QString& statement, const QStringList& params) {
     return value.isDouble() ? QString::number(value.toInt()) : value.toString();
 }
 
-class ClassesPage : public ::testing::Test {
+class ClassesPageTest : public ::testing::Test {
 protected:
     QWidget* root() { return &window.window; }
     ::testing::AssertionResult shows(const QString& text) {
@@ -49,7 +50,7 @@ protected:
     // Clicks a button of the dialog open now.
     ::testing::AssertionResult answer(const QString& button) {
         QWidget* dialog = shownDialog(root());
-        if (dialog && clickText(dialog, button))
+        if (dialog && test::press(dialog, button))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no dialog button " << button.toStdString();
     }
@@ -59,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
+TEST_F(ClassesPageTest, AnAdministratorBuildsAndKeepsTheClassLadder) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     const QString year = hill.school.addYear(QStringLiteral("2025/2026"));
     window.signInAs(hill.school.admin);
@@ -71,6 +72,7 @@ TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
     ASSERT_TRUE(shows(QStringLiteral("Set up Basic 2–9?")));
     ASSERT_TRUE(answer(QStringLiteral("Continue")));
     const QStringList school{hill.school.id};
+    ASSERT_TRUE(shows(QStringLiteral("Academic structure ready: 8 classes, ")));
     const QString report =
         QStringLiteral(
             "Academic structure ready: 8 classes, %1 subjects and %2 class-subject links.")
@@ -78,7 +80,7 @@ TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
                 sqlValue("SELECT count(*) FROM public.subjects WHERE school_id = $1::uuid", school),
                 sqlValue("SELECT count(*) FROM public.class_subjects WHERE school_id = $1::uuid",
                          school));
-    ASSERT_TRUE(shows(report));
+    EXPECT_TRUE(showsText(root(), report));
     ASSERT_TRUE(showsExactly(QStringLiteral("8 classes")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Active classes")));
 
@@ -89,23 +91,23 @@ TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
     EXPECT_NE(test::findWidgetByText(editor, QStringLiteral("Basic 7")), nullptr);
     test::typeInto(editor, QStringLiteral("Class name"), QStringLiteral("Basic 4 Gold"));
     ASSERT_TRUE(test::choose(editor, QStringLiteral("Basic level"), QStringLiteral("Basic 4")));
-    ASSERT_TRUE(clickText(editor, QStringLiteral("Add class")));
+    ASSERT_TRUE(test::press(editor, QStringLiteral("Add class")));
     ASSERT_TRUE(shows(QStringLiteral("Class added.")));
     ASSERT_TRUE(shows(QStringLiteral("Showing 1–8 of 9")));
 
     ASSERT_TRUE(clickText(root(), QStringLiteral("Add class")));
     editor = shownDialog(root());
-    ASSERT_TRUE(clickText(editor, QStringLiteral("Add class")));
+    ASSERT_TRUE(test::press(editor, QStringLiteral("Add class")));
     EXPECT_TRUE(showsText(editor, QStringLiteral("Class name is required")));
     test::typeInto(editor, QStringLiteral("Class name"), QStringLiteral(" basic 4 GOLD "));
-    ASSERT_TRUE(clickText(editor, QStringLiteral("Add class")));
+    ASSERT_TRUE(test::press(editor, QStringLiteral("Add class")));
     ASSERT_TRUE(shows(QStringLiteral("A class named \"basic 4 GOLD\" already exists.")));
 
     // Rename, archive and restore.
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Basic 4 Gold"), QStringLiteral("Edit class")));
     editor = shownDialog(root());
     test::typeInto(editor, QStringLiteral("Class name"), QStringLiteral("Basic 4 Green"));
-    ASSERT_TRUE(clickText(editor, QStringLiteral("Save changes")));
+    ASSERT_TRUE(test::press(editor, QStringLiteral("Save changes")));
     ASSERT_TRUE(shows(QStringLiteral("Class updated.")));
     ASSERT_TRUE(showsExactly(QStringLiteral("Basic 4 Green")));
 
@@ -117,7 +119,7 @@ TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
     ASSERT_TRUE(shows(QStringLiteral("Class archived.")));
     ASSERT_TRUE(waitUntil([&] { return !showsText(root(), QStringLiteral("Basic 4 Green")); }));
 
-    ASSERT_TRUE(clickText(root(), QStringLiteral("Show archived")));
+    ASSERT_TRUE(waitUntil([&] { return test::press(root(), QStringLiteral("Show archived")); }));
     ASSERT_TRUE(shows(QStringLiteral("Hide archived")));
     ASSERT_TRUE(showsExactly(QStringLiteral("Basic 4 Green")));
     EXPECT_FALSE(
@@ -142,7 +144,7 @@ TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
     TestBackend::get().sql(
         "INSERT INTO public.student_enrolments (school_id, student_id, class_id, academic_year_id) "
         "SELECT $1::uuid, $2::uuid, id, $3::uuid FROM public.classes "
-        "WHERE school_id = $1::uuid AND name = 'Basic 5'",
+        "WHERE school_id = $1::uuid AND name = 'Basic 5' RETURNING id",
         {hill.school.id, learner, earlier});
     ASSERT_TRUE(waitUntil([&] {
         return clickNear(root(), QStringLiteral("Basic 5"), QStringLiteral("Delete class"));
@@ -162,7 +164,7 @@ TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
                              QStringLiteral("Kofi Boateng")));
     ASSERT_TRUE(
         clickText(teacherDialog, QStringLiteral("Allow learner registration and profile editing")));
-    ASSERT_TRUE(clickText(teacherDialog, QStringLiteral("Save assignment")));
+    ASSERT_TRUE(test::press(teacherDialog, QStringLiteral("Save assignment")));
     ASSERT_TRUE(shows(QStringLiteral("Class teacher assignment saved.")));
     const QJsonArray stored = TestBackend::get().sql(
         "SELECT t.teacher_user_id::text AS teacher, t.can_register_learners AS may_register "
@@ -199,11 +201,11 @@ TEST_F(ClassesPage, AnAdministratorBuildsAndKeepsTheClassLadder) {
                         school)
                    .toInt() == linked - 1;
     }));
-    ASSERT_TRUE(clickText(subjectsDialog, QStringLiteral("Done")));
+    ASSERT_TRUE(test::press(subjectsDialog, QStringLiteral("Done")));
     ASSERT_TRUE(shows(QStringLiteral("Basic 6 • %1 subjects configured").arg(linked - 1)));
 }
 
-TEST_F(ClassesPage, SearchAndPagingShowTheMatchingClassesEightAtATime) {
+TEST_F(ClassesPageTest, SearchAndPagingShowTheMatchingClassesEightAtATime) {
     const test::TestSchool school = test::TestSchool::create(QStringLiteral("Paging School"));
     QStringList names;
     for (int level = 2; level <= 9; ++level)
@@ -240,11 +242,13 @@ TEST_F(ClassesPage, SearchAndPagingShowTheMatchingClassesEightAtATime) {
                        QString::fromUtf8(c.query));
         for (int i = 0; i < c.nextClicks; ++i) {
             QAbstractButton* next = nullptr;
-            for (QAbstractButton* button : root()->findChildren<QAbstractButton*>()) {
-                if (button->isVisible() && button->toolTip() == QLatin1String("Next page"))
-                    next = button;
-            }
-            ASSERT_NE(next, nullptr);
+            ASSERT_TRUE(waitUntil([&] {
+                for (QAbstractButton* button : root()->findChildren<QAbstractButton*>()) {
+                    if (button->isVisible() && button->toolTip() == QLatin1String("Next page"))
+                        next = button;
+                }
+                return next != nullptr;
+            }));
             next->click();
         }
         ASSERT_TRUE(showsExactly(QString::fromUtf8(c.line)));
@@ -257,19 +261,24 @@ TEST_F(ClassesPage, SearchAndPagingShowTheMatchingClassesEightAtATime) {
     }
 }
 
-TEST_F(ClassesPage, ATeacherSeesNoChangingActionAndTheServerRefusesThem) {
+TEST_F(ClassesPageTest, ATeacherSeesNoChangingActionAndTheServerRefusesThem) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     const QString classId = hill.school.addClass(QStringLiteral("Basic 6"), 6);
     const QString year = hill.school.addYear(QStringLiteral("2025/2026"));
     window.signInAs(hill.teacher);
-    ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
-    ASSERT_TRUE(showsExactly(QStringLiteral("Basic 6")));
+    // The router keeps teachers away from the administration pages; the page itself, built for a
+    // teacher, shows the classes without a changing action.
+    for (const char* path : {"/classes", "/subjects", "/teachers"})
+        EXPECT_NE(window.open(QString::fromUtf8(path)), QString::fromUtf8(path)) << path;
+    app::ClassesPage page;
+    page.resize(1100, 800);
+    page.show();
+    ASSERT_TRUE(waitUntil([&] { return test::findWidgetByText(&page, "Basic 6") != nullptr; }));
     for (const char* action : {"Add class", "Set up Basic 2–9", "Subjects", "Class teacher"})
-        EXPECT_EQ(test::buttonShowing(root(), QString::fromUtf8(action)), nullptr) << action;
-    EXPECT_EQ(test::buttonNear(root(), QStringLiteral("Basic 6"), QStringLiteral("Delete class")),
+        EXPECT_EQ(test::buttonShowing(&page, QString::fromUtf8(action)), nullptr) << action;
+    EXPECT_EQ(test::buttonNear(&page, QStringLiteral("Basic 6"), QStringLiteral("Delete class")),
               nullptr);
-    EXPECT_TRUE(showsText(root(), QStringLiteral("Subject catalogue")));
-    EXPECT_NE(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
+    EXPECT_NE(test::buttonShowing(&page, QStringLiteral("Subject catalogue")), nullptr);
 
     app::SchoolService asTeacher(*hill.teacher.client);
     const QString name = QStringLiteral("Basic 7");

@@ -23,7 +23,7 @@ using test::waitUntil;
 
 namespace {
 
-class TeachersPage : public ::testing::Test {
+class TeachersPageTest : public ::testing::Test {
 protected:
     QWidget* root() { return &window.window; }
     ::testing::AssertionResult shows(const QString& text, QWidget* within = nullptr) {
@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
+TEST_F(TeachersPageTest, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     const test::StaffAccount yaw =
         hill.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Yaw Mensah"));
@@ -64,12 +64,12 @@ TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
             row.toObject().value("id").toString();
     TestBackend::get().sql("INSERT INTO public.class_subjects (school_id, class_id, subject_id) "
                            "VALUES ($1::uuid, $2::uuid, $3::uuid), ($1::uuid, $2::uuid, $4::uuid), "
-                           "($1::uuid, $5::uuid, $3::uuid)",
+                           "($1::uuid, $5::uuid, $3::uuid) RETURNING id",
                            {hill.school.id, basic5, science, english, basic6});
     // An assignment of an earlier year.
     TestBackend::get().sql(
         "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, subject_id, "
-        "academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, $5::uuid)",
+        "academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, $5::uuid) RETURNING id",
         {hill.school.id, hill.teacher.userId, basic6, science, earlier});
 
     window.signInAs(hill.school.admin);
@@ -82,7 +82,7 @@ TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     ASSERT_TRUE(clickText(root(), QStringLiteral("Invite teacher")));
     QWidget* invite = shownDialog(root());
     ASSERT_NE(invite, nullptr);
-    ASSERT_TRUE(clickText(invite, QStringLiteral("Send invitation")));
+    ASSERT_TRUE(test::press(invite, QStringLiteral("Send invitation")));
     ASSERT_TRUE(shows(QStringLiteral("Please enter the teacher name and email address.")));
     EXPECT_TRUE(invite->isVisible());
     const QString email = TestBackend::uniqueEmail(QStringLiteral("ama"));
@@ -90,17 +90,17 @@ TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     test::typeInto(invite, QStringLiteral("Email address"),
                    QStringLiteral("  ") + email.toUpper() + QStringLiteral(" "));
     ASSERT_TRUE(test::choose(invite, QStringLiteral("Role"), QStringLiteral("Class teacher")));
-    ASSERT_TRUE(clickText(invite, QStringLiteral("Send invitation")));
+    ASSERT_TRUE(test::press(invite, QStringLiteral("Send invitation")));
     ASSERT_TRUE(shows(QStringLiteral("The invitation for Ama Owusu has been created.")));
     QWidget* created = shownDialog(root());
     ASSERT_TRUE(showsText(created, QStringLiteral("Invitation link")));
-    ASSERT_TRUE(clickText(created, QStringLiteral("Copy link")));
+    ASSERT_TRUE(test::press(created, QStringLiteral("Copy link")));
     ASSERT_TRUE(shows(QStringLiteral("Invitation link copied to clipboard.")));
     const QString link = QApplication::clipboard()->text();
     EXPECT_TRUE(showsText(created, link));
     EXPECT_FALSE(TestBackend::get().lastEmailLink(email.toLower()).isEmpty())
         << "the invitation mail is in the outbox";
-    ASSERT_TRUE(clickText(created, QStringLiteral("Done")));
+    ASSERT_TRUE(test::press(created, QStringLiteral("Done")));
     ASSERT_TRUE(shows(QStringLiteral("Pending")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("class teacher")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Expires ")));
@@ -109,7 +109,7 @@ TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     ASSERT_TRUE(clickNear(root(), email.toLower(), QStringLiteral("Delete pending invitation")));
     ASSERT_TRUE(shows(QStringLiteral("Delete the invitation for ") + email.toLower() +
                       QStringLiteral("? Its email link will stop working.")));
-    ASSERT_TRUE(clickText(shownDialog(root()), QStringLiteral("Delete invitation")));
+    ASSERT_TRUE(test::press(shownDialog(root()), QStringLiteral("Delete invitation")));
     ASSERT_TRUE(shows(QStringLiteral("Pending invitation deleted.")));
     ASSERT_TRUE(shows(QStringLiteral("No invitations yet.")));
 
@@ -128,7 +128,7 @@ TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     box(grid, QStringLiteral("Science in Basic 5"))->click();
     box(grid, QStringLiteral("English in Basic 5"))->click();
     EXPECT_TRUE(showsText(grid, QStringLiteral("2 selected")));
-    ASSERT_TRUE(clickText(grid, QStringLiteral("Save assignments")));
+    ASSERT_TRUE(test::press(grid, QStringLiteral("Save assignments")));
     ASSERT_TRUE(shows(QStringLiteral("2 teaching assignments saved successfully.")));
     ASSERT_TRUE(shows(QStringLiteral("English • Science")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("3 assignments")));
@@ -142,7 +142,7 @@ TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Yaw Mensah"), QStringLiteral("Remove teacher")));
     ASSERT_TRUE(shows(QStringLiteral("Remove Yaw Mensah from this school? Their school access will "
                                      "be removed.")));
-    ASSERT_TRUE(clickText(shownDialog(root()), QStringLiteral("Remove")));
+    ASSERT_TRUE(test::press(shownDialog(root()), QStringLiteral("Remove")));
     ASSERT_TRUE(shows(QStringLiteral("Teacher removed.")));
     ASSERT_TRUE(waitUntil([&] { return !showsText(root(), QStringLiteral("Yaw Mensah")); }));
     EXPECT_TRUE(TestBackend::get()
@@ -150,7 +150,7 @@ TEST_F(TeachersPage, AnAdministratorInvitesAssignsAndRemovesTeachers) {
                     .isEmpty());
 }
 
-TEST_F(TeachersPage, AFailedReloadSaysSoAndKeepsTheListsItHad) {
+TEST_F(TeachersPageTest, AFailedReloadSaysSoAndKeepsTheListsItHad) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
@@ -159,7 +159,7 @@ TEST_F(TeachersPage, AFailedReloadSaysSoAndKeepsTheListsItHad) {
     ASSERT_NE(page, nullptr);
 
     // The administrator's staff row goes away under the page: every read now fails.
-    TestBackend::get().sql("DELETE FROM public.school_users WHERE id = $1::uuid",
+    TestBackend::get().sql("DELETE FROM public.school_users WHERE id = $1::uuid RETURNING id",
                            {hill.school.admin.userId});
     page->load();
     ASSERT_TRUE(shows(QStringLiteral("Your school profile could not be found.")));
