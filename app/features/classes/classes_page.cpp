@@ -305,7 +305,8 @@ QWidget* ClassesPage::classCard(const QJsonObject& row) {
     text->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(theme::label(nameOf(row), theme::TextRole::BodyStrong));
+    title->addWidget(
+        theme::label(nameOf(row), theme::TextRole::BodyStrong, theme::Tone::Normal, false));
     if (!active)
         title->addWidget(parts::tag(QStringLiteral("Archived")));
     title->addStretch(1);

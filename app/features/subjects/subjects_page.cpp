@@ -98,7 +98,7 @@ void SubjectsPage::rebuild() {
     }
     auto* rows = new QWidget;
     auto* layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(10);
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (i > 0)

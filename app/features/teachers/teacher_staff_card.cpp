@@ -18,12 +18,37 @@ namespace velmora::app {
 namespace {
 
 // A label of at most two lines, cut with an ellipsis, with the whole text as its tooltip.
+class TwoLineLabel : public QLabel {
+public:
+    TwoLineLabel(const QString& text, theme::TextRole role, theme::Tone tone)
+        : m_full(text) {
+        theme::setTextRole(this, role);
+        if (tone != theme::Tone::Normal)
+            theme::setTone(this, tone);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setToolTip(text);
+        setText(text);
+        setMaximumHeight(QFontMetrics(font()).lineSpacing() * 2 + 2);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        // Two lines of this width, less a margin for the words that wrap early.
+        const QFontMetrics metrics(font());
+        const int room = 2 * event->size().width() - 6 * metrics.averageCharWidth();
+        const QString shown = metrics.elidedText(m_full, Qt::ElideRight, std::max(room, 0));
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    QString m_full;
+};
+
 QLabel* twoLines(const QString& text, theme::TextRole role, theme::Tone tone) {
-    QLabel* label = theme::label(text, role, tone);
-    label->setToolTip(text);
-    const QFontMetrics metrics(label->font());
-    label->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
-    return label;
+    return new TwoLineLabel(text, role, tone);
 }
 
 } // namespace

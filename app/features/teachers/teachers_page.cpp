@@ -158,7 +158,7 @@ void TeachersPage::rebuild() {
     }
     auto* rows = new QWidget;
     auto* layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(10);
     for (qsizetype i = 0; i < m_invitations.size(); ++i) {
         if (i > 0)

@@ -112,8 +112,8 @@ TEST_F(SubjectsPageTest, AnAdministratorKeepsTheCatalogue) {
         shows(QStringLiteral("This record is linked to other data and cannot be changed yet.")));
     EXPECT_FALSE(stored(hill.school.id, QStringLiteral("Robotics")).isEmpty());
 
-    TestBackend::get().sql("DELETE FROM public.class_subjects WHERE class_id = $1::uuid RETURNING id",
-                           {classId});
+    TestBackend::get().sql(
+        "DELETE FROM public.class_subjects WHERE class_id = $1::uuid RETURNING id", {classId});
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Robotics"), QStringLiteral("Delete subject")));
     ASSERT_TRUE(test::press(shownDialog(root()), QStringLiteral("Delete")));
     ASSERT_TRUE(drawsRow(QStringLiteral("Robotics"), false));
