@@ -99,4 +99,17 @@ QWidget* shownDialog(QWidget* root) {
     return shown;
 }
 
+::testing::AssertionResult showsSoon(QWidget* root, const QString& text) {
+    if (waitUntil([&] { return showsText(root, text); }, std::chrono::seconds(15)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never showed: " << text.toStdString();
+}
+
+::testing::AssertionResult drawsSoon(QWidget* root, const QString& text) {
+    if (waitUntil([&] { return findWidgetByText(root, text) != nullptr; },
+                  std::chrono::seconds(15)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never drew: " << text.toStdString();
+}
+
 } // namespace velmora::test

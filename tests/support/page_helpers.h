@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <gtest/gtest.h>
 
 class QAbstractButton;
 class QLineEdit;
@@ -31,6 +32,11 @@ QAbstractButton* buttonNear(QWidget* root, const QString& near, const QString& a
 // Clicks it, waiting a moment for it to be drawn and enabled (a list may be redrawing); false
 // when it does not come.
 bool clickNear(QWidget* root, const QString& near, const QString& action);
+
+// Waits until text shows under root (substring), and says which text never came.
+::testing::AssertionResult showsSoon(QWidget* root, const QString& text);
+// Waits until a widget under root draws exactly text, such as a list row's name.
+::testing::AssertionResult drawsSoon(QWidget* root, const QString& text);
 
 // The dialog shown last under root (dialogs are drawn inside the window), waiting a moment for
 // one to open; null when none opens.

@@ -165,6 +165,18 @@ QCoro::Task<void> ClassesPage::load() {
     rebuild();
 }
 
+QCoro::Task<bool> ClassesPage::attempt(PageAction action) {
+    QPointer<ClassesPage> self(this);
+    try {
+        co_await action();
+    } catch (...) {
+        if (self)
+            showError(std::current_exception());
+        co_return false;
+    }
+    co_return !self.isNull();
+}
+
 void ClassesPage::showError(const std::exception_ptr& error) {
     QString sentence;
     try {
@@ -359,18 +371,14 @@ QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
     if (!confirmed)
         co_return;
     const QString id = idOf(row);
-    try {
+    PageAction write = [id, level, name]() -> QCoro::Task<void> {
         SchoolService service;
         if (id.isEmpty())
             co_await service.addClass(level, name);
         else
             co_await service.updateClass(id, level, name);
-    } catch (...) {
-        if (self)
-            showError(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    };
+    if (!co_await attempt(std::move(write)))
         co_return;
     SnackBar::show(this, id.isEmpty() ? QStringLiteral("Class added.")
                                       : QStringLiteral("Class updated."));
@@ -392,14 +400,10 @@ QCoro::Task<void> ClassesPage::toggleClass(QJsonObject row) {
     if (!co_await DialogBase::ask(this, title, question, verb) || !self)
         co_return;
     const QString id = idOf(row);
-    try {
+    PageAction write = [id, active]() -> QCoro::Task<void> {
         co_await SchoolService().setClassActive(id, !active);
-    } catch (...) {
-        if (self)
-            showError(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    };
+    if (!co_await attempt(std::move(write)))
         co_return;
     SnackBar::show(this,
                    active ? QStringLiteral("Class archived.") : QStringLiteral("Class restored."));
@@ -412,14 +416,10 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
     QPointer<ClassesPage> self(this);
     const QString id = idOf(row);
     QMap<QString, int> usage;
-    try {
+    PageAction read = [id, &usage]() -> QCoro::Task<void> {
         usage = co_await SchoolService().classUsage(id);
-    } catch (...) {
-        if (self)
-            showError(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    };
+    if (!co_await attempt(std::move(read)))
         co_return;
     if (class_list::inUse(usage)) {
         QPointer<DialogBase> refusal =
@@ -441,14 +441,8 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
     if (!co_await DialogBase::ask(this, title, question, confirm, DialogBase::Question::Ordinary) ||
         !self)
         co_return;
-    try {
-        co_await SchoolService().deleteClass(id);
-    } catch (...) {
-        if (self)
-            showError(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    PageAction write = [id]() -> QCoro::Task<void> { co_await SchoolService().deleteClass(id); };
+    if (!co_await attempt(std::move(write)))
         co_return;
     SnackBar::show(this, QStringLiteral("Class deleted."));
     co_await load();
@@ -545,14 +539,10 @@ QCoro::Task<void> ClassesPage::manageSubjects(QJsonObject row) {
     QPointer<ClassesPage> self(this);
     const QString classId = idOf(row);
     QJsonArray links;
-    try {
+    PageAction read = [classId, &links]() -> QCoro::Task<void> {
         links = co_await SchoolService().classSubjects(classId);
-    } catch (...) {
-        if (self)
-            showError(std::current_exception());
-        co_return;
-    }
-    if (!self)
+    };
+    if (!co_await attempt(std::move(read)))
         co_return;
     QPointer<ClassSubjectsDialog> dialog =
         new ClassSubjectsDialog(this, classId, nameOf(row), m_subjects, links);

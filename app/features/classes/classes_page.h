@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QWidget>
 #include <exception>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -30,6 +31,8 @@ private:
     QCoro::Task<void> setupStandardStructure();
     QCoro::Task<void> assignClassTeacher(QJsonObject row);
     QCoro::Task<void> manageSubjects(QJsonObject row);
+    // Runs a read or write; a failure is shown. True when it succeeded and the page is still here.
+    QCoro::Task<bool> attempt(std::function<QCoro::Task<void>()> action);
     // Shows a failure: the class sentences of the school service as they stand, any other
     // failure in the words for the user.
     void showError(const std::exception_ptr& error);

@@ -35,17 +35,9 @@ QString sqlValue(const QString& statement, const QStringList& params) {
 class ClassesPageTest : public ::testing::Test {
 protected:
     QWidget* root() { return &window.window; }
-    ::testing::AssertionResult shows(const QString& text) {
-        if (waitUntil([&] { return showsText(root(), text); }, std::chrono::seconds(15)))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "never showed: " << text.toStdString();
-    }
-    // A text drawn exactly so, such as a card's name or a count line.
+    ::testing::AssertionResult shows(const QString& text) { return test::showsSoon(root(), text); }
     ::testing::AssertionResult showsExactly(const QString& text) {
-        if (waitUntil([&] { return test::findWidgetByText(root(), text) != nullptr; },
-                      std::chrono::seconds(15)))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "never drew: " << text.toStdString();
+        return test::drawsSoon(root(), text);
     }
     // Clicks a button of the dialog open now.
     ::testing::AssertionResult answer(const QString& button) {

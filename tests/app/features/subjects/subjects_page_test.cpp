@@ -25,11 +25,7 @@ namespace {
 class SubjectsPageTest : public ::testing::Test {
 protected:
     QWidget* root() { return &window.window; }
-    ::testing::AssertionResult shows(const QString& text) {
-        if (waitUntil([&] { return showsText(root(), text); }, std::chrono::seconds(15)))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "never showed: " << text.toStdString();
-    }
+    ::testing::AssertionResult shows(const QString& text) { return test::showsSoon(root(), text); }
     ::testing::AssertionResult drawsRow(const QString& name, bool drawn = true) {
         if (waitUntil([&] { return (test::findWidgetByText(root(), name) != nullptr) == drawn; },
                       std::chrono::seconds(15)))

@@ -26,12 +26,7 @@ namespace {
 class TeachersPageTest : public ::testing::Test {
 protected:
     QWidget* root() { return &window.window; }
-    ::testing::AssertionResult shows(const QString& text, QWidget* within = nullptr) {
-        QWidget* area = within ? within : root();
-        if (waitUntil([&] { return showsText(area, text); }, std::chrono::seconds(15)))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "never showed: " << text.toStdString();
-    }
+    ::testing::AssertionResult shows(const QString& text) { return test::showsSoon(root(), text); }
     QAbstractButton* box(QWidget* dialog, const QString& name) {
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
             if (button->accessibleName() == name && button->isVisible())
