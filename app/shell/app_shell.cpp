@@ -14,6 +14,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/loading_view.h"
 #include "app/widgets/modal_bottom_sheet.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/responsive.h"
 #include "app/widgets/school_logo.h"
 #include "app/widgets/snack_bar.h"
@@ -44,14 +45,7 @@ QColor ink() {
 }
 
 QToolButton* iconButton(const QString& iconName, const QString& tooltip) {
-    auto* button = new QToolButton;
-    button->setIcon(theme::icon(iconName, ink()));
-    button->setIconSize(QSize(22, 22));
-    button->setToolTip(tooltip);
-    button->setAccessibleName(tooltip);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    return parts::iconButton(iconName, tooltip);
 }
 
 QWidget* nameChip(const QString& fullName) {

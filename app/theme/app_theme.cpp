@@ -156,6 +156,7 @@ QLabel[surface="pill"] {
 *[surface="sheet"] {
   background: {modalPanel}; border-top-left-radius: 28px; border-top-right-radius: 28px;
 }
+*[surface="tag"] { background: {primaryTint}; border-radius: 10px; padding: 2px 8px; }
 QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px; max-height: 1px; }
 *[surface="tile"] {
   background: {translucentWhite}; border: 1px solid {cardBorder}; border-radius: 16px;
@@ -207,6 +208,7 @@ QString styleSheet() {
         {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
+        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("heroStart"), colors::heroStart},
         {QStringLiteral("heroEnd"), colors::heroEnd},
         {QStringLiteral("heroTile"), colors::heroTile},

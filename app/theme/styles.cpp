@@ -121,6 +121,8 @@ const char* surfaceName(Surface surface) {
         return "accentBox";
     case Surface::Pill:
         return "pill";
+    case Surface::Tag:
+        return "tag";
     }
     return "card";
 }

@@ -66,6 +66,7 @@ enum class Surface {
     SelectedTile, // the chosen item of a list of tiles, in the primary tint
     AccentBox,    // a box in the primary tint: notes, numbers, status
     Pill,         // a small bordered label on a card: a status or a count
+    Tag,          // a small pale blue pill: a count, a code, a state beside a name
 };
 
 enum class FieldStyle {

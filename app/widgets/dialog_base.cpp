@@ -40,6 +40,12 @@ QPushButton* DialogBase::addAction(const QString& text, bool accepts, const QStr
     return button;
 }
 
+QCoro::Task<bool> DialogBase::run() {
+    open();
+    const int result = co_await qCoro(this, &QDialog::finished);
+    co_return result == QDialog::Accepted;
+}
+
 DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QString& message,
                                  const QString& confirmText, bool dismissible) {
     auto* dialog = new DialogBase(parent, title);

@@ -23,6 +23,10 @@ public:
     // A button that does not close the dialog by itself.
     QPushButton* addButton(const QString& text, const QString& variant = {});
 
+    // Opens the dialog and waits without blocking the event loop until it closes; true when it
+    // was accepted. The dialog is not deleted: hold it in a QPointer and check it afterwards.
+    QCoro::Task<bool> run();
+
     enum class Question {
         Ordinary,    // a click outside or Escape answers "Cancel"
         Destructive, // only the buttons answer: deleting, removing, signing others out

@@ -1,7 +1,12 @@
 #include "tests/support/page_helpers.h"
 
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +66,80 @@ bool chooseOption(QWidget* root, const QString& label, const QString& option) {
     const QRect item = list->visualRect(list->model()->index(index, box->modelColumn()));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     return true;
+}
+
+bool press(QWidget* root, const QString& text) {
+    QPushButton* button = buttonShowing(root, text);
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return true;
+}
+
+bool choose(QWidget* root, const QString& label, const QString& text) {
+    for (QComboBox* box : root->findChildren<QComboBox*>()) {
+        if (box->accessibleName() != label || !box->isVisible() || !box->isEnabled())
+            continue;
+        const int index = box->findText(text);
+        if (index < 0)
+            return false;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        return true;
+    }
+    return false;
+}
+
+QAbstractButton* buttonNear(QWidget* root, const QString& near, const QString& action) {
+    for (QWidget* anchor : findWidgetsByText(root, near)) {
+        for (QWidget* area = anchor; area && area != root->parentWidget();
+             area = area->parentWidget()) {
+            for (QAbstractButton* button : area->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() &&
+                    (button->toolTip() == action || visibleText(button) == action))
+                    return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool clickNear(QWidget* root, const QString& near, const QString& action) {
+    QAbstractButton* button = nullptr;
+    waitUntil([&] {
+        button = buttonNear(root, near, action);
+        return button && button->isEnabled();
+    });
+    if (!button || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return true;
+}
+
+QWidget* shownDialog(QWidget* root) {
+    QDialog* shown = nullptr;
+    waitUntil([&] {
+        shown = nullptr;
+        for (QDialog* dialog : root->findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                shown = dialog;
+        }
+        return shown != nullptr;
+    });
+    return shown;
+}
+
+::testing::AssertionResult showsSoon(QWidget* root, const QString& text) {
+    if (waitUntil([&] { return showsText(root, text); }, std::chrono::seconds(15)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never showed: " << text.toStdString();
+}
+
+::testing::AssertionResult drawsSoon(QWidget* root, const QString& text) {
+    if (waitUntil([&] { return findWidgetByText(root, text) != nullptr; },
+                  std::chrono::seconds(15)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "never drew: " << text.toStdString();
 }
 
 } // namespace velmora::test

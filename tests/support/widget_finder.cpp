@@ -1,6 +1,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,8 @@ QString visibleText(const QWidget* widget) {
         return edit->text().isEmpty() ? edit->placeholderText() : edit->text();
     if (auto* box = qobject_cast<const QGroupBox*>(widget))
         return box->title();
+    if (auto* choice = qobject_cast<const QComboBox*>(widget))
+        return choice->currentText();
     return {};
 }
 

@@ -11,7 +11,7 @@ namespace velmora::test {
 
 // The text a user reads on a widget, as it is drawn: a button's text (an "&" marks a shortcut and
 // is not drawn, "&&" draws one "&"), a label's text, a line edit's contents or placeholder, a
-// group box's title. Empty for widgets without text.
+// group box's title, a drop-down's chosen entry. Empty for widgets without text.
 QString visibleText(const QWidget* widget);
 
 // Visible descendants of root (root included) whose text equals text.

@@ -1,8 +1,556 @@
 #include "app/features/classes/classes_page.h"
 
+#include "app/core/routing/paths.h"
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/school_service.h"
+#include "app/core/state/school_rows.h"
+#include "app/features/classes/class_editor_dialog.h"
+#include "app/features/classes/class_list_rules.h"
+#include "app/features/classes/class_subjects_dialog.h"
+#include "app/features/classes/class_teacher_dialog.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/base/errors.h"
+#include "platform/router/router.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
 
+namespace {
+
+QString nameOf(const QJsonObject& row) {
+    return row.value(QStringLiteral("name")).toString();
+}
+
+QString idOf(const QJsonObject& row) {
+    return school_rows::text(row, QStringLiteral("id"));
+}
+
+QWidget* metricCard(const QString& iconName, int number, const QString& caption) {
+    auto* content = new QWidget;
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(theme::iconLabel(iconName, theme::toneColour(theme::Tone::Accent), 26));
+    auto* text = new QVBoxLayout;
+    text->setSpacing(0);
+    text->addWidget(theme::label(QString::number(number), theme::TextRole::Headline));
+    text->addWidget(theme::label(caption, theme::TextRole::BodySmall, theme::Tone::Secondary));
+    layout->addLayout(text, 1);
+    return new GlassCard(content);
+}
+
+// The class sentences that reach the user as the school service words them.
+bool isClassSentence(const QString& sentence) {
+    return sentence.startsWith(QLatin1String("A class named")) ||
+           sentence.startsWith(QLatin1String("Another class named")) ||
+           sentence.startsWith(QLatin1String("This class already has enrolments")) ||
+           sentence == QLatin1String("Class name is required.") ||
+           sentence == QLatin1String("Basic level must be between Basic 2 and Basic 9.");
+}
+
+} // namespace
+
 ClassesPage::ClassesPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent)
+    , m_add(theme::button(QStringLiteral("Add class")))
+    , m_search(new QLineEdit)
+    , m_archivedToggle(theme::button(QStringLiteral("Show archived"), theme::ButtonStyle::Outlined))
+    , m_top(new QVBoxLayout)
+    , m_list(new QVBoxLayout) {
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = parts::scrollingColumn(&column);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    m_add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
+    m_add->hide();
+    QPushButton* catalogue =
+        theme::button(QStringLiteral("Subject catalogue"), theme::ButtonStyle::Outlined);
+    catalogue->setIcon(
+        theme::icon(QStringLiteral("menu_book"), theme::toneColour(theme::Tone::Accent)));
+    auto* buttons = new QWidget;
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addWidget(m_add);
+    buttonRow->addWidget(catalogue);
+    column->addWidget(new AdaptiveRow(
+        {parts::heading(QStringLiteral("Classes & Academic Structure"),
+                        QStringLiteral("Build the class ladder first, then control the subjects "
+                                       "available to each class.")),
+         buttons},
+        800));
+
+    m_top->setSpacing(14);
+    column->addLayout(m_top);
+
+    m_search->setPlaceholderText(QStringLiteral("Search class name or Basic level"));
+    m_search->setAccessibleName(QStringLiteral("Search class name or Basic level"));
+    m_search->addAction(
+        theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
+        QLineEdit::LeadingPosition);
+    m_search->setClearButtonEnabled(true);
+    column->addWidget(new GlassCard(new AdaptiveRow({m_search, m_archivedToggle}, 650)));
+
+    m_list->setSpacing(12);
+    column->addLayout(m_list);
+    column->addStretch(1);
+
+    connect(m_add, &QPushButton::clicked, this, [this] { editClass(); });
+    connect(catalogue, &QPushButton::clicked, this, [this] {
+        if (router::Router* router = router::Router::of(this))
+            router->go(paths::subjects);
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        m_page = 0;
+        rebuildList();
+    });
+    connect(m_archivedToggle, &QPushButton::clicked, this, [this] {
+        m_showArchived = !m_showArchived;
+        m_page = 0;
+        load();
+    });
+    rebuild();
+    load();
+}
+
+QCoro::Task<void> ClassesPage::load() {
+    QPointer<ClassesPage> self(this);
+    m_loading = true;
+    rebuild();
+    const bool includeArchived = m_showArchived;
+    try {
+        SchoolService service;
+        QCoro::Task<QJsonArray> classes = service.classes(includeArchived);
+        QCoro::Task<QJsonArray> subjects = service.subjects();
+        QCoro::Task<QMap<QString, int>> counts = service.classSubjectCounts();
+        QCoro::Task<bool> admin = service.isAdmin();
+        // The four reads run at once; each is awaited in turn.
+        const QJsonArray rows = co_await std::move(classes);
+        const QJsonArray subjectRows = co_await std::move(subjects);
+        const QMap<QString, int> subjectCounts = co_await std::move(counts);
+        const bool isAdmin = co_await std::move(admin);
+        if (!self)
+            co_return;
+        m_rows = rows;
+        m_subjects = subjectRows;
+        m_subjectCounts = subjectCounts;
+        m_admin = isAdmin;
+        const int pages = class_list::pageCount(
+            static_cast<int>(class_list::filtered(m_rows, m_search->text()).size()));
+        if (pages == 0)
+            m_page = 0;
+        else if (m_page >= pages)
+            m_page = pages - 1;
+    } catch (...) {
+        if (!self)
+            co_return;
+        showError(std::current_exception());
+    }
+    m_loading = false;
+    rebuild();
+}
+
+QCoro::Task<bool> ClassesPage::attempt(PageAction action) {
+    QPointer<ClassesPage> self(this);
+    try {
+        co_await action();
+    } catch (...) {
+        if (self)
+            showError(std::current_exception());
+        co_return false;
+    }
+    co_return !self.isNull();
+}
+
+void ClassesPage::showError(const std::exception_ptr& error) {
+    QString sentence;
+    try {
+        std::rethrow_exception(error);
+    } catch (const VelmoraError& failure) {
+        sentence = failure.message().trimmed();
+    } catch (...) {
+    }
+    SnackBar::show(this, isClassSentence(sentence) ? sentence : FriendlyError::message(error));
+}
+
+void ClassesPage::rebuild() {
+    m_add->setVisible(m_admin);
+    m_archivedToggle->setText(m_showArchived ? QStringLiteral("Hide archived")
+                                             : QStringLiteral("Show archived"));
+    m_archivedToggle->setEnabled(!m_loading);
+    parts::clear(m_top);
+    if (m_admin)
+        m_top->addWidget(setupBanner());
+    if (!m_loading)
+        m_top->addWidget(counters());
+    rebuildList();
+}
+
+QWidget* ClassesPage::setupBanner() {
+    auto* text = new QWidget;
+    auto* textLayout = new QHBoxLayout(text);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    textLayout->setSpacing(14);
+    textLayout->addWidget(theme::iconLabel(QStringLiteral("auto_awesome"),
+                                           theme::toneColour(theme::Tone::Accent), 28),
+                          0, Qt::AlignTop);
+    textLayout->addWidget(
+        parts::heading(QStringLiteral("Set up the Velmora academic structure"),
+                       QStringLiteral("Creates only missing Basic 2–9 classes, the school subject "
+                                      "catalogue and standard class-subject links. Existing "
+                                      "custom data is kept."),
+                       theme::TextRole::Subtitle),
+        1);
+    QPushButton* run = theme::button(m_settingUp ? QStringLiteral("Setting up…")
+                                                 : QStringLiteral("Set up Basic 2–9"));
+    run->setEnabled(!m_settingUp);
+    if (!m_settingUp)
+        run->setIcon(
+            theme::icon(QStringLiteral("playlist_add"), theme::toneColour(theme::Tone::OnAccent)));
+    connect(run, &QPushButton::clicked, this, [this] { setupStandardStructure(); });
+    return new GlassCard(new AdaptiveRow({text, run}, 760));
+}
+
+QWidget* ClassesPage::counters() {
+    int active = 0;
+    for (const QJsonValue& row : m_rows)
+        active += school_rows::isActive(row.toObject()) ? 1 : 0;
+    int withSubjects = 0;
+    for (const int count : m_subjectCounts)
+        withSubjects += count > 0 ? 1 : 0;
+    return new AdaptiveRow(
+        {metricCard(QStringLiteral("class"), active, QStringLiteral("Active classes")),
+         metricCard(QStringLiteral("menu_book"), static_cast<int>(m_subjects.size()),
+                    QStringLiteral("Subjects in school")),
+         metricCard(QStringLiteral("fact_check"), withSubjects,
+                    QStringLiteral("Classes with subjects"))},
+        760, AdaptiveRow::Growth::Equal, {});
+}
+
+void ClassesPage::rebuildList() {
+    parts::clear(m_list);
+    if (m_loading) {
+        m_list->addWidget(parts::busyPanel());
+        return;
+    }
+    const QList<QJsonObject> rows = class_list::filtered(m_rows, m_search->text());
+    if (rows.isEmpty()) {
+        m_list->addWidget(
+            parts::messagePanel(m_search->text().trimmed().isEmpty()
+                                    ? QStringLiteral("No classes are available yet.")
+                                    : QStringLiteral("No classes match your search.")));
+        return;
+    }
+    const int total = static_cast<int>(rows.size());
+    const int pages = class_list::pageCount(total);
+    m_page = std::clamp(m_page, 0, pages - 1);
+    m_list->addWidget(pagination(total));
+    for (const QJsonObject& row : rows.mid(m_page * class_list::pageSize, class_list::pageSize))
+        m_list->addWidget(classCard(row));
+    m_list->addWidget(pagination(total));
+}
+
+QWidget* ClassesPage::pagination(int total) {
+    const int pages = class_list::pageCount(total);
+    if (pages <= 1) {
+        QLabel* count = theme::label(class_list::countLine(total), theme::TextRole::BodySmall,
+                                     theme::Tone::Secondary);
+        count->setAlignment(Qt::AlignRight);
+        return count;
+    }
+    QLabel* showing = theme::label(class_list::showingLine(m_page, total),
+                                   theme::TextRole::BodySmall, theme::Tone::Secondary);
+    QToolButton* previous =
+        parts::iconButton(QStringLiteral("chevron_left"), QStringLiteral("Previous page"));
+    QToolButton* next =
+        parts::iconButton(QStringLiteral("chevron_right"), QStringLiteral("Next page"));
+    previous->setEnabled(m_page > 0);
+    next->setEnabled(m_page + 1 < pages);
+    auto* controls = new QWidget;
+    auto* layout = new QHBoxLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(previous);
+    layout->addWidget(theme::label(QStringLiteral("%1 / %2").arg(m_page + 1).arg(pages),
+                                   theme::TextRole::BodySmall, theme::Tone::Normal, false));
+    layout->addWidget(next);
+    const int shown = m_page;
+    connect(previous, &QToolButton::clicked, this, [this, shown] {
+        m_page = shown - 1;
+        rebuildList();
+    });
+    connect(next, &QToolButton::clicked, this, [this, shown] {
+        m_page = shown + 1;
+        rebuildList();
+    });
+    return new AdaptiveRow({showing, controls}, 520, AdaptiveRow::Growth::Leading, Qt::AlignRight);
+}
+
+QWidget* ClassesPage::classCard(const QJsonObject& row) {
+    const int level = class_list::levelOf(row);
+    const bool active = school_rows::isActive(row);
+    auto* details = new QWidget;
+    auto* detailLayout = new QHBoxLayout(details);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setSpacing(14);
+    QLabel* tile =
+        theme::label(QString::number(level), theme::TextRole::Title, theme::Tone::OnAccent, false);
+    theme::setSurface(tile, theme::Surface::BrandBadge);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setFixedSize(48, 48);
+    detailLayout->addWidget(tile);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(
+        theme::label(nameOf(row), theme::TextRole::BodyStrong, theme::Tone::Normal, false));
+    if (!active)
+        title->addWidget(parts::tag(QStringLiteral("Archived")));
+    title->addStretch(1);
+    text->addLayout(title);
+    text->addWidget(theme::label(class_list::detailLine(level, m_subjectCounts.value(idOf(row))),
+                                 theme::TextRole::BodySmall, theme::Tone::Secondary));
+    detailLayout->addLayout(text, 1);
+    if (!m_admin)
+        return new GlassCard(details);
+
+    QPushButton* subjects = theme::button(QStringLiteral("Subjects"), theme::ButtonStyle::Text);
+    QToolButton* edit = parts::iconButton(QStringLiteral("edit"), QStringLiteral("Edit class"));
+    QPushButton* teacher = theme::button(QStringLiteral("Class teacher"), theme::ButtonStyle::Text);
+    QToolButton* toggle = parts::iconButton(
+        active ? QStringLiteral("archive") : QStringLiteral("unarchive"),
+        active ? QStringLiteral("Archive class") : QStringLiteral("Restore class"));
+    QToolButton* remove = parts::iconButton(QStringLiteral("delete"),
+                                            QStringLiteral("Delete class"), theme::Tone::Error);
+    subjects->setEnabled(active);
+    teacher->setEnabled(active);
+    auto* actions = new QWidget;
+    auto* actionLayout = new QHBoxLayout(actions);
+    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->setSpacing(4);
+    actionLayout->addWidget(subjects);
+    actionLayout->addWidget(edit);
+    actionLayout->addWidget(teacher);
+    actionLayout->addWidget(toggle);
+    actionLayout->addWidget(remove);
+    connect(subjects, &QPushButton::clicked, this, [this, row] { manageSubjects(row); });
+    connect(edit, &QToolButton::clicked, this, [this, row] { editClass(row); });
+    connect(teacher, &QPushButton::clicked, this, [this, row] { assignClassTeacher(row); });
+    connect(toggle, &QToolButton::clicked, this, [this, row] { toggleClass(row); });
+    connect(remove, &QToolButton::clicked, this, [this, row] { deleteClass(row); });
+    return new GlassCard(
+        new AdaptiveRow({details, actions}, 720, AdaptiveRow::Growth::Leading, Qt::AlignRight));
+}
+
+QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    QPointer<ClassesPage> self(this);
+    QPointer<ClassEditorDialog> dialog = new ClassEditorDialog(this, row);
+    const bool confirmed = co_await dialog->run();
+    if (!dialog || !self)
+        co_return;
+    const QString name = dialog->name();
+    const int level = dialog->level();
+    dialog->deleteLater();
+    if (!confirmed)
+        co_return;
+    const QString id = idOf(row);
+    PageAction write = [id, level, name]() -> QCoro::Task<void> {
+        SchoolService service;
+        if (id.isEmpty())
+            co_await service.addClass(level, name);
+        else
+            co_await service.updateClass(id, level, name);
+    };
+    if (!co_await attempt(std::move(write)))
+        co_return;
+    SnackBar::show(this, id.isEmpty() ? QStringLiteral("Class added.")
+                                      : QStringLiteral("Class updated."));
+    co_await load();
+}
+
+QCoro::Task<void> ClassesPage::toggleClass(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    const bool active = school_rows::isActive(row);
+    const QString verb = active ? QStringLiteral("Archive") : QStringLiteral("Restore");
+    const QString name = nameOf(row).isEmpty() ? QStringLiteral("this class") : nameOf(row);
+    const QString question =
+        active ? QStringLiteral("Archive ") + name +
+                     QStringLiteral("? Historical enrolments and results will remain available.")
+               : QStringLiteral("Restore ") + name + QStringLiteral("?");
+    const QString title = verb + QStringLiteral(" class?");
+    QPointer<ClassesPage> self(this);
+    if (!co_await DialogBase::ask(this, title, question, verb) || !self)
+        co_return;
+    const QString id = idOf(row);
+    PageAction write = [id, active]() -> QCoro::Task<void> {
+        co_await SchoolService().setClassActive(id, !active);
+    };
+    if (!co_await attempt(std::move(write)))
+        co_return;
+    SnackBar::show(this,
+                   active ? QStringLiteral("Class archived.") : QStringLiteral("Class restored."));
+    co_await load();
+}
+
+QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    QPointer<ClassesPage> self(this);
+    const QString id = idOf(row);
+    QMap<QString, int> usage;
+    PageAction read = [id, &usage]() -> QCoro::Task<void> {
+        usage = co_await SchoolService().classUsage(id);
+    };
+    if (!co_await attempt(std::move(read)))
+        co_return;
+    if (class_list::inUse(usage)) {
+        QPointer<DialogBase> refusal =
+            new DialogBase(this, QStringLiteral("Class cannot be deleted"));
+        refusal->setContent(theme::label(class_list::inUseExplanation(nameOf(row), usage)));
+        refusal->addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
+        refusal->addAction(QStringLiteral("Archive class"), true);
+        const bool archive = co_await refusal->run();
+        if (refusal)
+            refusal->deleteLater();
+        if (archive && self)
+            co_await toggleClass(row);
+        co_return;
+    }
+    const QString title = QStringLiteral("Delete class permanently?");
+    const QString question =
+        class_list::deleteQuestion(nameOf(row), usage.value(QStringLiteral("class_subjects")));
+    const QString confirm = QStringLiteral("Delete permanently");
+    if (!co_await DialogBase::ask(this, title, question, confirm, DialogBase::Question::Ordinary) ||
+        !self)
+        co_return;
+    PageAction write = [id]() -> QCoro::Task<void> { co_await SchoolService().deleteClass(id); };
+    if (!co_await attempt(std::move(write)))
+        co_return;
+    SnackBar::show(this, QStringLiteral("Class deleted."));
+    co_await load();
+}
+
+QCoro::Task<void> ClassesPage::setupStandardStructure() {
+    if (!m_admin || m_settingUp)
+        co_return;
+    const QString title = QStringLiteral("Set up Basic 2–9?");
+    const QString question =
+        QStringLiteral("Velmora will create only the missing standard classes, subjects and "
+                       "class-subject links. Existing school data will be kept.");
+    const QString confirm = QStringLiteral("Continue");
+    QPointer<ClassesPage> self(this);
+    if (!co_await DialogBase::ask(this, title, question, confirm) || !self || m_settingUp)
+        co_return;
+    m_settingUp = true;
+    rebuild();
+    try {
+        const QJsonObject reply = co_await SchoolService().setupStandardAcademicStructure();
+        if (!self)
+            co_return;
+        SnackBar::show(this, class_list::setupReport(reply));
+        m_settingUp = false;
+        co_await load();
+    } catch (...) {
+        if (!self)
+            co_return;
+        showError(std::current_exception());
+    }
+    if (self && m_settingUp) {
+        m_settingUp = false;
+        rebuild();
+    }
+}
+
+QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    QPointer<ClassesPage> self(this);
+    const QString classId = idOf(row);
+    QJsonArray years;
+    QJsonArray teachers;
+    ClassTeacherChoice initial;
+    try {
+        SchoolService service;
+        QCoro::Task<QJsonArray> yearRead = service.currentYears();
+        QCoro::Task<QJsonArray> teacherRead = service.teachers();
+        years = co_await std::move(yearRead);
+        teachers = co_await std::move(teacherRead);
+        if (!self)
+            co_return;
+        if (years.isEmpty()) {
+            SnackBar::show(this, QStringLiteral("Create an academic year before assigning a class "
+                                                "teacher."));
+            co_return;
+        }
+        initial.yearId = school_rows::defaultYearId(years);
+        const std::optional<QJsonObject> stored =
+            co_await service.classTeacherAssignment(classId, initial.yearId);
+        const QString teacher =
+            stored ? school_rows::text(*stored, QStringLiteral("teacher_user_id")) : QString();
+        if (!teacher.isEmpty())
+            initial.teacherId = teacher;
+        initial.mayRegister =
+            stored && stored->value(QStringLiteral("can_register_learners")).toBool();
+    } catch (...) {
+        if (self)
+            showError(std::current_exception());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    ClassTeacherDialog::Reader read =
+        [classId](QString yearId) -> QCoro::Task<std::optional<QJsonObject>> {
+        co_return co_await SchoolService().classTeacherAssignment(classId, yearId);
+    };
+    ClassTeacherDialog::Saver save = [classId](ClassTeacherChoice choice) -> QCoro::Task<void> {
+        co_await SchoolService().assignClassTeacher(choice.mayRegister, classId, choice.teacherId,
+                                                    choice.yearId);
+    };
+    QPointer<ClassTeacherDialog> dialog = new ClassTeacherDialog(
+        this, nameOf(row), years, teachers, initial, std::move(read), std::move(save));
+    const bool saved = co_await dialog->run();
+    if (dialog)
+        dialog->deleteLater();
+    if (saved && self)
+        SnackBar::show(this, QStringLiteral("Class teacher assignment saved."));
+}
+
+QCoro::Task<void> ClassesPage::manageSubjects(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    QPointer<ClassesPage> self(this);
+    const QString classId = idOf(row);
+    QJsonArray links;
+    PageAction read = [classId, &links]() -> QCoro::Task<void> {
+        links = co_await SchoolService().classSubjects(classId);
+    };
+    if (!co_await attempt(std::move(read)))
+        co_return;
+    QPointer<ClassSubjectsDialog> dialog =
+        new ClassSubjectsDialog(this, classId, nameOf(row), m_subjects, links);
+    co_await dialog->run();
+    if (dialog)
+        dialog->deleteLater();
+    if (self)
+        co_await load();
+}
 
 } // namespace velmora::app

@@ -1,8 +1,226 @@
 #include "app/features/subjects/subjects_page.h"
 
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/school_service.h"
+#include "app/core/state/school_rows.h"
+#include "app/features/subjects/subject_editor_dialog.h"
+#include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
+#include "app/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
 
+namespace {
+
+QString nameOr(const QJsonObject& row, const QString& fallback) {
+    const QString name = row.value(QStringLiteral("name")).toString();
+    return name.isEmpty() ? fallback : name;
+}
+
+} // namespace
+
 SubjectsPage::SubjectsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent)
+    , m_archivedToggle(
+          theme::button(QStringLiteral("Show archived"), theme::ButtonStyle::Outlined)) {
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = parts::scrollingColumn(&column);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    column->addWidget(parts::heading(QStringLiteral("Subject Catalogue"),
+                                     QStringLiteral("Maintain the school subject library, then "
+                                                    "assign subjects to individual classes.")));
+    QPushButton* add = theme::button(QStringLiteral("Add subject"));
+    m_actions = new AdaptiveRow({add, m_archivedToggle}, 720, AdaptiveRow::Growth::None, {});
+    m_actions->hide();
+    column->addWidget(m_actions);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(12);
+    column->addLayout(m_list);
+    column->addStretch(1);
+
+    connect(add, &QPushButton::clicked, this, [this] { editSubject(); });
+    connect(m_archivedToggle, &QPushButton::clicked, this, [this] {
+        m_showArchived = !m_showArchived;
+        load();
+    });
+    rebuild();
+    load();
+}
+
+QCoro::Task<void> SubjectsPage::load() {
+    QPointer<SubjectsPage> self(this);
+    m_loading = true;
+    rebuild();
+    const bool includeArchived = m_showArchived;
+    try {
+        SchoolService service;
+        const QJsonArray rows = co_await service.subjects(includeArchived);
+        const bool admin = co_await service.isAdmin();
+        if (!self)
+            co_return;
+        m_rows = rows;
+        m_admin = admin;
+    } catch (...) {
+        if (!self)
+            co_return;
+        SnackBar::show(this, FriendlyError::message(std::current_exception()));
+    }
+    m_loading = false;
+    rebuild();
+}
+
+void SubjectsPage::rebuild() {
+    m_actions->setVisible(m_admin);
+    m_archivedToggle->setText(m_showArchived ? QStringLiteral("Hide archived")
+                                             : QStringLiteral("Show archived"));
+    parts::clear(m_list);
+    if (m_loading) {
+        m_list->addWidget(parts::busyPanel());
+        return;
+    }
+    if (m_rows.isEmpty()) {
+        m_list->addWidget(parts::messagePanel(QStringLiteral("No subjects found.")));
+        return;
+    }
+    auto* rows = new QWidget;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(10);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(parts::divider());
+        layout->addWidget(subjectRow(m_rows[i].toObject()));
+    }
+    m_list->addWidget(new GlassCard(rows));
+}
+
+QWidget* SubjectsPage::subjectRow(const QJsonObject& row) {
+    const QString code = row.value(QStringLiteral("code")).toString();
+    const bool active = school_rows::isActive(row);
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    QLabel* badge = parts::tag(code);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setMinimumWidth(52);
+    layout->addWidget(badge);
+
+    auto* details = new QVBoxLayout;
+    details->setSpacing(2);
+    auto* title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(
+        theme::label(row.value(QStringLiteral("name")).toString(), theme::TextRole::BodyStrong));
+    if (!active)
+        title->addWidget(parts::tag(QStringLiteral("Archived")));
+    title->addStretch(1);
+    details->addLayout(title);
+    details->addWidget(theme::label(code + QStringLiteral(" · Coverage: ") +
+                                        row.value(QStringLiteral("phase")).toString(),
+                                    theme::TextRole::BodySmall, theme::Tone::Secondary));
+    layout->addLayout(details, 1);
+    if (!m_admin)
+        return line;
+
+    QToolButton* edit = parts::iconButton(QStringLiteral("edit"), QStringLiteral("Edit subject"));
+    QToolButton* toggle = parts::iconButton(
+        active ? QStringLiteral("archive") : QStringLiteral("unarchive"),
+        active ? QStringLiteral("Archive subject") : QStringLiteral("Restore subject"));
+    QToolButton* remove = parts::iconButton(QStringLiteral("delete"),
+                                            QStringLiteral("Delete subject"), theme::Tone::Error);
+    for (QToolButton* button : {edit, toggle, remove})
+        layout->addWidget(button);
+    connect(edit, &QToolButton::clicked, this, [this, row] { editSubject(row); });
+    connect(toggle, &QToolButton::clicked, this, [this, row] { toggleSubject(row); });
+    connect(remove, &QToolButton::clicked, this, [this, row] { deleteSubject(row); });
+    return line;
+}
+
+QCoro::Task<void> SubjectsPage::editSubject(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    QPointer<SubjectEditorDialog> dialog = new SubjectEditorDialog(this, row);
+    const bool confirmed = co_await dialog->run();
+    if (!dialog)
+        co_return;
+    const SubjectFields fields = dialog->fields();
+    dialog->deleteLater();
+    if (!confirmed)
+        co_return;
+    const QString id = school_rows::text(row, QStringLiteral("id"));
+    PageAction write = [id, fields]() -> QCoro::Task<void> {
+        SchoolService service;
+        if (id.isEmpty())
+            co_await service.addSubject(fields.code, fields.name, fields.phase);
+        else
+            co_await service.updateSubject(fields.code, id, fields.name, fields.phase);
+    };
+    co_await change(std::move(write));
+}
+
+QCoro::Task<void> SubjectsPage::toggleSubject(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    const bool active = school_rows::isActive(row);
+    const QString verb = active ? QStringLiteral("Archive") : QStringLiteral("Restore");
+    const QString name = nameOr(row, QStringLiteral("this subject"));
+    const QString question = active ? QStringLiteral("Archive ") + name +
+                                          QStringLiteral("? Historical results remain "
+                                                         "available.")
+                                    : QStringLiteral("Restore ") + name + QStringLiteral("?");
+    const QString title = verb + QStringLiteral(" subject?");
+    QPointer<SubjectsPage> self(this);
+    if (!co_await DialogBase::ask(this, title, question, verb) || !self)
+        co_return;
+    const QString id = school_rows::text(row, QStringLiteral("id"));
+    PageAction write = [id, active]() -> QCoro::Task<void> {
+        co_await SchoolService().setSubjectActive(id, !active);
+    };
+    co_await change(std::move(write));
+}
+
+QCoro::Task<void> SubjectsPage::deleteSubject(QJsonObject row) {
+    if (!m_admin)
+        co_return;
+    const QString question = QStringLiteral("Are you sure you want to permanently delete ") +
+                             nameOr(row, QStringLiteral("this subject")) +
+                             QStringLiteral("?\n\nThis action cannot be undone.");
+    const QString title = QStringLiteral("Delete subject?");
+    const QString confirm = QStringLiteral("Delete");
+    QPointer<SubjectsPage> self(this);
+    if (!co_await DialogBase::ask(this, title, question, confirm) || !self)
+        co_return;
+    const QString id = school_rows::text(row, QStringLiteral("id"));
+    PageAction write = [id]() -> QCoro::Task<void> { co_await SchoolService().deleteSubject(id); };
+    co_await change(std::move(write));
+}
+
+QCoro::Task<void> SubjectsPage::change(std::function<QCoro::Task<void>()> write) {
+    QPointer<SubjectsPage> self(this);
+    try {
+        co_await write();
+    } catch (...) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(std::current_exception()));
+        co_return;
+    }
+    if (self)
+        co_await load();
+}
 
 } // namespace velmora::app

@@ -1,14 +1,41 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+#include <functional>
+
+class QPushButton;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The subjects page.
-class SubjectsPage : public TitledPage {
+// The school's subject catalogue: every administrator adds, edits, archives, restores and deletes
+// subjects here; other staff read the active ones.
+class SubjectsPage : public QWidget {
     Q_OBJECT
 public:
     explicit SubjectsPage(QWidget* parent = nullptr);
+
+    QCoro::Task<void> load();
+
+private:
+    QCoro::Task<void> editSubject(QJsonObject row = {});
+    QCoro::Task<void> toggleSubject(QJsonObject row);
+    QCoro::Task<void> deleteSubject(QJsonObject row);
+    // Runs a change and reloads; a failure shows its sentence and leaves the list as it was.
+    QCoro::Task<void> change(std::function<QCoro::Task<void>()> write);
+    void rebuild();
+    QWidget* subjectRow(const QJsonObject& row);
+
+    QJsonArray m_rows;
+    bool m_loading = true;
+    bool m_showArchived = false;
+    bool m_admin = false;
+    QWidget* m_actions;
+    QPushButton* m_archivedToggle;
+    QVBoxLayout* m_list;
 };
 
 } // namespace velmora::app

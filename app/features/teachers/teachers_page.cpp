@@ -1,8 +1,348 @@
 #include "app/features/teachers/teachers_page.h"
 
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/school_service.h"
+#include "app/core/state/school_rows.h"
+#include "app/features/teachers/invitation_dialogs.h"
+#include "app/features/teachers/teacher_rules.h"
+#include "app/features/teachers/teacher_staff_card.h"
+#include "app/features/teachers/teaching_assignments_dialog.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/base/clock.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
 
+namespace {
+
+QString idOf(const QJsonObject& row) {
+    return school_rows::text(row, QStringLiteral("id"));
+}
+
+QString nameOr(const QJsonObject& row, const QString& key, const QString& fallback) {
+    const QJsonValue value = row.value(key);
+    return value.isString() ? value.toString() : fallback;
+}
+
+} // namespace
+
 TeachersPage::TeachersPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent)
+    , m_invite(theme::button(QStringLiteral("Invite teacher")))
+    , m_teacherPanel(new QVBoxLayout)
+    , m_invitationPanel(new QVBoxLayout) {
+    QVBoxLayout* column = nullptr;
+    QScrollArea* scroll = parts::scrollingColumn(&column);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    m_invite->setIcon(
+        theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
+    column->addWidget(new AdaptiveRow(
+        {parts::heading(QStringLiteral("Teachers"),
+                        QStringLiteral("Manage teaching staff, invitations, and teaching "
+                                       "assignments.")),
+         m_invite},
+        800));
+    column->addLayout(m_teacherPanel);
+    column->addSpacing(8);
+    column->addWidget(parts::heading(QStringLiteral("Teacher invitations"),
+                                     QStringLiteral("Track invitations sent to teaching staff."),
+                                     theme::TextRole::Heading));
+    column->addLayout(m_invitationPanel);
+    column->addStretch(1);
+
+    connect(m_invite, &QPushButton::clicked, this, [this] { invite(); });
+    rebuild();
+    load();
+}
+
+QCoro::Task<void> TeachersPage::load() {
+    QPointer<TeachersPage> self(this);
+    m_loading = true;
+    rebuild();
+    // Each list keeps what it last showed when its read fails; the failure is told in a snack
+    // bar instead of passing for an empty list.
+    QString failure;
+    SchoolService service;
+    try {
+        const QJsonArray teachers = co_await service.teachers();
+        if (self)
+            m_teachers = teachers;
+    } catch (...) {
+        failure = FriendlyError::message(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    try {
+        const QList<QJsonObject> invitations = co_await service.invitations();
+        if (self)
+            m_invitations = invitations;
+    } catch (...) {
+        failure = FriendlyError::message(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    try {
+        const QJsonArray assignments = co_await service.assignments();
+        if (self)
+            m_assignments = assignments;
+    } catch (...) {
+        failure = FriendlyError::message(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    try {
+        const QJsonArray years = co_await service.currentYears();
+        if (self)
+            m_years = years;
+    } catch (...) {
+        failure = FriendlyError::message(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    rebuild();
+    if (!failure.isEmpty())
+        SnackBar::show(this, failure);
+}
+
+void TeachersPage::rebuild() {
+    m_invite->setEnabled(!m_sending);
+    parts::clear(m_teacherPanel);
+    parts::clear(m_invitationPanel);
+    if (m_loading) {
+        m_teacherPanel->addWidget(parts::busyPanel());
+        m_invitationPanel->addWidget(parts::busyPanel());
+        return;
+    }
+    if (m_teachers.isEmpty()) {
+        m_teacherPanel->addWidget(parts::messagePanel(QStringLiteral("No teachers yet.")));
+    } else {
+        auto* cards = new QWidget;
+        auto* layout = new QVBoxLayout(cards);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        for (qsizetype i = 0; i < m_teachers.size(); ++i) {
+            const QJsonObject teacher = m_teachers[i].toObject();
+            const QString id = idOf(teacher);
+            if (i > 0)
+                layout->addWidget(parts::divider());
+            layout->addWidget(new TeacherStaffCard(
+                nameOr(teacher, QStringLiteral("full_name"), QStringLiteral("Teacher")),
+                teacher_rules::roleLabel(teacher), teacher_rules::subjectNames(id, m_assignments),
+                teacher_rules::assignmentCount(id, m_assignments),
+                [this, teacher] { showAssignments(teacher); },
+                [this, teacher] { removeTeacher(teacher); }));
+        }
+        m_teacherPanel->addWidget(new GlassCard(cards));
+    }
+    if (m_invitations.isEmpty()) {
+        m_invitationPanel->addWidget(
+            parts::messagePanel(QStringLiteral("No invitations yet."), QStringLiteral("mail")));
+        return;
+    }
+    auto* rows = new QWidget;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->setSpacing(10);
+    for (qsizetype i = 0; i < m_invitations.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(parts::divider());
+        layout->addWidget(invitationRow(m_invitations[i]));
+    }
+    m_invitationPanel->addWidget(new GlassCard(rows));
+}
+
+QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
+    const teacher_rules::InvitationStatus status =
+        teacher_rules::invitationStatus(invitation, Clock::now());
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addWidget(
+        theme::label(nameOr(invitation, QStringLiteral("full_name"), QStringLiteral("Teacher")),
+                     theme::TextRole::BodyStrong));
+    text->addWidget(theme::label(invitation.value(QStringLiteral("email")).toString(),
+                                 theme::TextRole::BodySmall, theme::Tone::Secondary));
+    text->addWidget(theme::label(teacher_rules::roleLabel(invitation), theme::TextRole::BodySmall,
+                                 theme::Tone::Secondary));
+    auto* statusLine = new QHBoxLayout;
+    statusLine->setSpacing(6);
+    statusLine->addWidget(theme::iconLabel(status.icon, theme::toneColour(status.tone), 16));
+    statusLine->addWidget(theme::label(status.text, theme::TextRole::BodySmall, status.tone));
+    statusLine->addStretch(1);
+    text->addLayout(statusLine);
+    const QString expires = teacher_rules::expiresLine(invitation);
+    if (!expires.isEmpty())
+        text->addWidget(theme::label(expires, theme::TextRole::Caption, theme::Tone::Secondary));
+    layout->addLayout(text, 1);
+    if (invitation.value(QStringLiteral("accepted_at")).toString().isEmpty()) {
+        const QString id = idOf(invitation);
+        if (m_deleting.contains(id)) {
+            auto* spinner = new QProgressBar;
+            spinner->setRange(0, 0);
+            spinner->setTextVisible(false);
+            spinner->setFixedWidth(40);
+            spinner->setToolTip(QStringLiteral("Deleting invitation"));
+            spinner->setEnabled(false);
+            layout->addWidget(spinner);
+        } else {
+            QToolButton* remove =
+                parts::iconButton(QStringLiteral("delete"),
+                                  QStringLiteral("Delete pending invitation"), theme::Tone::Error);
+            connect(remove, &QToolButton::clicked, this,
+                    [this, invitation] { deletePendingInvitation(invitation); });
+            layout->addWidget(remove);
+        }
+    }
+    return row;
+}
+
+QCoro::Task<void> TeachersPage::invite() {
+    QPointer<TeachersPage> self(this);
+    QPointer<InviteTeacherDialog> dialog = new InviteTeacherDialog(this, m_name, m_email, m_role);
+    connect(dialog, &InviteTeacherDialog::roleChanged, this,
+            [this](const QString& role) { m_role = role; });
+    const bool confirmed = co_await dialog->run();
+    if (!dialog || !self)
+        co_return;
+    m_name = dialog->name();
+    m_email = dialog->email();
+    dialog->deleteLater();
+    if (confirmed)
+        co_await send();
+}
+
+QCoro::Task<void> TeachersPage::send() {
+    const QString missing = missingInvitationFields(m_name, m_email);
+    if (!missing.isEmpty()) {
+        SnackBar::show(this, missing);
+        co_return;
+    }
+    QPointer<TeachersPage> self(this);
+    m_sending = true;
+    rebuild();
+    const QString name = m_name;
+    const QString email = m_email;
+    const QString role = m_role;
+    QJsonObject reply;
+    try {
+        reply = co_await SchoolService().addTeacher(email, name, role);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_sending = false;
+        rebuild();
+        SnackBar::show(this, FriendlyError::message(std::current_exception()));
+        co_return;
+    }
+    const QString link = reply.value(QStringLiteral("invitationUrl")).toString().trimmed();
+    const QJsonValue message = reply.value(QStringLiteral("message"));
+    if (!self)
+        co_return;
+    m_name.clear();
+    m_email.clear();
+    m_sending = false;
+    rebuild();
+    QPointer<InvitationCreatedDialog> created = new InvitationCreatedDialog(
+        this, name, email.trimmed(), link,
+        message.isString() ? message.toString()
+                           : QStringLiteral("Invitation created successfully."));
+    co_await created->run();
+    if (created)
+        created->deleteLater();
+    if (self)
+        co_await load();
+}
+
+QCoro::Task<void> TeachersPage::deletePendingInvitation(QJsonObject invitation) {
+    const QString id = idOf(invitation);
+    if (id.isEmpty() || !invitation.value(QStringLiteral("accepted_at")).toString().isEmpty() ||
+        m_deleting.contains(id))
+        co_return;
+    const QString title = QStringLiteral("Delete pending invitation?");
+    const QString question =
+        QStringLiteral("Delete the invitation for ") +
+        nameOr(invitation, QStringLiteral("email"), QStringLiteral("this teacher")) +
+        QStringLiteral("? Its email link will stop working. You can send a new invitation later.");
+    const QString confirm = QStringLiteral("Delete invitation");
+    QPointer<TeachersPage> self(this);
+    if (!co_await DialogBase::ask(this, title, question, confirm) || !self)
+        co_return;
+    m_deleting.insert(id);
+    rebuild();
+    try {
+        co_await SchoolService().deletePendingInvitation(id);
+        if (!self)
+            co_return;
+        m_invitations.removeIf([&id](const QJsonObject& row) { return idOf(row) == id; });
+        SnackBar::show(this, QStringLiteral("Pending invitation deleted."));
+    } catch (...) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    m_deleting.remove(id);
+    rebuild();
+}
+
+QCoro::Task<void> TeachersPage::removeTeacher(QJsonObject teacher) {
+    const QString title = QStringLiteral("Remove teacher?");
+    const QString question =
+        QStringLiteral("Remove ") +
+        nameOr(teacher, QStringLiteral("full_name"), QStringLiteral("this teacher")) +
+        QStringLiteral(" from this school? Their school access will be removed.");
+    const QString confirm = QStringLiteral("Remove");
+    QPointer<TeachersPage> self(this);
+    if (!co_await DialogBase::ask(this, title, question, confirm) || !self)
+        co_return;
+    try {
+        const QString id = idOf(teacher);
+        co_await SchoolService().removeTeacher(id);
+        if (self)
+            co_await load();
+        if (self)
+            SnackBar::show(this, QStringLiteral("Teacher removed."));
+    } catch (...) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> TeachersPage::showAssignments(QJsonObject teacher) {
+    const QString id = idOf(teacher);
+    if (id.isEmpty())
+        co_return;
+    QPointer<TeachersPage> self(this);
+    TeachingAssignmentsDialog::Reload reload = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->load();
+    };
+    QPointer<TeachingAssignmentsDialog> dialog = new TeachingAssignmentsDialog(
+        this, id, nameOr(teacher, QStringLiteral("full_name"), QStringLiteral("Teacher")), m_years,
+        m_assignments, std::move(reload));
+    co_await dialog->run();
+    if (dialog)
+        dialog->deleteLater();
+}
 
 } // namespace velmora::app

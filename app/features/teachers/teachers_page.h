@@ -1,14 +1,50 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QWidget>
+
+class QPushButton;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The teachers page.
-class TeachersPage : public TitledPage {
+// The administrator's teaching staff: the teachers with their teaching load, the invitations
+// with their state, inviting a teacher by e-mail, deleting a pending invitation, removing a
+// teacher, and each teacher's teaching assignments.
+class TeachersPage : public QWidget {
     Q_OBJECT
 public:
     explicit TeachersPage(QWidget* parent = nullptr);
+
+    QCoro::Task<void> load();
+
+private:
+    QCoro::Task<void> invite();
+    QCoro::Task<void> send();
+    QCoro::Task<void> deletePendingInvitation(QJsonObject invitation);
+    QCoro::Task<void> removeTeacher(QJsonObject teacher);
+    QCoro::Task<void> showAssignments(QJsonObject teacher);
+    void rebuild();
+    QWidget* invitationRow(const QJsonObject& invitation);
+
+    QString m_name;
+    QString m_email;
+    QString m_role = QStringLiteral("teacher");
+    QJsonArray m_teachers;
+    QList<QJsonObject> m_invitations;
+    QJsonArray m_assignments;
+    QJsonArray m_years;
+    bool m_loading = true;
+    bool m_sending = false;
+    QSet<QString> m_deleting;
+
+    QPushButton* m_invite;
+    QVBoxLayout* m_teacherPanel;
+    QVBoxLayout* m_invitationPanel;
 };
 
 } // namespace velmora::app

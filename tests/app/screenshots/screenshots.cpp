@@ -257,5 +257,51 @@ TEST_F(Screenshots, TeacherInvitationPages) {
     shoot(pending, QStringLiteral("pending-invitations-question"));
 }
 
+TEST_F(Screenshots, SchoolStructurePages) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Abena Sarpong"));
+    hill.school.addYear(QStringLiteral("2025/2026"));
+    runTask(app::SchoolService(*hill.school.admin.client).setupStandardAcademicStructure());
+    TestBackend::get().sql(
+        "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, subject_id, "
+        "academic_year_id) SELECT c.school_id, $2::uuid, c.id, s.subject_id, y.id FROM "
+        "public.classes c JOIN public.class_subjects s ON s.class_id = c.id JOIN "
+        "public.academic_years y ON y.school_id = c.school_id WHERE c.school_id = $1::uuid AND "
+        "c.level IN (5, 6) RETURNING id",
+        {hill.school.id, hill.teacher.userId});
+    const QString invitee = TestBackend::uniqueEmail(QStringLiteral("invitee"));
+    const QString name = QStringLiteral("Esi Appiah");
+    const QString role = QStringLiteral("teacher");
+    runTask(app::SchoolService(*hill.school.admin.client).addTeacher(invitee, name, role));
+
+    AppWindow window(1280, 860);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+    shoot(window, QStringLiteral("classes-wide"));
+    window.resize(700, 900);
+    shoot(window, QStringLiteral("classes-narrow"));
+    window.resize(1280, 860);
+    clickNear(&window.window, QStringLiteral("Basic 6"), QStringLiteral("Class teacher"));
+    shoot(window, QStringLiteral("classes-class-teacher"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    clickNear(&window.window, QStringLiteral("Basic 6"), QStringLiteral("Subjects"));
+    shoot(window, QStringLiteral("classes-subjects"));
+    press(shownDialog(&window.window), QStringLiteral("Done"));
+
+    ASSERT_EQ(window.open(QStringLiteral("/subjects")), QStringLiteral("/subjects"));
+    shoot(window, QStringLiteral("subjects-wide"));
+    window.resize(640, 900);
+    shoot(window, QStringLiteral("subjects-narrow"));
+
+    window.resize(1280, 860);
+    ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
+    shoot(window, QStringLiteral("teachers-wide"));
+    window.resize(700, 900);
+    shoot(window, QStringLiteral("teachers-narrow"));
+    window.resize(1280, 860);
+    clickNear(&window.window, QStringLiteral("Kofi Boateng"), QStringLiteral("Manage"));
+    shoot(window, QStringLiteral("teachers-assignments"));
+}
+
 } // namespace
 } // namespace velmora::test

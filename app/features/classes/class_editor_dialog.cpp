@@ -1,0 +1,60 @@
+#include "app/features/classes/class_editor_dialog.h"
+
+#include "app/features/classes/class_list_rules.h"
+#include "app/theme/styles.h"
+#include "app/widgets/page_parts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+ClassEditorDialog::ClassEditorDialog(QWidget* parent, const QJsonObject& row)
+    : DialogBase(parent, row.isEmpty() ? QStringLiteral("Add class") : QStringLiteral("Edit class"))
+    , m_name(new QLineEdit)
+    , m_level(new QComboBox)
+    , m_error(theme::label(QStringLiteral("Class name is required"), theme::TextRole::Caption,
+                           theme::Tone::Error)) {
+    setPanelMaxWidth(460);
+    m_name->setText(row.value(QStringLiteral("name")).toString());
+    m_name->setPlaceholderText(QStringLiteral("e.g. Basic 7 A"));
+    for (int level = 2; level <= 9; ++level)
+        m_level->addItem(QStringLiteral("Basic ") + QString::number(level), level);
+    const int level = class_list::levelOf(row);
+    const int index = m_level->findData(level);
+    m_level->setCurrentIndex(index >= 0 ? index : m_level->findData(7));
+    m_error->hide();
+
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(parts::captioned(m_name, QStringLiteral("Class name")));
+    layout->addWidget(m_error);
+    layout->addWidget(parts::captioned(m_level, QStringLiteral("Basic level")));
+    setContent(form);
+
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    QPushButton* confirm =
+        addButton(row.isEmpty() ? QStringLiteral("Add class") : QStringLiteral("Save changes"));
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        const bool blank = m_name->text().trimmed().isEmpty();
+        m_error->setVisible(blank);
+        if (!blank)
+            accept();
+    });
+    m_name->setFocus();
+}
+
+QString ClassEditorDialog::name() const {
+    return m_name->text();
+}
+
+int ClassEditorDialog::level() const {
+    return m_level->currentData().toInt();
+}
+
+} // namespace velmora::app

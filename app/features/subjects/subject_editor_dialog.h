@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/widgets/dialog_base.h"
+
+#include <QJsonObject>
+#include <QList>
+
+class QLabel;
+class QLineEdit;
+
+namespace velmora::app {
+
+// What the subject editor gives back: the three values as typed.
+struct SubjectFields {
+    QString name;
+    QString code;
+    QString phase;
+};
+
+// Adds a subject (no row) or edits one: name, code (typed in capitals) and coverage, each
+// required. It closes with the values only when all three are filled in.
+class SubjectEditorDialog : public DialogBase {
+    Q_OBJECT
+public:
+    SubjectEditorDialog(QWidget* parent, const QJsonObject& row);
+
+    SubjectFields fields() const;
+
+private:
+    bool validate();
+
+    bool m_isNew;
+    QList<QLineEdit*> m_edits;
+    QList<QLabel*> m_errors;
+};
+
+} // namespace velmora::app

@@ -1,0 +1,39 @@
+#include "app/widgets/adaptive_row.h"
+
+#include <QBoxLayout>
+#include <QResizeEvent>
+
+namespace velmora::app {
+
+AdaptiveRow::AdaptiveRow(QList<QWidget*> parts, int breakpoint, Growth growth,
+                         Qt::Alignment stackedAlignment, QWidget* parent)
+    : QWidget(parent)
+    , m_parts(std::move(parts))
+    , m_breakpoint(breakpoint)
+    , m_stackedAlignment(stackedAlignment)
+    , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(12);
+    for (qsizetype i = 0; i < m_parts.size(); ++i) {
+        const bool grows = growth == Growth::Equal || (growth == Growth::Leading && i == 0);
+        m_layout->addWidget(m_parts[i], grows ? 1 : 0, i == 0 ? Qt::Alignment() : Qt::AlignVCenter);
+    }
+    if (growth == Growth::None)
+        m_layout->addStretch(1);
+}
+
+void AdaptiveRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() >= m_breakpoint);
+}
+
+void AdaptiveRow::arrange(bool sideBySide) {
+    if (sideBySide == m_sideBySide)
+        return;
+    m_sideBySide = sideBySide;
+    m_layout->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    for (qsizetype i = 1; i < m_parts.size(); ++i)
+        m_layout->setAlignment(m_parts[i], sideBySide ? Qt::AlignVCenter : m_stackedAlignment);
+}
+
+} // namespace velmora::app

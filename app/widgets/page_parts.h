@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/theme/styles.h"
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QLayout;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+// The parts that the workspace's list pages are made of.
+namespace velmora::app::parts {
+
+// A page body that scrolls vertically; the page adds its panels to the returned column.
+QScrollArea* scrollingColumn(QVBoxLayout** column);
+// A page's heading and the line under it.
+QWidget* heading(const QString& title, const QString& line,
+                 theme::TextRole role = theme::TextRole::PageTitle);
+// An icon button known by its tooltip (also its accessible name).
+QToolButton* iconButton(const QString& iconName, const QString& tooltip,
+                        theme::Tone tone = theme::Tone::Normal);
+// A form field under its caption; the field's accessible name becomes the caption.
+QWidget* captioned(QWidget* field, const QString& caption);
+// A small pill beside a name: a count, a code, a state.
+QLabel* tag(const QString& text);
+QFrame* divider();
+// A frosted panel holding a busy bar, or a centred message.
+QWidget* busyPanel();
+QWidget* messagePanel(const QString& message, const QString& iconName = {});
+// Removes and deletes every item of the layout.
+void clear(QLayout* layout);
+
+} // namespace velmora::app::parts

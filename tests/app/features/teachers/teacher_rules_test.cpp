@@ -1,0 +1,105 @@
+// What the teachers page shows of invitations and assignments, and the grid's order.
+#include "app/features/teachers/teacher_rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora::app;
+
+TEST(TeacherRules, AnInvitationShowsTheFirstStateThatHolds) {
+    const QDateTime now = QDateTime::fromString("2026-03-10T12:00:00Z", Qt::ISODate);
+    struct Case {
+        const char* name;
+        QJsonObject invitation;
+        const char* status;
+        const char* expires;
+    };
+    const QList<Case> cases = {
+        {"accepted after its expiry",
+         {{"accepted_at", "2026-03-01T08:00:00Z"}, {"expires_at", "2026-03-02T08:00:00Z"}},
+         "Accepted",
+         "Expires 02/03/2026"},
+        {"expired with a failed e-mail",
+         {{"expires_at", "2026-03-09T23:00:00Z"}, {"email_sent", false}},
+         "Expired",
+         "Expires 09/03/2026"},
+        {"e-mail failed",
+         {{"expires_at", "2026-03-20T08:00:00Z"}, {"email_sent", false}},
+         "Email failed",
+         "Expires 20/03/2026"},
+        {"no e-mail flag is no failure",
+         {{"expires_at", "2026-03-20T08:00:00Z"}},
+         "Pending",
+         "Expires 20/03/2026"},
+        // The calendar date of the instant as written, not moved into another time zone.
+        {"an offset of its own",
+         {{"expires_at", "2026-03-20T23:30:00-05:00"}, {"email_sent", true}},
+         "Pending",
+         "Expires 20/03/2026"},
+        {"no expiry", {{"email_sent", true}}, "Pending", ""},
+        {"an expiry that does not parse", {{"expires_at", "soon"}}, "Pending", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(teacher_rules::invitationStatus(c.invitation, now).text, QString(c.status));
+        EXPECT_EQ(teacher_rules::expiresLine(c.invitation), QString(c.expires));
+    }
+}
+
+TEST(TeacherRules, ATeachersSubjectsAreNamedOnceAcrossClassesAndYears) {
+    const QJsonArray assignments = {QJsonObject{{"teacher_user_id", "t1"},
+                                                {"class_id", "c1"},
+                                                {"subject_id", "s1"},
+                                                {"academic_year_id", "y1"},
+                                                {"subjects", QJsonObject{{"name", "Science"}}}},
+                                    QJsonObject{{"teacher_user_id", "t1"},
+                                                {"class_id", "c2"},
+                                                {"subject_id", "s1"},
+                                                {"academic_year_id", "y2"},
+                                                {"subjects", QJsonObject{{"name", "Science"}}}},
+                                    QJsonObject{{"teacher_user_id", "t1"},
+                                                {"class_id", "c2"},
+                                                {"subject_id", "s2"},
+                                                {"academic_year_id", "y2"},
+                                                {"subjects", QJsonObject{{"name", "English"}}}},
+                                    QJsonObject{{"teacher_user_id", "t2"},
+                                                {"class_id", "c1"},
+                                                {"subject_id", "s3"},
+                                                {"academic_year_id", "y1"},
+                                                {"subjects", QJsonObject{}}}};
+    EXPECT_EQ(teacher_rules::subjectNames("t1", assignments), QStringLiteral("English • Science"));
+    EXPECT_EQ(teacher_rules::assignmentCount("t1", assignments), 3);
+    EXPECT_EQ(teacher_rules::subjectNames("t2", assignments),
+              QStringLiteral("No teaching assignments"));
+    EXPECT_EQ(teacher_rules::subjectNames("t3", assignments),
+              QStringLiteral("No teaching assignments"));
+    EXPECT_EQ(teacher_rules::assignmentBadge(1), QStringLiteral("1 assignment"));
+    EXPECT_EQ(teacher_rules::assignmentBadge(2), QStringLiteral("2 assignments"));
+    EXPECT_EQ(teacher_rules::savedKeys(assignments, "t1", "y2"),
+              QList<QString>({"c2::s1", "c2::s2"}));
+    EXPECT_TRUE(teacher_rules::savedKeys(assignments, "t1", "").isEmpty());
+    EXPECT_EQ(teacher_rules::savedReport(1),
+              QStringLiteral("1 teaching assignment saved successfully."));
+    EXPECT_EQ(teacher_rules::savedReport(0),
+              QStringLiteral("0 teaching assignments saved successfully."));
+    EXPECT_EQ(teacher_rules::roleLabel({{"role", "class_teacher"}}),
+              QStringLiteral("class teacher"));
+    EXPECT_EQ(teacher_rules::roleLabel({}), QStringLiteral("teacher"));
+}
+
+TEST(TeacherRules, TheGridRunsByLevelWithClassesWithoutALevelLast) {
+    const QJsonArray classes = {QJsonObject{{"name", "Club"}},
+                                QJsonObject{{"name", "Basic 9"}, {"level", 9}},
+                                QJsonObject{{"name", "B2 Gold"}, {"level", 2}},
+                                QJsonObject{{"name", "B2 Blue"}, {"level", 2}}};
+    QStringList order;
+    for (const QJsonObject& row : teacher_rules::gridClasses(classes))
+        order.append(row.value("name").toString());
+    EXPECT_EQ(order, QStringList({"B2 Blue", "B2 Gold", "Basic 9", "Club"}));
+
+    const QJsonArray subjects = {QJsonObject{{"name", "science"}}, QJsonObject{},
+                                 QJsonObject{{"name", "Science"}}};
+    order.clear();
+    for (const QJsonObject& row : teacher_rules::gridSubjects(subjects))
+        order.append(row.value("name").toString());
+    EXPECT_EQ(order, QStringList({"", "Science", "science"})); // by character codes
+}
