@@ -26,7 +26,12 @@ enum class TextRole {
     Body,       // 14 px
     BodySmall,  // 13 px
     Caption,    // 12 px
+    CaptionStrong, // 12 px bold: labels on pills and small headings
     Overline,   // 11 px bold: menu section names
+    HeroHeadline, // 50 px black: the headline of a public page
+    SectionTitle, // 36 px black: the title of a public page's section
+    Brand,        // 22 px black: the product name beside its logo
+    SectionLabel, // 12 px bold, spaced capitals: the label above a section title
 };
 
 enum class Tone {
@@ -41,6 +46,12 @@ enum class Tone {
     OnHeroMuted,  // softer white on the blue panels
     OnDark,       // light text on dark bars
     OnDarkAction, // an action on a dark bar
+    Navy,         // the product name and headlines on the public pages
+    OnNavyMuted,  // light blue-grey text on the navy bands
+    Gold,         // labels and icons that stand out on the navy bands
+    LightAccent,  // light blue icons on dark panels
+    Warning,      // amber
+    Positive,     // a bright green that reads on dark panels
 };
 
 enum class Surface {
@@ -61,6 +72,22 @@ enum class Surface {
     Dialog,      // the panel of a dialog
     Sheet,       // the panel of a bottom sheet, rounded at the top
     Divider,     // a thin line between groups
+    Band,        // a plain white full-width band of a public page
+    TopBar,      // the white top bar of a public page, with a hairline at its bottom
+    LightHero,   // a light diagonal gradient behind a public page's headline
+    PaleBand,    // a pale grey-blue full-width band
+    NavyBand,    // a dark navy full-width band
+    FooterBand,  // the very dark navy footer
+    Eyebrow,     // a light-blue pill with a label
+    OutlinedPill, // a white pill with a thin border
+    PaleBox,     // a pale grey-blue box with a thin border
+    OutlinedCard, // a white card with a thin border, less rounded than Card
+    IconTile,    // a light-blue tile behind an icon
+    NavyCard,    // a dark-blue card on a navy band or a dark panel
+    DarkPanel,   // the dark rounded panel of a desktop illustration
+    DarkInset,   // a darker box inside a dark panel
+    SoftGradient, // a pale blue-to-cream rounded panel
+    Panel,       // a white panel at 86 % with a thin white border
 };
 
 enum class ButtonStyle {
@@ -69,6 +96,9 @@ enum class ButtonStyle {
     Outlined,  // a secondary action
     Text,      // a link-like action
     MenuEntry, // an entry of the workspace menu
+    Light,     // a white filled button on a blue panel
+    OutlinedOnHero, // an outlined white button on a blue panel
+    TextOnDark, // a link-like action on a dark band
 };
 
 // The pixel size and weight of a role, applied to the widget's font.
