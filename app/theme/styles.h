@@ -14,24 +14,24 @@ class QWidget;
 namespace velmora::app::theme {
 
 enum class TextRole {
-    Display,    // 30 px bold: the heading of an account page
-    Headline,   // 28 px bold
-    PageTitle,  // 24 px bold: the title of a workspace page
-    Title,      // 22 px semi-bold: dialogs, cards
-    TitleSmall, // 20 px bold: the top bar
-    Heading,    // 18 px bold: section headers
-    Subtitle,   // 16 px semi-bold
-    BodyStrong, // 15 px bold
-    Lead,       // 15 px: an introducing paragraph
-    Body,       // 14 px
-    BodySmall,  // 13 px
-    Caption,    // 12 px
+    Display,       // 30 px bold: the heading of an account page
+    Headline,      // 28 px bold
+    PageTitle,     // 24 px bold: the title of a workspace page
+    Title,         // 22 px semi-bold: dialogs, cards
+    TitleSmall,    // 20 px bold: the top bar
+    Heading,       // 18 px bold: section headers
+    Subtitle,      // 16 px semi-bold
+    BodyStrong,    // 15 px bold
+    Lead,          // 15 px: an introducing paragraph
+    Body,          // 14 px
+    BodySmall,     // 13 px
+    Caption,       // 12 px
     CaptionStrong, // 12 px bold: labels on pills and small headings
-    Overline,   // 11 px bold: menu section names
-    HeroHeadline, // 50 px black: the headline of a public page
-    SectionTitle, // 36 px black: the title of a public page's section
-    Brand,        // 22 px black: the product name beside its logo
-    SectionLabel, // 12 px bold, spaced capitals: the label above a section title
+    Overline,      // 11 px bold: menu section names
+    HeroHeadline,  // 50 px black: the headline of a public page
+    SectionTitle,  // 36 px black: the title of a public page's section
+    Brand,         // 22 px black: the product name beside its logo
+    SectionLabel,  // 12 px bold, spaced capitals: the label above a section title
 };
 
 enum class Tone {
@@ -55,50 +55,50 @@ enum class Tone {
 };
 
 enum class Surface {
-    Hero,        // the blue panel with a diagonal gradient
-    HeroBanner,  // the narrow blue banner, gradient left to right
-    HeroChip,    // a light pill on a blue panel
-    HeroTile,    // an icon tile on a blue panel
-    Card,        // a white card with a light border
-    ErrorBox,    // a red message box
-    SuccessBox,  // a green message box
-    DangerBox,   // a pale red box with a reason
-    DangerBadge, // a round pale red badge
-    DarkTile,    // a near-black rounded tile behind the application icon
-    LightTile,   // a white rounded tile
-    Chip,        // a translucent white pill in the top bar
-    Sidebar,     // the workspace navigation
-    BrandBadge,  // the blue rounded square behind the application icon in the navigation
-    Dialog,      // the panel of a dialog
-    Sheet,       // the panel of a bottom sheet, rounded at the top
-    Divider,     // a thin line between groups
-    Band,        // a plain white full-width band of a public page
-    TopBar,      // the white top bar of a public page, with a hairline at its bottom
-    LightHero,   // a light diagonal gradient behind a public page's headline
-    PaleBand,    // a pale grey-blue full-width band
-    NavyBand,    // a dark navy full-width band
-    FooterBand,  // the very dark navy footer
-    Eyebrow,     // a light-blue pill with a label
+    Hero,         // the blue panel with a diagonal gradient
+    HeroBanner,   // the narrow blue banner, gradient left to right
+    HeroChip,     // a light pill on a blue panel
+    HeroTile,     // an icon tile on a blue panel
+    Card,         // a white card with a light border
+    ErrorBox,     // a red message box
+    SuccessBox,   // a green message box
+    DangerBox,    // a pale red box with a reason
+    DangerBadge,  // a round pale red badge
+    DarkTile,     // a near-black rounded tile behind the application icon
+    LightTile,    // a white rounded tile
+    Chip,         // a translucent white pill in the top bar
+    Sidebar,      // the workspace navigation
+    BrandBadge,   // the blue rounded square behind the application icon in the navigation
+    Dialog,       // the panel of a dialog
+    Sheet,        // the panel of a bottom sheet, rounded at the top
+    Divider,      // a thin line between groups
+    Band,         // a plain white full-width band of a public page
+    TopBar,       // the white top bar of a public page, with a hairline at its bottom
+    LightHero,    // a light diagonal gradient behind a public page's headline
+    PaleBand,     // a pale grey-blue full-width band
+    NavyBand,     // a dark navy full-width band
+    FooterBand,   // the very dark navy footer
+    Eyebrow,      // a light-blue pill with a label
     OutlinedPill, // a white pill with a thin border
-    PaleBox,     // a pale grey-blue box with a thin border
+    PaleBox,      // a pale grey-blue box with a thin border
     OutlinedCard, // a white card with a thin border, less rounded than Card
-    IconTile,    // a light-blue tile behind an icon
-    NavyCard,    // a dark-blue card on a navy band or a dark panel
-    DarkPanel,   // the dark rounded panel of a desktop illustration
-    DarkInset,   // a darker box inside a dark panel
+    IconTile,     // a light-blue tile behind an icon
+    NavyCard,     // a dark-blue card on a navy band or a dark panel
+    DarkPanel,    // the dark rounded panel of a desktop illustration
+    DarkInset,    // a darker box inside a dark panel
     SoftGradient, // a pale blue-to-cream rounded panel
-    Panel,       // a white panel at 86 % with a thin white border
+    Panel,        // a white panel at 86 % with a thin white border
 };
 
 enum class ButtonStyle {
-    Filled,    // the primary action
-    Bright,    // a filled button in the brighter blue
-    Outlined,  // a secondary action
-    Text,      // a link-like action
-    MenuEntry, // an entry of the workspace menu
-    Light,     // a white filled button on a blue panel
+    Filled,         // the primary action
+    Bright,         // a filled button in the brighter blue
+    Outlined,       // a secondary action
+    Text,           // a link-like action
+    MenuEntry,      // an entry of the workspace menu
+    Light,          // a white filled button on a blue panel
     OutlinedOnHero, // an outlined white button on a blue panel
-    TextOnDark, // a link-like action on a dark band
+    TextOnDark,     // a link-like action on a dark band
 };
 
 // The pixel size and weight of a role, applied to the widget's font.

@@ -17,8 +17,7 @@
 namespace velmora::app {
 
 AppUpdatePrompt::AppUpdatePrompt(QWidget* child, router::Router* locations,
-                                 std::function<bool()> promptAllowed, bool enabled,
-                                 QWidget* parent)
+                                 std::function<bool()> promptAllowed, bool enabled, QWidget* parent)
     : QWidget(parent)
     , m_child(child)
     , m_locations(locations)
@@ -111,8 +110,7 @@ QCoro::Task<void> AppUpdatePrompt::runCheck() {
     const quint64 noted = m_scheduleCounter;
     m_checking = true;
     try {
-        const bool spaced =
-            !m_lastCheck || m_lastCheck->secsTo(Clock::now()) >= checkSpacingSecs;
+        const bool spaced = !m_lastCheck || m_lastCheck->secsTo(Clock::now()) >= checkSpacingSecs;
         if (spaced) {
             const std::shared_ptr<AppUpdateService> updates = service();
             const QString platform = AppConfig::updatePlatform();

@@ -104,8 +104,8 @@ int ColumnGridLayout::arrange(const QRect& rect, bool apply) const {
         if (apply) {
             for (size_t index = first; index < end; ++index) {
                 const int column = static_cast<int>(index - first);
-                shown[index]->setGeometry(QRect(area.x() + column * (cellWidth + m_spacing), y,
-                                                cellWidth, rowHeight));
+                shown[index]->setGeometry(
+                    QRect(area.x() + column * (cellWidth + m_spacing), y, cellWidth, rowHeight));
             }
         }
         y += rowHeight + (end < shown.size() ? m_spacing : 0);

@@ -60,8 +60,8 @@ NativeUpdateCard::NativeUpdateCard(std::unique_ptr<NativePatchService> service, 
     layout->setContentsMargins(19, 19, 19, 19);
     layout->setSpacing(8);
     layout->addWidget(theme::label(QStringLiteral("App updates"), TextRole::Title));
-    layout->addWidget(theme::label(
-        QStringLiteral("Installed release: ") + AppConfig::versionText(), TextRole::Body));
+    layout->addWidget(theme::label(QStringLiteral("Installed release: ") + AppConfig::versionText(),
+                                   TextRole::Body));
     layout->addWidget(m_patchLine);
     layout->addWidget(m_restartLine);
     layout->addWidget(m_restartHint);
@@ -154,8 +154,8 @@ QCoro::Task<void> NativeUpdateCard::check() {
     } catch (const std::exception&) {
         if (!self)
             co_return;
-        m_message =
-            QStringLiteral("Could not check for updates. Check your internet connection and retry.");
+        m_message = QStringLiteral(
+            "Could not check for updates. Check your internet connection and retry.");
     }
     setBusy(false);
 }

@@ -4,6 +4,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/external_links.h"
 #include "app/widgets/snack_bar.h"
+#include "platform/router/router.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,6 +67,11 @@ void makeTextSelectable(QWidget* root) {
 void openOrExplain(QWidget* from, const QUrl& address, const QString& failureText) {
     if (!openExternally(address) && from && from->isVisible())
         SnackBar::show(from, failureText);
+}
+
+void goTo(const QWidget* from, QLatin1StringView path) {
+    if (router::Router* router = router::Router::of(from))
+        router->go(QString(path));
 }
 
 } // namespace velmora::app::page_parts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QMargins>
 #include <QString>
 
@@ -25,5 +26,7 @@ void makeTextSelectable(QWidget* root);
 // Opens address in the browser or mail program; when that fails and from is still shown, tells
 // the user failureText in a snack bar.
 void openOrExplain(QWidget* from, const QUrl& address, const QString& failureText);
+// Goes to a location through from's router (replacing the current one).
+void goTo(const QWidget* from, QLatin1StringView path);
 
 } // namespace velmora::app::page_parts

@@ -27,9 +27,9 @@ std::optional<AppReleaseVersion> AppReleaseVersion::parse(const QString& text) {
 }
 
 int AppReleaseVersion::compareTo(const AppReleaseVersion& other) const {
-    for (const auto& [mine, theirs] : {std::pair{major, other.major}, std::pair{minor, other.minor},
-                                       std::pair{patch, other.patch},
-                                       std::pair{build, other.build}}) {
+    for (const auto& [mine, theirs] :
+         {std::pair{major, other.major}, std::pair{minor, other.minor},
+          std::pair{patch, other.patch}, std::pair{build, other.build}}) {
         if (mine != theirs)
             return mine < theirs ? -1 : 1;
     }
@@ -80,7 +80,8 @@ std::optional<AppRelease> AppRelease::newerRelease(const QJsonValue& feed, const
         const QJsonValue bytes = entry.value(QLatin1String("bytes"));
         if (!version.isString() || !file.isString() || !bytes.isDouble() || bytes.toDouble() <= 0)
             continue;
-        const std::optional<AppReleaseVersion> parsed = AppReleaseVersion::parse(version.toString());
+        const std::optional<AppReleaseVersion> parsed =
+            AppReleaseVersion::parse(version.toString());
         if (!parsed || parsed->compareTo(best) <= 0 || !isDownloadPath(file.toString(), suffix))
             continue;
         best = *parsed;

@@ -54,8 +54,7 @@ QCoro::Task<std::optional<AppRelease>> AppUpdateService::check(QString platform)
             co_return std::nullopt;
 
         const std::optional<qint64> hiddenUntil =
-            storage::Preferences(m_preferencesFile)
-                .getInt(reminderKey(platform, release->version));
+            storage::Preferences(m_preferencesFile).getInt(reminderKey(platform, release->version));
         if (hiddenUntil && Clock::msecsSinceEpoch() < *hiddenUntil)
             co_return std::nullopt;
         co_return release;
