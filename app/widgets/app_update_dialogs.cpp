@@ -1,5 +1,6 @@
 #include "app/widgets/app_update_dialogs.h"
 
+#include "app/core/routing/account_lookup.h"
 #include "app/core/services/device_notification_service.h"
 #include "app/theme/styles.h"
 #include "app/widgets/external_links.h"

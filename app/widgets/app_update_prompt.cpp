@@ -1,6 +1,7 @@
 #include "app/widgets/app_update_prompt.h"
 
 #include "app/core/config/app_config.h"
+#include "app/core/routing/account_lookup.h"
 #include "app/core/services/app_update_service.h"
 #include "app/core/services/device_notification_service.h"
 #include "app/widgets/app_update_dialogs.h"

@@ -39,6 +39,12 @@ QWidget* centred(QWidget* content, int maxWidth, const QMargins& margins) {
     return holder;
 }
 
+QWidget* styled(QWidget* widget, theme::Surface surface) {
+    theme::setSurface(widget, surface);
+    widget->setAttribute(Qt::WA_StyledBackground);
+    return widget;
+}
+
 QLabel* iconTile(const QString& iconName, int box, int iconSize) {
     QLabel* tile = theme::iconLabel(iconName, theme::toneColour(Tone::Accent), iconSize, box);
     theme::setSurface(tile, theme::Surface::IconTile);

@@ -11,7 +11,25 @@ class QWidget;
 
 // Parts the long reading pages share (landing, manual, about): scrolling, a centred column,
 // the light-blue icon tile, the label pill and selectable text.
+namespace velmora::app::theme {
+enum class Surface;
+}
+
 namespace velmora::app::page_parts {
+
+// A fixed card of a reading page: an icon name, a title and a line of text, kept as UTF-8.
+struct IconText {
+    const char* icon;
+    const char* title;
+    const char* text;
+};
+
+// A UTF-8 literal of the page as text.
+inline QString utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+// widget drawn with the theme's surface behind it; answers widget.
+QWidget* styled(QWidget* widget, theme::Surface surface);
 
 // A scroll area without frame or background that scrolls content vertically.
 QScrollArea* scrollArea(QWidget* content);

@@ -12,6 +12,8 @@ const QString checkTimedOut = QStringLiteral("Checking for a patch timed out.");
 const QString downloadTimedOut = QStringLiteral("Downloading the patch timed out.");
 } // namespace
 
+NativePatchService::NativePatchService() = default;
+
 NativePatchService::NativePatchService(std::unique_ptr<updates::CodePushUpdater> updater)
     : m_updater(std::move(updater)) {}
 

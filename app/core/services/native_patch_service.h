@@ -32,8 +32,9 @@ public:
     static constexpr std::chrono::seconds checkLimit{45};
     static constexpr std::chrono::seconds downloadLimit{180};
 
-    // The build's updater unless one is given.
-    explicit NativePatchService(std::unique_ptr<updates::CodePushUpdater> updater = nullptr);
+    // The build's updater, created on first use.
+    NativePatchService();
+    explicit NativePatchService(std::unique_ptr<updates::CodePushUpdater> updater);
     ~NativePatchService();
 
     QCoro::Task<NativePatchInfo> read();

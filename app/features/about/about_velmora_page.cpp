@@ -23,13 +23,7 @@ using theme::Tone;
 
 namespace {
 
-struct Feature {
-    const char* icon;
-    const char* title;
-    const char* description;
-};
-
-constexpr Feature features[] = {
+constexpr page_parts::IconText features[] = {
     {"edit_note", "Assessment & marks",
      "Structured assessment setup, marks entry and result processing."},
     {"badge", "Report cards", "Clear learner reports built from school assessment records."},
@@ -42,10 +36,6 @@ constexpr Feature features[] = {
     {"family_restroom", "Family access",
      "Parent and learner portal access for approved school information."},
 };
-
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
 
 // A rounded white panel at 86 % with a thin border, holding content.
 QWidget* panel(QLayout* content) {
@@ -80,13 +70,13 @@ QWidget* textPanel(const QString& iconName, const QString& title, const QString&
     return panel(layout);
 }
 
-QWidget* featureCard(const Feature& feature) {
+QWidget* featureCard(const page_parts::IconText& feature) {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(8);
-    layout->addWidget(page_parts::iconTile(text(feature.icon), 42), 0, Qt::AlignLeft);
-    layout->addWidget(theme::label(text(feature.title), TextRole::BodyStrong));
+    layout->addWidget(page_parts::iconTile(page_parts::utf8(feature.icon), 42), 0, Qt::AlignLeft);
+    layout->addWidget(theme::label(page_parts::utf8(feature.title), TextRole::BodyStrong));
     layout->addWidget(
-        theme::label(text(feature.description), TextRole::BodySmall, Tone::Secondary));
+        theme::label(page_parts::utf8(feature.text), TextRole::BodySmall, Tone::Secondary));
     layout->addStretch(1);
     return panel(layout);
 }
@@ -189,7 +179,7 @@ AboutVelmoraPage::AboutVelmoraPage(QWidget* parent)
     auto* grid = new QWidget;
     m_features = new ColumnGridLayout(ColumnGridLayout::thresholds({{980, 3}, {620, 2}}), 12);
     grid->setLayout(m_features);
-    for (const Feature& feature : features)
+    for (const page_parts::IconText& feature : features)
         m_features->addWidget(featureCard(feature));
     column->addWidget(grid);
 

@@ -26,13 +26,7 @@ using theme::Tone;
 
 namespace {
 
-struct Guide {
-    const char* icon;
-    const char* title;
-    const char* text;
-};
-
-constexpr Guide guides[] = {
+constexpr page_parts::IconText guides[] = {
     {"school", "Set up your school",
      "Configure your school profile, academic year, terms, classes and subjects."},
     {"groups", "Add staff and students",
@@ -89,10 +83,6 @@ constexpr Role roles[] = {
      "Access permitted information for linked learners through the guardian portal."},
 };
 
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
 QWidget* cardOf(QLayout* content, Surface surface = Surface::OutlinedCard) {
     auto* card = new QWidget;
     theme::setSurface(card, surface);
@@ -112,16 +102,17 @@ QWidget* heading(const QString& title, const QString& line) {
     return block;
 }
 
-QWidget* guideCard(int number, const Guide& guide) {
+QWidget* guideCard(int number, const page_parts::IconText& guide) {
     auto* layout = new QVBoxLayout;
     layout->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(page_parts::iconTile(text(guide.icon), 42));
+    top->addWidget(page_parts::iconTile(page_parts::utf8(guide.icon), 42));
     top->addStretch(1);
     top->addWidget(theme::label(QString::number(number), TextRole::Heading, Tone::Accent, false));
     layout->addLayout(top);
-    layout->addWidget(theme::label(text(guide.title), TextRole::BodyStrong));
-    layout->addWidget(theme::label(text(guide.text), TextRole::BodySmall, Tone::Secondary));
+    layout->addWidget(theme::label(page_parts::utf8(guide.title), TextRole::BodyStrong));
+    layout->addWidget(
+        theme::label(page_parts::utf8(guide.text), TextRole::BodySmall, Tone::Secondary));
     layout->addStretch(1);
     return cardOf(layout);
 }
@@ -129,8 +120,8 @@ QWidget* guideCard(int number, const Guide& guide) {
 QWidget* moduleTile(const Module& module) {
     auto* layout = new QHBoxLayout;
     layout->setSpacing(10);
-    layout->addWidget(page_parts::iconTile(text(module.icon), 36, 20));
-    layout->addWidget(theme::label(text(module.name), TextRole::BodyStrong), 1);
+    layout->addWidget(page_parts::iconTile(page_parts::utf8(module.icon), 36, 20));
+    layout->addWidget(theme::label(page_parts::utf8(module.name), TextRole::BodyStrong), 1);
     return cardOf(layout);
 }
 
@@ -182,8 +173,9 @@ QWidget* roleGuide() {
             layout->addWidget(line);
         }
         first = false;
-        layout->addWidget(theme::label(text(role.name), TextRole::BodyStrong));
-        layout->addWidget(theme::label(text(role.text), TextRole::Body, Tone::Secondary));
+        layout->addWidget(theme::label(page_parts::utf8(role.name), TextRole::BodyStrong));
+        layout->addWidget(
+            theme::label(page_parts::utf8(role.text), TextRole::Body, Tone::Secondary));
     }
     return cardOf(layout);
 }
@@ -211,7 +203,7 @@ HelpManualPage::HelpManualPage(bool publicView, QWidget* parent)
             return columns == 1 ? 2.25 : columns == 2 ? 1.45 : 1.28;
         });
     int number = 1;
-    for (const Guide& guide : guides)
+    for (const page_parts::IconText& guide : guides)
         guideGrid->addWidget(guideCard(number++, guide));
     column->addWidget(grid(guideGrid));
 
@@ -322,8 +314,8 @@ QWidget* HelpManualPage::linkRow() {
                                                          {"Contact", "contact.html"},
                                                          {"Product walkthrough", "demo.html"}};
     for (const auto& [label, page] : links) {
-        QPushButton* link = theme::button(text(label), ButtonStyle::Text);
-        const QUrl address = publicPageAddress(text(page));
+        QPushButton* link = theme::button(page_parts::utf8(label), ButtonStyle::Text);
+        const QUrl address = publicPageAddress(page_parts::utf8(page));
         connect(link, &QPushButton::clicked, this, [this, address] {
             page_parts::openOrExplain(this, address,
                                       QStringLiteral("This page could not be opened. Visit ") +

@@ -19,12 +19,6 @@ using theme::Tone;
 
 namespace {
 
-QWidget* styled(QWidget* widget, Surface surface) {
-    theme::setSurface(widget, surface);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    return widget;
-}
-
 QLabel* sized(QLabel* label, int pixels, QFont::Weight weight) {
     QFont font = label->font();
     font.setPixelSize(pixels);
@@ -39,7 +33,7 @@ QLabel* icon(const QString& name, Tone tone, int size, int box = 0) {
 
 QWidget* pill(Surface surface, const QString& iconName, int iconSize, const QString& text,
               const QMargins& margins) {
-    auto* box = styled(new QWidget, surface);
+    auto* box = page_parts::styled(new QWidget, surface);
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(margins);
@@ -50,7 +44,7 @@ QWidget* pill(Surface surface, const QString& iconName, int iconSize, const QStr
 }
 
 QWidget* miniStat(const QString& label, const QString& value, const QString& iconName) {
-    auto* box = styled(new QWidget, Surface::OutlinedCard);
+    auto* box = page_parts::styled(new QWidget, Surface::OutlinedCard);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(2);
@@ -80,7 +74,7 @@ QWidget* activityRow(const QString& iconName, const QString& title, const QStrin
 }
 
 QWidget* desktopTile(const QString& iconName, const QString& label) {
-    auto* tile = styled(new QWidget, Surface::NavyCard);
+    auto* tile = page_parts::styled(new QWidget, Surface::NavyCard);
     tile->setFixedHeight(90);
     auto* layout = new QVBoxLayout(tile);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -97,7 +91,7 @@ QWidget* brand(bool light) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    auto* tile = styled(new QWidget, Surface::BrandBadge);
+    auto* tile = page_parts::styled(new QWidget, Surface::BrandBadge);
     tile->setFixedSize(40, 40);
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +122,7 @@ QWidget* securityPill(const QString& iconName, const QString& text) {
 }
 
 QWidget* featureCard(const QString& iconName, const QString& title, const QString& description) {
-    auto* card = styled(new QWidget, Surface::OutlinedCard);
+    auto* card = page_parts::styled(new QWidget, Surface::OutlinedCard);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 18, 18, 18);
     layout->setSpacing(10);
@@ -140,7 +134,7 @@ QWidget* featureCard(const QString& iconName, const QString& title, const QStrin
 }
 
 QWidget* stepCard(const QString& number, const QString& title, const QString& description) {
-    auto* card = styled(new QWidget, Surface::OutlinedCard);
+    auto* card = page_parts::styled(new QWidget, Surface::OutlinedCard);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(22, 22, 22, 22);
     layout->setSpacing(8);
@@ -152,7 +146,7 @@ QWidget* stepCard(const QString& number, const QString& title, const QString& de
 }
 
 QWidget* roleCard(const QString& iconName, const QString& title, const QString& description) {
-    auto* card = styled(new QWidget, Surface::NavyCard);
+    auto* card = page_parts::styled(new QWidget, Surface::NavyCard);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(22, 22, 22, 22);
     layout->setSpacing(10);
@@ -164,7 +158,7 @@ QWidget* roleCard(const QString& iconName, const QString& title, const QString& 
 }
 
 QWidget* dashboardPreview() {
-    auto* card = styled(new QWidget, Surface::Card);
+    auto* card = page_parts::styled(new QWidget, Surface::Card);
     card->setMinimumHeight(400);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 8, 20, 20);
@@ -194,7 +188,7 @@ QWidget* dashboardPreview() {
         miniStat(QStringLiteral("Term"), QStringLiteral("1"), QStringLiteral("event")));
     layout->addWidget(stats);
 
-    auto* progress = styled(new QWidget, Surface::PaleBox);
+    auto* progress = page_parts::styled(new QWidget, Surface::PaleBox);
     auto* progressLayout = new QVBoxLayout(progress);
     progressLayout->setContentsMargins(16, 14, 16, 14);
     progressLayout->setSpacing(10);
@@ -225,7 +219,7 @@ QWidget* dashboardPreview() {
 }
 
 QWidget* windowsVisual() {
-    auto* panel = styled(new QWidget, Surface::DarkPanel);
+    auto* panel = page_parts::styled(new QWidget, Surface::DarkPanel);
     panel->setMinimumHeight(360);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(22, 18, 22, 22);
@@ -238,7 +232,7 @@ QWidget* windowsVisual() {
     titleLine->addWidget(icon(QStringLiteral("laptop"), Tone::LightAccent, 22));
     layout->addLayout(titleLine);
 
-    auto* inset = styled(new QWidget, Surface::DarkInset);
+    auto* inset = page_parts::styled(new QWidget, Surface::DarkInset);
     auto* tiles = new ColumnGridLayout(ColumnGridLayout::thresholds({}, 2), 12);
     tiles->setContentsMargins(14, 14, 14, 14);
     inset->setLayout(tiles);
@@ -261,7 +255,7 @@ QWidget* windowsVisual() {
 }
 
 QWidget* androidCard() {
-    auto* card = styled(new QWidget, Surface::Hero);
+    auto* card = page_parts::styled(new QWidget, Surface::Hero);
     card->setMinimumHeight(330);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 24, 24, 24);

@@ -23,13 +23,7 @@ namespace {
 
 constexpr int contentWidth = 1240;
 
-struct Feature {
-    const char* icon;
-    const char* title;
-    const char* description;
-};
-
-constexpr Feature features[] = {
+constexpr page_parts::IconText features[] = {
     {"dashboard", "Dashboard & academic week",
      "See the school’s key daily information, current academic week and operational summaries at "
      "a glance."},
@@ -92,16 +86,6 @@ constexpr Question questions[] = {
     {"Is there a user guide?",
      "Yes. The public User Manual is available from the navigation and Help area."},
 };
-
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-QWidget* styled(QWidget* widget, Surface surface) {
-    theme::setSurface(widget, surface);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    return widget;
-}
 
 // A widget kept at its own width at the left of the space it is given.
 QWidget* leftAligned(QWidget* widget) {
@@ -211,15 +195,14 @@ QWidget* downloadRow(QWidget* first, QWidget* second, QLabel* headline) {
 }
 
 QWidget* faqEntry(const Question& entry) {
-    auto* box = styled(new QWidget, Surface::OutlinedCard);
-    box->setProperty("radius", 16);
+    auto* box = page_parts::styled(new QWidget, Surface::OutlinedCard);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 6, 18, 12);
     layout->setSpacing(4);
-    QPushButton* question = theme::button(text(entry.question), ButtonStyle::Text);
+    QPushButton* question = theme::button(page_parts::utf8(entry.question), ButtonStyle::Text);
     question->setIcon(theme::icon(QStringLiteral("expand_more"), theme::toneColour(Tone::Accent)));
     question->setCheckable(true);
-    QLabel* answer = theme::label(text(entry.answer), TextRole::Body, Tone::Secondary);
+    QLabel* answer = theme::label(page_parts::utf8(entry.answer), TextRole::Body, Tone::Secondary);
     answer->setContentsMargins(12, 0, 0, 0);
     answer->hide();
     QObject::connect(question, &QPushButton::toggled, answer, [question, answer](bool open) {
@@ -236,7 +219,7 @@ QWidget* faqEntry(const Question& entry) {
 } // namespace
 
 QWidget* band(QWidget* content, const QMargins& margins, QWidget* into) {
-    QWidget* strip = into ? into : styled(new QWidget, Surface::Band);
+    QWidget* strip = into ? into : page_parts::styled(new QWidget, Surface::Band);
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_parts::centred(content, contentWidth, margins));
@@ -256,12 +239,14 @@ QWidget* proofStrip() {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         layout->addStretch(1);
-        layout->addWidget(centredLabel(text(value), TextRole::Headline, Tone::OnDark));
-        layout->addWidget(centredLabel(text(label), TextRole::BodySmall, Tone::OnNavyMuted));
+        layout->addWidget(centredLabel(page_parts::utf8(value), TextRole::Headline, Tone::OnDark));
+        layout->addWidget(
+            centredLabel(page_parts::utf8(label), TextRole::BodySmall, Tone::OnNavyMuted));
         layout->addStretch(1);
         figures->addWidget(figure);
     }
-    return band(gridOf(figures), QMargins(20, 28, 20, 28), styled(new QWidget, Surface::NavyBand));
+    return band(gridOf(figures), QMargins(20, 28, 20, 28),
+                page_parts::styled(new QWidget, Surface::NavyBand));
 }
 
 QWidget* featuresSection() {
@@ -269,9 +254,9 @@ QWidget* featuresSection() {
                                       [](int columns) {
                                           return columns == 1 ? 2.25 : columns == 2 ? 1.45 : 1.0;
                                       });
-    for (const Feature& feature : features)
-        grid->addWidget(
-            featureCard(text(feature.icon), text(feature.title), text(feature.description)));
+    for (const page_parts::IconText& feature : features)
+        grid->addWidget(featureCard(page_parts::utf8(feature.icon), page_parts::utf8(feature.title),
+                                    page_parts::utf8(feature.text)));
     return section(QStringLiteral("COMPLETE SCHOOL WORKSPACE"),
                    QStringLiteral("The core tools your school needs, connected in one platform."),
                    QStringLiteral("From admissions and staffing to assessments, reports, finance, "
@@ -298,7 +283,7 @@ QWidget* windowsSection(Action download, Action readGuide) {
                        "DLL files and data folder."),
         &headline);
     return band(downloadRow(copy, windowsVisual(), headline), QMargins(20, 76, 20, 76),
-                styled(new QWidget, Surface::PaleBand));
+                page_parts::styled(new QWidget, Surface::PaleBand));
 }
 
 QWidget* androidSection(Action download, Action readManual) {
@@ -359,11 +344,12 @@ QWidget* rolesSection() {
         QStringLiteral("family_restroom"), QStringLiteral("Family"),
         QStringLiteral("Access permitted learner information and published results securely.")));
     layout->addWidget(row);
-    return band(inner, QMargins(20, 76, 20, 76), styled(new QWidget, Surface::NavyBand));
+    return band(inner, QMargins(20, 76, 20, 76),
+                page_parts::styled(new QWidget, Surface::NavyBand));
 }
 
 QWidget* aiSection() {
-    auto* panel = styled(new QWidget, Surface::SoftGradient);
+    auto* panel = page_parts::styled(new QWidget, Surface::SoftGradient);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(28, 28, 28, 28);
     layout->addWidget(chips({checkChip(QStringLiteral("Question generation")),
@@ -404,7 +390,7 @@ QWidget* faqSection() {
 }
 
 QWidget* finalCta(Action createAccount, Action windows, Action android) {
-    auto* panel = styled(new QWidget, Surface::Hero);
+    auto* panel = page_parts::styled(new QWidget, Surface::Hero);
     panel->setMaximumWidth(1200);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(32, 40, 32, 40);

@@ -17,7 +17,6 @@
 #include "tests/support/widget_finder.h"
 
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -34,7 +33,7 @@ const QString alertsTitle = QStringLiteral("Allow Velmora notifications?");
 struct PromptFixture {
     test::LocalHttpServer server;
     QTemporaryDir folder;
-    test::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(8, 0), QTimeZone::UTC)};
+    test::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(8, 0), Qt::UTC)};
     ui::RecordingUrlLauncher launcher;
     bool allowed = true;
     QWidget window;
@@ -56,6 +55,7 @@ struct PromptFixture {
         });
         window.resize(900, 700);
         window.show();
+        window.activateWindow(); // the application is in the foreground
     }
     ~PromptFixture() {
         platform::PluginRegistry::instance().unregisterPlugin(
@@ -71,8 +71,17 @@ struct PromptFixture {
     void settle() {
         test::waitUntil([] { return false; }, std::chrono::milliseconds(150));
     }
+    // Clicks as a user does. The offscreen platform leaves no window active once an overlay
+    // inside it closes, where a desktop keeps the clicked window in front; it is brought back.
     void click(const QString& text) {
         ASSERT_TRUE(test::clickText(&window, text)) << text.toStdString();
+        window.activateWindow();
+    }
+    // Closes the dialog with a button and lets the prompt finish what follows it.
+    void closeWith(const QString& text, const QString& title) {
+        click(text);
+        ASSERT_TRUE(test::waitUntil([&] { return !dialogShown(title); })) << title.toStdString();
+        settle();
     }
 };
 
@@ -85,8 +94,7 @@ TEST(AppUpdatePrompt, OffersOnceThenWaitsSixHoursAndHonoursLaterForADay) {
     EXPECT_TRUE(
         test::showsText(&fixture.window, QStringLiteral("Version 2.0.1 is ready to download.")));
     EXPECT_EQ(fixture.feedRequests(), 1);
-    fixture.click(QStringLiteral("Later"));
-    ASSERT_TRUE(test::waitUntil([&] { return !fixture.dialogShown(updateTitle); }));
+    fixture.closeWith(QStringLiteral("Later"), updateTitle);
 
     // Ticks within 6 hours ask nothing.
     fixture.clock.advance(std::chrono::hours(5) + std::chrono::minutes(59));
@@ -153,8 +161,7 @@ TEST(AppUpdatePrompt, DownloadOpensTheInstallerOrExplainsWhyNot) {
     EXPECT_TRUE(fixture.dialogShown(updateTitle));
 
     fixture.launcher.succeeds = true;
-    fixture.click(QStringLiteral("Download update"));
-    ASSERT_TRUE(test::waitUntil([&] { return !fixture.dialogShown(updateTitle); }));
+    fixture.closeWith(QStringLiteral("Download update"), updateTitle);
     ASSERT_FALSE(fixture.launcher.opened.isEmpty());
     EXPECT_EQ(fixture.launcher.opened.last(),
               fixture.server.url(QStringLiteral("/downloads/velmora_2.0.1.deb")));
@@ -200,16 +207,14 @@ TEST(AppUpdatePrompt, OffersAlertsOncePerRunToEachUserWhoHasNotTurnedThemOn) {
         lookup.userId = QStringLiteral("teacher-2");
         fixture.prompt->tick();
         ASSERT_TRUE(fixture.waitForDialog(alertsTitle));
-        fixture.click(QStringLiteral("Allow notifications"));
-        ASSERT_TRUE(test::waitUntil([&] { return !fixture.dialogShown(alertsTitle); }));
+        fixture.closeWith(QStringLiteral("Allow notifications"), alertsTitle);
 
         // After the application was paused the first user is asked again.
         lookup.userId = QStringLiteral("teacher-1");
         fixture.prompt->lifecycleChanged(Qt::ApplicationSuspended);
         fixture.prompt->lifecycleChanged(Qt::ApplicationActive);
         ASSERT_TRUE(fixture.waitForDialog(alertsTitle));
-        fixture.click(QStringLiteral("Later"));
-        ASSERT_TRUE(test::waitUntil([&] { return !fixture.dialogShown(alertsTitle); }));
+        fixture.closeWith(QStringLiteral("Later"), alertsTitle);
     }
 
     // A new run asks the user who chose Later, never the one who turned alerts on.
@@ -223,6 +228,6 @@ TEST(AppUpdatePrompt, OffersAlertsOncePerRunToEachUserWhoHasNotTurnedThemOn) {
     lookup.userId = QStringLiteral("teacher-1");
     nextRun.prompt->tick();
     EXPECT_TRUE(nextRun.waitForDialog(alertsTitle));
-    nextRun.click(QStringLiteral("Later"));
+    nextRun.closeWith(QStringLiteral("Later"), alertsTitle);
     alerts.setAccountLookup(nullptr);
 }

@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -182,7 +181,7 @@ namespace {
 struct FeedFixture {
     test::LocalHttpServer server;
     QTemporaryDir folder;
-    test::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0), QTimeZone::UTC)};
+    test::FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)};
     AppUpdateService service{QStringLiteral("2.0.0+6"),
                              {},
                              server.url(QStringLiteral("/")),

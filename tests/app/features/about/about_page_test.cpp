@@ -22,7 +22,9 @@ TEST(AboutVelmoraPage, ShowsEveryBlockAndArrangesItByWidth) {
         auto* page = qobject_cast<AboutVelmoraPage*>(routes.page());
         ASSERT_TRUE(page);
         EXPECT_EQ(page->heroSideBySide(), c.heroSideBySide) << c.width;
-        EXPECT_EQ(page->featureColumns(), c.featureColumns) << c.width;
+        // The grid is laid out once the window has processed its layout requests.
+        EXPECT_TRUE(test::waitUntil([&] { return page->featureColumns() == c.featureColumns; }))
+            << c.width << " shows " << page->featureColumns() << " columns";
         const QStringList texts = test::drawnTexts(page);
         for (const char* expected :
              {"VELMORA",

@@ -3,6 +3,7 @@
 #include "platform/host/plugin_registry.h"
 #include "platform/router/router.h"
 #include "platform/router/router_view.h"
+#include "platform/router/shell_widget.h"
 #include "platform/ui/url_launcher.h"
 #include "tests/support/wait_until.h"
 
