@@ -6,6 +6,7 @@
 #include "app/features/landing/landing_sections.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/column_grid_layout.h"
 #include "app/widgets/external_links.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page_parts.h"
@@ -200,10 +201,10 @@ QWidget* LandingPage::footer() {
     m_footerRow = new ResponsiveRow(compactBelow, 24);
     m_footerRow->setMeasure([this] { return window()->width(); });
     m_footerRow->addPart(landing::brand(true), 1, Qt::AlignLeft | Qt::AlignVCenter);
+    // The links wrap into rows on a narrow window instead of widening the page.
     auto* links = new QWidget;
-    auto* flow = new QHBoxLayout(links);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setSpacing(2);
+    auto* flow = new ColumnGridLayout(ColumnGridLayout::thresholds({{720, 7}, {420, 4}}, 2), 2);
+    links->setLayout(flow);
     const auto link = [this, flow](const QString& text, std::function<void()> action) {
         QPushButton* button = theme::button(text, ButtonStyle::TextOnDark);
         connect(button, &QPushButton::clicked, this, std::move(action));
@@ -216,7 +217,6 @@ QWidget* LandingPage::footer() {
     link(QStringLiteral("About"), [this] { go(paths::about); });
     link(QStringLiteral("Sign in"), [this] { go(paths::login); });
     link(QStringLiteral("Get started"), [this] { go(paths::registerSchool); });
-    flow->addStretch(1);
     m_footerRow->addPart(links, 2);
     return landing::band(m_footerRow, QMargins(20, 32, 20, 32), band);
 }

@@ -1,5 +1,6 @@
 #include "app/features/landing/landing_parts.h"
 
+#include "app/core/config/app_config.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/column_grid_layout.h"
@@ -85,6 +86,10 @@ QWidget* desktopTile(const QString& iconName, const QString& label) {
 }
 
 } // namespace
+
+QString versionedName() {
+    return QStringLiteral("Velmora v") + AppConfig::versionText();
+}
 
 QWidget* brand(bool light) {
     auto* row = new QWidget;
@@ -194,7 +199,7 @@ QWidget* dashboardPreview() {
     progressLayout->setSpacing(10);
     auto* progressTitle = new QHBoxLayout;
     progressTitle->addWidget(
-        theme::label(QStringLiteral("Assessment progress"), TextRole::BodyStrong, Tone::Navy));
+        theme::label(QStringLiteral("Assessment progress"), TextRole::BodyStrong, Tone::Navy), 1);
     progressTitle->addWidget(
         theme::label(QStringLiteral("78%"), TextRole::BodyStrong, Tone::Accent, false));
     progressLayout->addLayout(progressTitle);
@@ -245,8 +250,8 @@ QWidget* windowsVisual() {
     auto* status = new QHBoxLayout;
     status->setSpacing(8);
     status->addWidget(icon(QStringLiteral("verified"), Tone::Gold, 22));
-    status->addWidget(theme::label(QStringLiteral("Velmora v1.0 for Windows"), TextRole::BodyStrong,
-                                   Tone::OnDark, false),
+    status->addWidget(theme::label(versionedName() + QStringLiteral(" for Windows"),
+                                   TextRole::BodyStrong, Tone::OnDark, false),
                       1);
     status->addWidget(
         theme::label(QStringLiteral("READY"), TextRole::CaptionStrong, Tone::Positive, false));

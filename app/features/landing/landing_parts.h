@@ -7,6 +7,9 @@ class QWidget;
 // The small display parts of the landing page: none of them reacts to a click.
 namespace velmora::app::landing {
 
+// The product with the version of this build, as the page names it: "Velmora v2.0.0+6".
+QString versionedName();
+
 // The logo tile and the product name; light on the dark footer.
 QWidget* brand(bool light);
 // A white pill with a thin border, a blue tick and a bold label.
