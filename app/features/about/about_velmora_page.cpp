@@ -6,6 +6,7 @@
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/native_update_card.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_title.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/velmora_logo.h"
 
@@ -139,6 +140,7 @@ AboutVelmoraPage::AboutVelmoraPage(QWidget* parent)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(22, 18, 22, 110);
     column->setSpacing(18);
+    column->addWidget(new PageTitle(this, TextRole::PageTitle));
 
     auto* hero = new QWidget;
     theme::setSurface(hero, Surface::Hero);

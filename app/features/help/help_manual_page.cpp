@@ -6,6 +6,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_title.h"
 #include "app/widgets/responsive_row.h"
 
 #include <QHBoxLayout>
@@ -290,6 +291,11 @@ QWidget* HelpManualPage::topBar() {
     theme::setSurface(badge, Surface::BrandBadge);
     layout->addWidget(badge);
     layout->addWidget(theme::label(QStringLiteral("Velmora"), TextRole::Brand, Tone::Navy, false));
+    layout->addSpacing(14);
+    // Outside the workspace the route's title stands beside the brand.
+    auto* title = new PageTitle(this, TextRole::Subtitle);
+    theme::setTone(title, Tone::Secondary);
+    layout->addWidget(title);
     layout->addStretch(1);
     m_topBarButtons = new QWidget;
     auto* buttons = new QHBoxLayout(m_topBarButtons);

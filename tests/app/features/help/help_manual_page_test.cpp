@@ -43,6 +43,15 @@ const char* const everyPanel[] = {"Privacy",
                                   "Open manual",
                                   "support@velmora.app"};
 
+// The heading's icon button of the workspace view.
+QToolButton* manualButton(QWidget* page) {
+    for (QToolButton* button : page->findChildren<QToolButton*>()) {
+        if (button->toolTip() == QLatin1String("Open full manual"))
+            return button;
+    }
+    return nullptr;
+}
+
 int shownCount(QWidget* root, const QString& text) {
     return static_cast<int>(test::findWidgetsByText(root, text).size());
 }
@@ -61,7 +70,7 @@ TEST(HelpManualPage, ThePublicViewHasATopBarAndFooterWhoseButtonsFollowTheWidth)
                 << c.width << ": " << text;
         EXPECT_EQ(shownCount(routes.page(), QStringLiteral("Home")), c.homeButtons) << c.width;
         EXPECT_EQ(shownCount(routes.page(), QStringLiteral("Sign in")), c.homeButtons) << c.width;
-        EXPECT_FALSE(test::showsText(routes.page(), QStringLiteral("Help & User Manual")));
+        EXPECT_FALSE(manualButton(routes.page())) << c.width;
     }
     test::PublicRoutes routes([] { return new HelpManualPage(true); }, 600);
     ASSERT_TRUE(test::clickText(routes.page(), QStringLiteral("Sign in")));
@@ -73,11 +82,7 @@ TEST(HelpManualPage, TheWorkspaceViewHasTheHeadingAndManualButtonInsteadOfBars) 
     EXPECT_TRUE(test::showsText(routes.page(), QStringLiteral("Help & User Manual")));
     EXPECT_EQ(shownCount(routes.page(), QStringLiteral("Home")), 0);
     EXPECT_FALSE(test::showsText(routes.page(), QStringLiteral("© Velmora")));
-    QToolButton* open = nullptr;
-    for (QToolButton* button : routes.page()->findChildren<QToolButton*>()) {
-        if (button->toolTip() == QLatin1String("Open full manual"))
-            open = button;
-    }
+    QToolButton* open = manualButton(routes.page());
     ASSERT_TRUE(open);
     open->click();
     ASSERT_EQ(routes.launcher.opened.size(), 1);
