@@ -87,7 +87,7 @@ App::App(bool configured, AccountLookup* lookup, QUrl baseAddress, QWidget* pare
     layers->setCurrentWidget(m_splash);
 
     m_updatePrompt = new AppUpdatePrompt(
-        stack,
+        stack, m_router.get(),
         [self = QPointer<App>(this)] {
             return self && promptAllowedOn(self->m_router->currentLocation().path);
         },

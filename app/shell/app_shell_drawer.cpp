@@ -1,6 +1,7 @@
 #include "app/shell/app_shell_drawer.h"
 
 #include "app/theme/app_colors.h"
+#include "app/widgets/modal_overlay.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@ AppShellDrawer::AppShellDrawer(QWidget* host, QWidget* panel)
     : QWidget(host)
     , m_panel(panel) {
     setObjectName(QStringLiteral("shellDrawer"));
+    setProperty(coversPageProperty, true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     adopt(panel);

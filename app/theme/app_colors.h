@@ -89,4 +89,22 @@ inline constexpr quint32 splashShadow = 0x2E2563EB; // 0xFF2563EB at 18 %
 inline constexpr quint32 splashTagline = 0xFF60708A;
 inline constexpr quint32 splashWordmark = 0xFF93A4BC;
 
+// The public pages: navy bands, light-blue accents and the illustrations' dark panels.
+inline constexpr quint32 navy = 0xFF0B1B3F;
+inline constexpr quint32 navyDeep = 0xFF050D22;
+inline constexpr quint32 navyCard = 0xFF13285A;
+inline constexpr quint32 onNavyMuted = 0xFFB8C7E0;
+inline constexpr quint32 gold = 0xFFF5B935;
+inline constexpr quint32 accentTint = 0xFFE8F1FF;
+inline constexpr quint32 lightAccent = 0xFF93C5FD;
+inline constexpr quint32 paleBand = 0xFFF3F6FB;
+inline constexpr quint32 paleBorder = 0xFFDCE4EF;
+inline constexpr quint32 lightHeroEnd = 0xFFE3EEFF;
+inline constexpr quint32 cream = 0xFFFFF6E5;
+inline constexpr quint32 darkPanel = 0xFF0F172A;
+inline constexpr quint32 darkInset = 0xFF0A1120;
+inline constexpr quint32 amber = 0xFFF59E0B;
+inline constexpr quint32 positive = 0xFF4ADE80;
+inline constexpr quint32 panel = 0xDBFFFFFF; // white at 86 %
+
 } // namespace velmora::app::colors

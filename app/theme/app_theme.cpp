@@ -169,6 +169,51 @@ QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px
   border-radius: 12px;
   background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {primary}, stop:1 {brandBadgeEnd});
 }
+
+*[tone="navy"] { color: {navy}; }
+*[tone="onNavyMuted"] { color: {onNavyMuted}; }
+*[tone="gold"] { color: {gold}; }
+*[tone="lightAccent"] { color: {lightAccent}; }
+*[tone="amber"] { color: {amber}; }
+*[tone="positive"] { color: {positive}; }
+*[surface="band"] { background: {solidCard}; }
+*[surface="topBar"] { background: {solidCard}; border-bottom: 1px solid {divider}; }
+*[surface="lightHero"] {
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {solidCard}, stop:0.5 {pageBackground},
+                              stop:1 {lightHeroEnd});
+}
+*[surface="paleBand"] { background: {paleBand}; }
+*[surface="navyBand"] { background: {navy}; }
+*[surface="footerBand"] { background: {navyDeep}; }
+*[surface="eyebrow"] { background: {accentTint}; border-radius: 16px; }
+*[surface="outlinedPill"] {
+  background: {solidCard}; border: 1px solid {paleBorder}; border-radius: 17px;
+}
+*[surface="paleBox"] { background: {paleBand}; border: 1px solid {paleBorder}; border-radius: 14px; }
+*[surface="outlinedCard"] {
+  background: {solidCard}; border: 1px solid {paleBorder}; border-radius: 20px;
+}
+*[surface="iconTile"] { background: {accentTint}; border-radius: 12px; }
+*[surface="navyCard"] { background: {navyCard}; border-radius: 20px; }
+*[surface="darkPanel"] { background: {darkPanel}; border-radius: 28px; }
+*[surface="darkInset"] { background: {darkInset}; border-radius: 18px; }
+*[surface="softGradient"] {
+  border: 1px solid {paleBorder}; border-radius: 28px;
+  background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 {accentTint}, stop:1 {cream});
+}
+*[surface="panel"] { background: {panel}; border: 1px solid {glassBorder}; border-radius: 20px; }
+
+QPushButton[variant="light"] { background: {solidCard}; color: {primaryText}; }
+QPushButton[variant="light"]:hover { background: {accentTint}; }
+QPushButton[variant="outlinedOnHero"] {
+  background: transparent; color: {onHero}; border: 1px solid {onHeroMuted};
+}
+QPushButton[variant="outlinedOnHero"]:hover { background: {heroTile}; }
+QPushButton[variant="textOnDark"] {
+  min-height: 18px; padding: 6px 12px; border-radius: 12px; background: transparent;
+  color: {onNavyMuted};
+}
+QPushButton[variant="textOnDark"]:hover { background: {heroTile}; color: {onHero}; }
 )";
 
 QString styleSheet() {
@@ -208,7 +253,6 @@ QString styleSheet() {
         {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
-        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("heroStart"), colors::heroStart},
         {QStringLiteral("heroEnd"), colors::heroEnd},
         {QStringLiteral("heroTile"), colors::heroTile},
@@ -220,6 +264,24 @@ QString styleSheet() {
         {QStringLiteral("brandBadgeEnd"), colors::brandBadgeEnd},
         {QStringLiteral("onSnackBar"), colors::onSnackBar},
         {QStringLiteral("snackBarAction"), colors::snackBarAction},
+        {QStringLiteral("navy"), colors::navy},
+        {QStringLiteral("navyDeep"), colors::navyDeep},
+        {QStringLiteral("navyCard"), colors::navyCard},
+        {QStringLiteral("onNavyMuted"), colors::onNavyMuted},
+        {QStringLiteral("gold"), colors::gold},
+        {QStringLiteral("lightAccent"), colors::lightAccent},
+        {QStringLiteral("amber"), colors::amber},
+        {QStringLiteral("positive"), colors::positive},
+        {QStringLiteral("accentTint"), colors::accentTint},
+        {QStringLiteral("paleBand"), colors::paleBand},
+        {QStringLiteral("paleBorder"), colors::paleBorder},
+        {QStringLiteral("pageBackground"), colors::pageBackground},
+        {QStringLiteral("lightHeroEnd"), colors::lightHeroEnd},
+        {QStringLiteral("cream"), colors::cream},
+        {QStringLiteral("darkPanel"), colors::darkPanel},
+        {QStringLiteral("darkInset"), colors::darkInset},
+        {QStringLiteral("panel"), colors::panel},
+        {QStringLiteral("glassBorder"), colors::glassBorder},
     };
     static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z]+)\\}"));
     QString text = QString::fromLatin1(styleSheetTemplate);

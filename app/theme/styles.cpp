@@ -13,6 +13,7 @@ namespace {
 struct RoleFont {
     int pixels;
     QFont::Weight weight;
+    qreal letterSpacing = 0;
 };
 
 RoleFont fontOf(TextRole role) {
@@ -41,8 +42,18 @@ RoleFont fontOf(TextRole role) {
         return {13, QFont::Normal};
     case TextRole::Caption:
         return {12, QFont::Normal};
+    case TextRole::CaptionStrong:
+        return {12, QFont::Bold};
     case TextRole::Overline:
         return {11, QFont::Bold};
+    case TextRole::HeroHeadline:
+        return {50, QFont::Black};
+    case TextRole::SectionTitle:
+        return {36, QFont::Black};
+    case TextRole::Brand:
+        return {22, QFont::Black};
+    case TextRole::SectionLabel:
+        return {12, QFont::Bold, 1.6};
     }
     return {14, QFont::Normal};
 }
@@ -73,6 +84,18 @@ const char* toneName(Tone tone) {
         return "onDarkAction";
     case Tone::Warning:
         return "warning";
+    case Tone::Navy:
+        return "navy";
+    case Tone::OnNavyMuted:
+        return "onNavyMuted";
+    case Tone::Gold:
+        return "gold";
+    case Tone::LightAccent:
+        return "lightAccent";
+    case Tone::Amber:
+        return "amber";
+    case Tone::Positive:
+        return "positive";
     }
     return "normal";
 }
@@ -123,6 +146,38 @@ const char* surfaceName(Surface surface) {
         return "pill";
     case Surface::Tag:
         return "tag";
+    case Surface::Band:
+        return "band";
+    case Surface::TopBar:
+        return "topBar";
+    case Surface::LightHero:
+        return "lightHero";
+    case Surface::PaleBand:
+        return "paleBand";
+    case Surface::NavyBand:
+        return "navyBand";
+    case Surface::FooterBand:
+        return "footerBand";
+    case Surface::Eyebrow:
+        return "eyebrow";
+    case Surface::OutlinedPill:
+        return "outlinedPill";
+    case Surface::PaleBox:
+        return "paleBox";
+    case Surface::OutlinedCard:
+        return "outlinedCard";
+    case Surface::IconTile:
+        return "iconTile";
+    case Surface::NavyCard:
+        return "navyCard";
+    case Surface::DarkPanel:
+        return "darkPanel";
+    case Surface::DarkInset:
+        return "darkInset";
+    case Surface::SoftGradient:
+        return "softGradient";
+    case Surface::Panel:
+        return "panel";
     }
     return "card";
 }
@@ -139,6 +194,12 @@ const char* buttonStyleName(ButtonStyle style) {
         return "text";
     case ButtonStyle::MenuEntry:
         return "menuEntry";
+    case ButtonStyle::Light:
+        return "light";
+    case ButtonStyle::OutlinedOnHero:
+        return "outlinedOnHero";
+    case ButtonStyle::TextOnDark:
+        return "textOnDark";
     }
     return "";
 }
@@ -160,6 +221,8 @@ void setTextRole(QWidget* widget, TextRole role) {
     QFont font = widget->font();
     font.setPixelSize(roleFont.pixels);
     font.setWeight(roleFont.weight);
+    if (roleFont.letterSpacing > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, roleFont.letterSpacing);
     widget->setFont(font);
 }
 
@@ -189,6 +252,18 @@ QColor toneColour(Tone tone) {
         return colors::argb(colors::snackBarAction);
     case Tone::Warning:
         return colors::argb(colors::warning);
+    case Tone::Navy:
+        return colors::argb(colors::navy);
+    case Tone::OnNavyMuted:
+        return colors::argb(colors::onNavyMuted);
+    case Tone::Gold:
+        return colors::argb(colors::gold);
+    case Tone::LightAccent:
+        return colors::argb(colors::lightAccent);
+    case Tone::Amber:
+        return colors::argb(colors::amber);
+    case Tone::Positive:
+        return colors::argb(colors::positive);
     }
     return colors::argb(colors::onSurface);
 }

@@ -14,19 +14,24 @@ class QWidget;
 namespace velmora::app::theme {
 
 enum class TextRole {
-    Display,    // 30 px bold: the heading of an account page
-    Headline,   // 28 px bold
-    PageTitle,  // 24 px bold: the title of a workspace page
-    Title,      // 22 px semi-bold: dialogs, cards
-    TitleSmall, // 20 px bold: the top bar
-    Heading,    // 18 px bold: section headers
-    Subtitle,   // 16 px semi-bold
-    BodyStrong, // 15 px bold
-    Lead,       // 15 px: an introducing paragraph
-    Body,       // 14 px
-    BodySmall,  // 13 px
-    Caption,    // 12 px
-    Overline,   // 11 px bold: menu section names
+    Display,       // 30 px bold: the heading of an account page
+    Headline,      // 28 px bold
+    PageTitle,     // 24 px bold: the title of a workspace page
+    Title,         // 22 px semi-bold: dialogs, cards
+    TitleSmall,    // 20 px bold: the top bar
+    Heading,       // 18 px bold: section headers
+    Subtitle,      // 16 px semi-bold
+    BodyStrong,    // 15 px bold
+    Lead,          // 15 px: an introducing paragraph
+    Body,          // 14 px
+    BodySmall,     // 13 px
+    Caption,       // 12 px
+    CaptionStrong, // 12 px bold: labels on pills and small headings
+    Overline,      // 11 px bold: menu section names
+    HeroHeadline,  // 50 px black: the headline of a public page
+    SectionTitle,  // 36 px black: the title of a public page's section
+    Brand,         // 22 px black: the product name beside its logo
+    SectionLabel,  // 12 px bold, spaced capitals: the label above a section title
 };
 
 enum class Tone {
@@ -42,6 +47,12 @@ enum class Tone {
     OnDark,       // light text on dark bars
     OnDarkAction, // an action on a dark bar
     Warning,      // something to put right before going on
+    Navy,         // the product name and headlines on the public pages
+    OnNavyMuted,  // light blue-grey text on the navy bands
+    Gold,         // labels and icons that stand out on the navy bands
+    LightAccent,  // light blue icons on dark panels
+    Amber,        // the amber light of a window drawn on a dark panel
+    Positive,     // a bright green that reads on dark panels
 };
 
 enum class Surface {
@@ -67,6 +78,22 @@ enum class Surface {
     AccentBox,    // a box in the primary tint: notes, numbers, status
     Pill,         // a small bordered label on a card: a status or a count
     Tag,          // a small pale blue pill: a count, a code, a state beside a name
+    Band,         // a plain white full-width band of a public page
+    TopBar,       // the white top bar of a public page, with a hairline at its bottom
+    LightHero,    // a light diagonal gradient behind a public page's headline
+    PaleBand,     // a pale grey-blue full-width band
+    NavyBand,     // a dark navy full-width band
+    FooterBand,   // the very dark navy footer
+    Eyebrow,      // a light-blue pill with a label
+    OutlinedPill, // a white pill with a thin border
+    PaleBox,      // a pale grey-blue box with a thin border
+    OutlinedCard, // a white card with a thin border, less rounded than Card
+    IconTile,     // a light-blue tile behind an icon
+    NavyCard,     // a dark-blue card on a navy band or a dark panel
+    DarkPanel,    // the dark rounded panel of a desktop illustration
+    DarkInset,    // a darker box inside a dark panel
+    SoftGradient, // a pale blue-to-cream rounded panel
+    Panel,        // a white panel at 86 % with a thin white border
 };
 
 enum class FieldStyle {
@@ -75,11 +102,14 @@ enum class FieldStyle {
 };
 
 enum class ButtonStyle {
-    Filled,    // the primary action
-    Bright,    // a filled button in the brighter blue
-    Outlined,  // a secondary action
-    Text,      // a link-like action
-    MenuEntry, // an entry of the workspace menu
+    Filled,         // the primary action
+    Bright,         // a filled button in the brighter blue
+    Outlined,       // a secondary action
+    Text,           // a link-like action
+    MenuEntry,      // an entry of the workspace menu
+    Light,          // a white filled button on a blue panel
+    OutlinedOnHero, // an outlined white button on a blue panel
+    TextOnDark,     // a link-like action on a dark band
 };
 
 // The pixel size and weight of a role, applied to the widget's font.

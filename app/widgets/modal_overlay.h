@@ -7,6 +7,10 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+// A widget that covers the page the way a dialog or sheet does (a drawer, for example) carries
+// this property as true, so that nothing is offered on top of it.
+inline constexpr char coversPageProperty[] = "coversPage";
+
 // A modal layer over the whole window: a dimmed barrier and one panel, centred or at the bottom.
 // It is drawn inside the window it covers (a child that follows the window's size), not as a
 // window of its own, so it looks the same on every desktop, with or without a compositor. While

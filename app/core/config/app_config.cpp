@@ -20,6 +20,44 @@ QString AppConfig::deepLinkScheme() {
     return QString::fromUtf8(build::deepLinkScheme);
 }
 
+QString AppConfig::versionText() {
+    return QString::fromUtf8(build::versionText);
+}
+
+namespace {
+QUrl& websiteOverride() {
+    static QUrl address;
+    return address;
+}
+QUrl buildWebsiteAddress() {
+    return QUrl(QString::fromUtf8(build::websiteOrigin) + QLatin1Char('/'));
+}
+} // namespace
+
+QUrl AppConfig::websiteAddress() {
+    return websiteOverride().isEmpty() ? buildWebsiteAddress() : websiteOverride();
+}
+
+void AppConfig::setWebsiteAddress(const QUrl& address) {
+    websiteOverride() = address;
+}
+
+QString AppConfig::websiteName() {
+    return buildWebsiteAddress().host();
+}
+
+QString AppConfig::supportEmail() {
+    return QStringLiteral("support@") + websiteName();
+}
+
+QString AppConfig::updatePlatform() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
 QString AppConfig::passwordResetRedirect(const std::optional<QString>& schoolCode) {
     QStringList query{QStringLiteral("recover=1")};
     if (schoolCode) {

@@ -1,6 +1,7 @@
 #include "app/core/services/device_notification_service.h"
 
 #include "app/core/routing/account_lookup.h"
+#include "platform/base/errors.h"
 #include "platform/notify/dbus_desktop_notifier.h"
 #include "platform/storage/preferences.h"
 
@@ -45,10 +46,39 @@ QCoro::Task<void> DeviceNotificationService::initialize() {
     raiseChanges();
 }
 
+QString DeviceNotificationService::optInKey(const QString& userId) const {
+    return QStringLiteral("velmora_alerts_") + userId;
+}
+
+QString DeviceNotificationService::preferencesFile() const {
+    return m_preferencesFile.isEmpty() ? storage::Preferences::defaultFilePath()
+                                       : m_preferencesFile;
+}
+
+QCoro::Task<std::optional<QString>> DeviceNotificationService::notificationPromptUser() {
+    if (!m_initialized || !m_lookup || !m_lookup->hasSession())
+        co_return std::nullopt;
+    const QString userId = m_lookup->currentUserId();
+    if (userId.isEmpty())
+        co_return std::nullopt;
+    const std::optional<bool> optedIn =
+        storage::Preferences(preferencesFile()).getBool(optInKey(userId));
+    if (optedIn.value_or(false) || !m_lookup || m_lookup->currentUserId() != userId)
+        co_return std::nullopt;
+    co_return userId;
+}
+
+QCoro::Task<void> DeviceNotificationService::enable() {
+    co_await initialize();
+    if (!m_lookup || !m_lookup->hasSession() || m_lookup->currentUserId().isEmpty())
+        throw FormatError(QStringLiteral("Sign in before enabling device alerts."));
+    storage::Preferences(preferencesFile()).setBool(optInKey(m_lookup->currentUserId()), true);
+    m_status.setValue(enabledText());
+}
+
 QCoro::Task<void> DeviceNotificationService::disable(bool signingOut) {
     if (!signingOut && m_lookup && m_lookup->hasSession())
-        storage::Preferences().setBool(
-            QStringLiteral("velmora_alerts_") + m_lookup->currentUserId(), false);
+        storage::Preferences(preferencesFile()).setBool(optInKey(m_lookup->currentUserId()), false);
     m_status.setValue(alertsOffText());
     co_return;
 }

@@ -3,6 +3,7 @@
 // with the tests but is not one of them.
 #include "app/core/services/exam_service.h"
 #include "app/core/services/school_service.h"
+#include "app/features/landing/landing_page.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
@@ -32,14 +33,18 @@ namespace velmora::test {
 namespace {
 
 // Saves what the screen shows of the window, as `import -window root` would, cut to the window.
-void shoot(AppWindow& window, const QString& name) {
+void shoot(QWidget& window, const QString& name) {
     waitUntil([] { return false; }, std::chrono::milliseconds(400));
     const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR", QStringLiteral("."));
-    const QRect area = window.window.frameGeometry();
+    const QRect area = window.frameGeometry();
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
                                                                       area.width(), area.height());
     EXPECT_TRUE(shot.save(QDir(folder).filePath(name + QStringLiteral(".png"))))
         << name.toStdString();
+}
+
+void shoot(AppWindow& window, const QString& name) {
+    shoot(window.window, name);
 }
 
 // An account of the test backend without a school yet.
@@ -301,6 +306,43 @@ TEST_F(Screenshots, SchoolStructurePages) {
     window.resize(1280, 860);
     clickNear(&window.window, QStringLiteral("Kofi Boateng"), QStringLiteral("Manage"));
     shoot(window, QStringLiteral("teachers-assignments"));
+}
+
+TEST_F(Screenshots, HelpAndAboutPages) {
+    AppWindow visitor(1200, 860);
+    for (const int width : {600, 900, 1200}) {
+        visitor.resize(width, 860);
+        ASSERT_EQ(visitor.open(QStringLiteral("/manual")), QStringLiteral("/manual"));
+        shoot(visitor, QStringLiteral("manual-%1").arg(width));
+    }
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    AppWindow window(1200, 860);
+    window.signInAs(hill.school.admin);
+    for (const int width : {600, 900, 1200}) {
+        window.resize(width, 860);
+        ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
+        shoot(window, QStringLiteral("help-%1").arg(width));
+        ASSERT_EQ(window.open(QStringLiteral("/about")), QStringLiteral("/about"));
+        shoot(window, QStringLiteral("about-%1").arg(width));
+    }
+}
+
+// The router sends every visit to "/" onward, so the landing page is shown on its own.
+}
+
+TEST_F(Screenshots, LandingPage) {
+    for (const int width : {600, 900, 1200}) {
+        app::LandingPage page;
+        page.resize(width, 860);
+        page.show();
+        shoot(page, QStringLiteral("landing-%1").arg(width));
+        QScrollBar* bar = page.scrollArea()->verticalScrollBar();
+        int part = 1;
+        for (int at = 860; at < bar->maximum() + 860; at += 760) {
+            bar->setValue(at);
+            shoot(page, QStringLiteral("landing-%1-part%2").arg(width).arg(part++));
+        }
+    }
 }
 
 } // namespace

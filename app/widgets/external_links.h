@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QUrl>
+
+namespace velmora::app {
+
+// Opens a web page in the browser or a mail address in the mail program, through the URL
+// launcher the runner registered. False when there is none or it could not open the address.
+bool openExternally(const QUrl& address);
+
+} // namespace velmora::app
