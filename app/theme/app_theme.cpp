@@ -117,6 +117,7 @@ QToolTip { color: {onSurface}; background: {solidCard}; border: 1px solid {cardB
 *[tone="error"] { color: {error}; }
 *[tone="success"] { color: {success}; }
 *[tone="danger"] { color: {danger}; }
+*[tone="warning"] { color: {warning}; }
 *[tone="onAccent"] { color: {onPrimary}; }
 *[tone="onHero"] { color: {onHero}; }
 *[tone="onHeroMuted"] { color: {onHeroMuted}; }
@@ -192,6 +193,7 @@ QString styleSheet() {
         {QStringLiteral("successContainer"), colors::successContainer},
         {QStringLiteral("successBorder"), colors::successBorder},
         {QStringLiteral("danger"), colors::danger},
+        {QStringLiteral("warning"), colors::warning},
         {QStringLiteral("dangerContainer"), colors::dangerContainer},
         {QStringLiteral("dangerBadge"), colors::dangerBadge},
         {QStringLiteral("heroStart"), colors::heroStart},

@@ -71,6 +71,8 @@ const char* toneName(Tone tone) {
         return "onDark";
     case Tone::OnDarkAction:
         return "onDarkAction";
+    case Tone::Warning:
+        return "warning";
     }
     return "normal";
 }
@@ -175,6 +177,8 @@ QColor toneColour(Tone tone) {
         return colors::argb(colors::onSnackBar);
     case Tone::OnDarkAction:
         return colors::argb(colors::snackBarAction);
+    case Tone::Warning:
+        return colors::argb(colors::warning);
     }
     return colors::argb(colors::onSurface);
 }

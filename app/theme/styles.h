@@ -41,6 +41,7 @@ enum class Tone {
     OnHeroMuted,  // softer white on the blue panels
     OnDark,       // light text on dark bars
     OnDarkAction, // an action on a dark bar
+    Warning,      // needs attention, not yet wrong (orange)
 };
 
 enum class Surface {
