@@ -19,6 +19,8 @@ public:
     void setImage(const QImage& image);
     // Fetches the picture at address and shows it, unless another picture was set meanwhile.
     QCoro::Task<void> load(QString address);
+    // Shows a learner's stored photo through the address the learner photo store signs for it.
+    QCoro::Task<void> loadLearnerPhoto(QString reference);
 
     bool showsPicture() const { return !m_image.isNull(); }
 

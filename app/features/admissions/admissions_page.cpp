@@ -399,8 +399,10 @@ void AdmissionsPage::showStats() {
 
 void AdmissionsPage::showList() {
     while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     const QList<QJsonObject> visible = m_list.visible();

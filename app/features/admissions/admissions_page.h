@@ -3,6 +3,7 @@
 #include "app/core/services/admissions_service.h"
 #include "app/core/state/admission_list.h"
 #include "app/core/state/latest_request.h"
+#include "app/core/state/learner_register.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

@@ -1,7 +1,6 @@
 #include "app/features/students/learner_editor_dialog.h"
 
 #include "app/core/services/friendly_error.h"
-#include "app/core/services/student_photo_service.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
@@ -177,15 +176,8 @@ QWidget* LearnerEditorDialog::photoPanel() {
     connect(m_take, &QPushButton::clicked, this, [this] { choosePhoto(ui::ImageSource::camera); });
     connect(m_remove, &QPushButton::clicked, this, [this] { removePhoto(); });
 
-    if (!m_storedPhoto.isEmpty()) {
-        QPointer<PhotoThumb> frame(m_photo);
-        const QString stored = m_storedPhoto;
-        [](QPointer<PhotoThumb> frame, QString stored) -> QCoro::Task<void> {
-            const std::optional<QString> address = co_await StudentPhotoService().signedUrl(stored);
-            if (frame && address)
-                co_await frame->load(*address);
-        }(frame, stored);
-    }
+    if (!m_storedPhoto.isEmpty())
+        m_photo->loadLearnerPhoto(m_storedPhoto);
     return panel;
 }
 
@@ -222,7 +214,7 @@ void LearnerEditorDialog::showPhotoState() {
     else if (m_photoRemoved)
         m_photo->setImage(QImage());
     m_choose->setText(m_picked ? QStringLiteral("Change photo") : QStringLiteral("Choose photo"));
-    const bool removable = !m_storedPhoto.isEmpty() || m_picked.has_value() || m_photoRemoved;
+    const bool removable = !m_storedPhoto.isEmpty() || m_picked.has_value();
     m_remove->setVisible(removable);
     m_remove->setText(m_photoRemoved ? QStringLiteral("Photo removed") : QStringLiteral("Remove"));
     m_choose->setEnabled(true);

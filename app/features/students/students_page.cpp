@@ -400,8 +400,10 @@ void StudentsPage::redraw() {
 
 void StudentsPage::showList() {
     while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_loading) {
@@ -510,14 +512,8 @@ QWidget* StudentsPage::learnerRow(const QJsonObject& learner) {
     avatar->setFallbackLetter(initialOf(name));
     layout->addWidget(avatar);
     const QString photo = text(learner, "photo_url").trimmed();
-    if (!photo.isEmpty()) {
-        QPointer<PhotoThumb> frame(avatar);
-        [](QPointer<PhotoThumb> frame, QString photo) -> QCoro::Task<void> {
-            const std::optional<QString> address = co_await SchoolService().studentPhotoUrl(photo);
-            if (frame && address)
-                co_await frame->load(*address);
-        }(frame, photo);
-    }
+    if (!photo.isEmpty())
+        avatar->loadLearnerPhoto(photo);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

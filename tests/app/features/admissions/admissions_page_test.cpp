@@ -11,6 +11,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
             QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = "
                            "$1::uuid RETURNING id"),
             {year});
-        basic1 = hill.school.addClass(QStringLiteral("Basic 1"), 1);
+        basic2 = hill.school.addClass(QStringLiteral("Basic 2"), 2);
         window.signInAs(hill.school.admin);
         ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
         ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), "New admission"); }));
@@ -64,7 +65,7 @@ protected:
 
     SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     QString year;
-    QString basic1;
+    QString basic2;
     AppWindow window{1200, 860};
     ScriptedPhotoSource photos;
 };
@@ -82,7 +83,7 @@ TEST_F(AdmissionsPageTest, ApplicationFromFormToLearner) {
     EXPECT_TRUE(showsText(root(), QStringLiteral("Full name is required")));
     typeInto(root(), QStringLiteral("Full name *"), QStringLiteral("Adjoa Quaye"));
     typeInto(root(), QStringLiteral("Phone"), QStringLiteral("024 777 8888"));
-    ASSERT_TRUE(chooseItem(root(), QStringLiteral("Requested class"), QStringLiteral("Basic 1")));
+    ASSERT_TRUE(chooseItem(root(), QStringLiteral("Requested class"), QStringLiteral("Basic 2")));
     ASSERT_TRUE(clickText(root(), QStringLiteral("Choose photo")));
     {
         UploadFault fault(hill.school.id);
@@ -102,7 +103,7 @@ TEST_F(AdmissionsPageTest, ApplicationFromFormToLearner) {
     EXPECT_TRUE(made.value(QStringLiteral("photo_path"))
                     .toString()
                     .startsWith(hill.school.id + '/' + applicationId + '/'));
-    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Basic 1 • 2026/2027")));
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Basic 2 • 2026/2027")));
 
     // Statuses from the row's menu, and the search by a part of the guardian's phone.
     ASSERT_TRUE(chooseFromMenu(
@@ -112,11 +113,14 @@ TEST_F(AdmissionsPageTest, ApplicationFromFormToLearner) {
         waitUntil([&] { return showsText(window.page(), QStringLiteral("under review")); }));
     typeInto(window.page(), QStringLiteral("Search application, learner or guardian"),
              QStringLiteral(" 777 8 "));
+    QCoreApplication::processEvents(); // rows added to a shown list show on the next turn
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("Adjoa Quaye")));
     typeInto(window.page(), QStringLiteral("Search application, learner or guardian"),
              QStringLiteral("020"));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("No admission applications match")));
     typeInto(window.page(), QStringLiteral("Search application, learner or guardian"), QString());
+    QCoreApplication::processEvents();
 
     // Accept: the learner is made, enrolled in the requested class, with the photo.
     toolButtonOnLine(window.page(), QStringLiteral("Adjoa Quaye"), QStringLiteral("Accept"))
@@ -138,7 +142,7 @@ TEST_F(AdmissionsPageTest, ApplicationFromFormToLearner) {
                  {learner})
             .first()
             .toObject();
-    EXPECT_EQ(student.value(QStringLiteral("class_id")).toString(), basic1);
+    EXPECT_EQ(student.value(QStringLiteral("class_id")).toString(), basic2);
     const QString copy = student.value(QStringLiteral("photo_url")).toString();
     EXPECT_TRUE(copy.startsWith(hill.school.id + '/' + learner + '/'));
     EXPECT_TRUE(

@@ -9,6 +9,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ protected:
     QString year;
     QString basic4;
     QString basic5;
-    AppWindow window{1200, 860};
+    AppWindow window{1280, 860};
     ScriptedPhotoSource photos;
 };
 
@@ -155,12 +156,14 @@ TEST_F(StudentsPageTest, AdministratorKeepsTheRegister) {
         typeInto(window.page(), QStringLiteral("Search by learner name or student ID"), c.search);
         ASSERT_TRUE(chooseItem(window.page(), QStringLiteral("Class"), c.classItem));
         buttonShowing(window.page(), c.status)->click();
+        QCoreApplication::processEvents(); // rows added to a shown list show on the next turn
         for (const QString& name : c.shown)
             EXPECT_TRUE(showsText(window.page(), name)) << name.toStdString();
         for (const QString& name : c.hidden)
             EXPECT_FALSE(showsText(window.page(), name)) << name.toStdString();
     }
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Reset filters")));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("Abena Ofori")));
     EXPECT_FALSE(showsText(window.page(), QStringLiteral("Reset filters")));
 
