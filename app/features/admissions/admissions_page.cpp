@@ -8,6 +8,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_field.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/responsive.h"
@@ -37,12 +38,6 @@ namespace {
 
 QString text(const QJsonObject& row, const char* key) {
     return row.value(QLatin1String(key)).toString();
-}
-
-GlassCard* card(QWidget* child, int padding = 18) {
-    return new GlassCard(
-        child,
-        GlassCardOptions{QMargins(padding, padding, padding, padding), std::nullopt, false, {}});
 }
 
 theme::Tone statusTone(const QString& status) {
@@ -75,9 +70,7 @@ AdmissionsPage::AdmissionsPage(QWidget* parent)
     m_stack = new QStackedLayout(this);
     auto* spinnerBox = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(spinnerBox);
-    auto* spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
+    QProgressBar* spinner = busyBar();
     spinner->setFixedSize(220, 6);
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     m_stack->addWidget(spinnerBox);
@@ -94,24 +87,7 @@ AdmissionsPage::AdmissionsPage(QWidget* parent)
 }
 
 QWidget* AdmissionsPage::content() {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(14);
-    layout->addWidget(header());
-    layout->addWidget(metrics());
-    layout->addWidget(filterCard());
-    auto* rows = new QWidget;
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    layout->addWidget(card(rows, 14));
-    layout->addStretch(1);
-    scroll->setWidget(column);
-    return scroll;
+    return scrollingColumn({header(), metrics(), filterCard(), rowsCard(m_rows)});
 }
 
 QWidget* AdmissionsPage::header() {
@@ -131,7 +107,7 @@ QWidget* AdmissionsPage::header() {
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
     connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
     m_headerLayout->addWidget(add);
-    return card(inner, 22);
+    return paddedCard(inner, 22);
 }
 
 QWidget* AdmissionsPage::metrics() {
@@ -156,7 +132,7 @@ QWidget* AdmissionsPage::metrics() {
         column->addWidget(value);
         column->addWidget(
             theme::label(spec.label, theme::TextRole::BodySmall, theme::Tone::Secondary));
-        GlassCard* tile = card(inner, 16);
+        GlassCard* tile = paddedCard(inner, 16);
         tile->setFixedWidth(180);
         m_metricTiles.append(tile);
         m_metricValues.append(value);
@@ -189,7 +165,7 @@ QWidget* AdmissionsPage::filterCard() {
     });
     m_filterBlocks = {m_search, captioned(QStringLiteral("Academic year"), m_year),
                       captioned(QStringLiteral("Status"), m_status)};
-    return card(inner, 16);
+    return paddedCard(inner, 16);
 }
 
 void AdmissionsPage::resizeEvent(QResizeEvent* event) {
@@ -398,13 +374,7 @@ void AdmissionsPage::showStats() {
 }
 
 void AdmissionsPage::showList() {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(m_rows);
     const QList<QJsonObject> visible = m_list.visible();
     if (visible.isEmpty()) {
         QLabel* none = theme::label(QStringLiteral("No admission applications match your filters."),
@@ -473,10 +443,7 @@ QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
     statusMenu->setMenu(menu);
     row->addWidget(statusMenu);
     outer->addLayout(row);
-    auto* divider = new QWidget;
-    theme::setSurface(divider, theme::Surface::Divider);
-    divider->setFixedHeight(1);
-    outer->addWidget(divider);
+    outer->addWidget(rowDivider());
     return box;
 }
 

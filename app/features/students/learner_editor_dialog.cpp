@@ -5,6 +5,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
 #include "app/widgets/form_field.h"
+#include "app/widgets/list_page_parts.h"
 #include "app/widgets/photo_source.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/snack_bar.h"
@@ -162,10 +163,7 @@ QWidget* LearnerEditorDialog::photoPanel() {
     buttons->addWidget(m_remove);
     buttons->addStretch(1);
     text->addLayout(buttons);
-    m_picking = new QProgressBar;
-    m_picking->setRange(0, 0);
-    m_picking->setMaximumHeight(4);
-    m_picking->setTextVisible(false);
+    m_picking = busyBar(4);
     m_picking->hide();
     text->addWidget(m_picking);
     text->addStretch(1);

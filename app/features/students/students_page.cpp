@@ -9,6 +9,7 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/form_field.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/snack_bar.h"
@@ -36,12 +37,6 @@ namespace {
 
 QString text(const QJsonObject& row, const char* key) {
     return row.value(QLatin1String(key)).toString();
-}
-
-GlassCard* card(QWidget* child, int padding = 18) {
-    return new GlassCard(
-        child,
-        GlassCardOptions{QMargins(padding, padding, padding, padding), std::nullopt, false, {}});
 }
 
 // A learner line that opens the learner when it is clicked.
@@ -84,24 +79,7 @@ StudentsPage::StudentsPage(QWidget* parent)
     : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(14);
-    layout->addWidget(header());
-    layout->addWidget(stats());
-    layout->addWidget(filters());
-    auto* listBox = new QWidget;
-    m_list = new QVBoxLayout(listBox);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    layout->addWidget(card(listBox, 14));
-    layout->addStretch(1);
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
+    outer->addWidget(scrollingColumn({header(), stats(), filters(), rowsCard(m_list)}));
     redraw();
     load();
 }
@@ -125,9 +103,10 @@ QWidget* StudentsPage::header() {
     m_add = theme::button(QStringLiteral("Add learner"));
     m_add->setIcon(
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
+    m_add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_add, &QPushButton::clicked, this, [this] { openStudentEditor(std::nullopt); });
     row->addWidget(m_add, 0, Qt::AlignTop);
-    return card(inner, 22);
+    return paddedCard(inner, 22);
 }
 
 QWidget* StudentsPage::stats() {
@@ -146,7 +125,7 @@ QWidget* StudentsPage::stats() {
         column->addWidget(
             theme::label(labels[index], theme::TextRole::BodySmall, theme::Tone::Secondary));
         m_counts.append(value);
-        m_statTiles.append(card(inner, 16));
+        m_statTiles.append(paddedCard(inner, 16));
         m_statsGrid->addWidget(m_statTiles.last(), 0, index);
     }
     return box;
@@ -217,7 +196,7 @@ QWidget* StudentsPage::filters() {
         redraw();
     });
     layout->addWidget(m_reset, 1, 3, Qt::AlignBottom);
-    return card(inner, 16);
+    return paddedCard(inner, 16);
 }
 
 void StudentsPage::resizeEvent(QResizeEvent* event) {
@@ -399,19 +378,9 @@ void StudentsPage::redraw() {
 }
 
 void StudentsPage::showList() {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearRows(m_list);
     if (m_loading) {
-        auto* spinner = new QProgressBar;
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setMaximumHeight(6);
-        m_list->addWidget(spinner);
+        m_list->addWidget(busyBar());
         return;
     }
     const QList<QJsonObject> visible = m_register.visibleStudents();
@@ -488,10 +457,7 @@ QWidget* StudentsPage::tableHeader() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header);
-    auto* divider = new QWidget;
-    theme::setSurface(divider, theme::Surface::Divider);
-    divider->setFixedHeight(1);
-    layout->addWidget(divider);
+    layout->addWidget(rowDivider());
     return box;
 }
 
