@@ -2,6 +2,7 @@
 
 #include "app/core/routing/paths.h"
 #include "app/core/services/friendly_error.h"
+#include "app/core/services/shared_client.h"
 #include "app/features/admissions/admission_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -222,6 +223,11 @@ void AdmissionsPage::showNextMessage() {
 
 QCoro::Task<void> AdmissionsPage::load() {
     QPointer<AdmissionsPage> self(this);
+    if (!hasSharedClient()) {
+        // A build without a backend has nothing to load: the page shows its empty frame.
+        m_stack->setCurrentIndex(2);
+        co_return;
+    }
     const LatestRequest::Ticket ticket = m_loads.next();
     m_stack->setCurrentIndex(0);
     bool admin = false;
@@ -230,7 +236,8 @@ QCoro::Task<void> AdmissionsPage::load() {
     QJsonArray applications;
     QString year;
     try {
-        admin = co_await m_service.isAdmin();
+        AdmissionsService service;
+        admin = co_await service.isAdmin();
         if (!self)
             co_return;
         if (!admin) {
@@ -238,12 +245,12 @@ QCoro::Task<void> AdmissionsPage::load() {
                 router->go(paths::root);
             co_return;
         }
-        years = co_await m_service.years();
-        classes = co_await m_service.classes();
+        years = co_await service.years();
+        classes = co_await service.classes();
         if (!ticket.isLatest())
             co_return;
         year = chooseYear(years, m_selectedYear);
-        applications = co_await m_service.applications(year);
+        applications = co_await service.applications(year);
     } catch (const std::exception& error) {
         if (ticket.isLatest()) {
             m_stack->setCurrentIndex(m_admin ? 2 : 1);
@@ -273,7 +280,7 @@ QCoro::Task<void> AdmissionsPage::onYear(QString yearId) {
     m_selectedYear = yearId;
     m_stack->setCurrentIndex(0);
     try {
-        const QJsonArray applications = co_await m_service.applications(yearId);
+        const QJsonArray applications = co_await AdmissionsService().applications(yearId);
         if (!ticket.isLatest())
             co_return;
         m_list.applications = applications;

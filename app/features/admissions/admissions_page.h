@@ -50,7 +50,6 @@ private:
     void showStats();
     QWidget* applicationRow(const QJsonObject& application);
 
-    AdmissionsService m_service;
     AdmissionList m_list;
     QJsonArray m_years;
     QJsonArray m_classes;

@@ -223,15 +223,16 @@ QCoro::Task<void> StudentsPage::load() {
     QString year;
     QJsonArray enrolments;
     try {
-        admin = co_await m_service.isAdmin();
-        years = co_await m_service.currentYears();
-        classes = co_await m_service.classes();
-        learners = co_await m_service.students();
+        SchoolService service;
+        admin = co_await service.isAdmin();
+        years = co_await service.currentYears();
+        classes = co_await service.classes();
+        learners = co_await service.students();
         if (!ticket.isLatest())
             co_return;
         year = chooseYear(years, m_register.selectedYear);
         if (!year.isEmpty())
-            enrolments = co_await m_service.enrolments(year);
+            enrolments = co_await service.enrolments(year);
     } catch (const std::exception& error) {
         if (ticket.isLatest()) {
             m_loading = false;
@@ -265,7 +266,7 @@ QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
     fillChoices();
     redraw();
     try {
-        const QJsonArray enrolments = co_await m_service.enrolments(yearId);
+        const QJsonArray enrolments = co_await SchoolService().enrolments(yearId);
         if (!ticket.isLatest())
             co_return;
         m_register.enrolments = enrolments;

@@ -50,7 +50,6 @@ private:
     QWidget* learnerRow(const QJsonObject& learner);
     QWidget* tableHeader();
 
-    SchoolService m_service;
     LearnerRegister m_register;
     LatestRequest m_loads;
     ListPager m_pager{50};
