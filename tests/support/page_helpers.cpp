@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace velmora::test {
 
@@ -140,6 +142,32 @@ QWidget* shownDialog(QWidget* root) {
                   std::chrono::seconds(15)))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "never drew: " << text.toStdString();
+}
+
+QToolButton* toolButtonOnLine(QWidget* root, const QString& lineText, const QString& toolTip) {
+    for (QWidget* shown : findWidgetsByText(root, lineText)) {
+        for (QWidget* line = shown->parentWidget(); line && line != root;
+             line = line->parentWidget()) {
+            const QList<QToolButton*> buttons = line->findChildren<QToolButton*>();
+            for (QToolButton* button : buttons) {
+                if (button->toolTip() == toolTip && button->isVisible())
+                    return button;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool chooseFromMenu(QToolButton* button, const QString& text) {
+    if (!button || !button->menu())
+        return false;
+    for (QAction* action : button->menu()->actions()) {
+        if (action->text() == text && action->isVisible()) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace velmora::test

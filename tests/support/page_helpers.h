@@ -8,6 +8,7 @@ class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace velmora::test {
@@ -51,5 +52,11 @@ bool clickNear(QWidget* root, const QString& near, const QString& action);
 // The dialog shown last under root (dialogs are drawn inside the window), waiting a moment for
 // one to open; null when none opens.
 QWidget* shownDialog(QWidget* root);
+
+// The visible tool button with this tooltip on the line (an ancestor of the widget) showing
+// lineText; null when there is none.
+QToolButton* toolButtonOnLine(QWidget* root, const QString& lineText, const QString& toolTip);
+// Picks the entry showing text from the tool button's menu. False when it has no such entry.
+bool chooseFromMenu(QToolButton* button, const QString& text);
 
 } // namespace velmora::test

@@ -82,6 +82,17 @@ QJsonArray TestBackend::sql(const QString& statement, const QStringList& params)
     return QJsonDocument::fromJson(PQgetvalue(result.get(), 0, 0)).array();
 }
 
+void TestBackend::execute(const QString& statements) const {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    PGconn* connection = superuserConnection(*this);
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexec(connection, statements.toUtf8().constData()), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        ADD_FAILURE() << "SQL failed: " << PQerrorMessage(connection) << " in "
+                      << statements.toStdString();
+}
+
 QString TestBackend::createUser(const QString& email, const QString& password) const {
     const QJsonArray rows =
         sql(QStringLiteral(

@@ -23,6 +23,9 @@ struct TestBackend {
     // Runs one statement as the database superuser (row rules do not apply) with $1.. bound to
     // `params`; returns its rows as JSON objects. Fails the calling test on an SQL error.
     QJsonArray sql(const QString& statement, const QStringList& params = {}) const;
+    // Runs statements that return no rows (schema changes a test makes and undoes) as the
+    // superuser. Fails the calling test on an SQL error.
+    void execute(const QString& statements) const;
     // A confirmed e-mail account with this password; returns its id.
     QString createUser(const QString& email, const QString& password) const;
     // An access token for the account, signed as the auth service signs them (no session).

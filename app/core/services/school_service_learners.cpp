@@ -8,11 +8,17 @@ namespace velmora::app {
 
 namespace {
 
+// A learner without a gender holds null, never an empty text; any other stored value is written
+// back as it stands.
+QJsonValue genderValue(const QString& gender) {
+    return gender.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(gender);
+}
+
 // The columns every learner write sends; the code is the caller's to add.
 QJsonObject learnerColumns(const StudentDetails& details) {
     return QJsonObject{{QStringLiteral("name_order"), details.nameOrder},
                        {QStringLiteral("full_name"), details.fullName.trimmed()},
-                       {QStringLiteral("gender"), details.gender},
+                       {QStringLiteral("gender"), genderValue(details.gender)},
                        {QStringLiteral("date_of_birth"), dayValue(details.dateOfBirth)},
                        {QStringLiteral("status"), details.status}};
 }

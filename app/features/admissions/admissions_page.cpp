@@ -1,8 +1,457 @@
 #include "app/features/admissions/admissions_page.h"
 
+#include "app/core/routing/paths.h"
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/shared_client.h"
+#include "app/features/admissions/admission_dialog.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/form_field.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_title.h"
+#include "app/widgets/photo_thumb.h"
+#include "app/widgets/responsive.h"
+#include "app/widgets/snack_bar.h"
+#include "app/widgets/status_pill.h"
+#include "platform/router/router.h"
+
+#include <QComboBox>
+#include <QCoro/QCoroSignal>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
 
+namespace {
+
+QString text(const QJsonObject& row, const char* key) {
+    return row.value(QLatin1String(key)).toString();
+}
+
+theme::Tone statusTone(const QString& status) {
+    if (status == QLatin1String("accepted"))
+        return theme::Tone::Success;
+    if (status == QLatin1String("rejected"))
+        return theme::Tone::Danger;
+    if (status == QLatin1String("waitlisted"))
+        return theme::Tone::Warning;
+    return theme::Tone::Accent;
+}
+
+QToolButton* iconButton(const QString& icon, const QString& tip) {
+    auto* button = new QToolButton;
+    button->setIcon(theme::icon(icon, theme::toneColour(theme::Tone::Accent)));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+struct MetricSpec {
+    QString label;
+    QString icon;
+};
+
+} // namespace
+
 AdmissionsPage::AdmissionsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent) {
+    m_stack = new QStackedLayout(this);
+    auto* spinnerBox = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
+    QProgressBar* spinner = busyBar();
+    spinner->setFixedSize(220, 6);
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(spinnerBox);
+    QLabel* denied = theme::label(QStringLiteral("Administrator access required."),
+                                  theme::TextRole::Subtitle, theme::Tone::Secondary);
+    denied->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(denied);
+    m_stack->addWidget(content());
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        m_list.searchText = typed;
+        showList();
+    });
+    load();
+}
+
+QWidget* AdmissionsPage::content() {
+    return scrollingColumn({header(), metrics(), filterCard(), rowsCard(m_rows)});
+}
+
+QWidget* AdmissionsPage::header() {
+    auto* inner = new QWidget;
+    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, inner);
+    m_headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_headerLayout->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
+    texts->addWidget(theme::label(
+        QStringLiteral("Manage applications, admissions decisions and learner onboarding."),
+        theme::TextRole::Body, theme::Tone::Secondary));
+    m_headerLayout->addLayout(texts, 1);
+    QPushButton* add = theme::button(QStringLiteral("New admission"));
+    add->setIcon(
+        theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
+    connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    m_headerLayout->addWidget(add);
+    return paddedCard(inner, 22);
+}
+
+QWidget* AdmissionsPage::metrics() {
+    auto* box = new QWidget;
+    m_metricsGrid = new QGridLayout(box);
+    m_metricsGrid->setContentsMargins(0, 0, 0, 0);
+    m_metricsGrid->setSpacing(12);
+    const QList<MetricSpec> specs{
+        {QStringLiteral("Applications"), QStringLiteral("inbox")},
+        {QStringLiteral("Review"), QStringLiteral("rate_review")},
+        {QStringLiteral("Accepted"), QStringLiteral("check_circle")},
+        {QStringLiteral("Waitlisted"), QStringLiteral("hourglass_empty")}};
+    for (const MetricSpec& spec : specs) {
+        auto* inner = new QWidget;
+        auto* column = new QVBoxLayout(inner);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        QLabel* icon = theme::iconLabel(spec.icon, theme::toneColour(theme::Tone::Accent), 20, 36);
+        theme::setSurface(icon, theme::Surface::Chip);
+        column->addWidget(icon);
+        QLabel* value = theme::label(QStringLiteral("0"), theme::TextRole::Headline);
+        column->addWidget(value);
+        column->addWidget(
+            theme::label(spec.label, theme::TextRole::BodySmall, theme::Tone::Secondary));
+        GlassCard* tile = paddedCard(inner, 16);
+        tile->setFixedWidth(180);
+        m_metricTiles.append(tile);
+        m_metricValues.append(value);
+    }
+    return box;
+}
+
+QWidget* AdmissionsPage::filterCard() {
+    auto* inner = new QWidget;
+    m_filterGrid = new QGridLayout(inner);
+    m_filterGrid->setContentsMargins(0, 0, 0, 0);
+    m_filterGrid->setHorizontalSpacing(12);
+    m_filterGrid->setVerticalSpacing(10);
+    m_search = textField(QStringLiteral("Search application, learner or guardian"),
+                         QStringLiteral("Search application, learner or guardian"));
+    m_search->addAction(
+        theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
+        QLineEdit::LeadingPosition);
+    m_year = new QComboBox;
+    connect(m_year, &QComboBox::activated, this,
+            [this](int index) { onYear(m_year->itemData(index).toString()); });
+    m_status = new QComboBox;
+    m_status->addItem(QStringLiteral("All statuses"), QStringLiteral("all"));
+    for (const QString& status : AdmissionList::statuses())
+        m_status->addItem(AdmissionList::statusLabel(status), status);
+    connect(m_status, &QComboBox::activated, this, [this](int index) {
+        const QString chosen = m_status->itemData(index).toString();
+        m_list.statusFilter = chosen.isEmpty() ? QStringLiteral("all") : chosen;
+        showList();
+    });
+    m_filterBlocks = {m_search, captioned(QStringLiteral("Academic year"), m_year),
+                      captioned(QStringLiteral("Status"), m_status)};
+    return paddedCard(inner, 16);
+}
+
+void AdmissionsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+// Places the header, the metrics and the filters for the width at hand.
+void AdmissionsPage::arrange() {
+    const int inner = width() - 48;
+    m_headerLayout->setDirection(inner - 44 >= 680 ? QBoxLayout::LeftToRight
+                                                   : QBoxLayout::TopToBottom);
+    const int perRow = responsive::columnCount(inner, 192, 4);
+    for (int index = 0; index < m_metricTiles.size(); ++index) {
+        m_metricsGrid->removeWidget(m_metricTiles[index]);
+        m_metricsGrid->addWidget(m_metricTiles[index], index / perRow, index % perRow,
+                                 Qt::AlignLeft);
+    }
+    for (int column = 0; column <= 4; ++column)
+        m_metricsGrid->setColumnStretch(column, column == perRow ? 1 : 0);
+    // Side by side at their widths, each on a line of its own in a narrow window.
+    const bool narrow = window()->width() < 760;
+    const QList<int> widths{250, 210, 190};
+    for (int index = 0; index < m_filterBlocks.size(); ++index) {
+        QWidget* block = m_filterBlocks[index];
+        m_filterGrid->removeWidget(block);
+        m_filterGrid->addWidget(block, narrow ? index : 0, narrow ? 0 : index,
+                                narrow ? Qt::Alignment() : Qt::AlignBottom);
+        if (narrow)
+            block->setMaximumWidth(QWIDGETSIZE_MAX);
+        else
+            block->setFixedWidth(widths[index]);
+        block->setMinimumWidth(narrow ? 0 : widths[index]);
+    }
+    m_filterGrid->setColumnStretch(3, narrow ? 0 : 1);
+}
+
+void AdmissionsPage::showMessage(const QString& message) {
+    // One snack bar at a time: a message waits until the one shown has gone.
+    m_messages.append(message);
+    if (m_messages.size() == 1)
+        showNextMessage();
+}
+
+void AdmissionsPage::showNextMessage() {
+    if (m_messages.isEmpty())
+        return;
+    SnackBar::show(this, m_messages.first());
+    QTimer::singleShot(SnackBar::displayMs, this, [this] {
+        m_messages.removeFirst();
+        showNextMessage();
+    });
+}
+
+QCoro::Task<void> AdmissionsPage::load() {
+    QPointer<AdmissionsPage> self(this);
+    if (!hasSharedClient()) {
+        // A build without a backend has nothing to load: the page shows its empty frame.
+        m_stack->setCurrentIndex(2);
+        co_return;
+    }
+    const LatestRequest::Ticket ticket = m_loads.next();
+    m_stack->setCurrentIndex(0);
+    bool admin = false;
+    QJsonArray years;
+    QJsonArray classes;
+    QJsonArray applications;
+    QString year;
+    try {
+        AdmissionsService service;
+        admin = co_await service.isAdmin();
+        if (!self)
+            co_return;
+        if (!admin) {
+            if (router::Router* router = router::Router::of(this))
+                router->go(paths::root);
+            co_return;
+        }
+        years = co_await service.years();
+        classes = co_await service.classes();
+        if (!ticket.isLatest())
+            co_return;
+        year = chooseYear(years, m_selectedYear);
+        applications = co_await service.applications(year);
+    } catch (const std::exception& error) {
+        if (ticket.isLatest()) {
+            m_stack->setCurrentIndex(m_admin ? 2 : 1);
+            showMessage(FriendlyError::message(error));
+        }
+        co_return;
+    }
+    // A later load or change of year replaced this one meanwhile.
+    if (!ticket.isLatest())
+        co_return;
+    m_admin = true;
+    m_years = years;
+    m_classes = classes;
+    m_selectedYear = year;
+    m_list.applications = applications;
+    fillYears();
+    showStats();
+    showList();
+    m_stack->setCurrentIndex(2);
+    arrange();
+}
+
+QCoro::Task<void> AdmissionsPage::onYear(QString yearId) {
+    if (yearId.isEmpty())
+        co_return;
+    const LatestRequest::Ticket ticket = m_loads.next();
+    m_selectedYear = yearId;
+    m_stack->setCurrentIndex(0);
+    try {
+        const QJsonArray applications = co_await AdmissionsService().applications(yearId);
+        if (!ticket.isLatest())
+            co_return;
+        m_list.applications = applications;
+        showStats();
+        showList();
+    } catch (const std::exception& error) {
+        if (!ticket.isLatest())
+            co_return;
+        // The list no longer matches the chosen year: show none rather than the other year's.
+        m_list.applications = {};
+        showStats();
+        showList();
+        showMessage(FriendlyError::message(error));
+    }
+    m_stack->setCurrentIndex(2);
+}
+
+QCoro::Task<void> AdmissionsPage::changeStatus(QJsonObject application, QString status) {
+    QPointer<AdmissionsPage> self(this);
+    try {
+        co_await AdmissionsService().changeStatus(text(application, "id"), status);
+    } catch (const std::exception& error) {
+        if (self)
+            showMessage(FriendlyError::message(error));
+        co_return;
+    }
+    if (self)
+        co_await load();
+}
+
+QCoro::Task<void> AdmissionsPage::accept(QJsonObject application) {
+    QPointer<AdmissionsPage> self(this);
+    const bool confirmed = co_await DialogBase::ask(
+        window(), QStringLiteral("Accept admission?"),
+        QStringLiteral("Accept ") + text(application, "full_name") +
+            QStringLiteral(" and create a learner record for the selected academic year?"),
+        QStringLiteral("Accept"));
+    if (!self || !confirmed)
+        co_return;
+    AdmissionsService service;
+    QString studentId;
+    QString photoPath;
+    try {
+        const QJsonObject reply = co_await service.acceptApplication(text(application, "id"));
+        studentId = text(reply, "student_id");
+        photoPath = text(reply, "photo_path");
+    } catch (const std::exception& error) {
+        if (self)
+            showMessage(FriendlyError::message(error));
+        co_return;
+    }
+    if (!studentId.isEmpty() && !photoPath.isEmpty()) {
+        try {
+            co_await service.attachAdmissionPhotoToStudent(photoPath, studentId);
+        } catch (const std::exception& error) {
+            if (self)
+                showMessage(
+                    QStringLiteral(
+                        "Admission accepted, but the applicant photo could not be attached: ") +
+                    FriendlyError::message(error));
+        }
+    }
+    if (!self)
+        co_return;
+    showMessage(QStringLiteral("Admission accepted. Learner created: ") + studentId);
+    co_await load();
+}
+
+QCoro::Task<void> AdmissionsPage::openForm(std::optional<QJsonObject> application) {
+    if (!m_admin)
+        co_return;
+    QPointer<AdmissionsPage> self(this);
+    AdmissionFormContext context{m_years, m_classes, application, m_selectedYear};
+    QPointer<AdmissionDialog> dialog = new AdmissionDialog(window(), std::move(context));
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+    if (self && result == QDialog::Accepted)
+        load();
+}
+
+void AdmissionsPage::fillYears() {
+    m_year->clear();
+    for (const QJsonValue& value : m_years)
+        m_year->addItem(text(value.toObject(), "name"), text(value.toObject(), "id"));
+    m_year->setCurrentIndex(m_year->findData(m_selectedYear));
+}
+
+void AdmissionsPage::showStats() {
+    const QMap<QString, int> stats = m_list.stats();
+    const QList<int> values{
+        stats.value(QStringLiteral("all")),
+        stats.value(QStringLiteral("submitted")) + stats.value(QStringLiteral("under_review")),
+        stats.value(QStringLiteral("accepted")), stats.value(QStringLiteral("waitlisted"))};
+    for (int index = 0; index < m_metricValues.size(); ++index)
+        m_metricValues[index]->setText(QString::number(values[index]));
+}
+
+void AdmissionsPage::showList() {
+    clearRows(m_rows);
+    const QList<QJsonObject> visible = m_list.visible();
+    if (visible.isEmpty()) {
+        QLabel* none = theme::label(QStringLiteral("No admission applications match your filters."),
+                                    theme::TextRole::Body, theme::Tone::Secondary);
+        none->setAlignment(Qt::AlignCenter);
+        none->setContentsMargins(12, 24, 12, 24);
+        m_rows->addWidget(none);
+        return;
+    }
+    for (const QJsonObject& application : visible)
+        m_rows->addWidget(applicationRow(application));
+}
+
+QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
+    auto* box = new QWidget;
+    auto* outer = new QVBoxLayout(box);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 10, 8, 10);
+    row->setSpacing(12);
+
+    const QString name = text(application, "full_name");
+    auto* avatar = new PhotoThumb(QSize(40, 40), 20);
+    const QString trimmed = name.trimmed();
+    avatar->setFallbackLetter(trimmed.isEmpty() ? QStringLiteral("A") : trimmed.left(1).toUpper());
+    row->addWidget(avatar);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(theme::label(name, theme::TextRole::BodyStrong));
+    const QJsonObject requested = application.value(QLatin1String("classes")).toObject();
+    const QString className =
+        requested.isEmpty() ? QStringLiteral("Not selected") : text(requested, "name");
+    const QString line =
+        text(application, "application_no") + QStringLiteral(" • ") + className +
+        QStringLiteral(" • ") +
+        text(application.value(QLatin1String("academic_years")).toObject(), "name");
+    texts->addWidget(theme::label(line, theme::TextRole::BodySmall, theme::Tone::Secondary));
+    row->addLayout(texts, 1);
+
+    const QString status = AdmissionList::statusOf(application);
+    row->addWidget(new StatusPill(QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')),
+                                  statusTone(status)));
+    QToolButton* edit = iconButton(QStringLiteral("edit"), QStringLiteral("Edit"));
+    connect(edit, &QToolButton::clicked, this, [this, application] { openForm(application); });
+    row->addWidget(edit);
+    if (status != QLatin1String("accepted")) {
+        QToolButton* acceptButton =
+            iconButton(QStringLiteral("check_circle"), QStringLiteral("Accept"));
+        connect(acceptButton, &QToolButton::clicked, this,
+                [this, application] { accept(application); });
+        row->addWidget(acceptButton);
+    }
+    QToolButton* statusMenu = iconButton(QStringLiteral("more_vert"), QStringLiteral("Status"));
+    statusMenu->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(statusMenu);
+    const QList<QPair<QString, QString>> moves{
+        {QStringLiteral("Mark submitted"), QStringLiteral("submitted")},
+        {QStringLiteral("Under review"), QStringLiteral("under_review")},
+        {QStringLiteral("Waitlisted"), QStringLiteral("waitlisted")},
+        {QStringLiteral("Rejected"), QStringLiteral("rejected")}};
+    for (const auto& [label, target] : moves)
+        menu->addAction(label, this,
+                        [this, application, target] { changeStatus(application, target); });
+    statusMenu->setMenu(menu);
+    row->addWidget(statusMenu);
+    outer->addLayout(row);
+    outer->addWidget(rowDivider());
+    return box;
+}
 
 } // namespace velmora::app

@@ -1,14 +1,74 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/services/admissions_service.h"
+#include "app/core/state/admission_list.h"
+#include "app/core/state/latest_request.h"
+#include "app/core/state/learner_register.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+#include <optional>
+
+class QBoxLayout;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The admissions page.
-class AdmissionsPage : public TitledPage {
+// The admission applications of one academic year: counts by status, search and a status
+// filter, and per application edit, accept (the backend makes the learner; the applicant photo
+// follows) and a status menu. Administrators only; anyone else is sent home.
+class AdmissionsPage : public QWidget {
     Q_OBJECT
 public:
     explicit AdmissionsPage(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* content();
+    QWidget* header();
+    QWidget* metrics();
+    QWidget* filterCard();
+    QCoro::Task<void> load();
+    QCoro::Task<void> onYear(QString yearId);
+    QCoro::Task<void> changeStatus(QJsonObject application, QString status);
+    QCoro::Task<void> accept(QJsonObject application);
+    QCoro::Task<void> openForm(std::optional<QJsonObject> application);
+    void showMessage(const QString& message);
+    void showNextMessage();
+    void fillYears();
+    void arrange();
+    void showList();
+    void showStats();
+    QWidget* applicationRow(const QJsonObject& application);
+
+    AdmissionList m_list;
+    QJsonArray m_years;
+    QJsonArray m_classes;
+    QString m_selectedYear;
+    bool m_admin = false;
+    LatestRequest m_loads;
+    QStringList m_messages; // snack bars waiting for the one shown to go
+
+    QStackedLayout* m_stack = nullptr;
+    QBoxLayout* m_headerLayout = nullptr;
+    QGridLayout* m_metricsGrid = nullptr;
+    QList<QWidget*> m_metricTiles;
+    QList<QLabel*> m_metricValues;
+    QGridLayout* m_filterGrid = nullptr;
+    QList<QWidget*> m_filterBlocks;
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_year = nullptr;
+    QComboBox* m_status = nullptr;
+    QVBoxLayout* m_rows = nullptr;
 };
 
 } // namespace velmora::app

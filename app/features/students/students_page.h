@@ -1,14 +1,73 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/services/school_service.h"
+#include "app/core/state/latest_request.h"
+#include "app/core/state/learner_register.h"
+#include "app/core/state/list_pager.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QWidget>
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The learner register page.
-class StudentsPage : public TitledPage {
+// The learner register: every learner of the school with their class in one academic year,
+// counts, search and filters; administrators add, edit and delete learners and remove a
+// learner's enrolment of the year.
+class StudentsPage : public QWidget {
     Q_OBJECT
 public:
     explicit StudentsPage(QWidget* parent = nullptr);
+
+    // The width from which the page shows its table with columns.
+    static constexpr int wideWidth = 900;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* header();
+    QWidget* stats();
+    QWidget* filters();
+    QCoro::Task<void> load();
+    QCoro::Task<void> onYearChanged(QString yearId);
+    QCoro::Task<void> openStudentEditor(std::optional<QJsonObject> learner);
+    QCoro::Task<void> deleteStudent(QJsonObject learner);
+    QCoro::Task<void> removeEnrollment(QJsonObject learner);
+    void showFailure(const std::exception& error);
+    void redraw();
+    void fillChoices();
+    void showList();
+    QWidget* learnerRow(const QJsonObject& learner);
+    QWidget* tableHeader();
+
+    LearnerRegister m_register;
+    LatestRequest m_loads;
+    ListPager m_pager{50};
+    bool m_loading = true;
+    bool m_admin = false;
+    bool m_wide = true;
+
+    QLabel* m_yearChip = nullptr;
+    QPushButton* m_add = nullptr;
+    QGridLayout* m_statsGrid = nullptr;
+    QList<QWidget*> m_statTiles;
+    QList<QLabel*> m_counts;
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_year = nullptr;
+    QComboBox* m_class = nullptr;
+    QButtonGroup* m_statuses = nullptr;
+    QPushButton* m_reset = nullptr;
+    QVBoxLayout* m_list = nullptr;
 };
 
 } // namespace velmora::app

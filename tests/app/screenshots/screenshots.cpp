@@ -328,8 +328,6 @@ TEST_F(Screenshots, HelpAndAboutPages) {
 }
 
 // The router sends every visit to "/" onward, so the landing page is shown on its own.
-}
-
 TEST_F(Screenshots, LandingPage) {
     for (const int width : {600, 900, 1200}) {
         app::LandingPage page;
@@ -343,6 +341,59 @@ TEST_F(Screenshots, LandingPage) {
             shoot(page, QStringLiteral("landing-%1-part%2").arg(width).arg(part++));
         }
     }
+}
+
+TEST_F(Screenshots, LearnersAndAdmissions) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const QString year = hill.school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid "
+                       "RETURNING id"),
+        {year});
+    const QString basic4 = hill.school.addClass(QStringLiteral("Basic 4"), 4);
+    for (const QString& name : {QStringLiteral("Yaw Boateng"), QStringLiteral("Kwame Amankwah"),
+                                QStringLiteral("Esi Ofori"), QStringLiteral("Ama Mensah")}) {
+        const QString learner = hill.school.addStudent(name);
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, "
+                           "class_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, "
+                           "$4::uuid) RETURNING id"),
+            {hill.school.id, learner, basic4, year});
+    }
+    hill.school.addStudent(QStringLiteral("Abena Asare"));
+    const QStringList statuses{QStringLiteral("submitted"), QStringLiteral("waitlisted"),
+                               QStringLiteral("rejected"), QStringLiteral("under_review")};
+    for (int index = 0; index < statuses.size(); ++index)
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.admission_applications (school_id, "
+                           "academic_year_id, full_name, guardian_name, guardian_phone, "
+                           "requested_class_id, status) VALUES ($1::uuid, $2::uuid, $3, "
+                           "'Efua Quaye', '024 555 010' || $4, $5::uuid, $6) RETURNING id"),
+            {hill.school.id, year, QStringLiteral("Applicant %1").arg(index + 1),
+             QString::number(index), basic4, statuses[index]});
+
+    AppWindow window(1280, 860);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Esi Ofori")); }));
+    shoot(window, QStringLiteral("students-wide"));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add learner")));
+    shoot(window, QStringLiteral("learner-editor"));
+    clickText(&window.window, QStringLiteral("Cancel"));
+    window.resize(760, 900);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    shoot(window, QStringLiteral("students-narrow"));
+
+    window.resize(1280, 860);
+    ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Applicant 1")); }));
+    shoot(window, QStringLiteral("admissions-wide"));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("New admission")));
+    shoot(window, QStringLiteral("admission-form"));
+    clickText(&window.window, QStringLiteral("Cancel"));
+    window.resize(700, 900);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    shoot(window, QStringLiteral("admissions-narrow"));
 }
 
 } // namespace

@@ -1,0 +1,292 @@
+#include "app/features/students/learner_editor_dialog.h"
+
+#include "app/core/services/friendly_error.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/birth_date_field.h"
+#include "app/widgets/form_field.h"
+#include "app/widgets/list_page_parts.h"
+#include "app/widgets/photo_source.h"
+#include "app/widgets/photo_thumb.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/base/clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+namespace {
+
+QString textOf(const std::optional<QJsonObject>& row, const char* key) {
+    return row ? row->value(QLatin1String(key)).toString() : QString();
+}
+
+// Selects the item whose data is value; a stored value that no item holds is added as it stands,
+// so that saving writes it back unchanged.
+void selectValue(QComboBox* combo, const QString& value, const QString& shownForUnknown = {}) {
+    if (value.isEmpty()) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    int index = combo->findData(value);
+    if (index < 0) {
+        combo->addItem(shownForUnknown.isEmpty() ? value : shownForUnknown, value);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
+QString selectedValue(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+}
+
+} // namespace
+
+LearnerEditorDialog::LearnerEditorDialog(QWidget* parent, LearnerEditorContext context)
+    : DialogBase(parent,
+                 context.learner ? QStringLiteral("Edit learner") : QStringLiteral("Add learner"))
+    , m_context(std::move(context))
+    , m_learnerId(textOf(m_context.learner, "id"))
+    , m_storedPhoto(textOf(m_context.learner, "photo_url").trimmed()) {
+    setPanelMaxWidth(620);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(16);
+    column->addWidget(detailsForm());
+    column->addWidget(photoPanel());
+    if (!m_context.yearId.isEmpty())
+        column->addWidget(theme::label(QStringLiteral("Class assignment applies to ") +
+                                           m_context.yearName + QLatin1Char('.'),
+                                       theme::TextRole::BodySmall, theme::Tone::Secondary));
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(560);
+    scroll->setMinimumHeight(qMin(520, content->sizeHint().height() + 8));
+    setContent(scroll);
+
+    m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    m_saveButton = addButton(QStringLiteral("Save learner"));
+    m_saveButton->setIcon(
+        theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    m_name->setFocus();
+    showPhotoState();
+}
+
+QWidget* LearnerEditorDialog::detailsForm() {
+    const std::optional<QJsonObject>& learner = m_context.learner;
+    auto* form = new QWidget;
+    auto* grid = new QGridLayout(form);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(12);
+
+    m_name = textField(QStringLiteral("Full name (surname first) *"));
+    m_name->setText(textOf(learner, "full_name"));
+    m_code = textField(QStringLiteral("Permanent student code"),
+                       QStringLiteral("Generated automatically when saved"));
+    m_code->setText(textOf(learner, "student_code"));
+    m_code->setReadOnly(true);
+    grid->addWidget(captioned(m_name->accessibleName(), m_name), 0, 0);
+    grid->addWidget(captioned(m_code->accessibleName(), m_code), 0, 1);
+
+    m_gender = new QComboBox;
+    m_gender->addItem(QStringLiteral("Male"), QStringLiteral("Male"));
+    m_gender->addItem(QStringLiteral("Female"), QStringLiteral("Female"));
+    selectValue(m_gender, textOf(learner, "gender"));
+    const QDate born = QDate::fromString(textOf(learner, "date_of_birth").left(10), Qt::ISODate);
+    m_birth = new BirthDateField(born.isValid() ? std::optional<QDate>(born) : std::nullopt,
+                                 QDate(Clock::today().year() - 10, 1, 1));
+    grid->addWidget(captioned(QStringLiteral("Gender"), m_gender), 1, 0);
+    grid->addWidget(captioned(QStringLiteral("Date of birth"), m_birth), 1, 1);
+
+    m_status = new QComboBox;
+    m_status->addItem(QStringLiteral("Active"), QStringLiteral("active"));
+    m_status->addItem(QStringLiteral("Inactive"), QStringLiteral("inactive"));
+    const QString status = textOf(learner, "status");
+    selectValue(m_status, status.isEmpty() ? QStringLiteral("active") : status);
+    m_class = new QComboBox;
+    for (const QJsonValue& value : m_context.classes) {
+        const QJsonObject row = value.toObject();
+        m_class->addItem(row.value(QLatin1String("name")).toString(),
+                         row.value(QLatin1String("id")).toString());
+    }
+    selectValue(m_class, m_context.classId, QStringLiteral("Class unavailable"));
+    grid->addWidget(captioned(QStringLiteral("Learner status"), m_status), 2, 0);
+    grid->addWidget(captioned(QStringLiteral("Class for selected year"), m_class), 2, 1);
+
+    m_surnameFirst = new QCheckBox(QStringLiteral("Name is entered surname first"));
+    m_surnameFirst->setChecked(!learner ||
+                               textOf(learner, "name_order") == QLatin1String("surname_first"));
+    grid->addWidget(m_surnameFirst, 3, 0, 1, 2);
+    return form;
+}
+
+QWidget* LearnerEditorDialog::photoPanel() {
+    auto* panel = new QWidget;
+    theme::setSurface(panel, theme::Surface::Card);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(16);
+    m_photo = new PhotoThumb(QSize(82, 98), 14);
+    m_photo->setFallbackIcon(QStringLiteral("person"));
+    row->addWidget(m_photo, 0, Qt::AlignTop);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(6);
+    text->addWidget(theme::label(QStringLiteral("Student photo"), theme::TextRole::BodyStrong));
+    text->addWidget(
+        theme::label(QStringLiteral("Use a clear portrait photo. JPG, PNG or WebP • max 2 MB."),
+                     theme::TextRole::BodySmall, theme::Tone::Secondary));
+    auto* buttons = new QHBoxLayout;
+    m_choose = theme::button(QStringLiteral("Choose photo"), theme::ButtonStyle::Outlined);
+    m_take = theme::button(QStringLiteral("Take photo"), theme::ButtonStyle::Outlined);
+    m_remove = theme::button(QStringLiteral("Remove"), theme::ButtonStyle::Text);
+    m_choose->setIcon(
+        theme::icon(QStringLiteral("photo_library"), theme::toneColour(theme::Tone::Accent)));
+    m_take->setIcon(
+        theme::icon(QStringLiteral("photo_camera"), theme::toneColour(theme::Tone::Accent)));
+    buttons->addWidget(m_choose);
+    buttons->addWidget(m_take);
+    buttons->addWidget(m_remove);
+    buttons->addStretch(1);
+    text->addLayout(buttons);
+    m_picking = busyBar(4);
+    m_picking->hide();
+    text->addWidget(m_picking);
+    text->addStretch(1);
+    row->addLayout(text, 1);
+
+    connect(m_choose, &QPushButton::clicked, this,
+            [this] { choosePhoto(ui::ImageSource::gallery); });
+    connect(m_take, &QPushButton::clicked, this, [this] { choosePhoto(ui::ImageSource::camera); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { removePhoto(); });
+
+    if (!m_storedPhoto.isEmpty())
+        m_photo->loadLearnerPhoto(m_storedPhoto);
+    return panel;
+}
+
+void LearnerEditorDialog::choosePhoto(ui::ImageSource source) {
+    if (!m_picking->isHidden())
+        return;
+    m_picking->show();
+    m_choose->setEnabled(false);
+    m_take->setEnabled(false);
+    m_remove->setEnabled(false);
+    try {
+        std::optional<ui::PickedImage> picked = pickPhoto(
+            this, source, QStringLiteral("Please choose a photo that is 2 MB or smaller."), true);
+        if (picked) {
+            m_picked = std::move(picked);
+            m_photoRemoved = false;
+        }
+    } catch (const std::exception& error) {
+        SnackBar::show(this, FriendlyError::message(error));
+    }
+    m_picking->hide();
+    showPhotoState();
+}
+
+void LearnerEditorDialog::removePhoto() {
+    m_picked.reset();
+    m_photoRemoved = true;
+    showPhotoState();
+}
+
+void LearnerEditorDialog::showPhotoState() {
+    if (m_picked)
+        m_photo->setImage(QImage::fromData(m_picked->bytes));
+    else if (m_photoRemoved)
+        m_photo->setImage(QImage());
+    m_choose->setText(m_picked ? QStringLiteral("Change photo") : QStringLiteral("Choose photo"));
+    const bool removable = !m_storedPhoto.isEmpty() || m_picked.has_value();
+    m_remove->setVisible(removable);
+    m_remove->setText(m_photoRemoved ? QStringLiteral("Photo removed") : QStringLiteral("Remove"));
+    m_choose->setEnabled(true);
+    m_take->setEnabled(true);
+    m_remove->setEnabled(true);
+}
+
+StudentDetails LearnerEditorDialog::details() const {
+    return StudentDetails{m_code->text().trimmed(),
+                          m_birth->date(),
+                          selectedValue(m_gender),
+                          m_name->text().trimmed(),
+                          m_surnameFirst->isChecked() ? QStringLiteral("surname_first")
+                                                      : QStringLiteral("unknown"),
+                          selectedValue(m_status)};
+}
+
+void LearnerEditorDialog::setSaving(bool saving) {
+    m_saving = saving;
+    m_saveButton->setEnabled(!saving);
+    m_saveButton->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save learner"));
+    m_cancel->setEnabled(!saving);
+    m_surnameFirst->setEnabled(!saving);
+}
+
+QCoro::Task<void> LearnerEditorDialog::save() {
+    if (m_saving || m_name->text().trimmed().isEmpty())
+        co_return;
+    QPointer<LearnerEditorDialog> self(this);
+    setSaving(true);
+    // Everything the save needs is taken now: the dialog may be closed while it runs.
+    const StudentDetails values = details();
+    const bool existing = m_context.learner.has_value();
+    const std::optional<QString> oldPhoto =
+        m_storedPhoto.isEmpty() ? std::nullopt : std::optional<QString>(m_storedPhoto);
+    const bool photoRemoved = m_photoRemoved;
+    const std::optional<ui::PickedImage> picked = m_picked;
+    const QString yearId = m_context.yearId;
+    const QString classId = selectedValue(m_class);
+    QString learnerId = m_learnerId;
+    SchoolService service;
+    try {
+        if (learnerId.isEmpty()) {
+            learnerId = co_await service.addStudent(values);
+            if (self)
+                m_learnerId = learnerId;
+        } else {
+            const std::optional<QString> kept = photoRemoved ? std::nullopt : oldPhoto;
+            co_await service.updateStudent(learnerId, values, kept);
+        }
+        if (picked) {
+            const QString path = co_await service.uploadStudentPhoto(*picked, learnerId);
+            co_await service.updateStudent(learnerId, values, path);
+            if (self) {
+                // The row now points at the new photo; a later save must keep it.
+                m_storedPhoto = path;
+                m_picked.reset();
+            }
+            if (oldPhoto && *oldPhoto != path)
+                co_await service.deleteStudentPhoto(oldPhoto);
+        } else if (existing && photoRemoved && oldPhoto) {
+            co_await service.deleteStudentPhoto(oldPhoto);
+        }
+        if (!yearId.isEmpty() && !classId.isEmpty())
+            co_await service.enrolStudent(classId, learnerId, yearId);
+    } catch (const std::exception& error) {
+        if (self) {
+            setSaving(false);
+            SnackBar::show(this, FriendlyError::message(error));
+        }
+        co_return;
+    }
+    if (self && isVisible())
+        accept();
+}
+
+} // namespace velmora::app

@@ -1,0 +1,232 @@
+// The learner register as an administrator uses it, offscreen against the local backend: add a
+// learner with a photo, edit and enrol, filter and search, remove an enrolment, delete.
+#include "app/widgets/photo_thumb.h"
+#include "app/widgets/snack_bar.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/picked_photo.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+QJsonObject learnerNamed(const QString& schoolId, const QString& name) {
+    const QJsonArray rows = TestBackend::get().sql(
+        QStringLiteral("SELECT s.id, s.gender, s.status, s.photo_url, s.student_code, "
+                       "e.class_id FROM public.students s LEFT JOIN public.student_enrolments e "
+                       "ON e.student_id = s.id WHERE s.school_id = $1::uuid AND s.full_name = $2"),
+        {schoolId, name});
+    return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+}
+
+class StudentsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        year = hill.school.addYear(QStringLiteral("2026/2027"));
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = "
+                           "$1::uuid RETURNING id"),
+            {year});
+        // A later-named year that is not the current one.
+        hill.school.addYear(QStringLiteral("2027/2028"));
+        basic4 = hill.school.addClass(QStringLiteral("Basic 4"), 4);
+        basic5 = hill.school.addClass(QStringLiteral("Basic 5"), 5);
+        const QString kofi = hill.school.addStudent(QStringLiteral("Kofi Asante"));
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, "
+                           "class_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, "
+                           "$4::uuid) RETURNING id"),
+            {hill.school.id, kofi, basic5, year});
+        hill.school.addStudent(QStringLiteral("Abena Ofori"));
+        window.signInAs(hill.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+        ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), "Kofi Asante"); }));
+    }
+
+    QWidget* root() { return &window.window; }
+
+    // Saves the editor that is open and waits until the register shows its reload.
+    void saveEditor(const QString& shownAfter) {
+        ASSERT_TRUE(clickText(root(), QStringLiteral("Save learner")));
+        ASSERT_TRUE(waitUntil([&] {
+            return !showsText(root(), QStringLiteral("Save learner")) &&
+                   !showsText(root(), QStringLiteral("Saving")) &&
+                   showsText(window.page(), shownAfter);
+        })) << shownAfter.toStdString();
+    }
+
+    SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    QString year;
+    QString basic4;
+    QString basic5;
+    AppWindow window{1280, 860};
+    ScriptedPhotoSource photos;
+};
+
+TEST_F(StudentsPageTest, AdministratorKeepsTheRegister) {
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("2026/2027"))); // the current year
+    EXPECT_EQ(visibleText(findWidgetByText(window.page(), QStringLiteral("Enrolled this year"))
+                              ->parentWidget()
+                              ->findChildren<QLabel*>()
+                              .first()),
+              QStringLiteral("1"));
+
+    // Add a learner with a photo, enrolled in Basic 4.
+    photos.picker.answers.append(pngPhoto());
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add learner")));
+    ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Student photo")); }));
+    typeInto(root(), QStringLiteral("Full name (surname first) *"), QStringLiteral("Mensah Ama"));
+    ASSERT_TRUE(choose(root(), QStringLiteral("Gender"), QStringLiteral("Female")));
+    ASSERT_TRUE(
+        choose(root(), QStringLiteral("Class for selected year"), QStringLiteral("Basic 4")));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Class assignment applies to 2026/2027.")));
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Choose photo")));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Change photo")));
+    saveEditor(QStringLiteral("Mensah Ama"));
+    QJsonObject ama = learnerNamed(hill.school.id, QStringLiteral("Mensah Ama"));
+    EXPECT_EQ(ama.value(QStringLiteral("gender")).toString(), QStringLiteral("Female"));
+    EXPECT_EQ(ama.value(QStringLiteral("class_id")).toString(), basic4);
+    EXPECT_TRUE(ama.value(QStringLiteral("student_code")).toString().startsWith(hill.school.code));
+    const QString photo = ama.value(QStringLiteral("photo_url")).toString();
+    EXPECT_TRUE(photo.startsWith(hill.school.id + '/' + ama.value("id").toString() + '/'));
+    // The row shows the stored photo through its signed address.
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* name = findWidgetByText(window.page(), QStringLiteral("Mensah Ama"));
+        for (auto* thumb : name->parentWidget()->findChildren<app::PhotoThumb*>())
+            if (thumb->showsPicture())
+                return true;
+        return false;
+    }));
+
+    // Edit: another class of the year moves the enrolment; the learner becomes inactive.
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Mensah Ama")));
+    ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Edit learner")); }));
+    ASSERT_TRUE(
+        choose(root(), QStringLiteral("Class for selected year"), QStringLiteral("Basic 5")));
+    ASSERT_TRUE(choose(root(), QStringLiteral("Learner status"), QStringLiteral("Inactive")));
+    saveEditor(QStringLiteral("Mensah Ama"));
+    ama = learnerNamed(hill.school.id, QStringLiteral("Mensah Ama"));
+    EXPECT_EQ(ama.value(QStringLiteral("class_id")).toString(), basic5);
+    EXPECT_EQ(ama.value(QStringLiteral("status")).toString(), QStringLiteral("inactive"));
+    EXPECT_EQ(ama.value(QStringLiteral("photo_url")).toString(), photo);
+
+    // Filters and search, as a user sets them.
+    struct Case {
+        QString search;
+        QString classItem;
+        QString status;
+        QStringList shown;
+        QStringList hidden;
+    };
+    const QList<Case> cases{
+        {QString(),
+         QStringLiteral("All classes"),
+         QStringLiteral("All"),
+         {"Mensah Ama", "Kofi Asante", "Abena Ofori"},
+         {}},
+        {QStringLiteral("  ofo "),
+         QStringLiteral("All classes"),
+         QStringLiteral("All"),
+         {"Abena Ofori"},
+         {"Mensah Ama", "Kofi Asante"}},
+        {QString(),
+         QStringLiteral("Basic 5"),
+         QStringLiteral("All"),
+         {"Mensah Ama", "Kofi Asante"},
+         {"Abena Ofori"}},
+        {QString(),
+         QStringLiteral("Basic 5"),
+         QStringLiteral("Inactive"),
+         {"Mensah Ama"},
+         {"Kofi Asante", "Abena Ofori"}},
+        {QString(),
+         QStringLiteral("Basic 4"),
+         QStringLiteral("All"),
+         {"No learners found"},
+         {"Mensah Ama", "Kofi Asante"}},
+    };
+    for (const Case& c : cases) {
+        typeInto(window.page(), QStringLiteral("Search by learner name or student ID"), c.search);
+        ASSERT_TRUE(choose(window.page(), QStringLiteral("Class"), c.classItem));
+        buttonShowing(window.page(), c.status)->click();
+        QCoreApplication::processEvents(); // rows added to a shown list show on the next turn
+        for (const QString& name : c.shown)
+            EXPECT_TRUE(showsText(window.page(), name)) << name.toStdString();
+        for (const QString& name : c.hidden)
+            EXPECT_FALSE(showsText(window.page(), name)) << name.toStdString();
+    }
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Reset filters")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Abena Ofori")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("Reset filters")));
+
+    // Remove the enrolment of the year; it is offered no more.
+    QToolButton* actions = toolButtonOnLine(window.page(), QStringLiteral("Mensah Ama"),
+                                            QStringLiteral("Learner actions"));
+    ASSERT_TRUE(chooseFromMenu(actions, QStringLiteral("Remove class enrolment")));
+    ASSERT_TRUE(waitUntil([&] {
+        return learnerNamed(hill.school.id, QStringLiteral("Mensah Ama"))
+            .value(QStringLiteral("class_id"))
+            .isNull();
+    }));
+    ASSERT_TRUE(waitUntil([&] {
+        QToolButton* again = toolButtonOnLine(window.page(), QStringLiteral("Mensah Ama"),
+                                              QStringLiteral("Learner actions"));
+        return again && !chooseFromMenu(again, QStringLiteral("Remove class enrolment")) &&
+               showsText(window.page(), QStringLiteral("Not enrolled"));
+    }));
+
+    // Delete: cancelling changes nothing; confirming removes the learner.
+    actions = toolButtonOnLine(window.page(), QStringLiteral("Kofi Asante"),
+                               QStringLiteral("Learner actions"));
+    ASSERT_TRUE(chooseFromMenu(actions, QStringLiteral("Delete permanently")));
+    ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Delete learner?")); }));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Delete Kofi Asante permanently? This may also "
+                                                 "remove enrolment and assessment records "
+                                                 "connected to the learner.")));
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(root(), QStringLiteral("Delete learner?")); }));
+    EXPECT_FALSE(learnerNamed(hill.school.id, QStringLiteral("Kofi Asante")).isEmpty());
+    actions = toolButtonOnLine(window.page(), QStringLiteral("Kofi Asante"),
+                               QStringLiteral("Learner actions"));
+    ASSERT_TRUE(chooseFromMenu(actions, QStringLiteral("Delete permanently")));
+    ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Delete learner?")); }));
+    buttonShowing(root(), QStringLiteral("Delete permanently"))->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return !showsText(window.page(), QStringLiteral("Kofi Asante")); }));
+    EXPECT_TRUE(learnerNamed(hill.school.id, QStringLiteral("Kofi Asante")).isEmpty());
+}
+
+TEST_F(StudentsPageTest, ANameOfSpacesSavesNothingAndATeacherIsSentAway) {
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add learner")));
+    ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Add learner")); }));
+    typeInto(root(), QStringLiteral("Full name (surname first) *"), QStringLiteral("   "));
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Save learner")));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Save learner")));
+    EXPECT_EQ(app::SnackBar::current(root()), nullptr);
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Cancel")));
+    EXPECT_EQ(TestBackend::get()
+                  .sql(QStringLiteral("SELECT count(*)::int AS n FROM public.students WHERE "
+                                      "school_id = $1::uuid"),
+                       {hill.school.id})
+                  .first()
+                  .toObject()
+                  .value(QStringLiteral("n"))
+                  .toInt(),
+              2);
+
+    AppWindow teacherWindow;
+    teacherWindow.signInAs(hill.teacher);
+    EXPECT_EQ(teacherWindow.open(QStringLiteral("/students")),
+              QStringLiteral("/teacher-workspace"));
+}
+
+} // namespace
+} // namespace velmora::test
