@@ -43,7 +43,6 @@ inline constexpr quint32 success = 0xFF067647;
 inline constexpr quint32 successContainer = 0xFFECFDF3;
 inline constexpr quint32 successBorder = 0xFFABEFC6;
 inline constexpr quint32 danger = 0xFFB91C1C;
-inline constexpr quint32 warning = 0xFFB54708;
 inline constexpr quint32 dangerContainer = 0xFFFEF2F2;
 inline constexpr quint32 dangerBadge = 0xFFFEE2E2;
 inline constexpr quint32 warning = 0xFFB54708; // orange, readable on the light surfaces
