@@ -111,6 +111,10 @@ const char* surfaceName(Surface surface) {
         return "sheet";
     case Surface::Divider:
         return "divider";
+    case Surface::Tag:
+        return "tag";
+    case Surface::Avatar:
+        return "avatar";
     }
     return "card";
 }
@@ -127,6 +131,8 @@ const char* buttonStyleName(ButtonStyle style) {
         return "text";
     case ButtonStyle::MenuEntry:
         return "menuEntry";
+    case ButtonStyle::Field:
+        return "field";
     }
     return "";
 }

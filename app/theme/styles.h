@@ -61,6 +61,8 @@ enum class Surface {
     Dialog,      // the panel of a dialog
     Sheet,       // the panel of a bottom sheet, rounded at the top
     Divider,     // a thin line between groups
+    Tag,         // a pale blue pill holding a short status or code
+    Avatar,      // a pale blue circle holding a person's initial
 };
 
 enum class ButtonStyle {
@@ -69,6 +71,7 @@ enum class ButtonStyle {
     Outlined,  // a secondary action
     Text,      // a link-like action
     MenuEntry, // an entry of the workspace menu
+    Field,     // a button drawn like a form field, for values chosen elsewhere (a date)
 };
 
 // The pixel size and weight of a role, applied to the widget's font.
