@@ -20,8 +20,8 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initia
     auto* calendar = new QCalendarWidget;
     calendar->setDateRange(firstDate(), lastDate());
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setSelectedDate(std::clamp(initial.isValid() ? initial : Clock::today(),
-                                         firstDate(), lastDate()));
+    calendar->setSelectedDate(
+        std::clamp(initial.isValid() ? initial : Clock::today(), firstDate(), lastDate()));
     calendar->setMinimumHeight(280);
     dialog->setContent(calendar);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
@@ -35,8 +35,8 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initia
 DateField::DateField(const QString& label, std::optional<QDate> date, QWidget* parent)
     : QWidget(parent)
     , m_button(theme::button(QString(), theme::ButtonStyle::Field)) {
-    m_button->setIcon(theme::icon(QStringLiteral("calendar_today"),
-                                  theme::toneColour(theme::Tone::Secondary)));
+    m_button->setIcon(
+        theme::icon(QStringLiteral("calendar_today"), theme::toneColour(theme::Tone::Secondary)));
     m_button->setAccessibleName(label);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

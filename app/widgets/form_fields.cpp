@@ -16,8 +16,7 @@ QWidget* captioned(const QString& label, QWidget* field) {
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel* caption =
-        theme::label(label, theme::TextRole::BodySmall, theme::Tone::Normal, false);
+    QLabel* caption = theme::label(label, theme::TextRole::BodySmall, theme::Tone::Normal, false);
     caption->setProperty("role", QStringLiteral("fieldLabel"));
     caption->setBuddy(field);
     QFont font = caption->font();
@@ -46,9 +45,8 @@ QPlainTextEdit* notesField(const QString& label, int lines, const QString& text)
 
 QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth) {
     auto* pair = new QWidget;
-    QBoxLayout* layout = width >= minPairWidth
-                             ? static_cast<QBoxLayout*>(new QHBoxLayout(pair))
-                             : static_cast<QBoxLayout*>(new QVBoxLayout(pair));
+    QBoxLayout* layout = width >= minPairWidth ? static_cast<QBoxLayout*>(new QHBoxLayout(pair))
+                                               : static_cast<QBoxLayout*>(new QVBoxLayout(pair));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(width >= minPairWidth ? 16 : 14);
     layout->addWidget(first, 1);

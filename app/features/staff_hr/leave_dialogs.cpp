@@ -102,8 +102,7 @@ QCoro::Task<std::optional<LeaveDecision>> LeaveDialogs::review(QWidget* parent,
     if (choice < 0 || choice >= int(std::size(reviewChoices)))
         co_return std::nullopt;
     co_return LeaveDecision{leaveRow.value(QStringLiteral("id")).toString(),
-                            QString::fromLatin1(reviewChoices[choice].status),
-                            note->toPlainText()};
+                            QString::fromLatin1(reviewChoices[choice].status), note->toPlainText()};
 }
 
 } // namespace velmora::app

@@ -21,35 +21,27 @@ namespace velmora::app {
 using namespace staff_hr;
 
 StaffAttendanceTab::StaffAttendanceTab(StaffHrState& state, QWidget* parent)
-    : StaffHrTab(state, parent)
-    , m_list(listArea()) {
-    auto* layout = new QVBoxLayout(content());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(m_list, 1);
-}
+    : StaffHrTab(state, parent) {}
 
 void StaffAttendanceTab::draw() {
-    delete m_bar;
-    m_bar = topBar();
-    static_cast<QVBoxLayout*>(content()->layout())->insertWidget(0, m_bar);
+    setTopBar(topBar());
     const QList<QJsonObject> shown =
         filteredStaff(state().staff, state().search, state().statusFilter);
     if (shown.isEmpty()) {
-        m_list->setWidget(emptyText(QStringLiteral("No staff are available for attendance.")));
+        list()->setWidget(emptyText(QStringLiteral("No staff are available for attendance.")));
         return;
     }
     QList<QWidget*> entries;
     for (const QJsonObject& row : shown)
         entries.append(entry(row));
-    m_list->setWidget(entryList(entries, state().wide()));
+    list()->setWidget(entryList(entries, state().wide()));
 }
 
 QWidget* StaffAttendanceTab::topBar() {
     QPushButton* day =
         theme::button(DateField::shown(state().attendanceDate), theme::ButtonStyle::Outlined);
-    day->setIcon(theme::icon(QStringLiteral("calendar_today"),
-                             theme::toneColour(theme::Tone::Accent)));
+    day->setIcon(
+        theme::icon(QStringLiteral("calendar_today"), theme::toneColour(theme::Tone::Accent)));
     day->setAccessibleName(QStringLiteral("Attendance date"));
     connect(day, &QPushButton::clicked, this, [this] { chooseDate(); });
     QPushButton* allPresent =
@@ -60,11 +52,11 @@ QWidget* StaffAttendanceTab::topBar() {
         theme::button(QStringLiteral("All absent"), theme::ButtonStyle::Outlined);
     connect(allAbsent, &QPushButton::clicked, this,
             [this] { saveForAll(QStringLiteral("absent")); });
-    QLabel* summary = theme::label(
-        QStringLiteral("Present: %1 · Absent: %2")
-            .arg(attendanceCount(state().attendance, QStringLiteral("present")))
-            .arg(attendanceCount(state().attendance, QStringLiteral("absent"))),
-        theme::TextRole::BodyStrong, theme::Tone::Normal, false);
+    QLabel* summary =
+        theme::label(QStringLiteral("Present: %1 · Absent: %2")
+                         .arg(attendanceCount(state().attendance, QStringLiteral("present")))
+                         .arg(attendanceCount(state().attendance, QStringLiteral("absent"))),
+                     theme::TextRole::BodyStrong, theme::Tone::Normal, false);
 
     auto* bar = new QWidget;
     auto* pair = new QHBoxLayout;
@@ -148,12 +140,12 @@ QCoro::Task<void> StaffAttendanceTab::saveOne(QString staffUserId, QString statu
         emit reloadRequested();
 }
 
-QCoro::Task<void> StaffAttendanceTab::saveForAll(QString status) {
+void StaffAttendanceTab::saveForAll(const QString& status) {
     const QList<QJsonObject> shown =
         filteredStaff(state().staff, state().search, state().statusFilter);
     if (shown.isEmpty()) {
         SnackBar::show(this, QStringLiteral("No staff match the current filters."));
-        co_return;
+        return;
     }
     QStringList staffUserIds;
     for (const QJsonObject& row : shown)
@@ -165,7 +157,7 @@ QCoro::Task<void> StaffAttendanceTab::saveForAll(QString status) {
     const QString done = QStringLiteral("Attendance marked ") +
                          QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')) +
                          QLatin1Char('.');
-    co_await write(std::move(save), done);
+    write(std::move(save), done);
 }
 
 } // namespace velmora::app

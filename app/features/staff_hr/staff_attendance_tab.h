@@ -5,7 +5,6 @@
 #include <QJsonObject>
 
 class QComboBox;
-class QScrollArea;
 
 namespace velmora::app {
 
@@ -29,10 +28,7 @@ private:
     QComboBox* statusBox(const QJsonObject& row);
     QCoro::Task<void> chooseDate();
     QCoro::Task<void> saveOne(QString staffUserId, QString status);
-    QCoro::Task<void> saveForAll(QString status);
-
-    QWidget* m_bar = nullptr;
-    QScrollArea* m_list;
+    void saveForAll(const QString& status);
 };
 
 } // namespace velmora::app

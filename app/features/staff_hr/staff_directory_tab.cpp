@@ -35,26 +35,19 @@ QString roleOf(const QJsonObject& row) {
 } // namespace
 
 StaffDirectoryTab::StaffDirectoryTab(StaffHrState& state, QWidget* parent)
-    : StaffHrTab(state, parent)
-    , m_list(listArea()) {
-    auto* layout = new QVBoxLayout(content());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(m_list, 1);
-}
+    : StaffHrTab(state, parent) {}
 
 void StaffDirectoryTab::buildFilters() {
     if (m_filtersFit == state().fit)
         return;
     m_filtersFit = state().fit;
-    delete m_filters;
     const bool wide = state().wide();
     m_search = textField(wide ? QStringLiteral("Search by name, staff code or job title")
                               : QStringLiteral("Search staff"),
                          state().search);
-    m_search->addAction(theme::icon(QStringLiteral("search"),
-                                    theme::toneColour(theme::Tone::Secondary)),
-                        QLineEdit::LeadingPosition);
+    m_search->addAction(
+        theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
+        QLineEdit::LeadingPosition);
     m_status = choiceBox(directoryFilters(), state().statusFilter);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         state().search = text;
@@ -66,24 +59,24 @@ void StaffDirectoryTab::buildFilters() {
         emit filtersChanged();
     });
 
-    m_filters = new QWidget;
+    auto* filters = new QWidget;
     QWidget* search = captioned(m_search->accessibleName(), m_search);
     QWidget* status = captioned(QStringLiteral("Status"), m_status);
     if (wide) {
-        auto* row = new QHBoxLayout(m_filters);
+        auto* row = new QHBoxLayout(filters);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         status->setFixedWidth(180);
         row->addWidget(search, 1);
         row->addWidget(status);
     } else {
-        auto* column = new QVBoxLayout(m_filters);
+        auto* column = new QVBoxLayout(filters);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
         column->addWidget(search);
         column->addWidget(status);
     }
-    static_cast<QVBoxLayout*>(content()->layout())->insertWidget(0, m_filters);
+    setTopBar(filters);
 }
 
 void StaffDirectoryTab::draw() {
@@ -91,13 +84,13 @@ void StaffDirectoryTab::draw() {
     const QList<QJsonObject> shown =
         filteredStaff(state().staff, state().search, state().statusFilter);
     if (shown.isEmpty()) {
-        m_list->setWidget(emptyText(QStringLiteral("No staff match your filters.")));
+        list()->setWidget(emptyText(QStringLiteral("No staff match your filters.")));
         return;
     }
     QList<QWidget*> entries;
     for (const QJsonObject& row : shown)
         entries.append(state().wide() ? wideRow(row) : narrowCard(row));
-    m_list->setWidget(entryList(entries, state().wide()));
+    list()->setWidget(entryList(entries, state().wide()));
 }
 
 QWidget* StaffDirectoryTab::wideRow(const QJsonObject& row) {
@@ -151,7 +144,7 @@ QCoro::Task<void> StaffDirectoryTab::edit(QJsonObject row) {
     PageAction save = [saved]() -> QCoro::Task<void> {
         co_await StaffHrService().saveProfile(saved);
     };
-    co_await write(std::move(save), QStringLiteral("Staff profile saved."));
+    write(std::move(save), QStringLiteral("Staff profile saved."));
 }
 
 } // namespace velmora::app

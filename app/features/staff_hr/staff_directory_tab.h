@@ -7,7 +7,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QScrollArea;
 
 namespace velmora::app {
 
@@ -32,10 +31,8 @@ private:
     QCoro::Task<void> edit(QJsonObject row);
 
     std::optional<StaffHrFit> m_filtersFit;
-    QWidget* m_filters = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_status = nullptr;
-    QScrollArea* m_list;
 };
 
 } // namespace velmora::app

@@ -31,8 +31,8 @@ void setScrollingContent(DialogBase* dialog, QWidget* form, int width) {
     form->setAutoFillBackground(false);
     form->ensurePolished();
     const int windowHeight = dialog->parentWidget() ? dialog->parentWidget()->height() : 800;
-    area->setFixedHeight(std::min(form->sizeHint().height() + 4,
-                                  std::max(160, windowHeight - dialogChrome)));
+    area->setFixedHeight(
+        std::min(form->sizeHint().height() + 4, std::max(160, windowHeight - dialogChrome)));
     area->setFixedWidth(width);
     dialog->setPanelMaxWidth(width + dialogSides / 2);
     dialog->setContent(area);

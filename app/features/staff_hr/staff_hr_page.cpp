@@ -44,8 +44,7 @@ QWidget* tile(const QString& iconName, QLabel* number, const QString& caption) {
 }
 
 QLabel* counter() {
-    return theme::label(QStringLiteral("0"), theme::TextRole::Headline, theme::Tone::Normal,
-                        false);
+    return theme::label(QStringLiteral("0"), theme::TextRole::Headline, theme::Tone::Normal, false);
 }
 
 } // namespace
@@ -83,8 +82,7 @@ QWidget* StaffHrPage::header() {
     titles->setSpacing(4);
     titles->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
     titles->addWidget(theme::label(
-        QStringLiteral(
-            "Administrator-controlled staff profiles, attendance and leave management."),
+        QStringLiteral("Administrator-controlled staff profiles, attendance and leave management."),
         theme::TextRole::Body, theme::Tone::Secondary));
     m_refresh = theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined);
     m_refresh->setIcon(
@@ -108,12 +106,12 @@ QWidget* StaffHrPage::tiles() {
     m_tilesLayout = new QBoxLayout(QBoxLayout::LeftToRight, tiles);
     m_tilesLayout->setContentsMargins(0, 0, 0, 0);
     m_tilesLayout->setSpacing(8);
-    m_tilesLayout->addWidget(tile(QStringLiteral("groups"), m_total,
-                                  QStringLiteral("Total staff accounts")), 1);
-    m_tilesLayout->addWidget(tile(QStringLiteral("how_to_reg"), m_active,
-                                  QStringLiteral("Active staff")), 1);
-    m_tilesLayout->addWidget(tile(QStringLiteral("beach_access"), m_onLeave,
-                                  QStringLiteral("Approved leave now")), 1);
+    m_tilesLayout->addWidget(
+        tile(QStringLiteral("groups"), m_total, QStringLiteral("Total staff accounts")), 1);
+    m_tilesLayout->addWidget(
+        tile(QStringLiteral("how_to_reg"), m_active, QStringLiteral("Active staff")), 1);
+    m_tilesLayout->addWidget(
+        tile(QStringLiteral("beach_access"), m_onLeave, QStringLiteral("Approved leave now")), 1);
     return tiles;
 }
 
@@ -156,8 +154,7 @@ void StaffHrPage::applyFit() {
     const bool phone = m_state.fit == StaffHrFit::Phone;
     m_headerLayout->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_headerLayout->setAlignment(m_refresh, phone ? Qt::AlignLeft : Qt::AlignTop);
-    m_tilesLayout->setDirection(m_state.wide() ? QBoxLayout::LeftToRight
-                                               : QBoxLayout::TopToBottom);
+    m_tilesLayout->setDirection(m_state.wide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_tabBar->setExpanding(!phone);
     m_tabBar->setUsesScrollButtons(phone);
     m_tabBar->setSizePolicy(phone ? QSizePolicy::Preferred : QSizePolicy::Expanding,

@@ -13,8 +13,8 @@
 namespace velmora::app::staff_hr {
 
 QLabel* avatar(const QString& name) {
-    QLabel* letter = theme::label(avatarLetter(name), theme::TextRole::Subtitle,
-                                  theme::Tone::Accent, false);
+    QLabel* letter =
+        theme::label(avatarLetter(name), theme::TextRole::Subtitle, theme::Tone::Accent, false);
     letter->setAlignment(Qt::AlignCenter);
     letter->setFixedSize(40, 40);
     theme::setSurface(letter, theme::Surface::Avatar);
@@ -28,8 +28,7 @@ QWidget* chip(const QString& text, const QString& iconName) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     if (!iconName.isEmpty())
-        layout->addWidget(
-            theme::iconLabel(iconName, theme::toneColour(theme::Tone::Accent), 16));
+        layout->addWidget(theme::iconLabel(iconName, theme::toneColour(theme::Tone::Accent), 16));
     layout->addWidget(theme::label(text, theme::TextRole::Caption, theme::Tone::Accent, false));
     pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return pill;
@@ -75,8 +74,8 @@ QWidget* nameBlock(const QString& name, const QString& detail, bool twoLines) {
     if (twoLines)
         title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
     layout->addWidget(title);
-    layout->addWidget(theme::label(detail, twoLines ? theme::TextRole::Caption
-                                                    : theme::TextRole::BodySmall,
+    layout->addWidget(theme::label(detail,
+                                   twoLines ? theme::TextRole::Caption : theme::TextRole::BodySmall,
                                    theme::Tone::Secondary));
     block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return block;

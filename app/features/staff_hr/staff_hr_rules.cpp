@@ -88,8 +88,8 @@ QString displayName(const QJsonObject& staffRow) {
 }
 
 QString statusLabel(const QString& code) {
-    QStringList parts = QString(code).replace(QLatin1Char('_'), QLatin1Char(' ')).split(
-        QLatin1Char(' '));
+    QStringList parts =
+        QString(code).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '));
     for (QString& part : parts) {
         if (!part.isEmpty())
             part[0] = part[0].toUpper();
@@ -180,17 +180,17 @@ int attendanceCount(const QJsonArray& attendance, const QString& status) {
 
 QString leaveStaffName(const QJsonObject& leaveRow) {
     const QJsonValue account = leaveRow.value(QStringLiteral("school_users"));
-    const QString name =
-        account.isObject() ? textOf(account.toObject().value(QStringLiteral("full_name")))
-                           : QString();
+    const QString name = account.isObject()
+                             ? textOf(account.toObject().value(QStringLiteral("full_name")))
+                             : QString();
     return name.isEmpty() ? QStringLiteral("Staff member") : name;
 }
 
 QString leavePeriod(const QJsonObject& leaveRow) {
     const QString type = textOf(leaveRow.value(QStringLiteral("leave_type")));
-    return statusLabel(type.isEmpty() ? QStringLiteral("leave") : type) +
-           QStringLiteral(" · ") + textOf(leaveRow.value(QStringLiteral("start_date"))) +
-           QStringLiteral(" → ") + textOf(leaveRow.value(QStringLiteral("end_date")));
+    return statusLabel(type.isEmpty() ? QStringLiteral("leave") : type) + QStringLiteral(" · ") +
+           textOf(leaveRow.value(QStringLiteral("start_date"))) + QStringLiteral(" → ") +
+           textOf(leaveRow.value(QStringLiteral("end_date")));
 }
 
 QString leaveStatus(const QJsonObject& leaveRow) {

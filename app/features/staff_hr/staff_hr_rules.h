@@ -18,7 +18,7 @@ struct Choice {
 
 QList<Choice> employmentTypes();
 QList<Choice> employmentStatuses();
-QList<Choice> directoryFilters(); // "All staff" first
+QList<Choice> directoryFilters();   // "All staff" first
 QList<Choice> attendanceStatuses(); // "Not marked" first; it is never stored
 QList<Choice> leaveTypes();
 

@@ -13,7 +13,8 @@ StaffHrTab::StaffHrTab(StaffHrState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_stack(new QStackedLayout(this))
-    , m_content(new QWidget) {
+    , m_content(new QWidget)
+    , m_list(new QScrollArea) {
     auto* busy = new QWidget;
     auto* busyLayout = new QVBoxLayout(busy);
     auto* progress = new QProgressBar;
@@ -24,6 +25,23 @@ StaffHrTab::StaffHrTab(StaffHrState& state, QWidget* parent)
     busyLayout->addWidget(progress, 0, Qt::AlignCenter);
     m_stack->addWidget(busy);
     m_stack->addWidget(m_content);
+
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->viewport()->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(m_content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(m_list, 1);
+}
+
+void StaffHrTab::setTopBar(QWidget* bar) {
+    if (bar == m_topBar)
+        return;
+    delete m_topBar;
+    m_topBar = bar;
+    static_cast<QVBoxLayout*>(m_content->layout())->insertWidget(0, bar);
 }
 
 void StaffHrTab::refresh() {
@@ -45,17 +63,14 @@ void StaffHrTab::showEvent(QShowEvent* event) {
         refresh();
 }
 
-QScrollArea* StaffHrTab::listArea() {
-    auto* area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    return area;
+void StaffHrTab::write(PageAction action, const QString& done) {
+    runWrite(std::move(action), done);
 }
 
-QCoro::Task<void> StaffHrTab::write(PageAction action, QString done) {
-    if (!co_await submit(this, snackBarFeedback(this), std::move(action)))
+QCoro::Task<void> StaffHrTab::runWrite(PageAction action, QString done) {
+    SubmitFeedback feedback = snackBarFeedback(this);
+    const bool written = co_await submit(this, std::move(feedback), std::move(action));
+    if (!written)
         co_return;
     SnackBar::show(this, done);
     emit reloadRequested();

@@ -30,19 +30,25 @@ protected:
     virtual void draw() = 0;
 
     StaffHrState& state() const { return m_state; }
-    QWidget* content() const { return m_content; }
-    // A scrolling area for the tab's list.
-    static QScrollArea* listArea();
+    // The tab's scrolling list, under the bar at its top.
+    QScrollArea* list() const { return m_list; }
+    // Puts bar at the top of the tab in place of the previous one, which is deleted.
+    void setTopBar(QWidget* bar);
     // Runs a write; on success shows done in a snack bar and asks for a reload, on failure shows
-    // the failure's sentence.
-    QCoro::Task<void> write(PageAction action, QString done);
+    // the failure's sentence. It goes on by itself after the caller returns: callers do not await
+    // it, which keeps the coroutines of a dialog and of its write apart.
+    void write(PageAction action, const QString& done);
 
     void showEvent(QShowEvent* event) override;
 
 private:
+    QCoro::Task<void> runWrite(PageAction action, QString done);
+
     StaffHrState& m_state;
     QStackedLayout* m_stack;
     QWidget* m_content;
+    QScrollArea* m_list;
+    QWidget* m_topBar = nullptr;
     bool m_stale = true;
 };
 

@@ -33,26 +33,18 @@ QString leaveDecisionDone(const QString& status) {
 } // namespace
 
 StaffLeaveTab::StaffLeaveTab(StaffHrState& state, QWidget* parent)
-    : StaffHrTab(state, parent)
-    , m_list(listArea()) {
-    auto* layout = new QVBoxLayout(content());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    layout->addWidget(m_list, 1);
-}
+    : StaffHrTab(state, parent) {}
 
 void StaffLeaveTab::draw() {
-    delete m_heading;
-    m_heading = heading();
-    static_cast<QVBoxLayout*>(content()->layout())->insertWidget(0, m_heading);
+    setTopBar(heading());
     if (state().leave.isEmpty()) {
-        m_list->setWidget(emptyText(QStringLiteral("No leave records yet.")));
+        list()->setWidget(emptyText(QStringLiteral("No leave records yet.")));
         return;
     }
     QList<QWidget*> entries;
     for (const QJsonValue& row : state().leave)
         entries.append(state().wide() ? wideRow(row.toObject()) : narrowCard(row.toObject()));
-    m_list->setWidget(entryList(entries, state().wide()));
+    list()->setWidget(entryList(entries, state().wide()));
 }
 
 QWidget* StaffLeaveTab::heading() {
@@ -94,11 +86,13 @@ QWidget* StaffLeaveTab::wideRow(const QJsonObject& row) {
 }
 
 QWidget* StaffLeaveTab::narrowCard(const QJsonObject& row) {
-    QPushButton* reviewButton = theme::button(QStringLiteral("Review"), theme::ButtonStyle::Outlined);
+    QPushButton* reviewButton =
+        theme::button(QStringLiteral("Review"), theme::ButtonStyle::Outlined);
     reviewButton->setIcon(
         theme::icon(QStringLiteral("checklist"), theme::toneColour(theme::Tone::Accent)));
     connect(reviewButton, &QPushButton::clicked, this, [this, row] { review(row); });
-    QPushButton* deleteButton = theme::button(QStringLiteral("Delete"), theme::ButtonStyle::Outlined);
+    QPushButton* deleteButton =
+        theme::button(QStringLiteral("Delete"), theme::ButtonStyle::Outlined);
     deleteButton->setIcon(
         theme::icon(QStringLiteral("delete"), theme::toneColour(theme::Tone::Accent)));
     connect(deleteButton, &QPushButton::clicked, this, [this, row] { remove(row); });
@@ -112,8 +106,8 @@ QWidget* StaffLeaveTab::narrowCard(const QJsonObject& row) {
     top->addWidget(name, 1);
     top->addWidget(chip(statusLabel(leaveStatus(row))), 0, Qt::AlignTop);
     layout->addLayout(top);
-    layout->addWidget(theme::label(leavePeriod(row), theme::TextRole::BodySmall,
-                                   theme::Tone::Secondary));
+    layout->addWidget(
+        theme::label(leavePeriod(row), theme::TextRole::BodySmall, theme::Tone::Secondary));
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
     actions->addWidget(reviewButton);
@@ -137,7 +131,7 @@ QCoro::Task<void> StaffLeaveTab::record() {
     PageAction create = [recorded]() -> QCoro::Task<void> {
         co_await StaffHrService().createLeave(recorded);
     };
-    co_await write(std::move(create), QStringLiteral("Leave record created."));
+    write(std::move(create), QStringLiteral("Leave record created."));
 }
 
 QCoro::Task<void> StaffLeaveTab::review(QJsonObject row) {
@@ -150,7 +144,7 @@ QCoro::Task<void> StaffLeaveTab::review(QJsonObject row) {
         co_await StaffHrService().updateLeaveStatus(decided);
     };
     const QString done = leaveDecisionDone(decided.status);
-    co_await write(std::move(update), done);
+    write(std::move(update), done);
 }
 
 QCoro::Task<void> StaffLeaveTab::remove(QJsonObject row) {
@@ -164,7 +158,7 @@ QCoro::Task<void> StaffLeaveTab::remove(QJsonObject row) {
         co_return;
     const QString id = row.value(QStringLiteral("id")).toString();
     PageAction erase = [id]() -> QCoro::Task<void> { co_await StaffHrService().deleteLeave(id); };
-    co_await write(std::move(erase), QStringLiteral("Leave record deleted."));
+    write(std::move(erase), QStringLiteral("Leave record deleted."));
 }
 
 } // namespace velmora::app

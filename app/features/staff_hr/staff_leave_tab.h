@@ -4,8 +4,6 @@
 
 #include <QJsonObject>
 
-class QScrollArea;
-
 namespace velmora::app {
 
 // The staff leave register: every record, latest start first, with recording, review and
@@ -25,9 +23,6 @@ private:
     QCoro::Task<void> record();
     QCoro::Task<void> review(QJsonObject row);
     QCoro::Task<void> remove(QJsonObject row);
-
-    QWidget* m_heading = nullptr;
-    QScrollArea* m_list;
 };
 
 } // namespace velmora::app

@@ -38,18 +38,18 @@ struct ProfileFields {
                                     storedDate(row, QStringLiteral("contract_end"))))
         , phone(text(row, "Phone", "phone"))
         , qualification(text(row, "Qualification", "qualification"))
-        , address(notesField(QStringLiteral("Address"), 2,
-                             profileText(row, QStringLiteral("address"))))
+        , address(
+              notesField(QStringLiteral("Address"), 2, profileText(row, QStringLiteral("address"))))
         , emergencyName(text(row, "Emergency contact name", "emergency_contact_name"))
         , emergencyPhone(text(row, "Emergency contact phone", "emergency_contact_phone"))
-        , notes(notesField(QStringLiteral("HR notes"), 3, profileText(row, QStringLiteral("notes")))) {
+        , notes(notesField(QStringLiteral("HR notes"), 3,
+                           profileText(row, QStringLiteral("notes")))) {
         phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         emergencyPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     }
 
     static QLineEdit* text(const QJsonObject& row, const char* label, const char* column) {
-        return textField(QString::fromLatin1(label),
-                         profileText(row, QString::fromLatin1(column)));
+        return textField(QString::fromLatin1(label), profileText(row, QString::fromLatin1(column)));
     }
 
     QWidget* form(int width) const {
@@ -57,8 +57,7 @@ struct ProfileFields {
         auto* layout = new QVBoxLayout(form);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(14);
-        const auto pair = [&](const QString& first, QWidget* a, const QString& second,
-                              QWidget* b) {
+        const auto pair = [&](const QString& first, QWidget* a, const QString& second, QWidget* b) {
             layout->addWidget(fieldPair(first.isEmpty() ? a : captioned(first, a),
                                         second.isEmpty() ? b : captioned(second, b), width));
         };

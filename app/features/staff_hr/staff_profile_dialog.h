@@ -17,8 +17,7 @@ public:
     StaffProfileDialog() = delete;
 
     // The profile as the user left it on "Save profile"; none after "Cancel" or a click outside.
-    static QCoro::Task<std::optional<StaffProfileForm>> edit(QWidget* parent,
-                                                             QJsonObject staffRow);
+    static QCoro::Task<std::optional<StaffProfileForm>> edit(QWidget* parent, QJsonObject staffRow);
 };
 
 } // namespace velmora::app
