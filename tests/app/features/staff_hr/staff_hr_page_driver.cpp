@@ -74,6 +74,8 @@ bool StaffHrPageDriver::settled() {
 }
 
 bool StaffHrPageDriver::clickTab(const QString& name) {
+    // A page that was just resized or drawn again lays its tab bar out on the next turns.
+    waitUntil([] { return false; }, std::chrono::milliseconds(60));
     for (QTabBar* bar : shown<QTabBar>(root())) {
         for (int i = 0; i < bar->count(); ++i) {
             if (bar->tabText(i) == name) {
