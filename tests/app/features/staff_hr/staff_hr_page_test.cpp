@@ -273,8 +273,10 @@ TEST(StaffHrPage, AnAdministratorMarksTheDayOneByOneAndForAll) {
 
     // Another day starts unmarked.
     ASSERT_TRUE(page.pickDate(QStringLiteral("Attendance date"), today.addDays(-1)));
+    // The tab draws the new day once its rows are read.
+    EXPECT_TRUE(waitUntil([&] { return page.showsExactly(shownDay(today.addDays(-1))); },
+                          std::chrono::seconds(15)));
     ASSERT_TRUE(page.settled());
-    EXPECT_TRUE(page.showsExactly(shownDay(today.addDays(-1))));
     EXPECT_TRUE(page.showsExactly(QStringLiteral("Present: 0 · Absent: 0")));
 }
 
