@@ -80,6 +80,14 @@ QPushButton[variant="menuEntry"]:focus { border: 1px solid {focusRing}; }
 QPushButton[variant="menuEntry"][current="true"] {
   background: {primaryTint}; color: {primaryText}; font-weight: 600;
 }
+QPushButton[variant="field"] {
+  background: {fieldFill}; color: {onSurface}; border: 1.5px solid {fieldBorder};
+  padding: 13px 16px; font-weight: 400; text-align: left;
+}
+QPushButton[variant="field"]:hover, QPushButton[variant="field"]:pressed {
+  background: {fieldFill}; border-color: {fieldBorderHover};
+}
+QPushButton[variant="field"]:focus { border: 1.5px solid {primary}; }
 
 QToolButton {
   border: 1px solid transparent; border-radius: 12px; padding: 6px; background: transparent;
@@ -156,7 +164,22 @@ QLabel[surface="pill"] {
 *[surface="sheet"] {
   background: {modalPanel}; border-top-left-radius: 28px; border-top-right-radius: 28px;
 }
-*[surface="tag"] { background: {primaryTint}; border-radius: 10px; padding: 2px 8px; }
+*[surface="tag"] { background: {primaryTint}; border-radius: 12px; padding: 4px 10px; }
+*[surface="avatar"] { background: {primaryTint}; color: {primaryText}; border-radius: 20px; }
+QTabBar { qproperty-drawBase: 0; }
+QTabBar::tab {
+  background: transparent; color: {secondaryText}; padding: 12px 18px; font-weight: 600;
+  border: none; border-bottom: 2px solid {divider};
+}
+QTabBar::tab:hover { color: {onSurface}; background: {hoverTint}; }
+QTabBar::tab:selected { color: {primaryText}; border-bottom: 2px solid {primary}; }
+QTabBar QToolButton { background: {solidCard}; border: 1px solid {cardBorder}; }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: transparent; }
+QCalendarWidget QToolButton { color: {onSurface}; font-weight: 600; padding: 6px 10px; }
+QCalendarWidget QAbstractItemView:enabled {
+  background: {solidCard}; selection-background-color: {primary}; selection-color: {onPrimary};
+}
+QCalendarWidget QAbstractItemView:disabled { color: {disabledText}; }
 QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px; max-height: 1px; }
 *[surface="tile"] {
   background: {translucentWhite}; border: 1px solid {cardBorder}; border-radius: 16px;

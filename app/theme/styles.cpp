@@ -178,6 +178,8 @@ const char* surfaceName(Surface surface) {
         return "softGradient";
     case Surface::Panel:
         return "panel";
+    case Surface::Avatar:
+        return "avatar";
     }
     return "card";
 }
@@ -200,6 +202,8 @@ const char* buttonStyleName(ButtonStyle style) {
         return "outlinedOnHero";
     case ButtonStyle::TextOnDark:
         return "textOnDark";
+    case ButtonStyle::Field:
+        return "field";
     }
     return "";
 }

@@ -78,6 +78,7 @@ enum class Surface {
     AccentBox,    // a box in the primary tint: notes, numbers, status
     Pill,         // a small bordered label on a card: a status or a count
     Tag,          // a small pale blue pill: a count, a code, a state beside a name
+    Avatar,       // a pale blue circle holding a person's initial
     Band,         // a plain white full-width band of a public page
     TopBar,       // the white top bar of a public page, with a hairline at its bottom
     LightHero,    // a light diagonal gradient behind a public page's headline
@@ -110,6 +111,7 @@ enum class ButtonStyle {
     Light,          // a white filled button on a blue panel
     OutlinedOnHero, // an outlined white button on a blue panel
     TextOnDark,     // a link-like action on a dark band
+    Field,          // a button drawn like a form field, for values chosen elsewhere (a date)
 };
 
 // The pixel size and weight of a role, applied to the widget's font.

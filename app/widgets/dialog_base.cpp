@@ -40,12 +40,6 @@ QPushButton* DialogBase::addAction(const QString& text, bool accepts, const QStr
     return button;
 }
 
-QCoro::Task<bool> DialogBase::run() {
-    open();
-    const int result = co_await qCoro(this, &QDialog::finished);
-    co_return result == QDialog::Accepted;
-}
-
 DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QString& message,
                                  const QString& confirmText, bool dismissible) {
     auto* dialog = new DialogBase(parent, title);
@@ -56,16 +50,21 @@ DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QS
     return dialog;
 }
 
+QCoro::Task<int> DialogBase::run() {
+    QPointer<DialogBase> self(this);
+    open();
+    // Deleted only after the wait: deleting on close would drop the queued finished signal.
+    const int result = co_await qCoro(this, &QDialog::finished);
+    if (!self)
+        co_return QDialog::Rejected;
+    deleteLater();
+    co_return result;
+}
+
 QCoro::Task<bool> DialogBase::ask(QWidget* parent, QString title, QString message,
                                   QString confirmText, Question kind) {
-    QPointer<DialogBase> dialog =
-        question(parent, title, message, confirmText, kind == Question::Ordinary);
-    dialog->open();
-    // Deleted only after the wait: deleting on close would drop the queued finished signal.
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == QDialog::Accepted;
+    DialogBase* dialog = question(parent, title, message, confirmText, kind == Question::Ordinary);
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 bool DialogBase::confirm(QWidget* parent, const QString& title, const QString& message,

@@ -23,9 +23,10 @@ public:
     // A button that does not close the dialog by itself.
     QPushButton* addButton(const QString& text, const QString& variant = {});
 
-    // Opens the dialog and waits without blocking the event loop until it closes; true when it
-    // was accepted. The dialog is not deleted: hold it in a QPointer and check it afterwards.
-    QCoro::Task<bool> run();
+    // Opens the dialog and waits without blocking the event loop for how it closes: Accepted,
+    // Rejected, or the code given to done(). The dialog then deletes itself later, so its fields
+    // can still be read right after the wait; a dialog destroyed meanwhile answers Rejected.
+    QCoro::Task<int> run();
 
     enum class Question {
         Ordinary,    // a click outside or Escape answers "Cancel"

@@ -1,9 +1,11 @@
 #include "app/widgets/page_submit.h"
 
 #include "app/core/services/friendly_error.h"
+#include "app/widgets/snack_bar.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 namespace velmora::app {
 
@@ -25,6 +27,15 @@ QCoro::Task<bool> submit(QObject* page, SubmitFeedback feedback, PageAction acti
         feedback.showError(failure);
     feedback.setBusy(false);
     co_return !failed;
+}
+
+SubmitFeedback snackBarFeedback(QWidget* page) {
+    const QPointer<QWidget> shown(page);
+    return {[](bool) {},
+            [shown](const QString& message) {
+                if (shown && !message.isEmpty())
+                    SnackBar::show(shown, message);
+            }};
 }
 
 } // namespace velmora::app

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace velmora::app {
 
@@ -36,5 +37,8 @@ struct SubmitFeedback {
 //   if (co_await submit(this, feedback(), std::move(send)))
 //       showSentState();
 QCoro::Task<bool> submit(QObject* page, SubmitFeedback feedback, PageAction action);
+
+// Feedback for a page that shows a failure's sentence in a snack bar and shows no busy state.
+SubmitFeedback snackBarFeedback(QWidget* page);
 
 } // namespace velmora::app

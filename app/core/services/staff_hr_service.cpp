@@ -14,6 +14,13 @@ QJsonValue userIdOrNull(const QString& userId) {
     return userId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(userId);
 }
 
+// A second save for the same person and day replaces the first.
+backend::UpsertOptions attendanceUpsert() {
+    backend::UpsertOptions options;
+    options.onConflict = QStringLiteral("school_id,staff_user_id,attendance_date");
+    return options;
+}
+
 } // namespace
 
 StaffHrService::StaffHrService(backend::BackendClient& client)
@@ -54,17 +61,33 @@ QCoro::Task<QJsonArray> StaffHrService::attendance(QDate date) {
 
 QCoro::Task<void> StaffHrService::saveAttendance(QDate date, QString staffUserId, QString status) {
     const MySchool school = co_await MySchool::resolve(m_client);
-    backend::UpsertOptions options;
-    options.onConflict = QStringLiteral("school_id,staff_user_id,attendance_date");
-    const QJsonObject row{{QStringLiteral("school_id"), school.id()},
-                          {QStringLiteral("staff_user_id"), staffUserId},
-                          {QStringLiteral("attendance_date"), dayValue(date)},
-                          {QStringLiteral("status"), status},
-                          {QStringLiteral("check_in"), QJsonValue::Null},
-                          {QStringLiteral("check_out"), QJsonValue::Null},
-                          {QStringLiteral("note"), QJsonValue::Null},
-                          {QStringLiteral("recorded_by"), userIdOrNull(currentUserId(m_client))}};
+    const QJsonObject row = attendanceRow(school.id(), date, staffUserId, status);
+    const backend::UpsertOptions options = attendanceUpsert();
     co_await m_client.from(QStringLiteral("staff_attendance")).upsert(row, options).execute();
+}
+
+QCoro::Task<void> StaffHrService::saveAttendanceForAll(QDate date, QStringList staffUserIds,
+                                                       QString status) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    if (staffUserIds.isEmpty())
+        co_return;
+    QJsonArray rows;
+    for (const QString& staffUserId : staffUserIds)
+        rows.append(attendanceRow(school.id(), date, staffUserId, status));
+    const backend::UpsertOptions options = attendanceUpsert();
+    co_await m_client.from(QStringLiteral("staff_attendance")).upsert(rows, options).execute();
+}
+
+QJsonObject StaffHrService::attendanceRow(const QString& schoolId, QDate date,
+                                          const QString& staffUserId, const QString& status) {
+    return {{QStringLiteral("school_id"), schoolId},
+            {QStringLiteral("staff_user_id"), staffUserId},
+            {QStringLiteral("attendance_date"), dayValue(date)},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("check_in"), QJsonValue::Null},
+            {QStringLiteral("check_out"), QJsonValue::Null},
+            {QStringLiteral("note"), QJsonValue::Null},
+            {QStringLiteral("recorded_by"), userIdOrNull(currentUserId(m_client))}};
 }
 
 QCoro::Task<QJsonArray> StaffHrService::leaveRecords() {

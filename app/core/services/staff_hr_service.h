@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace velmora::backend {
@@ -59,6 +60,9 @@ public:
     QCoro::Task<QJsonArray> staff();
     QCoro::Task<QJsonArray> attendance(QDate date);
     QCoro::Task<void> saveAttendance(QDate date, QString staffUserId, QString status);
+    // One status for many staff members on one day, sent as one request: either every row is
+    // stored or, on a failure, none is.
+    QCoro::Task<void> saveAttendanceForAll(QDate date, QStringList staffUserIds, QString status);
     QCoro::Task<QJsonArray> leaveRecords();
     QCoro::Task<void> createLeave(LeaveRequest request);
     QCoro::Task<void> updateLeaveStatus(LeaveDecision decision);
@@ -66,6 +70,9 @@ public:
     QCoro::Task<void> saveProfile(StaffProfileForm form);
 
 private:
+    QJsonObject attendanceRow(const QString& schoolId, QDate date, const QString& staffUserId,
+                              const QString& status);
+
     backend::BackendClient& m_client;
 };
 

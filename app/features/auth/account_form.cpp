@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/liquid_glass_background.h"
 #include "app/widgets/velmora_logo.h"
@@ -101,20 +102,7 @@ QLineEdit* field(const QString& label, const QString& iconName) {
 }
 
 QWidget* captioned(QLineEdit* field) {
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    QLabel* caption = theme::label(field->accessibleName(), theme::TextRole::BodySmall,
-                                   theme::Tone::Normal, false);
-    caption->setProperty("role", QStringLiteral("fieldLabel"));
-    caption->setBuddy(field);
-    QFont font = caption->font();
-    font.setWeight(QFont::DemiBold);
-    caption->setFont(font);
-    layout->addWidget(caption);
-    layout->addWidget(field);
-    return block;
+    return app::captioned(field->accessibleName(), field);
 }
 
 QAction* addEye(QLineEdit* field) {

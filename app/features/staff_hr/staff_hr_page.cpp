@@ -1,8 +1,238 @@
 #include "app/features/staff_hr/staff_hr_page.h"
 
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/staff_hr_service.h"
+#include "app/features/staff_hr/staff_attendance_tab.h"
+#include "app/features/staff_hr/staff_directory_tab.h"
+#include "app/features/staff_hr/staff_hr_rules.h"
+#include "app/features/staff_hr/staff_leave_tab.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_title.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/base/clock.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+
 namespace velmora::app {
 
+namespace {
+
+// A counter: its icon, the number and what it counts.
+QWidget* tile(const QString& iconName, QLabel* number, const QString& caption) {
+    QLabel* icon = theme::iconLabel(iconName, theme::toneColour(theme::Tone::Accent), 22, 44);
+    theme::setSurface(icon, theme::Surface::Avatar);
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(0);
+    text->addWidget(number);
+    text->addWidget(theme::label(caption, theme::TextRole::BodySmall, theme::Tone::Secondary));
+    row->addLayout(text, 1);
+    GlassCardOptions options;
+    options.padding = QMargins(18, 16, 18, 16);
+    return new GlassCard(inner, options);
+}
+
+QLabel* counter() {
+    return theme::label(QStringLiteral("0"), theme::TextRole::Headline, theme::Tone::Normal, false);
+}
+
+} // namespace
+
 StaffHrPage::StaffHrPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent) {
+    m_state.attendanceDate = Clock::today();
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(18);
+    layout->addWidget(header());
+    layout->addWidget(tiles());
+    layout->addWidget(tabCard());
+    m_pending = theme::label(QString(), theme::TextRole::Body, theme::Tone::Secondary);
+    layout->addWidget(m_pending);
+    layout->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(column);
+    column->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    applyFit();
+    redraw();
+}
+
+QWidget* StaffHrPage::header() {
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
+    titles->addWidget(theme::label(
+        QStringLiteral("Administrator-controlled staff profiles, attendance and leave management."),
+        theme::TextRole::Body, theme::Tone::Secondary));
+    m_refresh = theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined);
+    m_refresh->setIcon(
+        theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+
+    auto* header = new QWidget;
+    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
+    m_headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_headerLayout->setSpacing(12);
+    m_headerLayout->addLayout(titles, 1);
+    m_headerLayout->addWidget(m_refresh);
+    return header;
+}
+
+QWidget* StaffHrPage::tiles() {
+    m_total = counter();
+    m_active = counter();
+    m_onLeave = counter();
+    auto* tiles = new QWidget;
+    m_tilesLayout = new QBoxLayout(QBoxLayout::LeftToRight, tiles);
+    m_tilesLayout->setContentsMargins(0, 0, 0, 0);
+    m_tilesLayout->setSpacing(8);
+    m_tilesLayout->addWidget(
+        tile(QStringLiteral("groups"), m_total, QStringLiteral("Total staff accounts")), 1);
+    m_tilesLayout->addWidget(
+        tile(QStringLiteral("how_to_reg"), m_active, QStringLiteral("Active staff")), 1);
+    m_tilesLayout->addWidget(
+        tile(QStringLiteral("beach_access"), m_onLeave, QStringLiteral("Approved leave now")), 1);
+    return tiles;
+}
+
+QWidget* StaffHrPage::tabCard() {
+    m_tabBar = new QTabBar;
+    m_tabBar->setDrawBase(false);
+    m_tabBar->setElideMode(Qt::ElideNone);
+    for (const char* name : {"Staff directory", "Attendance", "Leave"})
+        m_tabBar->addTab(QString::fromLatin1(name));
+    m_directory = new StaffDirectoryTab(m_state);
+    m_attendance = new StaffAttendanceTab(m_state);
+    m_leave = new StaffLeaveTab(m_state);
+    m_tabs = new QStackedWidget;
+    for (StaffHrTab* tab : std::initializer_list<StaffHrTab*>{m_directory, m_attendance, m_leave}) {
+        m_tabs->addWidget(tab);
+        connect(tab, &StaffHrTab::reloadRequested, this, [this] { load(); });
+    }
+    connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
+    connect(m_directory, &StaffDirectoryTab::filtersChanged, this, [this] {
+        m_directory->refresh();
+        m_attendance->refresh();
+    });
+    connect(m_attendance, &StaffAttendanceTab::dateChosen, this, [this] { load(); });
+
+    auto* inner = new QWidget;
+    auto* layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    m_tabBarLayout = new QHBoxLayout;
+    m_tabBarLayout->addWidget(m_tabBar);
+    layout->addLayout(m_tabBarLayout);
+    layout->addWidget(m_tabs);
+    GlassCardOptions options;
+    options.padding = QMargins(18, 12, 18, 18);
+    return new GlassCard(inner, options);
+}
+
+void StaffHrPage::applyFit() {
+    m_state.fit = staffHrFitFor(width());
+    const bool phone = m_state.fit == StaffHrFit::Phone;
+    m_headerLayout->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_headerLayout->setAlignment(m_refresh, phone ? Qt::AlignLeft : Qt::AlignTop);
+    m_tilesLayout->setDirection(m_state.wide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_tabBar->setExpanding(!phone);
+    m_tabBar->setUsesScrollButtons(phone);
+    m_tabBar->setSizePolicy(phone ? QSizePolicy::Preferred : QSizePolicy::Expanding,
+                            QSizePolicy::Fixed);
+    m_tabBarLayout->setAlignment(m_tabBar, phone ? Qt::AlignLeft : Qt::Alignment());
+    m_tabs->setFixedHeight(m_state.wide() ? 640 : 720);
+}
+
+void StaffHrPage::redraw() {
+    const staff_hr::Counters counters =
+        staff_hr::countersOf(m_state.staff, m_state.leave, Clock::today());
+    m_total->setText(QString::number(counters.total));
+    m_active->setText(QString::number(counters.active));
+    m_onLeave->setText(QString::number(counters.onLeaveNow));
+    m_pending->setText(QStringLiteral("Pending leave requests: ") +
+                       QString::number(counters.pendingLeave));
+    m_refresh->setEnabled(!m_state.loading);
+    m_directory->refresh();
+    m_attendance->refresh();
+    m_leave->refresh();
+}
+
+QCoro::Task<void> StaffHrPage::load() {
+    const LatestRequest::Ticket ticket = m_loads.next();
+    m_state.loading = true;
+    redraw();
+    const QDate day = m_state.attendanceDate;
+    // The three reads run at the same time; each is awaited, so none outlives the service.
+    StaffHrService service;
+    QCoro::Task<QJsonArray> staffRead = service.staff();
+    QCoro::Task<QJsonArray> leaveRead = service.leaveRecords();
+    QCoro::Task<QJsonArray> attendanceRead = service.attendance(day);
+    QJsonArray staff;
+    QJsonArray leave;
+    QJsonArray attendance;
+    std::exception_ptr failure;
+    try {
+        staff = co_await staffRead;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        leave = co_await leaveRead;
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    try {
+        attendance = co_await attendanceRead;
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    if (!ticket.isLatest())
+        co_return;
+    m_state.loading = false;
+    if (!failure) {
+        m_state.staff = staff;
+        m_state.leave = leave;
+        m_state.attendance = attendance;
+    }
+    redraw();
+    if (failure)
+        SnackBar::show(this, FriendlyError::message(failure));
+}
+
+void StaffHrPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    load();
+}
+
+void StaffHrPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const StaffHrFit before = m_state.fit;
+    applyFit();
+    if (m_state.fit != before)
+        redraw();
+}
 
 } // namespace velmora::app

@@ -1,14 +1,61 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/state/latest_request.h"
+#include "app/features/staff_hr/staff_hr_state.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
 
 namespace velmora::app {
 
-// The staff HR page.
-class StaffHrPage : public TitledPage {
+class StaffAttendanceTab;
+class StaffDirectoryTab;
+class StaffLeaveTab;
+
+// The administrator's staff and HR page: the header with "Refresh", three counters, and the
+// staff directory, daily staff attendance and the leave register in three tabs.
+class StaffHrPage : public QWidget {
     Q_OBJECT
 public:
     explicit StaffHrPage(QWidget* parent = nullptr);
+
+    // Reads the staff, the leave register and the attendance of the day again.
+    QCoro::Task<void> load();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* header();
+    QWidget* tiles();
+    QWidget* tabCard();
+    void applyFit();
+    void redraw();
+    void redrawFiltered();
+
+    StaffHrState m_state;
+    LatestRequest m_loads;
+    bool m_started = false;
+    QBoxLayout* m_headerLayout = nullptr;
+    QBoxLayout* m_tilesLayout = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_active = nullptr;
+    QLabel* m_onLeave = nullptr;
+    QLabel* m_pending = nullptr;
+    QBoxLayout* m_tabBarLayout = nullptr;
+    QTabBar* m_tabBar = nullptr;
+    QStackedWidget* m_tabs = nullptr;
+    StaffDirectoryTab* m_directory = nullptr;
+    StaffAttendanceTab* m_attendance = nullptr;
+    StaffLeaveTab* m_leave = nullptr;
 };
 
 } // namespace velmora::app

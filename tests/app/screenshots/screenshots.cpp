@@ -10,6 +10,11 @@
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/page_helpers.h"
+// Screenshots of the account pages, the workspace shell and the staff HR page at their
+// breakpoints, for a person to look at. tools/screenshots runs it under Xvfb against a throwaway
+// local backend; it is built with the tests but is not one of them.
+#include "app/core/services/staff_hr_service.h"
+#include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_session.h"
 #include "tests/support/results_school.h"
 #include "tests/support/run_task.h"
@@ -394,6 +399,55 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     window.resize(700, 900);
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     shoot(window, QStringLiteral("admissions-narrow"));
+}
+
+TEST_F(Screenshots, StaffHr) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const StaffAccount esi =
+        hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Esi Owusu-Mensah"));
+    hill.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Yaw Darko"));
+    app::StaffHrService service(*hill.school.admin.client);
+    app::StaffProfileForm profile;
+    profile.staffUserId = esi.userId;
+    profile.status = QStringLiteral("on_leave");
+    profile.employmentType = QStringLiteral("part_time");
+    profile.staffCode = QStringLiteral("HV-021");
+    profile.jobTitle = QStringLiteral("Basic 6 class teacher");
+    runTask(service.saveProfile(profile));
+    const QDate today = QDate::currentDate();
+    runTask(service.saveAttendance(today, esi.userId, QStringLiteral("leave")));
+    runTask(service.saveAttendance(today, hill.teacher.userId, QStringLiteral("present")));
+    runTask(service.createLeave({esi.userId, QStringLiteral("maternity"), today.addDays(-3),
+                                 today.addDays(60), QStringLiteral("Maternity leave")}));
+    runTask(service.createLeave(
+        {hill.teacher.userId, QStringLiteral("study"), today.addDays(7), today.addDays(9), {}}));
+
+    StaffHrPageDriver page(hill.school.admin, 1280, 900);
+    ASSERT_EQ(page.open(), QStringLiteral("/staff"));
+    const QList<QPair<int, QString>> widths{{1280, QStringLiteral("wide")},
+                                            {760, QStringLiteral("narrow")},
+                                            {480, QStringLiteral("phone")}};
+    for (const auto& [width, name] : widths) {
+        page.window().resize(width, 900);
+        for (const char* tab : {"Staff directory", "Attendance", "Leave"}) {
+            ASSERT_TRUE(page.clickTab(QString::fromLatin1(tab)));
+            shoot(page.window(),
+                  QStringLiteral("staff-") + name + QLatin1Char('-') +
+                      QString::fromLatin1(tab).section(QLatin1Char(' '), -1).toLower());
+        }
+    }
+    page.window().resize(1280, 900);
+    ASSERT_TRUE(page.clickTab(QStringLiteral("Staff directory")));
+    ASSERT_TRUE(
+        page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Edit HR profile")));
+    shoot(page.window(), QStringLiteral("staff-profile-editor"));
+    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
+    ASSERT_TRUE(page.clickTab(QStringLiteral("Leave")));
+    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Record leave")));
+    shoot(page.window(), QStringLiteral("staff-record-leave"));
+    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
+    ASSERT_TRUE(page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
+    shoot(page.window(), QStringLiteral("staff-review-leave"));
 }
 
 } // namespace

@@ -53,6 +53,38 @@ TEST_F(StaffHrServiceTest, AttendanceIsOneRowPerPersonAndDay) {
     EXPECT_TRUE(row.value(QStringLiteral("check_in")).isNull());
 }
 
+// Marking many staff at once is one request: a refused row leaves the whole day as it was.
+TEST_F(StaffHrServiceTest, MarkingManyStoresAllOrNone) {
+    const StaffAccount esi =
+        school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Esi"));
+    const TestSchool other = TestSchool::create();
+    runTask(service.saveAttendance(day, teacher.userId, QStringLiteral("late")));
+    const auto statuses = [this] {
+        QStringList stored;
+        for (const QJsonValue& row : TestBackend::get().sql(
+                 QStringLiteral("SELECT status || ':' || (recorded_by = $2::uuid)::text AS s "
+                                "FROM public.staff_attendance WHERE school_id = $1::uuid "
+                                "ORDER BY staff_user_id"),
+                 {school.id, school.admin.userId}))
+            stored.append(row.toObject().value(QStringLiteral("s")).toString());
+        return stored.join(QLatin1Char(','));
+    };
+
+    EXPECT_EQ(errorCodeOf(service.saveAttendanceForAll(
+                  day, {esi.userId, other.admin.userId, teacher.userId}, QStringLiteral("absent"))),
+              QStringLiteral("42501"));
+    EXPECT_EQ(statuses(), QStringLiteral("late:true"));
+
+    runTask(service.saveAttendanceForAll(day, {esi.userId, teacher.userId, school.admin.userId},
+                                         QStringLiteral("present")));
+    EXPECT_EQ(statuses(), QStringLiteral("present:true,present:true,present:true"));
+    runTask(service.saveAttendanceForAll(day, {}, QStringLiteral("absent")));
+    EXPECT_EQ(statuses(), QStringLiteral("present:true,present:true,present:true"));
+    EXPECT_EQ(failureOf(StaffHrService(*signedOutClient())
+                            .saveAttendanceForAll(day, {esi.userId}, QStringLiteral("absent"))),
+              QStringLiteral("Your school profile could not be found."));
+}
+
 TEST_F(StaffHrServiceTest, LeaveDatesApprovalAndNotes) {
     EXPECT_EQ(failureOf(service.createLeave(
                   {teacher.userId, QStringLiteral("sick"), day, day.addDays(-1), {}})),

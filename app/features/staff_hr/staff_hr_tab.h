@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/features/staff_hr/staff_hr_state.h"
+#include "app/widgets/page_submit.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class QScrollArea;
+class QStackedLayout;
+
+namespace velmora::app {
+
+// One tab of the staff HR page: a progress indicator while the page loads, else its content,
+// drawn again from the page state whenever that changes (at once when shown, else when next
+// shown).
+class StaffHrTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit StaffHrTab(StaffHrState& state, QWidget* parent = nullptr);
+
+    void refresh();
+
+signals:
+    // A write succeeded: the page loads its lists again.
+    void reloadRequested();
+
+protected:
+    // Builds the content for the state; called only while the page is not loading.
+    virtual void draw() = 0;
+
+    StaffHrState& state() const { return m_state; }
+    // The tab's scrolling list, under the bar at its top.
+    QScrollArea* list() const { return m_list; }
+    // Puts bar at the top of the tab in place of the previous one, which is deleted.
+    void setTopBar(QWidget* bar);
+    // Runs a write; on success shows done in a snack bar and asks for a reload, on failure shows
+    // the failure's sentence. It goes on by itself after the caller returns: callers do not await
+    // it, which keeps the coroutines of a dialog and of its write apart.
+    void write(PageAction action, const QString& done);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> runWrite(PageAction action, QString done);
+
+    StaffHrState& m_state;
+    QStackedLayout* m_stack;
+    QWidget* m_content;
+    QScrollArea* m_list;
+    QWidget* m_topBar = nullptr;
+    bool m_stale = true;
+};
+
+} // namespace velmora::app

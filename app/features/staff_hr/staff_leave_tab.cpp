@@ -1,0 +1,164 @@
+#include "app/features/staff_hr/staff_leave_tab.h"
+
+#include "app/core/services/staff_hr_service.h"
+#include "app/features/staff_hr/leave_dialogs.h"
+#include "app/features/staff_hr/staff_hr_parts.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+using namespace staff_hr;
+
+namespace {
+
+QString leaveDecisionDone(const QString& status) {
+    if (status == QLatin1String("approved"))
+        return QStringLiteral("Leave approved.");
+    if (status == QLatin1String("rejected"))
+        return QStringLiteral("Leave rejected.");
+    return QStringLiteral("Leave kept pending.");
+}
+
+} // namespace
+
+StaffLeaveTab::StaffLeaveTab(StaffHrState& state, QWidget* parent)
+    : StaffHrTab(state, parent) {}
+
+void StaffLeaveTab::draw() {
+    setTopBar(heading());
+    if (state().leave.isEmpty()) {
+        list()->setWidget(emptyText(QStringLiteral("No leave records yet.")));
+        return;
+    }
+    QList<QWidget*> entries;
+    for (const QJsonValue& row : state().leave)
+        entries.append(state().wide() ? wideRow(row.toObject()) : narrowCard(row.toObject()));
+    list()->setWidget(entryList(entries, state().wide()));
+}
+
+QWidget* StaffLeaveTab::heading() {
+    QPushButton* add = theme::button(QStringLiteral("Record leave"));
+    add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
+    connect(add, &QPushButton::clicked, this, [this] { record(); });
+    QLabel* title = theme::label(QStringLiteral("Leave register"), theme::TextRole::Heading);
+
+    auto* heading = new QWidget;
+    if (state().wide()) {
+        auto* row = new QHBoxLayout(heading);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(title, 1);
+        row->addWidget(add);
+        return heading;
+    }
+    auto* column = new QVBoxLayout(heading);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(title);
+    column->addWidget(add);
+    return heading;
+}
+
+QWidget* StaffLeaveTab::wideRow(const QJsonObject& row) {
+    QToolButton* reviewButton = iconButton(QStringLiteral("checklist"), QStringLiteral("Review"));
+    connect(reviewButton, &QToolButton::clicked, this, [this, row] { review(row); });
+    QToolButton* deleteButton = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"));
+    connect(deleteButton, &QToolButton::clicked, this, [this, row] { remove(row); });
+
+    auto* entry = new QWidget;
+    auto* layout = new QHBoxLayout(entry);
+    layout->setSpacing(10);
+    layout->addWidget(nameBlock(leaveStaffName(row), leavePeriod(row)), 1);
+    layout->addWidget(chip(statusLabel(leaveStatus(row))));
+    layout->addWidget(reviewButton);
+    layout->addWidget(deleteButton);
+    return entry;
+}
+
+QWidget* StaffLeaveTab::narrowCard(const QJsonObject& row) {
+    QPushButton* reviewButton =
+        theme::button(QStringLiteral("Review"), theme::ButtonStyle::Outlined);
+    reviewButton->setIcon(
+        theme::icon(QStringLiteral("checklist"), theme::toneColour(theme::Tone::Accent)));
+    connect(reviewButton, &QPushButton::clicked, this, [this, row] { review(row); });
+    QPushButton* deleteButton =
+        theme::button(QStringLiteral("Delete"), theme::ButtonStyle::Outlined);
+    deleteButton->setIcon(
+        theme::icon(QStringLiteral("delete"), theme::toneColour(theme::Tone::Accent)));
+    connect(deleteButton, &QPushButton::clicked, this, [this, row] { remove(row); });
+
+    auto* entry = new QWidget;
+    auto* layout = new QVBoxLayout(entry);
+    layout->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    QLabel* name = theme::label(leaveStaffName(row), theme::TextRole::BodyStrong);
+    name->setMaximumHeight(2 * name->fontMetrics().lineSpacing());
+    top->addWidget(name, 1);
+    top->addWidget(chip(statusLabel(leaveStatus(row))), 0, Qt::AlignTop);
+    layout->addLayout(top);
+    layout->addWidget(
+        theme::label(leavePeriod(row), theme::TextRole::BodySmall, theme::Tone::Secondary));
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    actions->addWidget(reviewButton);
+    actions->addWidget(deleteButton);
+    actions->addStretch(1);
+    layout->addLayout(actions);
+    return entry;
+}
+
+QCoro::Task<void> StaffLeaveTab::record() {
+    if (state().staff.isEmpty()) {
+        SnackBar::show(this, QStringLiteral("No staff accounts are available."));
+        co_return;
+    }
+    QPointer<StaffLeaveTab> self(this);
+    const QJsonArray staff = state().staff;
+    const std::optional<LeaveRequest> request = co_await LeaveDialogs::record(this, staff);
+    if (!self || !request)
+        co_return;
+    const LeaveRequest recorded = *request;
+    PageAction create = [recorded]() -> QCoro::Task<void> {
+        co_await StaffHrService().createLeave(recorded);
+    };
+    write(std::move(create), QStringLiteral("Leave record created."));
+}
+
+QCoro::Task<void> StaffLeaveTab::review(QJsonObject row) {
+    QPointer<StaffLeaveTab> self(this);
+    const std::optional<LeaveDecision> decision = co_await LeaveDialogs::review(this, row);
+    if (!self || !decision)
+        co_return;
+    const LeaveDecision decided = *decision;
+    PageAction update = [decided]() -> QCoro::Task<void> {
+        co_await StaffHrService().updateLeaveStatus(decided);
+    };
+    const QString done = leaveDecisionDone(decided.status);
+    write(std::move(update), done);
+}
+
+QCoro::Task<void> StaffLeaveTab::remove(QJsonObject row) {
+    QPointer<StaffLeaveTab> self(this);
+    const QString message = QStringLiteral("Delete this leave record for ") + leaveStaffName(row) +
+                            QStringLiteral("? This cannot be undone.");
+    const QString title = QStringLiteral("Delete leave record?");
+    const QString confirm = QStringLiteral("Delete");
+    const bool confirmed = co_await DialogBase::ask(this, title, message, confirm);
+    if (!self || !confirmed)
+        co_return;
+    const QString id = row.value(QStringLiteral("id")).toString();
+    PageAction erase = [id]() -> QCoro::Task<void> { co_await StaffHrService().deleteLeave(id); };
+    write(std::move(erase), QStringLiteral("Leave record deleted."));
+}
+
+} // namespace velmora::app

@@ -1,0 +1,65 @@
+#include "app/widgets/date_field.h"
+
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/form_fields.h"
+#include "platform/base/clock.h"
+
+#include <QCalendarWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace velmora::app {
+
+QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initial) {
+    auto* dialog = new DialogBase(parent, QStringLiteral("Select date"));
+    dialog->setPanelMaxWidth(420);
+    auto* calendar = new QCalendarWidget;
+    calendar->setDateRange(firstDate(), lastDate());
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setSelectedDate(
+        std::clamp(initial.isValid() ? initial : Clock::today(), firstDate(), lastDate()));
+    calendar->setMinimumHeight(280);
+    dialog->setContent(calendar);
+    dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    dialog->addAction(QStringLiteral("OK"), true);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    if (co_await dialog->run() != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return calendar->selectedDate();
+}
+
+DateField::DateField(const QString& label, std::optional<QDate> date, QWidget* parent)
+    : QWidget(parent)
+    , m_button(theme::button(QString(), theme::ButtonStyle::Field)) {
+    m_button->setIcon(
+        theme::icon(QStringLiteral("calendar_today"), theme::toneColour(theme::Tone::Secondary)));
+    m_button->setAccessibleName(label);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(captioned(label, m_button));
+    connect(m_button, &QPushButton::clicked, this, [this] { choose(); });
+    setDate(date);
+}
+
+void DateField::setDate(std::optional<QDate> date) {
+    m_date = date && date->isValid() ? date : std::nullopt;
+    m_button->setText(m_date ? shown(*m_date) : QStringLiteral("Not set"));
+}
+
+QString DateField::shown(const QDate& date) {
+    return date.toString(QStringLiteral("dd MMM yyyy"));
+}
+
+QCoro::Task<void> DateField::choose() {
+    QPointer<DateField> self(this);
+    const std::optional<QDate> picked =
+        co_await DatePicker::pick(this, m_date.value_or(Clock::today()));
+    if (self && picked)
+        setDate(picked);
+}
+
+} // namespace velmora::app

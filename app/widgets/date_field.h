@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QWidget>
+#include <optional>
+
+class QPushButton;
+
+namespace velmora::app {
+
+// The calendar a date is chosen on, drawn inside the window: it opens at initial (moved into the
+// range when it lies outside), and answers the chosen day, or none when it is dismissed.
+class DatePicker {
+public:
+    DatePicker() = delete;
+    // The range every picker of the application offers.
+    static QDate firstDate() { return {2000, 1, 1}; }
+    static QDate lastDate() { return {2100, 1, 1}; }
+
+    static QCoro::Task<std::optional<QDate>> pick(QWidget* parent, QDate initial);
+};
+
+// A form field holding an optional date: its caption, a calendar icon and the date, or "Not set".
+// A click opens the picker at the date (today when none is set); a chosen day replaces the date,
+// dismissing the picker keeps it. Once set, a date is not cleared.
+class DateField : public QWidget {
+    Q_OBJECT
+public:
+    explicit DateField(const QString& label, std::optional<QDate> date = std::nullopt,
+                       QWidget* parent = nullptr);
+
+    std::optional<QDate> date() const { return m_date; }
+    void setDate(std::optional<QDate> date);
+
+    // A day as every page shows it: "10 Mar 2026".
+    static QString shown(const QDate& date);
+
+private:
+    QCoro::Task<void> choose();
+
+    QPushButton* m_button;
+    std::optional<QDate> m_date;
+};
+
+} // namespace velmora::app

@@ -1,0 +1,57 @@
+#include "app/widgets/form_fields.h"
+
+#include "app/theme/styles.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace velmora::app {
+
+QWidget* captioned(const QString& label, QWidget* field) {
+    field->setAccessibleName(label);
+    auto* block = new QWidget;
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    QLabel* caption = theme::label(label, theme::TextRole::BodySmall, theme::Tone::Normal, false);
+    caption->setProperty("role", QStringLiteral("fieldLabel"));
+    caption->setBuddy(field);
+    QFont font = caption->font();
+    font.setWeight(QFont::DemiBold);
+    caption->setFont(font);
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    return block;
+}
+
+QLineEdit* textField(const QString& label, const QString& text) {
+    auto* edit = new QLineEdit(text);
+    edit->setAccessibleName(label);
+    return edit;
+}
+
+QPlainTextEdit* notesField(const QString& label, int lines, const QString& text) {
+    auto* edit = new QPlainTextEdit(text);
+    edit->setAccessibleName(label);
+    edit->setTabChangesFocus(true);
+    const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
+    // The style's padding (13 pixels above and below) and border come on top of the lines.
+    edit->setFixedHeight(lines * lineHeight + 34);
+    return edit;
+}
+
+QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth) {
+    auto* pair = new QWidget;
+    QBoxLayout* layout = width >= minPairWidth ? static_cast<QBoxLayout*>(new QHBoxLayout(pair))
+                                               : static_cast<QBoxLayout*>(new QVBoxLayout(pair));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(width >= minPairWidth ? 16 : 14);
+    layout->addWidget(first, 1);
+    layout->addWidget(second, 1);
+    return pair;
+}
+
+} // namespace velmora::app

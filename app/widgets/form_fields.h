@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace velmora::app {
+
+// The field under its caption, so the label stays readable while the user types; the field is
+// known by the caption (its accessible name).
+QWidget* captioned(const QString& label, QWidget* field);
+
+// A one-line text field holding text, known by label.
+QLineEdit* textField(const QString& label, const QString& text = {});
+// A text field of several lines holding text, known by label.
+QPlainTextEdit* notesField(const QString& label, int lines, const QString& text = {});
+
+// Two fields side by side when width is at least minPairWidth, else one above the other.
+QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth = 540);
+
+} // namespace velmora::app
