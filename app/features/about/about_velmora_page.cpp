@@ -5,8 +5,8 @@
 #include "app/theme/styles.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/native_update_card.h"
-#include "app/widgets/reading_page_parts.h"
 #include "app/widgets/page_title.h"
+#include "app/widgets/reading_page_parts.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/velmora_logo.h"
 

@@ -4,7 +4,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
-#include "app/widgets/form_field.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/photo_source.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/snack_bar.h"

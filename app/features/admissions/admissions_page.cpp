@@ -7,7 +7,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
-#include "app/widgets/form_field.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_title.h"
@@ -147,8 +147,8 @@ QWidget* AdmissionsPage::filterCard() {
     m_filterGrid->setContentsMargins(0, 0, 0, 0);
     m_filterGrid->setHorizontalSpacing(12);
     m_filterGrid->setVerticalSpacing(10);
-    m_search = textField(QStringLiteral("Search application, learner or guardian"),
-                         QStringLiteral("Search application, learner or guardian"));
+    m_search = textField(QStringLiteral("Search application, learner or guardian"));
+    m_search->setPlaceholderText(QStringLiteral("Search application, learner or guardian"));
     m_search->addAction(
         theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
         QLineEdit::LeadingPosition);

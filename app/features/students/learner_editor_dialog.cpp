@@ -4,7 +4,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
-#include "app/widgets/form_field.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/photo_source.h"
 #include "app/widgets/photo_thumb.h"
@@ -95,8 +95,8 @@ QWidget* LearnerEditorDialog::detailsForm() {
 
     m_name = textField(QStringLiteral("Full name (surname first) *"));
     m_name->setText(textOf(learner, "full_name"));
-    m_code = textField(QStringLiteral("Permanent student code"),
-                       QStringLiteral("Generated automatically when saved"));
+    m_code = textField(QStringLiteral("Permanent student code"));
+    m_code->setPlaceholderText(QStringLiteral("Generated automatically when saved"));
     m_code->setText(textOf(learner, "student_code"));
     m_code->setReadOnly(true);
     grid->addWidget(captioned(m_name->accessibleName(), m_name), 0, 0);

@@ -7,7 +7,7 @@
 #include "app/widgets/birth_date_field.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/elided_label.h"
-#include "app/widgets/form_field.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_title.h"
@@ -137,8 +137,8 @@ QWidget* StudentsPage::filters() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(12);
     layout->setVerticalSpacing(10);
-    m_search = textField(QStringLiteral("Search by learner name or student ID"),
-                         QStringLiteral("Search by learner name or student ID"));
+    m_search = textField(QStringLiteral("Search by learner name or student ID"));
+    m_search->setPlaceholderText(QStringLiteral("Search by learner name or student ID"));
     m_search->addAction(
         theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
         QLineEdit::LeadingPosition);
