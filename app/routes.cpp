@@ -89,6 +89,13 @@ AppRoute top(QLatin1StringView path, const char* title, router::PageBuilder buil
     return {path, QString::fromUtf8(title), std::move(build), access, {}, {}, {}};
 }
 
+// A workspace route whose menu label is shorter than the title its page shows.
+AppRoute work(QLatin1StringView path, const char* title, const char* label,
+              router::PageBuilder build, A access, const QString& section, const char* icon) {
+    return {path,    QString::fromUtf8(title), std::move(build),         access,
+            section, QString::fromUtf8(label), QString::fromLatin1(icon)};
+}
+
 // A workspace route; its menu label is its title.
 AppRoute work(QLatin1StringView path, const char* title, router::PageBuilder build, A access,
               const QString& section, const char* icon) {
@@ -157,9 +164,10 @@ QList<AppRoute> buildTable() {
         work(paths::teachers, "Teachers", page<TeachersPage>(), A::Administration, people,
              "co_present"),
         work(paths::staff, "Staff & HR", page<StaffHrPage>(), A::Administration, people, "badge"),
-        work(paths::classes, "Classes", page<ClassesPage>(), A::Administration, academics, "class"),
-        work(paths::subjects, "Subjects", page<SubjectsPage>(), A::Administration, academics,
-             "menu_book"),
+        work(paths::classes, "Classes & Academic Structure", "Classes", page<ClassesPage>(),
+             A::Administration, academics, "class"),
+        work(paths::subjects, "Subject Catalogue", "Subjects", page<SubjectsPage>(),
+             A::Administration, academics, "menu_book"),
         work(paths::teacherWorkspace, "Teacher Workspace", page<TeacherWorkspacePage>(),
              A::SchoolStaff, academics, "workspaces"),
         work(paths::assignments, "Assignments", page<AssignmentsPage>(), A::Administration,
