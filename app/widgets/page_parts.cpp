@@ -50,22 +50,6 @@ QToolButton* iconButton(const QString& iconName, const QString& tooltip, theme::
     return button;
 }
 
-QWidget* captioned(QWidget* field, const QString& caption) {
-    field->setAccessibleName(caption);
-    auto* block = new QWidget;
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    QLabel* label = theme::label(caption, theme::TextRole::BodySmall, theme::Tone::Normal, false);
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    label->setBuddy(field);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    return block;
-}
-
 QLabel* tag(const QString& text) {
     QLabel* shown = theme::label(text, theme::TextRole::Caption, theme::Tone::Accent, false);
     theme::setSurface(shown, theme::Surface::Tag);

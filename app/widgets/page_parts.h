@@ -23,8 +23,6 @@ QWidget* heading(const QString& title, const QString& line,
 // An icon button known by its tooltip (also its accessible name).
 QToolButton* iconButton(const QString& iconName, const QString& tooltip,
                         theme::Tone tone = theme::Tone::Normal);
-// A form field under its caption; the field's accessible name becomes the caption.
-QWidget* captioned(QWidget* field, const QString& caption);
 // A small pill beside a name: a count, a code, a state.
 QLabel* tag(const QString& text);
 QFrame* divider();

@@ -2,6 +2,7 @@
 
 #include "app/features/classes/class_list_rules.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
 
 #include <QComboBox>
@@ -32,9 +33,9 @@ ClassEditorDialog::ClassEditorDialog(QWidget* parent, const QJsonObject& row)
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(parts::captioned(m_name, QStringLiteral("Class name")));
+    layout->addWidget(captioned(QStringLiteral("Class name"), m_name));
     layout->addWidget(m_error);
-    layout->addWidget(parts::captioned(m_level, QStringLiteral("Basic level")));
+    layout->addWidget(captioned(QStringLiteral("Basic level"), m_level));
     setContent(form);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));

@@ -3,6 +3,7 @@
 #include "app/core/services/friendly_error.h"
 #include "app/core/state/school_rows.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
 
 #include <QCheckBox>
@@ -50,9 +51,9 @@ ClassTeacherDialog::ClassTeacherDialog(QWidget* parent, const QString& className
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(parts::captioned(m_year, QStringLiteral("Academic year")));
+    layout->addWidget(captioned(QStringLiteral("Academic year"), m_year));
     layout->addWidget(m_yearProgress);
-    m_teacherField = parts::captioned(m_teacher, QStringLiteral("Class teacher"));
+    m_teacherField = captioned(QStringLiteral("Class teacher"), m_teacher);
     layout->addWidget(m_teacherField);
     layout->addWidget(m_mayRegister);
     layout->addWidget(theme::label(QStringLiteral("Only this class and academic year. Transfers "

@@ -2,7 +2,7 @@
 
 #include "app/core/services/row_values.h"
 #include "app/features/exams/exam_form_fields.h"
-#include "app/widgets/captioned_field.h"
+#include "app/widgets/form_fields.h"
 
 #include <QComboBox>
 #include <QJsonObject>
@@ -34,12 +34,12 @@ ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods)
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(captionedField(QStringLiteral("Assessment period"), m_period));
-    layout->addWidget(captionedField(QStringLiteral("Paper title"), m_title));
-    layout->addWidget(captionedField(QStringLiteral("Paper code"), m_code));
-    layout->addWidget(captionedField(QStringLiteral("Duration (minutes)"), m_duration));
-    layout->addWidget(captionedField(QStringLiteral("Total marks"), m_total));
-    layout->addWidget(captionedField(QStringLiteral("Candidate instructions"), m_instructions));
+    layout->addWidget(captioned(QStringLiteral("Assessment period"), m_period));
+    layout->addWidget(captioned(QStringLiteral("Paper title"), m_title));
+    layout->addWidget(captioned(QStringLiteral("Paper code"), m_code));
+    layout->addWidget(captioned(QStringLiteral("Duration (minutes)"), m_duration));
+    layout->addWidget(captioned(QStringLiteral("Total marks"), m_total));
+    layout->addWidget(captioned(QStringLiteral("Candidate instructions"), m_instructions));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     addAction(QStringLiteral("Create paper"), true);

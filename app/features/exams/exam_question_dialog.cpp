@@ -2,7 +2,7 @@
 
 #include "app/core/services/row_values.h"
 #include "app/features/exams/exam_form_fields.h"
-#include "app/widgets/captioned_field.h"
+#include "app/widgets/form_fields.h"
 
 #include <QComboBox>
 #include <QJsonObject>
@@ -54,20 +54,20 @@ ExamQuestionDialog::ExamQuestionDialog(QWidget* parent, const QJsonArray& sectio
     optionLayout->setSpacing(12);
     for (int i = 0; i < int(m_options.size()); ++i)
         optionLayout->addWidget(
-            captionedField(QStringLiteral("Option ") + QChar(u'A' + i), m_options[size_t(i)]));
+            captioned(QStringLiteral("Option ") + QChar(u'A' + i), m_options[size_t(i)]));
 
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 8, 0);
     layout->setSpacing(12);
-    layout->addWidget(captionedField(QStringLiteral("Section"), m_section));
-    layout->addWidget(captionedField(QStringLiteral("Question text"), m_text));
-    layout->addWidget(captionedField(QStringLiteral("Question type"), m_type));
-    layout->addWidget(captionedField(QStringLiteral("Marks"), m_marks));
-    layout->addWidget(captionedField(QStringLiteral("Cognitive demand"), m_level));
+    layout->addWidget(captioned(QStringLiteral("Section"), m_section));
+    layout->addWidget(captioned(QStringLiteral("Question text"), m_text));
+    layout->addWidget(captioned(QStringLiteral("Question type"), m_type));
+    layout->addWidget(captioned(QStringLiteral("Marks"), m_marks));
+    layout->addWidget(captioned(QStringLiteral("Cognitive demand"), m_level));
     layout->addWidget(m_optionBox);
-    layout->addWidget(captionedField(QStringLiteral("Correct answer / marking key"), m_answer));
-    layout->addWidget(captionedField(QStringLiteral("Marking guidance"), m_guidance));
+    layout->addWidget(captioned(QStringLiteral("Correct answer / marking key"), m_answer));
+    layout->addWidget(captioned(QStringLiteral("Marking guidance"), m_guidance));
     layout->addStretch(1);
 
     auto* scroll = new QScrollArea;

@@ -1,7 +1,7 @@
 #include "app/features/exams/exam_section_dialog.h"
 
 #include "app/features/exams/exam_form_fields.h"
-#include "app/widgets/captioned_field.h"
+#include "app/widgets/form_fields.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,8 +19,8 @@ ExamSectionDialog::ExamSectionDialog(QWidget* parent, const QString& suggestedTi
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(captionedField(QStringLiteral("Section title"), m_title));
-    layout->addWidget(captionedField(QStringLiteral("Section instructions"), m_instructions));
+    layout->addWidget(captioned(QStringLiteral("Section title"), m_title));
+    layout->addWidget(captioned(QStringLiteral("Section instructions"), m_instructions));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     addAction(QStringLiteral("Add section"), true);

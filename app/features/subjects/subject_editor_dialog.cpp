@@ -1,6 +1,7 @@
 #include "app/features/subjects/subject_editor_dialog.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
 
 #include <QLabel>
@@ -44,7 +45,7 @@ SubjectEditorDialog::SubjectEditorDialog(QWidget* parent, const QJsonObject& row
         QLabel* error = theme::label(QString::fromLatin1(spec.required), theme::TextRole::Caption,
                                      theme::Tone::Error);
         error->hide();
-        layout->addWidget(parts::captioned(edit, QString::fromLatin1(spec.caption)));
+        layout->addWidget(captioned(QString::fromLatin1(spec.caption), edit));
         layout->addWidget(error);
         m_edits.append(edit);
         m_errors.append(error);

@@ -3,6 +3,7 @@
 #include "app/core/services/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/ui/url_launcher.h"
@@ -41,9 +42,9 @@ InviteTeacherDialog::InviteTeacherDialog(QWidget* parent, const QString& initial
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(parts::captioned(m_name, QStringLiteral("Teacher name")));
-    layout->addWidget(parts::captioned(m_email, QStringLiteral("Email address")));
-    layout->addWidget(parts::captioned(m_role, QStringLiteral("Role")));
+    layout->addWidget(captioned(QStringLiteral("Teacher name"), m_name));
+    layout->addWidget(captioned(QStringLiteral("Email address"), m_email));
+    layout->addWidget(captioned(QStringLiteral("Role"), m_role));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     QPushButton* send = addButton(QStringLiteral("Send invitation"));

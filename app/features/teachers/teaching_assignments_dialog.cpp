@@ -6,6 +6,7 @@
 #include "app/features/teachers/teacher_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
@@ -67,7 +68,7 @@ TeachingAssignmentsDialog::TeachingAssignmentsDialog(QWidget* parent, QString te
     headerLayout->addWidget(m_badge, 0, Qt::AlignTop);
 
     auto* top = new QHBoxLayout;
-    m_yearField = parts::captioned(m_year, QStringLiteral("Academic year"));
+    m_yearField = captioned(QStringLiteral("Academic year"), m_year);
     top->addWidget(m_yearField);
     top->addStretch(1);
     top->addWidget(m_clear, 0, Qt::AlignBottom);
