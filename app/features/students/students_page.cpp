@@ -98,7 +98,7 @@ QWidget* StudentsPage::header() {
     theme::setSurface(m_yearChip, theme::Surface::Chip);
     m_yearChip->setContentsMargins(10, 4, 12, 4);
     m_yearChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    texts->addWidget(m_yearChip);
+    texts->addWidget(m_yearChip, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
     m_add = theme::button(QStringLiteral("Add learner"));
     m_add->setIcon(
