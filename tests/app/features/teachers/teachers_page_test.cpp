@@ -158,6 +158,7 @@ TEST_F(TeachersPageTest, AFailedReloadSaysSoAndKeepsTheListsItHad) {
                            {hill.school.admin.userId});
     page->load();
     ASSERT_TRUE(shows(QStringLiteral("Your school profile could not be found.")));
-    EXPECT_TRUE(showsText(root(), QStringLiteral("Kofi Boateng")));
+    // Another reload (the shell's profile refresh) may still be drawing its busy panel.
+    EXPECT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Kofi Boateng")); }));
     EXPECT_FALSE(showsText(root(), QStringLiteral("No teachers yet.")));
 }
