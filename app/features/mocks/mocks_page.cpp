@@ -1,8 +1,202 @@
 #include "app/features/mocks/mocks_page.h"
 
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/mock_data.h"
+#include "app/core/services/row_values.h"
+#include "app/features/mocks/mock_setup_dialog.h"
+#include "app/features/mocks/mock_sitting_page.h"
+#include "app/features/mocks/mock_widgets.h"
+#include "app/theme/styles.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/list_page_parts.h"
+
+#include <QComboBox>
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+
 namespace velmora::app {
 
+namespace {
+
+constexpr int kPageMargin = 24;
+
+QString idOf(const QJsonObject& row) {
+    return textOf(row.value(QStringLiteral("id")));
+}
+
+// The year a fresh catalogue shows: the one shown before when it is still there, else the
+// current year, else the first.
+QString yearToShow(const QList<QJsonObject>& years, const QString& shown) {
+    for (const QJsonObject& year : years) {
+        if (idOf(year) == shown)
+            return shown;
+    }
+    for (const QJsonObject& year : years) {
+        if (year.value(QStringLiteral("is_current")).toBool())
+            return idOf(year);
+    }
+    return years.isEmpty() ? QString() : idOf(years.first());
+}
+
+} // namespace
+
 MocksPage::MocksPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent)
+    , m_stack(new QStackedWidget)
+    , m_refresh(theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined))
+    , m_create(theme::button(QStringLiteral("Create mock sitting")))
+    , m_busyBar(busyBar())
+    , m_error(mock_widgets::errorLine())
+    , m_listArea(new QVBoxLayout) {
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_refresh);
+    buttons->addWidget(m_create);
+    buttons->addStretch(1);
+    m_create->setVisible(false);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+    column->setSpacing(12);
+    column->addWidget(
+        theme::label(QStringLiteral("Basic 9 Mock Examinations"), theme::TextRole::PageTitle));
+    column->addWidget(theme::label(
+        QStringLiteral("Prepare for BECE with separate school mock sittings. Term results and SBA "
+                       "remain separate. Mock grades are school grades, not official WAEC "
+                       "results."),
+        theme::TextRole::Body, theme::Tone::Secondary));
+    column->addLayout(buttons);
+    column->addWidget(m_busyBar);
+    column->addWidget(m_error);
+    m_listArea->setSpacing(10);
+    column->addLayout(m_listArea);
+    column->addStretch(1);
+    QScrollArea* scroll = mock_widgets::verticalScroll(content);
+    m_stack->addWidget(scroll);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+
+    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    connect(m_create, &QPushButton::clicked, this, [this] { create(); });
+    setBusy(true);
+    load();
+}
+
+void MocksPage::setBusy(bool busy) {
+    m_busy = busy;
+    m_busyBar->setVisible(busy);
+    m_refresh->setEnabled(!busy);
+    const bool admin = m_catalogue && m_catalogue->value(QStringLiteral("is_admin")).toBool();
+    m_create->setVisible(admin);
+    m_create->setEnabled(!busy && admin &&
+                         !MockData::rows(m_catalogue->value(QStringLiteral("classes"))).isEmpty());
+    showCatalogue();
+}
+
+QCoro::Task<void> MocksPage::load() {
+    QPointer<MocksPage> self(this);
+    setBusy(true);
+    mock_widgets::showError(m_error, QString());
+    try {
+        const QJsonObject catalogue = co_await m_service.catalogue();
+        if (!self)
+            co_return;
+        const QList<QJsonObject> years = MockData::rows(catalogue.value(QStringLiteral("years")));
+        m_catalogue = catalogue;
+        m_yearId = yearToShow(years, m_yearId);
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        mock_widgets::showError(m_error, FriendlyError::message(error));
+    }
+    setBusy(false);
+}
+
+void MocksPage::showCatalogue() {
+    clearRows(m_listArea);
+    if (!m_catalogue)
+        return;
+    QComboBox* years = nullptr;
+    m_listArea->addWidget(mock_widgets::dropDown(QStringLiteral("Academic year"), &years));
+    for (const QJsonObject& year : MockData::rows(m_catalogue->value(QStringLiteral("years"))))
+        years->addItem(textOf(year.value(QStringLiteral("name"))), idOf(year));
+    years->setCurrentIndex(years->findData(m_yearId));
+    years->setEnabled(!m_busy);
+    connect(years, &QComboBox::activated, this, [this, years](int index) {
+        m_yearId = years->itemData(index).toString();
+        QMetaObject::invokeMethod(
+            this, [this] { showCatalogue(); }, Qt::QueuedConnection);
+    });
+
+    bool listed = false;
+    for (const QJsonObject& sitting :
+         MockData::rows(m_catalogue->value(QStringLiteral("sittings")))) {
+        if (textOf(sitting.value(QStringLiteral("academic_year_id"))) != m_yearId)
+            continue;
+        listed = true;
+        const QString id = idOf(sitting);
+        QPushButton* openButton =
+            theme::button(QStringLiteral("Open"), theme::ButtonStyle::Outlined);
+        QWidget* row = mock_widgets::cardRow(
+            textOf(sitting.value(QStringLiteral("title"))) + QStringLiteral(" — ") +
+                textOf(sitting.value(QStringLiteral("class_name"))),
+            textOf(sitting.value(QStringLiteral("exam_date"))) + QStringLiteral(" • ") +
+                textOf(sitting.value(QStringLiteral("status"))),
+            openButton);
+        QPointer<MocksPage> self(this);
+        GlassCardOptions options;
+        options.padding = QMargins(16, 12, 16, 12);
+        options.interactive = true;
+        options.onTap = [self, id] {
+            if (self && !self->m_busy)
+                self->open(id);
+        };
+        auto* card = new GlassCard(row, options);
+        card->setEnabled(!m_busy);
+        connect(openButton, &QPushButton::clicked, this, [this, id] { open(id); });
+        m_listArea->addWidget(card);
+    }
+    if (!listed && !m_busy) {
+        m_listArea->addWidget(theme::label(
+            QStringLiteral("No mock sittings are available for this academic year. Administrators "
+                           "can create a sitting for an active Basic 9 class with enrolled "
+                           "learners. Teachers see sittings for their assigned classes and years."),
+            theme::TextRole::Body, theme::Tone::Secondary));
+    }
+}
+
+QCoro::Task<void> MocksPage::open(QString sittingId) {
+    QPointer<MocksPage> self(this);
+    auto* sitting = new MockSittingPage(sittingId, m_service);
+    m_stack->addWidget(sitting);
+    m_stack->setCurrentWidget(sitting);
+    co_await qCoro(sitting, &MockSittingPage::closed);
+    if (!self)
+        co_return;
+    m_stack->setCurrentIndex(0);
+    m_stack->removeWidget(sitting);
+    sitting->deleteLater();
+    co_await load();
+}
+
+QCoro::Task<void> MocksPage::create() {
+    if (m_busy || !m_catalogue)
+        co_return;
+    QPointer<MocksPage> self(this);
+    const std::optional<QJsonObject> created =
+        co_await MockSetupDialog::ask(this, m_service, *m_catalogue);
+    if (!self || !created)
+        co_return;
+    const QString sittingId = textOf(created->value(QStringLiteral("id")));
+    co_await open(sittingId);
+}
 
 } // namespace velmora::app

@@ -9,6 +9,7 @@
 #include "app/theme/app_theme.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
+#include "tests/support/mock_school.h"
 #include "tests/support/page_helpers.h"
 // Screenshots of the account pages, the workspace shell and the staff HR page at their
 // breakpoints, for a person to look at. tools/screenshots runs it under Xvfb against a throwaway
@@ -448,6 +449,57 @@ TEST_F(Screenshots, StaffHr) {
     ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
     ASSERT_TRUE(page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
     shoot(page.window(), QStringLiteral("staff-review-leave"));
+}
+
+TEST_F(Screenshots, Mocks) {
+    const MockSchool mocks = MockSchool::create(QStringLiteral("Hill View Basic School"));
+    const QString first =
+        mocks.createSitting(QStringLiteral("Mock 1"), QStringLiteral("2026-10-05"));
+    mocks.saveMarks(first, QStringLiteral("Paper 1"), {"25", "50", "0"});
+    mocks.saveMarks(first, QStringLiteral("Paper 2"), {"25", "100", "0"});
+    mocks.saveMarks(first, QStringLiteral("Combined"), {"60", "70", "80"});
+    mocks.publish(first);
+    const QString second =
+        mocks.createSitting(QStringLiteral("Mock 2"), QStringLiteral("2026-11-02"));
+    mocks.saveMarks(second, QStringLiteral("Paper 1"), {"50", "", "0"});
+    mocks.saveMarks(second, QStringLiteral("Paper 2"), {"50", "100", "0"});
+    mocks.saveMarks(second, QStringLiteral("Combined"), {"65", "70", "75"});
+    AppWindow window(1280, 900);
+    window.signInAs(mocks.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/mocks")), QStringLiteral("/mocks"));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Mock 2 — Basic 9")); }));
+    shoot(window, QStringLiteral("mocks-wide"));
+    window.resize(760, 900);
+    shoot(window, QStringLiteral("mocks-narrow"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Create mock sitting")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return showsText(&window.window, QStringLiteral("Create Basic 9 mock")); }));
+    shoot(window, QStringLiteral("mocks-setup-dialog"));
+    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] {
+        return clickNear(&window.window, QStringLiteral("Mock 2 — Basic 9"),
+                         QStringLiteral("Open"));
+    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return showsText(window.page(), QStringLiteral("Mock index: NOT ASSIGNED")); }));
+    shoot(window, QStringLiteral("mock-sitting-marks-wide"));
+    window.resize(760, 900);
+    shoot(window, QStringLiteral("mock-sitting-marks-narrow"));
+    window.resize(1280, 900);
+    for (const char* section : {"Learner results", "Mock progress"}) {
+        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QString::fromUtf8(section)); }));
+        waitUntil([] { return false; }, std::chrono::milliseconds(800));
+        shoot(window, QStringLiteral("mock-sitting-") +
+                          QString::fromUtf8(section).section(QLatin1Char(' '), -1).toLower());
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] { return press(window.page(), QStringLiteral("Assign mock index numbers")); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return showsText(&window.window, QStringLiteral("Basic 9 mock index numbers")); }));
+    shoot(window, QStringLiteral("mock-index-dialog"));
 }
 
 } // namespace
