@@ -52,8 +52,9 @@ TEST(MockDataTest, ScoresAcceptBlanksAndAmountsWithinTheMaximumOfTwoDecimals) {
         SCOPED_TRACE(c.text.toStdString());
         std::optional<double> value;
         EXPECT_EQ(refusalOf([&] { value = MockData::score(c.text, c.maximum); }), c.refusal);
-        if (c.refusal.isEmpty())
+        if (c.refusal.isEmpty()) {
             EXPECT_EQ(value, c.value);
+        }
     }
 }
 

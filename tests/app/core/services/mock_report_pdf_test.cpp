@@ -101,7 +101,9 @@ TEST_F(MockReportPdfTest, PrintsOneLearnerWithTheirSubjectsAndTheSittingsBands) 
                             "0%."),
              QStringLiteral("Paper weighting: Mathematics / Paper 1: 50 marks, 40%; "
                             "Mathematics / Paper 2: 100 marks, 60.50%."),
-             QStringLiteral("This is a school mock report, not an official WAEC result"),
+             // "official" may come back with an "ffi" ligature.
+             QStringLiteral("This is a school mock report, not an"),
+             QStringLiteral("WAEC result or a placement prediction."),
              QStringLiteral("Velmora • School mock report • Page 1"),
          }) {
         EXPECT_TRUE(page.contains(expected)) << expected.toStdString() << "\n"

@@ -6,6 +6,7 @@
 #include "tests/support/pdf_text.h"
 #include "tests/support/test_backend.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -45,6 +46,10 @@ protected:
         }));
     }
     QLineEdit* markOf(const QString& learner) { return fieldLabelled(root(), learner); }
+    // Picks an option once the drop-down is drawn and enabled (sections draw on the next turn).
+    bool pick(const QString& label, const QString& option) {
+        return waitUntil([&] { return chooseOption(root(), label, option); });
+    }
     bool answer(const QString& title, const QString& button) {
         return waitFor(title) && press(shownDialog(root()), button);
     }
@@ -100,13 +105,14 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
         storedMarks(sitting, QStringLiteral("Paper 1")).contains(QStringLiteral("Ɔsei Kwame")));
 
     // Unsaved marks are never dropped without asking.
-    ASSERT_TRUE(chooseOption(root(), QStringLiteral("Subject / paper"),
-                             QStringLiteral("Mathematics / Paper 2")));
+    ASSERT_TRUE(pick(QStringLiteral("Subject / paper"), QStringLiteral("Mathematics / Paper 2")));
     ASSERT_TRUE(
         answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Keep editing")));
+    EXPECT_TRUE(waitUntil([&] {
+        return visibleText(dropDownLabelled(root(), QStringLiteral("Subject / paper"))) ==
+               QStringLiteral("Mathematics / Paper 1");
+    }));
     EXPECT_EQ(markOf(QStringLiteral("Ɔsei Kwame"))->text(), QStringLiteral("25"));
-    EXPECT_EQ(visibleText(dropDownLabelled(root(), QStringLiteral("Subject / paper"))),
-              QStringLiteral("Mathematics / Paper 1"));
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Mock examination"), QStringLiteral("Back")));
     ASSERT_TRUE(
         answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Keep editing")));
@@ -124,6 +130,9 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
                    .value(QStringLiteral("Ɔsei Kwame")) == QStringLiteral("25");
     }));
 
+    // Back is refused while the save still reads the results; once done it asks first.
+    ASSERT_TRUE(
+        waitUntil([&] { return buttonShowing(root(), QStringLiteral("Refresh"))->isEnabled(); }));
     typeInto(root(), QStringLiteral("Ɔsei Kwame"), QStringLiteral("26"));
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Mock examination"), QStringLiteral("Back")));
     ASSERT_TRUE(answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Discard")));
@@ -198,8 +207,7 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
     EXPECT_TRUE(showsText(
         root(),
         QStringLiteral("School grade minima (Grades 1–9): 80, 70, 60, 55, 50, 45, 40, 35, 0%.")));
-    ASSERT_TRUE(
-        chooseOption(root(), QStringLiteral("Learner"), longest + QStringLiteral(" — Ɔsei Kwame")));
+    ASSERT_TRUE(pick(QStringLiteral("Learner"), longest + QStringLiteral(" — Ɔsei Kwame")));
     ASSERT_TRUE(waitFor(QStringLiteral("1 missing paper mark(s)")));
 
     // Printing one learner, then everybody.
@@ -231,8 +239,8 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
 
     // The last mark, then publication locks mark entry.
     ASSERT_TRUE(click(QStringLiteral("Paper marks")));
-    ASSERT_TRUE(chooseOption(root(), QStringLiteral("Subject / paper"),
-                             QStringLiteral("English Language / Combined")));
+    ASSERT_TRUE(
+        pick(QStringLiteral("Subject / paper"), QStringLiteral("English Language / Combined")));
     ASSERT_TRUE(waitUntil(
         [&] { return markOf(QStringLiteral("Abena Mɛnsah"))->text() == QStringLiteral("65"); }));
     typeInto(root(), QStringLiteral("Ɔsei Kwame"), QStringLiteral("55.5"));
@@ -248,15 +256,13 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
 
     // Progress across the two published sittings, for the selected learner and subject.
     ASSERT_TRUE(click(QStringLiteral("Mock progress")));
-    ASSERT_TRUE(
-        chooseOption(root(), QStringLiteral("Learner"), QStringLiteral("b9-001 — Abena Mɛnsah")));
+    ASSERT_TRUE(pick(QStringLiteral("Learner"), QStringLiteral("b9-001 — Abena Mɛnsah")));
     ASSERT_TRUE(
         waitFor(QStringLiteral("First to latest available result: +35 percentage points.")));
     EXPECT_EQ(visibleText(dropDownLabelled(root(), QStringLiteral("Subject"))),
               QStringLiteral("Mathematics"));
     EXPECT_TRUE(showsText(root(), QStringLiteral("35%")));
-    ASSERT_TRUE(
-        chooseOption(root(), QStringLiteral("Subject"), QStringLiteral("English Language")));
+    ASSERT_TRUE(pick(QStringLiteral("Subject"), QStringLiteral("English Language")));
     ASSERT_TRUE(waitFor(QStringLiteral("First to latest available result: +5 percentage points.")));
 
     // Reopening needs a reason the server accepts.

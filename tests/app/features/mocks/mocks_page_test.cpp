@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 
 namespace velmora::test {
 namespace {
@@ -108,7 +109,9 @@ TEST_F(MocksPageTest, AdministratorSetsUpASittingAndOpensIt) {
     ASSERT_TRUE(waitFor(QStringLiteral("November mock — Basic 9")));
     EXPECT_TRUE(waitFor(QStringLiteral("2026-11-02 • draft")));
     EXPECT_FALSE(showsText(root(), QStringLiteral("No mock sittings are available")));
-    ASSERT_TRUE(chooseOption(root(), QStringLiteral("Academic year"), QStringLiteral("2027/2028")));
+    ASSERT_TRUE(waitUntil([&] {
+        return chooseOption(root(), QStringLiteral("Academic year"), QStringLiteral("2027/2028"));
+    }));
     EXPECT_TRUE(waitFor(QStringLiteral("No mock sittings are available for this academic year.")));
 }
 
