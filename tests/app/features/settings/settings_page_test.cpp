@@ -3,7 +3,6 @@
 // that records each change, and a save whose answer is lost after the logo was uploaded.
 #include "app/shell/app_shell.h"
 #include "app/widgets/school_logo.h"
-#include "app/widgets/snack_bar.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -20,17 +19,6 @@
 
 namespace velmora::test {
 namespace {
-
-// What the snack bar says once it says expected, or what it said last when it never did.
-QString snackBarSaying(QWidget* page, const QString& expected) {
-    QString said;
-    waitUntil([&] {
-        const app::SnackBar* bar = app::SnackBar::current(page);
-        said = bar ? bar->message() : QString();
-        return said == expected;
-    });
-    return said;
-}
 
 QJsonObject schoolRow(const QString& schoolId) {
     return TestBackend::get()
