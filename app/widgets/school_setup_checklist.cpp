@@ -110,10 +110,14 @@ void SchoolSetupChecklist::rebuild() {
     refresh->setIcon(
         theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
     refresh->setEnabled(bool(m_onRefresh));
-    connect(refresh, &QPushButton::clicked, this, [this] {
-        if (m_onRefresh)
-            m_onRefresh();
-    });
+    // Queued: the host may draw a new status at once, which replaces this button.
+    connect(
+        refresh, &QPushButton::clicked, this,
+        [this] {
+            if (m_onRefresh)
+                m_onRefresh();
+        },
+        Qt::QueuedConnection);
     body->addWidget(refresh, 0, Qt::AlignRight);
 }
 

@@ -39,6 +39,7 @@ TEST(SchoolSetupChecklist, OpensOnItsTitleAndLeadsToTheNextStep) {
     EXPECT_EQ(test::findWidgetsByText(&checklist, "Set up").size(), 5);
     EXPECT_TRUE(showsText(&checklist, "These checks confirm that setup records exist."));
     ASSERT_TRUE(clickText(&checklist, "Refresh setup checks"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(refreshes, 1);
 
     // A new status from the host shows at once; with every step done nothing is next.
