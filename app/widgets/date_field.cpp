@@ -15,13 +15,18 @@
 namespace velmora::app {
 
 QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initial) {
+    return pick(parent, initial, firstDate(), lastDate());
+}
+
+QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initial, QDate first,
+                                                   QDate last) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Select date"));
     dialog->setPanelMaxWidth(420);
     auto* calendar = new QCalendarWidget;
-    calendar->setDateRange(firstDate(), lastDate());
+    calendar->setDateRange(first, last);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setSelectedDate(
-        std::clamp(initial.isValid() ? initial : Clock::today(), firstDate(), lastDate()));
+        std::clamp(initial.isValid() ? initial : Clock::today(), first, last));
     calendar->setMinimumHeight(280);
     dialog->setContent(calendar);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
@@ -54,10 +59,15 @@ QString DateField::shown(const QDate& date) {
     return date.toString(QStringLiteral("dd MMM yyyy"));
 }
 
+void DateField::setRange(QDate first, QDate last) {
+    m_first = first;
+    m_last = last;
+}
+
 QCoro::Task<void> DateField::choose() {
     QPointer<DateField> self(this);
     const std::optional<QDate> picked =
-        co_await DatePicker::pick(this, m_date.value_or(Clock::today()));
+        co_await DatePicker::pick(this, m_date.value_or(Clock::today()), m_first, m_last);
     if (self && picked)
         setDate(picked);
 }

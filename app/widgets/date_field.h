@@ -19,6 +19,9 @@ public:
     static QDate lastDate() { return {2100, 1, 1}; }
 
     static QCoro::Task<std::optional<QDate>> pick(QWidget* parent, QDate initial);
+    // The same over the days from first to last.
+    static QCoro::Task<std::optional<QDate>> pick(QWidget* parent, QDate initial, QDate first,
+                                                  QDate last);
 };
 
 // A form field holding an optional date: its caption, a calendar icon and the date, or "Not set".
@@ -36,11 +39,17 @@ public:
     // A day as every page shows it: "10 Mar 2026".
     static QString shown(const QDate& date);
 
+    // Offers only the days from first to last in the picker (the picker's whole range when not
+    // set).
+    void setRange(QDate first, QDate last);
+
 private:
     QCoro::Task<void> choose();
 
     QPushButton* m_button;
     std::optional<QDate> m_date;
+    QDate m_first = DatePicker::firstDate();
+    QDate m_last = DatePicker::lastDate();
 };
 
 } // namespace velmora::app

@@ -29,21 +29,27 @@ void setPhotoSource(ui::ImagePicker* picker) {
     replacement() = picker;
 }
 
-std::optional<ui::PickedImage> pickPhoto(QWidget* parent, ui::ImageSource source,
-                                         const QString& tooLarge, bool refuseEmpty) {
+std::optional<ui::PickedImage> pickImage(QWidget* parent, const ui::ImagePickOptions& options,
+                                         const QString& tooLarge, const QString& emptyText) {
     std::optional<ui::PickedImage> picked;
     try {
-        picked = photoSource().pickImage(parent, photoPickOptions(source));
+        picked = photoSource().pickImage(parent, options);
     } catch (const ui::ImagePickError& error) {
         throw FormatError(QString::fromUtf8(error.what()));
     }
     if (!picked)
         return std::nullopt;
-    if (refuseEmpty && picked->bytes.isEmpty())
-        throw FormatError(QStringLiteral("The selected photo is empty."));
+    if (!emptyText.isEmpty() && picked->bytes.isEmpty())
+        throw FormatError(emptyText);
     if (picked->bytes.size() > maxImageBytes)
         throw FormatError(tooLarge);
     return picked;
+}
+
+std::optional<ui::PickedImage> pickPhoto(QWidget* parent, ui::ImageSource source,
+                                         const QString& tooLarge, bool refuseEmpty) {
+    return pickImage(parent, photoPickOptions(source), tooLarge,
+                     refuseEmpty ? QStringLiteral("The selected photo is empty.") : QString());
 }
 
 ui::ImagePickOptions photoPickOptions(ui::ImageSource source) {

@@ -16,6 +16,12 @@ void setPhotoSource(ui::ImagePicker* picker);
 std::optional<ui::PickedImage> pickPhoto(QWidget* parent, ui::ImageSource source,
                                          const QString& tooLarge, bool refuseEmpty);
 
+// One image from the source picked with options, or none when the user cancels. Throws a
+// FormatError with the picker's own sentence, with emptyText for an empty file (unless emptyText
+// is empty) and with tooLarge for one over 2 MiB.
+std::optional<ui::PickedImage> pickImage(QWidget* parent, const ui::ImagePickOptions& options,
+                                         const QString& tooLarge, const QString& emptyText);
+
 // The picking options of learner and applicant photos: at most 1200 by 1600, quality 88.
 ui::ImagePickOptions photoPickOptions(ui::ImageSource source);
 

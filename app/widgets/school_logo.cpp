@@ -57,6 +57,11 @@ QCoro::Task<void> SchoolLogo::load() {
     update();
 }
 
+void SchoolLogo::showPicture(const QImage& picture) {
+    m_image = QPixmap::fromImage(picture);
+    update();
+}
+
 void SchoolLogo::paintEvent(QPaintEvent*) {
     QPixmap picture = m_image;
     if (picture.isNull() && !QPixmapCache::find(VelmoraLogo::iconPath(), &picture)) {

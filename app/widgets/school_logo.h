@@ -18,6 +18,9 @@ public:
     // The stored logo address with the branding revision added, or an empty URL without a logo.
     static QUrl brandedAddress(const QString& logoUrl, int revision);
 
+    // Shows picture in place of the school's logo (a picked image before it is saved).
+    void showPicture(const QImage& picture);
+
     QUrl address() const { return m_address; }
     bool isLoading() const { return m_loading; }
     bool showsAppIcon() const { return m_image.isNull(); }

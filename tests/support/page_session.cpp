@@ -3,6 +3,7 @@
 #include "app/app_router.h"
 #include "app/core/routing/backend_account_lookup.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/snack_bar.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/router/router.h"
@@ -79,6 +80,16 @@ QString AppWindow::currentPath() const {
 void AppWindow::resize(int width, int height) {
     window.resize(width, height);
     waitUntil([] { return false; }, std::chrono::milliseconds(40));
+}
+
+QString snackBarSaying(QWidget* page, const QString& expected) {
+    QString said;
+    waitUntil([&] {
+        const app::SnackBar* bar = app::SnackBar::current(page);
+        said = bar ? bar->message() : QString();
+        return said == expected;
+    });
+    return said;
 }
 
 } // namespace velmora::test

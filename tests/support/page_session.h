@@ -67,4 +67,8 @@ private:
     std::unique_ptr<router::Router> m_router;
 };
 
+// What the snack bar in page's window says once it says expected, or what it said last when it
+// never did.
+QString snackBarSaying(QWidget* page, const QString& expected);
+
 } // namespace velmora::test

@@ -20,6 +20,12 @@ const QString kSchoolColumns =
     QStringLiteral("id,name,school_code,region,district,address,phone,email,logo_url,"
                    "platform_status,suspension_reason,suspended_at");
 const QString kNotLinked = QStringLiteral("Your account is not linked to a school.");
+const QString kSchoolNotSaved =
+    QStringLiteral("The school profile was not saved: only an administrator of a school that is "
+                   "not suspended can change it.");
+const QString kTermNotSaved =
+    QStringLiteral("The term dates were not saved: only an administrator of a school that is not "
+                   "suspended can change them.");
 const QStringList kStandardTerms{QStringLiteral("Term 1"), QStringLiteral("Term 2"),
                                  QStringLiteral("Term 3")};
 
@@ -94,14 +100,14 @@ QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
     const QString code = form.schoolCode.trimmed();
     if (!code.isEmpty())
         changes.insert(QStringLiteral("school_code"), code.toUpper());
-    co_await m_client.from(QStringLiteral("schools"))
-        .update(changes)
-        .eq(QStringLiteral("id"), school)
-        .execute();
-    const QJsonObject row = co_await m_client.from(QStringLiteral("schools"))
-                                .select(kSchoolColumns)
-                                .eq(QStringLiteral("id"), school)
-                                .single();
+    // Row rules turn an update that the caller may not make into one of no rows.
+    const std::optional<QJsonObject> row = co_await m_client.from(QStringLiteral("schools"))
+                                               .update(changes)
+                                               .eq(QStringLiteral("id"), school)
+                                               .select(kSchoolColumns)
+                                               .maybeSingle();
+    if (!row)
+        throw FormatError(kSchoolNotSaved);
     publishSchool(row);
     const QJsonObject details{{QStringLiteral("name"), name}};
     co_await audit(QStringLiteral("school.updated"), QStringLiteral("schools"), school, details);
@@ -194,11 +200,15 @@ QCoro::Task<void> AdminService::updateTerm(QString termId, std::optional<QDateTi
         changes.insert(QStringLiteral("start_date"), dayValue(start->date()));
     if (end)
         changes.insert(QStringLiteral("end_date"), dayValue(end->date()));
-    if (!changes.isEmpty())
-        co_await m_client.from(QStringLiteral("terms"))
-            .update(changes)
-            .eq(QStringLiteral("id"), termId)
-            .execute();
+    if (changes.isEmpty())
+        co_return;
+    const std::optional<QJsonObject> changed = co_await m_client.from(QStringLiteral("terms"))
+                                                   .update(changes)
+                                                   .eq(QStringLiteral("id"), termId)
+                                                   .select(QStringLiteral("id"))
+                                                   .maybeSingle();
+    if (!changed)
+        throw FormatError(kTermNotSaved);
     const QJsonObject details{{QStringLiteral("start_date"), isoDateTime(start)},
                               {QStringLiteral("end_date"), isoDateTime(end)}};
     co_await audit(QStringLiteral("term.updated"), QStringLiteral("terms"), termId, details);
@@ -253,6 +263,19 @@ QCoro::Task<QJsonArray> AdminService::invitations() {
         .eq(QStringLiteral("school_id"), school)
         .order(QStringLiteral("created_at"), false)
         .execute();
+}
+
+QCoro::Task<QList<QJsonObject>> AdminService::activityHistory() {
+    const QJsonValue answer = co_await m_client.rpc(QStringLiteral("velmora_school_audit"));
+    if (!answer.isArray())
+        throw PlainError(QStringLiteral("The activity history answer is not a list."));
+    QList<QJsonObject> rows;
+    for (const QJsonValue& row : answer.toArray()) {
+        if (!row.isObject())
+            throw PlainError(QStringLiteral("The activity history answer is not a list of rows."));
+        rows.append(row.toObject());
+    }
+    co_return rows;
 }
 
 // The change this entry describes has already been made: a failed entry is logged, not

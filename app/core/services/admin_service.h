@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -63,6 +64,9 @@ public:
     QCoro::Task<QJsonArray> setupCounts();
     QCoro::Task<QJsonArray> users();
     QCoro::Task<QJsonArray> invitations();
+    // The school's latest 100 audited actions, newest first, each with `action`, `actor_name`,
+    // `entity_type` and `created_at`; administrators only.
+    QCoro::Task<QList<QJsonObject>> activityHistory();
 
 private:
     static void publishSchool(const std::optional<QJsonObject>& school);

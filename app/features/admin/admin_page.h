@@ -1,14 +1,31 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QWidget>
+
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The administration hub.
-class AdminPage : public TitledPage {
+// The administration hub: entry cards to the school's operational areas, a quick way to create
+// an academic year, and the school's years, staff accounts and teacher invitations to review.
+class AdminPage : public QWidget {
     Q_OBJECT
 public:
     explicit AdminPage(QWidget* parent = nullptr);
+
+    QCoro::Task<void> load();
+
+private:
+    QCoro::Task<void> createYear();
+    void rebuild();
+
+    bool m_loading = true;
+    QJsonArray m_years;
+    QJsonArray m_users;
+    QJsonArray m_invitations;
+    QVBoxLayout* m_reviews;
 };
 
 } // namespace velmora::app

@@ -7,6 +7,7 @@
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/school_setup_checklist.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -500,6 +502,85 @@ TEST_F(Screenshots, Mocks) {
     ASSERT_TRUE(waitUntil(
         [&] { return showsText(&window.window, QStringLiteral("Basic 9 mock index numbers")); }));
     shoot(window, QStringLiteral("mock-index-dialog"));
+}
+
+// Scrolls the page shown in window so that the widget showing text stands near the top.
+void scrollTo(AppWindow& window, const QString& text) {
+    QWidget* shown = findWidgetByText(window.page(), text);
+    QScrollArea* area = window.page()->findChild<QScrollArea*>();
+    if (!shown || !area)
+        return;
+    const int top = shown->mapTo(area->widget(), QPoint(0, 0)).y();
+    area->verticalScrollBar()->setValue(std::max(0, top - 24));
+}
+
+TEST_F(Screenshots, SettingsAndAdministration) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const QString year = hill.school.addYear(QStringLiteral("2025/2026"));
+    hill.school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        "INSERT INTO public.terms (academic_year_id, name, start_date, end_date) VALUES "
+        "($1::uuid, 'Term 1', '2025-09-08', '2025-12-18'), ($1::uuid, 'Term 3', NULL, NULL) "
+        "RETURNING id",
+        {year});
+    hill.school.addClass(QStringLiteral("Basic 5"), 5);
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("School name")); }));
+    clickText(window.page(), QStringLiteral("School activity history"));
+    waitUntil([&] { return showsText(window.page(), QStringLiteral("Refresh activity")); });
+    const QList<QPair<int, QString>> widths{{1280, QStringLiteral("wide")},
+                                            {760, QStringLiteral("narrow")},
+                                            {480, QStringLiteral("phone")}};
+    for (const auto& [width, name] : widths) {
+        window.resize(width, 900);
+        scrollTo(window, QStringLiteral("School Setup"));
+        shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-top"));
+        scrollTo(window, QStringLiteral("School identity"));
+        shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-identity"));
+        scrollTo(window, QStringLiteral("Academic year & terms"));
+        shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-years"));
+        scrollTo(window, QStringLiteral("2025/2026"));
+        shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-terms"));
+        scrollTo(window, QStringLiteral("Next setup areas"));
+        shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-next"));
+    }
+    window.resize(1280, 900);
+    scrollTo(window, QStringLiteral("2025/2026"));
+    if (QToolButton* edit =
+            toolButtonOnLine(window.page(), QStringLiteral("Term 1"), QStringLiteral("Edit dates")))
+        edit->click();
+    shoot(window, QStringLiteral("settings-term-dates"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+
+    ASSERT_EQ(window.open(QStringLiteral("/admin")), QStringLiteral("/admin"));
+    waitUntil([&] { return showsText(window.page(), QStringLiteral("Kofi Boateng")); });
+    for (const auto& [width, name] : widths) {
+        window.resize(width, 900);
+        scrollTo(window, QStringLiteral("Administration"));
+        shoot(window, QStringLiteral("admin-") + name + QStringLiteral("-top"));
+        scrollTo(window, QStringLiteral("Academic years"));
+        shoot(window, QStringLiteral("admin-") + name + QStringLiteral("-reviews"));
+    }
+    window.resize(1280, 900);
+    press(window.page(), QStringLiteral("Academic year"));
+    shoot(window, QStringLiteral("admin-new-year"));
+
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(24, 24, 24, 24);
+    const QVariantMap status{{QStringLiteral("year"), true},
+                             {QStringLiteral("terms"), true},
+                             {QStringLiteral("classes"), true}};
+    layout->addWidget(new app::SchoolSetupChecklist(status, [] {}));
+    layout->addStretch(1);
+    frame.resize(760, 1000);
+    frame.show();
+    shoot(frame, QStringLiteral("setup-checklist-closed"));
+    clickText(&frame, QStringLiteral("Your school setup"));
+    shoot(frame, QStringLiteral("setup-checklist-open"));
 }
 
 } // namespace

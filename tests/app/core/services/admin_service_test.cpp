@@ -171,5 +171,82 @@ TEST_F(AdminServiceTest, CountsUsersAndInvitations) {
     EXPECT_EQ(runTask(service.invitations()).size(), 0);
 }
 
+// Row rules turn a change a caller may not make into one of no rows: the call fails with a
+// sentence, changes nothing and records nothing.
+TEST_F(AdminServiceTest, ChangesRowRulesRefuseFailWithoutAnAuditRow) {
+    const QString yearId = school.addYear(QStringLiteral("2026/2027"));
+    const QString termId =
+        TestBackend::get()
+            .sql(QStringLiteral("INSERT INTO public.terms (academic_year_id, name) "
+                                "VALUES ($1::uuid, 'Term 1') RETURNING id"),
+                 {yearId})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    const StaffAccount teacher = school.addStaff(QStringLiteral("teacher"), QStringLiteral("Tina"));
+    const QString schoolNotSaved =
+        QStringLiteral("The school profile was not saved: only an administrator of a school that "
+                       "is not suspended can change it.");
+    const QString termNotSaved =
+        QStringLiteral("The term dates were not saved: only an administrator of a school that is "
+                       "not suspended can change them.");
+    const QDateTime start(QDate(2026, 9, 8), QTime(0, 0));
+    const auto attempts = [&](AdminService& as, const QString& who) {
+        EXPECT_EQ(
+            failureOf(as.updateSchool({QStringLiteral("Renamed"), {}, {}, {}, {}, {}, {}, {}})),
+            schoolNotSaved)
+            << who.toStdString();
+        EXPECT_EQ(failureOf(as.updateTerm(termId, start, start.addDays(60))), termNotSaved)
+            << who.toStdString();
+    };
+    AdminService asTeacher(*teacher.client);
+    attempts(asTeacher, QStringLiteral("a teacher"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.schools SET platform_status = 'suspended' WHERE id = "
+                       "$1::uuid RETURNING id"),
+        {school.id});
+    attempts(service, QStringLiteral("the administrator of a suspended school"));
+
+    const QJsonObject stored =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT s.name, t.start_date FROM public.schools s, public.terms t "
+                                "WHERE s.id = $1::uuid AND t.id = $2::uuid"),
+                 {school.id, termId})
+            .first()
+            .toObject();
+    EXPECT_NE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("Renamed"));
+    EXPECT_TRUE(stored.value(QStringLiteral("start_date")).isNull());
+    EXPECT_TRUE(auditRows(QStringLiteral("school.updated")).isEmpty());
+    EXPECT_TRUE(auditRows(QStringLiteral("term.updated")).isEmpty());
+}
+
+TEST_F(AdminServiceTest, ActivityHistoryIsTheAdministratorsNewestFirst) {
+    runTask(service.updateSchool({QStringLiteral("Hill School"), {}, {}, {}, {}, {}, {}, {}}));
+    runTask(service.createAcademicYear(QStringLiteral("2026/2027")));
+    runTask(service.setCurrentAcademicYear(
+        yearNamed(QStringLiteral("2026/2027")).value(QStringLiteral("id")).toString()));
+    const QString adminName =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT full_name FROM public.school_users WHERE id = $1::uuid"),
+                 {school.admin.userId})
+            .first()
+            .toObject()
+            .value(QStringLiteral("full_name"))
+            .toString();
+    QStringList actions;
+    for (const QJsonObject& row : runTask(service.activityHistory())) {
+        actions.append(row.value(QStringLiteral("action")).toString());
+        EXPECT_EQ(row.value(QStringLiteral("actor_name")).toString(), adminName);
+        EXPECT_FALSE(row.value(QStringLiteral("created_at")).toString().isEmpty());
+    }
+    EXPECT_EQ(actions, QStringList({QStringLiteral("academic_year.current_changed"),
+                                    QStringLiteral("academic_year.created"),
+                                    QStringLiteral("school.updated")}));
+    const StaffAccount teacher = school.addStaff(QStringLiteral("teacher"), QStringLiteral("Tina"));
+    EXPECT_EQ(failureOf(AdminService(*teacher.client).activityHistory()),
+              QStringLiteral("Only a school administrator can view the school activity history."));
+}
+
 } // namespace
 } // namespace velmora::test

@@ -1,0 +1,44 @@
+#include "app/features/settings/term_dates_dialog.h"
+
+#include "app/features/settings/settings_rules.h"
+#include "app/theme/styles.h"
+#include "app/widgets/date_field.h"
+#include "app/widgets/dialog_base.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+QCoro::Task<std::optional<TermDates>> askTermDates(QWidget* parent, QJsonObject term) {
+    const QString name = term.value(QStringLiteral("name")).toString();
+    auto* dialog = new DialogBase(parent, name + QStringLiteral(" dates"));
+    dialog->setPanelMaxWidth(460);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    QPointer<DateField> start =
+        new DateField(QStringLiteral("Start date"),
+                      settings_rules::storedDate(term.value(QStringLiteral("start_date"))));
+    QPointer<DateField> end =
+        new DateField(QStringLiteral("End date"),
+                      settings_rules::storedDate(term.value(QStringLiteral("end_date"))));
+    for (DateField* field : {start.data(), end.data()}) {
+        field->setRange(QDate(2020, 1, 1), QDate(2040, 1, 1));
+        layout->addWidget(field);
+    }
+    layout->addWidget(theme::label(QStringLiteral("Dates help Velmora identify the active term on "
+                                                  "the dashboard and keep reports organised."),
+                                   theme::TextRole::BodySmall, theme::Tone::Secondary));
+    dialog->setContent(content);
+    dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    dialog->addAction(QStringLiteral("Save dates"), true);
+    const int answer = co_await dialog->run();
+    if (answer != QDialog::Accepted || !start || !end)
+        co_return std::nullopt;
+    const TermDates dates{start->date(), end->date()};
+    co_return dates;
+}
+
+} // namespace velmora::app

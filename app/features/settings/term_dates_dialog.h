@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QJsonObject>
+#include <optional>
+
+class QWidget;
+
+namespace velmora::app {
+
+// The dates a term dialog was saved with; a date not set keeps the stored one.
+struct TermDates {
+    std::optional<QDate> start;
+    std::optional<QDate> end;
+};
+
+// Asks for a term's start and end dates, from its stored dates, on days from 1 January 2020 to
+// 1 January 2040. None when the dialog is closed without "Save dates".
+QCoro::Task<std::optional<TermDates>> askTermDates(QWidget* parent, QJsonObject term);
+
+} // namespace velmora::app

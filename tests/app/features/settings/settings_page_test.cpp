@@ -1,0 +1,220 @@
+// The settings page against the local backend, clicking what an administrator sees: the school's
+// identity and logo (the shell's logo follows at once), years and terms, the activity history
+// that records each change, and a save whose answer is lost after the logo was uploaded.
+#include "app/shell/app_shell.h"
+#include "app/widgets/school_logo.h"
+#include "tests/support/forwarding_proxy.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/picked_photo.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+QJsonObject schoolRow(const QString& schoolId) {
+    return TestBackend::get()
+        .sql(QStringLiteral("SELECT name, region, coalesce(logo_url, '') AS logo_url "
+                            "FROM public.schools WHERE id = $1::uuid"),
+             {schoolId})
+        .first()
+        .toObject();
+}
+
+QStringList storedLogos(const QString& schoolId) {
+    QStringList names;
+    for (const QJsonValue& row : TestBackend::get().sql(
+             QStringLiteral("SELECT name FROM storage.objects WHERE bucket_id = 'school-logos' "
+                            "AND name LIKE $1 || '/%' ORDER BY name"),
+             {schoolId}))
+        names.append(row.toObject().value(QStringLiteral("name")).toString());
+    return names;
+}
+
+// The logo the shell draws beside the school's name (not the page's preview).
+QUrl shellLogo(AppWindow& window) {
+    for (app::SchoolLogo* logo : window.shell()->findChildren<app::SchoolLogo*>()) {
+        if (logo->isVisible() && !window.page()->isAncestorOf(logo))
+            return logo->address();
+    }
+    return {};
+}
+
+// Opens the date field's picker in dialog and picks day.
+bool pickDate(QWidget* root, QWidget* dialog, const QString& field, QDate day) {
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+        if (candidate->accessibleName() == field && candidate->isVisible())
+            button = candidate;
+    }
+    if (!button)
+        return false;
+    button->click();
+    QCalendarWidget* calendar = nullptr;
+    waitUntil([&] {
+        calendar = root->findChild<QCalendarWidget*>();
+        return calendar && calendar->isVisible();
+    });
+    if (!calendar)
+        return false;
+    QWidget* picker = shownDialog(root);
+    calendar->setSelectedDate(day);
+    return press(picker, QStringLiteral("OK")) &&
+           waitUntil([&] { return shownDialog(root) == dialog; });
+}
+
+// "n of 5 foundation items ready", counting the shared catalogue's subjects as the page does.
+QString readiness(int schoolItems) {
+    const bool catalogue =
+        !TestBackend::get()
+             .sql(QStringLiteral("SELECT id FROM public.subjects WHERE school_id IS NULL AND "
+                                 "active LIMIT 1"))
+             .isEmpty();
+    return QString::number(schoolItems + (catalogue ? 1 : 0)) + " of 5 foundation items ready";
+}
+
+class SettingsPageTest : public ::testing::Test {
+protected:
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
+    ScriptedPhotoSource photos;
+};
+
+TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHistory) {
+    AppWindow window{1280, 900};
+    QWidget* const root = &window.window;
+    const auto shows = [root](const QString& text) { return showsSoon(root, text); };
+    const auto loaded = [root] {
+        return waitUntil([root] { return fieldLabelled(root, "School name") != nullptr; });
+    };
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(shows(readiness(1)));
+    EXPECT_TRUE(showsText(root, "No academic years found. Create your first academic year above."));
+    EXPECT_FALSE(showsText(root, "Current: "));
+    // The name counts as it is typed, before anything is saved.
+    typeInto(root, "School name", "");
+    ASSERT_TRUE(shows(readiness(0)));
+    ASSERT_TRUE(press(root, "Save school profile"));
+    EXPECT_EQ(snackBarSaying(root, "School name is required."), "School name is required.");
+
+    // Identity and a new logo, saved together: the shell shows the new logo at once.
+    typeInto(root, "School name", "Hill Basic School");
+    typeInto(root, "Region", "Ashanti");
+    photos.picker.answers = {pngPhoto(QStringLiteral("crest.png"))};
+    ASSERT_TRUE(press(root, "Choose logo"));
+    ASSERT_TRUE(shows("Logo ready to upload when you save the school profile."));
+    EXPECT_TRUE(showsText(root, "Change logo"));
+    ASSERT_EQ(photos.picker.requests.size(), 1);
+    EXPECT_EQ(photos.picker.requests.first().maxWidth, 1600);
+    EXPECT_EQ(photos.picker.requests.first().quality, 90);
+    ASSERT_TRUE(press(root, "Save school profile"));
+    ASSERT_EQ(snackBarSaying(root, "School profile saved."), "School profile saved.");
+    const QJsonObject saved = schoolRow(hill.school.id);
+    EXPECT_EQ(saved.value("name").toString(), "Hill Basic School");
+    EXPECT_EQ(saved.value("region").toString(), "Ashanti");
+    const QString logo = saved.value("logo_url").toString();
+    ASSERT_EQ(storedLogos(hill.school.id).size(), 1);
+    EXPECT_TRUE(logo.endsWith(storedLogos(hill.school.id).first()));
+    EXPECT_TRUE(waitUntil([&] { return shellLogo(window).toString().startsWith(logo); }))
+        << shellLogo(window).toString().toStdString();
+
+    // Removing it: nothing changes until the save, which clears it everywhere.
+    ASSERT_TRUE(press(root, "Remove logo"));
+    ASSERT_TRUE(shows("The current school logo will be removed when you save."));
+    EXPECT_EQ(schoolRow(hill.school.id).value("logo_url").toString(), logo);
+    ASSERT_TRUE(press(root, "Save school profile"));
+    ASSERT_EQ(snackBarSaying(root, "School profile saved."), "School profile saved.");
+    EXPECT_EQ(schoolRow(hill.school.id).value("logo_url").toString(), "");
+    EXPECT_TRUE(storedLogos(hill.school.id).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return shellLogo(window).isEmpty(); }));
+
+    // A year with its three terms.
+    typeInto(root, "New academic year", " 2026/2027 ");
+    ASSERT_TRUE(press(root, "Create year"));
+    const QString created = "Academic year created with Term 1, Term 2 and Term 3.";
+    ASSERT_EQ(snackBarSaying(root, created), created);
+    ASSERT_TRUE(shows("Current: 2026/2027"));
+    EXPECT_TRUE(showsText(root, readiness(2)));
+    EXPECT_EQ(findWidgetsByText(root, "Date not set  →  Date not set").size(), 3);
+
+    // Term dates: an end before the start is refused as written; then saved.
+    QToolButton* edit = toolButtonOnLine(root, "Term 1", "Edit dates");
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    QWidget* dialog = shownDialog(root);
+    ASSERT_TRUE(showsText(dialog, "Term 1 dates"));
+    ASSERT_TRUE(pickDate(root, dialog, "Start date", QDate(2026, 9, 8)));
+    ASSERT_TRUE(pickDate(root, dialog, "End date", QDate(2026, 9, 7)));
+    ASSERT_TRUE(press(dialog, "Save dates"));
+    const QString refused = "Term end date cannot be before the start date.";
+    ASSERT_EQ(snackBarSaying(root, refused), refused);
+    ASSERT_TRUE(loaded());
+    edit = toolButtonOnLine(root, "Term 1", "Edit dates");
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    dialog = shownDialog(root);
+    ASSERT_TRUE(pickDate(root, dialog, "Start date", QDate(2026, 9, 8)));
+    ASSERT_TRUE(pickDate(root, dialog, "End date", QDate(2026, 12, 18)));
+    ASSERT_TRUE(press(dialog, "Save dates"));
+    ASSERT_TRUE(shows("8 Sep 2026  →  18 Dec 2026"));
+
+    // Making the year current.
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(clickNear(root, "2026/2027", "Set active"));
+    ASSERT_TRUE(shows("ACTIVE"));
+    ASSERT_TRUE(loaded());
+
+    // The history, newest first.
+    ASSERT_TRUE(clickText(root, "School activity history"));
+    ASSERT_TRUE(shows("academic year.current changed"));
+    QStringList actions;
+    const QStringList known{"academic year.current changed", "term.updated",
+                            "academic year.created", "school.updated"};
+    for (const QString& text : drawnTexts(root)) {
+        if (known.contains(text))
+            actions.append(text);
+    }
+    EXPECT_EQ(actions, QStringList({"academic year.current changed", "term.updated",
+                                    "academic year.created", "school.updated", "school.updated"}));
+    EXPECT_TRUE(showsText(root, "Head Hill School · academic_years"));
+}
+
+// The update is made, but its answer never comes back: the page says so, and the logo it had
+// uploaded stays, because the school now refers to it.
+TEST_F(SettingsPageTest, ALogoSaveWhoseAnswerIsLostKeepsTheLogoWorking) {
+    ForwardingProxy network;
+    AppWindow lossy(1280, 900, network.url());
+    lossy.signInAs(hill.school.admin);
+    ASSERT_EQ(lossy.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    QWidget* page = &lossy.window;
+    ASSERT_TRUE(waitUntil([&] { return fieldLabelled(page, "School name"); }));
+    photos.picker.answers = {pngPhoto(QStringLiteral("crest.png"))};
+    ASSERT_TRUE(press(page, "Choose logo"));
+    ASSERT_TRUE(showsSoon(page, "Logo ready to upload when you save the school profile."));
+    network.loseAnswers([](const RecordedRequest& request) {
+        return request.method == "PATCH" && request.target.startsWith("/rest/v1/schools");
+    });
+    ASSERT_TRUE(press(page, "Save school profile"));
+    const QString connectionProblem =
+        "Connection problem — Please check your internet connection and try again.";
+    EXPECT_EQ(snackBarSaying(page, connectionProblem), connectionProblem);
+    EXPECT_TRUE(showsText(page, "Logo ready to upload when you save the school profile."))
+        << "the picked logo waits for another try";
+    const QString stored = schoolRow(hill.school.id).value("logo_url").toString();
+    ASSERT_FALSE(stored.isEmpty()) << "the update was made";
+    ASSERT_EQ(storedLogos(hill.school.id).size(), 1);
+    EXPECT_TRUE(stored.endsWith(storedLogos(hill.school.id).first()))
+        << "the file the school refers to is still there";
+}
+
+} // namespace
+} // namespace velmora::test
