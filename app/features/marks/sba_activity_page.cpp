@@ -228,24 +228,34 @@ std::optional<QJsonObject> SbaActivityPage::activity() const {
     return std::nullopt;
 }
 
-QCoro::Task<void> SbaActivityPage::load() {
+QCoro::Task<void> SbaActivityPage::whileBusy(std::function<QCoro::Task<void>()> work) {
     QPointer<SbaActivityPage> self(this);
     m_busy = true;
     m_error.clear();
     refresh();
     try {
-        SbaRegisterService service;
-        const QJsonObject reply = co_await service.read(m_periodId);
-        if (!self)
-            co_return;
-        accept(reply);
+        co_await work();
     } catch (...) {
         if (!self)
             co_return;
+        // What the page showed and what was typed stay as they were.
         m_error = FriendlyError::message(std::current_exception());
     }
+    if (!self)
+        co_return;
     m_busy = false;
     refresh();
+}
+
+QCoro::Task<void> SbaActivityPage::load() {
+    std::function<QCoro::Task<void>()> work = [this]() -> QCoro::Task<void> {
+        QPointer<SbaActivityPage> self(this);
+        SbaRegisterService service;
+        const QJsonObject reply = co_await service.read(m_periodId);
+        if (self)
+            accept(reply);
+    };
+    co_await whileBusy(std::move(work));
 }
 
 void SbaActivityPage::accept(const QJsonObject& reply) {
@@ -333,11 +343,8 @@ void SbaActivityPage::choose(int index) {
 QCoro::Task<void> SbaActivityPage::mutate(QString action, QJsonObject values) {
     if (!editable() || m_busy)
         co_return;
-    QPointer<SbaActivityPage> self(this);
-    m_busy = true;
-    m_error.clear();
-    refresh();
-    try {
+    std::function<QCoro::Task<void>()> work = [this, action, values]() -> QCoro::Task<void> {
+        QPointer<SbaActivityPage> self(this);
         SbaRegisterService service;
         const QJsonValue revision = m_register.value(QStringLiteral("revision"));
         const QJsonObject reply = co_await service.change(m_periodId, action, values, revision);
@@ -348,14 +355,8 @@ QCoro::Task<void> SbaActivityPage::mutate(QString action, QJsonObject values) {
                                  ? QStringLiteral("SBA /30 scores transferred to Mark Entry. "
                                                   "Examination marks are unchanged.")
                                  : QStringLiteral("Activity register saved."));
-    } catch (...) {
-        if (!self)
-            co_return;
-        // The register, the typed marks and the unsaved flag stay as they were.
-        m_error = FriendlyError::message(std::current_exception());
-    }
-    m_busy = false;
-    refresh();
+    };
+    co_await whileBusy(std::move(work));
 }
 
 QCoro::Task<void> SbaActivityPage::save() {
@@ -495,12 +496,9 @@ QCoro::Task<void> SbaActivityPage::importScores() {
 QCoro::Task<void> SbaActivityPage::downloadTemplate() {
     if (!editable() || m_busy || m_unsaved || !activity() || learners().isEmpty())
         co_return;
-    const QString selected = *m_selectedId;
-    QPointer<SbaActivityPage> self(this);
-    m_busy = true;
-    m_error.clear();
-    refresh();
-    try {
+    std::function<QCoro::Task<void>()> work = [this,
+                                               selected = m_selectedId]() -> QCoro::Task<void> {
+        QPointer<SbaActivityPage> self(this);
         SbaRegisterService service;
         const QJsonObject reply = co_await service.read(m_periodId);
         if (!self)
@@ -517,20 +515,13 @@ QCoro::Task<void> SbaActivityPage::downloadTemplate() {
                                             sba_rules::templateFileName(title),
                                             {documents::saveFilterFor(QStringLiteral("x.xlsx"))}};
         std::optional<QString> path = importFileDialogs().saveFile(this, request);
-        if (path) {
-            if (QFileInfo(*path).suffix().isEmpty())
-                path = *path + QStringLiteral(".xlsx");
-            documents::writeFileAtomically(*path, workbook);
-        }
-    } catch (...) {
-        if (!self)
+        if (!path)
             co_return;
-        m_error = FriendlyError::message(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    refresh();
+        if (QFileInfo(*path).suffix().isEmpty())
+            path = *path + QStringLiteral(".xlsx");
+        documents::writeFileAtomically(*path, workbook);
+    };
+    co_await whileBusy(std::move(work));
 }
 
 QCoro::Task<void> SbaActivityPage::back() {

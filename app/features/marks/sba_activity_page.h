@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -49,6 +50,8 @@ private:
     std::optional<QJsonObject> activity() const;
 
     void accept(const QJsonObject& reply);
+    // Runs work with the page busy and the error cleared; its failure becomes the error text.
+    QCoro::Task<void> whileBusy(std::function<QCoro::Task<void>()> work);
     QCoro::Task<void> mutate(QString action, QJsonObject values);
     QCoro::Task<void> save();
     QCoro::Task<void> add();
