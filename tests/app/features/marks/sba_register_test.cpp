@@ -15,11 +15,13 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -37,7 +39,8 @@ struct SbaClass {
     SbaClass() {
         for (int i = 0; i < hill.learnerIds.size(); ++i)
             TestBackend::get().sql(
-                QStringLiteral("UPDATE public.students SET student_code = $2 WHERE id = $1::uuid"),
+                QStringLiteral("UPDATE public.students SET student_code = $2 WHERE id = $1::uuid "
+                               "RETURNING id"),
                 {hill.learnerIds.at(i), QStringLiteral("B7-00%1").arg(i + 1)});
     }
     QString cell(int learner, const QString& component) const {
@@ -217,7 +220,11 @@ TEST(SbaRegister, TeacherKeepsActivitiesAndTransfersTheSbaIntoMarkEntry) {
     files.choose(QStringLiteral("scores.csv"), "student_code,score\nB7-001,\nB7-002,16\n");
     ASSERT_TRUE(clickText(page, QStringLiteral("Import activity scores")));
     ASSERT_TRUE(eventuallyShows(&window.window, QStringLiteral("Review 1 rows")));
-    EXPECT_TRUE(showsText(&window.window, QStringLiteral("16.0")));
+    EXPECT_TRUE(showsText(&window.window,
+                          QStringLiteral("Activity: Class test 1 /20. These scores replace only "
+                                         "the listed learners’ marks for this activity. Blank "
+                                         "cells and learners omitted from the file keep their "
+                                         "existing marks. Examination scores are unchanged.")));
     ASSERT_TRUE(clickText(&window.window, QStringLiteral("Confirm import")));
     ASSERT_TRUE(eventuallyShows(page, QStringLiteral("Total 16 /20 → SBA 24 /30")));
     EXPECT_EQ(activityMark(page, ama), QStringLiteral("12.5"));
