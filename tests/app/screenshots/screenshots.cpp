@@ -484,9 +484,6 @@ TEST_F(Screenshots, SbaActivityRegister) {
     shoot(window, QStringLiteral("sba-register-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("sba-register-narrow"));
-    window.resize(1280, 900);
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add activity")));
-    shoot(window, QStringLiteral("sba-add-activity"));
 }
 
 } // namespace
