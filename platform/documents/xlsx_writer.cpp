@@ -74,6 +74,29 @@ lxw_format* XlsxWriter::format(bool bold, const QColor& fill, const QString& num
     return created;
 }
 
+lxw_format* XlsxWriter::format(const XlsxCellStyle& style) {
+    for (const auto& [known, created] : m_styles) {
+        if (known == style)
+            return created;
+    }
+    const XlsxWriterApi& api = xlsxWriterApi();
+    lxw_format* created = api.workbookAddFormat(m_workbook);
+    if (style.bold)
+        api.formatSetBold(created);
+    if (style.fontColour.isValid())
+        api.formatSetFontColor(created, style.fontColour.rgb() & 0xFFFFFF);
+    if (style.fontSize > 0)
+        api.formatSetFontSize(created, style.fontSize);
+    if (style.fill.isValid()) {
+        api.formatSetPattern(created, LXW_PATTERN_SOLID);
+        api.formatSetBgColor(created, style.fill.rgb() & 0xFFFFFF);
+    }
+    if (style.builtInNumberFormat >= 0)
+        api.formatSetNumFormatIndex(created, uint8_t(style.builtInNumberFormat));
+    m_styles.emplace_back(style, created);
+    return created;
+}
+
 void XlsxSheetWriter::setColumnWidth(int column, double characters) {
     check(xlsxWriterApi().worksheetSetColumn(m_sheet, lxw_col_t(column), lxw_col_t(column),
                                              characters, nullptr),
@@ -120,6 +143,25 @@ void XlsxSheetWriter::freezeHeaderRow() {
 
 void XlsxSheetWriter::activate() {
     xlsxWriterApi().worksheetActivate(m_sheet);
+}
+
+void XlsxSheetWriter::writeText(int row, int column, const QString& text,
+                                const XlsxCellStyle& style) {
+    check(xlsxWriterApi().worksheetWriteString(m_sheet, lxw_row_t(row), lxw_col_t(column),
+                                               text.toUtf8().constData(), m_owner.format(style)),
+          "text cell");
+}
+
+void XlsxSheetWriter::writeNumber(int row, int column, double number, const XlsxCellStyle& style) {
+    check(xlsxWriterApi().worksheetWriteNumber(m_sheet, lxw_row_t(row), lxw_col_t(column), number,
+                                               m_owner.format(style)),
+          "number cell");
+}
+
+void XlsxSheetWriter::writeBlank(int row, int column, const XlsxCellStyle& style) {
+    check(xlsxWriterApi().worksheetWriteBlank(m_sheet, lxw_row_t(row), lxw_col_t(column),
+                                              m_owner.format(style)),
+          "blank cell");
 }
 
 } // namespace velmora::documents

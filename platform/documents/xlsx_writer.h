@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 struct lxw_workbook;
@@ -22,6 +23,18 @@ struct DocumentWriteError : std::runtime_error {
 };
 
 class XlsxWriter;
+
+// The look of one cell written with a style: invalid colours and a negative format index leave
+// the workbook's default.
+struct XlsxCellStyle {
+    bool bold = false;
+    QColor fontColour;
+    QColor fill;
+    double fontSize = 0;          // points; 0 keeps the default
+    int builtInNumberFormat = -1; // e.g. 2 for "0.00", 49 for text ("@")
+
+    bool operator==(const XlsxCellStyle&) const = default;
+};
 
 // One worksheet of a workbook being written; rows and columns are 0-based.
 class XlsxSheetWriter {
@@ -39,6 +52,10 @@ public:
     void freezeHeaderRow();
     // Makes this the sheet that shows when the workbook opens.
     void activate();
+    void writeText(int row, int column, const QString& text, const XlsxCellStyle& style);
+    void writeNumber(int row, int column, double number, const XlsxCellStyle& style);
+    // A cell without a value that still carries its look (a fill to type into, say).
+    void writeBlank(int row, int column, const XlsxCellStyle& style);
 
 private:
     friend class XlsxWriter;
@@ -65,12 +82,14 @@ public:
 private:
     friend class XlsxSheetWriter;
     lxw_format* format(bool bold, const QColor& fill, const QString& numberFormat);
+    lxw_format* format(const XlsxCellStyle& style);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_path;
     lxw_workbook* m_workbook = nullptr;
     std::vector<std::unique_ptr<XlsxSheetWriter>> m_sheets;
     QHash<QString, lxw_format*> m_formats;
+    std::vector<std::pair<XlsxCellStyle, lxw_format*>> m_styles;
 };
 
 } // namespace velmora::documents

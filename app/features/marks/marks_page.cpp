@@ -4,6 +4,7 @@
 #include "app/core/services/marks_draft_service.h"
 #include "app/core/services/performance_trace.h"
 #include "app/core/services/shared_client.h"
+#include "app/core/state/mark_import.h"
 #include "app/core/state/mark_rules.h"
 #include "app/core/state/marks_draft_cleanup.h"
 #include "app/core/state/marks_selection.h"
@@ -11,8 +12,12 @@
 #include "app/features/marks/marks_period_summary.h"
 #include "app/features/marks/marks_restore_dialog.h"
 #include "app/features/marks/marks_review_card.h"
+#include "app/features/marks/sba_activity_page.h"
 #include "app/theme/styles.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/import_file.h"
+#include "app/widgets/import_preview.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
@@ -92,6 +97,11 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
     , m_periodId(std::move(periodId))
     , m_statusText(initialStatus)
     , m_pages(new QStackedWidget)
+    , m_titleBar(new QWidget)
+    , m_sbaButton(
+          theme::button(QStringLiteral("SBA activity register"), theme::ButtonStyle::Outlined))
+    , m_importButton(
+          theme::button(QStringLiteral("Import CSV / Excel"), theme::ButtonStyle::Outlined))
     , m_saveButton(theme::button(QStringLiteral("Save marks")))
     , m_submitButton(
           theme::button(QStringLiteral("Submit for review"), theme::ButtonStyle::Outlined))
@@ -127,16 +137,17 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
     m_pages->addWidget(progress());
     m_pages->addWidget(scroll);
     // The title stays in view, also while the page loads.
-    auto* title = new QWidget;
-    auto* titleLayout = new QVBoxLayout(title);
+    auto* titleLayout = new QVBoxLayout(m_titleBar);
     titleLayout->setContentsMargins(24, 24, 24, 0);
     titleLayout->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(title);
+    layout->addWidget(m_titleBar);
     layout->addWidget(m_pages, 1);
 
+    connect(m_sbaButton, &QPushButton::clicked, this, [this] { openSbaRegister(); });
+    connect(m_importButton, &QPushButton::clicked, this, [this] { importMarks(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { saveAll(); });
     connect(m_submitButton, &QPushButton::clicked, this, [this] { submit(); });
     connect(m_assignmentChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -179,18 +190,20 @@ QWidget* MarksPage::buildHeader() {
     titles->addWidget(theme::label(QStringLiteral("Enter NaCCA-aligned results using the school’s "
                                                   "30% IAS + 70% ETES model."),
                                    theme::TextRole::Body, theme::Tone::Secondary));
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(10);
+    auto* buttons = new QWidget;
+    auto* actions = new FlowLayout(buttons, 10);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addWidget(m_sbaButton);
+    actions->addWidget(m_importButton);
     actions->addWidget(m_saveButton);
     actions->addWidget(m_submitButton);
-    actions->addStretch(1);
 
     auto* header = new QWidget;
     auto* layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addLayout(titles);
-    layout->addLayout(actions);
+    layout->addWidget(buttons);
     return header;
 }
 
@@ -215,7 +228,7 @@ QWidget* MarksPage::buildSelection() {
 
 bool MarksPage::entryOpen() const {
     const QString status = m_sheet.hasPeriod() ? m_sheet.status() : QStringLiteral("open");
-    return status == QLatin1String("open") && !m_saving;
+    return status == QLatin1String("open") && !m_saving && !m_importing;
 }
 
 QString MarksPage::draftKey() const {
@@ -483,6 +496,73 @@ QCoro::Task<void> MarksPage::resolveReview(QString key, bool useDraftValue) {
     persistDraftLater();
 }
 
+QCoro::Task<void> MarksPage::importMarks() {
+    if (m_importing || m_saving || !m_sheet.hasPeriod())
+        co_return;
+    QPointer<MarksPage> self(this);
+    m_importing = true;
+    refresh();
+    try {
+        const std::optional<TabularRows> rows = co_await pickImportRows(this);
+        if (self && rows) {
+            const QList<TabularRecord> records =
+                TabularImport::records(*rows, mark_import::columns(), mark_import::columns());
+            const QList<std::pair<QString, QString>> cells = mark_import::cells(records, m_sheet);
+            const QString periodId = m_sheet.periodId();
+            const QString preview =
+                QStringLiteral("These marks replace the shown learners’ entries in your local "
+                               "draft. Blank values become missing marks. Nothing is sent until "
+                               "Save marks.");
+            const bool confirmed = co_await confirmImport(this, records, preview);
+            if (self && confirmed && m_sheet.periodId() == periodId) {
+                for (const auto& [key, text] : cells)
+                    m_sheet.edit(key, text);
+                if (m_grid)
+                    m_grid->refreshTexts();
+                refresh();
+                co_await persistDraft();
+            }
+        }
+    } catch (...) {
+        if (self)
+            fail(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_importing = false;
+    refresh();
+}
+
+void MarksPage::openSbaRegister() {
+    if (!m_sheet.hasPeriod() || m_saving || m_loadingPeriod || m_sbaPage)
+        return;
+    if (!m_sheet.unsavedKeys().isEmpty() || !m_sheet.reviewEntries().isEmpty()) {
+        message(QStringLiteral(
+            "Save and resolve your Mark Entry changes before opening the SBA register."));
+        return;
+    }
+    const QJsonObject period = m_sheet.period();
+    QStringList names;
+    for (const char* embedded : {"classes", "subjects", "terms"})
+        names.append(
+            textOf(period.value(QLatin1String(embedded)).toObject(), QStringLiteral("name")));
+    const QString periodId = m_sheet.periodId();
+    m_sbaPage = new SbaActivityPage(periodId, names.join(QStringLiteral(" · ")));
+    m_pages->addWidget(m_sbaPage);
+    connect(m_sbaPage, &SbaActivityPage::closed, this, [this, periodId] {
+        if (m_sbaPage) {
+            m_pages->removeWidget(m_sbaPage);
+            m_sbaPage->deleteLater();
+            m_sbaPage = nullptr;
+        }
+        refresh();
+        // Marks the register transferred reach mark entry only through the backend.
+        if (m_sheet.hasPeriod() && m_sheet.periodId() == periodId)
+            openPeriod(m_sheet.period());
+    });
+    refresh();
+}
+
 void MarksPage::cellEdited(const QString& key, const QString& text) {
     m_sheet.edit(key, text);
     m_statusText = QStringLiteral("Unsaved marks — saving a device draft…");
@@ -664,15 +744,21 @@ void MarksPage::showReview() {
 }
 
 void MarksPage::refresh() {
-    m_pages->setCurrentIndex(m_loading ? 0 : 1);
+    if (m_sbaPage)
+        m_pages->setCurrentWidget(m_sbaPage);
+    else
+        m_pages->setCurrentIndex(m_loading ? 0 : 1);
+    m_titleBar->setVisible(!m_sbaPage);
     const bool open = entryOpen();
     const bool hasPeriod = m_sheet.hasPeriod();
+    m_sbaButton->setEnabled(hasPeriod && !m_saving && !m_loadingPeriod);
+    m_importButton->setEnabled(hasPeriod && open && !m_loadingPeriod);
     m_status->setText(m_statusText);
     m_saveButton->setText(m_saving ? QStringLiteral("Saving…") : QStringLiteral("Save marks"));
     m_saveButton->setEnabled(hasPeriod && open && !m_sheet.unsavedKeys().isEmpty());
     m_submitButton->setVisible(hasPeriod && open);
     m_submitButton->setEnabled(m_sheet.complete());
-    const bool choosing = !m_loadingPeriod && !m_saving;
+    const bool choosing = !m_loadingPeriod && !m_saving && !m_importing;
     m_assignmentChoice->setEnabled(choosing);
     m_periodChoice->setEnabled(choosing);
     m_periodLabel->setVisible(!m_periods.isEmpty());

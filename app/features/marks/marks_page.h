@@ -23,6 +23,7 @@ namespace velmora::app {
 
 class MarksGrid;
 class MarksPeriodSummary;
+class SbaActivityPage;
 
 // Mark entry: the teacher picks a teaching scope and one of its assessment periods, types raw
 // marks against each component, and saves them to the school or submits the period. Typed marks
@@ -60,6 +61,10 @@ private:
     QCoro::Task<void> saveAll();
     QCoro::Task<void> submit();
     QCoro::Task<void> resolveReview(QString key, bool useDraftValue);
+    // Fills cells of the open period from a spreadsheet, as unsaved marks and into the draft.
+    QCoro::Task<void> importMarks();
+    // Shows the period's SBA activity register over the page; the period opens again after.
+    void openSbaRegister();
     void cellEdited(const QString& key, const QString& text);
     void message(const QString& text);
     void fail(const std::exception_ptr& error);
@@ -83,11 +88,15 @@ private:
     bool m_loading = true;
     bool m_loadingPeriod = false;
     bool m_saving = false;
+    bool m_importing = false;
     bool m_closing = false;
     QTimer m_draftTimer;
     SerialTasks m_draftWrites;
 
     QStackedWidget* m_pages;
+    QWidget* m_titleBar;
+    QPushButton* m_sbaButton;
+    QPushButton* m_importButton;
     QPushButton* m_saveButton;
     QPushButton* m_submitButton;
     QLabel* m_status;
@@ -99,6 +108,7 @@ private:
     QVBoxLayout* m_bodyHolder;
     QPointer<MarksGrid> m_grid;
     QPointer<MarksPeriodSummary> m_summary;
+    QPointer<SbaActivityPage> m_sbaPage;
     QPointer<QWidget> m_watchedWindow;
 };
 

@@ -2,6 +2,7 @@
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
 #include "app/core/services/exam_service.h"
+#include "app/core/services/sba_register_service.h"
 #include "app/core/services/school_service.h"
 #include "app/features/landing/landing_page.h"
 #include "app/shell/app_shell.h"
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -581,6 +584,39 @@ TEST_F(Screenshots, SettingsAndAdministration) {
     shoot(frame, QStringLiteral("setup-checklist-closed"));
     clickText(&frame, QStringLiteral("Your school setup"));
     shoot(frame, QStringLiteral("setup-checklist-open"));
+}
+
+TEST_F(Screenshots, SbaActivityRegister) {
+    const MarksSchool hill = MarksSchool::create(
+        {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"), QStringLiteral("Esi Owusu")},
+        QStringLiteral("Hill View Basic School"));
+    const QString period = hill.addPeriod(hill.termId);
+    app::SbaRegisterService service(*hill.teacher.client);
+    const QJsonObject homework{{QStringLiteral("title"), QStringLiteral("Homework 1")},
+                               {QStringLiteral("kind"), QStringLiteral("assignment")},
+                               {QStringLiteral("max_score"), 20}};
+    const QJsonObject reply = runTask(service.change(period, QStringLiteral("add"), homework, 1));
+    const QJsonValue activity = reply.value(QStringLiteral("activities"))
+                                    .toArray()
+                                    .first()
+                                    .toObject()
+                                    .value(QStringLiteral("id"));
+    const QJsonArray rows{QJsonObject{{QStringLiteral("student_id"), hill.learnerIds.at(0)},
+                                      {QStringLiteral("score"), 17.5}},
+                          QJsonObject{{QStringLiteral("student_id"), hill.learnerIds.at(1)},
+                                      {QStringLiteral("score"), 12}}};
+    const QJsonObject scores{{QStringLiteral("activity_id"), activity},
+                             {QStringLiteral("rows"), rows}};
+    runTask(service.change(period, QStringLiteral("save_scores"), scores, 2));
+    AppWindow window(1280, 900);
+    window.signInAs(hill.teacher);
+    window.open(QStringLiteral("/marks?period=") + period);
+    waitUntil([&] { return showsText(window.page(), QStringLiteral("Learner marks")); });
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("SBA activity register")));
+    waitUntil([&] { return showsText(window.page(), QStringLiteral("Homework 1 /20")); });
+    shoot(window, QStringLiteral("sba-register-wide"));
+    window.resize(760, 900);
+    shoot(window, QStringLiteral("sba-register-narrow"));
 }
 
 } // namespace
