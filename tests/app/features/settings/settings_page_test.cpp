@@ -135,7 +135,7 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     ASSERT_TRUE(shows("Choose logo")) << "the saved removal leaves nothing to remove";
     EXPECT_TRUE(waitUntil(
         [&] { return schoolRow(hill.school.id).value("logo_url").toString().isEmpty(); }));
-    EXPECT_TRUE(storedLogos(hill.school.id).isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return storedLogos(hill.school.id).isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return shellLogo(window).isEmpty(); }));
 
     // A year with its three terms.
