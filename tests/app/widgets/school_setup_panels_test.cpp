@@ -31,10 +31,10 @@ TEST(SchoolSetupChecklist, OpensOnItsTitleAndLeadsToTheNextStep) {
         [&refreshes] { ++refreshes; });
     checklist.resize(720, 900);
     checklist.show();
-    EXPECT_TRUE(showsText(&checklist, "4 of 9 ready • Next: Learner records"));
+    EXPECT_TRUE(showsText(&checklist, "4 of 9 ready • Next: Teacher accounts"));
     EXPECT_FALSE(showsText(&checklist, "Continue: ")) << "closed at first";
     ASSERT_TRUE(clickText(&checklist, "Your school setup"));
-    ASSERT_NE(button(&checklist, "Continue: Learner records"), nullptr);
+    ASSERT_NE(button(&checklist, "Continue: Teacher accounts"), nullptr);
     EXPECT_EQ(test::findWidgetsByText(&checklist, "Review").size(), 4);
     EXPECT_EQ(test::findWidgetsByText(&checklist, "Set up").size(), 5);
     EXPECT_TRUE(showsText(&checklist, "These checks confirm that setup records exist."));

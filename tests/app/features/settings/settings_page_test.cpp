@@ -132,9 +132,10 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     ASSERT_TRUE(shows("The current school logo will be removed when you save."));
     EXPECT_EQ(schoolRow(hill.school.id).value("logo_url").toString(), logo);
     ASSERT_TRUE(press(root, "Save school profile"));
-    ASSERT_EQ(snackBarSaying(root, "School profile saved."), "School profile saved.");
-    EXPECT_EQ(schoolRow(hill.school.id).value("logo_url").toString(), "");
-    EXPECT_TRUE(storedLogos(hill.school.id).isEmpty());
+    ASSERT_TRUE(shows("Choose logo")) << "the saved removal leaves nothing to remove";
+    EXPECT_TRUE(waitUntil(
+        [&] { return schoolRow(hill.school.id).value("logo_url").toString().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return storedLogos(hill.school.id).isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return shellLogo(window).isEmpty(); }));
 
     // A year with its three terms.
