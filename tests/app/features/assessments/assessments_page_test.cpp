@@ -64,11 +64,19 @@ QString snackBarText(QWidget* page, const QString& expected) {
     return said;
 }
 
-// The text drawn right after the first text equal to label: a count card's number.
-QString drawnAfter(QWidget* page, const QString& label) {
+// The four count cards as drawn in a row: their labels, then their numbers.
+QStringList counts(QWidget* page) {
     const QStringList texts = drawnTexts(page);
-    const qsizetype at = texts.indexOf(label);
-    return at < 0 || at + 1 >= texts.size() ? QString() : texts.at(at + 1);
+    const qsizetype at = texts.indexOf(QStringLiteral("Assessment periods"));
+    return at < 0 ? QStringList() : texts.mid(at, 8);
+}
+
+QStringList countsOf(const char* periods, const char* open, const char* submitted,
+                     const char* assignments) {
+    return {QStringLiteral("Assessment periods"), QStringLiteral("Open"),
+            QStringLiteral("Submitted"),          QStringLiteral("Teaching assignments"),
+            QString::fromUtf8(periods),           QString::fromUtf8(open),
+            QString::fromUtf8(submitted),         QString::fromUtf8(assignments)};
 }
 
 // Waits until the page shows its list again after a load.
@@ -101,10 +109,7 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
     QWidget* page = openAs(hill.school.admin);
     EXPECT_TRUE(showsText(page, QStringLiteral("Build curriculum-aligned assessments, then enter "
                                                "marks and publish results.")));
-    EXPECT_EQ(drawnAfter(page, QStringLiteral("Assessment periods")), QStringLiteral("1"));
-    EXPECT_EQ(drawnAfter(page, QStringLiteral("Open")), QStringLiteral("1"));
-    EXPECT_EQ(drawnAfter(page, QStringLiteral("Submitted")), QStringLiteral("0"));
-    EXPECT_EQ(drawnAfter(page, QStringLiteral("Teaching assignments")), QStringLiteral("1"));
+    EXPECT_EQ(counts(page), countsOf("1", "1", "0", "1"));
     EXPECT_TRUE(showsText(page, QStringLiteral("Term 1 · 2026/2027 · Key Phase 4 · B7–B9")));
 
     // A preview that is not confirmed changes nothing.
@@ -141,7 +146,7 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
     ASSERT_TRUE(listed(window, scienceCard));
     EXPECT_EQ(periodsOfTerm(hill.termId), 2);
     page = window.page();
-    EXPECT_EQ(drawnAfter(page, QStringLiteral("Assessment periods")), QStringLiteral("2"));
+    EXPECT_EQ(counts(page), countsOf("2", "2", "0", "1"));
 
     // Again: nothing is missing and nothing new is made.
     ASSERT_TRUE(press(page, QStringLiteral("Prepare term assessments")));
@@ -337,7 +342,7 @@ TEST_F(AssessmentsPageTest, PeriodsLeadToMarksResultsAndTheQuestionGenerator) {
     EXPECT_FALSE(showsText(page, scienceCard));
     EXPECT_EQ(buttonShowing(page, QStringLiteral("Prepare term assessments")), nullptr);
     EXPECT_EQ(buttonShowing(page, QStringLiteral("Create assessment")), nullptr);
-    EXPECT_EQ(drawnAfter(page, QStringLiteral("Assessment periods")), QStringLiteral("1"));
+    EXPECT_EQ(counts(page), countsOf("1", "1", "0", "1"));
 
     struct Case {
         const char* button;
