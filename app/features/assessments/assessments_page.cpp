@@ -14,6 +14,7 @@
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/dialog_base.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/loading_view.h"
@@ -306,10 +307,10 @@ QWidget* AssessmentsPage::header() {
                        "results."),
         theme::TextRole::Lead, theme::Tone::Secondary));
 
+    // The buttons wrap onto further lines on a narrow page.
     auto* buttons = new QWidget;
-    auto* buttonRow = new QHBoxLayout(buttons);
+    auto* buttonRow = new FlowLayout(buttons, 8);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
     QToolButton* refresh = parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
                                              theme::Tone::Accent);
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
