@@ -174,6 +174,20 @@ QCoro::Task<QJsonArray> AssessmentService::terms(QString academicYearId) {
         .execute();
 }
 
+QCoro::Task<QJsonArray> AssessmentService::schoolPeriods() {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return QJsonArray();
+    co_return co_await client.from(QStringLiteral("assessment_periods"))
+        .select(QStringLiteral("id,status,term_id,class_id,subject_id,scheme_id,terms(name,"
+                               "academic_year_id,academic_years(name)),classes(name,level),"
+                               "subjects(name,code),assessment_schemes(name,phase)"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("term_id"), false)
+        .execute();
+}
+
 QCoro::Task<QJsonArray> AssessmentService::periodsForAssignment(QString classId, QString subjectId,
                                                                 QString academicYearId) {
     BackendClient& client = m_client;
@@ -326,6 +340,14 @@ QCoro::Task<QJsonArray> AssessmentService::coreCompetences() {
         .eq(QStringLiteral("active"), true)
         .order(QStringLiteral("code"), false)
         .execute();
+}
+
+QCoro::Task<std::optional<QJsonObject>> AssessmentService::curriculumFramework(int level) {
+    co_return co_await m_client.from(QStringLiteral("nacca_curriculum_frameworks"))
+        .select(QStringLiteral("id,code,name,phase_name,source_url"))
+        .lte(QStringLiteral("min_level"), level)
+        .gte(QStringLiteral("max_level"), level)
+        .maybeSingle();
 }
 
 QCoro::Task<QJsonObject>

@@ -49,6 +49,9 @@ public:
     QCoro::Task<QJsonArray> allAssignments();
     QCoro::Task<QJsonArray> schemes();
     QCoro::Task<QJsonArray> terms(QString academicYearId);
+    // Every period of the school with its term and year, class, subject and scheme, the periods
+    // of a term together; empty without a school.
+    QCoro::Task<QJsonArray> schoolPeriods();
     QCoro::Task<QJsonArray> periodsForAssignment(QString classId, QString subjectId,
                                                  QString academicYearId);
     // The period of the school with its scheme's components under "assessment_components", or
@@ -71,6 +74,9 @@ public:
 
     QCoro::Task<QJsonArray> blueprintsForPeriod(QString periodId);
     QCoro::Task<QJsonArray> coreCompetences();
+    // The curriculum framework (id, code, name, phase_name, source_url) whose class levels hold
+    // level, or none.
+    QCoro::Task<std::optional<QJsonObject>> curriculumFramework(int level);
     // Replaces the period's blueprint and all of its coverage rows at once, numbered 1..n in
     // the order given; answers the stored blueprint with its framework and rows.
     QCoro::Task<QJsonObject> saveBlueprint(QString periodId, BlueprintDetails details,

@@ -1,8 +1,401 @@
 #include "app/features/assessments/assessments_page.h"
 
+#include "app/core/routing/paths.h"
+#include "app/core/services/assessment_service.h"
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/school_service.h"
+#include "app/features/assessments/assessments_rules.h"
+#include "app/features/assessments/assessments_views.h"
+#include "app/features/assessments/blueprint_dialog.h"
+#include "app/features/assessments/create_period_dialog.h"
+#include "app/features/assessments/prepare_term_dialog.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/column_grid_layout.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/flow_layout.h"
+#include "app/widgets/form_fields.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/loading_view.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
+#include "app/widgets/page_title.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/router/router.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
 
+namespace rules = assessments_rules;
+
+namespace {
+
+QString textOf(const QJsonObject& row, const char* key) {
+    return row.value(QString::fromLatin1(key)).toString();
+}
+
+bool isAdministrator(const std::optional<QJsonObject>& profile) {
+    const QString role = profile ? textOf(*profile, "role") : QString();
+    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
+}
+
+// Awaits every read, also after one failed, and then passes on the first failure.
+template <typename T>
+QCoro::Task<void> collect(QCoro::Task<T> read, T& into, std::exception_ptr& failure) {
+    try {
+        into = co_await std::move(read);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+}
+
+} // namespace
+
 AssessmentsPage::AssessmentsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent)
+    , m_stack(new QStackedWidget(this))
+    , m_scroll(new QScrollArea) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stack->addWidget(loadingView());
+    m_stack->addWidget(m_scroll);
+    load();
+}
+
+// A failed load keeps every list as it was and says why.
+QCoro::Task<void> AssessmentsPage::load() {
+    const LatestRequest::Ticket ticket = m_loads.next();
+    m_loading = true;
+    render();
+    try {
+        AssessmentService assessments;
+        SchoolService school;
+        const std::optional<QJsonObject> profile = co_await assessments.profile();
+        const bool admin = isAdministrator(profile);
+        QJsonArray schemes;
+        QJsonArray assignments;
+        QJsonArray years;
+        std::exception_ptr failure;
+        // The three reads run side by side.
+        QCoro::Task<void> schemeRead = collect(assessments.schemes(), schemes, failure);
+        QCoro::Task<void> assignmentRead =
+            collect(admin ? assessments.allAssignments() : assessments.teacherAssignments(),
+                    assignments, failure);
+        QCoro::Task<void> yearRead = collect(school.currentYears(), years, failure);
+        co_await std::move(schemeRead);
+        co_await std::move(assignmentRead);
+        co_await std::move(yearRead);
+        if (failure)
+            std::rethrow_exception(failure);
+        QJsonArray periods = co_await assessments.schoolPeriods();
+        if (!admin)
+            periods = rules::periodsInScopes(periods, assignments);
+        if (!ticket.isLatest())
+            co_return;
+        m_schemes = schemes;
+        m_assignments = assignments;
+        m_years = years;
+        m_periods = periods;
+        m_admin = admin;
+        m_year = rules::settledYear(years, m_year);
+    } catch (const std::exception& error) {
+        if (!ticket.isLatest())
+            co_return;
+        SnackBar::show(this, FriendlyError::message(error));
+    }
+    m_loading = false;
+    render();
+}
+
+QCoro::Task<void> AssessmentsPage::createPeriod() {
+    if (!m_admin || m_preparing)
+        co_return;
+    if (m_years.isEmpty() || m_assignments.isEmpty()) {
+        SnackBar::show(this,
+                       QStringLiteral("Set up an academic year and teacher assignment first."));
+        co_return;
+    }
+    QPointer<AssessmentsPage> self(this);
+    const QString year = textOf(m_assignments.first().toObject(), "academic_year_id");
+    QJsonArray terms;
+    try {
+        if (!year.isEmpty()) {
+            AssessmentService service;
+            terms = co_await service.terms(year);
+        }
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    QPointer<CreatePeriodDialog> dialog = new CreatePeriodDialog(
+        this, m_assignments, m_schemes, terms, rules::preferredScheme(m_schemes));
+    const int answer = co_await dialog->run();
+    if (!self || !dialog || answer != QDialog::Accepted)
+        co_return;
+    const PeriodChoice choice = dialog->choice();
+    PageAction create = [choice]() -> QCoro::Task<void> {
+        AssessmentService service;
+        co_await service.createPeriod(choice.assignmentId, choice.schemeId, choice.termId);
+    };
+    if (co_await submit(this, snackBarFeedback(this), std::move(create))) {
+        SnackBar::show(this, QStringLiteral("Assessment period created."));
+        co_await load();
+    }
+}
+
+QCoro::Task<void> AssessmentsPage::prepareTerm() {
+    if (m_preparing || !m_admin)
+        co_return;
+    if (!m_year) {
+        SnackBar::show(this, QStringLiteral("Set up and select an academic year first."));
+        co_return;
+    }
+    QPointer<AssessmentsPage> self(this);
+    const QString year = *m_year;
+    setPreparing(true);
+    try {
+        AssessmentService service;
+        const QJsonArray terms = co_await service.terms(year);
+        if (!self)
+            co_return;
+        if (terms.isEmpty()) {
+            SnackBar::show(this, QStringLiteral("Add the academic terms for this year first."));
+        } else {
+            QPointer<PrepareTermDialog> dialog = new PrepareTermDialog(this, terms, m_schemes);
+            const int answer = co_await dialog->run();
+            if (self && dialog && answer == QDialog::Accepted) {
+                const QString term = dialog->termId();
+                const std::optional<QString> scheme = dialog->schemeId();
+                const QJsonObject preview =
+                    co_await service.prepareTermAssessments(scheme, term, true);
+                if (!self)
+                    co_return;
+                const bool confirmed = co_await DialogBase::ask(
+                    this, QStringLiteral("Confirm term preparation"),
+                    rules::previewQuestion(preview), QStringLiteral("Prepare"));
+                if (self && confirmed) {
+                    const QJsonObject run =
+                        co_await service.prepareTermAssessments(scheme, term, false);
+                    if (!self)
+                        co_return;
+                    SnackBar::show(this, rules::preparedMessage(run));
+                    co_await load();
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(error));
+    }
+    if (self)
+        setPreparing(false);
+}
+
+// The framework of the period's class level, the core competences and the stored blueprint are
+// read before the dialog opens; a failed read opens nothing and says why.
+QCoro::Task<void> AssessmentsPage::openBlueprint(QJsonObject period) {
+    QPointer<AssessmentsPage> self(this);
+    std::optional<QJsonObject> framework;
+    QJsonArray competences;
+    QJsonArray blueprints;
+    try {
+        AssessmentService service;
+        framework = co_await service.curriculumFramework(rules::classLevel(period));
+        if (framework) {
+            competences = co_await service.coreCompetences();
+            blueprints = co_await service.blueprintsForPeriod(textOf(period, "id"));
+        }
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(error));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!framework) {
+        SnackBar::show(this,
+                       QStringLiteral("Run the NaCCA assessment migration in Supabase first."));
+        co_return;
+    }
+    const std::optional<QJsonObject> stored =
+        blueprints.isEmpty() ? std::nullopt
+                             : std::optional<QJsonObject>(blueprints.first().toObject());
+    QPointer<BlueprintDialog> dialog =
+        new BlueprintDialog(this, period, *framework, competences, stored);
+    const int answer = co_await dialog->run();
+    if (self && answer == QDialog::Accepted)
+        SnackBar::show(this, QStringLiteral("NaCCA assessment blueprint saved."));
+}
+
+void AssessmentsPage::go(const QString& path, const QString& periodId) {
+    router::Router* router = router::Router::of(this);
+    if (!router)
+        return;
+    if (periodId.isEmpty())
+        router->go(router::Location(path));
+    else
+        router->go(router::Location(path, {{QStringLiteral("period"), periodId}}));
+}
+
+void AssessmentsPage::setPreparing(bool preparing) {
+    m_preparing = preparing;
+    if (m_prepare) {
+        m_prepare->setText(preparing ? QStringLiteral("Preparing…")
+                                     : QStringLiteral("Prepare term assessments"));
+        m_prepare->setEnabled(!preparing);
+    }
+    if (m_create)
+        m_create->setEnabled(!preparing);
+}
+
+void AssessmentsPage::render() {
+    m_prepare = m_create = nullptr;
+    if (m_loading) {
+        m_stack->setCurrentIndex(0);
+        return;
+    }
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addWidget(header());
+    layout->addWidget(counts());
+    layout->addWidget(assessments_views::curriculumCard());
+    layout->addWidget(periodList());
+    layout->addStretch(1);
+    // The old content may hold the button whose click led here.
+    if (QWidget* previous = m_scroll->takeWidget())
+        previous->deleteLater();
+    m_scroll->setWidget(column);
+    m_stack->setCurrentIndex(1);
+    setPreparing(m_preparing);
+    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+QWidget* AssessmentsPage::header() {
+    auto* titles = new QWidget;
+    auto* titleLayout = new QVBoxLayout(titles);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(6);
+    titleLayout->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
+    titleLayout->addWidget(theme::label(
+        QStringLiteral("Build curriculum-aligned assessments, then enter marks and publish "
+                       "results."),
+        theme::TextRole::Lead, theme::Tone::Secondary));
+
+    // The buttons wrap onto further lines on a narrow page.
+    auto* buttons = new QWidget;
+    auto* buttonRow = new FlowLayout(buttons, 8);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    QToolButton* refresh = parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
+                                             theme::Tone::Accent);
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
+    buttonRow->addWidget(refresh);
+    QPushButton* generator =
+        theme::button(QStringLiteral("Question generator"), theme::ButtonStyle::Outlined);
+    connect(generator, &QPushButton::clicked, this,
+            [this] { go(QString(paths::aiQuestionGenerator)); });
+    buttonRow->addWidget(generator);
+    if (m_admin) {
+        m_prepare =
+            theme::button(QStringLiteral("Prepare term assessments"), theme::ButtonStyle::Outlined);
+        m_create = theme::button(QStringLiteral("Create assessment"));
+        connect(m_prepare, &QPushButton::clicked, this, [this] { prepareTerm(); });
+        connect(m_create, &QPushButton::clicked, this, [this] { createPeriod(); });
+        buttonRow->addWidget(m_prepare);
+        buttonRow->addWidget(m_create);
+    }
+    return new AdaptiveRow({titles, buttons}, headerWidth);
+}
+
+QWidget* AssessmentsPage::counts() {
+    auto* grid = new QWidget;
+    auto* layout = new ColumnGridLayout(ColumnGridLayout::thresholds({{901, 4}, {601, 2}}), 12);
+    grid->setLayout(layout);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(assessments_views::countCard(QStringLiteral("Assessment periods"),
+                                                   static_cast<int>(m_periods.size()),
+                                                   QStringLiteral("assignment")));
+    layout->addWidget(assessments_views::countCard(
+        QStringLiteral("Open"), rules::countWithStatus(m_periods, QStringLiteral("open")),
+        QStringLiteral("edit_note")));
+    layout->addWidget(assessments_views::countCard(
+        QStringLiteral("Submitted"), rules::countWithStatus(m_periods, QStringLiteral("submitted")),
+        QStringLiteral("task_alt")));
+    layout->addWidget(assessments_views::countCard(QStringLiteral("Teaching assignments"),
+                                                   static_cast<int>(m_assignments.size()),
+                                                   QStringLiteral("school")));
+    return grid;
+}
+
+QWidget* AssessmentsPage::periodList() {
+    auto* inner = new QWidget;
+    auto* layout = new QVBoxLayout(inner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    QList<QWidget*> headParts{parts::heading(
+        QStringLiteral("Assessment periods"),
+        QStringLiteral(
+            "Each period is tied to class, subject, term and a NaCCA-aligned blueprint."),
+        theme::TextRole::Heading)};
+    if (!m_years.isEmpty()) {
+        auto* years = new QComboBox;
+        for (const QJsonValue& value : m_years) {
+            const QJsonObject year = value.toObject();
+            years->addItem(textOf(year, "name"), textOf(year, "id"));
+        }
+        years->setCurrentIndex(m_year ? years->findData(*m_year) : -1);
+        connect(years, &QComboBox::activated, this, [this, years](int index) {
+            m_year = years->itemData(index).toString();
+            render();
+        });
+        auto* yearField = captioned(QStringLiteral("Academic year"), years);
+        yearField->setMinimumWidth(200);
+        headParts.append(yearField);
+    }
+    layout->addWidget(new AdaptiveRow(headParts, 640));
+    layout->addWidget(parts::divider());
+
+    const QJsonArray visible = rules::periodsOfYear(m_periods, m_year);
+    if (visible.isEmpty())
+        layout->addWidget(theme::label(
+            QStringLiteral("No assessment periods yet. Create one from a teaching assignment."),
+            theme::TextRole::Body, theme::Tone::Secondary));
+    for (const QJsonValue& value : visible) {
+        const QJsonObject period = value.toObject();
+        const QString id = textOf(period, "id");
+        layout->addWidget(assessments_views::periodCard(
+            period, {[this, period] { openBlueprint(period); },
+                     [this, id] { go(QString(paths::marks), id); },
+                     [this, id] { go(QString(paths::results), id); }}));
+    }
+    return new GlassCard(inner,
+                         GlassCardOptions{QMargins(18, 18, 18, 18), std::nullopt, false, {}});
+}
 
 } // namespace velmora::app

@@ -619,5 +619,41 @@ TEST_F(Screenshots, SbaActivityRegister) {
     shoot(window, QStringLiteral("sba-register-narrow"));
 }
 
+TEST_F(Screenshots, AssessmentsPage) {
+    const MarksSchool hill = MarksSchool::create({}, QStringLiteral("Hill View Basic School"));
+    hill.addPeriod(hill.termId);
+    hill.addPeriod(hill.secondTermId);
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/assessments")), QStringLiteral("/assessments"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Mathematics · Basic 7 Gold")));
+    shoot(window, QStringLiteral("assessments-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("assessments-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("assessments-narrow"));
+    window.resize(1280, 900);
+
+    ASSERT_TRUE(clickNear(window.page(), QStringLiteral("Term 1 · 2026/2027 · Key Phase 4 · B7–B9"),
+                          QStringLiteral("NaCCA blueprint")));
+    QWidget* blueprint = shownDialog(&window.window);
+    ASSERT_TRUE(showsSoon(blueprint, QStringLiteral("Curriculum coverage")));
+    ASSERT_TRUE(clickText(blueprint, QStringLiteral("Add coverage")));
+    QWidget* coverage = shownDialog(&window.window);
+    ASSERT_TRUE(showsSoon(coverage, QStringLiteral("Add curriculum coverage")));
+    typeInto(coverage, QStringLiteral("Strand"), QStringLiteral("Number"));
+    typeInto(coverage, QStringLiteral("Content standard code"), QStringLiteral("B7.1.2"));
+    clickText(coverage, QStringLiteral("CP · Critical Thinking and Problem Solving"));
+    shoot(window, QStringLiteral("assessments-coverage-dialog"));
+    ASSERT_TRUE(clickText(coverage, QStringLiteral("Save coverage")));
+    ASSERT_TRUE(showsSoon(blueprint, QStringLiteral("B7.1.2")));
+    shoot(window, QStringLiteral("assessments-blueprint-dialog"));
+    ASSERT_TRUE(clickText(blueprint, QStringLiteral("Cancel")));
+
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Create assessment")));
+    ASSERT_TRUE(showsSoon(shownDialog(&window.window), QStringLiteral("Create period")));
+    shoot(window, QStringLiteral("assessments-create-dialog"));
+}
+
 } // namespace
 } // namespace velmora::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/core/state/latest_request.h"
+#include "app/widgets/dialog_base.h"
+
+#include <QJsonArray>
+#include <optional>
+
+class QComboBox;
+
+namespace velmora::app {
+
+// What the create dialog gives back: the chosen teaching assignment, term and scheme.
+struct PeriodChoice {
+    QString assignmentId;
+    QString termId;
+    QString schemeId;
+};
+
+// "Create assessment period": a teaching assignment, a term of its academic year and a scheme.
+// Choosing another assignment reads its year's terms. It closes with a choice only when all three
+// are chosen.
+class CreatePeriodDialog : public DialogBase {
+    Q_OBJECT
+public:
+    CreatePeriodDialog(QWidget* parent, const QJsonArray& assignments, const QJsonArray& schemes,
+                       const QJsonArray& terms, const std::optional<QString>& scheme);
+
+    PeriodChoice choice() const;
+
+private:
+    QCoro::Task<void> readTerms(int assignmentIndex);
+
+    QJsonArray m_assignments;
+    QComboBox* m_assignment;
+    QComboBox* m_term;
+    QComboBox* m_scheme;
+    LatestRequest m_termReads;
+};
+
+} // namespace velmora::app
