@@ -342,14 +342,10 @@ void drawSubjects(CardPainter& card, const QRectF& area, const QJsonArray& subje
             body);
         top += tableRowHeight;
     }
-    // The grid around and between every cell.
-    card.painter().setPen(QPen(card.primary(), 1.2));
-    card.painter().setBrush(Qt::NoBrush);
-    card.painter().drawRect(area);
-    card.rule(QPointF(area.left(), area.top() + tableHeaderHeight),
-              QPointF(area.right(), area.top() + tableHeaderHeight), 1.2, card.primary());
-    for (qsizetype line = 1; line < subjects.size(); ++line) {
-        const qreal y = area.top() + tableHeaderHeight + line * tableRowHeight;
+    // The grid around and between every cell; the card's frame is its left and right edge.
+    for (qsizetype line = -1; line <= subjects.size(); ++line) {
+        const qreal y =
+            line < 0 ? area.top() : area.top() + tableHeaderHeight + line * tableRowHeight;
         card.rule(QPointF(area.left(), y), QPointF(area.right(), y), 1.2, card.primary());
     }
     qreal x = area.left();

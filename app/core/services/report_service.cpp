@@ -34,6 +34,22 @@ QString nameOf(const QJsonObject& row, const QString& embedded, const QString& c
     return rowOf(row, embedded).value(column).toString();
 }
 
+// The rows by the name in their embedded row, in code-unit order (lower-cased first when case
+// does not count); a missing name counts as empty text.
+std::vector<QJsonObject> sortedByName(const QJsonArray& rows, const QString& embedded,
+                                      const QString& column, Qt::CaseSensitivity sensitivity) {
+    const auto name = [&](const QJsonObject& row) {
+        const QString text = nameOf(row, embedded, column);
+        return sensitivity == Qt::CaseInsensitive ? text.toLower() : text;
+    };
+    std::vector<QJsonObject> sorted;
+    for (const QJsonValue& row : rows)
+        sorted.push_back(row.toObject());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QJsonObject& a, const QJsonObject& b) { return name(a) < name(b); });
+    return sorted;
+}
+
 // The approved totals of the class's learners: their sum and how many results make it. Sums are
 // kept in millionths so that equal totals compare equal whatever the order of their parts.
 struct Standing {
@@ -104,15 +120,9 @@ QCoro::Task<QJsonArray> ReportService::studentsForTerm(QString termId) {
             .eq(key("academic_year_id"), term.value(key("academic_year_id")).toString())
             .order(key("student_id"), false)
             .execute();
-    std::vector<QJsonObject> sorted;
-    for (const QJsonValue& row : rows)
-        sorted.push_back(row.toObject());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return nameOf(a, key("students"), key("full_name")).toLower() <
-               nameOf(b, key("students"), key("full_name")).toLower();
-    });
     QJsonArray ordered;
-    for (const QJsonObject& row : sorted)
+    for (const QJsonObject& row :
+         sortedByName(rows, key("students"), key("full_name"), Qt::CaseInsensitive))
         ordered.append(row);
     co_return ordered;
 }
@@ -158,14 +168,8 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
             .eq(key("class_id"), classId)
             .eq(key("active"), true)
             .execute();
-    std::vector<QJsonObject> classSubjects;
-    for (const QJsonValue& row : classSubjectRows)
-        classSubjects.push_back(row.toObject());
-    std::stable_sort(classSubjects.begin(), classSubjects.end(),
-                     [](const QJsonObject& a, const QJsonObject& b) {
-                         return nameOf(a, key("subjects"), key("name")) <
-                                nameOf(b, key("subjects"), key("name"));
-                     });
+    const std::vector<QJsonObject> classSubjects =
+        sortedByName(classSubjectRows, key("subjects"), key("name"), Qt::CaseSensitive);
     const auto subjectIdOf = [](const QJsonObject& classSubject) {
         const QJsonValue embedded = rowOf(classSubject, key("subjects")).value(key("id"));
         return embedded.isString() ? embedded.toString()

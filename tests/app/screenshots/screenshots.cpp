@@ -4,6 +4,7 @@
 #include "app/core/services/exam_service.h"
 #include "app/core/services/school_service.h"
 #include "app/features/landing/landing_page.h"
+#include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
@@ -32,6 +33,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -448,6 +450,31 @@ TEST_F(Screenshots, StaffHr) {
     ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
     ASSERT_TRUE(page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
     shoot(page.window(), QStringLiteral("staff-review-leave"));
+}
+
+TEST_F(Screenshots, ReportStyleSettings) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    AppWindow session;
+    session.signInAs(hill.school.admin);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(new app::ReportStyleSettings);
+    layout->addStretch(1);
+    window.resize(1000, 760);
+    window.show();
+    ASSERT_TRUE(clickText(&window, QStringLiteral("Report-card colours and fields")));
+    ASSERT_TRUE(showsSoon(&window, QStringLiteral("Colour palette")));
+    for (const auto& [width, name] : {std::pair{1000, "wide"}, std::pair{480, "phone"}}) {
+        window.resize(width, 760);
+        shoot(window, QStringLiteral("report-style-") + QString::fromLatin1(name));
+    }
+    window.resize(1000, 760);
+    ASSERT_TRUE(
+        chooseOption(&window, QStringLiteral("Colour palette"), QStringLiteral("Burgundy")));
+    ASSERT_TRUE(press(&window, QStringLiteral("Preview")));
+    ASSERT_TRUE(showsSoon(&window, QStringLiteral("Sample preview — current report layout")));
+    shoot(window, QStringLiteral("report-style-preview"));
 }
 
 } // namespace

@@ -70,12 +70,9 @@ struct ReportSchool {
                 insert(QStringLiteral("INSERT INTO public.subjects (school_id, name, code) "
                                       "VALUES ($1::uuid, $2, upper($2)) RETURNING id"),
                        {school, name});
-            insert(
-                QStringLiteral("INSERT INTO public.class_subjects "
-                               "(school_id, class_id, subject_id, active) "
-                               "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::boolean) RETURNING id"),
-                {school, made.basic7, subject,
-                 name == QLatin1String("Art") ? QStringLiteral("false") : QStringLiteral("true")});
+            insert(QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, "
+                                  "subject_id) VALUES ($1::uuid, $2::uuid, $3::uuid) RETURNING id"),
+                   {school, made.basic7, subject});
             made.periods.insert(
                 name, insert(QStringLiteral(
                                  "INSERT INTO public.assessment_periods "
@@ -85,6 +82,11 @@ struct ReportSchool {
                                  "WHERE school_id = $1::uuid AND kind = 'sba_30_70' RETURNING id"),
                              {school, made.term, made.basic7, subject}));
         }
+        // Art was taught when its period was made; the class no longer takes it.
+        insert(QStringLiteral("UPDATE public.class_subjects SET active = false "
+                              "WHERE class_id = $1::uuid AND subject_id = (SELECT subject_id FROM "
+                              "public.assessment_periods WHERE id = $2::uuid) RETURNING id"),
+               {made.basic7, made.periods.value(QStringLiteral("Art"))});
         return made;
     }
 
@@ -245,7 +247,8 @@ TEST(ReportService, DetailsPublicationAndWhoMayDoWhat) {
     const QString outside = made.school.addStudent(QStringLiteral("Not Enrolled"));
     ReportService admin(*made.school.admin.client);
     ReportService teacher(*made.teacher.client);
-    ReportService signedOut(*signedOutClient());
+    const std::shared_ptr<backend::BackendClient> nobody = signedOutClient();
+    ReportService signedOut(*nobody);
 
     EXPECT_TRUE(runTask(admin.canManage()));
     EXPECT_FALSE(runTask(teacher.canManage()));
@@ -259,8 +262,8 @@ TEST(ReportService, DetailsPublicationAndWhoMayDoWhat) {
     // Publishing first makes the row with only its keys; details saved later keep the time,
     // which is stored as the instant it was, whatever the machine's zone.
     {
-        const FixedClock clock(QDateTime(QDate(2026, 12, 19), QTime(9, 30),
-                                         QTimeZone::fromSecondsAheadOfUtc(2 * 3600)));
+        const FixedClock clock(
+            QDateTime(QDate(2026, 12, 19), QTime(9, 30), Qt::OffsetFromUTC, 2 * 3600));
         runTask(admin.publish(ama, made.term));
     }
     const QJsonObject values{{"conduct", "Polite"}, {"headteacher_remarks", "Well done."}};
