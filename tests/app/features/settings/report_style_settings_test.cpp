@@ -46,8 +46,9 @@ QJsonObject storedPreferences(const TestSchool& school) {
 // The boxes in the order drawn, each with "+" when ticked and "-" when not.
 QStringList ticks(QWidget* root) {
     QStringList shown;
-    for (const QString& label :
-         {"Attendance", "Conduct", "Attitude", "Interest", "Arrears", "Promoted to"}) {
+    const QStringList labels{"Attendance", "Conduct", "Attitude",
+                             "Interest",   "Arrears", "Promoted to"};
+    for (const QString& label : labels) {
         const auto* box = qobject_cast<QCheckBox*>(findWidgetByText(root, label));
         shown.append(box ? label + (box->isChecked() ? QStringLiteral("+") : QStringLiteral("-"))
                          : label + QStringLiteral("?"));
