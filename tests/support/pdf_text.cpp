@@ -37,4 +37,27 @@ QSize pdfPageSize(const QString& path) {
     return {qRound(match.captured(1).toDouble()), qRound(match.captured(2).toDouble())};
 }
 
+bool pdfFontsEmbedded(const QString& path) {
+    // Two header lines, then one line per font whose "emb" column follows its type and encoding.
+    const QStringList lines =
+        runTool(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() < 3)
+        return false;
+    const qsizetype column = lines.first().indexOf(QStringLiteral("emb"));
+    for (qsizetype index = 2; index < lines.size(); ++index) {
+        if (lines.at(index).mid(column, 3) != QLatin1String("yes"))
+            return false;
+    }
+    return column >= 0;
+}
+
+QString pdfInfoField(const QString& path, const QString& field) {
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    const auto match =
+        QRegularExpression(QStringLiteral("^%1:\\s+(.*)$").arg(QRegularExpression::escape(field)),
+                           QRegularExpression::MultilineOption)
+            .match(info);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
 } // namespace velmora::test

@@ -12,5 +12,9 @@ int pdfPageCount(const QString& path);
 // The first page's width and height in points as pdfinfo reports them, rounded to whole points
 // (A4 portrait is 595 x 842); an empty size when it cannot be read.
 QSize pdfPageSize(const QString& path);
+// True when pdffonts lists at least one font and every font it lists is embedded.
+bool pdfFontsEmbedded(const QString& path);
+// The value of one line of pdfinfo ("Title", "Creator", ...), empty when there is none.
+QString pdfInfoField(const QString& path, const QString& field);
 
 } // namespace velmora::test

@@ -7,6 +7,7 @@
 #include "app/core/state/school_branding_state.h"
 #include "app/core/state/value_notifier.h"
 #include "app/features/settings/academic_year_card.h"
+#include "app/features/settings/report_style_settings.h"
 #include "app/features/settings/school_logo_picker.h"
 #include "app/features/settings/settings_rules.h"
 #include "app/features/settings/term_dates_dialog.h"
@@ -131,8 +132,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     content->setSpacing(14);
     m_readiness->setContentsMargins(0, 0, 0, 0);
     content->addLayout(m_readiness);
-    // The report-style panel of the report cards takes its place here, between the readiness
-    // card and the activity history.
+    content->addWidget(new ReportStyleSettings);
     m_history->setContentsMargins(0, 0, 0, 0);
     content->addLayout(m_history);
     content->addWidget(sectionHeading(

@@ -5,6 +5,7 @@
 #include "app/core/services/sba_register_service.h"
 #include "app/core/services/school_service.h"
 #include "app/features/landing/landing_page.h"
+#include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
@@ -653,6 +654,31 @@ TEST_F(Screenshots, AssessmentsPage) {
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Create assessment")));
     ASSERT_TRUE(showsSoon(shownDialog(&window.window), QStringLiteral("Create period")));
     shoot(window, QStringLiteral("assessments-create-dialog"));
+}
+
+TEST_F(Screenshots, ReportStyleSettings) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    AppWindow session;
+    session.signInAs(hill.school.admin);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(new app::ReportStyleSettings);
+    layout->addStretch(1);
+    window.resize(1000, 760);
+    window.show();
+    ASSERT_TRUE(clickText(&window, QStringLiteral("Report-card colours and fields")));
+    ASSERT_TRUE(showsSoon(&window, QStringLiteral("Colour palette")));
+    for (const auto& [width, name] : {std::pair{1000, "wide"}, std::pair{480, "phone"}}) {
+        window.resize(width, 760);
+        shoot(window, QStringLiteral("report-style-") + QString::fromLatin1(name));
+    }
+    window.resize(1000, 760);
+    ASSERT_TRUE(
+        chooseOption(&window, QStringLiteral("Colour palette"), QStringLiteral("Burgundy")));
+    ASSERT_TRUE(press(&window, QStringLiteral("Preview")));
+    ASSERT_TRUE(showsSoon(&window, QStringLiteral("Sample preview — current report layout")));
+    shoot(window, QStringLiteral("report-style-preview"));
 }
 
 } // namespace
