@@ -54,4 +54,20 @@ QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth)
     return pair;
 }
 
+QLabel* fieldError() {
+    QLabel* error = theme::label(QString(), theme::TextRole::Caption, theme::Tone::Error);
+    error->hide();
+    return error;
+}
+
+QWidget* withError(QWidget* field, QLabel* error) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(field);
+    column->addWidget(error);
+    return box;
+}
+
 } // namespace velmora::app

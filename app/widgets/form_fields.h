@@ -3,6 +3,7 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -20,5 +21,10 @@ QPlainTextEdit* notesField(const QString& label, int lines, const QString& text 
 
 // Two fields side by side when width is at least minPairWidth, else one above the other.
 QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth = 540);
+
+// A hidden error line in the error tone, for the sentence a check shows under its field.
+QLabel* fieldError();
+// The field with its error line under it.
+QWidget* withError(QWidget* field, QLabel* error);
 
 } // namespace velmora::app

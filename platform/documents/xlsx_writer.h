@@ -23,6 +23,15 @@ struct DocumentWriteError : std::runtime_error {
 
 class XlsxWriter;
 
+// The look of one cell; the defaults are the workbook's own.
+struct XlsxCellStyle {
+    bool bold = false;
+    QColor fontColor;     // invalid: automatic
+    double fontSize = 0;  // 0: the workbook's size
+    QColor fill;          // invalid: none
+    QString numberFormat; // a format code such as "@" or "dd mmm yyyy"; empty: none set
+};
+
 // One worksheet of a workbook being written; rows and columns are 0-based.
 class XlsxSheetWriter {
 public:
@@ -35,6 +44,11 @@ public:
     void writeDate(int row, int column, QDate date,
                    const QString& dateFormat = QStringLiteral("yyyy-mm-dd"));
     void writeBoolean(int row, int column, bool value);
+    // The same cells in a style of their own; a blank cell holds only its style.
+    void writeText(int row, int column, const QString& text, const XlsxCellStyle& style);
+    void writeNumber(int row, int column, double number, const XlsxCellStyle& style);
+    void writeDate(int row, int column, QDate date, const XlsxCellStyle& style);
+    void writeBlank(int row, int column, const XlsxCellStyle& style);
     // Keeps the first row in view while the rest scrolls.
     void freezeHeaderRow();
     // Makes this the sheet that shows when the workbook opens.
@@ -65,6 +79,7 @@ public:
 private:
     friend class XlsxSheetWriter;
     lxw_format* format(bool bold, const QColor& fill, const QString& numberFormat);
+    lxw_format* format(const XlsxCellStyle& style);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_path;

@@ -39,6 +39,9 @@ std::optional<XlsxWriterApi> load() {
     resolve(library, api.worksheetFreezePanes, "worksheet_freeze_panes", complete);
     resolve(library, api.worksheetActivate, "worksheet_activate", complete);
     resolve(library, api.strerror, "lxw_strerror", complete);
+    resolve(library, api.formatSetFontColor, "format_set_font_color", complete);
+    resolve(library, api.formatSetFontSize, "format_set_font_size", complete);
+    resolve(library, api.worksheetWriteBlank, "worksheet_write_blank", complete);
     if (!complete)
         return std::nullopt;
     return api;

@@ -25,6 +25,9 @@ struct XlsxWriterApi {
     decltype(&::worksheet_freeze_panes) worksheetFreezePanes;
     decltype(&::worksheet_activate) worksheetActivate;
     decltype(&::lxw_strerror) strerror;
+    decltype(&::format_set_font_color) formatSetFontColor;
+    decltype(&::format_set_font_size) formatSetFontSize;
+    decltype(&::worksheet_write_blank) worksheetWriteBlank;
 };
 
 // Throws DocumentWriteError when the library cannot be loaded.
