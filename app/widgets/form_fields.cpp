@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 namespace velmora::app {
 
@@ -68,6 +69,16 @@ QWidget* withError(QWidget* field, QLabel* error) {
     column->addWidget(field);
     column->addWidget(error);
     return box;
+}
+
+QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(minWidth);
+    scroll->setMinimumHeight(qMin(maxHeight, content->sizeHint().height() + 8));
+    return scroll;
 }
 
 } // namespace velmora::app

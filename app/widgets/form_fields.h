@@ -6,6 +6,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QWidget;
 
 namespace velmora::app {
@@ -26,5 +27,8 @@ QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth 
 QLabel* fieldError();
 // The field with its error line under it.
 QWidget* withError(QWidget* field, QLabel* error);
+// A dialog's content in a frameless scroll area at least minWidth wide, as tall as the content
+// up to maxHeight.
+QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight = 520);
 
 } // namespace velmora::app

@@ -76,13 +76,7 @@ ClassLearnerEditor::ClassLearnerEditor(QWidget* parent, ClassLearnerScope scope,
     m_error = theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error);
     m_error->hide();
     column->addWidget(m_error);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(500);
-    scroll->setMinimumHeight(qMin(520, content->sizeHint().height() + 8));
-    setContent(scroll);
+    setContent(scrollingForm(content, 500));
 
     m_close = addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
     m_saveButton = addButton(QStringLiteral("Save learner"));

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -267,22 +268,15 @@ QCoro::Task<void> ClassLearnersPage::chooseAssignment(int index) {
     }
 }
 
-QCoro::Task<void> ClassLearnersPage::edit(std::optional<QJsonObject> learner) {
+QCoro::Task<void> ClassLearnersPage::runAction(AssignmentAction action) {
     const std::optional<QJsonObject> assignment = selected();
     if (!assignment || m_busy)
         co_return;
     QPointer<ClassLearnersPage> self(this);
     m_busy = true;
     render();
-    const ClassLearnerScope scope{text(*assignment, "class_id"),
-                                  text(*assignment, "academic_year_id"),
-                                  text(*assignment, "school_id")};
-    auto* editor = new ClassLearnerEditor(this, scope, learner);
-    co_await editor->run();
-    if (!self)
-        co_return;
     try {
-        co_await loadLearners();
+        co_await action(*assignment);
     } catch (const std::exception& error) {
         if (self)
             m_error = FriendlyError::message(error);
@@ -291,84 +285,86 @@ QCoro::Task<void> ClassLearnersPage::edit(std::optional<QJsonObject> learner) {
         co_return;
     m_busy = false;
     render();
+}
+
+QCoro::Task<void> ClassLearnersPage::edit(std::optional<QJsonObject> learner) {
+    AssignmentAction action = [this, learner](QJsonObject assignment) {
+        return editFor(assignment, learner);
+    };
+    co_await runAction(std::move(action));
 }
 
 QCoro::Task<void> ClassLearnersPage::importLearners() {
-    const std::optional<QJsonObject> assignment = selected();
-    if (!assignment || m_busy)
-        co_return;
-    QPointer<ClassLearnersPage> self(this);
-    m_busy = true;
-    render();
-    try {
-        const OpenFileChooser chooser = openFileChooser(this);
-        const std::optional<TabularRows> table = co_await TabularImport::pick(chooser);
-        if (table && self) {
-            const QList<TabularRecord> records = TabularImport::records(
-                *table, {QStringLiteral("student_code"), QStringLiteral("full_name")},
-                {QStringLiteral("full_name"), QStringLiteral("student_code"),
-                 QStringLiteral("date_of_birth"), QStringLiteral("admission_date"),
-                 QStringLiteral("guardian_name"), QStringLiteral("guardian_phone"),
-                 QStringLiteral("guardian_email"), QStringLiteral("address"),
-                 QStringLiteral("gender")});
-            if (records.isEmpty() || records.size() > class_learners::maxImportRows)
-                throw FormatError(QStringLiteral("Import 1 to 500 learners per batch."));
-            const QString note = QStringLiteral(
-                "Learners will be registered in this assigned class/year. Existing learners are "
-                "never overwritten. If a row fails, the whole batch is rolled back.");
-            const bool confirmed = co_await confirmImport(this, records, note);
-            if (confirmed && self) {
-                ClassLearnersService service;
-                co_await service.importLearners(text(*assignment, "class_id"),
-                                                text(*assignment, "academic_year_id"), records);
-                if (self)
-                    co_await loadLearners();
-            }
-        }
-    } catch (const std::exception& error) {
-        if (self)
-            m_error = FriendlyError::message(error);
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    render();
+    AssignmentAction action = [this](QJsonObject assignment) { return importFor(assignment); };
+    co_await runAction(std::move(action));
 }
 
 QCoro::Task<void> ClassLearnersPage::reportComments(QJsonObject learner) {
-    const std::optional<QJsonObject> assignment = selected();
-    if (!assignment || m_busy)
-        co_return;
+    AssignmentAction action = [this, learner](QJsonObject assignment) {
+        return commentsFor(assignment, learner);
+    };
+    co_await runAction(std::move(action));
+}
+
+QCoro::Task<void> ClassLearnersPage::editFor(QJsonObject assignment,
+                                             std::optional<QJsonObject> learner) {
     QPointer<ClassLearnersPage> self(this);
-    m_busy = true;
-    render();
-    try {
-        ClassLearnersService service;
-        const QJsonArray terms = co_await service.terms(text(*assignment, "academic_year_id"));
-        if (!self)
-            co_return;
-        if (terms.isEmpty())
-            throw FormatError(
-                QStringLiteral("Ask your school admin to configure the school terms."));
-        const std::optional<QString> termId = co_await chooseReportTerm(this, terms);
-        if (termId && self) {
-            const ReportCommentsTarget target{text(*assignment, "class_id"), *termId,
-                                              text(learner, "id"), text(learner, "full_name")};
-            const QJsonObject record =
-                co_await service.reportComments(target.classId, target.termId, target.studentId);
-            if (self) {
-                auto* dialog = new ClassReportCommentsDialog(this, target, record);
-                co_await dialog->run();
-            }
-        }
-    } catch (const std::exception& error) {
-        if (self)
-            m_error = FriendlyError::message(error);
-    }
+    const ClassLearnerScope scope{text(assignment, "class_id"),
+                                  text(assignment, "academic_year_id"),
+                                  text(assignment, "school_id")};
+    auto* editor = new ClassLearnerEditor(this, scope, learner);
+    co_await editor->run();
+    // Whatever the editor did, the list is read again.
+    if (self)
+        co_await loadLearners();
+}
+
+QCoro::Task<void> ClassLearnersPage::importFor(QJsonObject assignment) {
+    QPointer<ClassLearnersPage> self(this);
+    const OpenFileChooser chooser = openFileChooser(this);
+    const std::optional<TabularRows> table = co_await TabularImport::pick(chooser);
+    if (!table || !self)
+        co_return;
+    const QList<TabularRecord> records = TabularImport::records(
+        *table, {QStringLiteral("student_code"), QStringLiteral("full_name")},
+        {QStringLiteral("full_name"), QStringLiteral("student_code"),
+         QStringLiteral("date_of_birth"), QStringLiteral("admission_date"),
+         QStringLiteral("guardian_name"), QStringLiteral("guardian_phone"),
+         QStringLiteral("guardian_email"), QStringLiteral("address"), QStringLiteral("gender")});
+    if (records.isEmpty() || records.size() > class_learners::maxImportRows)
+        throw FormatError(QStringLiteral("Import 1 to 500 learners per batch."));
+    const QString note = QStringLiteral(
+        "Learners will be registered in this assigned class/year. Existing learners are never "
+        "overwritten. If a row fails, the whole batch is rolled back.");
+    const bool confirmed = co_await confirmImport(this, records, note);
+    if (!confirmed || !self)
+        co_return;
+    ClassLearnersService service;
+    co_await service.importLearners(text(assignment, "class_id"),
+                                    text(assignment, "academic_year_id"), records);
+    if (self)
+        co_await loadLearners();
+}
+
+QCoro::Task<void> ClassLearnersPage::commentsFor(QJsonObject assignment, QJsonObject learner) {
+    QPointer<ClassLearnersPage> self(this);
+    ClassLearnersService service;
+    const QJsonArray terms = co_await service.terms(text(assignment, "academic_year_id"));
     if (!self)
         co_return;
-    m_busy = false;
-    render();
+    if (terms.isEmpty())
+        throw FormatError(QStringLiteral("Ask your school admin to configure the school terms."));
+    const std::optional<QString> termId = co_await chooseReportTerm(this, terms);
+    if (!termId || !self)
+        co_return;
+    const ReportCommentsTarget target{text(assignment, "class_id"), *termId, text(learner, "id"),
+                                      text(learner, "full_name")};
+    const QJsonObject record =
+        co_await service.reportComments(target.classId, target.termId, target.studentId);
+    if (!self)
+        co_return;
+    auto* dialog = new ClassReportCommentsDialog(this, target, record);
+    co_await dialog->run();
 }
 
 QCoro::Task<void> ClassLearnersPage::exportClassList() {
@@ -385,10 +381,10 @@ QCoro::Task<void> ClassLearnersPage::exportClassList() {
     // after it.
     ClassListExportDialog::SnapshotLoader loader = [chosen,
                                                     owner]() -> QCoro::Task<ClassListSnapshot> {
-        const QJsonObject assignment = chosen;
+        const QJsonObject exported = chosen;
         const QString signedIn = owner;
         ClassLearnersService reader;
-        co_return co_await reader.snapshot(assignment, signedIn);
+        co_return co_await reader.snapshot(exported, signedIn);
     };
     ClassListExportDialog::SignInCheck stillSignedIn = [owner]() {
         return ClassLearnersService().userId() == owner;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -34,9 +35,16 @@ private:
     QWidget* assignmentPanel();
     QCoro::Task<void> loadLearners();
     QCoro::Task<void> chooseAssignment(int index);
+    // An action on the selected assignment; its failure is shown under the list.
+    using AssignmentAction = std::function<QCoro::Task<void>(QJsonObject assignment)>;
+    // Runs action unless another runs or nothing is selected, with the page busy meanwhile.
+    QCoro::Task<void> runAction(AssignmentAction action);
     QCoro::Task<void> edit(std::optional<QJsonObject> learner);
     QCoro::Task<void> importLearners();
     QCoro::Task<void> reportComments(QJsonObject learner);
+    QCoro::Task<void> editFor(QJsonObject assignment, std::optional<QJsonObject> learner);
+    QCoro::Task<void> importFor(QJsonObject assignment);
+    QCoro::Task<void> commentsFor(QJsonObject assignment, QJsonObject learner);
     QCoro::Task<void> exportClassList();
     QMenu* learnerMenu(const QJsonObject& learner, QWidget* owner);
     void setError(const QString& message);

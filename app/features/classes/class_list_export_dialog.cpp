@@ -81,13 +81,7 @@ ClassListExportDialog::ClassListExportDialog(QWidget* parent, SnapshotLoader loa
     column->addWidget(previewPanel());
     m_error = theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error);
     column->addWidget(m_error);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(540);
-    scroll->setMinimumHeight(qMin(480, content->sizeHint().height() + 8));
-    setContent(scroll);
+    setContent(scrollingForm(content, 540, 480));
 
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_back = addButton(QStringLiteral("Options"), QStringLiteral("text"));

@@ -99,13 +99,7 @@ ClassReportCommentsDialog::ClassReportCommentsDialog(QWidget* parent, ReportComm
     m_error = theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error);
     m_error->hide();
     column->addWidget(m_error);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(480);
-    scroll->setMinimumHeight(qMin(520, content->sizeHint().height() + 8));
-    setContent(scroll);
+    setContent(scrollingForm(content, 480));
     m_close = addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
     if (!published) {
         m_save = addButton(QStringLiteral("Save comments"));

@@ -135,7 +135,7 @@ TEST_F(ClassLearnersServiceTest, ReportCommentsAreLockedOncePublished) {
     sqlValue("INSERT INTO public.terms (academic_year_id, name, start_date) VALUES ($1::uuid, "
              "'Term 2', '2027-01-05') RETURNING id",
              {year});
-    EXPECT_EQ(runTask(service.terms(year))[0]["name"].toString(), "Term 2");
+    EXPECT_EQ(runTask(service.terms(year)).at(0).toObject().value("name").toString(), "Term 2");
 
     const QJsonObject empty = runTask(service.reportComments(gold, term, learner));
     EXPECT_FALSE(empty.contains("conduct"));
@@ -144,11 +144,11 @@ TEST_F(ClassLearnersServiceTest, ReportCommentsAreLockedOncePublished) {
                                        {{"conduct", "Respectful"},
                                         {"attitude", ""},
                                         {"interest", "Football"},
-                                        {"class_teacher_remarks", QString(1000, 'a')}}));
+                                        {"class_teacher_remarks", QString(1000, QChar('a'))}}));
     EXPECT_EQ(runTask(service.reportComments(gold, term, learner))["conduct"].toString(),
               "Respectful");
     EXPECT_EQ(failureOf(service.saveReportComments(gold, term, learner,
-                                                   {{"conduct", QString(1001, 'a')}})),
+                                                   {{"conduct", QString(1001, QChar('a'))}})),
               "Report comments must contain up to 1000 characters.");
 
     TestBackend::get().sql("UPDATE public.learner_reports SET published_at = now() WHERE "

@@ -178,7 +178,7 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
     ASSERT_TRUE(showsSoon(root(), "Report comments — Kofi Asante"));
     ASSERT_TRUE(commentField("Conduct"));
     commentField("Conduct")->setPlainText("  Respectful and calm ");
-    commentField("Class teacher remarks")->setPlainText(QString(1200, 'r'));
+    commentField("Class teacher remarks")->setPlainText(QString(1200, QChar('r')));
     EXPECT_EQ(commentField("Class teacher remarks")->toPlainText().size(), 1000);
     EXPECT_TRUE(showsText(root(), "1000/1000"));
     ASSERT_TRUE(press(root(), "Save comments"));
