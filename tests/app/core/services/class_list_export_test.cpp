@@ -105,7 +105,7 @@ TEST(ClassListExportTest, WorkbookHasASheetPerGroupWithStyledRowsAndRealDates) {
     EXPECT_NEAR(widths["E"].toDouble(), 20, 1);
 
     // Our own reader sees the same cells, the dates as dates.
-    const QList<documents::XlsxSheet> read = documents::XlsxReader::read(bytes, {});
+    const QList<documents::XlsxSheet> read = documents::XlsxReader::read(bytes, {20971520});
     ASSERT_EQ(read.size(), 3);
     EXPECT_EQ(read[0].cell(6, 4).kind, documents::XlsxCell::Kind::Date);
     EXPECT_EQ(read[0].cell(6, 4).value.toDate(), QDate(2014, 3, 1));

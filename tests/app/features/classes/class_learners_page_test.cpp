@@ -221,7 +221,7 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
         QString::fromLatin1(platform::plugin_names::printing));
     EXPECT_EQ(keeper.saved[0].first, "Velmora_B5_Gold_Learners.xlsx");
     const QList<documents::XlsxSheet> book =
-        documents::XlsxReader::read(keeper.saved[0].second, {});
+        documents::XlsxReader::read(keeper.saved[0].second, {20971520});
     ASSERT_EQ(book.size(), 1);
     EXPECT_EQ(book[0].cell(3, 0).value.toString(), "Learners: 15 learners");
     EXPECT_EQ(book[0].cell(2, 0).value.toString(), "Class teacher: Ama Mensah");
