@@ -81,11 +81,15 @@ protected:
                         {gold});
     }
 
-    // Opens the learner's menu entry.
+    // Picks the entry from the learner's menu once the list is idle again.
     bool fromMenu(const QString& learner, const QString& entry) {
-        return chooseFromMenu(
-            toolButtonOnLine(window.page(), learner, QStringLiteral("Actions for ") + learner),
-            entry);
+        QToolButton* menu = nullptr;
+        waitUntil([&] {
+            menu =
+                toolButtonOnLine(window.page(), learner, QStringLiteral("Actions for ") + learner);
+            return menu && menu->isEnabled();
+        });
+        return chooseFromMenu(menu, entry);
     }
 
     QPlainTextEdit* commentField(const QString& label) {
@@ -203,8 +207,8 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
     KeepFiles keeper;
     platform::PluginRegistry::instance().registerPlugin(
         QString::fromLatin1(platform::plugin_names::printing), &keeper);
-    ASSERT_TRUE(press(window.page(), "Export class list (Excel / PDF)"));
-    ASSERT_TRUE(showsSoon(root(), "Export class list"));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), "Export class list (Excel / PDF)"); }));
+    ASSERT_TRUE(showsSoon(root(), "File format"));
     ASSERT_TRUE(chooseOption(root(), "Learners", "Girls"));
     ASSERT_TRUE(press(root(), "Preview"));
     ASSERT_TRUE(showsSoon(root(), "15 learners. Review names before exporting."));
@@ -230,9 +234,11 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
         names.append(book[0].cell(row, 2).value.toString());
     EXPECT_TRUE(names.contains("Learner-Owusu Ama"));
     EXPECT_FALSE(names.contains("Kofi Asante"));
-    EXPECT_EQ(sqlValue("SELECT full_name FROM public.students WHERE student_code = 'HV-1'", {}),
+    EXPECT_EQ(sqlValue("SELECT full_name FROM public.students WHERE school_id = $1::uuid AND "
+                       "student_code = 'HV-1'",
+                       {hill.school.id}),
               "Learner 01");
-    ASSERT_TRUE(waitUntil([&] { return !showsText(root(), "Export class list"); }));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(root(), "File format"); }));
     EXPECT_TRUE(buttonShowing(window.page(), "Register learner")->isEnabled());
 }
 
