@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -239,7 +240,11 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
                        {hill.school.id}),
               "Learner 01");
     ASSERT_TRUE(waitUntil([&] { return !showsText(root(), "File format"); }));
-    EXPECT_TRUE(buttonShowing(window.page(), "Register learner")->isEnabled());
+    // The page is free again once the dialog closes.
+    EXPECT_TRUE(waitUntil([&] {
+        const QPushButton* add = buttonShowing(window.page(), "Register learner");
+        return add && add->isEnabled();
+    }));
 }
 
 TEST_F(ClassLearnersPageTest, WithoutLearnerManagementOnlyCommentsExportAndAttendanceRemain) {
