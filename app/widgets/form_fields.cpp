@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 namespace velmora::app {
 
@@ -52,6 +53,32 @@ QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth)
     layout->addWidget(first, 1);
     layout->addWidget(second, 1);
     return pair;
+}
+
+QLabel* fieldError() {
+    QLabel* error = theme::label(QString(), theme::TextRole::Caption, theme::Tone::Error);
+    error->hide();
+    return error;
+}
+
+QWidget* withError(QWidget* field, QLabel* error) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(field);
+    column->addWidget(error);
+    return box;
+}
+
+QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(minWidth);
+    scroll->setMinimumHeight(qMin(maxHeight, content->sizeHint().height() + 8));
+    return scroll;
 }
 
 } // namespace velmora::app

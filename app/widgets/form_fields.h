@@ -3,8 +3,10 @@
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QWidget;
 
 namespace velmora::app {
@@ -20,5 +22,13 @@ QPlainTextEdit* notesField(const QString& label, int lines, const QString& text 
 
 // Two fields side by side when width is at least minPairWidth, else one above the other.
 QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth = 540);
+
+// A hidden error line in the error tone, for the sentence a check shows under its field.
+QLabel* fieldError();
+// The field with its error line under it.
+QWidget* withError(QWidget* field, QLabel* error);
+// A dialog's content in a frameless scroll area at least minWidth wide, as tall as the content
+// up to maxHeight.
+QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight = 520);
 
 } // namespace velmora::app

@@ -62,6 +62,10 @@ void PdfDocument::setFooter(Footer footer, const TextStyle& style, const QString
     m_footerLeading = leading;
 }
 
+void PdfDocument::startSection(const QList<TextBlock>& header, qreal gapMm) {
+    m_blocks.emplace_back(SectionBlock{header, gapMm});
+}
+
 PdfDocument::Footer PdfDocument::pageOfFooter() {
     return [](int page, int pageCount) {
         return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
@@ -84,6 +88,7 @@ int PdfDocument::render(QPagedPaintDevice& device, int pageCount, bool draw) con
                        [&](const PageBreakBlock&) { flow.pageBreak(); },
                        [&](const TextRowBlock& row) { flow.textRow(row); },
                        [&](const BoxBlock& box) { flow.box(box); },
+                       [&](const SectionBlock& section) { flow.section(section); },
                    },
                    block);
     }

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct PdfTable {
     QColor borderColor = QColor(0x808080);
     qreal borderWidthMm = 0.2;
     qreal cellPaddingMm = 1.2;
+    // When set, every header cell is placed so; else each takes its column's alignment.
+    std::optional<Qt::Alignment> headerAlignment;
 };
 
 // Lays content out top to bottom on pages of one format, in Noto Sans (regular and bold, which
@@ -91,6 +94,9 @@ public:
     void addTable(const PdfTable& table);
     void addSpacing(qreal mm);
     void addPageBreak();
+    // Starts a section on a new page (on the current one while it is still empty) whose header
+    // lines, then a gap, are drawn at the top of each of its pages.
+    void startSection(const QList<TextBlock>& header, qreal gapMm);
     // The footer's text is placed by the style's alignment; a leading text, when given, stands
     // at the left edge in the same style.
     void setFooter(Footer footer,
@@ -129,8 +135,12 @@ public:
         qreal mm;
     };
     struct PageBreakBlock {};
+    struct SectionBlock {
+        QList<TextBlock> header;
+        qreal gapMm;
+    };
     using Block = std::variant<TextBlock, BandBlock, ImageBlock, PdfTable, SpacingBlock,
-                               PageBreakBlock, TextRowBlock, BoxBlock>;
+                               PageBreakBlock, TextRowBlock, BoxBlock, SectionBlock>;
 
 private:
     int render(QPagedPaintDevice& device, int pageCount, bool draw) const;

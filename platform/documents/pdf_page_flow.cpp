@@ -54,6 +54,27 @@ void PdfPageFlow::startPage() {
         m_painter->drawRect(frame);
         m_painter->restore();
     }
+    if (m_section)
+        drawSectionHeader();
+}
+
+void PdfPageFlow::drawSectionHeader() {
+    // A header that does not fit on a page is clipped rather than started again below.
+    if (m_drawingSectionHeader)
+        return;
+    m_drawingSectionHeader = true;
+    for (const PdfDocument::TextBlock& line : m_section->header)
+        text(line);
+    spacing(m_section->gapMm);
+    m_drawingSectionHeader = false;
+}
+
+void PdfPageFlow::section(const PdfDocument::SectionBlock& block) {
+    m_section = block;
+    if (m_pageHasContent)
+        pageBreak();
+    else
+        drawSectionHeader();
 }
 
 void PdfPageFlow::endPage() {
@@ -279,7 +300,9 @@ void PdfPageFlow::drawTableRow(const QStringList& cells, const QList<qreal>& wid
             if (header && table.headerFill.isValid())
                 m_painter->fillRect(cell, table.headerFill);
             TextStyle style = header ? table.headerStyle : bodyStyleOf(table, column);
-            style.alignment = table.alignments.value(column, Qt::AlignLeft);
+            style.alignment = header && table.headerAlignment
+                                  ? *table.headerAlignment
+                                  : table.alignments.value(column, Qt::AlignLeft);
             QTextLayout layout(QString(), QFont(), &m_device);
             textHeight(layout, cells.value(column), style, cell.width() - 2 * padding);
             drawLayout(layout, style, cell.topLeft() + QPointF(padding, padding), cell);

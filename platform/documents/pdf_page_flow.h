@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QRectF>
+#include <optional>
 
 class QPainter;
 class QTextLayout;
@@ -32,6 +33,7 @@ public:
     void table(const PdfTable& table);
     void spacing(qreal mm);
     void pageBreak();
+    void section(const PdfDocument::SectionBlock& block);
     // Closes the last page; returns the number of pages.
     int finish();
 
@@ -39,6 +41,7 @@ private:
     qreal mm(qreal millimetres) const;
     QFont font(const TextStyle& style) const;
     void startPage();
+    void drawSectionHeader();
     void endPage();
     void ensureRoom(qreal height);
     qreal textHeight(QTextLayout& layout, const QString& text, const TextStyle& style,
@@ -62,6 +65,8 @@ private:
     qreal m_y = 0;
     int m_page = 0;
     bool m_pageHasContent = false;
+    std::optional<PdfDocument::SectionBlock> m_section;
+    bool m_drawingSectionHeader = false;
 };
 
 } // namespace velmora::documents

@@ -56,44 +56,37 @@ QByteArray XlsxWriter::save() {
 }
 
 lxw_format* XlsxWriter::format(bool bold, const QColor& fill, const QString& numberFormat) {
-    const QString key = QStringLiteral("%1|%2|%3")
-                            .arg(bold)
-                            .arg(fill.isValid() ? fill.name() : QString(), numberFormat);
-    if (lxw_format* known = m_formats.value(key))
-        return known;
-    lxw_format* created = xlsxWriterApi().workbookAddFormat(m_workbook);
-    if (bold)
-        xlsxWriterApi().formatSetBold(created);
-    if (fill.isValid()) {
-        xlsxWriterApi().formatSetPattern(created, LXW_PATTERN_SOLID);
-        xlsxWriterApi().formatSetBgColor(created, fill.rgb() & 0xFFFFFF);
-    }
-    if (!numberFormat.isEmpty())
-        xlsxWriterApi().formatSetNumFormat(created, numberFormat.toUtf8().constData());
-    m_formats.insert(key, created);
-    return created;
+    XlsxCellStyle style;
+    style.bold = bold;
+    style.fill = fill;
+    style.numberFormat = numberFormat;
+    return format(style);
 }
 
 lxw_format* XlsxWriter::format(const XlsxCellStyle& style) {
-    for (const auto& [known, created] : m_styles) {
-        if (known == style)
-            return created;
-    }
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(style.bold)
+            .arg(style.fill.isValid() ? style.fill.name() : QString(), style.numberFormat,
+                 style.fontColor.isValid() ? style.fontColor.name() : QString())
+            .arg(style.fontSize);
+    if (lxw_format* known = m_formats.value(key))
+        return known;
     const XlsxWriterApi& api = xlsxWriterApi();
     lxw_format* created = api.workbookAddFormat(m_workbook);
     if (style.bold)
         api.formatSetBold(created);
-    if (style.fontColour.isValid())
-        api.formatSetFontColor(created, style.fontColour.rgb() & 0xFFFFFF);
-    if (style.fontSize > 0)
-        api.formatSetFontSize(created, style.fontSize);
     if (style.fill.isValid()) {
         api.formatSetPattern(created, LXW_PATTERN_SOLID);
         api.formatSetBgColor(created, style.fill.rgb() & 0xFFFFFF);
     }
-    if (style.builtInNumberFormat >= 0)
-        api.formatSetNumFormatIndex(created, uint8_t(style.builtInNumberFormat));
-    m_styles.emplace_back(style, created);
+    if (style.fontColor.isValid())
+        api.formatSetFontColor(created, style.fontColor.rgb() & 0xFFFFFF);
+    if (style.fontSize > 0)
+        api.formatSetFontSize(created, style.fontSize);
+    if (!style.numberFormat.isEmpty())
+        api.formatSetNumFormat(created, style.numberFormat.toUtf8().constData());
+    m_formats.insert(key, created);
     return created;
 }
 
@@ -137,14 +130,6 @@ void XlsxSheetWriter::writeBoolean(int row, int column, bool value) {
           "boolean cell");
 }
 
-void XlsxSheetWriter::freezeHeaderRow() {
-    xlsxWriterApi().worksheetFreezePanes(m_sheet, 1, 0);
-}
-
-void XlsxSheetWriter::activate() {
-    xlsxWriterApi().worksheetActivate(m_sheet);
-}
-
 void XlsxSheetWriter::writeText(int row, int column, const QString& text,
                                 const XlsxCellStyle& style) {
     check(xlsxWriterApi().worksheetWriteString(m_sheet, lxw_row_t(row), lxw_col_t(column),
@@ -158,10 +143,25 @@ void XlsxSheetWriter::writeNumber(int row, int column, double number, const Xlsx
           "number cell");
 }
 
+void XlsxSheetWriter::writeDate(int row, int column, QDate date, const XlsxCellStyle& style) {
+    lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0};
+    check(xlsxWriterApi().worksheetWriteDatetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value,
+                                                 m_owner.format(style)),
+          "date cell");
+}
+
 void XlsxSheetWriter::writeBlank(int row, int column, const XlsxCellStyle& style) {
     check(xlsxWriterApi().worksheetWriteBlank(m_sheet, lxw_row_t(row), lxw_col_t(column),
                                               m_owner.format(style)),
           "blank cell");
+}
+
+void XlsxSheetWriter::freezeHeaderRow() {
+    xlsxWriterApi().worksheetFreezePanes(m_sheet, 1, 0);
+}
+
+void XlsxSheetWriter::activate() {
+    xlsxWriterApi().worksheetActivate(m_sheet);
 }
 
 } // namespace velmora::documents

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 struct lxw_workbook;
@@ -24,16 +23,13 @@ struct DocumentWriteError : std::runtime_error {
 
 class XlsxWriter;
 
-// The look of one cell written with a style: invalid colours and a negative format index leave
-// the workbook's default.
+// The look of one cell; the defaults are the workbook's own.
 struct XlsxCellStyle {
     bool bold = false;
-    QColor fontColour;
-    QColor fill;
-    double fontSize = 0;          // points; 0 keeps the default
-    int builtInNumberFormat = -1; // e.g. 2 for "0.00", 49 for text ("@")
-
-    bool operator==(const XlsxCellStyle&) const = default;
+    QColor fontColor;     // invalid: automatic
+    double fontSize = 0;  // 0: the workbook's size
+    QColor fill;          // invalid: none
+    QString numberFormat; // a format code such as "@" or "dd mmm yyyy"; empty: none set
 };
 
 // One worksheet of a workbook being written; rows and columns are 0-based.
@@ -48,14 +44,15 @@ public:
     void writeDate(int row, int column, QDate date,
                    const QString& dateFormat = QStringLiteral("yyyy-mm-dd"));
     void writeBoolean(int row, int column, bool value);
+    // The same cells in a style of their own; a blank cell holds only its style.
+    void writeText(int row, int column, const QString& text, const XlsxCellStyle& style);
+    void writeNumber(int row, int column, double number, const XlsxCellStyle& style);
+    void writeDate(int row, int column, QDate date, const XlsxCellStyle& style);
+    void writeBlank(int row, int column, const XlsxCellStyle& style);
     // Keeps the first row in view while the rest scrolls.
     void freezeHeaderRow();
     // Makes this the sheet that shows when the workbook opens.
     void activate();
-    void writeText(int row, int column, const QString& text, const XlsxCellStyle& style);
-    void writeNumber(int row, int column, double number, const XlsxCellStyle& style);
-    // A cell without a value that still carries its look (a fill to type into, say).
-    void writeBlank(int row, int column, const XlsxCellStyle& style);
 
 private:
     friend class XlsxWriter;
@@ -89,7 +86,6 @@ private:
     lxw_workbook* m_workbook = nullptr;
     std::vector<std::unique_ptr<XlsxSheetWriter>> m_sheets;
     QHash<QString, lxw_format*> m_formats;
-    std::vector<std::pair<XlsxCellStyle, lxw_format*>> m_styles;
 };
 
 } // namespace velmora::documents

@@ -41,7 +41,6 @@ std::optional<XlsxWriterApi> load() {
     resolve(library, api.strerror, "lxw_strerror", complete);
     resolve(library, api.formatSetFontColor, "format_set_font_color", complete);
     resolve(library, api.formatSetFontSize, "format_set_font_size", complete);
-    resolve(library, api.formatSetNumFormatIndex, "format_set_num_format_index", complete);
     resolve(library, api.worksheetWriteBlank, "worksheet_write_blank", complete);
     if (!complete)
         return std::nullopt;

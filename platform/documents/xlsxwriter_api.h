@@ -27,7 +27,6 @@ struct XlsxWriterApi {
     decltype(&::lxw_strerror) strerror;
     decltype(&::format_set_font_color) formatSetFontColor;
     decltype(&::format_set_font_size) formatSetFontSize;
-    decltype(&::format_set_num_format_index) formatSetNumFormatIndex;
     decltype(&::worksheet_write_blank) worksheetWriteBlank;
 };
 

@@ -18,8 +18,8 @@ using documents::XlsxCellStyle;
 
 constexpr qsizetype maxLearners = 1000;
 constexpr double fontSize = 11;
-constexpr int twoDecimals = 2;
-constexpr int textFormat = 49;
+const QString twoDecimals = QStringLiteral("0.00");
+const QString textFormat = QStringLiteral("@");
 
 const QColor white = QColor::fromRgba(0xFFFFFFFF);
 
@@ -57,10 +57,10 @@ QByteArray SbaScoreTemplate::create(const QString& title, const QJsonArray& lear
         throw FormatError(QStringLiteral("Select an activity with a valid title and maximum."));
     const QList<QJsonObject> ordered = inTemplateOrder(learners);
 
-    const XlsxCellStyle header{true, white, QColor::fromRgba(0xFF174A87), fontSize, -1};
-    const XlsxCellStyle text{false, {}, white, fontSize, textFormat};
-    const XlsxCellStyle score{false, {}, QColor::fromRgba(0xFFFFF2CC), fontSize, twoDecimals};
-    const XlsxCellStyle number{false, {}, white, fontSize, twoDecimals};
+    const XlsxCellStyle header{true, white, fontSize, QColor::fromRgba(0xFF174A87), {}};
+    const XlsxCellStyle text{false, {}, fontSize, white, textFormat};
+    const XlsxCellStyle score{false, {}, fontSize, QColor::fromRgba(0xFFFFF2CC), twoDecimals};
+    const XlsxCellStyle number{false, {}, fontSize, white, twoDecimals};
     QByteArray bytes;
     try {
         documents::XlsxWriter writer;

@@ -42,12 +42,6 @@ QPlainTextEdit* textArea(const QString& text, int lines) {
     return area;
 }
 
-QLabel* fieldError() {
-    QLabel* error = theme::label(QString(), theme::TextRole::Caption, theme::Tone::Error);
-    error->hide();
-    return error;
-}
-
 QWidget* section(const QString& title, QWidget* body) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -55,16 +49,6 @@ QWidget* section(const QString& title, QWidget* body) {
     column->setSpacing(10);
     column->addWidget(theme::label(title, theme::TextRole::Subtitle));
     column->addWidget(body);
-    return box;
-}
-
-QWidget* withError(QWidget* field, QLabel* error) {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(field);
-    column->addWidget(error);
     return box;
 }
 

@@ -681,5 +681,58 @@ TEST_F(Screenshots, ReportStyleSettings) {
     shoot(window, QStringLiteral("report-style-preview"));
 }
 
+TEST_F(Screenshots, ClassLearners) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const StaffAccount teacher =
+        hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Ama Mensah"));
+    const QString year = hill.school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid "
+                       "RETURNING id"),
+        {year});
+    const QString gold = hill.school.addClass(QStringLiteral("B5 Gold"), 5);
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.class_teacher_assignments (school_id, class_id, "
+                       "academic_year_id, teacher_user_id, can_register_learners) VALUES "
+                       "($1::uuid, $2::uuid, $3::uuid, $4::uuid, true) RETURNING id"),
+        {hill.school.id, gold, year, teacher.userId});
+    int index = 0;
+    for (const QString& name :
+         {QStringLiteral("Kofi Asante"), QStringLiteral("Esi Ofori"),
+          QStringLiteral("Yaw Mensah Boateng"), QStringLiteral("Abena Asare")}) {
+        const QString learner = hill.school.addStudent(name);
+        TestBackend::get().sql(
+            QStringLiteral(
+                "UPDATE public.students SET gender = $2 WHERE id = $1::uuid RETURNING id"),
+            {learner, index++ % 2 ? QStringLiteral("Female") : QStringLiteral("Male")});
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, "
+                           "class_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, "
+                           "$4::uuid) RETURNING id"),
+            {hill.school.id, learner, gold, year});
+    }
+
+    AppWindow window(1280, 860);
+    window.signInAs(teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/class-learners")), QStringLiteral("/class-learners"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Esi Ofori")); }));
+    shoot(window, QStringLiteral("class-learners-wide"));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Register learner")));
+    shoot(window, QStringLiteral("class-learner-editor"));
+    clickText(&window.window, QStringLiteral("Close"));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(&window.window, QStringLiteral("Close")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return clickText(window.page(), QStringLiteral("Export class list (Excel / PDF)"));
+    }));
+    shoot(window, QStringLiteral("class-list-export-options"));
+    clickText(&window.window, QStringLiteral("Preview"));
+    waitUntil([&] { return showsText(&window.window, QStringLiteral("Edit name")); });
+    shoot(window, QStringLiteral("class-list-export-preview"));
+    clickText(&window.window, QStringLiteral("Cancel"));
+    window.resize(700, 900);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    shoot(window, QStringLiteral("class-learners-narrow"));
+}
+
 } // namespace
 } // namespace velmora::test
