@@ -66,9 +66,9 @@ QWidget* barRow(const QString& label, double value, double maximum, const QStrin
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* name = new ElidedLabel(label);
-    theme::setTextRole(name, TextRole::Body);
+    QLabel* name = theme::label(label, TextRole::Body, Tone::Normal, false);
     name->setFixedWidth(barLabelWidth);
+    name->setText(name->fontMetrics().elidedText(label, Qt::ElideRight, barLabelWidth));
     name->setToolTip(label);
     layout->addWidget(name);
     auto* bar = new QProgressBar;
