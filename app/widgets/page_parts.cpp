@@ -5,8 +5,11 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,6 +100,17 @@ void clear(QLayout* layout) {
             clear(inner);
         delete item;
     }
+}
+
+void replaceContent(QScrollArea* scroll, QWidget* content) {
+    const int scrolled = scroll->verticalScrollBar()->value();
+    if (QWidget* previous = scroll->takeWidget())
+        previous->deleteLater();
+    scroll->setWidget(content);
+    QTimer::singleShot(0, scroll, [kept = QPointer<QScrollArea>(scroll), scrolled] {
+        if (kept)
+            kept->verticalScrollBar()->setValue(scrolled);
+    });
 }
 
 } // namespace velmora::app::parts

@@ -32,4 +32,8 @@ QWidget* messagePanel(const QString& message, const QString& iconName = {});
 // Removes and deletes every item of the layout.
 void clear(QLayout* layout);
 
+// Shows content in scroll in place of what it held, at the same scroll position. The old content
+// is deleted later: it may hold the control whose signal led here.
+void replaceContent(QScrollArea* scroll, QWidget* content);
+
 } // namespace velmora::app::parts

@@ -43,6 +43,8 @@ FakeReply ForwardingProxy::forward(const RecordedRequest& request) const {
     if (m_lose && m_lose(request))
         return FakeReply::truncated();
     FakeReply reply{answer.status, answer.body, {}};
+    if (m_delay && m_delay(request))
+        reply.delayMs = m_delayMs;
     for (auto header = answer.headers.cbegin(); header != answer.headers.cend(); ++header) {
         if (!belongsToHop(header.key()))
             reply.headers.append({header.key(), header.value()});

@@ -19,6 +19,12 @@ public:
     QUrl url() const { return m_server.url(); }
     // Loses the answer of every request the rule picks from now on.
     void loseAnswers(Rule rule) { m_lose = std::move(rule); }
+    // Hands back the answer of every request the rule picks from now on delayMs late, so that
+    // answers to later requests overtake it.
+    void delayAnswers(Rule rule, int delayMs) {
+        m_delay = std::move(rule);
+        m_delayMs = delayMs;
+    }
     const QList<RecordedRequest>& requests() const { return m_server.requests(); }
 
 private:
@@ -26,6 +32,8 @@ private:
 
     LocalHttpServer m_server;
     Rule m_lose;
+    Rule m_delay;
+    int m_delayMs = 0;
 };
 
 } // namespace velmora::test

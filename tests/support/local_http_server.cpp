@@ -88,8 +88,14 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
         answer += name + ": " + value + "\r\n";
     answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     answer += "Connection: close\r\n\r\n" + reply.body;
-    socket->write(answer);
-    socket->disconnectFromHost();
+    const auto send = [socket, answer] {
+        socket->write(answer);
+        socket->disconnectFromHost();
+    };
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, socket, send);
+    else
+        send();
 }
 
 } // namespace velmora::test

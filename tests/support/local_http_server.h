@@ -31,6 +31,7 @@ struct FakeReply {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
     Kind kind = Kind::answer;
+    int delayMs = 0; // an answer is sent this long after the request came
 
     static FakeReply silent() { return {0, {}, {}, Kind::silent}; }
     static FakeReply truncated() { return {200, {}, {}, Kind::truncated}; }

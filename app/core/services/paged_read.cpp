@@ -16,4 +16,16 @@ QCoro::Task<RowPage> readPage(backend::QueryBuilder query, int page, int pageSiz
     co_return result;
 }
 
+QCoro::Task<QJsonArray> readWhereIn(backend::QueryBuilder query, QString column, QStringList ids) {
+    QJsonArray rows;
+    for (qsizetype first = 0; first < ids.size(); first += idsPerRequest) {
+        backend::QueryBuilder slice = query;
+        slice.in(column, ids.mid(first, idsPerRequest));
+        const QJsonArray read = co_await slice.execute();
+        for (const QJsonValue& row : read)
+            rows.append(row);
+    }
+    co_return rows;
+}
+
 } // namespace velmora::app

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
+#include <QStringList>
 
 namespace velmora::app {
 
@@ -20,5 +21,13 @@ struct RowPage {
 //   co_return co_await readPage(school.select(QStringLiteral("students")).order(
 //                                   QStringLiteral("full_name")), page, 50);
 QCoro::Task<RowPage> readPage(backend::QueryBuilder query, int page, int pageSize);
+
+// How many ids readWhereIn sends in one request: its request line stays near 8 KB.
+inline constexpr int idsPerRequest = 200;
+
+// The rows of query whose column is one of ids, read in slices of idsPerRequest ids, one request
+// after the other, and joined in slice order; a school of any size keeps its request lines short.
+// Without ids it sends nothing and reads no rows.
+QCoro::Task<QJsonArray> readWhereIn(backend::QueryBuilder query, QString column, QStringList ids);
 
 } // namespace velmora::app

@@ -1,7 +1,9 @@
 #include "app/core/services/service_support.h"
 
+#include "app/core/services/my_school.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
+#include "platform/base/errors.h"
 
 #include <QDate>
 
@@ -39,6 +41,31 @@ QJsonValue dayValue(const std::optional<QDate>& day) {
 QJsonValue cleanText(const QString& text) {
     const QString trimmed = text.trimmed();
     return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
+}
+
+QCoro::Task<QString> signedInSchoolId(backend::BackendClient& client) {
+    if (currentUserId(client).isEmpty())
+        throw FormatError(QStringLiteral("Please sign in."));
+    const MySchool school = co_await MySchool::resolve(client);
+    co_return school.id();
+}
+
+QCoro::Task<QJsonArray> readSchoolYears(backend::BackendClient& client) {
+    const QString school = co_await signedInSchoolId(client);
+    co_return co_await client.from(QStringLiteral("academic_years"))
+        .select(QStringLiteral("id,name,is_current"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> readYearTerms(backend::BackendClient& client, QString yearId) {
+    co_await signedInSchoolId(client);
+    co_return co_await client.from(QStringLiteral("terms"))
+        .select(QStringLiteral("id,name,start_date,end_date,academic_year_id"))
+        .eq(QStringLiteral("academic_year_id"), yearId)
+        .order(QStringLiteral("start_date"), false)
+        .execute();
 }
 
 } // namespace velmora::app

@@ -1,14 +1,64 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/state/latest_request.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QScrollArea;
+class QStackedWidget;
 
 namespace velmora::app {
 
-// The analytics page.
-class AnalyticsPage : public TitledPage {
+// Figures of approved results, attendance and learner coverage for an academic year and term,
+// of the whole school or one class. Reads only. Each filter change drops the replies of earlier
+// choices, so the figures always belong to the filters shown.
+class AnalyticsPage : public QWidget {
     Q_OBJECT
 public:
+    // At least this wide, the subject and grade cards stand side by side.
+    static constexpr int wideWidth = 1000;
+
     explicit AnalyticsPage(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    // Answers whether the figures failed.
+    QCoro::Task<bool> refreshSnapshot();
+    QCoro::Task<void> changeYear(QString yearId);
+    QCoro::Task<void> changeTerm(QString termId);
+    QCoro::Task<void> changeClass(std::optional<QString> classId);
+
+    void render();
+    QWidget* header();
+    QWidget* filters();
+    QWidget* figures();
+    QComboBox* dropDown(const QJsonArray& rows, const std::optional<QString>& chosen,
+                        const QString& noneLabel = {});
+
+    QJsonArray m_years;
+    QJsonArray m_terms;
+    QJsonArray m_classes;
+    std::optional<QString> m_year;
+    std::optional<QString> m_term;
+    std::optional<QString> m_class;
+    std::optional<QJsonObject> m_snapshot;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    bool m_wide = false;
+    LatestRequest m_loads;
+    LatestRequest m_termReads;
+    LatestRequest m_snapshotReads;
+
+    QStackedWidget* m_stack;
+    QScrollArea* m_scroll;
 };
 
 } // namespace velmora::app

@@ -10,6 +10,7 @@
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "tests/support/analytics_school.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
@@ -732,6 +733,41 @@ TEST_F(Screenshots, ClassLearners) {
     window.resize(700, 900);
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     shoot(window, QStringLiteral("class-learners-narrow"));
+}
+
+TEST_F(Screenshots, Analytics) {
+    const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Hill View Basic School"));
+    AppWindow window(1400, 1000);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/analytics")), QStringLiteral("/analytics"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return findWidgetByText(window.page(), QStringLiteral("Ama Owusu")) != nullptr; }));
+    shoot(window, QStringLiteral("analytics-wide"));
+    auto* scroll = window.page()->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("analytics-wide-bottom"));
+    window.resize(900, 1000);
+    shoot(window, QStringLiteral("analytics-narrow"));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("analytics-narrow-bottom"));
+    window.resize(420, 1000);
+    scroll->verticalScrollBar()->setValue(0);
+    shoot(window, QStringLiteral("analytics-phone"));
+}
+
+TEST_F(Screenshots, TermFinalization) {
+    const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Hill View Basic School"));
+    AppWindow window(1400, 1000);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/term-finalization")),
+              QStringLiteral("/term-finalization"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return findWidgetByText(window.page(), QStringLiteral("Not ready")) != nullptr; }));
+    shoot(window, QStringLiteral("term-finalization-wide"));
+    window.resize(900, 1000);
+    shoot(window, QStringLiteral("term-finalization-narrow"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("term-finalization-phone"));
 }
 
 } // namespace
