@@ -15,13 +15,18 @@
 namespace velmora::app {
 
 QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initial) {
+    co_return co_await pick(parent, initial, firstDate(), lastDate());
+}
+
+QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initial, QDate first,
+                                                   QDate last) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Select date"));
     dialog->setPanelMaxWidth(420);
     auto* calendar = new QCalendarWidget;
-    calendar->setDateRange(firstDate(), lastDate());
+    calendar->setDateRange(first, last);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setSelectedDate(
-        std::clamp(initial.isValid() ? initial : Clock::today(), firstDate(), lastDate()));
+        std::clamp(initial.isValid() ? initial : Clock::today(), first, last));
     calendar->setMinimumHeight(280);
     dialog->setContent(calendar);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));

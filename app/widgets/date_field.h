@@ -19,6 +19,9 @@ public:
     static QDate lastDate() { return {2100, 1, 1}; }
 
     static QCoro::Task<std::optional<QDate>> pick(QWidget* parent, QDate initial);
+    // The same, offering only the days from first to last.
+    static QCoro::Task<std::optional<QDate>> pick(QWidget* parent, QDate initial, QDate first,
+                                                  QDate last);
 };
 
 // A form field holding an optional date: its caption, a calendar icon and the date, or "Not set".
