@@ -13,7 +13,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_column.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -22,16 +22,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
 namespace velmora::app {
 
 namespace {
-
-constexpr int kPageMargin = 24;
 
 const QString kGenerate = QStringLiteral("Generate questions");
 const QString kSave = QStringLiteral("Save as drafts");
@@ -70,7 +66,7 @@ double marksOf(const QString& typed) {
 
 AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget)
+    , m_stack(nullptr)
     , m_subject(exam_form::dropDown())
     , m_class(exam_form::dropDown())
     , m_topic(exam_form::lineField(QString(), QStringLiteral("e.g. Fractions")))
@@ -140,24 +136,7 @@ AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
     reviewColumn->addLayout(m_cards);
     m_cards->setSpacing(12);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, 12);
-    column->setSpacing(12);
-    column->addWidget(header);
-    column->addWidget(paddedCard(form, 18));
-    column->addWidget(m_review);
-    column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(scroll);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPageMargin, kPageMargin, kPageMargin - 4, 0);
-    outer->addWidget(m_stack);
+    m_stack = loadingColumn(this, {header, paddedCard(form, 18), m_review});
 
     connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -184,7 +163,7 @@ QCoro::Task<void> AIQuestionGeneratorPage::loadStructure() {
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        m_stack->setCurrentIndex(1);
+        showLoading(m_stack, false);
         say(FriendlyError::message(error));
         co_return;
     }
@@ -194,7 +173,7 @@ QCoro::Task<void> AIQuestionGeneratorPage::loadStructure() {
     m_classes = classes;
     fillRows(m_subject, subjects);
     fillRows(m_class, classes);
-    m_stack->setCurrentIndex(1);
+    showLoading(m_stack, false);
 }
 
 QCoro::Task<void> AIQuestionGeneratorPage::generate() {

@@ -15,7 +15,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_column.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/documents/document_presenter.h"
@@ -26,17 +26,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::app {
 
 namespace {
-
-constexpr int kPageMargin = 24;
 
 const QString kAdminSubtitle = QStringLiteral("Plan, review and publish examination sessions.");
 const QString kTeacherSubtitle =
@@ -53,7 +48,6 @@ QPushButton* headerButton(const QString& text, const QString& iconName, theme::B
 
 ExamSchedulePage::ExamSchedulePage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget)
     , m_print(headerButton(QStringLiteral("Print schedule"), QStringLiteral("print"),
                            theme::ButtonStyle::Outlined, theme::Tone::Accent))
     , m_schedule(headerButton(QStringLiteral("Schedule exam"), QStringLiteral("event_available"),
@@ -88,32 +82,12 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(12);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, 12);
-    column->setSpacing(12);
-    column->addWidget(m_header);
-    column->addWidget(paddedCard(summaryContent, 18));
-    column->addWidget(cards);
-    column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(scroll);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPageMargin, kPageMargin, kPageMargin - 4, 0);
-    outer->addWidget(m_stack);
+    m_stack = loadingColumn(this, {m_header, paddedCard(summaryContent, 18), cards});
 
     m_print->hide();
     m_schedule->hide();
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WindowShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { load(); });
+    reloadOnF5(this, [this] { load(); });
     connect(m_print, &QPushButton::clicked, this, [this] { printSchedule(); });
     connect(m_schedule, &QPushButton::clicked, this, [this] { editSession(std::nullopt); });
     connect(m_yearBox, &QComboBox::activated, this,
@@ -122,7 +96,7 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
 }
 
 void ExamSchedulePage::setLoading(bool loading) {
-    m_stack->setCurrentIndex(loading ? 0 : 1);
+    showLoading(m_stack, loading);
 }
 
 void ExamSchedulePage::say(const QString& message) {

@@ -8,7 +8,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_column.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 
@@ -16,9 +16,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -29,8 +26,6 @@ using theme::TextRole;
 using theme::Tone;
 
 namespace {
-
-constexpr int kPageMargin = 24;
 
 QString nameOr(const QJsonObject& draft, const QString& embedded, const QString& absent) {
     const QString name = textOf(rowOf(draft, embedded).value(QStringLiteral("name"))).trimmed();
@@ -117,7 +112,7 @@ QWidget* draftCard(const QJsonObject& draft, const std::function<void()>& onEdit
 
 QuestionBankPage::QuestionBankPage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget)
+    , m_stack(nullptr)
     , m_cards(new QVBoxLayout) {
     QToolButton* refresh =
         parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), Tone::Accent);
@@ -130,28 +125,10 @@ QuestionBankPage::QuestionBankPage(QWidget* parent)
     cards->setLayout(m_cards);
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(12);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, 12);
-    column->setSpacing(12);
-    column->addWidget(header);
-    column->addWidget(cards);
-    column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(scroll);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPageMargin, kPageMargin, kPageMargin - 4, 0);
-    outer->addWidget(m_stack);
+    m_stack = loadingColumn(this, {header, cards});
 
     connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WindowShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { load(); });
+    reloadOnF5(this, [this] { load(); });
     showDrafts();
     load();
 }
@@ -162,7 +139,7 @@ void QuestionBankPage::say(const QString& message) {
 
 QCoro::Task<void> QuestionBankPage::load() {
     const LatestRequest::Ticket ticket = m_loads.next();
-    m_stack->setCurrentIndex(0);
+    showLoading(m_stack, true);
     try {
         const QJsonArray drafts = co_await AIQuestionService().pendingDrafts();
         if (!ticket.isLatest())
@@ -174,7 +151,7 @@ QCoro::Task<void> QuestionBankPage::load() {
         say(FriendlyError::message(error));
     }
     showDrafts();
-    m_stack->setCurrentIndex(1);
+    showLoading(m_stack, false);
 }
 
 void QuestionBankPage::showDrafts() {

@@ -13,7 +13,9 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
