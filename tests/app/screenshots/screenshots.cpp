@@ -510,7 +510,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     ASSERT_EQ(window.open(QStringLiteral("/ai-question-generator")),
               QStringLiteral("/ai-question-generator"));
     ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Topic *")); }));
-    typeInto(window.page(), QStringLiteral("e.g. Fractions"), QStringLiteral("Fractions"));
+    typeInto(window.page(), QStringLiteral("Topic *"), QStringLiteral("Fractions"));
     ASSERT_TRUE(choose(window.page(), QStringLiteral("Number of questions"), QStringLiteral("5")));
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Generate questions")));
     ASSERT_TRUE(waitUntil(

@@ -87,10 +87,10 @@ TEST_F(AIQuestionPagesTest, TeacherGeneratesCorrectsAndSavesDraftsUnderTheGenera
               (QStringList{QStringLiteral("Basic 8"), QStringLiteral("Basic 7")}));
     EXPECT_FALSE(shows(QStringLiteral("Review generated questions")));
 
-    typeInto(window.page(), QStringLiteral("e.g. Fractions"), QStringLiteral("   "));
+    typeInto(window.page(), QStringLiteral("Topic *"), QStringLiteral("   "));
     ASSERT_TRUE(press(window.page(), QStringLiteral("Generate questions")));
     ASSERT_TRUE(waitForMessage(QStringLiteral("Select a subject and class, then enter a topic.")));
-    typeInto(window.page(), QStringLiteral("e.g. Fractions"), QStringLiteral("Fractions"));
+    typeInto(window.page(), QStringLiteral("Topic *"), QStringLiteral("Fractions"));
     for (const QString& marks :
          {QStringLiteral("two"), QStringLiteral("0"), QStringLiteral("-1")}) {
         typeInto(window.page(), QStringLiteral("Marks per question"), marks);
@@ -122,7 +122,7 @@ TEST_F(AIQuestionPagesTest, TeacherGeneratesCorrectsAndSavesDraftsUnderTheGenera
     ASSERT_TRUE(
         waitForMessage(QStringLiteral("Saved 5 AI questions to the Question Bank as drafts.")));
     ASSERT_TRUE(waitUntil([&] { return !shows(QStringLiteral("Review generated questions")); }));
-    EXPECT_EQ(fieldLabelled(window.page(), QStringLiteral("e.g. Fractions"))->text(),
+    EXPECT_EQ(fieldLabelled(window.page(), QStringLiteral("Topic *"))->text(),
               QStringLiteral("Fractions"));
     const QJsonArray rows = drafts();
     ASSERT_EQ(rows.size(), 5);
