@@ -185,8 +185,8 @@ QList<AppRoute> buildTable() {
              A::SchoolStaff, tools, "auto_awesome"),
         work(paths::exams, "Examination Papers", page<ExamsPage>(), A::SchoolStaff, assessment,
              "description"),
-        work(paths::examSchedule, "Exam Schedule", page<ExamSchedulePage>(), A::SchoolStaff,
-             assessment, "event"),
+        work(paths::examSchedule, "Examination Schedule", "Exam Schedule", page<ExamSchedulePage>(),
+             A::SchoolStaff, assessment, "event"),
         work(
             paths::marks, "Marks entry",
             [](const Location& at) -> QWidget* { return new MarksPage(optional(at, "period")); },

@@ -1,14 +1,58 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/state/latest_request.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The examination schedule page.
-class ExamSchedulePage : public TitledPage {
+class GlassSectionHeader;
+
+// The examination schedule: administrators schedule published papers as sessions (date, times,
+// venue, invigilators), publish, reopen, cancel or delete them and print the timetable; teachers
+// see the published sessions of the chosen year. Every load shows the current year again.
+class ExamSchedulePage : public QWidget {
     Q_OBJECT
 public:
     explicit ExamSchedulePage(QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> selectYear(QString yearId);
+    QCoro::Task<void> act(QString action, QString sessionId);
+    QCoro::Task<void> editSession(std::optional<QJsonObject> session);
+    QCoro::Task<void> printSchedule();
+
+    void setLoading(bool loading);
+    void say(const QString& message);
+    void showYears();
+    void showSessions();
+
+    QStackedWidget* m_stack;
+    GlassSectionHeader* m_header;
+    QPushButton* m_print;
+    QPushButton* m_schedule;
+    QComboBox* m_yearBox;
+    QVBoxLayout* m_summary;
+    QVBoxLayout* m_cards;
+
+    bool m_admin = false;
+    QJsonArray m_years;
+    QJsonArray m_papers;
+    QJsonArray m_teachers;
+    QJsonArray m_sessions;
+    QString m_yearId;
+    LatestRequest m_loads;
 };
 
 } // namespace velmora::app

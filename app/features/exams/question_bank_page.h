@@ -1,14 +1,36 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/core/state/latest_request.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+class QStackedWidget;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The question bank review page.
-class QuestionBankPage : public TitledPage {
+// The review of AI drafts: the school's questions saved from the generator that nobody has
+// approved yet, newest first, each to correct in a dialog or approve into the usable bank. Open
+// to every school role; the backend decides who may change or approve a draft.
+class QuestionBankPage : public QWidget {
     Q_OBJECT
 public:
     explicit QuestionBankPage(QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> edit(QJsonObject draft);
+    QCoro::Task<void> approve(QString draftId);
+    void showDrafts();
+    void say(const QString& message);
+
+    QStackedWidget* m_stack;
+    QVBoxLayout* m_cards;
+    QJsonArray m_drafts;
+    LatestRequest m_loads;
 };
 
 } // namespace velmora::app

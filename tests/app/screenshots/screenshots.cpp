@@ -1,6 +1,7 @@
 // Screenshots of the account pages and the workspace shell at their breakpoints, for a person to
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
+#include "app/core/services/exam_schedule_service.h"
 #include "app/core/services/exam_service.h"
 #include "app/core/services/sba_register_service.h"
 #include "app/core/services/school_service.h"
@@ -768,6 +769,85 @@ TEST_F(Screenshots, TermFinalization) {
     shoot(window, QStringLiteral("term-finalization-narrow"));
     window.resize(420, 1000);
     shoot(window, QStringLiteral("term-finalization-phone"));
+}
+
+TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
+    const ExamSchool exams = ExamSchool::create(QStringLiteral("Hill View Basic School"));
+    exams.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Kofi Boateng"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid "
+                       "RETURNING id"),
+        {exams.yearId});
+    const QString paper =
+        TestBackend::get()
+            .sql(QStringLiteral(
+                     "INSERT INTO public.exam_papers (school_id, assessment_period_id, title, "
+                     "paper_code, duration_minutes, total_marks, status, created_by) VALUES "
+                     "($1::uuid, $2::uuid, 'End-of-Term Examination', 'MATH-B7-T1', 90, 70, "
+                     "'published', $3::uuid) RETURNING id"),
+                 {exams.school.id, exams.basic7Period, exams.school.admin.userId})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    app::ExamScheduleService schedule(*exams.school.admin.client);
+    runTask(schedule.create({exams.yearId,
+                             paper,
+                             QStringLiteral("2026-12-01"),
+                             QStringLiteral("08:00:00"),
+                             QStringLiteral("10:00:00"),
+                             QStringLiteral("Examination Hall A"),
+                             QStringLiteral("Candidates bring a ruler and a calculator."),
+                             {exams.teacher.userId}}));
+    runTask(schedule.create({exams.yearId,
+                             paper,
+                             QStringLiteral("2026-12-02"),
+                             QStringLiteral("11:00:00"),
+                             QStringLiteral("12:30:00"),
+                             QStringLiteral("Library"),
+                             QString(),
+                             {}}));
+    const QString published = runTask(schedule.sessions(exams.yearId))
+                                  .first()
+                                  .toObject()
+                                  .value(QStringLiteral("id"))
+                                  .toString();
+    runTask(schedule.publish(published));
+
+    AppWindow window(1440, 900);
+    window.signInAs(exams.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/exam-schedule")), QStringLiteral("/exam-schedule"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Library")); }));
+    shoot(window, QStringLiteral("exam-schedule-wide"));
+    window.resize(760, 900);
+    shoot(window, QStringLiteral("exam-schedule-narrow"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Schedule exam")); }));
+    shoot(window, QStringLiteral("exam-schedule-dialog"));
+    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+
+    ASSERT_EQ(window.open(QStringLiteral("/ai-question-generator")),
+              QStringLiteral("/ai-question-generator"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Topic *")); }));
+    typeInto(window.page(), QStringLiteral("Topic *"), QStringLiteral("Fractions"));
+    ASSERT_TRUE(choose(window.page(), QStringLiteral("Number of questions"), QStringLiteral("5")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Generate questions")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return showsText(window.page(), QStringLiteral("Review generated questions")); }));
+    shoot(window, QStringLiteral("ai-generator-wide"));
+    window.resize(700, 900);
+    shoot(window, QStringLiteral("ai-generator-narrow"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Save as drafts")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !showsText(window.page(), QStringLiteral("Review generated questions")); }));
+
+    ASSERT_EQ(window.open(QStringLiteral("/question-bank")), QStringLiteral("/question-bank"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Approve")); }));
+    shoot(window, QStringLiteral("question-bank"));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Edit")); }));
+    shoot(window, QStringLiteral("question-bank-review-dialog"));
 }
 
 } // namespace

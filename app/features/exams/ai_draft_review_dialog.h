@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/widgets/dialog_base.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace velmora::app {
+
+// The review dialog's fields as typed; marks already read as a number.
+struct DraftReview {
+    QString questionText;
+    QString correctAnswer;
+    QString explanation;
+    double marks = 1;
+    QStringList options;
+};
+
+// "Review AI question": the question, one field per option, the answer, the marks and the
+// marking guidance of a draft. It checks nothing; a click outside closes it like "Cancel".
+class AIDraftReviewDialog : public DialogBase {
+    Q_OBJECT
+public:
+    AIDraftReviewDialog(QWidget* parent, const QJsonObject& draft);
+
+    DraftReview input() const;
+    // None unless it was closed through "Save review".
+    static QCoro::Task<std::optional<DraftReview>> ask(QWidget* parent, QJsonObject draft);
+
+    // Marks as typed: a number as it reads (0 and below included), anything else 1.
+    static double marksOf(const QString& typed);
+
+private:
+    QPlainTextEdit* m_question;
+    QList<QLineEdit*> m_options;
+    QLineEdit* m_answer;
+    QLineEdit* m_marks;
+    QPlainTextEdit* m_explanation;
+};
+
+} // namespace velmora::app
