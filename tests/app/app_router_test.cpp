@@ -133,7 +133,7 @@ TEST_F(AppRouterTest, PagesShowTheirTitles) {
     open<QWidget>(QStringLiteral("/fees"));
     EXPECT_TRUE(test::showsText(appRouter->view(), QStringLiteral("Fees & Finance")));
     open<QWidget>(QStringLiteral("/exam-schedule"));
-    EXPECT_TRUE(test::showsText(appRouter->view(), QStringLiteral("Exam Schedule")));
+    EXPECT_TRUE(test::showsText(appRouter->view(), QStringLiteral("Examination Schedule")));
 }
 
 TEST_F(AppRouterTest, AccountErrorPageRetriesThroughTheDashboard) {

@@ -1,10 +1,14 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -70,11 +74,25 @@ QWidget* findWidgetByText(QWidget* root, const QString& text) {
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Where a user clicks a widget: a check box or radio button that a layout stretched only reacts
+// on its indicator and label, so it is clicked on its indicator.
+static QPoint clickPoint(QWidget* widget) {
+    const bool check = qobject_cast<QCheckBox*>(widget) != nullptr;
+    if (!check && !qobject_cast<QRadioButton*>(widget))
+        return widget->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    return widget->style()
+        ->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+                         &option, widget)
+        .center();
+}
+
 bool clickText(QWidget* root, const QString& text) {
     for (QWidget* widget : findWidgetsByText(root, text)) {
         if (!widget->isEnabled())
             continue;
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, clickPoint(widget));
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "app/core/services/friendly_error.h"
 #include "app/core/services/mock_data.h"
+#include "app/core/services/mock_service.h"
 #include "app/core/services/row_values.h"
 #include "app/features/mocks/mock_setup_dialog.h"
 #include "app/features/mocks/mock_sitting_page.h"
@@ -106,7 +107,7 @@ QCoro::Task<void> MocksPage::load() {
     setBusy(true);
     mock_widgets::showError(m_error, QString());
     try {
-        const QJsonObject catalogue = co_await m_service.catalogue();
+        const QJsonObject catalogue = co_await MockService().catalogue();
         if (!self)
             co_return;
         const QList<QJsonObject> years = MockData::rows(catalogue.value(QStringLiteral("years")));
@@ -175,7 +176,7 @@ void MocksPage::showCatalogue() {
 
 QCoro::Task<void> MocksPage::open(QString sittingId) {
     QPointer<MocksPage> self(this);
-    auto* sitting = new MockSittingPage(sittingId, m_service);
+    auto* sitting = new MockSittingPage(sittingId, MockService());
     m_stack->addWidget(sitting);
     m_stack->setCurrentWidget(sitting);
     co_await qCoro(sitting, &MockSittingPage::closed);
@@ -191,8 +192,9 @@ QCoro::Task<void> MocksPage::create() {
     if (m_busy || !m_catalogue)
         co_return;
     QPointer<MocksPage> self(this);
+    MockService service;
     const std::optional<QJsonObject> created =
-        co_await MockSetupDialog::ask(this, m_service, *m_catalogue);
+        co_await MockSetupDialog::ask(this, service, *m_catalogue);
     if (!self || !created)
         co_return;
     const QString sittingId = textOf(created->value(QStringLiteral("id")));

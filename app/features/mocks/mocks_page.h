@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/core/services/mock_service.h"
-
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QWidget>
@@ -30,7 +28,6 @@ private:
     // Rebuilds what follows the error line from the catalogue and the selected year.
     void showCatalogue();
 
-    MockService m_service;
     std::optional<QJsonObject> m_catalogue;
     QString m_yearId;
     bool m_busy = true;
