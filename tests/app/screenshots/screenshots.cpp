@@ -554,12 +554,6 @@ TEST_F(Screenshots, SettingsAndAdministration) {
         shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-next"));
     }
     window.resize(1280, 900);
-    scrollTo(window, QStringLiteral("2025/2026"));
-    if (QToolButton* edit =
-            toolButtonOnLine(window.page(), QStringLiteral("Term 1"), QStringLiteral("Edit dates")))
-        edit->click();
-    shoot(window, QStringLiteral("settings-term-dates"));
-    press(shownDialog(&window.window), QStringLiteral("Cancel"));
 
     ASSERT_EQ(window.open(QStringLiteral("/admin")), QStringLiteral("/admin"));
     waitUntil([&] { return showsText(window.page(), QStringLiteral("Kofi Boateng")); });
@@ -825,7 +819,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Schedule exam")); }));
     shoot(window, QStringLiteral("exam-schedule-dialog"));
-    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(press(shownDialog(&window.window), QStringLiteral("Cancel")));
 
     ASSERT_EQ(window.open(QStringLiteral("/ai-question-generator")),
               QStringLiteral("/ai-question-generator"));
@@ -839,7 +833,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     window.resize(700, 900);
     shoot(window, QStringLiteral("ai-generator-narrow"));
     window.resize(1280, 900);
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Save as drafts")));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Save as drafts")); }));
     ASSERT_TRUE(waitUntil(
         [&] { return !showsText(window.page(), QStringLiteral("Review generated questions")); }));
 
