@@ -1,7 +1,6 @@
 #include "app/features/promotion/promotion_page.h"
 
 #include "app/core/services/friendly_error.h"
-#include "platform/base/errors.h"
 #include "app/core/services/promotion_plan_service.h"
 #include "app/core/services/promotion_years.h"
 #include "app/core/services/school_service.h"
@@ -15,6 +14,7 @@
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
+#include "platform/base/errors.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -194,8 +194,7 @@ QCoro::Task<void> PromotionPage::changeSource(QString yearId) {
         co_return;
     QPointer<PromotionPage> self(this);
     m_plan.clearPlan();
-    m_plan.targetYearId =
-        promotion_years::choose(m_plan.years, yearId, m_plan.targetYearId).target;
+    m_plan.targetYearId = promotion_years::choose(m_plan.years, yearId, m_plan.targetYearId).target;
     m_plan.sourceYearId = yearId;
     m_loading = true;
     render();
@@ -239,8 +238,8 @@ QCoro::Task<void> PromotionPage::applyPromotion() {
         co_return;
     bool targetIsLater = false;
     for (const QJsonValue& year : m_plan.targetYears())
-        targetIsLater |= year.toObject().value(QStringLiteral("id")).toString() ==
-                         *m_plan.targetYearId;
+        targetIsLater |=
+            year.toObject().value(QStringLiteral("id")).toString() == *m_plan.targetYearId;
     if (!targetIsLater)
         co_return;
     QPointer<PromotionPage> self(this);
@@ -325,9 +324,9 @@ QWidget* PromotionPage::accessDenied() const {
     QLabel* title = theme::label(QStringLiteral("Administrator access required"), TextRole::Title);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    QLabel* line = theme::label(
-        QStringLiteral("Student promotion is managed by the school administrator."),
-        TextRole::Body, Tone::Secondary);
+    QLabel* line =
+        theme::label(QStringLiteral("Student promotion is managed by the school administrator."),
+                     TextRole::Body, Tone::Secondary);
     line->setAlignment(Qt::AlignCenter);
     layout->addWidget(line);
     return panel(content);
@@ -360,9 +359,9 @@ QWidget* PromotionPage::header() {
                          : m_compact  ? QStringLiteral("Preview")
                                       : QStringLiteral("Preview plan");
     QPushButton* button = theme::button(text, theme::ButtonStyle::Filled);
-    button->setIcon(theme::icon(m_applying ? QStringLiteral("hourglass_top")
-                                           : QStringLiteral("rocket_launch"),
-                                theme::toneColour(Tone::OnAccent)));
+    button->setIcon(
+        theme::icon(m_applying ? QStringLiteral("hourglass_top") : QStringLiteral("rocket_launch"),
+                    theme::toneColour(Tone::OnAccent)));
     button->setEnabled(canPreview());
     connect(button, &QPushButton::clicked, this, [this] { applyPromotion(); });
     row->addWidget(button, 0, Qt::AlignTop);
@@ -380,27 +379,26 @@ QWidget* PromotionPage::yearPanel() {
     auto* content = new QWidget;
     QVBoxLayout* layout = column(content, 12);
     if (m_compact) {
-        layout->addWidget(iconField(QStringLiteral("history"),
-                                    QStringLiteral("From academic year"), from));
-        layout->addWidget(iconField(QStringLiteral("trending_up"),
-                                    QStringLiteral("To academic year"), to));
+        layout->addWidget(
+            iconField(QStringLiteral("history"), QStringLiteral("From academic year"), from));
+        layout->addWidget(
+            iconField(QStringLiteral("trending_up"), QStringLiteral("To academic year"), to));
     } else {
         auto* row = new QHBoxLayout;
         row->setSpacing(16);
         from->setFixedWidth(240);
         to->setFixedWidth(240);
-        row->addWidget(iconField(QStringLiteral("history"),
-                                 QStringLiteral("From academic year"), from));
-        row->addWidget(iconField(QStringLiteral("trending_up"),
-                                 QStringLiteral("To academic year"), to));
+        row->addWidget(
+            iconField(QStringLiteral("history"), QStringLiteral("From academic year"), from));
+        row->addWidget(
+            iconField(QStringLiteral("trending_up"), QStringLiteral("To academic year"), to));
         row->addStretch(1);
         layout->addLayout(row);
     }
-    QLabel* planning = theme::label(QStringLiteral("Planning ") +
-                                        m_plan.yearName(m_plan.sourceYearId) +
-                                        QStringLiteral(" → ") +
-                                        m_plan.yearName(m_plan.targetYearId),
-                                    TextRole::BodyStrong, Tone::Accent);
+    QLabel* planning =
+        theme::label(QStringLiteral("Planning ") + m_plan.yearName(m_plan.sourceYearId) +
+                         QStringLiteral(" → ") + m_plan.yearName(m_plan.targetYearId),
+                     TextRole::BodyStrong, Tone::Accent);
     theme::setSurface(planning, theme::Surface::AccentBox);
     planning->setContentsMargins(12, 8, 12, 8);
     layout->addWidget(planning);
@@ -538,16 +536,16 @@ QWidget* PromotionPage::planRow(const SourceGroup& group) {
         theme::setSurface(box, theme::Surface::SuccessBox);
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(12, 8, 12, 8);
-        boxLayout->addWidget(theme::iconLabel(QStringLiteral("verified"),
-                                              theme::toneColour(Tone::Success), 18));
+        boxLayout->addWidget(
+            theme::iconLabel(QStringLiteral("verified"), theme::toneColour(Tone::Success), 18));
         boxLayout->addWidget(theme::label(QStringLiteral("No next-class enrolment"),
                                           TextRole::BodyStrong, Tone::Success),
                              1);
         destination = box;
     } else {
-        QComboBox* targets = selector(
-            rowsAsItems(m_plan.destinations(group.classId, group.level, decision)),
-            m_plan.classTarget(group.classId), enabled);
+        QComboBox* targets =
+            selector(rowsAsItems(m_plan.destinations(group.classId, group.level, decision)),
+                     m_plan.classTarget(group.classId), enabled);
         onChoice(targets, this, [this, group](const QString& value) {
             m_plan.setClassTarget(group.classId, value);
             render();
@@ -581,10 +579,10 @@ QWidget* PromotionPage::reviewLearners(const SourceGroup& group) {
     for (const QJsonObject& enrolment : m_plan.enrolmentsOf(group.classId))
         rows->addWidget(learnerRow(enrolment, group.level));
     const int overrides = m_plan.overridesIn(group.classId);
-    const QString subtitle =
-        overrides == 0 ? QStringLiteral("Class default applies to all")
-                       : QString::number(overrides) + QStringLiteral(" individual override") +
-                             (overrides > 1 ? QStringLiteral("s") : QString());
+    const QString subtitle = overrides == 0 ? QStringLiteral("Class default applies to all")
+                                            : QString::number(overrides) +
+                                                  QStringLiteral(" individual override") +
+                                                  (overrides > 1 ? QStringLiteral("s") : QString());
     auto* section = new ExpandableSection(QStringLiteral("Review learners"), subtitle, body);
     section->setExpanded(m_openReviews.contains(group.classId));
     connect(section, &ExpandableSection::expandedChanged, this,
@@ -599,9 +597,9 @@ QWidget* PromotionPage::reviewLearners(const SourceGroup& group) {
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
-    layout->addWidget(theme::iconLabel(QStringLiteral("manage_accounts"),
-                                       theme::toneColour(Tone::Accent), 20),
-                      0, Qt::AlignTop);
+    layout->addWidget(
+        theme::iconLabel(QStringLiteral("manage_accounts"), theme::toneColour(Tone::Accent), 20), 0,
+        Qt::AlignTop);
     layout->addWidget(section, 1);
     return holder;
 }
@@ -635,16 +633,15 @@ QWidget* PromotionPage::learnerRow(const QJsonObject& enrolment, int level) {
     layout->addWidget(decisionField, 0, Qt::AlignBottom);
     if (decision != complete) {
         const QString classId = enrolment.value(QStringLiteral("class_id")).toString();
-        QComboBox* targets =
-            selector(rowsAsItems(m_plan.destinations(classId, level, decision)),
-                     m_plan.effectiveTarget(enrolment), enabled);
+        QComboBox* targets = selector(rowsAsItems(m_plan.destinations(classId, level, decision)),
+                                      m_plan.effectiveTarget(enrolment), enabled);
         onChoice(targets, this, [this, enrolment](const QString& value) {
             m_plan.setLearnerTarget(enrolment, value);
             render();
         });
-        QWidget* targetField = captioned(
-            decision == repeat ? QStringLiteral("Repeating class") : QStringLiteral("Next class"),
-            targets);
+        QWidget* targetField = captioned(decision == repeat ? QStringLiteral("Repeating class")
+                                                            : QStringLiteral("Next class"),
+                                         targets);
         if (!m_compact)
             targetField->setFixedWidth(220);
         layout->addWidget(targetField, 0, Qt::AlignBottom);

@@ -181,8 +181,8 @@ void PromotionPlan::chooseInitialClass() {
         if (group.classId == sourceClassId)
             return;
     }
-    sourceClassId = groups.size() == 1 ? std::optional<QString>(groups.first().classId)
-                                       : std::nullopt;
+    sourceClassId =
+        groups.size() == 1 ? std::optional<QString>(groups.first().classId) : std::nullopt;
 }
 
 QString PromotionPlan::classDecision(const QString& classId) const {

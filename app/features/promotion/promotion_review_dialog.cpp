@@ -29,21 +29,19 @@ QWidget* learnerRow(const QJsonObject& row) {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(2);
-    layout->addWidget(theme::label(shown(row, QStringLiteral("full_name")) +
-                                       QStringLiteral(" (") +
+    layout->addWidget(theme::label(shown(row, QStringLiteral("full_name")) + QStringLiteral(" (") +
                                        shown(row, QStringLiteral("student_code")) +
                                        QStringLiteral(")"),
                                    TextRole::BodyStrong));
     const QString decision = shown(row, QStringLiteral("decision"));
     const QJsonValue toClass = row.value(QStringLiteral("to_class_name"));
-    const QString destination = decision == QLatin1String("complete")
-                                    ? QStringLiteral("Complete Basic 9")
-                                : toClass.isNull() || toClass.isUndefined()
-                                    ? QStringLiteral("No target selected")
-                                    : toClass.toVariant().toString();
+    const QString destination =
+        decision == QLatin1String("complete")       ? QStringLiteral("Complete Basic 9")
+        : toClass.isNull() || toClass.isUndefined() ? QStringLiteral("No target selected")
+                                                    : toClass.toVariant().toString();
     layout->addWidget(theme::label(shown(row, QStringLiteral("from_class_name")) +
-                                       QStringLiteral(" → ") + destination +
-                                       QStringLiteral(" • ") + decision,
+                                       QStringLiteral(" → ") + destination + QStringLiteral(" • ") +
+                                       decision,
                                    TextRole::BodySmall, Tone::Secondary));
     const QString state = shown(row, QStringLiteral("state"));
     if (state == QLatin1String("conflict"))
@@ -54,8 +52,8 @@ QWidget* learnerRow(const QJsonObject& row) {
                                                       "class; no duplicate will be created."),
                                        TextRole::BodySmall, Tone::Secondary));
     else
-        layout->addWidget(theme::label(QStringLiteral("Ready"), TextRole::BodySmall,
-                                       Tone::Success));
+        layout->addWidget(
+            theme::label(QStringLiteral("Ready"), TextRole::BodySmall, Tone::Success));
     return box;
 }
 
@@ -75,16 +73,16 @@ QCoro::Task<bool> askToApplyPromotion(QWidget* parent, QString scopeName, QJsonO
     layout->addWidget(theme::label(shown(preview, QStringLiteral("source_year")) +
                                    QStringLiteral(" → ") +
                                    shown(preview, QStringLiteral("target_year"))));
-    layout->addWidget(theme::label(
-        shown(preview, QStringLiteral("total")) + QStringLiteral(" learners: ") +
-        shown(preview, QStringLiteral("promoted")) + QStringLiteral(" promote, ") +
-        shown(preview, QStringLiteral("repeated")) + QStringLiteral(" repeat, ") +
-        shown(preview, QStringLiteral("completed")) + QStringLiteral(" complete.")));
-    layout->addWidget(theme::label(
-        shown(preview, QStringLiteral("ready")) + QStringLiteral(" ready • ") +
-        shown(preview, QStringLiteral("already_enrolled")) +
-        QStringLiteral(" already enrolled • ") + shown(preview, QStringLiteral("conflicts")) +
-        QStringLiteral(" conflicts")));
+    layout->addWidget(
+        theme::label(shown(preview, QStringLiteral("total")) + QStringLiteral(" learners: ") +
+                     shown(preview, QStringLiteral("promoted")) + QStringLiteral(" promote, ") +
+                     shown(preview, QStringLiteral("repeated")) + QStringLiteral(" repeat, ") +
+                     shown(preview, QStringLiteral("completed")) + QStringLiteral(" complete.")));
+    layout->addWidget(
+        theme::label(shown(preview, QStringLiteral("ready")) + QStringLiteral(" ready • ") +
+                     shown(preview, QStringLiteral("already_enrolled")) +
+                     QStringLiteral(" already enrolled • ") +
+                     shown(preview, QStringLiteral("conflicts")) + QStringLiteral(" conflicts")));
     layout->addWidget(theme::label(
         QStringLiteral("Only these learners are included. Existing destination assignments are "
                        "not overwritten. Source-year records and results are retained."),

@@ -39,11 +39,10 @@ struct PromotionSchool {
         school.target = school.made.school.addYear(QStringLiteral("2027/2028"));
         const QString basic9 = school.made.school.addClass(QStringLiteral("Basic 9"), 9);
         const QString kwame = school.made.school.addStudent(QStringLiteral("Kwame Nti"));
-        TestBackend::get().sql(
-            QStringLiteral("INSERT INTO public.student_enrolments "
-                           "(school_id, student_id, class_id, academic_year_id) "
-                           "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid)"),
-            {school.made.school.id, kwame, basic9, school.made.year});
+        TestBackend::get().sql(QStringLiteral("INSERT INTO public.student_enrolments "
+                                              "(school_id, student_id, class_id, academic_year_id) "
+                                              "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid)"),
+                               {school.made.school.id, kwame, basic9, school.made.year});
         return school;
     }
 
@@ -72,10 +71,9 @@ TEST(PromotionPage, AdministratorPreviewsAndAppliesThePromotionOfThreeClasses) {
               QStringLiteral("2027/2028"));
     EXPECT_TRUE(drawsSoon(page, QStringLiteral("Planning 2026/2027 → 2027/2028")));
     EXPECT_EQ(optionsOf(page, QStringLiteral("Source class to process")),
-              QStringList({QStringLiteral("Basic 7 (3 learners)"),
-                           QStringLiteral("Basic 8 (2 learners)"),
-                           QStringLiteral("Basic 9 (1 learners)"),
-                           QStringLiteral("All source classes")}));
+              QStringList(
+                  {QStringLiteral("Basic 7 (3 learners)"), QStringLiteral("Basic 8 (2 learners)"),
+                   QStringLiteral("Basic 9 (1 learners)"), QStringLiteral("All source classes")}));
     EXPECT_FALSE(press(page, QStringLiteral("Preview plan"))); // nothing in scope yet
 
     ASSERT_TRUE(chooseOption(page, QStringLiteral("Source class to process"),
@@ -93,23 +91,24 @@ TEST(PromotionPage, AdministratorPreviewsAndAppliesThePromotionOfThreeClasses) {
         EXPECT_TRUE(drawsSoon(dialog, QString::fromUtf8(text))) << text;
     EXPECT_TRUE(drawsSoon(dialog, QStringLiteral("Basic 9 → Complete Basic 9 • complete")));
     ASSERT_TRUE(press(dialog, QStringLiteral("Apply reviewed plan")));
-    const QString done = QStringLiteral(
-        "Promotion completed: 6 learners · 5 promoted · 0 repeating · 1 completed.");
+    const QString done =
+        QStringLiteral("Promotion completed: 6 learners · 5 promoted · 0 repeating · 1 completed.");
     EXPECT_EQ(snackBarText(page, done), done);
     EXPECT_EQ(school.targetEnrolments(), 5);
 }
 
 // The route is the administrators'; the page itself also refuses anyone else who reaches it.
 TEST(PromotionPage, ATeacherSeesOnlyThatAnAdministratorIsNeeded) {
-    const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Promotion Teacher School"));
+    const AnalyticsSchool made =
+        AnalyticsSchool::create(QStringLiteral("Promotion Teacher School"));
     AppWindow window(1280, 900);
     window.signInAs(made.teacher);
     app::PromotionPage page;
     page.resize(1000, 700);
     page.show();
     ASSERT_TRUE(drawsSoon(&page, QStringLiteral("Administrator access required")));
-    EXPECT_TRUE(drawsSoon(&page, QStringLiteral(
-                                     "Student promotion is managed by the school administrator.")));
+    EXPECT_TRUE(drawsSoon(
+        &page, QStringLiteral("Student promotion is managed by the school administrator.")));
     EXPECT_EQ(buttonShowing(&page, QStringLiteral("Preview plan")), nullptr);
 }
 

@@ -38,10 +38,10 @@ PromotionPlan sample() {
                                     schoolClass("8g", "Basic 8 Gold", 8),
                                     schoolClass("7", "Basic 7", 7),
                                     schoolClass("5", "Basic 5", 5)};
-    plan.enrolments = QJsonArray{enrolment("a7", "7"),    enrolment("c8", "8g"),
-                                 enrolment("b7", "7"),    enrolment("d8", "8old"),
-                                 enrolment("e9", "9a"),   enrolment("f5", "5"),
-                                 enrolment("g?", "gone")};
+    plan.enrolments =
+        QJsonArray{enrolment("a7", "7"),    enrolment("c8", "8g"), enrolment("b7", "7"),
+                   enrolment("d8", "8old"), enrolment("e9", "9a"), enrolment("f5", "5"),
+                   enrolment("g?", "gone")};
     plan.sourceYearId = QStringLiteral("y1");
     plan.targetYearId = QStringLiteral("y2");
     plan.initializeMappings();
@@ -101,7 +101,8 @@ TEST(PromotionPlan, ClassDefaultsFollowTheLevel) {
             << c.classId;
     }
     QStringList basic9;
-    for (const QJsonValue& row : plan.destinations(QStringLiteral("8g"), 8, QStringLiteral("promote")))
+    for (const QJsonValue& row :
+         plan.destinations(QStringLiteral("8g"), 8, QStringLiteral("promote")))
         basic9.append(row.toObject().value(QStringLiteral("id")).toString());
     EXPECT_EQ(basic9, QStringList({QStringLiteral("9b"), QStringLiteral("9a")}));
     EXPECT_TRUE(plan.destinations(QStringLiteral("8old"), 8, QStringLiteral("repeat")).isEmpty());
