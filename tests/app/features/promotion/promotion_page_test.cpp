@@ -18,16 +18,6 @@ namespace {
 
 const QString promotion = QStringLiteral("/promotion");
 
-QString snackBarText(QWidget* page, const QString& expected) {
-    QString said;
-    waitUntil([&] {
-        const app::SnackBar* bar = app::SnackBar::current(page);
-        said = bar ? bar->message() : QString();
-        return said == expected;
-    });
-    return said;
-}
-
 // AnalyticsSchool (Basic 7 with three learners and Basic 8 with two in the current 2026/2027)
 // with the next year 2027/2028 and Basic 9 holding one learner.
 struct PromotionSchool {
@@ -82,18 +72,28 @@ TEST(PromotionPage, AdministratorPreviewsAndAppliesThePromotionOfThreeClasses) {
     EXPECT_TRUE(drawsSoon(page, QStringLiteral("No next-class enrolment")));
     EXPECT_TRUE(drawsSoon(page, QStringLiteral("Basic 9 is the final Basic level")));
 
+    // Ama Owusu of Basic 7 (the first class row) repeats her class instead.
+    ASSERT_TRUE(clickText(page, QStringLiteral("Review learners")));
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Ama Owusu")));
+    QWidget* amaRow = findWidgetByText(page, QStringLiteral("Ama Owusu"))->parentWidget();
+    ASSERT_TRUE(chooseOption(amaRow, QStringLiteral("Decision"), QStringLiteral("Repeat class")));
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("1 individual override")));
+    amaRow = findWidgetByText(page, QStringLiteral("Ama Owusu"))->parentWidget();
+    EXPECT_EQ(visibleText(dropDownLabelled(amaRow, QStringLiteral("Repeating class"))),
+              QStringLiteral("Basic 7"));
+
     ASSERT_TRUE(press(page, QStringLiteral("Preview plan")));
     QWidget* dialog = shownDialog(&window.window);
     ASSERT_TRUE(dialog);
     for (const char* text : {"Review promotion plan", "All source classes", "2026/2027 → 2027/2028",
-                             "6 learners: 5 promote, 0 repeat, 1 complete.",
+                             "6 learners: 4 promote, 1 repeat, 1 complete.",
                              "6 ready • 0 already enrolled • 0 conflicts"})
         EXPECT_TRUE(drawsSoon(dialog, QString::fromUtf8(text))) << text;
     EXPECT_TRUE(drawsSoon(dialog, QStringLiteral("Basic 9 → Complete Basic 9 • complete")));
     ASSERT_TRUE(press(dialog, QStringLiteral("Apply reviewed plan")));
     const QString done =
-        QStringLiteral("Promotion completed: 6 learners · 5 promoted · 0 repeating · 1 completed.");
-    EXPECT_EQ(snackBarText(page, done), done);
+        QStringLiteral("Promotion completed: 6 learners · 4 promoted · 1 repeating · 1 completed.");
+    EXPECT_EQ(snackBarSaying(page, done), done);
     EXPECT_EQ(school.targetEnrolments(), 5);
 }
 
