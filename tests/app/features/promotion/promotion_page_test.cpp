@@ -1,13 +1,11 @@
 // The promotion page offscreen against the local backend: an administrator previews and applies
 // the promotion of a school of three classes; a teacher only sees that the page is not theirs.
 #include "app/features/promotion/promotion_page.h"
-#include "app/widgets/snack_bar.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_backend.h"
-#include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
 #include <QComboBox>
