@@ -27,10 +27,11 @@ struct PromotionSchool {
         school.target = school.made.school.addYear(QStringLiteral("2027/2028"));
         const QString basic9 = school.made.school.addClass(QStringLiteral("Basic 9"), 9);
         const QString kwame = school.made.school.addStudent(QStringLiteral("Kwame Nti"));
-        TestBackend::get().sql(QStringLiteral("INSERT INTO public.student_enrolments "
-                                              "(school_id, student_id, class_id, academic_year_id) "
-                                              "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid)"),
-                               {school.made.school.id, kwame, basic9, school.made.year});
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.student_enrolments "
+                           "(school_id, student_id, class_id, academic_year_id) "
+                           "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid) RETURNING id"),
+            {school.made.school.id, kwame, basic9, school.made.year});
         return school;
     }
 
