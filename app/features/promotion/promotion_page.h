@@ -1,14 +1,64 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/features/promotion/promotion_plan.h"
+
+#include <QCoro/QCoroTask>
+#include <QSet>
+#include <QWidget>
+#include <exception>
+
+class QScrollArea;
+class QStackedWidget;
 
 namespace velmora::app {
 
-// The promotion page.
-class PromotionPage : public TitledPage {
+// Where an administrator moves the learners of one academic year into the next: each source
+// class gets a default decision and destination, single learners can be set apart, and the
+// backend previews the plan before the administrator applies it.
+class PromotionPage : public QWidget {
     Q_OBJECT
 public:
+    // Below this width the page lays itself out for a narrow window.
+    static constexpr int compactBelow = 920;
+
     explicit PromotionPage(QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> changeSource(QString yearId);
+    void changeTarget(const QString& yearId);
+    // Previews the plan in scope, shows the review and applies the plan when confirmed.
+    QCoro::Task<void> applyPromotion();
+    void showFailure(const std::exception& error);
+
+    bool isBusy() const { return m_loading || m_checking || m_applying; }
+    bool isCompact() const { return width() < compactBelow; }
+    bool canPreview() const;
+
+    void render();
+    QWidget* accessDenied() const;
+    QWidget* header();
+    QWidget* yearPanel();
+    QWidget* stats() const;
+    QWidget* planPanel();
+    QWidget* planRow(const SourceGroup& group);
+    QWidget* reviewLearners(const SourceGroup& group);
+    QWidget* learnerRow(const QJsonObject& enrolment, int level);
+
+    PromotionPlan m_plan;
+    bool m_loading = true;
+    bool m_applying = false;
+    bool m_checking = false;
+    bool m_isAdministrator = false;
+    bool m_compact = false;
+    // Classes whose "Review learners" section is open, so a redraw keeps it open.
+    QSet<QString> m_openReviews;
+
+    QStackedWidget* m_stack;
+    QScrollArea* m_scroll;
 };
 
 } // namespace velmora::app

@@ -765,6 +765,24 @@ TEST_F(Screenshots, TermFinalization) {
     shoot(window, QStringLiteral("term-finalization-phone"));
 }
 
+TEST_F(Screenshots, Promotion) {
+    const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Hill View Basic School"));
+    made.school.addYear(QStringLiteral("2027/2028"));
+    made.school.addClass(QStringLiteral("Basic 9"), 9);
+    AppWindow window(1400, 1000);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/promotion")), QStringLiteral("/promotion"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Choose a source class above.")));
+    ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Source class to process"),
+                             QStringLiteral("All source classes")));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Review learners")));
+    shoot(window, QStringLiteral("promotion-wide"));
+    window.resize(900, 1000);
+    shoot(window, QStringLiteral("promotion-compact"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("promotion-phone"));
+}
+
 TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     const ExamSchool exams = ExamSchool::create(QStringLiteral("Hill View Basic School"));
     exams.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Kofi Boateng"));
