@@ -157,6 +157,7 @@ QCoro::Task<void> PromotionPage::load() {
             if (!self)
                 co_return;
             m_isAdministrator = false;
+            m_accessDenied = true;
             m_loading = false;
             render();
             co_return;
@@ -171,6 +172,7 @@ QCoro::Task<void> PromotionPage::load() {
         if (!self)
             co_return;
         m_isAdministrator = true;
+        m_accessDenied = false;
         m_plan.clearPlan();
         m_plan.years = years;
         m_plan.schoolClasses = classes;
@@ -301,7 +303,7 @@ void PromotionPage::render() {
     QVBoxLayout* layout = column(content, 16);
     const int margin = m_compact ? 18 : 30;
     layout->setContentsMargins(margin, 24, margin, 40);
-    if (!m_isAdministrator && !m_loading) {
+    if (m_accessDenied && !m_loading) {
         layout->addStretch(1);
         layout->addWidget(accessDenied(), 0, Qt::AlignHCenter);
         layout->addStretch(1);

@@ -53,6 +53,8 @@ private:
     bool m_applying = false;
     bool m_checking = false;
     bool m_isAdministrator = false;
+    // Only the server saying so shows the access card; a failed read does not.
+    bool m_accessDenied = false;
     bool m_compact = false;
     // Classes whose "Review learners" section is open, so a redraw keeps it open.
     QSet<QString> m_openReviews;
