@@ -74,7 +74,7 @@ bool press(QWidget* root, const QString& text) {
     QPushButton* button = buttonShowing(root, text);
     if (!button || !button->isEnabled())
         return false;
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    clickWidget(button);
     return true;
 }
 
@@ -114,7 +114,7 @@ bool clickNear(QWidget* root, const QString& near, const QString& action) {
     });
     if (!button || !button->isEnabled())
         return false;
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    clickWidget(button);
     return true;
 }
 

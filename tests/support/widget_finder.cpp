@@ -1,5 +1,7 @@
 #include "tests/support/widget_finder.h"
 
+#include "tests/support/wait_until.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,11 +90,16 @@ static QPoint clickPoint(QWidget* widget) {
         .center();
 }
 
+void clickWidget(QWidget* widget) {
+    waitUntil([widget] { return !widget->rect().isEmpty(); }, std::chrono::seconds(2));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, clickPoint(widget));
+}
+
 bool clickText(QWidget* root, const QString& text) {
     for (QWidget* widget : findWidgetsByText(root, text)) {
         if (!widget->isEnabled())
             continue;
-        QTest::mouseClick(widget, Qt::LeftButton, {}, clickPoint(widget));
+        clickWidget(widget);
         return true;
     }
     return false;

@@ -18,6 +18,11 @@ QString visibleText(const QWidget* widget);
 QList<QWidget*> findWidgetsByText(QWidget* root, const QString& text);
 QWidget* findWidgetByText(QWidget* root, const QString& text);
 
+// Clicks widget with the mouse where a user would (a check box or radio button on its indicator),
+// once its layout has given it a size: a widget that has just been shown may not be laid out yet,
+// and a click on it would miss.
+void clickWidget(QWidget* widget);
+
 // Clicks the visible widget showing text with the mouse, as a user would. False when none shows it.
 bool clickText(QWidget* root, const QString& text);
 
