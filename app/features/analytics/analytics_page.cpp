@@ -7,15 +7,13 @@
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_title.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,16 +40,10 @@ QString preferredYear(const QJsonArray& years) {
 
 AnalyticsPage::AnalyticsPage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget(this))
-    , m_scroll(new QScrollArea) {
+    , m_body(new LoadingScroll(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(m_scroll);
+    outer->addWidget(m_body);
     auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { load(); });
@@ -179,7 +171,7 @@ QCoro::Task<void> AnalyticsPage::changeClass(std::optional<QString> classId) {
 
 void AnalyticsPage::render() {
     if (m_loading) {
-        m_stack->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
     auto* column = new QWidget;
@@ -193,8 +185,7 @@ void AnalyticsPage::render() {
     layout->addWidget(figures());
     layout->addStretch(1);
 
-    parts::replaceContent(m_scroll, column);
-    m_stack->setCurrentIndex(1);
+    m_body->showContent(column);
 }
 
 QWidget* AnalyticsPage::header() {

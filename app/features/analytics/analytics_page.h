@@ -9,10 +9,10 @@
 #include <optional>
 
 class QComboBox;
-class QScrollArea;
-class QStackedWidget;
 
 namespace velmora::app {
+
+class LoadingScroll;
 
 // Figures of approved results, attendance and learner coverage for an academic year and term,
 // of the whole school or one class. Reads only. Each filter change drops the replies of earlier
@@ -57,8 +57,7 @@ private:
     LatestRequest m_termReads;
     LatestRequest m_snapshotReads;
 
-    QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
+    LoadingScroll* m_body;
 };
 
 } // namespace velmora::app

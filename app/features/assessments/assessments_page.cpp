@@ -17,7 +17,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
@@ -29,10 +29,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,16 +62,10 @@ QCoro::Task<void> collect(QCoro::Task<T> read, T& into, std::exception_ptr& fail
 
 AssessmentsPage::AssessmentsPage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget(this))
-    , m_scroll(new QScrollArea) {
+    , m_body(new LoadingScroll(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(m_scroll);
+    outer->addWidget(m_body);
     load();
 }
 
@@ -271,10 +261,9 @@ void AssessmentsPage::setPreparing(bool preparing) {
 void AssessmentsPage::render() {
     m_prepare = m_create = nullptr;
     if (m_loading) {
-        m_stack->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
-    const int scrolled = m_scroll->verticalScrollBar()->value();
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -284,16 +273,8 @@ void AssessmentsPage::render() {
     layout->addWidget(assessments_views::curriculumCard());
     layout->addWidget(periodList());
     layout->addStretch(1);
-    // The old content may hold the button whose click led here.
-    if (QWidget* previous = m_scroll->takeWidget())
-        previous->deleteLater();
-    m_scroll->setWidget(column);
-    m_stack->setCurrentIndex(1);
+    m_body->showContent(column);
     setPreparing(m_preparing);
-    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scrolled);
-    });
 }
 
 QWidget* AssessmentsPage::header() {

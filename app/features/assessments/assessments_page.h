@@ -9,10 +9,10 @@
 #include <optional>
 
 class QPushButton;
-class QScrollArea;
-class QStackedWidget;
 
 namespace velmora::app {
+
+class LoadingScroll;
 
 // The school's assessment periods of one academic year with their counts, leading to mark entry,
 // results and each period's curriculum blueprint. Administrators also create a single period and
@@ -47,8 +47,7 @@ private:
     std::optional<QString> m_year;
     LatestRequest m_loads;
 
-    QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
+    LoadingScroll* m_body;
     QPushButton* m_prepare = nullptr;
     QPushButton* m_create = nullptr;
 };

@@ -10,7 +10,7 @@
 #include "app/widgets/expandable_section.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
@@ -23,8 +23,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -124,16 +122,10 @@ QWidget* iconField(const QString& icon, const QString& caption, QWidget* field) 
 
 PromotionPage::PromotionPage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget(this))
-    , m_scroll(new QScrollArea) {
+    , m_body(new LoadingScroll(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(m_scroll);
+    outer->addWidget(m_body);
     m_compact = isCompact();
     render();
     load();
@@ -296,7 +288,7 @@ void PromotionPage::showFailure(const std::exception& error) {
 
 void PromotionPage::render() {
     if (m_loading && m_plan.years.isEmpty() && !m_isAdministrator) {
-        m_stack->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
     auto* content = new QWidget;
@@ -314,8 +306,7 @@ void PromotionPage::render() {
         layout->addWidget(planPanel());
         layout->addStretch(1);
     }
-    parts::replaceContent(m_scroll, content);
-    m_stack->setCurrentIndex(1);
+    m_body->showContent(content);
 }
 
 QWidget* PromotionPage::accessDenied() const {

@@ -7,10 +7,9 @@
 #include <QWidget>
 #include <exception>
 
-class QScrollArea;
-class QStackedWidget;
-
 namespace velmora::app {
+
+class LoadingScroll;
 
 // Where an administrator moves the learners of one academic year into the next: each source
 // class gets a default decision and destination, single learners can be set apart, and the
@@ -59,8 +58,7 @@ private:
     // Classes whose "Review learners" section is open, so a redraw keeps it open.
     QSet<QString> m_openReviews;
 
-    QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
+    LoadingScroll* m_body;
 };
 
 } // namespace velmora::app

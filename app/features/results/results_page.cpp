@@ -11,7 +11,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
@@ -21,10 +21,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,15 +41,10 @@ ResultsPage::ResultsPage(std::optional<QString> periodId, QWidget* parent)
     : QWidget(parent)
     , m_periodId(std::move(periodId))
     , m_selected(m_periodId)
-    , m_stack(new QStackedWidget(this))
-    , m_scroll(new QScrollArea) {
+    , m_body(new LoadingScroll(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(m_scroll);
+    outer->addWidget(m_body);
     m_layout = layoutFor(width());
     render();
     load();
@@ -291,10 +282,9 @@ void ResultsPage::render() {
     m_picker = nullptr;
     m_calculate = m_reopen = m_sms = m_approve = nullptr;
     if (m_loading) {
-        m_stack->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
-    const int scrolled = m_scroll->verticalScrollBar()->value();
     const int margin = m_layout == Layout::Wide ? 24 : 16;
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
@@ -318,16 +308,8 @@ void ResultsPage::render() {
     layout->addWidget(resultsCard());
     layout->addStretch(1);
 
-    // The old content may be the sender of the signal that led here.
-    if (QWidget* previous = m_scroll->takeWidget())
-        previous->deleteLater();
-    m_scroll->setWidget(column);
-    m_stack->setCurrentIndex(1);
+    m_body->showContent(column);
     updateControls();
-    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scrolled);
-    });
 }
 
 QWidget* ResultsPage::header() {

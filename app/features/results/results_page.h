@@ -11,11 +11,11 @@
 
 class QComboBox;
 class QPushButton;
-class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora::app {
+
+class LoadingScroll;
 
 // Where staff pick an assessment period, have the backend calculate its results and review them;
 // administrators also approve or reopen the period and tell guardians that results are ready.
@@ -69,8 +69,7 @@ private:
     LatestRequest m_loads;
     LatestRequest m_resultReads;
 
-    QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
+    LoadingScroll* m_body;
     QComboBox* m_picker = nullptr;
     QPushButton* m_calculate = nullptr;
     QPushButton* m_reopen = nullptr;

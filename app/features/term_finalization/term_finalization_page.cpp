@@ -8,7 +8,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
@@ -19,8 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -114,16 +112,10 @@ QWidget* periodRow(const QJsonObject& period) {
 
 TermFinalizationPage::TermFinalizationPage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget(this))
-    , m_scroll(new QScrollArea) {
+    , m_body(new LoadingScroll(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(m_scroll);
+    outer->addWidget(m_body);
     m_wide = isWide();
     render();
     loadYears();
@@ -317,7 +309,7 @@ void TermFinalizationPage::showFailure(const std::exception& error) {
 
 void TermFinalizationPage::render() {
     if (m_loading) {
-        m_stack->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
     auto* column = new QWidget;
@@ -333,8 +325,7 @@ void TermFinalizationPage::render() {
     layout->addWidget(periods());
     layout->addStretch(1);
 
-    parts::replaceContent(m_scroll, column);
-    m_stack->setCurrentIndex(1);
+    m_body->showContent(column);
 }
 
 QWidget* TermFinalizationPage::header() {

@@ -8,10 +8,9 @@
 #include <QWidget>
 #include <optional>
 
-class QScrollArea;
-class QStackedWidget;
-
 namespace velmora::app {
+
+class LoadingScroll;
 
 // Where an administrator checks that a term is ready, finalizes it, or reopens a finalized one.
 // The overview shown always belongs to the term chosen: a change of year or term clears it at
@@ -63,8 +62,7 @@ private:
     LatestRequest m_termReads;
     LatestRequest m_overviewReads;
 
-    QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
+    LoadingScroll* m_body;
 };
 
 } // namespace velmora::app
