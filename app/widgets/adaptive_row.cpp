@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -22,9 +23,35 @@ AdaptiveRow::AdaptiveRow(QList<QWidget*> parts, int breakpoint, Growth growth,
         m_layout->addStretch(1);
 }
 
+QSize AdaptiveRow::minimumSizeHint() const {
+    QSize size = QWidget::minimumSizeHint();
+    size.setWidth(partsMinimumWidth(false));
+    return size;
+}
+
 void AdaptiveRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    arrange(event->size().width() >= m_breakpoint);
+    const int width = event->size().width();
+    arrange(width >= m_breakpoint && width >= partsMinimumWidth(true));
+}
+
+// The width the parts need at least: their sum with the spacing when side by side, else the
+// widest one.
+int AdaptiveRow::partsMinimumWidth(bool sideBySide) const {
+    int total = 0;
+    int shown = 0;
+    for (const QWidget* part : m_parts) {
+        // Hidden by the page, not merely not shown yet.
+        if (part->isHidden() && part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;
+        const int width =
+            part->minimumWidth() > 0 ? part->minimumWidth() : part->minimumSizeHint().width();
+        total = sideBySide ? total + width : std::max(total, width);
+        ++shown;
+    }
+    if (sideBySide && shown > 1)
+        total += m_layout->spacing() * (shown - 1);
+    return total;
 }
 
 void AdaptiveRow::arrange(bool sideBySide) {

@@ -7,8 +7,9 @@ class QBoxLayout;
 
 namespace velmora::app {
 
-// Parts side by side while the row is at least breakpoint pixels wide, else one under the other
-// (aligned as stackedAlignment says; none fills the width).
+// Parts side by side while the row is at least breakpoint pixels wide and they fit at their
+// minimum widths, else one under the other (aligned as stackedAlignment says; none fills the
+// width). The row asks for no more width than its widest part, so a narrow page can stack it.
 class AdaptiveRow : public QWidget {
     Q_OBJECT
 public:
@@ -22,12 +23,14 @@ public:
                 Qt::Alignment stackedAlignment = Qt::AlignLeft, QWidget* parent = nullptr);
 
     bool isSideBySide() const { return m_sideBySide; }
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void arrange(bool sideBySide);
+    int partsMinimumWidth(bool sideBySide) const;
 
     QList<QWidget*> m_parts;
     int m_breakpoint;

@@ -34,7 +34,7 @@ QSize FlowLayout::minimumSize() const {
 
 // All items on one line.
 QSize FlowLayout::sizeHint() const {
-    QSize size;
+    QSize size(0, 0);
     for (const QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;

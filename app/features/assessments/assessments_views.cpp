@@ -103,9 +103,10 @@ QWidget* periodCard(const QJsonObject& period, PeriodActions actions) {
                                    rules::statusExplanation(status)}));
 
     auto* buttons = new QWidget;
-    auto* buttonRow = new QHBoxLayout(buttons);
+    // On one line beside the details; wrapping onto further lines when stacked on a narrow page.
+    buttons->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    auto* buttonRow = new FlowLayout(buttons, 8);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
     const std::pair<const char*, std::function<void()>> entries[] = {
         {"NaCCA blueprint", actions.blueprint},
         {"Enter marks", actions.marks},

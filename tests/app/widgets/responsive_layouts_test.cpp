@@ -1,11 +1,15 @@
-// The grid and the row that rearrange themselves by the width they are given, at the exact
-// widths where they change.
+// The grid, the rows and the wrapping line that rearrange themselves by the width they are given,
+// at the exact widths where they change.
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/column_grid_layout.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/responsive_row.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace velmora::app;
 
@@ -58,5 +62,62 @@ TEST(ResponsiveRow, SideBySideFromTheThresholdStackedBelowIt) {
             EXPECT_GT(second->x(), first->x()) << width;
         else
             EXPECT_GT(second->y(), first->y()) << width;
+    }
+}
+
+namespace {
+
+// A part at least width wide.
+QWidget* block(int width, int height) {
+    auto* widget = new QLabel;
+    widget->setFixedHeight(height);
+    widget->setMinimumWidth(width);
+    return widget;
+}
+
+// Three blocks of 100, 60 and 40 pixels, 8 apart: 216 on one line.
+QWidget* wrappingLine(QList<QWidget*>& blocks) {
+    auto* holder = new QWidget;
+    auto* flow = new FlowLayout(holder, 8);
+    for (const int width : {100, 60, 40}) {
+        blocks.append(block(width, 30));
+        flow->addWidget(blocks.last());
+    }
+    return holder;
+}
+
+} // namespace
+
+TEST(FlowLayout, AskedForWidthHoldsEveryItemOnOneLine) {
+    QList<QWidget*> blocks;
+    std::unique_ptr<QWidget> holder(wrappingLine(blocks));
+    EXPECT_EQ(holder->sizeHint(), QSize(216, 30));
+    EXPECT_EQ(holder->layout()->heightForWidth(216), 30);
+    EXPECT_EQ(holder->layout()->heightForWidth(215), 68) << "one pixel less wraps the last item";
+    EXPECT_EQ(holder->minimumSizeHint().width(), 100) << "as narrow as its widest item";
+}
+
+// A wrapping line stacked under a title on a narrow page keeps every item inside the row, and the
+// row asks for no more width than its widest part.
+TEST(AdaptiveRow, StacksWhenThePartsDoNotFitAndShowsEveryWrappedItem) {
+    QList<QWidget*> blocks;
+    QWidget* line = wrappingLine(blocks);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new AdaptiveRow({block(120, 40), line}, 300);
+    column->addWidget(row);
+    column->addStretch(1);
+    EXPECT_EQ(row->minimumSizeHint().width(), 120);
+    for (const int width : {400, 330, 180, 130}) {
+        page.resize(width, 400);
+        page.show();
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        EXPECT_EQ(row->isSideBySide(), width >= 300) << width;
+        for (QWidget* item : blocks) {
+            const QRect drawn(item->mapTo(row, QPoint(0, 0)), item->size());
+            EXPECT_TRUE(row->rect().contains(drawn)) << width;
+        }
     }
 }
