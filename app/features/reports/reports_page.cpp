@@ -65,10 +65,19 @@ QPushButton* buildButton(bool building) {
         return button;
     }
     button->setEnabled(false);
+    // The ring stands just before the centred label, at any width of the button.
+    button->ensurePolished();
+    QWidget* ring = account_form::busyRing(nullptr);
+    constexpr int gap = 8;
+    const int label = button->fontMetrics().horizontalAdvance(button->text());
     auto* inside = new QHBoxLayout(button);
-    inside->setContentsMargins(12, 0, 0, 0);
-    inside->addWidget(account_form::busyRing(nullptr), 0, Qt::AlignLeft | Qt::AlignVCenter);
-    button->setMinimumWidth(button->sizeHint().width() + 48);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(0);
+    inside->addStretch(1);
+    inside->addWidget(ring, 0, Qt::AlignVCenter);
+    inside->addSpacing(2 * gap + label + ring->width());
+    inside->addStretch(1);
+    button->setMinimumWidth(button->sizeHint().width() + 2 * (gap + ring->width()));
     return button;
 }
 
