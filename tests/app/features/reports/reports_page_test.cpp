@@ -1,6 +1,7 @@
 // The reports overview offscreen against the local backend, as an administrator uses it: the
 // preselected term and learner, term summaries built for several learners and terms, a refresh,
-// a failed build, a school without terms, and a term's learner list that arrives late.
+// a failed build, a school without terms, and replies for an earlier choice that arrive late.
+#include "app/widgets/snack_bar.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
@@ -11,6 +12,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -202,6 +204,56 @@ TEST(ReportsPage, TheLearnersOfAnEarlierTermThatArriveLateAreDropped) {
     EXPECT_EQ(visibleText(dropDownLabelled(page, learner)), QStringLiteral("Akua Boateng"));
     ASSERT_TRUE(builds(page));
     EXPECT_TRUE(findWidgetByText(page, QStringLiteral("Class: Basic 8")));
+}
+
+TEST(ReportsPage, AReportOfALearnerNoLongerChosenIsDroppedWithItsFailure) {
+    const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Late Report School"));
+    ForwardingProxy network;
+    AppWindow window(1280, 900, network.url());
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(reports), reports);
+    QWidget* page = window.page();
+    ASSERT_TRUE(drawsSoon(page, prompt));
+    ASSERT_EQ(visibleText(dropDownLabelled(page, learner)), QStringLiteral("Akua Boateng"));
+
+    // Akua's report waits on its first answer while she leaves the year's roll and the page is
+    // refreshed onto the next learner; her report then fails, for a learner no longer shown.
+    bool lateAnswerSent = false;
+    network.delayAnswers(
+        [&lateAnswerSent](const RecordedRequest& request) {
+            const bool late = request.target.startsWith("/rest/v1/students?");
+            lateAnswerSent = lateAnswerSent || late;
+            return late;
+        },
+        2000);
+    ASSERT_TRUE(press(page, build));
+    ASSERT_TRUE(waitUntil([&] { return lateAnswerSent; }));
+    TestBackend::get().sql(
+        QStringLiteral("DELETE FROM public.student_enrolments e USING public.students s "
+                       "WHERE s.id = e.student_id AND s.school_id = $1::uuid "
+                       "AND s.full_name = 'Akua Boateng' RETURNING e.id"),
+        {made.school.id});
+    clickRefresh(page);
+    ASSERT_TRUE(waitUntil([&] {
+        return visibleText(dropDownLabelled(page, learner)) == QStringLiteral("Ama Owusu");
+    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QPushButton* button = buttonShowing(page, build);
+            return button && button->isEnabled();
+        },
+        std::chrono::seconds(10)));
+    QTest::qWait(300);
+    const QString notEnrolled =
+        QStringLiteral("This learner is not enrolled in a class for the selected academic year.");
+    EXPECT_FALSE(showsText(page, notEnrolled));
+    const app::SnackBar* bar = app::SnackBar::current(page);
+    EXPECT_TRUE(!bar || bar->message() != notEnrolled);
+    EXPECT_TRUE(findWidgetByText(page, prompt));
+
+    network.delayAnswers({}, 0);
+    ASSERT_TRUE(builds(page));
+    EXPECT_TRUE(findWidgetByText(page, QStringLiteral("Class: Basic 7")));
 }
 
 } // namespace
