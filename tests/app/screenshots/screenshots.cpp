@@ -862,5 +862,25 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     shoot(window, QStringLiteral("question-bank-review-dialog"));
 }
 
+TEST_F(Screenshots, ReportsOverview) {
+    const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Hill View Basic School"));
+    AppWindow window(1400, 1000);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/reports")), QStringLiteral("/reports"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Build report")));
+    shoot(window, QStringLiteral("reports-empty-wide"));
+    ASSERT_TRUE(
+        chooseOption(window.page(), QStringLiteral("Learner"), QStringLiteral("Ama Owusu")));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Build report")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Subject results")));
+    shoot(window, QStringLiteral("reports-wide"));
+    window.resize(900, 1000);
+    shoot(window, QStringLiteral("reports-narrow"));
+    window.resize(700, 1000);
+    shoot(window, QStringLiteral("reports-stacked"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("reports-phone"));
+}
+
 } // namespace
 } // namespace velmora::test
