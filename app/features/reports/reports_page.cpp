@@ -11,7 +11,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/loading_column.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/responsive_row.h"
@@ -23,8 +23,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,16 +98,10 @@ QWidget* subjectLine(const reports_overview::SubjectLine& line) {
 
 ReportsPage::ReportsPage(QWidget* parent)
     : QWidget(parent)
-    , m_stack(new QStackedWidget(this))
-    , m_scroll(new QScrollArea) {
+    , m_body(new LoadingScroll(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_stack->addWidget(loadingView());
-    m_stack->addWidget(m_scroll);
+    outer->addWidget(m_body);
     reloadOnF5(this, [this] { load(); });
     render();
     load();
@@ -229,7 +221,7 @@ void ReportsPage::dropReport() {
 
 void ReportsPage::render() {
     if (m_loading) {
-        m_stack->setCurrentIndex(0);
+        m_body->showLoading();
         return;
     }
     auto* column = new QWidget;
@@ -252,8 +244,7 @@ void ReportsPage::render() {
     }
     layout->addStretch(1);
 
-    parts::replaceContent(m_scroll, column);
-    m_stack->setCurrentIndex(1);
+    m_body->showContent(column);
 }
 
 QWidget* ReportsPage::header() {

@@ -8,10 +8,9 @@
 #include <QWidget>
 #include <optional>
 
-class QScrollArea;
-class QStackedWidget;
-
 namespace velmora::app {
+
+class LoadingScroll;
 
 // Where an administrator picks a term and a learner and builds that learner's term summary on
 // screen from approved results and attendance. A shown summary always belongs to the learner and
@@ -51,8 +50,7 @@ private:
     LatestRequest m_learnerReads;
     LatestRequest m_builds;
 
-    QStackedWidget* m_stack;
-    QScrollArea* m_scroll;
+    LoadingScroll* m_body;
 };
 
 } // namespace velmora::app
