@@ -1,11 +1,13 @@
 #include "app/theme/app_theme.h"
 
 #include "app/theme/app_colors.h"
+#include "app/theme/icons.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace velmora::app {
 
@@ -31,7 +33,22 @@ void loadEmbeddedFonts() {
     Q_UNUSED(loaded);
 }
 
-// The style sheet names its colours as {name}; they are filled in from the palette of colours.
+// The fields' drop-down arrow, drawn from the icon font in the secondary text colour into a file
+// that the style sheet can name; the file lasts as long as the program.
+QString dropDownArrowFile() {
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString path = folder.filePath(QStringLiteral("expand_more.png"));
+        theme::icon(QStringLiteral("expand_more"), colors::argb(colors::secondaryText))
+            .pixmap(QSize(40, 40))
+            .save(path);
+        return path;
+    }();
+    return file;
+}
+
+// The style sheet names its colours as {name}; they are filled in from the palette of colours
+// ({dropDownArrow} names the arrow's file).
 const char* styleSheetTemplate = R"(
 QWidget { color: {onSurface}; }
 QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit {
@@ -43,6 +60,11 @@ QDoubleSpinBox:hover, QDateEdit:hover { border-color: {fieldBorderHover}; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
 QDoubleSpinBox:focus, QDateEdit:focus { border: 1.5px solid {primary}; }
 QLineEdit:disabled, QComboBox:disabled { color: {disabledText}; }
+QComboBox::drop-down {
+  subcontrol-origin: padding; subcontrol-position: center right; width: 20px; border: none;
+  background: transparent;
+}
+QComboBox::down-arrow { image: url({dropDownArrow}); width: 20px; height: 20px; }
 QLineEdit[fieldStyle="compact"] { padding: 6px 10px; border-radius: 10px; }
 QLabel[role="fieldLabel"] { color: {secondaryText}; }
 
@@ -312,9 +334,14 @@ QString styleSheet() {
     qsizetype last = 0;
     for (const QRegularExpressionMatch& match : placeholder.globalMatch(text)) {
         filled += text.mid(last, match.capturedStart() - last);
-        const auto colour = palette.constFind(match.captured(1));
-        Q_ASSERT_X(colour != palette.constEnd(), "styleSheet", "a colour the theme does not name");
-        filled += colour != palette.constEnd() ? css(*colour) : QString();
+        if (match.captured(1) == QLatin1String("dropDownArrow")) {
+            filled += dropDownArrowFile();
+        } else {
+            const auto colour = palette.constFind(match.captured(1));
+            Q_ASSERT_X(colour != palette.constEnd(), "styleSheet",
+                       "a colour the theme does not name");
+            filled += colour != palette.constEnd() ? css(*colour) : QString();
+        }
         last = match.capturedEnd();
     }
     return filled + text.mid(last);
