@@ -1,5 +1,6 @@
 #include "platform/router/router.h"
 
+#include "platform/router/leave_guard.h"
 #include "platform/router/router_view.h"
 #include "platform/router/shell_widget.h"
 
@@ -35,8 +36,21 @@ void Router::refresh() {
     go(m_pending.value_or(m_current));
 }
 
+LeaveGuard::~LeaveGuard() = default;
+
 QCoro::Task<void> Router::navigate(Location target, quint64 generation) {
     QPointer<Router> self(this);
+    if (LeaveGuard* guard = target.path != m_current.path ? visibleLeaveGuard() : nullptr) {
+        const bool leave = co_await guard->mayLeave();
+        if (!self || generation != self->m_generation)
+            co_return;
+        if (!leave) {
+            // Staying: whoever followed the move (a menu's highlight) goes back to where we are.
+            self->m_pending.reset();
+            emit self->locationChanged(self->m_current);
+            co_return;
+        }
+    }
     Redirect redirect = m_config.redirect;
     const int limit = m_config.redirectLimit;
     QList<Location> redirects;
@@ -120,6 +134,16 @@ const Route* Router::shellChildRoute(const QString& path) const {
     for (const Route& route : m_config.shell->routes) {
         if (route.path == path)
             return &route;
+    }
+    return nullptr;
+}
+
+LeaveGuard* Router::visibleLeaveGuard() const {
+    if (!m_view)
+        return nullptr;
+    for (QWidget* widget : m_view->findChildren<QWidget*>()) {
+        if (auto* guard = dynamic_cast<LeaveGuard*>(widget); guard && widget->isVisible())
+            return guard;
     }
     return nullptr;
 }

@@ -11,11 +11,12 @@ class QWidget;
 
 namespace velmora::router {
 
+class LeaveGuard;
 class RouterView;
 
-// Owns navigation: every move runs the redirect (following at most redirectLimit redirects in a
-// row), then builds the matching page into the view. A newer move supersedes one still waiting
-// on its redirect.
+// Owns navigation: a move to another location first asks a visible LeaveGuard of the current page,
+// then runs the redirect (following at most redirectLimit redirects in a row), then builds the
+// matching page into the view. A newer move supersedes one still waiting.
 class Router : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +51,7 @@ signals:
 private:
     QCoro::Task<void> navigate(Location target, quint64 generation);
     void show(const Location& location);
+    LeaveGuard* visibleLeaveGuard() const;
     const Route* topLevelRoute(const QString& path) const;
     const Route* shellChildRoute(const QString& path) const;
 

@@ -527,15 +527,26 @@ QCoro::Task<void> SbaActivityPage::downloadTemplate() {
 QCoro::Task<void> SbaActivityPage::back() {
     if (m_busy)
         co_return;
-    if (m_unsaved) {
-        QPointer<SbaActivityPage> self(this);
-        const bool discard = co_await confirm(QStringLiteral("Discard unsaved activity marks?"),
-                                              QStringLiteral("These changes have not been saved."));
-        if (!discard || !self)
-            co_return;
-        m_unsaved = false;
-    }
-    QTimer::singleShot(0, this, [this] { emit closed(); });
+    QPointer<SbaActivityPage> self(this);
+    const bool discarded = co_await discardUnsaved();
+    if (discarded && self)
+        QTimer::singleShot(0, this, [this] { emit closed(); });
+}
+
+QCoro::Task<bool> SbaActivityPage::mayLeave() {
+    return discardUnsaved();
+}
+
+QCoro::Task<bool> SbaActivityPage::discardUnsaved() {
+    if (!m_unsaved)
+        co_return true;
+    QPointer<SbaActivityPage> self(this);
+    const bool discard = co_await confirm(QStringLiteral("Discard unsaved activity marks?"),
+                                          QStringLiteral("These changes have not been saved."));
+    if (!discard || !self)
+        co_return false;
+    m_unsaved = false;
+    co_return true;
 }
 
 void SbaActivityPage::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/router/leave_guard.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QJsonArray>
@@ -25,10 +27,13 @@ namespace velmora::app {
 // totals into mark entry. The backend keeps the register and its totals; every write names the
 // register's revision, so a register changed elsewhere is refused and the typed marks stay.
 // heading: the class, subject and term of the period.
-class SbaActivityPage : public QWidget {
+class SbaActivityPage : public QWidget, public router::LeaveGuard {
     Q_OBJECT
 public:
     SbaActivityPage(QString periodId, QString heading, QWidget* parent = nullptr);
+
+    // Going elsewhere in the app asks first while marks are unsaved.
+    QCoro::Task<bool> mayLeave() override;
 
     // The back action: nothing while busy; with unsaved marks it asks before discarding them.
     // closed() follows once the page may go.
@@ -58,6 +63,8 @@ private:
     QCoro::Task<void> exclude();
     QCoro::Task<void> transfer();
     QCoro::Task<void> importScores();
+    // Asks before unsaved marks are dropped; true when there are none or the user discards them.
+    QCoro::Task<bool> discardUnsaved();
     QCoro::Task<void> downloadTemplate();
     QCoro::Task<bool> confirm(QString title, QString text);
     void choose(int index);

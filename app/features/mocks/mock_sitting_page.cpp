@@ -199,6 +199,10 @@ void MockSittingPage::fillControllers() {
     }
 }
 
+QCoro::Task<bool> MockSittingPage::mayLeave() {
+    return discard();
+}
+
 QCoro::Task<bool> MockSittingPage::discard() {
     if (!m_dirty)
         co_return true;

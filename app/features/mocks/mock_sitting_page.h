@@ -2,6 +2,7 @@
 
 #include "app/core/services/mock_service.h"
 #include "app/widgets/page_submit.h"
+#include "platform/router/leave_guard.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -26,10 +27,13 @@ namespace velmora::app {
 // results the server sends; every write carries the record's revision, and each record is
 // checked against the results read with it, so a change by someone else is noticed instead of
 // shown half. One operation runs at a time; unsaved marks are never dropped without asking.
-class MockSittingPage : public QWidget {
+class MockSittingPage : public QWidget, public router::LeaveGuard {
     Q_OBJECT
 public:
     MockSittingPage(QString sittingId, MockService service, QWidget* parent = nullptr);
+
+    // Going elsewhere in the app asks first while marks are unsaved.
+    QCoro::Task<bool> mayLeave() override;
 
     // Back, as the back button does it: refused while busy, asks first while marks are unsaved.
     QCoro::Task<void> leave();

@@ -1,3 +1,4 @@
+#include "platform/router/leave_guard.h"
 #include "platform/router/router.h"
 #include "platform/router/shell_widget.h"
 #include "tests/support/wait_until.h"
@@ -47,6 +48,23 @@ RouterConfig config(Redirect redirect) {
 QCoro::Task<std::optional<Location>> stay(Location) {
     co_return std::nullopt;
 }
+
+// A page holding work: it answers the router's question as told and counts the questions.
+class GuardedPage : public QLabel, public LeaveGuard {
+public:
+    explicit GuardedPage(bool* answer, int* asked)
+        : QLabel(QStringLiteral("guarded"))
+        , m_answer(answer)
+        , m_asked(asked) {}
+    QCoro::Task<bool> mayLeave() override {
+        ++*m_asked;
+        co_return *m_answer;
+    }
+
+private:
+    bool* m_answer;
+    int* m_asked;
+};
 
 QString shownText(Router& router) {
     const auto* label = router.view()->findChild<QLabel*>();
@@ -148,4 +166,50 @@ TEST(Location, ParsesAndPrintsQueries) {
     EXPECT_FALSE(location.queryValue(QStringLiteral("other")).has_value());
     EXPECT_EQ(Location::parse(location.toString()), location);
     EXPECT_EQ(Location::parse(QString()).path, QStringLiteral("/"));
+}
+
+TEST(Router, AsksAVisibleLeaveGuardBeforeMovingElsewhere) {
+    bool answer = false;
+    int asked = 0;
+    RouterConfig guarded = config(stay);
+    guarded.routes.append({QStringLiteral("/work"), [&](const Location&) -> QWidget* {
+                               return new GuardedPage(&answer, &asked);
+                           }});
+    Router router(std::move(guarded));
+    router.view()->show();
+    router.go(QStringLiteral("/work"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    QPointer<QLabel> page = router.view()->findChild<QLabel*>();
+
+    // The same place again (a refresh) does not ask.
+    router.refresh();
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    EXPECT_EQ(asked, 0);
+
+    // Declined: the page stays and whoever follows the location is told where it still is.
+    QSignalSpy changed(&router, &Router::locationChanged);
+    router.go(QStringLiteral("/top"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(router.currentLocation().path, QStringLiteral("/work"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().value<Location>().path, QStringLiteral("/work"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.isNull());
+
+    // A hidden guard holds nothing the user is working on.
+    page->hide();
+    router.go(QStringLiteral("/s1"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(router.currentLocation().path, QStringLiteral("/s1"));
+
+    // Agreed: the move goes on.
+    router.go(QStringLiteral("/work"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    answer = true;
+    router.go(QStringLiteral("/top"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(shownText(router), QStringLiteral("/top|/top"));
 }

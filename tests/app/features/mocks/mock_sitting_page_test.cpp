@@ -117,6 +117,14 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     ASSERT_TRUE(
         answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Keep editing")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Mock examination")));
+    // Going elsewhere through the side menu asks too.
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Dashboard")));
+    ASSERT_TRUE(
+        answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Keep editing")));
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(window.currentPath(), QStringLiteral("/mocks"));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Mock examination")));
+    EXPECT_EQ(markOf(QStringLiteral("Ɔsei Kwame"))->text(), QStringLiteral("25"));
 
     // Refreshing after discarding shows the marks as stored, the second window's included.
     ASSERT_TRUE(click(QStringLiteral("Refresh")));
