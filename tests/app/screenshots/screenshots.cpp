@@ -11,6 +11,7 @@
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "platform/backend/backend_client.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
@@ -860,6 +861,54 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     shoot(window, QStringLiteral("question-bank"));
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Edit")); }));
     shoot(window, QStringLiteral("question-bank-review-dialog"));
+}
+
+TEST_F(Screenshots, ReportCardPage) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill View Basic School"),
+                              {QStringLiteral("Abena Owusu-Ansah"), QStringLiteral("Kofi Asare")});
+    for (int learner = 0; learner < 2; ++learner) {
+        hill.mark(hill.mathematicsPeriod, learner, 24, 58);
+        hill.mark(hill.sciencePeriod, learner, 23.74, 51);
+    }
+    for (const QString& period : {hill.mathematicsPeriod, hill.sciencePeriod}) {
+        hill.calculate(period);
+        const QJsonObject args{{QStringLiteral("p_period_id"), period}};
+        runTask(hill.school.admin.client->rpc(QStringLiteral("approve_assessment_period"), args));
+    }
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.learner_reports (school_id, student_id, term_id, "
+                       "conduct, attitude, class_teacher_remarks, published_at) VALUES "
+                       "($1::uuid, $2::uuid, $3::uuid, 'Respectful', 'Hard-working', "
+                       "'A careful and steady learner.', now()) RETURNING id"),
+        {hill.school.id, hill.learners.at(0), hill.term});
+
+    AppWindow window(1440, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/report-card")), QStringLiteral("/report-card"));
+    ASSERT_TRUE(waitUntil([&] {
+        return findWidgetByText(window.page(), QStringLiteral("Abena Owusu-Ansah")) != nullptr;
+    }));
+    shoot(window, QStringLiteral("report-card-wide"));
+    window.resize(1000, 900);
+    shoot(window, QStringLiteral("report-card-medium"));
+    window.resize(720, 900);
+    shoot(window, QStringLiteral("report-card-narrow"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("report-card-narrowest"));
+    window.resize(1280, 900);
+    hill.setStatus(hill.sciencePeriod, QStringLiteral("open"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.result_records SET status = 'calculated' "
+                                          "WHERE assessment_period_id = $1::uuid RETURNING id"),
+                           {hill.sciencePeriod});
+    ASSERT_TRUE(
+        choose(window.page(), QStringLiteral("Learner"), QStringLiteral("Kofi Asare · Basic 7")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return findWidgetByText(window.page(), QStringLiteral("Kofi Asare")) != nullptr; }));
+    shoot(window, QStringLiteral("report-card-not-ready"));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Class report PDF")); }));
+    shoot(window, QStringLiteral("report-card-class-dialog"));
 }
 
 } // namespace
