@@ -10,6 +10,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/document_output.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
@@ -42,6 +43,7 @@ using theme::Tone;
 // the name; the subject column is wider from the second.
 constexpr int sideBySideWidth = 760;
 constexpr int wideSubjectsWidth = 800;
+constexpr int actionSpacing = 8;
 
 const QString noReportsReady =
     QStringLiteral("No report cards are ready. Approve every required subject first.");
@@ -63,6 +65,16 @@ QComboBox* dropDown(const QString& label) {
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(12);
     return box;
+}
+
+// A box that lines up with the cards around it, whose shadows take room at their sides.
+QWidget* alignedWithCards(QWidget* box) {
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    const QMargins shadow = GlassCard::shadowMargins();
+    layout->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
+    layout->addWidget(box);
+    return frame;
 }
 
 QString idOfReport(const QJsonObject& report, const char* part) {
@@ -88,9 +100,8 @@ ReportCardPage::ReportCardPage(QWidget* parent)
                              theme::ButtonStyle::Outlined, Tone::Accent))
     , m_workspace(new QVBoxLayout) {
     // Header: the title and, while a report is shown, its actions.
-    auto* actionRow = new QHBoxLayout(m_actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
+    // The actions wrap onto more lines where the page is too narrow for them.
+    auto* actionRow = new FlowLayout(m_actions, actionSpacing);
     actionRow->addWidget(m_classPdf);
     actionRow->addWidget(m_publish);
     actionRow->addWidget(m_print);
@@ -104,11 +115,12 @@ ReportCardPage::ReportCardPage(QWidget* parent)
                                                        "learner reports from approved term "
                                                        "results."),
                                         TextRole::BodySmall, Tone::Secondary));
-    auto* headerRow = new ResponsiveRow(sideBySideWidth, 12);
-    headerRow->setMeasure([this] { return width(); });
-    headerRow->addPart(titles, 1);
-    headerRow->addPart(m_actions, 0, Qt::AlignVCenter);
-    GlassCard* header = paddedCard(headerRow, 18);
+    m_headerRow = new ResponsiveRow(sideBySideWidth, 12);
+    m_headerRow->setMeasure([this] { return width(); });
+    m_headerRow->addPart(titles, 1, Qt::AlignVCenter);
+    m_headerRow->addPart(m_actions, 0, Qt::AlignVCenter);
+    m_headerRow->onArrangementChanged([this](bool) { updateActions(); });
+    GlassCard* header = paddedCard(m_headerRow, 18);
 
     // The error banner, shown while there is an error text.
     m_errorBanner->setAttribute(Qt::WA_StyledBackground);
@@ -120,7 +132,8 @@ ReportCardPage::ReportCardPage(QWidget* parent)
         theme::icon(QStringLiteral("error"), theme::toneColour(Tone::Error)).pixmap(20, 20));
     errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
     errorRow->addWidget(m_errorText, 1);
-    m_errorBanner->hide();
+    m_errorFrame = alignedWithCards(m_errorBanner);
+    m_errorFrame->hide();
 
     // The selectors.
     auto* selectors = new QWidget;
@@ -129,14 +142,14 @@ ReportCardPage::ReportCardPage(QWidget* parent)
     selectorColumn->setSpacing(12);
     auto* choices = new ResponsiveRow(sideBySideWidth, 12);
     choices->setMeasure([this] { return width(); });
-    choices->addPart(captioned(QStringLiteral("Academic term"), m_termBox), 1);
+    choices->addPart(captioned(QStringLiteral("Academic term"), m_termBox), 1, Qt::AlignTop);
     auto* learnerBlock = new QWidget;
     auto* learnerColumn = new QVBoxLayout(learnerBlock);
     learnerColumn->setContentsMargins(0, 0, 0, 0);
     learnerColumn->setSpacing(6);
     learnerColumn->addWidget(captioned(QStringLiteral("Learner"), m_learnerBox));
     learnerColumn->addWidget(m_yearLine);
-    choices->addPart(learnerBlock, 1);
+    choices->addPart(learnerBlock, 1, Qt::AlignTop);
     selectorColumn->addWidget(choices);
     auto* refreshRow = new QHBoxLayout;
     refreshRow->addWidget(m_refresh);
@@ -153,7 +166,7 @@ ReportCardPage::ReportCardPage(QWidget* parent)
     m_workspace->setSpacing(12);
 
     m_stack = loadingColumn(
-        this, {header, m_errorBanner, paddedCard(selectors, 18), m_placeholder, workspace});
+        this, {header, m_errorFrame, paddedCard(selectors, 18), m_placeholder, workspace});
     showLoading(m_stack, true);
 
     m_actions->hide();
@@ -190,7 +203,7 @@ void ReportCardPage::resizeEvent(QResizeEvent* event) {
 
 void ReportCardPage::showError(const QString& message) {
     m_errorText->setText(message);
-    m_errorBanner->setVisible(!message.isEmpty());
+    m_errorFrame->setVisible(!message.isEmpty());
 }
 
 QCoro::Task<void> ReportCardPage::load() {
@@ -482,7 +495,7 @@ void ReportCardPage::showReport(bool fillDetails) {
     // A new report fills the fields; a new layout of the same report keeps what was typed.
     if (fillDetails)
         m_editor->showDetails(m_report.value(key("details")).toObject());
-    m_workspace->addWidget(report_card_views::readinessBanner(m_report));
+    m_workspace->addWidget(alignedWithCards(report_card_views::readinessBanner(m_report)));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -508,6 +521,13 @@ void ReportCardPage::updateActions() {
                     theme::toneColour(Tone::OnAccent)));
     m_publish->setEnabled((ready || published) && !m_publishing);
     m_print->setEnabled(ready);
+    // Beside the title the actions keep to one line; under it they wrap as the width asks.
+    int oneLine = 0;
+    for (QPushButton* action : {m_classPdf, m_publish, m_print}) {
+        if (!action->isHidden())
+            oneLine += action->sizeHint().width() + (oneLine > 0 ? actionSpacing : 0);
+    }
+    m_actions->setMinimumWidth(m_headerRow->isSideBySide() ? oneLine : 0);
     m_refresh->setEnabled(!m_reportLoading);
     m_refresh->setText(m_reportLoading ? QStringLiteral("Loading…")
                                        : QStringLiteral("Refresh report"));

@@ -52,11 +52,13 @@ private:
     bool isWide() const;
 
     QStackedWidget* m_stack;
+    ResponsiveRow* m_headerRow;
     QWidget* m_actions;
     QPushButton* m_classPdf;
     QPushButton* m_publish;
     QPushButton* m_print;
     QWidget* m_errorBanner;
+    QWidget* m_errorFrame = nullptr;
     QLabel* m_errorText;
     QComboBox* m_termBox;
     QComboBox* m_learnerBox;

@@ -61,10 +61,9 @@ QWidget* statusChip(const QJsonValue& status) {
     return chip(text, QStringLiteral("schedule"), Tone::Warning);
 }
 
-QLabel* cell(const QString& text, int width, bool bold = false) {
+QLabel* cell(const QString& text, bool bold = false) {
     QLabel* label = new ElidedLabel(text);
     theme::setTextRole(label, bold ? TextRole::BodyStrong : TextRole::Body);
-    label->setFixedWidth(width);
     return label;
 }
 
@@ -167,16 +166,15 @@ QWidget* subjectResults(const QJsonObject& report, bool wide) {
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, 0, 0, 8);
-    grid->setHorizontalSpacing(14);
+    grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(10);
-    const int subjectWidth = wide ? 210 : 160;
-    const QList<std::pair<QString, int>> headers{{QStringLiteral("Subject"), subjectWidth},
-                                                 {QStringLiteral("Class /30"), 72},
-                                                 {QStringLiteral("Exam /70"), 72},
-                                                 {QStringLiteral("Total"), 60},
-                                                 {QStringLiteral("Grade"), 56},
-                                                 {QStringLiteral("Position"), 70},
-                                                 {QStringLiteral("Status"), 130},
+    const QList<std::pair<QString, int>> headers{{QStringLiteral("Subject"), wide ? 210 : 160},
+                                                 {QStringLiteral("Class /30"), 64},
+                                                 {QStringLiteral("Exam /70"), 64},
+                                                 {QStringLiteral("Total"), 56},
+                                                 {QStringLiteral("Grade"), 50},
+                                                 {QStringLiteral("Position"), 64},
+                                                 {QStringLiteral("Status"), 112},
                                                  {QStringLiteral("Remark"), 180}};
     for (int column = 0; column < headers.size(); ++column) {
         QLabel* header =
@@ -188,19 +186,20 @@ QWidget* subjectResults(const QJsonObject& report, bool wide) {
     for (const QJsonValue& value : subjects) {
         const QJsonObject row = value.toObject();
         const QString subject = textOf(row.value(key("subject")).toObject().value(key("name")));
-        grid->addWidget(cell(subject.isEmpty() ? QStringLiteral("-") : subject, subjectWidth), line,
-                        0);
-        grid->addWidget(cell(report_card_values::score(row.value(key("internal_score"))), 72), line,
-                        1);
-        grid->addWidget(cell(report_card_values::score(row.value(key("exam_score"))), 72), line, 2);
-        grid->addWidget(cell(report_card_values::score(row.value(key("total_score"))), 60, true),
-                        line, 3);
-        grid->addWidget(cell(report_card_values::text(row.value(key("grade"))), 56), line, 4);
-        grid->addWidget(cell(report_card_values::text(row.value(key("position"))), 70), line, 5);
-        QWidget* status = statusChip(row.value(key("status")));
-        status->setFixedWidth(130);
-        grid->addWidget(status, line, 6);
-        grid->addWidget(cell(report_card_values::text(row.value(key("remark"))), 180), line, 7);
+        const QList<QWidget*> cells{
+            cell(subject.isEmpty() ? QStringLiteral("-") : subject),
+            cell(report_card_values::score(row.value(key("internal_score")))),
+            cell(report_card_values::score(row.value(key("exam_score")))),
+            cell(report_card_values::score(row.value(key("total_score"))), true),
+            cell(report_card_values::text(row.value(key("grade")))),
+            cell(report_card_values::text(row.value(key("position")))),
+            statusChip(row.value(key("status"))),
+            cell(report_card_values::text(row.value(key("remark")))),
+        };
+        for (int column = 0; column < cells.size(); ++column) {
+            cells.at(column)->setFixedWidth(headers.at(column).second);
+            grid->addWidget(cells.at(column), line, column);
+        }
         ++line;
     }
     grid->setColumnStretch(headers.size(), 1);
@@ -270,7 +269,7 @@ ReportDetailsEditor::ReportDetailsEditor(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(theme::label(QStringLiteral("Learner development & report details"),
-                                   TextRole::Heading, Tone::Normal, false));
+                                   TextRole::Heading, Tone::Normal));
     auto* lines = new QWidget;
     auto* flow = new FlowLayout(lines, 12);
     for (int index = 0; index < columns().size(); ++index) {

@@ -30,6 +30,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -890,6 +891,11 @@ TEST_F(Screenshots, ReportCardPage) {
         return findWidgetByText(window.page(), QStringLiteral("Abena Owusu-Ansah")) != nullptr;
     }));
     shoot(window, QStringLiteral("report-card-wide"));
+    for (QScrollArea* scroll : window.page()->findChildren<QScrollArea*>()) {
+        if (scroll->verticalScrollBar()->isVisible())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    shoot(window, QStringLiteral("report-card-details"));
     window.resize(1000, 900);
     shoot(window, QStringLiteral("report-card-medium"));
     window.resize(720, 900);
@@ -901,8 +907,13 @@ TEST_F(Screenshots, ReportCardPage) {
     TestBackend::get().sql(QStringLiteral("UPDATE public.result_records SET status = 'calculated' "
                                           "WHERE assessment_period_id = $1::uuid RETURNING id"),
                            {hill.sciencePeriod});
-    ASSERT_TRUE(
-        choose(window.page(), QStringLiteral("Learner"), QStringLiteral("Kofi Asare · Basic 7")));
+    QComboBox* learners = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        learners = dropDownLabelled(window.page(), QStringLiteral("Learner"));
+        return learners != nullptr;
+    }));
+    learners->setCurrentIndex(1);
+    emit learners->activated(1);
     ASSERT_TRUE(waitUntil(
         [&] { return findWidgetByText(window.page(), QStringLiteral("Kofi Asare")) != nullptr; }));
     shoot(window, QStringLiteral("report-card-not-ready"));
