@@ -106,5 +106,7 @@ inline constexpr quint32 darkInset = 0xFF0A1120;
 inline constexpr quint32 amber = 0xFFF59E0B;
 inline constexpr quint32 positive = 0xFF4ADE80;
 inline constexpr quint32 panel = 0xDBFFFFFF; // white at 86 %
+inline constexpr quint32 warningContainer = 0xFFFFFAEB;
+inline constexpr quint32 warningBorder = 0xFFFEC84B;
 
 } // namespace velmora::app::colors

@@ -259,6 +259,9 @@ QPushButton[variant="textOnDark"] {
   color: {onNavyMuted};
 }
 QPushButton[variant="textOnDark"]:hover { background: {heroTile}; color: {onHero}; }
+*[surface="warningBox"] {
+  background: {warningContainer}; border: 1px solid {warningBorder}; border-radius: 14px;
+}
 )";
 
 QString styleSheet() {
@@ -327,6 +330,8 @@ QString styleSheet() {
         {QStringLiteral("darkInset"), colors::darkInset},
         {QStringLiteral("panel"), colors::panel},
         {QStringLiteral("glassBorder"), colors::glassBorder},
+        {QStringLiteral("warningContainer"), colors::warningContainer},
+        {QStringLiteral("warningBorder"), colors::warningBorder},
     };
     static const QRegularExpression placeholder(QStringLiteral("\\{([A-Za-z]+)\\}"));
     QString text = QString::fromLatin1(styleSheetTemplate);

@@ -180,6 +180,8 @@ const char* surfaceName(Surface surface) {
         return "panel";
     case Surface::Avatar:
         return "avatar";
+    case Surface::WarningBox:
+        return "warningBox";
     }
     return "card";
 }

@@ -95,6 +95,7 @@ enum class Surface {
     DarkInset,    // a darker box inside a dark panel
     SoftGradient, // a pale blue-to-cream rounded panel
     Panel,        // a white panel at 86 % with a thin white border
+    WarningBox,   // an amber message box: something to put right before going on
 };
 
 enum class FieldStyle {

@@ -101,6 +101,21 @@ QCoro::Task<bool> DialogDocumentPresenter::save(QByteArray bytes, QString sugges
     co_return true;
 }
 
+QCoro::Task<bool> DocumentPresenter::printPages(QString, PagePainter, QWidget*) {
+    co_return false;
+}
+
+QCoro::Task<bool> DialogDocumentPresenter::printPages(QString jobName, PagePainter paint,
+                                                      QWidget* parent) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+    if (!co_await askToPrint(printer.get(), jobName, a4, parent))
+        co_return false;
+    printer->setFullPage(true);
+    paint(*printer);
+    co_return true;
+}
+
 QString saveFilterFor(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == u"pdf")

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <functional>
 
+class QPagedPaintDevice;
 class QWidget;
 
 namespace velmora::documents {
@@ -31,6 +32,13 @@ public:
     virtual QCoro::Task<void> preview(PdfDocument document, QWidget* parent) = 0;
     // True when the user chose a place and the bytes were written there; false on cancel.
     virtual QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) = 0;
+
+    // Draws finished pages onto a paged device (a printer), whatever page format it names.
+    using PagePainter = std::function<void(QPagedPaintDevice& device)>;
+    // The print dialog for a document drawn page by page rather than laid out; the pages are
+    // painted onto the printer chosen in it. True when the user sent it to a printer. A presenter
+    // without a dialog of its own prints nothing and answers false.
+    virtual QCoro::Task<bool> printPages(QString jobName, PagePainter paint, QWidget* parent);
 };
 
 // The real dialogs: QPrintDialog, QPrintPreviewDialog and QFileDialog.
@@ -43,6 +51,7 @@ public:
                                           QWidget* parent) override;
     QCoro::Task<void> preview(PdfDocument document, QWidget* parent) override;
     QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) override;
+    QCoro::Task<bool> printPages(QString jobName, PagePainter paint, QWidget* parent) override;
 };
 
 // The name filter the save dialog offers for a file name, by its extension.

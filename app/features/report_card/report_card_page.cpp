@@ -1,8 +1,538 @@
 #include "app/features/report_card/report_card_page.h"
 
+#include "app/core/services/friendly_error.h"
+#include "app/core/services/report_card_pdf_service.h"
+#include "app/core/services/report_card_rules.h"
+#include "app/core/services/report_service.h"
+#include "app/core/services/row_values.h"
+#include "app/features/report_card/class_reports_dialog.h"
+#include "app/features/report_card/report_card_views.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/document_output.h"
+#include "app/widgets/flow_layout.h"
+#include "app/widgets/form_fields.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/list_page_parts.h"
+#include "app/widgets/loading_column.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/responsive_row.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+#include "platform/documents/document_presenter.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <memory>
+
 namespace velmora::app {
 
+namespace {
+
+using theme::TextRole;
+using theme::Tone;
+
+// The header's actions sit beside the title from this page width, and the learner's photo beside
+// the name; the subject column is wider from the second.
+constexpr int sideBySideWidth = 760;
+constexpr int wideSubjectsWidth = 800;
+constexpr int actionSpacing = 8;
+
+const QString noReportsReady =
+    QStringLiteral("No report cards are ready. Approve every required subject first.");
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QPushButton* actionButton(const QString& text, const QString& iconName, theme::ButtonStyle style,
+                          Tone iconTone) {
+    QPushButton* button = theme::button(text, style);
+    button->setIcon(theme::icon(iconName, theme::toneColour(iconTone)));
+    return button;
+}
+
+QComboBox* dropDown(const QString& label) {
+    auto* box = new QComboBox;
+    box->setAccessibleName(label);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
+    return box;
+}
+
+// A box that lines up with the cards around it, whose shadows take room at their sides.
+QWidget* alignedWithCards(QWidget* box) {
+    auto* frame = new QWidget;
+    auto* layout = new QVBoxLayout(frame);
+    const QMargins shadow = GlassCard::shadowMargins();
+    layout->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
+    layout->addWidget(box);
+    return frame;
+}
+
+QString idOfReport(const QJsonObject& report, const char* part) {
+    return textOf(report.value(QLatin1String(part)).toObject().value(key("id")));
+}
+
+} // namespace
+
 ReportCardPage::ReportCardPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : QWidget(parent)
+    , m_actions(new QWidget)
+    , m_classPdf(actionButton(QStringLiteral("Class report PDF"), QStringLiteral("content_copy"),
+                              theme::ButtonStyle::Outlined, Tone::Accent))
+    , m_publish(theme::button(QStringLiteral("Publish")))
+    , m_print(actionButton(QStringLiteral("Print / PDF"), QStringLiteral("print"),
+                           theme::ButtonStyle::Outlined, Tone::Accent))
+    , m_errorBanner(new QWidget)
+    , m_errorText(theme::label(QString(), TextRole::Body, Tone::Error))
+    , m_termBox(dropDown(QStringLiteral("Academic term")))
+    , m_learnerBox(dropDown(QStringLiteral("Learner")))
+    , m_yearLine(theme::label(QString(), TextRole::BodySmall, Tone::Secondary))
+    , m_refresh(actionButton(QStringLiteral("Refresh report"), QStringLiteral("refresh"),
+                             theme::ButtonStyle::Outlined, Tone::Accent))
+    , m_workspace(new QVBoxLayout) {
+    // Header: the title and, while a report is shown, its actions.
+    // The actions wrap onto more lines where the page is too narrow for them.
+    auto* actionRow = new FlowLayout(m_actions, actionSpacing);
+    actionRow->addWidget(m_classPdf);
+    actionRow->addWidget(m_publish);
+    actionRow->addWidget(m_print);
+    auto* titles = new QWidget;
+    auto* titleColumn = new QVBoxLayout(titles);
+    titleColumn->setContentsMargins(0, 0, 0, 0);
+    titleColumn->setSpacing(4);
+    titleColumn->addWidget(
+        theme::label(QStringLiteral("Report Cards"), TextRole::PageTitle, Tone::Normal, false));
+    titleColumn->addWidget(theme::label(QStringLiteral("Create, review, publish and print polished "
+                                                       "learner reports from approved term "
+                                                       "results."),
+                                        TextRole::BodySmall, Tone::Secondary));
+    m_headerRow = new ResponsiveRow(sideBySideWidth, 12);
+    m_headerRow->setMeasure([this] { return width(); });
+    m_headerRow->addPart(titles, 1, Qt::AlignVCenter);
+    m_headerRow->addPart(m_actions, 0, Qt::AlignVCenter);
+    m_headerRow->onArrangementChanged([this](bool) { updateActions(); });
+    GlassCard* header = paddedCard(m_headerRow, 18);
+
+    // The error banner, shown while there is an error text.
+    m_errorBanner->setAttribute(Qt::WA_StyledBackground);
+    theme::setSurface(m_errorBanner, theme::Surface::ErrorBox);
+    auto* errorRow = new QHBoxLayout(m_errorBanner);
+    errorRow->setContentsMargins(14, 12, 14, 12);
+    auto* errorIcon = new QLabel;
+    errorIcon->setPixmap(
+        theme::icon(QStringLiteral("error"), theme::toneColour(Tone::Error)).pixmap(20, 20));
+    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorRow->addWidget(m_errorText, 1);
+    m_errorFrame = alignedWithCards(m_errorBanner);
+    m_errorFrame->hide();
+
+    // The selectors.
+    auto* selectors = new QWidget;
+    auto* selectorColumn = new QVBoxLayout(selectors);
+    selectorColumn->setContentsMargins(0, 0, 0, 0);
+    selectorColumn->setSpacing(12);
+    auto* choices = new ResponsiveRow(sideBySideWidth, 12);
+    choices->setMeasure([this] { return width(); });
+    choices->addPart(captioned(QStringLiteral("Academic term"), m_termBox), 1, Qt::AlignTop);
+    auto* learnerBlock = new QWidget;
+    auto* learnerColumn = new QVBoxLayout(learnerBlock);
+    learnerColumn->setContentsMargins(0, 0, 0, 0);
+    learnerColumn->setSpacing(6);
+    learnerColumn->addWidget(captioned(QStringLiteral("Learner"), m_learnerBox));
+    learnerColumn->addWidget(m_yearLine);
+    choices->addPart(learnerBlock, 1, Qt::AlignTop);
+    selectorColumn->addWidget(choices);
+    auto* refreshRow = new QHBoxLayout;
+    refreshRow->addWidget(m_refresh);
+    refreshRow->addStretch(1);
+    selectorColumn->addLayout(refreshRow);
+
+    m_placeholder = paddedCard(
+        theme::label(QStringLiteral("Select a learner and term to open the report card."),
+                     TextRole::Body, Tone::Secondary),
+        22);
+    auto* workspace = new QWidget;
+    workspace->setLayout(m_workspace);
+    m_workspace->setContentsMargins(0, 0, 0, 0);
+    m_workspace->setSpacing(12);
+
+    m_stack = loadingColumn(
+        this, {header, m_errorFrame, paddedCard(selectors, 18), m_placeholder, workspace});
+    showLoading(m_stack, true);
+
+    m_actions->hide();
+    connect(m_termBox, &QComboBox::activated, this, [this](int index) {
+        const QString termId = m_termBox->itemData(index).toString();
+        if (!termId.isEmpty())
+            changeTerm(termId);
+    });
+    connect(m_learnerBox, &QComboBox::activated, this, [this](int index) {
+        const QString learnerId = m_learnerBox->itemData(index).toString();
+        if (!learnerId.isEmpty())
+            chooseLearner(learnerId);
+    });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { buildReport(true); });
+    connect(m_publish, &QPushButton::clicked, this, [this] { togglePublish(); });
+    connect(m_print, &QPushButton::clicked, this, [this] { printReport(); });
+    connect(m_classPdf, &QPushButton::clicked, this, [this] { printClassReports(); });
+    load();
+}
+
+bool ReportCardPage::isWide() const {
+    return width() >= sideBySideWidth;
+}
+
+void ReportCardPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= sideBySideWidth;
+    const bool wideSubjects = event->size().width() >= wideSubjectsWidth;
+    const bool oldWide = event->oldSize().width() >= sideBySideWidth;
+    const bool oldWideSubjects = event->oldSize().width() >= wideSubjectsWidth;
+    if (!m_report.isEmpty() && (wide != oldWide || wideSubjects != oldWideSubjects))
+        showReport(false);
+}
+
+void ReportCardPage::showError(const QString& message) {
+    m_errorText->setText(message);
+    m_errorFrame->setVisible(!message.isEmpty());
+}
+
+QCoro::Task<void> ReportCardPage::load() {
+    QPointer<ReportCardPage> self(this);
+    showError({});
+    try {
+        ReportService service;
+        QCoro::Task<QJsonArray> terms = service.terms();
+        QCoro::Task<bool> canManage = service.canManage();
+        const QJsonArray termRows = co_await std::move(terms);
+        const bool manages = co_await std::move(canManage);
+        if (!self)
+            co_return;
+        m_terms = termRows;
+        m_canManage = manages;
+        if (m_termId.isEmpty())
+            m_termId = report_card_rules::currentTermId(m_terms, Clock::today());
+        if (!m_termId.isEmpty()) {
+            const LatestRequest::Ticket ticket = m_learnerLoads.next();
+            const QJsonArray learners = co_await service.studentsForTerm(m_termId);
+            if (!ticket.isLatest())
+                co_return;
+            m_learners = learners;
+        }
+        if (m_learnerId.isEmpty() && !m_learners.isEmpty())
+            m_learnerId = textOf(m_learners.first().toObject().value(key("student_id")));
+        showSelectors();
+        co_await buildReport(false);
+    } catch (const std::exception& error) {
+        if (self)
+            showError(FriendlyError::message(error));
+    }
+    if (!self)
+        co_return;
+    m_pageLoading = false;
+    showSelectors();
+    showLoading(m_stack, false);
+    updateActions();
+}
+
+QCoro::Task<void> ReportCardPage::changeTerm(QString termId) {
+    m_termId = termId;
+    m_learnerId.clear();
+    m_report = {};
+    m_learners = {};
+    m_reportLoads.invalidate();
+    m_reportLoading = false;
+    showError({});
+    showSelectors();
+    showReport();
+    updateActions();
+    const LatestRequest::Ticket ticket = m_learnerLoads.next();
+    try {
+        const QJsonArray learners = co_await ReportService().studentsForTerm(termId);
+        if (!ticket.isLatest())
+            co_return;
+        m_learners = learners;
+        if (!m_learners.isEmpty())
+            m_learnerId = textOf(m_learners.first().toObject().value(key("student_id")));
+        showSelectors();
+        updateActions();
+        co_await buildReport(false);
+    } catch (const std::exception& error) {
+        if (ticket.isLatest())
+            showError(FriendlyError::message(error));
+    }
+}
+
+QCoro::Task<void> ReportCardPage::chooseLearner(QString learnerId) {
+    m_learnerId = learnerId;
+    co_await buildReport(true);
+}
+
+// Every build takes a ticket; a reply is shown only while its ticket is the latest, so a slow
+// reply for a learner chosen earlier never fills the page of the learner chosen since.
+QCoro::Task<void> ReportCardPage::buildReport(bool showLoader) {
+    if (m_learnerId.isEmpty() || m_termId.isEmpty())
+        co_return;
+    const LatestRequest::Ticket ticket = m_reportLoads.next();
+    const QString learnerId = m_learnerId;
+    const QString termId = m_termId;
+    if (showLoader) {
+        m_reportLoading = true;
+        updateActions();
+    }
+    try {
+        const QJsonObject report = co_await ReportService().buildReport(learnerId, termId);
+        if (!ticket.isLatest())
+            co_return;
+        m_report = report;
+        showError({});
+        showReport();
+    } catch (const std::exception& error) {
+        if (!ticket.isLatest())
+            co_return;
+        showError(FriendlyError::message(error));
+    }
+    m_reportLoading = false;
+    updateActions();
+}
+
+// The details are written for the learner and term of the report shown, whose details the fields
+// hold, even when another learner has been chosen since and is still loading.
+QCoro::Task<void> ReportCardPage::saveDetails() {
+    if (m_report.isEmpty() || !m_editor || m_saving)
+        co_return;
+    QPointer<ReportCardPage> self(this);
+    const QString learnerId = idOfReport(m_report, "student");
+    const QString termId = idOfReport(m_report, "term");
+    const QJsonObject values = m_editor->values();
+    m_saving = true;
+    updateActions();
+    try {
+        co_await ReportService().saveDetails(learnerId, termId, values);
+        if (!self)
+            co_return;
+        co_await buildReport(false);
+        if (self)
+            SnackBar::show(this, QStringLiteral("Report details saved."));
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(error));
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    updateActions();
+}
+
+// A report that is not ready cannot be published, but a published one can always be withdrawn,
+// also after its results were reopened.
+QCoro::Task<void> ReportCardPage::togglePublish() {
+    if (m_report.isEmpty() || m_publishing)
+        co_return;
+    const bool published = report_card_rules::isPublished(m_report);
+    if (!published && !report_card_rules::isReady(m_report)) {
+        SnackBar::show(this, QStringLiteral("All class-subject results must be approved before the "
+                                            "report can be published."));
+        co_return;
+    }
+    QPointer<ReportCardPage> self(this);
+    const QString learnerId = idOfReport(m_report, "student");
+    const QString termId = idOfReport(m_report, "term");
+    m_publishing = true;
+    updateActions();
+    try {
+        ReportService service;
+        if (published)
+            co_await service.unpublish(learnerId, termId);
+        else
+            co_await service.publish(learnerId, termId);
+        if (!self)
+            co_return;
+        SnackBar::show(this, published ? QStringLiteral("Report card unpublished.")
+                                       : QStringLiteral("Report card published."));
+        co_await buildReport(false);
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(error));
+    }
+    if (!self)
+        co_return;
+    m_publishing = false;
+    updateActions();
+}
+
+// The print dialog gets the card as it is drawn into the PDF, on A4 whatever format it names.
+QCoro::Task<void> ReportCardPage::printReport() {
+    if (m_report.isEmpty())
+        co_return;
+    if (!report_card_rules::isReady(m_report)) {
+        SnackBar::show(this, QStringLiteral("Approve all subject results before printing the final "
+                                            "report card."));
+        co_return;
+    }
+    QPointer<ReportCardPage> self(this);
+    const QJsonArray reports{m_report};
+    try {
+        auto sheets = std::make_shared<std::vector<ReportCardSheet>>(
+            co_await ReportCardPdfService().sheets(reports));
+        if (!self)
+            co_return;
+        documents::DocumentPresenter::PagePainter paint = [sheets](QPagedPaintDevice& device) {
+            ReportCardPdfService::paint(device, *sheets);
+        };
+        co_await documentPresenter().printPages(printJobName, std::move(paint), this);
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::show(this, FriendlyError::message(error));
+    }
+}
+
+QCoro::Task<void> ReportCardPage::printClassReports() {
+    if (m_termId.isEmpty() || m_batchRunning)
+        co_return;
+    const QList<std::pair<QString, QString>> classes = report_card_rules::classesOf(m_learners);
+    if (classes.isEmpty())
+        co_return;
+    QPointer<ReportCardPage> self(this);
+    const QString termId = m_termId;
+    const QJsonArray learners = m_learners;
+    const std::optional<QString> classId = co_await askClassForReports(this, classes);
+    if (!classId || !self)
+        co_return;
+    const QStringList ids = report_card_rules::learnerIdsOf(learners, *classId);
+    // What an earlier batch reported no longer stands once this one starts.
+    showError({});
+    m_batchRunning = true;
+    updateActions();
+    try {
+        ReportService service;
+        QJsonArray collected;
+        qsizetype skipped = 0;
+        const int count = static_cast<int>(ids.size());
+        for (int offset = 0; offset < count; offset += report_card_rules::batchSize) {
+            if (!self)
+                co_return;
+            m_batchProgress = report_card_rules::batchProgress(offset, count);
+            updateActions();
+            const QJsonObject reply = co_await service.batchReports(
+                termId, *classId, ids.mid(offset, report_card_rules::batchSize));
+            for (const QJsonValue& report : reply.value(key("reports")).toArray())
+                collected.append(report);
+            skipped += reply.value(key("skipped")).toArray().size();
+        }
+        if (!self)
+            co_return;
+        if (collected.isEmpty())
+            throw FormatError(noReportsReady);
+        const QByteArray pdf = co_await ReportCardPdfService().buildBatch(collected);
+        if (!self)
+            co_return;
+        co_await documentPresenter().save(pdf, classFileName, this);
+        if (self)
+            SnackBar::show(this, QStringLiteral("%1 report cards prepared. %2 learners skipped "
+                                                "because results are incomplete.")
+                                     .arg(collected.size())
+                                     .arg(skipped));
+    } catch (const std::exception& error) {
+        if (self)
+            showError(FriendlyError::message(error));
+    }
+    if (!self)
+        co_return;
+    m_batchRunning = false;
+    updateActions();
+}
+
+void ReportCardPage::showSelectors() {
+    {
+        const QSignalBlocker quiet(m_termBox);
+        m_termBox->clear();
+        for (const QJsonValue& term : m_terms)
+            m_termBox->addItem(report_card_rules::termLabel(term.toObject()),
+                               textOf(term.toObject().value(key("id"))));
+        m_termBox->setCurrentIndex(m_termBox->findData(m_termId));
+    }
+    {
+        const QSignalBlocker quiet(m_learnerBox);
+        m_learnerBox->clear();
+        for (const QJsonValue& learner : m_learners)
+            m_learnerBox->addItem(report_card_rules::learnerLabel(learner.toObject()),
+                                  textOf(learner.toObject().value(key("student_id"))));
+        m_learnerBox->setCurrentIndex(m_learnerBox->findData(m_learnerId));
+    }
+    QString yearName;
+    for (const QJsonValue& term : m_terms) {
+        if (textOf(term.toObject().value(key("id"))) == m_termId)
+            yearName = textOf(rowOf(term.toObject(), key("academic_years")).value(key("name")));
+    }
+    m_yearLine->setText(QStringLiteral("Academic year: ") + yearName);
+    m_yearLine->setVisible(!yearName.isEmpty());
+}
+
+void ReportCardPage::showReport(bool fillDetails) {
+    m_placeholder->setVisible(m_report.isEmpty());
+    if (m_editor)
+        m_editor->setParent(nullptr);
+    parts::clear(m_workspace);
+    if (m_report.isEmpty()) {
+        delete m_editor;
+        updateActions();
+        return;
+    }
+    if (!m_editor) {
+        m_editor = new ReportDetailsEditor;
+        connect(m_editor, &ReportDetailsEditor::saveRequested, this, [this] { saveDetails(); });
+    }
+    // A new report fills the fields; a new layout of the same report keeps what was typed.
+    if (fillDetails)
+        m_editor->showDetails(m_report.value(key("details")).toObject());
+    m_workspace->addWidget(alignedWithCards(report_card_views::readinessBanner(m_report)));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(report_card_views::learnerIdentity(m_report, isWide()));
+    column->addWidget(report_card_views::subjectResults(m_report, width() >= wideSubjectsWidth));
+    column->addWidget(m_editor);
+    m_workspace->addWidget(paddedCard(content, 20));
+    updateActions();
+}
+
+void ReportCardPage::updateActions() {
+    const bool shown = !m_report.isEmpty();
+    const bool ready = report_card_rules::isReady(m_report);
+    const bool published = report_card_rules::isPublished(m_report);
+    m_actions->setVisible(shown);
+    m_classPdf->setVisible(m_canManage);
+    m_classPdf->setEnabled(!m_batchRunning && !m_pageLoading && !m_termId.isEmpty());
+    m_classPdf->setText(m_batchRunning ? m_batchProgress : QStringLiteral("Class report PDF"));
+    m_publish->setText(published ? QStringLiteral("Unpublish") : QStringLiteral("Publish"));
+    m_publish->setIcon(
+        theme::icon(published ? QStringLiteral("visibility_off") : QStringLiteral("publish"),
+                    theme::toneColour(Tone::OnAccent)));
+    m_publish->setEnabled((ready || published) && !m_publishing);
+    m_print->setEnabled(ready);
+    // Beside the title the actions keep to one line; under it they wrap as the width asks.
+    int oneLine = 0;
+    for (QPushButton* action : {m_classPdf, m_publish, m_print}) {
+        if (!action->isHidden())
+            oneLine += action->sizeHint().width() + (oneLine > 0 ? actionSpacing : 0);
+    }
+    m_actions->setMinimumWidth(m_headerRow->isSideBySide() ? oneLine : 0);
+    m_refresh->setEnabled(!m_reportLoading);
+    m_refresh->setText(m_reportLoading ? QStringLiteral("Loading…")
+                                       : QStringLiteral("Refresh report"));
+    if (m_editor)
+        m_editor->setSaving(m_saving);
+}
 
 } // namespace velmora::app

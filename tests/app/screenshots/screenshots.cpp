@@ -11,6 +11,7 @@
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "platform/backend/backend_client.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
@@ -29,6 +30,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -880,6 +882,64 @@ TEST_F(Screenshots, ReportsOverview) {
     shoot(window, QStringLiteral("reports-stacked"));
     window.resize(420, 1000);
     shoot(window, QStringLiteral("reports-phone"));
+}
+
+TEST_F(Screenshots, ReportCardPage) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill View Basic School"),
+                              {QStringLiteral("Abena Owusu-Ansah"), QStringLiteral("Kofi Asare")});
+    for (int learner = 0; learner < 2; ++learner) {
+        hill.mark(hill.mathematicsPeriod, learner, 24, 58);
+        hill.mark(hill.sciencePeriod, learner, 23.74, 51);
+    }
+    for (const QString& period : {hill.mathematicsPeriod, hill.sciencePeriod}) {
+        hill.calculate(period);
+        const QJsonObject args{{QStringLiteral("p_period_id"), period}};
+        runTask(hill.school.admin.client->rpc(QStringLiteral("approve_assessment_period"), args));
+    }
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.learner_reports (school_id, student_id, term_id, "
+                       "conduct, attitude, class_teacher_remarks, published_at) VALUES "
+                       "($1::uuid, $2::uuid, $3::uuid, 'Respectful', 'Hard-working', "
+                       "'A careful and steady learner.', now()) RETURNING id"),
+        {hill.school.id, hill.learners.at(0), hill.term});
+
+    AppWindow window(1440, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/report-card")), QStringLiteral("/report-card"));
+    ASSERT_TRUE(waitUntil([&] {
+        return findWidgetByText(window.page(), QStringLiteral("Abena Owusu-Ansah")) != nullptr;
+    }));
+    shoot(window, QStringLiteral("report-card-wide"));
+    for (QScrollArea* scroll : window.page()->findChildren<QScrollArea*>()) {
+        if (scroll->verticalScrollBar()->isVisible())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    shoot(window, QStringLiteral("report-card-details"));
+    window.resize(1000, 900);
+    shoot(window, QStringLiteral("report-card-medium"));
+    window.resize(720, 900);
+    shoot(window, QStringLiteral("report-card-narrow"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("report-card-narrowest"));
+    window.resize(1280, 900);
+    hill.setStatus(hill.sciencePeriod, QStringLiteral("open"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.result_records SET status = 'calculated' "
+                                          "WHERE assessment_period_id = $1::uuid RETURNING id"),
+                           {hill.sciencePeriod});
+    QComboBox* learners = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        learners = dropDownLabelled(window.page(), QStringLiteral("Learner"));
+        return learners != nullptr;
+    }));
+    learners->setCurrentIndex(1);
+    emit learners->activated(1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return findWidgetByText(window.page(), QStringLiteral("Kofi Asare")) != nullptr; }));
+    shoot(window, QStringLiteral("report-card-not-ready"));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Class report PDF")); }));
+    shoot(window, QStringLiteral("report-card-class-dialog"));
 }
 
 } // namespace
