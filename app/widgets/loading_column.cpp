@@ -12,13 +12,15 @@ namespace velmora::app {
 namespace {
 
 constexpr int kPageMargin = 24;
+// Room below the last section, so that it scrolls clear of the shell's floating help button.
+constexpr int kBottomRoom = 88;
 
 } // namespace
 
 QStackedWidget* loadingColumn(QWidget* page, const QList<QWidget*>& sections) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, 12);
+    column->setContentsMargins(0, 0, 4, kBottomRoom);
     column->setSpacing(12);
     for (QWidget* section : sections)
         column->addWidget(section);
