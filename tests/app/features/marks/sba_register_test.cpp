@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -30,6 +31,11 @@ namespace {
 const QString ama = QStringLiteral("Ama Mensah");
 const QString kofi = QStringLiteral("Kofi Boateng");
 const QString saved = QStringLiteral("Activity register saved.");
+
+// What the page answers when the app is about to go elsewhere.
+QCoro::Task<void> askToLeave(router::LeaveGuard* page, std::optional<bool>* answer) {
+    *answer = co_await page->mayLeave();
+}
 
 // A class of Ama (B7-001) and Kofi (B7-002) with an open period of the standard scheme.
 struct SbaClass {
@@ -281,6 +287,15 @@ TEST(SbaRegister, AStaleWindowIsRefusedKeepsItsMarksAndAsksBeforeLeavingThem) {
     EXPECT_TRUE(showsText(&second, QStringLiteral("Unsaved marks. Save this activity before "
                                                   "switching activities or transferring totals.")));
     EXPECT_FALSE(enabled(&second, QStringLiteral("Refresh register")));
+
+    // Going elsewhere in the app with the typed mark asks the same question.
+    std::optional<bool> mayLeave;
+    askToLeave(&second, &mayLeave);
+    ASSERT_TRUE(eventuallyShows(&second, QStringLiteral("Discard unsaved activity marks?")));
+    ASSERT_TRUE(clickText(&second, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return mayLeave.has_value(); }));
+    EXPECT_FALSE(*mayLeave);
+    EXPECT_EQ(activityMark(&second, ama), QStringLiteral("15"));
 
     // Leaving with the typed mark asks first; only "Confirm" lets the page go.
     QSignalSpy closed(&second, &app::SbaActivityPage::closed);
