@@ -65,6 +65,7 @@ QComboBox::drop-down {
   background: transparent;
 }
 QComboBox::down-arrow { image: url({dropDownArrow}); width: 20px; height: 20px; }
+QToolButton::menu-indicator { image: none; width: 0px; }
 QLineEdit[fieldStyle="compact"] { padding: 6px 10px; border-radius: 10px; }
 QLabel[role="fieldLabel"] { color: {secondaryText}; }
 

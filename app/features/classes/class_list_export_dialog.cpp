@@ -145,8 +145,9 @@ QWidget* ClassListExportDialog::previewPanel() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(list);
-    scroll->setFixedHeight(280);
-    column->addWidget(scroll);
+    // The list takes whatever height the dialog has beyond the lines above it.
+    scroll->setMinimumHeight(280);
+    column->addWidget(scroll, 1);
     return m_preview;
 }
 
