@@ -28,16 +28,16 @@ QList<QJsonObject> rowsOf(const QString& teacherId, const QJsonArray& assignment
 
 } // namespace
 
-InvitationStatus invitationStatus(const QJsonObject& invitation, const QDateTime& now) {
+InvitationState invitationState(const QJsonObject& invitation, const QDateTime& now) {
     if (!invitation.value(QStringLiteral("accepted_at")).toString().isEmpty())
-        return {QStringLiteral("Accepted"), theme::Tone::Success, QStringLiteral("check_circle")};
+        return InvitationState::Accepted;
     const QDateTime expires = parsedInstant(invitation, QStringLiteral("expires_at"));
     if (expires.isValid() && expires < now)
-        return {QStringLiteral("Expired"), theme::Tone::Secondary, QStringLiteral("schedule")};
+        return InvitationState::Expired;
     const QJsonValue sent = invitation.value(QStringLiteral("email_sent"));
     if (sent.isBool() && !sent.toBool())
-        return {QStringLiteral("Email failed"), theme::Tone::Error, QStringLiteral("error")};
-    return {QStringLiteral("Pending"), theme::Tone::Warning, QStringLiteral("hourglass_empty")};
+        return InvitationState::EmailFailed;
+    return InvitationState::Pending;
 }
 
 QString expiresLine(const QJsonObject& invitation) {

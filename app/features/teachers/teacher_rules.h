@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/theme/styles.h"
-
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,15 +10,10 @@
 // What the teachers page and its assignments dialog show of their rows.
 namespace velmora::app::teacher_rules {
 
-// An invitation's state as drawn: its words, colour and icon.
-struct InvitationStatus {
-    QString text;
-    theme::Tone tone;
-    QString icon;
-};
-// Accepted, else Expired (an `expires_at` before now), else Email failed (`email_sent` exactly
-// false), else Pending.
-InvitationStatus invitationStatus(const QJsonObject& invitation, const QDateTime& now);
+// An invitation's state: Accepted, else Expired (an `expires_at` before now), else Email failed
+// (`email_sent` exactly false), else Pending.
+enum class InvitationState { Accepted, Expired, EmailFailed, Pending };
+InvitationState invitationState(const QJsonObject& invitation, const QDateTime& now);
 // "Expires 05/03/2026" from `expires_at`'s own calendar date; empty when it does not parse.
 QString expiresLine(const QJsonObject& invitation);
 

@@ -4,6 +4,7 @@
 #include "app/core/services/school_service.h"
 #include "app/core/state/school_rows.h"
 #include "app/features/teachers/invitation_dialogs.h"
+#include "app/features/teachers/invitation_status.h"
 #include "app/features/teachers/teacher_rules.h"
 #include "app/features/teachers/teacher_staff_card.h"
 #include "app/features/teachers/teaching_assignments_dialog.h"
@@ -169,8 +170,7 @@ void TeachersPage::rebuild() {
 }
 
 QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
-    const teacher_rules::InvitationStatus status =
-        teacher_rules::invitationStatus(invitation, Clock::now());
+    const InvitationStatus status = invitationStatus(invitation, Clock::now());
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
