@@ -1,9 +1,9 @@
 #include "app/features/teachers/teaching_assignments_dialog.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_service.h"
-#include "app/core/state/school_rows.h"
-#include "app/features/teachers/teacher_rules.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/school_rows.h"
+#include "app/core/school/school_service.h"
+#include "app/core/staff/teacher_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
@@ -33,7 +33,7 @@ constexpr int kClassColumnWidth = 110;
 constexpr int kSubjectColumnWidth = 200;
 
 QString idOf(const QJsonObject& row) {
-    return school_rows::text(row, QStringLiteral("id"));
+    return school::school_rows::text(row, QStringLiteral("id"));
 }
 
 } // namespace
@@ -129,22 +129,22 @@ TeachingAssignmentsDialog::TeachingAssignmentsDialog(QWidget* parent, QString te
 QCoro::Task<void> TeachingAssignmentsDialog::load() {
     QPointer<TeachingAssignmentsDialog> self(this);
     try {
-        SchoolService service;
+        school::SchoolService service;
         if (m_years.isEmpty()) {
             const QJsonArray years = co_await service.currentYears();
             if (!self)
                 co_return;
             m_years = years;
         }
-        m_yearId = school_rows::defaultYearId(m_years);
+        m_yearId = school::school_rows::defaultYearId(m_years);
         const QJsonArray classes = co_await service.classes();
         if (!self)
             co_return;
-        m_classes = teacher_rules::gridClasses(classes);
+        m_classes = staff::teacher_rules::gridClasses(classes);
         const QJsonArray subjects = co_await service.subjects();
         if (!self)
             co_return;
-        m_subjects = teacher_rules::gridSubjects(subjects);
+        m_subjects = staff::teacher_rules::gridSubjects(subjects);
         // Every class's links are read at once.
         std::vector<QCoro::Task<QJsonArray>> reads;
         for (const QJsonObject& row : m_classes) {
@@ -160,15 +160,15 @@ QCoro::Task<void> TeachingAssignmentsDialog::load() {
             QSet<QString>& subjectsOffered = offered[idOf(row)];
             for (const QJsonValue& link : links) {
                 const QString subjectId =
-                    school_rows::text(link.toObject(), QStringLiteral("subject_id"));
-                if (!subjectId.isEmpty() && school_rows::isActive(link.toObject()))
+                    school::school_rows::text(link.toObject(), QStringLiteral("subject_id"));
+                if (!subjectId.isEmpty() && school::school_rows::isActive(link.toObject()))
                     subjectsOffered.insert(subjectId);
             }
         }
         if (!self)
             co_return;
         m_offered = offered;
-        m_selection = teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
+        m_selection = staff::teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
     } catch (...) {
         if (self && isVisible())
             SnackBar::show(this, FriendlyError::message(std::current_exception()));
@@ -215,7 +215,8 @@ void TeachingAssignmentsDialog::buildGrid() {
         const QJsonObject& row = m_classes[c];
         QString heading = row.value(QStringLiteral("name")).toString();
         if (row.value(QStringLiteral("level")).isDouble())
-            heading += QStringLiteral("\nLevel ") + school_rows::text(row, QStringLiteral("level"));
+            heading += QStringLiteral("\nLevel ") +
+                       school::school_rows::text(row, QStringLiteral("level"));
         QLabel* label = theme::label(heading, theme::TextRole::BodySmall);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedWidth(kClassColumnWidth);
@@ -232,7 +233,7 @@ void TeachingAssignmentsDialog::buildGrid() {
             QWidget* cell;
             if (m_offered.value(classId).contains(subjectId)) {
                 auto* box = new QCheckBox;
-                const QString key = teacher_rules::assignmentKey(classId, subjectId);
+                const QString key = staff::teacher_rules::assignmentKey(classId, subjectId);
                 box->setAccessibleName(subjectName + QStringLiteral(" in ") +
                                        m_classes[c].value(QStringLiteral("name")).toString());
                 box->setProperty("key", key);
@@ -256,7 +257,7 @@ void TeachingAssignmentsDialog::changeYear(const QString& yearId) {
     if (yearId == m_yearId)
         return;
     m_yearId = yearId;
-    m_selection = teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
+    m_selection = staff::teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
     refresh();
 }
 
@@ -302,7 +303,7 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
     refresh();
     const QList<QString> keys = m_selection;
     try {
-        QList<TeachingAssignmentItem> items;
+        QList<school::TeachingAssignmentItem> items;
         for (const QString& key : keys) {
             const QStringList halves = key.split(QStringLiteral("::"));
             if (halves.size() != 2 || !m_offered.value(halves[0]).contains(halves[1]))
@@ -312,7 +313,7 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
         }
         const QString teacherId = m_teacherId;
         const QString yearId = m_yearId;
-        co_await SchoolService().replaceAssignments(items, teacherId, yearId);
+        co_await school::SchoolService().replaceAssignments(items, teacherId, yearId);
         const Reload reload = m_reload;
         if (reload)
             co_await reload();
@@ -320,7 +321,7 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
             QWidget* page = parentWidget();
             accept();
             SnackBar::show(page ? page : this,
-                           teacher_rules::savedReport(static_cast<int>(keys.size())));
+                           staff::teacher_rules::savedReport(static_cast<int>(keys.size())));
             co_return;
         }
     } catch (...) {

@@ -1,6 +1,6 @@
 // What the teachers page shows of an invitation: its state and expiry.
+#include "app/core/staff/teacher_rules.h"
 #include "app/features/teachers/invitation_status.h"
-#include "app/features/teachers/teacher_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +42,6 @@ TEST(TeacherRules, AnInvitationShowsTheFirstStateThatHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(invitationStatus(c.invitation, now).text, QString(c.status));
-        EXPECT_EQ(teacher_rules::expiresLine(c.invitation), QString(c.expires));
+        EXPECT_EQ(staff::teacher_rules::expiresLine(c.invitation), QString(c.expires));
     }
 }
