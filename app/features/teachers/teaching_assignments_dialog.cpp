@@ -156,7 +156,8 @@ QCoro::Task<void> TeachingAssignmentsDialog::load() {
         for (const QJsonObject& row : m_classes) {
             if (idOf(row).isEmpty())
                 continue;
-            const QJsonArray links = co_await std::move(reads[next++]);
+            const QJsonArray links = co_await std::move(reads[next]);
+            ++next;
             QSet<QString>& subjectsOffered = offered[idOf(row)];
             for (const QJsonValue& link : links) {
                 const QString subjectId =
