@@ -156,6 +156,8 @@ QCoro::Task<void> PromotionPage::load() {
         }
         const QJsonArray years = co_await school.currentYears();
         const QJsonArray classes = co_await school.classes(true);
+        if (!self)
+            co_return;
         const term::promotion_years::Choice choice =
             term::promotion_years::choose(years, m_plan.sourceYearId, m_plan.targetYearId);
         QJsonArray enrolments;

@@ -145,20 +145,20 @@ QCoro::Task<void> TeachingAssignmentsDialog::load() {
         if (!self)
             co_return;
         m_subjects = staff::teacher_rules::gridSubjects(subjects);
-        // Every class's links are read at once.
-        std::vector<QCoro::Task<QJsonArray>> reads;
+        // Every class's links are read at once; the loop keeps its own list of the classes, since
+        // the dialog may be gone while it waits.
+        QStringList classIds;
         for (const QJsonObject& row : m_classes) {
             if (!idOf(row).isEmpty())
-                reads.push_back(service.classSubjects(idOf(row)));
+                classIds.append(idOf(row));
         }
+        std::vector<QCoro::Task<QJsonArray>> reads;
+        for (const QString& classId : classIds)
+            reads.push_back(service.classSubjects(classId));
         QHash<QString, QSet<QString>> offered;
-        std::size_t next = 0;
-        for (const QJsonObject& row : m_classes) {
-            if (idOf(row).isEmpty())
-                continue;
-            const QJsonArray links = co_await std::move(reads[next]);
-            ++next;
-            QSet<QString>& subjectsOffered = offered[idOf(row)];
+        for (qsizetype at = 0; at < classIds.size(); ++at) {
+            const QJsonArray links = co_await std::move(reads[static_cast<std::size_t>(at)]);
+            QSet<QString>& subjectsOffered = offered[classIds.at(at)];
             for (const QJsonValue& link : links) {
                 const QString subjectId =
                     school::school_rows::text(link.toObject(), QStringLiteral("subject_id"));
@@ -314,8 +314,8 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
         }
         const QString teacherId = m_teacherId;
         const QString yearId = m_yearId;
-        co_await school::SchoolService().replaceAssignments(items, teacherId, yearId);
         const Reload reload = m_reload;
+        co_await school::SchoolService().replaceAssignments(items, teacherId, yearId);
         if (reload)
             co_await reload();
         if (self && isVisible()) {

@@ -23,9 +23,6 @@ struct Refusal {
     std::function<QCoro::Task<void>()> call;
 };
 
-// Arguments are built before each co_await: g++ 12 frees temporaries of a co_await expression
-// twice.
-
 // What the user reads of the call's failure, and whether it travelled as the verbatim kind.
 std::pair<QString, bool> shownFailure(const std::function<QCoro::Task<void>()>& call) {
     try {

@@ -251,7 +251,11 @@ TEST(ReportCardPage, ASlowReportOfTheLearnerChosenBeforeIsDropped) {
     ASSERT_EQ(window.open(reportCard), reportCard);
     QWidget* page = window.page();
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Ama Mensah")));
-    const auto conduct = [&] { return fieldLabelled(page, QStringLiteral("Conduct"))->text(); };
+    // Empty while the fields are hidden behind the report's loader.
+    const auto conduct = [&] {
+        const QLineEdit* field = fieldLabelled(page, QStringLiteral("Conduct"));
+        return field ? field->text() : QString();
+    };
     EXPECT_EQ(conduct(), QStringLiteral("Restless"));
 
     const QByteArray amaRow = "/rest/v1/students?";
