@@ -6,7 +6,7 @@
 #include "platform/notify/desktop_notifier.h"
 #include "platform/router/router.h"
 #include "tests/app/core/app/fake_deep_link_source.h"
-#include "tests/app/core/routing/fake_account_lookup.h"
+#include "tests/support/fake_account_lookup.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
 

@@ -9,7 +9,7 @@
 #include "platform/host/plugin_registry.h"
 #include "platform/notify/desktop_notifier.h"
 #include "platform/ui/url_launcher.h"
-#include "tests/app/core/routing/fake_account_lookup.h"
+#include "tests/support/fake_account_lookup.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/run_task.h"
