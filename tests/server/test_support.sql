@@ -1,5 +1,5 @@
--- What every pgTAP file may use (the test backend only): signing in as an account and the
--- two-school fixture. Everything it makes belongs to the including test's transaction.
+-- What every pgTAP file may use (the test backend only): signing in as an account, the outcome of
+-- a statement, and the two-school fixture, whose rows go with the calling test's rollback.
 create schema test_support;
 grant usage on schema test_support to anon, authenticated;
 
