@@ -20,8 +20,11 @@ bool EngineHostWindow::OnCreate() {
     viewController_ =
         CreateEngineViewController(frame.right - frame.left, frame.bottom - frame.top, project_);
     if (!viewController_ || viewController_->engine() == nullptr ||
-        viewController_->view() == nullptr)
+        viewController_->view() == nullptr) {
+        // Nothing of a half-started engine is kept for later messages to reach.
+        viewController_.reset();
         return false;
+    }
 
     RegisterPlugins(*viewController_->engine());
     AttachContent(viewController_->view()->GetNativeWindow());

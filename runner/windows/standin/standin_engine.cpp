@@ -76,7 +76,10 @@ class StandInViewController : public EngineViewController {
 public:
     StandInViewController(int width, int height, const EngineProject& project) {
         Log("engine starting with ", project.applicationModulePath);
-        HMODULE module = LoadLibraryW(project.applicationModulePath.c_str());
+        // Its own dependencies come from its folder and the system's, never the working folder.
+        HMODULE module =
+            LoadLibraryExW(project.applicationModulePath.c_str(), nullptr,
+                           LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         if (module == nullptr) {
             Log("module could not be loaded");
             return;
@@ -90,7 +93,7 @@ public:
         engine_ = std::make_unique<StandInEngine>(module);
         for (const std::string& argument : project.entryPointArguments)
             Log("argument " + argument);
-        reinterpret_cast<ModuleEntryPoint>(reinterpret_cast<void (*)()>(address))();
+        reinterpret_cast<ModuleEntryPoint>(address)();
         view_ = std::make_unique<StandInView>(width, height, engine_.get());
         if (view_->GetNativeWindow() == nullptr)
             view_.reset();
