@@ -50,7 +50,7 @@ void RegisterWindowClassOnce() {
 }
 
 void UnregisterWindowClass() {
-    UnregisterClassW(kWindowClassName, nullptr);
+    UnregisterClassW(kWindowClassName, GetModuleHandleW(nullptr));
     windowClassRegistered = false;
 }
 

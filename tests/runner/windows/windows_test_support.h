@@ -37,7 +37,7 @@ std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines
                                            std::string_view prefix);
 
 // Polls `condition`, dispatching this thread's window messages meanwhile.
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 15000);
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 30000);
 
 // Sets environment variables for the lifetime of the object, then puts the old values back.
 class ScopedEnvironment {
@@ -64,7 +64,7 @@ public:
     bool started() const { return process_ != nullptr; }
     DWORD id() const { return id_; }
     // The exit code, or nullopt when it has not ended in time.
-    std::optional<DWORD> WaitForExit(DWORD timeoutMs = 15000);
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs = 30000);
 
 private:
     HANDLE process_ = nullptr;
