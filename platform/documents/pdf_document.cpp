@@ -19,6 +19,27 @@ QPageLayout fullPageLayout(const PageSetup& setup) {
 }
 
 constexpr int pdfResolution = 600;
+void place(PdfPageFlow& flow, const PdfDocument::Block& block) {
+    std::visit(Overloaded{
+                   [&](const PdfDocument::TextBlock& text) { flow.text(text); },
+                   [&](const PdfDocument::BandBlock& band) { flow.band(band); },
+                   [&](const PdfDocument::ImageBlock& image) { flow.image(image); },
+                   [&](const PdfTable& table) { flow.table(table); },
+                   [&](const PdfDocument::SpacingBlock& spacing) { flow.spacing(spacing.mm); },
+                   [&](const PdfDocument::PageBreakBlock&) { flow.pageBreak(); },
+                   [&](const PdfDocument::TextRowBlock& row) { flow.textRow(row); },
+                   [&](const PdfDocument::BoxBlock& box) { flow.box(box); },
+                   [&](const PdfDocument::SectionBlock& section) { flow.section(section); },
+                   [&](const PdfDocument::SplitBoxBlock& box) { flow.splitBox(box); },
+                   [&](const PdfDocument::BoxesBlock& boxes) { flow.boxes(boxes); },
+                   [&](const PdfDocument::LetterheadBlock& head) { flow.letterhead(head); },
+                   [&](const PdfDocument::RuleBlock& rule) { flow.rule(rule); },
+                   // Placed by render(), which measures what follows it.
+                   [&](const PdfDocument::PushToFootBlock&) {},
+               },
+               block);
+}
+
 } // namespace
 
 PdfDocument::PdfDocument(PageSetup setup)
@@ -37,8 +58,28 @@ void PdfDocument::addBox(const QList<TextBlock>& lines, const BoxStyle& style) {
     m_blocks.emplace_back(BoxBlock{lines, style});
 }
 
-void PdfDocument::addBand(const QString& text, const QColor& fill, const TextStyle& style) {
-    m_blocks.emplace_back(BandBlock{text, fill, style});
+void PdfDocument::addSplitBox(const TextBlock& left, const TextBlock& right,
+                              const BoxStyle& style) {
+    m_blocks.emplace_back(SplitBoxBlock{left, right, style});
+}
+
+void PdfDocument::addBoxes(const QList<QList<TextBlock>>& boxes, const BoxStyle& style,
+                           qreal gapMm) {
+    if (!boxes.isEmpty())
+        m_blocks.emplace_back(BoxesBlock{boxes, style, gapMm});
+}
+
+void PdfDocument::addBand(const QString& text, const QColor& fill, const TextStyle& style,
+                          qreal paddingMm) {
+    m_blocks.emplace_back(BandBlock{text, fill, style, paddingMm});
+}
+
+void PdfDocument::addLetterhead(const LetterheadBlock& letterhead) {
+    m_blocks.emplace_back(letterhead);
+}
+
+void PdfDocument::addRule(const QColor& colour, qreal widthMm) {
+    m_blocks.emplace_back(RuleBlock{colour, widthMm});
 }
 
 void PdfDocument::addImage(const QImage& image, qreal widthMm, Qt::Alignment alignment) {
@@ -54,6 +95,10 @@ void PdfDocument::addSpacing(qreal mm) {
     m_blocks.emplace_back(SpacingBlock{mm});
 }
 
+void PdfDocument::pushToFoot() {
+    m_blocks.emplace_back(PushToFootBlock{});
+}
+
 void PdfDocument::addPageBreak() {
     m_blocks.emplace_back(PageBreakBlock{});
 }
@@ -65,6 +110,13 @@ void PdfDocument::setFooter(Footer footer, const TextStyle& style, const QString
 }
 
 void PdfDocument::startSection(const QList<TextBlock>& header, qreal gapMm) {
+    QList<HeaderPart> parts;
+    for (const TextBlock& line : header)
+        parts.append(line);
+    startSection(parts, gapMm);
+}
+
+void PdfDocument::startSection(const QList<HeaderPart>& header, qreal gapMm) {
     m_blocks.emplace_back(SectionBlock{header, gapMm});
 }
 
@@ -80,24 +132,24 @@ int PdfDocument::render(QPagedPaintDevice& device, int pageCount, bool draw) con
         throw std::runtime_error("the document could not be painted");
     PdfPageFlow flow(draw ? &painter : nullptr, device, m_setup, draw,
                      {m_footer, m_footerStyle, m_footerLeading}, pageCount);
-    for (const Block& block : m_blocks) {
-        std::visit(Overloaded{
-                       [&](const TextBlock& text) { flow.text(text); },
-                       [&](const BandBlock& band) { flow.band(band); },
-                       [&](const ImageBlock& image) { flow.image(image); },
-                       [&](const PdfTable& table) { flow.table(table); },
-                       [&](const SpacingBlock& spacing) { flow.spacing(spacing.mm); },
-                       [&](const PageBreakBlock&) { flow.pageBreak(); },
-                       [&](const TextRowBlock& row) { flow.textRow(row); },
-                       [&](const BoxBlock& box) { flow.box(box); },
-                       [&](const SectionBlock& section) { flow.section(section); },
-                   },
-                   block);
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        if (std::holds_alternative<PushToFootBlock>(m_blocks[i]))
+            flow.pushToFoot(heightFrom(device, i + 1));
+        else
+            place(flow, m_blocks[i]);
     }
     const int pages = flow.finish();
     if (draw)
         painter.end();
     return pages;
+}
+
+qreal PdfDocument::heightFrom(QPagedPaintDevice& device, size_t first) const {
+    PdfPageFlow measuring(nullptr, device, m_setup, false,
+                          {m_footer, m_footerStyle, m_footerLeading}, 0);
+    for (size_t i = first; i < m_blocks.size(); ++i)
+        place(measuring, m_blocks[i]);
+    return measuring.heightOnFirstPage();
 }
 
 QByteArray PdfDocument::toPdf(const QString& title) const {

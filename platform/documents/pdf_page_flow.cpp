@@ -18,7 +18,9 @@ PdfPageFlow::PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const Pag
     , m_draw(draw && painter)
     , m_footer(footer)
     , m_pageCount(pageCount) {
-    const QMarginsF& margins = setup.marginsMm;
+    const QMarginsF margins =
+        setup.marginsMm + QMarginsF(setup.framePaddingMm, setup.framePaddingMm,
+                                    setup.framePaddingMm, setup.framePaddingMm);
     m_content = QRectF(
         QPointF(mm(margins.left()), mm(margins.top())),
         QPointF(m_device.width() - mm(margins.right()), m_device.height() - mm(margins.bottom())));
@@ -30,6 +32,11 @@ PdfPageFlow::PdfPageFlow(QPainter* painter, QPagedPaintDevice& device, const Pag
 
 qreal PdfPageFlow::mm(qreal millimetres) const {
     return millimetres * m_device.logicalDpiY() / 25.4;
+}
+
+QMarginsF PdfPageFlow::mm(const QMarginsF& millimetres) const {
+    return QMarginsF(mm(millimetres.left()), mm(millimetres.top()), mm(millimetres.right()),
+                     mm(millimetres.bottom()));
 }
 
 QFont PdfPageFlow::font(const TextStyle& style) const {
@@ -63,8 +70,16 @@ void PdfPageFlow::drawSectionHeader() {
     if (m_drawingSectionHeader)
         return;
     m_drawingSectionHeader = true;
-    for (const PdfDocument::TextBlock& line : m_section->header)
-        text(line);
+    for (const PdfDocument::HeaderPart& part : m_section->header) {
+        if (const auto* line = std::get_if<PdfDocument::TextBlock>(&part))
+            text(*line);
+        else if (const auto* head = std::get_if<PdfDocument::LetterheadBlock>(&part))
+            letterhead(*head);
+        else if (const auto* band = std::get_if<PdfDocument::BandBlock>(&part))
+            this->band(*band);
+        else if (const auto* gap = std::get_if<PdfDocument::SpacingBlock>(&part))
+            spacing(gap->mm);
+    }
     spacing(m_section->gapMm);
     m_drawingSectionHeader = false;
 }
@@ -110,6 +125,15 @@ int PdfPageFlow::finish() {
     return m_page;
 }
 
+qreal PdfPageFlow::heightOnFirstPage() const {
+    return m_page == 1 ? m_y - m_content.top() : m_content.height() + 1;
+}
+
+void PdfPageFlow::pushToFoot(qreal height) {
+    if (m_y + height <= m_content.bottom())
+        m_y = m_content.bottom() - height;
+}
+
 qreal PdfPageFlow::textHeight(QTextLayout& layout, const QString& text, const TextStyle& style,
                               qreal width) const {
     // Line feeds in the content start new lines.
@@ -123,7 +147,7 @@ qreal PdfPageFlow::textHeight(QTextLayout& layout, const QString& text, const Te
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    qreal height = 0;
+    qreal height = mm(style.spaceAboveMm);
     int lines = 0;
     while (style.maxLines == 0 || lines < style.maxLines) {
         QTextLine line = layout.createLine();
@@ -153,6 +177,9 @@ void PdfPageFlow::text(const PdfDocument::TextBlock& block) {
     const qreal indent = std::min(mm(block.style.indentMm), m_content.width() / 2);
     QTextLayout layout(QString(), QFont(), &m_device);
     textHeight(layout, block.text, block.style, m_content.width() - indent);
+    // Lines are placed one by one from m_y, so the space above is kept here.
+    if (m_pageHasContent)
+        spacing(block.style.spaceAboveMm);
     flowLines(layout, block.style, m_content.left() + indent, 0);
 }
 
@@ -202,40 +229,150 @@ void PdfPageFlow::textRow(const PdfDocument::TextRowBlock& block) {
     m_pageHasContent = true;
 }
 
-void PdfPageFlow::box(const PdfDocument::BoxBlock& block) {
-    const QMarginsF padding(mm(block.style.paddingMm.left()), mm(block.style.paddingMm.top()),
-                            mm(block.style.paddingMm.right()), mm(block.style.paddingMm.bottom()));
-    const qreal innerWidth = m_content.width() - padding.left() - padding.right();
-    std::vector<std::unique_ptr<QTextLayout>> layouts;
-    QList<qreal> heights;
-    qreal height = padding.top() + padding.bottom();
-    for (const PdfDocument::TextBlock& line : block.lines) {
-        layouts.push_back(std::make_unique<QTextLayout>(QString(), QFont(), &m_device));
-        heights.append(textHeight(*layouts.back(), line.text, line.style, innerWidth));
-        height += heights.last();
+PdfPageFlow::Stack PdfPageFlow::stack(const QList<PdfDocument::TextBlock>& lines,
+                                      qreal width) const {
+    Stack result;
+    for (const PdfDocument::TextBlock& line : lines) {
+        result.layouts.push_back(std::make_unique<QTextLayout>(QString(), QFont(), &m_device));
+        result.heights.append(textHeight(*result.layouts.back(), line.text, line.style, width));
+        result.height += result.heights.last();
     }
+    return result;
+}
+
+void PdfPageFlow::drawStack(Stack& lines, const QList<PdfDocument::TextBlock>& blocks,
+                            QPointF origin, const QRectF& clip) {
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        drawLayout(*lines.layouts[size_t(i)], blocks[i].style, origin, clip);
+        origin.ry() += lines.heights[i];
+    }
+}
+
+void PdfPageFlow::fillBox(const QRectF& area, const BoxStyle& style) {
+    if (m_draw && style.fill.isValid())
+        m_painter->fillRect(area, style.fill);
+}
+
+void PdfPageFlow::ruleBox(const QRectF& area, const BoxStyle& style) {
+    if (!m_draw || !style.borderColor.isValid())
+        return;
+    m_painter->save();
+    m_painter->setPen(QPen(style.borderColor, mm(style.borderWidthMm)));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawRect(area);
+    m_painter->restore();
+}
+
+void PdfPageFlow::box(const PdfDocument::BoxBlock& block) {
+    const QMarginsF padding = mm(block.style.paddingMm);
+    Stack lines = stack(block.lines, m_content.width() - padding.left() - padding.right());
+    const qreal height = lines.height + padding.top() + padding.bottom();
     ensureRoom(height);
     const qreal shown = std::min(height, m_content.bottom() - m_y);
     const QRectF area(m_content.left(), m_y, m_content.width(), shown);
-    qreal y = m_y + padding.top();
-    for (qsizetype i = 0; i < block.lines.size(); ++i) {
-        drawLayout(*layouts[size_t(i)], block.lines[i].style,
-                   QPointF(area.left() + padding.left(), y), area);
-        y += heights[i];
+    fillBox(area, block.style);
+    drawStack(lines, block.lines, QPointF(area.left() + padding.left(), m_y + padding.top()), area);
+    ruleBox(area, block.style);
+    m_y += shown;
+    m_pageHasContent = true;
+}
+
+void PdfPageFlow::splitBox(const PdfDocument::SplitBoxBlock& block) {
+    const QMarginsF padding = mm(block.style.paddingMm);
+    const qreal inner = m_content.width() - padding.left() - padding.right();
+    const qreal natural = QFontMetricsF(QFont(font(block.right.style), &m_device))
+                              .horizontalAdvance(block.right.text);
+    const qreal rightWidth = std::min(std::ceil(natural) + 1, inner / 2);
+    const qreal gap = std::min(mm(3), inner / 8);
+    QTextLayout left(QString(), QFont(), &m_device);
+    const qreal leftHeight =
+        textHeight(left, block.left.text, block.left.style, inner - rightWidth - gap);
+    QTextLayout right(QString(), QFont(), &m_device);
+    const qreal rightHeight = textHeight(right, block.right.text, block.right.style, rightWidth);
+    const qreal innerHeight = std::max(leftHeight, rightHeight);
+    const qreal height = innerHeight + padding.top() + padding.bottom();
+    ensureRoom(height);
+    const qreal shown = std::min(height, m_content.bottom() - m_y);
+    const QRectF area(m_content.left(), m_y, m_content.width(), shown);
+    fillBox(area, block.style);
+    const qreal top = m_y + padding.top();
+    drawLayout(left, block.left.style,
+               QPointF(area.left() + padding.left(), top + (innerHeight - leftHeight) / 2), area);
+    drawLayout(
+        right, block.right.style,
+        QPointF(area.right() - padding.right() - rightWidth, top + (innerHeight - rightHeight) / 2),
+        area);
+    ruleBox(area, block.style);
+    m_y += shown;
+    m_pageHasContent = true;
+}
+
+void PdfPageFlow::boxes(const PdfDocument::BoxesBlock& block) {
+    const QMarginsF padding = mm(block.style.paddingMm);
+    const qsizetype count = block.boxes.size();
+    const qreal gap = std::min(mm(block.gapMm), m_content.width() / (4 * qreal(count)));
+    const qreal width = (m_content.width() - gap * qreal(count - 1)) / qreal(count);
+    std::vector<Stack> stacks;
+    qreal innerHeight = 0;
+    for (const QList<PdfDocument::TextBlock>& lines : block.boxes) {
+        stacks.push_back(stack(lines, width - padding.left() - padding.right()));
+        innerHeight = std::max(innerHeight, stacks.back().height);
     }
-    if (m_draw && block.style.borderColor.isValid()) {
-        m_painter->save();
-        m_painter->setPen(QPen(block.style.borderColor, mm(block.style.borderWidthMm)));
-        m_painter->setBrush(Qt::NoBrush);
-        m_painter->drawRect(area);
-        m_painter->restore();
+    const qreal height = innerHeight + padding.top() + padding.bottom();
+    ensureRoom(height);
+    const qreal shown = std::min(height, m_content.bottom() - m_y);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QRectF area(m_content.left() + qreal(i) * (width + gap), m_y, width, shown);
+        fillBox(area, block.style);
+        drawStack(stacks[size_t(i)], block.boxes[i],
+                  QPointF(area.left() + padding.left(), m_y + padding.top()), area);
+        ruleBox(area, block.style);
     }
     m_y += shown;
     m_pageHasContent = true;
 }
 
+void PdfPageFlow::letterhead(const PdfDocument::LetterheadBlock& block) {
+    const qreal slot = std::min(mm(block.slotWidthMm), m_content.width() / 4);
+    const qreal middle = m_content.width() - 2 * slot;
+    Stack lines = stack(block.lines, middle);
+    const QSizeF space(std::min(mm(block.pictureMm.width()), slot), mm(block.pictureMm.height()));
+    const qreal height = std::max(space.height(), lines.height);
+    ensureRoom(height);
+    const qreal shown = std::min(height, m_content.bottom() - m_y);
+    const QRectF area(m_content.left(), m_y, m_content.width(), shown);
+    if (m_draw && !block.picture.isNull()) {
+        const QSizeF fitted = QSizeF(block.picture.size()).scaled(space, Qt::KeepAspectRatio);
+        const QRectF target(QPointF(area.left() + (slot - fitted.width()) / 2,
+                                    m_y + (height - fitted.height()) / 2),
+                            fitted);
+        m_painter->save();
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        m_painter->drawImage(target, block.picture);
+        m_painter->restore();
+    }
+    drawStack(lines, block.lines, QPointF(area.left() + slot, m_y + (height - lines.height) / 2),
+              area);
+    m_y += shown;
+    m_pageHasContent = true;
+}
+
+void PdfPageFlow::rule(const PdfDocument::RuleBlock& block) {
+    const qreal width = mm(block.widthMm);
+    ensureRoom(width);
+    if (m_draw) {
+        m_painter->save();
+        m_painter->setPen(QPen(block.colour, width, Qt::SolidLine, Qt::FlatCap));
+        m_painter->drawLine(QPointF(m_content.left(), m_y + width / 2),
+                            QPointF(m_content.right(), m_y + width / 2));
+        m_painter->restore();
+    }
+    m_y += width;
+    m_pageHasContent = true;
+}
+
 void PdfPageFlow::band(const PdfDocument::BandBlock& block) {
-    const qreal padding = mm(2);
+    const qreal padding = mm(block.paddingMm);
     QTextLayout layout(QString(), QFont(), &m_device);
     const qreal height =
         textHeight(layout, block.text, block.style, m_content.width() - 2 * padding) + 2 * padding;
@@ -274,33 +411,42 @@ void PdfPageFlow::spacing(qreal millimetres) {
     m_y = std::min(m_y + mm(millimetres), m_content.bottom());
 }
 
-const TextStyle& PdfPageFlow::bodyStyleOf(const PdfTable& table, qsizetype column) {
+TextStyle PdfPageFlow::cellStyle(const PdfTable& table, std::optional<qsizetype> bodyRow,
+                                 qsizetype column) {
+    if (!bodyRow)
+        return table.headerStyle;
+    const auto row = table.rowStyles.constFind(*bodyRow);
+    if (row != table.rowStyles.constEnd())
+        return *row;
     return column < table.columnStyles.size() ? table.columnStyles.at(column) : table.bodyStyle;
 }
 
 qreal PdfPageFlow::tableRowHeight(const QStringList& cells, const QList<qreal>& widths,
-                                  const PdfTable& table, bool header, qreal padding) const {
+                                  const PdfTable& table, std::optional<qsizetype> bodyRow,
+                                  qreal padding) const {
     qreal height = 0;
     for (int column = 0; column < widths.size(); ++column) {
         QTextLayout layout(QString(), QFont(), &m_device);
-        const TextStyle& style = header ? table.headerStyle : bodyStyleOf(table, column);
-        height = std::max(height, textHeight(layout, cells.value(column), style,
-                                             widths.at(column) - 2 * padding));
+        height = std::max(height,
+                          textHeight(layout, cells.value(column), cellStyle(table, bodyRow, column),
+                                     widths.at(column) - 2 * padding));
     }
     return height + 2 * padding;
 }
 
 void PdfPageFlow::drawTableRow(const QStringList& cells, const QList<qreal>& widths,
-                               const PdfTable& table, bool header, qreal height) {
+                               const PdfTable& table, std::optional<qsizetype> bodyRow,
+                               qreal height) {
     const qreal padding = mm(table.cellPaddingMm);
+    const QColor fill = bodyRow ? table.rowFills.value(*bodyRow) : table.headerFill;
     qreal x = m_content.left();
     for (int column = 0; column < widths.size(); ++column) {
         const QRectF cell(x, m_y, widths.at(column), height);
         if (m_draw) {
-            if (header && table.headerFill.isValid())
-                m_painter->fillRect(cell, table.headerFill);
-            TextStyle style = header ? table.headerStyle : bodyStyleOf(table, column);
-            style.alignment = header && table.headerAlignment
+            if (fill.isValid())
+                m_painter->fillRect(cell, fill);
+            TextStyle style = cellStyle(table, bodyRow, column);
+            style.alignment = !bodyRow && table.headerAlignment
                                   ? *table.headerAlignment
                                   : table.alignments.value(column, Qt::AlignLeft);
             QTextLayout layout(QString(), QFont(), &m_device);
@@ -337,27 +483,28 @@ void PdfPageFlow::table(const PdfTable& table) {
     const qreal padding = mm(table.cellPaddingMm);
     const bool hasHeader = !table.headers.isEmpty();
     const qreal headerHeight =
-        hasHeader ? tableRowHeight(table.headers, widths, table, true, padding) : 0;
+        hasHeader ? tableRowHeight(table.headers, widths, table, std::nullopt, padding) : 0;
     auto placeHeader = [&] {
         if (hasHeader)
-            drawTableRow(table.headers, widths, table, true, headerHeight);
+            drawTableRow(table.headers, widths, table, std::nullopt, headerHeight);
     };
 
     const qreal firstRowHeight =
-        table.rows.isEmpty() ? 0
-                             : tableRowHeight(table.rows.first(), widths, table, false, padding);
+        table.rows.isEmpty() ? 0 : tableRowHeight(table.rows.first(), widths, table, 0, padding);
     ensureRoom(headerHeight + firstRowHeight);
     placeHeader();
     bool rowsOnPage = false;
-    for (const QStringList& row : table.rows) {
-        qreal height = tableRowHeight(row, widths, table, false, padding);
+    for (qsizetype index = 0; index < table.rows.size(); ++index) {
+        const QStringList& row = table.rows.at(index);
+        qreal height = tableRowHeight(row, widths, table, index, padding);
         if (rowsOnPage && m_y + height > m_content.bottom()) {
             pageBreak();
-            placeHeader();
+            if (table.repeatHeader)
+                placeHeader();
         }
         rowsOnPage = true;
         height = std::min(height, m_content.bottom() - m_y);
-        drawTableRow(row, widths, table, false, height);
+        drawTableRow(row, widths, table, index, height);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <QFont>
 #include <QRectF>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QTextLayout;
@@ -34,11 +36,37 @@ public:
     void spacing(qreal mm);
     void pageBreak();
     void section(const PdfDocument::SectionBlock& block);
+    void splitBox(const PdfDocument::SplitBoxBlock& block);
+    void boxes(const PdfDocument::BoxesBlock& block);
+    void letterhead(const PdfDocument::LetterheadBlock& block);
+    void rule(const PdfDocument::RuleBlock& block);
+    // Moves the next block down so that blocks of this height end at the foot of the page; does
+    // nothing when they do not fit below what the page holds.
+    void pushToFoot(qreal height);
     // Closes the last page; returns the number of pages.
     int finish();
+    // How far the content has come down the first page; more than a page holds once the content
+    // has gone on to another page.
+    qreal heightOnFirstPage() const;
 
 private:
+    // Texts laid out one under the other at one width.
+    struct Stack {
+        std::vector<std::unique_ptr<QTextLayout>> layouts;
+        QList<qreal> heights;
+        qreal height = 0;
+    };
+
     qreal mm(qreal millimetres) const;
+    QMarginsF mm(const QMarginsF& millimetres) const;
+    Stack stack(const QList<PdfDocument::TextBlock>& lines, qreal width) const;
+    void drawStack(Stack& lines, const QList<PdfDocument::TextBlock>& blocks, QPointF origin,
+                   const QRectF& clip);
+    // A box's background (before its texts) and its ruling (after them).
+    void fillBox(const QRectF& area, const BoxStyle& style);
+    void ruleBox(const QRectF& area, const BoxStyle& style);
+    static TextStyle cellStyle(const PdfTable& table, std::optional<qsizetype> bodyRow,
+                               qsizetype column);
     QFont font(const TextStyle& style) const;
     void startPage();
     void drawSectionHeader();
@@ -49,11 +77,12 @@ private:
     void drawLayout(QTextLayout& layout, const TextStyle& style, QPointF origin,
                     const QRectF& clip);
     qreal flowLines(QTextLayout& layout, const TextStyle& style, qreal left, qreal firstLineExtent);
-    static const TextStyle& bodyStyleOf(const PdfTable& table, qsizetype column);
+    // bodyRow is none for the header row.
     qreal tableRowHeight(const QStringList& cells, const QList<qreal>& widths,
-                         const PdfTable& table, bool header, qreal padding) const;
+                         const PdfTable& table, std::optional<qsizetype> bodyRow,
+                         qreal padding) const;
     void drawTableRow(const QStringList& cells, const QList<qreal>& widths, const PdfTable& table,
-                      bool header, qreal height);
+                      std::optional<qsizetype> bodyRow, qreal height);
 
     QPainter* m_painter;
     QPagedPaintDevice& m_device;
