@@ -1,0 +1,140 @@
+#include "app/core/fees/fees_service.h"
+
+#include "app/core/common/my_school.h"
+#include "app/core/common/service_support.h"
+#include "platform/backend/backend_client.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+
+namespace velmora::app::fees {
+
+FeesService::FeesService(backend::BackendClient& client)
+    : m_client(client) {}
+
+QCoro::Task<QString> FeesService::schoolId() {
+    co_return (co_await MySchool::resolve(m_client, signedOut)).id();
+}
+
+QCoro::Task<QJsonArray> FeesService::feeItems(QString academicYearId) {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    co_return co_await school
+        .select(QStringLiteral("fee_items"),
+                QStringLiteral("id,name,amount,due_date,mandatory,active,class_id,classes(name),"
+                               "academic_years(name)"))
+        .eq(QStringLiteral("academic_year_id"), academicYearId)
+        .order(QStringLiteral("due_date"))
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<void> FeesService::createFeeItem(NewFeeItem item) {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    if (item.amount.isNegative())
+        throw FormatError(QStringLiteral("A fee amount cannot be negative."));
+    const QJsonObject row = school.stamped({
+        {QStringLiteral("academic_year_id"), item.academicYearId},
+        {QStringLiteral("class_id"), item.classId ? QJsonValue(*item.classId) : QJsonValue()},
+        {QStringLiteral("name"), item.name.trimmed()},
+        {QStringLiteral("amount"), item.amount.toJson()},
+        {QStringLiteral("due_date"), dayValue(item.dueDate)},
+        {QStringLiteral("mandatory"), item.mandatory},
+        {QStringLiteral("active"), true},
+        {QStringLiteral("created_by"), currentUserId(m_client)},
+    });
+    co_await m_client.from(QStringLiteral("fee_items")).insert(row).execute();
+}
+
+QCoro::Task<void> FeesService::setFeeItemActive(QString feeItemId, bool active) {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    co_await school.update(QStringLiteral("fee_items"), feeItemId,
+                           {{QStringLiteral("active"), active}});
+}
+
+QCoro::Task<void> FeesService::generateCharges(QString feeItemId) {
+    co_await m_client.rpc(QStringLiteral("generate_fee_charges"),
+                          {{QStringLiteral("p_fee_item_id"), feeItemId}});
+}
+
+QCoro::Task<QJsonArray> FeesService::learnerBalances(std::optional<QString> academicYearId) {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    const QJsonObject args{
+        {QStringLiteral("p_school_id"), school.id()},
+        {QStringLiteral("p_academic_year_id"),
+         academicYearId ? QJsonValue(*academicYearId) : QJsonValue()},
+    };
+    const QJsonValue rows = co_await m_client.rpc(QStringLiteral("school_fee_balances"), args);
+    co_return rows.toArray();
+}
+
+QCoro::Task<QJsonArray> FeesService::payments() {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    co_return co_await school
+        .select(QStringLiteral("fee_payments"),
+                QStringLiteral("id,student_id,charge_id,amount,payment_method,reference,paid_at,"
+                               "status,students(full_name,student_code)"))
+        .order(QStringLiteral("paid_at"), false)
+        .execute();
+}
+
+QCoro::Task<void> FeesService::recordPayment(NewPayment payment) {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    if (!payment.amount.isPositive())
+        throw FormatError(QStringLiteral("A payment must be more than 0.00."));
+    const QJsonObject row = school.stamped({
+        {QStringLiteral("student_id"), payment.learnerId},
+        {QStringLiteral("charge_id"), payment.chargeId},
+        {QStringLiteral("amount"), payment.amount.toJson()},
+        {QStringLiteral("payment_method"), payment.method},
+        {QStringLiteral("reference"), payment.reference.trimmed()},
+        {QStringLiteral("paid_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("status"), QStringLiteral("posted")},
+        {QStringLiteral("recorded_by"), currentUserId(m_client)},
+    });
+    co_await m_client.from(QStringLiteral("fee_payments")).insert(row).execute();
+}
+
+QCoro::Task<void> FeesService::reversePayment(QString paymentId) {
+    co_await m_client.rpc(QStringLiteral("reverse_fee_payment"),
+                          {{QStringLiteral("p_payment_id"), paymentId}});
+}
+
+QCoro::Task<QJsonArray> FeesService::charges(QString learnerId) {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    backend::QueryBuilder query = school.select(
+        QStringLiteral("student_charges"),
+        QStringLiteral(
+            "id,student_id,fee_item_id,amount_due,status,"
+            "students(full_name,student_code),fee_items(name,amount,due_date,class_id)"));
+    if (!learnerId.isEmpty())
+        query.eq(QStringLiteral("student_id"), learnerId);
+    co_return co_await query.order(QStringLiteral("created_at"), false).execute();
+}
+
+QCoro::Task<QJsonArray> FeesService::students() {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    co_return co_await school
+        .select(QStringLiteral("students"), QStringLiteral("id,full_name,student_code"))
+        .eq(QStringLiteral("status"), QStringLiteral("active"))
+        .order(QStringLiteral("full_name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> FeesService::classes() {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    co_return co_await school.select(QStringLiteral("classes"), QStringLiteral("id,name,level"))
+        .eq(QStringLiteral("active"), true)
+        .order(QStringLiteral("level"), false)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> FeesService::years() {
+    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    co_return co_await school
+        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
+        .order(QStringLiteral("is_current"), false)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+} // namespace velmora::app::fees

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/core/common/money.h"
+#include "app/core/common/shared_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QJsonArray>
+#include <QString>
+#include <optional>
+
+namespace velmora::backend {
+class BackendClient;
+}
+
+namespace velmora::app::fees {
+
+struct NewFeeItem {
+    QString academicYearId;
+    std::optional<QString> classId; // none: every class
+    QString name;
+    Money amount;
+    std::optional<QDate> dueDate;
+    bool mandatory = true;
+};
+
+struct NewPayment {
+    QString learnerId;
+    QString chargeId;
+    Money amount;
+    QString method; // "Cash", "Bank", "Mobile" or "Other"
+    QString reference;
+};
+
+// The school's fee items, learners' charges and balances, and payments. The backend decides who
+// is charged, what is owed and what a reversal does; amounts travel as exact Money.
+class FeesService {
+public:
+    static inline const QString signedOut = QStringLiteral("You must be signed in.");
+
+    explicit FeesService(backend::BackendClient& client = sharedClient());
+
+    QCoro::Task<QString> schoolId();
+    // The year's items, those with a due date first (earliest first), then Z to A by name.
+    QCoro::Task<QJsonArray> feeItems(QString academicYearId);
+    QCoro::Task<void> createFeeItem(NewFeeItem item);
+    QCoro::Task<void> setFeeItemActive(QString feeItemId, bool active);
+    QCoro::Task<void> generateCharges(QString feeItemId);
+    // One row per learner of the year (every year when none is given).
+    QCoro::Task<QJsonArray> learnerBalances(std::optional<QString> academicYearId);
+    // Every payment of the school, of all years and statuses, newest first.
+    QCoro::Task<QJsonArray> payments();
+    QCoro::Task<void> recordPayment(NewPayment payment);
+    QCoro::Task<void> reversePayment(QString paymentId);
+    // The learner's charges of all years, newest first; every charge of the school for an empty id.
+    QCoro::Task<QJsonArray> charges(QString learnerId);
+    QCoro::Task<QJsonArray> students();
+    QCoro::Task<QJsonArray> classes();
+    QCoro::Task<QJsonArray> years();
+
+private:
+    backend::BackendClient& m_client;
+};
+
+} // namespace velmora::app::fees
