@@ -519,6 +519,12 @@ void runSockets(net::io_context& io) {
 
 } // namespace
 
+int HttpServer::port() const {
+    beast::error_code error;
+    const auto endpoint = state_->acceptor.local_endpoint(error);
+    return error ? 0 : endpoint.port();
+}
+
 void HttpServer::run() {
     state_->accept();
     std::vector<std::thread> threads;

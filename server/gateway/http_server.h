@@ -42,8 +42,9 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    bool listen(const std::string& host, int port);
-    void run(); // blocks until stop()
+    bool listen(const std::string& host, int port); // port 0: any free port
+    int port() const;                               // the port listened on
+    void run();                                     // blocks until stop()
     void stop();
 
     struct State;

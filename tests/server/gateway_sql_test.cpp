@@ -228,7 +228,7 @@ TEST(GatewaySqlTest, NumbersKeepTheTextTheyWereSentAs) {
     bindValue(params, "numeric[]", false, true, nested["b"]);
     EXPECT_EQ(params.values, (Params{R"([1.0,"2.50",{"c":-3e2}])", R"([1.0,"2.50",{"c":-3e2}])"}));
 
-    for (const std::string invalid :
+    for (const std::string_view invalid :
          {"01", "1.", ".5", "-", "+1", "1e", "1e+", "[1 2]", "[1,]", "{\"a\":1x}", "NaN", "[-]"})
         EXPECT_TRUE(parseJsonKeepingNumbers(invalid).is_discarded()) << invalid;
     EXPECT_TRUE(
