@@ -2,8 +2,9 @@
 // select, a procedure returning rows, a one-row read and a one-row procedure, and requests per
 // second with 8 concurrent clients; then the
 // cost of one page of learners in schools of 200, 2,000 and 20,000 learners.
-// Usage: velmora-bench-backend DATA_DIR [--plans]  (a running backend with the sample tables of
-// the tests; --plans also prints the EXPLAIN ANALYZE output of the school pages)
+// Usage: velmora-bench-backend DATA_DIR [--plans | --overhead]  (a running backend with the sample
+// tables of the tests; --plans also prints the EXPLAIN ANALYZE output of the school pages,
+// --overhead measures the gateway's own cost only)
 #include "bench_support.h"
 #include "school_pages.h"
 
@@ -198,14 +199,16 @@ void benchGatewayOverhead(const Settings& settings) {
 
 int main(int argc, char** argv) {
     const bool showPlans = argc == 3 && std::strcmp(argv[2], "--plans") == 0;
-    if (argc != 2 && !showPlans) {
-        std::fprintf(stderr, "usage: velmora-bench-backend DATA_DIR [--plans]\n");
+    const bool overheadOnly = argc == 3 && std::strcmp(argv[2], "--overhead") == 0;
+    if (argc != 2 && !showPlans && !overheadOnly) {
+        std::fprintf(stderr, "usage: velmora-bench-backend DATA_DIR [--plans | --overhead]\n");
         return 2;
     }
     try {
         const Settings settings = readSettings(std::string(argv[1]) + "/settings");
         benchGatewayOverhead(settings);
-        benchSchoolPages(settings, showPlans);
+        if (!overheadOnly)
+            benchSchoolPages(settings, showPlans);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velmora-bench-backend: %s\n", error.what());
         return 1;

@@ -58,20 +58,36 @@ struct ThreadConnection {
     }
 };
 
+// The statements that set a request's caller, prepared once per connection: parsed and planned
+// once, they cost the database next to nothing per request.
+const char* kSetCallerName = "velmora_set_caller";
+const char* kSetReadOnlyCallerName = "velmora_set_read_only_caller";
+
 thread_local ThreadConnection threadConnection;
 
 // The caller's user id, also set on its own so that auth.uid() need not parse the claims for
-// every row a policy looks at.
-std::string subjectOf(const std::string& claims) {
+// every row a policy looks at. A worker mostly serves the same caller again: the last answer is
+// kept.
+const std::string& subjectOf(const std::string& claims) {
+    thread_local std::string lastClaims;
+    thread_local std::string lastSubject;
+    if (claims == lastClaims)
+        return lastSubject;
     const auto parsed = nlohmann::json::parse(claims, nullptr, false);
-    if (!parsed.is_object() || !parsed.contains("sub") || !parsed["sub"].is_string())
-        return {};
-    return parsed["sub"].get<std::string>();
+    lastClaims = claims;
+    lastSubject = parsed.is_object() && parsed.contains("sub") && parsed["sub"].is_string()
+                      ? parsed["sub"].get<std::string>()
+                      : std::string();
+    return lastSubject;
 }
 
 const char* kSetCaller =
     "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
     "set_config('request.jwt.claim.sub', $3, true)";
+const char* kSetReadOnlyCaller =
+    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    "set_config('request.jwt.claim.sub', $3, true), "
+    "set_config('transaction_read_only', 'on', true)";
 
 std::string field(const pg_result* result, int code) {
     const char* text = PQresultErrorField(result, code);
@@ -105,7 +121,16 @@ pg_conn* Database::connection() {
     if (holder.conn)
         PQfinish(holder.conn);
     holder.conn = PQconnectdb(conninfo_.c_str());
-    if (PQstatus(holder.conn) != CONNECTION_OK) {
+    bool ready = PQstatus(holder.conn) == CONNECTION_OK;
+    for (const auto& [name, sql] : {std::pair{kSetCallerName, kSetCaller},
+                                    std::pair{kSetReadOnlyCallerName, kSetReadOnlyCaller}}) {
+        if (ready) {
+            pg_result* prepared = PQprepare(holder.conn, name, sql, 3, nullptr);
+            ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+            PQclear(prepared);
+        }
+    }
+    if (!ready) {
         const std::string message = PQerrorMessage(holder.conn);
         PQfinish(holder.conn);
         holder.conn = nullptr;
@@ -152,23 +177,18 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
     pg_conn* conn = connection();
     if (PQenterPipelineMode(conn) != 1)
         throw PgError("08006", PQerrorMessage(conn), "", "");
-    const std::string subject = subjectOf(claims);
+    const std::string& subject = subjectOf(claims);
     const char* settingValues[] = {role.c_str(), claims.c_str(), subject.c_str()};
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
     // Statements up to the sync run in one implicit transaction: local settings end with it.
-    const char* setCaller =
-        readOnly
-            ? "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, "
-              "true), set_config('transaction_read_only', 'on', true)"
-            : "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)";
-    const bool sent =
-        PQsendQueryParams(conn, setCaller, 2, nullptr, settingValues, nullptr, nullptr, 0) == 1 &&
-        PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                          values.data(), nullptr, nullptr, 0) == 1 &&
-        PQpipelineSync(conn) == 1;
+    const bool sent = PQsendQueryPrepared(conn, readOnly ? kSetReadOnlyCallerName : kSetCallerName,
+                                          3, settingValues, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                        values.data(), nullptr, nullptr, 0) == 1 &&
+                      PQpipelineSync(conn) == 1;
     std::optional<PgResult> statement;
     std::optional<PgError> failure;
     if (!sent)

@@ -25,7 +25,7 @@ struct HttpLimits {
     size_t maxConnections = 4096;
     // One caller address holds at most this many, so that the rest stays for everyone else.
     size_t maxConnectionsPerAddress = 256;
-    size_t ioThreads = 2;    // read and write sockets, never wait for the database
+    size_t ioThreads = 1;    // read and write sockets, never wait for the database
     size_t workers = 16;     // run the handler, one request each, in arrival order
     size_t maxQueued = 1024; // requests waiting for a worker; more are answered 503
 };

@@ -95,5 +95,33 @@ TEST(JwtTest, VerificationTellsValidFromChangedExpiredAndForeignTokens) {
     }
 }
 
+TEST(JwtTest, TheVerifierKeepsValidTokensUntilTheyExpire) {
+    const std::string secret = "a-secret-of-this-backend";
+    TokenVerifier verifier(secret);
+    const std::string token =
+        signJwt({{"sub", "u1"}, {"role", "authenticated"}, {"exp", kNow + 60}}, secret);
+    for (int i = 0; i < 2; ++i) {
+        const auto verified = verifier.verify(token, kNow);
+        EXPECT_EQ(verified.status, JwtStatus::Valid);
+        EXPECT_EQ(verified.role, "authenticated");
+        EXPECT_EQ(nlohmann::json::parse(verified.claims)["sub"], "u1");
+    }
+    EXPECT_EQ(verifier.verify(token, kNow + 60).status, JwtStatus::Expired);
+    std::string changed = token;
+    char& signature = changed[changed.rfind('.') + 1];
+    signature = signature == 'A' ? 'B' : 'A';
+    EXPECT_EQ(verifier.verify(changed, kNow).status, JwtStatus::BadSignature);
+    const auto numericRole =
+        verifier.verify(signJwt({{"role", 5}, {"exp", kNow + 60}}, secret), kNow);
+    EXPECT_EQ(numericRole.status, JwtStatus::Valid);
+    EXPECT_EQ(numericRole.role, "");
+    // More tokens than it keeps: each is still verified.
+    for (size_t i = 0; i < TokenVerifier::kMaxKept + 10; ++i)
+        EXPECT_EQ(
+            verifier.verify(signJwt({{"n", i}, {"role", "anon"}, {"exp", kNow + 60}}, secret), kNow)
+                .role,
+            "anon");
+}
+
 } // namespace
 } // namespace velmora::gateway
