@@ -74,15 +74,15 @@ void benchGatewayOverhead(const Settings& settings) {
         "/rest/v1/sample_students?select=id,full_name,fee,sample_classes(name,level)"
         "&school_id=eq." +
         school + "&active=is.true&order=full_name&limit=50";
-    const std::string selectSql = "SELECT count(*), coalesce(json_agg(_r), '[]')::text FROM "
-                                  "(SELECT t0.\"id\", t0.\"full_name\", t0.\"fee\", "
-                                  "jt1.v AS \"sample_classes\" FROM public.\"sample_students\" t0 "
-                                  "LEFT JOIN LATERAL (SELECT row_to_json(rt1) "
-                                  "AS v FROM (SELECT t1.\"name\", t1.\"level\" FROM "
-                                  "public.\"sample_classes\" t1 WHERE t1.\"id\" = "
-                                  "t0.\"class_id\") rt1) jt1 ON true WHERE ((t0.\"school_id\" = "
-                                  "$1::uuid AND t0.\"active\" IS TRUE)) "
-                                  "ORDER BY t0.\"full_name\" ASC LIMIT 50) _r";
+    // As the gateway builds it: the page is cut from the learners before their class is looked up.
+    const std::string selectSql =
+        "SELECT count(*), coalesce(json_agg(_r), '[]')::text FROM (SELECT t0.\"id\" AS \"id\", "
+        "t0.\"full_name\" AS \"full_name\", t0.\"fee\" AS \"fee\", jt1.v AS \"sample_classes\" "
+        "FROM (SELECT * FROM public.\"sample_students\" t0 WHERE (t0.\"school_id\" = $1::uuid AND "
+        "t0.\"active\" IS TRUE) ORDER BY t0.\"full_name\" ASC LIMIT 50) t0 LEFT JOIN LATERAL "
+        "(SELECT row_to_json(rt1) AS v FROM (SELECT t1.\"name\" AS \"name\", t1.\"level\" AS "
+        "\"level\" FROM public.\"sample_classes\" t1 WHERE t1.\"id\" = t0.\"class_id\") rt1) jt1 "
+        "ON true ORDER BY t0.\"full_name\" ASC) _r";
     const std::string rpcBody = "{\"p_school_id\":\"" + school + "\"}";
     // One row by key under the row rules, and a procedure with two arguments and one value.
     const std::string classId =
