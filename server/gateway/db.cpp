@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <unordered_map>
 
 namespace velmora::gateway {
 
@@ -50,12 +51,23 @@ Database::Database(std::string conninfo)
 
 namespace {
 
+// A worker's connection and the request statements prepared on it, by their SQL text. A request
+// of a shape seen before is only bound and run: the database parses and analyses it once. Small
+// statements only, and a bounded number of them per connection; others run unnamed.
 struct ThreadConnection {
+    static constexpr size_t kMaxPrepared = 128;
+    static constexpr size_t kMaxPreparedSqlBytes = 8192;
+
     pg_conn* conn = nullptr;
-    ~ThreadConnection() {
+    std::unordered_map<std::string, std::string> prepared;
+
+    void close() {
         if (conn)
             PQfinish(conn);
+        conn = nullptr;
+        prepared.clear();
     }
+    ~ThreadConnection() { close(); }
 };
 
 // The statements that set a request's caller, prepared once per connection: parsed and planned
@@ -109,17 +121,14 @@ bool stillUsable(pg_conn* conn) {
 } // namespace
 
 void Database::reset() {
-    if (threadConnection.conn)
-        PQfinish(threadConnection.conn);
-    threadConnection.conn = nullptr;
+    threadConnection.close();
 }
 
 pg_conn* Database::connection() {
     auto& holder = threadConnection;
     if (holder.conn && stillUsable(holder.conn))
         return holder.conn;
-    if (holder.conn)
-        PQfinish(holder.conn);
+    holder.close();
     holder.conn = PQconnectdb(conninfo_.c_str());
     bool ready = PQstatus(holder.conn) == CONNECTION_OK;
     for (const auto& [name, sql] : {std::pair{kSetCallerName, kSetCaller},
@@ -183,12 +192,29 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
     values.reserve(params.size());
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
+    auto& holder = threadConnection;
+    std::string name;
+    const auto known = holder.prepared.find(sql);
+    const bool preparing = known == holder.prepared.end() &&
+                           holder.prepared.size() < ThreadConnection::kMaxPrepared &&
+                           sql.size() <= ThreadConnection::kMaxPreparedSqlBytes;
+    if (known != holder.prepared.end())
+        name = known->second;
+    else if (preparing)
+        name = "velmora_" + std::to_string(holder.prepared.size() + 1);
+    const int count = static_cast<int>(values.size());
     // Statements up to the sync run in one implicit transaction: local settings end with it.
-    const bool sent = PQsendQueryPrepared(conn, readOnly ? kSetReadOnlyCallerName : kSetCallerName,
-                                          3, settingValues, nullptr, nullptr, 0) == 1 &&
-                      PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                        values.data(), nullptr, nullptr, 0) == 1 &&
-                      PQpipelineSync(conn) == 1;
+    const bool sent =
+        PQsendQueryPrepared(conn, readOnly ? kSetReadOnlyCallerName : kSetCallerName, 3,
+                            settingValues, nullptr, nullptr, 0) == 1 &&
+        (!preparing || PQsendPrepare(conn, name.c_str(), sql.c_str(), count, nullptr) == 1) &&
+        (name.empty() ? PQsendQueryParams(conn, sql.c_str(), count, nullptr, values.data(), nullptr,
+                                          nullptr, 0)
+                      : PQsendQueryPrepared(conn, name.c_str(), count, values.data(), nullptr,
+                                            nullptr, 0)) == 1 &&
+        PQpipelineSync(conn) == 1;
+    const int statementQuery = preparing ? 2 : 1;
+    bool prepared = false;
     std::optional<PgResult> statement;
     std::optional<PgError> failure;
     if (!sent)
@@ -213,6 +239,8 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
         // no answer at all) proves the statement never ran.
         if (query == 0 && status == PGRES_TUPLES_OK)
             statementMayHaveRun = true;
+        if (preparing && query == 1 && status == PGRES_COMMAND_OK)
+            prepared = true;
         if (status == PGRES_FATAL_ERROR && !failure) {
             // libpq's own report of a broken connection carries no SQLSTATE.
             std::string state = field(raw, PG_DIAG_SQLSTATE);
@@ -220,12 +248,17 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
                 state = PQstatus(conn) == CONNECTION_OK ? "XX000" : "08006";
             failure.emplace(state, field(raw, PG_DIAG_MESSAGE_PRIMARY),
                             field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
-        } else if (query == 1 && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+        } else if (query == statementQuery &&
+                   (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
             statement.emplace(result);
     }
-    if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK) {
-        PQfinish(threadConnection.conn);
-        threadConnection.conn = nullptr;
+    // A statement prepared stays prepared whatever became of its run.
+    if (prepared)
+        holder.prepared.emplace(sql, name);
+    // Prepared statements gone (a DEALLOCATE run by some function): start afresh.
+    if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK ||
+        (failure && failure->sqlstate == "26000")) {
+        holder.close();
         if (!failure)
             failure.emplace("08006", "the database connection was lost", "", "");
     }
