@@ -52,20 +52,27 @@ Database::Database(std::string conninfo)
 namespace {
 
 // A worker's connection and the request statements prepared on it, by their SQL text. A request
-// of a shape seen before is only bound and run: the database parses and analyses it once. Small
-// statements only, and a bounded number of them per connection; others run unnamed.
+// of a shape seen before is only bound and run: the database parses and analyses it once. A
+// prepared statement holds about 160 bytes of the database's memory per byte of SQL, so only
+// small statements are prepared, up to a budget per connection (some 10 MB); others run unnamed.
 struct ThreadConnection {
-    static constexpr size_t kMaxPrepared = 128;
-    static constexpr size_t kMaxPreparedSqlBytes = 8192;
+    static constexpr size_t kMaxPreparedSqlBytes = 2048;
+    static constexpr size_t kPreparedBudgetBytes = 64 * 1024;
 
     pg_conn* conn = nullptr;
     std::unordered_map<std::string, std::string> prepared;
+    size_t preparedBytes = 0;
 
+    bool canPrepare(const std::string& sql) const {
+        return sql.size() <= kMaxPreparedSqlBytes &&
+               preparedBytes + sql.size() <= kPreparedBudgetBytes;
+    }
     void close() {
         if (conn)
             PQfinish(conn);
         conn = nullptr;
         prepared.clear();
+        preparedBytes = 0;
     }
     ~ThreadConnection() { close(); }
 };
@@ -195,9 +202,7 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
     auto& holder = threadConnection;
     std::string name;
     const auto known = holder.prepared.find(sql);
-    const bool preparing = known == holder.prepared.end() &&
-                           holder.prepared.size() < ThreadConnection::kMaxPrepared &&
-                           sql.size() <= ThreadConnection::kMaxPreparedSqlBytes;
+    const bool preparing = known == holder.prepared.end() && holder.canPrepare(sql);
     if (known != holder.prepared.end())
         name = known->second;
     else if (preparing)
@@ -253,8 +258,10 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
             statement.emplace(result);
     }
     // A statement prepared stays prepared whatever became of its run.
-    if (prepared)
+    if (prepared) {
         holder.prepared.emplace(sql, name);
+        holder.preparedBytes += sql.size();
+    }
     // Prepared statements gone (a DEALLOCATE run by some function): start afresh.
     if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK ||
         (failure && failure->sqlstate == "26000")) {
