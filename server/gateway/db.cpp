@@ -180,7 +180,9 @@ PgResult Database::execAs(const std::string& role, const std::string& claims,
     try {
         return execAsOnce(role, claims, sql, params, readOnly, statementMayHaveRun);
     } catch (const PgError& error) {
-        if (!error.connectionLost() || statementMayHaveRun)
+        // Lost or without its prepared statements (26000), the connection is replaced.
+        const bool replaced = error.connectionLost() || error.sqlstate == "26000";
+        if (!replaced || statementMayHaveRun)
             throw;
     }
     reset();
