@@ -28,8 +28,10 @@ bool jsonDepthWithin(std::string_view text, size_t maxDepth) {
     return true;
 }
 
+// JSON text never holds a NUL byte; the parser would take one for the end of the text and accept
+// whatever follows it.
 nlohmann::json parseJson(std::string_view text) {
-    if (!jsonDepthWithin(text))
+    if (!jsonDepthWithin(text) || text.find('\0') != std::string_view::npos)
         return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(text, nullptr, false);
 }
@@ -93,7 +95,7 @@ void restoreNumbers(nlohmann::json& value, const std::vector<std::string_view>& 
 // JSON does not allow makes the whole text invalid, as it would for the parser.
 nlohmann::json parseJsonKeepingNumbers(std::string_view text) {
     const auto invalid = nlohmann::json(nlohmann::json::value_t::discarded);
-    if (!jsonDepthWithin(text))
+    if (!jsonDepthWithin(text) || text.find('\0') != std::string_view::npos)
         return invalid;
     std::vector<std::string_view> numbers;
     std::string positions;

@@ -15,8 +15,8 @@ constexpr size_t kMaxJsonDepth = 64;
 // nothing about whether the text is valid JSON.
 bool jsonDepthWithin(std::string_view text, size_t maxDepth = kMaxJsonDepth);
 
-// The parsed value, or a discarded value when the text is not JSON or nests too deeply. The
-// depth is checked before the parser (which recurses) sees the text.
+// The parsed value, or a discarded value when the text is not JSON (a NUL byte included) or nests
+// too deeply. The depth is checked before the parser (which recurses) sees the text.
 nlohmann::json parseJson(std::string_view text);
 
 // Like parseJson, for values that go to the database: every number keeps the text it was sent

@@ -191,6 +191,7 @@ TEST(GatewaySqlTest, JsonDepthIsCheckedBeforeParsing) {
     for (const auto& c : cases)
         EXPECT_EQ(jsonDepthWithin(c.text), c.within) << c.text.substr(0, 60);
     EXPECT_TRUE(parseJson(std::string(90000, '[') + std::string(90000, ']')).is_discarded());
+    EXPECT_TRUE(parseJson(std::string("\"a\"\0 anything", 13)).is_discarded());
     EXPECT_EQ(parseJson(R"({"a":[1,{"b":2}]})")["a"][1]["b"], 2);
 }
 
@@ -233,6 +234,8 @@ TEST(GatewaySqlTest, NumbersKeepTheTextTheyWereSentAs) {
         EXPECT_TRUE(parseJsonKeepingNumbers(invalid).is_discarded()) << invalid;
     EXPECT_TRUE(
         parseJsonKeepingNumbers(std::string(90000, '[') + std::string(90000, ']')).is_discarded());
+    // A NUL byte ends the text for the parser, which would accept what follows it.
+    EXPECT_TRUE(parseJsonKeepingNumbers(std::string("\"/8em\"\0\0un,m8e", 14)).is_discarded());
 }
 
 TEST(GatewaySqlTest, TextChecksForNamesAndHeaders) {
