@@ -1,7 +1,7 @@
 // Measures the gateway against the same SQL over libpq: median and p99 latency of an embedded
-// select, a procedure returning rows, a one-row read and a one-row procedure, and requests per
-// second with 8 concurrent clients; then the
-// cost of one page of learners in schools of 200, 2,000 and 20,000 learners.
+// select, a procedure returning rows, a one-row read and a one-row procedure (and, as the floor, a
+// request answered without the database), and requests per second with 8 concurrent clients;
+// then the cost of one page of learners in schools of 200, 2,000 and 20,000 learners.
 // Usage: velmora-bench-backend DATA_DIR [--plans | --overhead]  (a running backend with the sample
 // tables of the tests; --plans also prints the EXPLAIN ANALYZE output of the school pages,
 // --overhead measures the gateway's own cost only)
@@ -115,13 +115,13 @@ void benchGatewayOverhead(const Settings& settings) {
         };
     };
     auto gatewayCall = [&](httplib::Client& client, const std::string& path,
-                           const std::string& body) {
-        return [&client, &path, &body, &headers] {
+                           const std::string& body, int status = 200) {
+        return [&client, &path, &body, &headers, status] {
             const auto reply = body.empty()
                                    ? client.Get(path.c_str(), headers)
                                    : client.Post(path.c_str(), headers, body, "application/json");
-            if (!reply || reply->status != 200)
-                throw std::runtime_error("one-row call failed: " + path);
+            if (!reply || reply->status != status)
+                throw std::runtime_error("call failed: " + path);
         };
     };
     // The statement alone on a session that already acts as the member (the gateway sets role and
@@ -130,6 +130,9 @@ void benchGatewayOverhead(const Settings& settings) {
         return [connection, &sql, params] { exec(connection, sql, params); };
     };
     const std::string addPath = "/rest/v1/rpc/sample_add";
+    // The floor: a request the gateway answers (404) without the database.
+    const std::string nowherePath = "/rest/v1/";
+    const std::string noBody;
 
     httplib::Client client(url);
     client.set_keep_alive(true);
@@ -142,7 +145,8 @@ void benchGatewayOverhead(const Settings& settings) {
         {gatewayGet(client), direct(connection.get(), selectSql, {school}), gatewayRpc(client),
          direct(connection.get(), rpcSql, {school}), gatewayCall(client, rowPath, ""),
          direct(connection.get(), rowSql, {classId}), gatewayCall(client, addPath, addBody),
-         direct(connection.get(), addSql, {"1", "2"})},
+         direct(connection.get(), addSql, {"1", "2"}),
+         gatewayCall(client, nowherePath, noBody, 404)},
         rounds / 10, rounds, unlimited);
     const Latency& gatewaySelect = latencies[0];
     const Latency& directSelect = latencies[1];
@@ -152,6 +156,7 @@ void benchGatewayOverhead(const Settings& settings) {
     const Latency& directRow = latencies[5];
     const Latency& gatewayAdd = latencies[6];
     const Latency& directAdd = latencies[7];
+    const Latency& gatewayAlone = latencies[8];
 
     std::vector<std::unique_ptr<httplib::Client>> clients;
     std::vector<Connection> connections;
@@ -186,6 +191,8 @@ void benchGatewayOverhead(const Settings& settings) {
                 gatewayAdd.p99);
     std::printf("%-34s %10.3f %10.3f\n", "one-row procedure, direct SQL", directAdd.median,
                 directAdd.p99);
+    std::printf("%-34s %10.3f %10.3f\n", "no statement (404), gateway", gatewayAlone.median,
+                gatewayAlone.p99);
     std::printf("median ratio gateway/direct: select %.2f, procedure %.2f, one-row read %.2f, "
                 "one-row procedure %.2f\n",
                 gatewaySelect.median / directSelect.median,
