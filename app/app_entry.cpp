@@ -1,10 +1,10 @@
 #include "app/app_entry.h"
 
 #include "app/app_root.h"
+#include "app/core/app/deep_link_source.h"
+#include "app/core/app/recovery_link_service.h"
 #include "app/core/config/app_config.h"
 #include "app/core/routing/backend_account_lookup.h"
-#include "app/core/services/deep_link_source.h"
-#include "app/core/services/recovery_link_service.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "platform/backend/auth_client.h"
@@ -59,7 +59,7 @@ QCoro::Task<void> detectSession(QUrl link) {
 }
 
 QCoro::Task<void> start(QPointer<QWidget> window, platform::PluginRegistry* registry) {
-    co_await RecoveryLinkService::initialize();
+    co_await app::RecoveryLinkService::initialize();
     bool configured = AppConfig::backendConfigured();
     AccountLookup* lookup = nullptr;
     if (configured) {
@@ -75,10 +75,10 @@ QCoro::Task<void> start(QPointer<QWidget> window, platform::PluginRegistry* regi
         }
         if (client) {
             lookup = new BackendAccountLookup(client, client);
-            if (const std::optional<QUrl> launch = RecoveryLinkService::launchLink())
+            if (const std::optional<QUrl> launch = app::RecoveryLinkService::launchLink())
                 detectSession(*launch);
-            QObject::connect(RecoveryLinkService::links(), &DeepLinkSource::linkReceived, client,
-                             [](const QUrl& link) { detectSession(link); });
+            QObject::connect(app::RecoveryLinkService::links(), &app::DeepLinkSource::linkReceived,
+                             client, [](const QUrl& link) { detectSession(link); });
         } else {
             configured = false;
         }

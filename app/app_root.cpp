@@ -1,11 +1,11 @@
 #include "app/app_root.h"
 
 #include "app/app_router.h"
+#include "app/core/app/deep_link_source.h"
+#include "app/core/app/device_notification_service.h"
+#include "app/core/app/recovery_link_service.h"
 #include "app/core/routing/account_lookup.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/deep_link_source.h"
-#include "app/core/services/device_notification_service.h"
-#include "app/core/services/recovery_link_service.h"
 #include "app/widgets/app_update_prompt.h"
 #include "app/widgets/splash_screen.h"
 #include "platform/router/router.h"
@@ -49,7 +49,7 @@ App::App(bool configured, AccountLookup* lookup, QUrl baseAddress, QWidget* pare
     setWindowTitle(QStringLiteral("Velmora"));
 
     if (m_configured) {
-        DeviceNotificationService& alerts = DeviceNotificationService::instance();
+        app::DeviceNotificationService& alerts = app::DeviceNotificationService::instance();
         QPointer<App> self(this);
         alerts.onLessonReminderTap = [self] {
             if (self)
@@ -62,11 +62,12 @@ App::App(bool configured, AccountLookup* lookup, QUrl baseAddress, QWidget* pare
         alerts.setAccountLookup(lookup);
         startDeviceAlerts();
 
-        m_linkSubscription = connect(RecoveryLinkService::links(), &DeepLinkSource::linkReceived,
-                                     this, [this](const QUrl& link) {
-                                         RecoveryLinkService::capture(link);
-                                         openPendingNativeLink();
-                                     });
+        m_linkSubscription =
+            connect(app::RecoveryLinkService::links(), &app::DeepLinkSource::linkReceived, this,
+                    [this](const QUrl& link) {
+                        app::RecoveryLinkService::capture(link);
+                        openPendingNativeLink();
+                    });
         openPendingNativeLink();
         if (lookup)
             m_authSubscription =
@@ -101,18 +102,18 @@ App::~App() {
     disconnect(m_authSubscription);
     disconnect(m_linkSubscription);
     if (m_configured)
-        DeviceNotificationService::instance().dispose();
+        app::DeviceNotificationService::instance().dispose();
     m_router.reset();
 }
 
 QCoro::Task<void> App::startDeviceAlerts() {
     try {
-        co_await DeviceNotificationService::instance().initialize();
+        co_await app::DeviceNotificationService::instance().initialize();
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("Device alerts could not start: ") +
                                   QString::fromUtf8(error.what());
-        DeviceNotificationService::instance().status().setValue(
-            DeviceNotificationService::initializeFailedText());
+        app::DeviceNotificationService::instance().status().setValue(
+            app::DeviceNotificationService::initializeFailedText());
     }
 }
 
@@ -126,19 +127,19 @@ void App::finishSplash() {
 }
 
 void App::openPendingNativeLink() {
-    if (const std::optional<Location> pending = RecoveryLinkService::takePendingRoute()) {
+    if (const std::optional<Location> pending = app::RecoveryLinkService::takePendingRoute()) {
         m_router->go(*pending);
         return;
     }
-    if (RecoveryLinkService::hasPendingRecovery())
-        m_router->go(RecoveryLinkService::route());
+    if (app::RecoveryLinkService::hasPendingRecovery())
+        m_router->go(app::RecoveryLinkService::route());
 }
 
 void App::onAuthEvent(AuthEvent event) {
     if (event != AuthEvent::PasswordRecovery)
         return;
-    if (RecoveryLinkService::hasPendingRecovery()) {
-        m_router->go(RecoveryLinkService::route());
+    if (app::RecoveryLinkService::hasPendingRecovery()) {
+        m_router->go(app::RecoveryLinkService::route());
         return;
     }
     QList<QPair<QString, QString>> merged = QUrlQuery(m_baseAddress).queryItems(QUrl::FullyDecoded);

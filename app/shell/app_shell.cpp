@@ -1,12 +1,12 @@
 #include "app/shell/app_shell.h"
 
+#include "app/core/accounts/auth_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/shared_client.h"
+#include "app/core/common/value_notifier.h"
 #include "app/core/routing/paths.h"
 #include "app/core/routing/staff_roles.h"
-#include "app/core/services/admin_service.h"
-#include "app/core/services/auth_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/shared_client.h"
-#include "app/core/state/value_notifier.h"
+#include "app/core/school/admin_service.h"
 #include "app/features/platform_admin/platform_admin_home_page.h"
 #include "app/shell/app_shell_drawer.h"
 #include "app/shell/app_shell_navigation.h"
@@ -109,7 +109,7 @@ AppShell::AppShell(ShellMenuSource menus, QWidget* parent)
     m_frame = loadingView();
     m_layout->addWidget(m_frame);
 
-    connect(&AdminService::schoolProfileNotifier(), &ValueNotifier::changed, this,
+    connect(&school::AdminService::schoolProfileNotifier(), &ValueNotifier::changed, this,
             [this](const QVariant& school) {
                 m_school = school.toJsonObject();
                 scheduleRender();
@@ -134,10 +134,10 @@ void AppShell::setPage(QWidget* page) {
 
 QCoro::Task<void> AppShell::loadProfile() {
     QPointer<AppShell> self(this);
-    std::optional<WorkspaceProfile> profile;
+    std::optional<school::WorkspaceProfile> profile;
     try {
         if (hasSharedClient())
-            profile = co_await AdminService().workspaceProfile();
+            profile = co_await school::AdminService().workspaceProfile();
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("AppShell school profile error: ") +
                                   QString::fromUtf8(error.what());
@@ -158,7 +158,7 @@ QCoro::Task<void> AppShell::logout() {
     QPointer<AppShell> self(this);
     if (hasSharedClient()) {
         try {
-            co_await AuthService().signOut();
+            co_await accounts::AuthService().signOut();
         } catch (const std::exception& error) {
             // The session is still there, so /login would send the user straight back.
             if (self)

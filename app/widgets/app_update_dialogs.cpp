@@ -1,7 +1,7 @@
 #include "app/widgets/app_update_dialogs.h"
 
+#include "app/core/app/device_notification_service.h"
 #include "app/core/routing/account_lookup.h"
-#include "app/core/services/device_notification_service.h"
 #include "app/theme/styles.h"
 #include "app/widgets/external_links.h"
 
@@ -30,7 +30,7 @@ QCoro::Task<int> runDialog(QPointer<DialogBase> dialog) {
 
 } // namespace
 
-AppUpdateDialog::AppUpdateDialog(QWidget* parent, AppRelease release)
+AppUpdateDialog::AppUpdateDialog(QWidget* parent, app::AppRelease release)
     : DialogBase(parent, QStringLiteral("Velmora update available"))
     , m_release(std::move(release))
     , m_error(theme::label({}, TextRole::Body, Tone::Error))
@@ -60,7 +60,7 @@ QString AppUpdateDialog::openFailedText() {
            AppConfig::websiteName() + QStringLiteral(" and choose Downloads.");
 }
 
-QCoro::Task<void> AppUpdateDialog::offer(QWidget* parent, AppRelease release) {
+QCoro::Task<void> AppUpdateDialog::offer(QWidget* parent, app::AppRelease release) {
     co_await runDialog(new AppUpdateDialog(parent, std::move(release)));
 }
 
@@ -116,7 +116,7 @@ void AlertsOfferDialog::setBusy(bool busy) {
 QCoro::Task<void> AlertsOfferDialog::allow() {
     QPointer<AlertsOfferDialog> self(this);
     setBusy(true);
-    DeviceNotificationService& alerts = DeviceNotificationService::instance();
+    app::DeviceNotificationService& alerts = app::DeviceNotificationService::instance();
     try {
         const std::optional<QString> user = co_await alerts.notificationPromptUser();
         if (!self)

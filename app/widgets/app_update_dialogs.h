@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/app_release.h"
+#include "app/core/app/app_release.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
@@ -15,17 +15,17 @@ namespace velmora::app {
 class AppUpdateDialog : public DialogBase {
     Q_OBJECT
 public:
-    AppUpdateDialog(QWidget* parent, AppRelease release);
+    AppUpdateDialog(QWidget* parent, app::AppRelease release);
 
     // Shows the dialog over parent's window and waits until it closes.
-    static QCoro::Task<void> offer(QWidget* parent, AppRelease release);
+    static QCoro::Task<void> offer(QWidget* parent, app::AppRelease release);
 
     static QString openFailedText();
 
 private:
     void download();
 
-    AppRelease m_release;
+    app::AppRelease m_release;
     QLabel* m_error;
     QPushButton* m_later;
     QPushButton* m_download;

@@ -1,9 +1,9 @@
 #include "app/widgets/app_update_prompt.h"
 
+#include "app/core/app/app_update_service.h"
+#include "app/core/app/device_notification_service.h"
 #include "app/core/config/app_config.h"
 #include "app/core/routing/account_lookup.h"
-#include "app/core/services/app_update_service.h"
-#include "app/core/services/device_notification_service.h"
 #include "app/widgets/app_update_dialogs.h"
 #include "app/widgets/modal_overlay.h"
 #include "platform/base/clock.h"
@@ -33,7 +33,7 @@ AppUpdatePrompt::AppUpdatePrompt(QWidget* child, router::Router* locations,
             &AppUpdatePrompt::lifecycleChanged);
     if (locations)
         connect(locations, &router::Router::locationChanged, this, [this] { schedule(); });
-    connect(&DeviceNotificationService::instance().changes(), &ValueNotifier::changed, this,
+    connect(&app::DeviceNotificationService::instance().changes(), &ValueNotifier::changed, this,
             [this] { schedule(); });
     m_timer->setInterval(tickMs);
     connect(m_timer, &QTimer::timeout, this, &AppUpdatePrompt::tick);
@@ -86,10 +86,10 @@ bool AppUpdatePrompt::isReady() const {
     return mayPrompt() && foreground && !somethingCoversThePage();
 }
 
-std::shared_ptr<AppUpdateService> AppUpdatePrompt::service() {
+std::shared_ptr<app::AppUpdateService> AppUpdatePrompt::service() {
     if (!m_service) {
-        m_service = m_serviceFactory ? std::shared_ptr<AppUpdateService>(m_serviceFactory())
-                                     : std::make_shared<AppUpdateService>();
+        m_service = m_serviceFactory ? std::shared_ptr<app::AppUpdateService>(m_serviceFactory())
+                                     : std::make_shared<app::AppUpdateService>();
     }
     return m_service;
 }
@@ -113,9 +113,9 @@ QCoro::Task<void> AppUpdatePrompt::runCheck() {
     try {
         const bool spaced = !m_lastCheck || m_lastCheck->secsTo(Clock::now()) >= checkSpacingSecs;
         if (spaced) {
-            const std::shared_ptr<AppUpdateService> updates = service();
+            const std::shared_ptr<app::AppUpdateService> updates = service();
             const QString platform = AppConfig::updatePlatform();
-            const std::optional<AppRelease> release = co_await updates->check(platform);
+            const std::optional<app::AppRelease> release = co_await updates->check(platform);
             // A check that ends while an offer cannot be shown does not count as done.
             if (self && isReady()) {
                 m_lastCheck = Clock::now();
@@ -143,7 +143,7 @@ QCoro::Task<void> AppUpdatePrompt::offerNotifications() {
     m_offering = true;
     const quint64 noted = m_scheduleCounter;
     try {
-        DeviceNotificationService& alerts = DeviceNotificationService::instance();
+        app::DeviceNotificationService& alerts = app::DeviceNotificationService::instance();
         const std::optional<QString> user = co_await alerts.notificationPromptUser();
         if (self && user && !m_offeredUsers.contains(*user) && isReady()) {
             const std::optional<QString> again = co_await alerts.notificationPromptUser();

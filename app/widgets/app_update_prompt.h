@@ -17,7 +17,9 @@ class Router;
 
 namespace velmora::app {
 
+namespace app {
 class AppUpdateService;
+}
 
 // Wraps the application's content and shows its child unchanged. Over it, when it is safe to
 // interrupt the user, it offers desktop alerts to each signed-in user once per run and a newer
@@ -35,7 +37,7 @@ public:
     static constexpr int tickMs = 60 * 1000;
     static constexpr qint64 checkSpacingSecs = 6 * 60 * 60;
 
-    using ServiceFactory = std::function<std::unique_ptr<AppUpdateService>()>;
+    using ServiceFactory = std::function<std::unique_ptr<app::AppUpdateService>()>;
 
     // locations is the router whose current location promptAllowed judges; it may be null.
     AppUpdatePrompt(QWidget* child, router::Router* locations, std::function<bool()> promptAllowed,
@@ -64,14 +66,14 @@ private:
     QCoro::Task<void> runCheck();
     QCoro::Task<void> offerNotifications();
     bool somethingCoversThePage() const;
-    std::shared_ptr<AppUpdateService> service();
+    std::shared_ptr<app::AppUpdateService> service();
 
     QWidget* m_child;
     QPointer<router::Router> m_locations;
     std::function<bool()> m_promptAllowed;
     bool m_enabled;
     ServiceFactory m_serviceFactory;
-    std::shared_ptr<AppUpdateService> m_service;
+    std::shared_ptr<app::AppUpdateService> m_service;
     QTimer* m_timer;
     std::optional<Qt::ApplicationState> m_lifecycle;
     std::optional<QDateTime> m_lastCheck;

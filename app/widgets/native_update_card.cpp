@@ -18,16 +18,16 @@ using theme::Tone;
 
 namespace {
 
-QString statusMessage(NativePatchStatus status) {
+QString statusMessage(app::NativePatchStatus status) {
     switch (status) {
-    case NativePatchStatus::upToDate:
+    case app::NativePatchStatus::upToDate:
         return QStringLiteral("You are running the latest available patch for this release.");
-    case NativePatchStatus::available:
+    case app::NativePatchStatus::available:
         return QStringLiteral("A new patch is available. Choose Download update.");
-    case NativePatchStatus::restartRequired:
+    case app::NativePatchStatus::restartRequired:
         return QStringLiteral(
             "An update is ready. Save your work, then fully close and reopen Velmora.");
-    case NativePatchStatus::unavailable:
+    case app::NativePatchStatus::unavailable:
         break;
     }
     return QStringLiteral(
@@ -42,9 +42,10 @@ QString patchName(const std::optional<int>& patch, bool prefixed) {
 
 } // namespace
 
-NativeUpdateCard::NativeUpdateCard(std::unique_ptr<NativePatchService> service, QWidget* parent)
+NativeUpdateCard::NativeUpdateCard(std::unique_ptr<app::NativePatchService> service,
+                                   QWidget* parent)
     : QFrame(parent)
-    , m_service(service ? std::move(service) : std::make_unique<NativePatchService>())
+    , m_service(service ? std::move(service) : std::make_unique<app::NativePatchService>())
     , m_patchLine(theme::label({}, TextRole::Body, Tone::Secondary))
     , m_restartLine(theme::label({}, TextRole::BodyStrong))
     , m_restartHint(theme::label(QStringLiteral("Save your work, then fully close and reopen "
@@ -100,7 +101,7 @@ void NativeUpdateCard::showEvent(QShowEvent* event) {
 
 // Takes a newly read state; a different running patch means the application was restarted into
 // it, so an earlier status and message no longer apply.
-void NativeUpdateCard::hold(const NativePatchInfo& info) {
+void NativeUpdateCard::hold(const app::NativePatchInfo& info) {
     const std::optional<int> heldPatch = m_info ? m_info->currentPatchNumber : std::nullopt;
     if (info.currentPatchNumber != heldPatch) {
         m_status.reset();
@@ -108,16 +109,16 @@ void NativeUpdateCard::hold(const NativePatchInfo& info) {
     }
     m_info = info;
     if (info.restartPending()) {
-        m_status = NativePatchStatus::restartRequired;
+        m_status = app::NativePatchStatus::restartRequired;
         m_message.clear();
     }
 }
 
 QCoro::Task<void> NativeUpdateCard::read() {
     QPointer<NativeUpdateCard> self(this);
-    const std::shared_ptr<NativePatchService> service = m_service;
+    const std::shared_ptr<app::NativePatchService> service = m_service;
     try {
-        const NativePatchInfo info = co_await service->read();
+        const app::NativePatchInfo info = co_await service->read();
         if (!self)
             co_return;
         hold(info);
@@ -138,14 +139,14 @@ QCoro::Task<void> NativeUpdateCard::check() {
     if (m_busy)
         co_return;
     QPointer<NativeUpdateCard> self(this);
-    const std::shared_ptr<NativePatchService> service = m_service;
+    const std::shared_ptr<app::NativePatchService> service = m_service;
     m_message.clear();
     setBusy(true);
     try {
-        NativePatchStatus status = co_await service->check();
-        const NativePatchInfo info = co_await service->read();
+        app::NativePatchStatus status = co_await service->check();
+        const app::NativePatchInfo info = co_await service->read();
         if (info.restartPending())
-            status = NativePatchStatus::restartRequired;
+            status = app::NativePatchStatus::restartRequired;
         if (!self)
             co_return;
         m_info = info;
@@ -164,16 +165,16 @@ QCoro::Task<void> NativeUpdateCard::download() {
     if (m_busy)
         co_return;
     QPointer<NativeUpdateCard> self(this);
-    const std::shared_ptr<NativePatchService> service = m_service;
+    const std::shared_ptr<app::NativePatchService> service = m_service;
     m_message = QStringLiteral("Downloading update. You can continue using Velmora.");
     setBusy(true);
     try {
-        const NativePatchInfo info = co_await service->download();
+        const app::NativePatchInfo info = co_await service->download();
         if (!self)
             co_return;
         m_info = info;
         if (info.restartPending()) {
-            m_status = NativePatchStatus::restartRequired;
+            m_status = app::NativePatchStatus::restartRequired;
             m_message = QStringLiteral(
                 "Update downloaded. Save your work, then fully close and reopen Velmora.");
         } else {
@@ -210,7 +211,7 @@ void NativeUpdateCard::render() {
     m_progress->setVisible(m_busy);
     m_check->setText(m_busy ? QStringLiteral("Working…") : QStringLiteral("Check for updates"));
     m_check->setEnabled(!m_busy);
-    m_download->setVisible(m_status == NativePatchStatus::available && !restartPending);
+    m_download->setVisible(m_status == app::NativePatchStatus::available && !restartPending);
     m_download->setEnabled(!m_busy);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/native_patch_service.h"
+#include "app/core/app/native_patch_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>
@@ -20,7 +20,7 @@ class NativeUpdateCard : public QFrame {
     Q_OBJECT
 public:
     // The build's patch service unless one is given.
-    explicit NativeUpdateCard(std::unique_ptr<NativePatchService> service = nullptr,
+    explicit NativeUpdateCard(std::unique_ptr<app::NativePatchService> service = nullptr,
                               QWidget* parent = nullptr);
     ~NativeUpdateCard() override;
 
@@ -33,13 +33,13 @@ private:
     QCoro::Task<void> read();
     QCoro::Task<void> check();
     QCoro::Task<void> download();
-    void hold(const NativePatchInfo& info);
+    void hold(const app::NativePatchInfo& info);
     void setBusy(bool busy);
     void render();
 
-    std::shared_ptr<NativePatchService> m_service; // shared: a running call outlives the card
-    std::optional<NativePatchInfo> m_info;
-    std::optional<NativePatchStatus> m_status;
+    std::shared_ptr<app::NativePatchService> m_service; // shared: a running call outlives the card
+    std::optional<app::NativePatchInfo> m_info;
+    std::optional<app::NativePatchStatus> m_status;
     bool m_busy = false;
     QString m_message;
     bool m_started = false;

@@ -1,6 +1,6 @@
 #include "app/widgets/page_submit.h"
 
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QObject>

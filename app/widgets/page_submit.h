@@ -28,9 +28,6 @@ struct SubmitFeedback {
 // must not touch the page (it failed, or the page is gone). The action runs inside this call, so
 // what it captures lives until it ends; it must not touch the page after its own awaits.
 //
-// Name the action before the co_await: g++ 12 destroys a lambda written inside a co_await
-// expression twice, which frees what it captured twice.
-//
 //   PageAction send = [email]() -> QCoro::Task<void> {
 //       co_await AuthService().sendPasswordResetEmail(email, redirect);
 //   };

@@ -1,6 +1,6 @@
 #include "app/widgets/photo_source.h"
 
-#include "app/core/services/image_upload_rules.h"
+#include "app/core/common/image_upload_rules.h"
 #include "platform/base/errors.h"
 #include "platform/ui/file_dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "app/widgets/photo_thumb.h"
 
-#include "app/core/services/student_photo_service.h"
+#include "app/core/learners/student_photo_service.h"
 #include "app/theme/app_colors.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -48,7 +48,8 @@ QCoro::Task<void> PhotoThumb::load(QString address) {
 
 QCoro::Task<void> PhotoThumb::loadLearnerPhoto(QString reference) {
     QPointer<PhotoThumb> self(this);
-    const std::optional<QString> address = co_await StudentPhotoService().signedUrl(reference);
+    const std::optional<QString> address =
+        co_await learners::StudentPhotoService().signedUrl(reference);
     if (self && address)
         co_await load(*address);
 }

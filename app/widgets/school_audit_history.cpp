@@ -1,7 +1,7 @@
 #include "app/widgets/school_audit_history.h"
 
-#include "app/core/services/admin_service.h"
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/admin_service.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/expandable_section.h"
@@ -88,7 +88,7 @@ QCoro::Task<void> SchoolAuditHistory::load() {
     m_error.clear();
     rebuild();
     try {
-        const QList<QJsonObject> rows = co_await AdminService().activityHistory();
+        const QList<QJsonObject> rows = co_await school::AdminService().activityHistory();
         if (self)
             m_rows = rows;
     } catch (...) {

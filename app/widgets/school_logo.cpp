@@ -1,7 +1,7 @@
 #include "app/widgets/school_logo.h"
 
-#include "app/core/state/school_branding_state.h"
-#include "app/core/state/value_notifier.h"
+#include "app/core/common/value_notifier.h"
+#include "app/core/school/school_branding_state.h"
 #include "app/widgets/velmora_logo.h"
 #include "platform/documents/remote_image.h"
 
@@ -33,7 +33,7 @@ SchoolLogo::SchoolLogo(const QJsonObject& school, int size, QWidget* parent)
     : QWidget(parent)
     , m_size(size)
     , m_address(brandedAddress(school.value(QStringLiteral("logo_url")).toString(),
-                               schoolBrandingRevision().value().toInt())) {
+                               school::schoolBrandingRevision().value().toInt())) {
     setFixedSize(size, size);
     if (m_address.isEmpty())
         return;

@@ -1,6 +1,6 @@
 #include "app/widgets/school_setup_checklist.h"
 
-#include "app/core/services/school_setup_progress.h"
+#include "app/core/school/school_setup_progress.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/expandable_section.h"
@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kStepCount = 9;
 
-QString subtitle(qsizetype done, const SchoolSetupStep* next) {
+QString subtitle(qsizetype done, const school::SchoolSetupStep* next) {
     QString text = QString::number(done) + QStringLiteral(" of ") + QString::number(kStepCount) +
                    QStringLiteral(" ready");
     if (next)
@@ -51,10 +51,10 @@ void SchoolSetupChecklist::setStatus(const QVariantMap& status) {
 }
 
 void SchoolSetupChecklist::rebuild() {
-    const QList<SchoolSetupStep> steps = schoolSetupSteps(m_status);
+    const QList<school::SchoolSetupStep> steps = school::schoolSetupSteps(m_status);
     qsizetype done = 0;
-    const SchoolSetupStep* next = nullptr;
-    for (const SchoolSetupStep& step : steps) {
+    const school::SchoolSetupStep* next = nullptr;
+    for (const school::SchoolSetupStep& step : steps) {
         if (step.done)
             ++done;
         else if (!next)
@@ -81,7 +81,7 @@ void SchoolSetupChecklist::rebuild() {
         QStringLiteral("These checks confirm that setup records exist. Review dates, enrolments "
                        "and assignments before entering marks."),
         theme::TextRole::BodySmall, theme::Tone::Secondary));
-    for (const SchoolSetupStep& step : steps) {
+    for (const school::SchoolSetupStep& step : steps) {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

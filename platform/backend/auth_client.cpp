@@ -279,7 +279,7 @@ QCoro::Task<Session> AuthClient::refreshSession() {
         co_await refreshWith(m_session->refreshToken);
     if (!m_session)
         throw AuthError::sessionMissing();
-    // An explicit copy: g++ 12 moves from a member named in co_return.
+    // A copy: the client keeps its session.
     co_return Session(*m_session);
 }
 

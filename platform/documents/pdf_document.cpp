@@ -10,6 +10,8 @@ namespace velmora::documents {
 
 namespace {
 template <class... Visitors> struct Overloaded : Visitors... { using Visitors::operator()...; };
+// clang 16 does not deduce an aggregate's arguments by itself.
+template <class... Visitors> Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 QPageLayout fullPageLayout(const PageSetup& setup) {
     return QPageLayout(setup.pageSize, setup.orientation, QMarginsF(0, 0, 0, 0),

@@ -1,12 +1,12 @@
 #include "app/app_root.h"
-#include "app/core/services/device_notification_service.h"
-#include "app/core/services/recovery_link_service.h"
+#include "app/core/app/device_notification_service.h"
+#include "app/core/app/recovery_link_service.h"
 #include "app/widgets/app_update_prompt.h"
 #include "app/widgets/splash_screen.h"
 #include "platform/notify/desktop_notifier.h"
 #include "platform/router/router.h"
-#include "tests/app/core/routing/fake_account_lookup.h"
-#include "tests/app/core/services/fake_deep_link_source.h"
+#include "tests/app/core/app/fake_deep_link_source.h"
+#include "tests/support/fake_account_lookup.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
 
@@ -16,8 +16,8 @@
 
 using namespace velmora;
 using app::App;
-using app::DeviceNotificationService;
-using app::RecoveryLinkService;
+using app::app::DeviceNotificationService;
+using app::app::RecoveryLinkService;
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         RecoveryLinkService::reset();
         links = new test::FakeDeepLinkSource;
         RecoveryLinkService::setLinksFactory(
-            [this] { return std::unique_ptr<app::DeepLinkSource>(links); });
+            [this] { return std::unique_ptr<app::app::DeepLinkSource>(links); });
         notifier = new notify::RecordingDesktopNotifier;
         DeviceNotificationService::instance().setNotifier(notifier);
     }

@@ -9,7 +9,7 @@
 #include "app/features/results/results_page.h"
 #include "app/shell/app_shell.h"
 #include "platform/router/router.h"
-#include "tests/app/core/routing/fake_account_lookup.h"
+#include "tests/support/fake_account_lookup.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 

@@ -1,6 +1,6 @@
 // The route table: every route builds a page that shows the route's title, paths are unique,
 // every menu entry has an icon of the theme, and each role's menu is drawn with the labels of
-// the documents, each beside its icon.
+// documented_menus.h, in that order, each beside its icon.
 #include "app/routes.h"
 #include "app/shell/app_shell_navigation.h"
 #include "app/theme/app_resources.h"

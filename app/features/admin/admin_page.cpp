@@ -1,8 +1,8 @@
 #include "app/features/admin/admin_page.h"
 
+#include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/admin_service.h"
-#include "app/core/services/friendly_error.h"
+#include "app/core/school/admin_service.h"
 #include "app/features/admin/new_year_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -164,7 +164,7 @@ QCoro::Task<void> AdminPage::load() {
     QPointer<AdminPage> self(this);
     m_loading = true;
     rebuild();
-    AdminService service;
+    school::AdminService service;
     try {
         const QJsonArray years = co_await service.academicYears();
         const QJsonArray users = co_await service.users();
@@ -219,7 +219,7 @@ QCoro::Task<void> AdminPage::createYear() {
         co_return;
     const QString yearName = *name;
     PageAction create = [yearName]() -> QCoro::Task<void> {
-        co_await AdminService().createAcademicYear(yearName);
+        co_await school::AdminService().createAcademicYear(yearName);
     };
     const bool created = co_await submit(this, snackBarFeedback(this), std::move(create));
     if (created)

@@ -1,6 +1,6 @@
 #include "app/features/admissions/admission_dialog.h"
 
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
@@ -217,8 +217,8 @@ bool AdmissionDialog::validate() {
     return named && yearChosen;
 }
 
-AdmissionDetails AdmissionDialog::details() const {
-    AdmissionDetails values;
+learners::AdmissionDetails AdmissionDialog::details() const {
+    learners::AdmissionDetails values;
     values.academicYearId = m_year->currentData().toString();
     values.fullName = m_name->text();
     values.gender = m_gender->currentIndex() < 0 ? QString() : m_gender->currentData().toString();
@@ -246,11 +246,11 @@ QCoro::Task<void> AdmissionDialog::save() {
         co_return;
     QPointer<AdmissionDialog> self(this);
     setSaving(true);
-    const AdmissionDetails values = details();
+    const learners::AdmissionDetails values = details();
     const std::optional<ui::PickedImage> picked = m_picked;
     std::optional<QString> photoPath = m_photoPath;
     QString applicationId = m_applicationId;
-    AdmissionsService service;
+    learners::AdmissionsService service;
     try {
         if (applicationId.isEmpty()) {
             const std::optional<QString> createdWith = picked ? std::nullopt : photoPath;

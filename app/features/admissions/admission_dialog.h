@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/admissions_service.h"
+#include "app/core/learners/admissions_service.h"
 #include "app/widgets/dialog_base.h"
 #include "platform/ui/image_preparation.h"
 
@@ -41,7 +41,7 @@ private:
     QWidget* photoSection();
     void choosePhoto(ui::ImageSource source);
     bool validate();
-    AdmissionDetails details() const;
+    learners::AdmissionDetails details() const;
     void setSaving(bool saving);
     QCoro::Task<void> save();
 

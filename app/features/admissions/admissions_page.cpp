@@ -1,8 +1,8 @@
 #include "app/features/admissions/admissions_page.h"
 
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/shared_client.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/shared_client.h"
 #include "app/features/admissions/admission_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -157,8 +157,8 @@ QWidget* AdmissionsPage::filterCard() {
             [this](int index) { onYear(m_year->itemData(index).toString()); });
     m_status = new QComboBox;
     m_status->addItem(QStringLiteral("All statuses"), QStringLiteral("all"));
-    for (const QString& status : AdmissionList::statuses())
-        m_status->addItem(AdmissionList::statusLabel(status), status);
+    for (const QString& status : learners::AdmissionList::statuses())
+        m_status->addItem(learners::AdmissionList::statusLabel(status), status);
     connect(m_status, &QComboBox::activated, this, [this](int index) {
         const QString chosen = m_status->itemData(index).toString();
         m_list.statusFilter = chosen.isEmpty() ? QStringLiteral("all") : chosen;
@@ -236,7 +236,7 @@ QCoro::Task<void> AdmissionsPage::load() {
     QJsonArray applications;
     QString year;
     try {
-        AdmissionsService service;
+        learners::AdmissionsService service;
         admin = co_await service.isAdmin();
         if (!self)
             co_return;
@@ -249,7 +249,7 @@ QCoro::Task<void> AdmissionsPage::load() {
         classes = co_await service.classes();
         if (!ticket.isLatest())
             co_return;
-        year = chooseYear(years, m_selectedYear);
+        year = learners::chooseYear(years, m_selectedYear);
         applications = co_await service.applications(year);
     } catch (const std::exception& error) {
         if (ticket.isLatest()) {
@@ -280,7 +280,7 @@ QCoro::Task<void> AdmissionsPage::onYear(QString yearId) {
     m_selectedYear = yearId;
     m_stack->setCurrentIndex(0);
     try {
-        const QJsonArray applications = co_await AdmissionsService().applications(yearId);
+        const QJsonArray applications = co_await learners::AdmissionsService().applications(yearId);
         if (!ticket.isLatest())
             co_return;
         m_list.applications = applications;
@@ -301,7 +301,7 @@ QCoro::Task<void> AdmissionsPage::onYear(QString yearId) {
 QCoro::Task<void> AdmissionsPage::changeStatus(QJsonObject application, QString status) {
     QPointer<AdmissionsPage> self(this);
     try {
-        co_await AdmissionsService().changeStatus(text(application, "id"), status);
+        co_await learners::AdmissionsService().changeStatus(text(application, "id"), status);
     } catch (const std::exception& error) {
         if (self)
             showMessage(FriendlyError::message(error));
@@ -320,7 +320,7 @@ QCoro::Task<void> AdmissionsPage::accept(QJsonObject application) {
         QStringLiteral("Accept"));
     if (!self || !confirmed)
         co_return;
-    AdmissionsService service;
+    learners::AdmissionsService service;
     QString studentId;
     QString photoPath;
     try {
@@ -423,7 +423,7 @@ QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
     texts->addWidget(theme::label(line, theme::TextRole::BodySmall, theme::Tone::Secondary));
     row->addLayout(texts, 1);
 
-    const QString status = AdmissionList::statusOf(application);
+    const QString status = learners::AdmissionList::statusOf(application);
     row->addWidget(new StatusPill(QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')),
                                   statusTone(status)));
     QToolButton* edit = iconButton(QStringLiteral("edit"), QStringLiteral("Edit"));

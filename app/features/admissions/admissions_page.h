@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/services/admissions_service.h"
-#include "app/core/state/admission_list.h"
-#include "app/core/state/latest_request.h"
-#include "app/core/state/learner_register.h"
+#include "app/core/common/latest_request.h"
+#include "app/core/learners/admission_list.h"
+#include "app/core/learners/admissions_service.h"
+#include "app/core/learners/learner_register.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -50,7 +50,7 @@ private:
     void showStats();
     QWidget* applicationRow(const QJsonObject& application);
 
-    AdmissionList m_list;
+    learners::AdmissionList m_list;
     QJsonArray m_years;
     QJsonArray m_classes;
     QString m_selectedYear;

@@ -1,9 +1,9 @@
 #include "app/features/ai_question_generator/ai_question_generator_page.h"
 
-#include "app/core/services/ai_question_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/row_values.h"
-#include "app/core/services/school_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/ai_question_service.h"
+#include "app/core/school/school_service.h"
 #include "app/features/ai_question_generator/generated_question_card.h"
 #include "app/features/exams/exam_form_fields.h"
 #include "app/theme/icons.h"
@@ -155,7 +155,7 @@ QCoro::Task<void> AIQuestionGeneratorPage::loadStructure() {
     QJsonArray subjects;
     QJsonArray classes;
     try {
-        SchoolService school;
+        school::SchoolService school;
         QCoro::Task<QJsonArray> readSubjects = school.subjects();
         QCoro::Task<QJsonArray> readClasses = school.classes();
         subjects = co_await std::move(readSubjects);
@@ -190,7 +190,7 @@ QCoro::Task<void> AIQuestionGeneratorPage::generate() {
         say(QStringLiteral("Marks per question must be greater than zero."));
         co_return;
     }
-    QuestionRequest request;
+    exams::QuestionRequest request;
     request.subjectId = subjectId;
     request.subjectName = nameOf(m_subjects, subjectId);
     request.classId = classId;
@@ -209,7 +209,7 @@ QCoro::Task<void> AIQuestionGeneratorPage::generate() {
     QJsonArray questions;
     QString failure;
     try {
-        questions = co_await AIQuestionService().generate(request);
+        questions = co_await exams::AIQuestionService().generate(request);
     } catch (const std::exception& error) {
         failure = FriendlyError::message(error);
     }
@@ -243,7 +243,7 @@ QCoro::Task<void> AIQuestionGeneratorPage::save() {
     showSaving();
     QString failure;
     try {
-        co_await AIQuestionService().saveDrafts(subjectId, classId, questions);
+        co_await exams::AIQuestionService().saveDrafts(subjectId, classId, questions);
     } catch (const std::exception& error) {
         failure = FriendlyError::message(error);
     }

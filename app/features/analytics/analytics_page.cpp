@@ -1,7 +1,7 @@
 #include "app/features/analytics/analytics_page.h"
 
-#include "app/core/services/analytics_service.h"
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/results/analytics_service.h"
 #include "app/features/analytics/analytics_panels.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -68,7 +68,7 @@ QCoro::Task<void> AnalyticsPage::load() {
     m_loading = true;
     render();
     try {
-        AnalyticsService service;
+        results::AnalyticsService service;
         const QJsonArray years = co_await service.years();
         if (!ticket.isLatest())
             co_return;
@@ -116,7 +116,7 @@ QCoro::Task<bool> AnalyticsPage::refreshSnapshot() {
     }
     bool failed = false;
     try {
-        AnalyticsService service;
+        results::AnalyticsService service;
         const QJsonObject snapshot = co_await service.snapshot(*m_year, *m_term, m_class);
         if (!ticket.isLatest())
             co_return false;
@@ -142,7 +142,7 @@ QCoro::Task<void> AnalyticsPage::changeYear(QString yearId) {
     m_terms = QJsonArray();
     render();
     try {
-        AnalyticsService service;
+        results::AnalyticsService service;
         const QJsonArray terms = co_await service.terms(yearId);
         if (!ticket.isLatest())
             co_return;

@@ -14,9 +14,10 @@ QComboBox* dropDown() {
     return box;
 }
 
-QComboBox* choiceBox(const QList<assessments_rules::Choice>& choices, const QString& selected) {
+QComboBox* choiceBox(const QList<assessment::assessments_rules::Choice>& choices,
+                     const QString& selected) {
     QComboBox* box = dropDown();
-    for (const assessments_rules::Choice& choice : choices)
+    for (const assessment::assessments_rules::Choice& choice : choices)
         box->addItem(choice.shown, choice.stored);
     if (box->findData(selected) < 0)
         box->addItem(selected, selected);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/assessments/assessments_rules.h"
+#include "app/core/assessment/assessments_rules.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -16,7 +16,8 @@ namespace velmora::app::assessments_fields {
 QComboBox* dropDown();
 // A drop-down of the choices, showing the one stored as selected; a stored value that no choice
 // holds is offered as it stands, so that saving writes it back unchanged.
-QComboBox* choiceBox(const QList<assessments_rules::Choice>& choices, const QString& selected);
+QComboBox* choiceBox(const QList<assessment::assessments_rules::Choice>& choices,
+                     const QString& selected);
 // Fills the drop-down with one item per row: its name (the given key) and its id as the value.
 void fillRows(QComboBox* box, const QJsonArray& rows,
               const QString& nameKey = QStringLiteral("name"));

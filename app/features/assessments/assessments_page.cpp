@@ -1,10 +1,10 @@
 #include "app/features/assessments/assessments_page.h"
 
+#include "app/core/assessment/assessment_service.h"
+#include "app/core/assessment/assessments_rules.h"
+#include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/assessment_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_service.h"
-#include "app/features/assessments/assessments_rules.h"
+#include "app/core/school/school_service.h"
 #include "app/features/assessments/assessments_views.h"
 #include "app/features/assessments/blueprint_dialog.h"
 #include "app/features/assessments/create_period_dialog.h"
@@ -34,7 +34,7 @@
 
 namespace velmora::app {
 
-namespace rules = assessments_rules;
+namespace rules = assessment::assessments_rules;
 
 namespace {
 
@@ -75,8 +75,8 @@ QCoro::Task<void> AssessmentsPage::load() {
     m_loading = true;
     render();
     try {
-        AssessmentService assessments;
-        SchoolService school;
+        assessment::AssessmentService assessments;
+        school::SchoolService school;
         const std::optional<QJsonObject> profile = co_await assessments.profile();
         const bool admin = isAdministrator(profile);
         QJsonArray schemes;
@@ -127,7 +127,7 @@ QCoro::Task<void> AssessmentsPage::createPeriod() {
     QJsonArray terms;
     try {
         if (!year.isEmpty()) {
-            AssessmentService service;
+            assessment::AssessmentService service;
             terms = co_await service.terms(year);
         }
     } catch (const std::exception& error) {
@@ -144,7 +144,7 @@ QCoro::Task<void> AssessmentsPage::createPeriod() {
         co_return;
     const PeriodChoice choice = dialog->choice();
     PageAction create = [choice]() -> QCoro::Task<void> {
-        AssessmentService service;
+        assessment::AssessmentService service;
         co_await service.createPeriod(choice.assignmentId, choice.schemeId, choice.termId);
     };
     if (co_await submit(this, snackBarFeedback(this), std::move(create))) {
@@ -164,7 +164,7 @@ QCoro::Task<void> AssessmentsPage::prepareTerm() {
     const QString year = *m_year;
     setPreparing(true);
     try {
-        AssessmentService service;
+        assessment::AssessmentService service;
         const QJsonArray terms = co_await service.terms(year);
         if (!self)
             co_return;
@@ -209,7 +209,7 @@ QCoro::Task<void> AssessmentsPage::openBlueprint(QJsonObject period) {
     QJsonArray competences;
     QJsonArray blueprints;
     try {
-        AssessmentService service;
+        assessment::AssessmentService service;
         framework = co_await service.curriculumFramework(rules::classLevel(period));
         if (framework) {
             competences = co_await service.coreCompetences();

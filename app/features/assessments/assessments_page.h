@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/state/latest_request.h"
+#include "app/core/common/latest_request.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

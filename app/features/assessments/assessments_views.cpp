@@ -1,6 +1,6 @@
 #include "app/features/assessments/assessments_views.h"
 
-#include "app/features/assessments/assessments_rules.h"
+#include "app/core/assessment/assessments_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
@@ -16,7 +16,7 @@
 
 namespace velmora::app::assessments_views {
 
-namespace rules = assessments_rules;
+namespace rules = assessment::assessments_rules;
 
 namespace {
 

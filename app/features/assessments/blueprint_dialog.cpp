@@ -1,7 +1,7 @@
 #include "app/features/assessments/blueprint_dialog.h"
 
-#include "app/core/services/assessment_service.h"
-#include "app/core/services/friendly_error.h"
+#include "app/core/assessment/assessment_service.h"
+#include "app/core/common/friendly_error.h"
 #include "app/features/assessments/assessments_fields.h"
 #include "app/features/assessments/coverage_dialog.h"
 #include "app/theme/styles.h"
@@ -22,7 +22,7 @@
 
 namespace velmora::app {
 
-namespace rules = assessments_rules;
+namespace rules = assessment::assessments_rules;
 
 namespace {
 
@@ -211,7 +211,7 @@ QCoro::Task<void> BlueprintDialog::save() {
         SnackBar::show(this, invalidBlueprint);
         co_return;
     }
-    BlueprintDetails details;
+    assessment::BlueprintDetails details;
     details.frameworkId = m_frameworkId;
     details.purpose = m_purpose->currentData().toString();
     details.mode = m_mode->currentData().toString();
@@ -226,7 +226,7 @@ QCoro::Task<void> BlueprintDialog::save() {
     setSaving(true);
     QString failure;
     try {
-        AssessmentService service;
+        assessment::AssessmentService service;
         co_await service.saveBlueprint(periodId, details, rows);
     } catch (const std::exception& error) {
         failure = FriendlyError::message(error);

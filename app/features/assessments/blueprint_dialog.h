@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/assessments/assessments_rules.h"
+#include "app/core/assessment/assessments_rules.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QJsonArray>

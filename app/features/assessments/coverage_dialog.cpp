@@ -1,7 +1,7 @@
 #include "app/features/assessments/coverage_dialog.h"
 
+#include "app/core/assessment/assessments_rules.h"
 #include "app/features/assessments/assessments_fields.h"
-#include "app/features/assessments/assessments_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
@@ -27,7 +27,7 @@ QString marksText(const std::optional<QJsonObject>& row) {
     if (!row)
         return QStringLiteral("1");
     const QJsonValue marks = row->value(QStringLiteral("marks"));
-    return marks.isDouble() ? assessments_rules::countText(marks) : marks.toString();
+    return marks.isDouble() ? assessment::assessments_rules::countText(marks) : marks.toString();
 }
 
 void showSelected(QPushButton* chip) {
@@ -49,13 +49,14 @@ CoverageDialog::CoverageDialog(QWidget* parent, const QJsonArray& competences,
                            stored(existing, "content_standard_code")))
     , m_indicator(textField(QStringLiteral("Indicator code"), stored(existing, "indicator_code")))
     , m_marks(textField(QStringLiteral("Marks"), marksText(existing)))
-    , m_cognitive(assessments_fields::choiceBox(assessments_rules::cognitiveDemands(),
+    , m_cognitive(assessments_fields::choiceBox(assessment::assessments_rules::cognitiveDemands(),
                                                 existing ? stored(existing, "cognitive_level")
                                                          : QStringLiteral("Apply")))
-    , m_itemType(assessments_fields::choiceBox(assessments_rules::itemTypes(),
+    , m_itemType(assessments_fields::choiceBox(assessment::assessments_rules::itemTypes(),
                                                existing ? stored(existing, "item_type")
                                                         : QStringLiteral("Short answer")))
-    , m_selected(existing ? assessments_rules::competenceCodes(*existing) : QStringList()) {
+    , m_selected(existing ? assessment::assessments_rules::competenceCodes(*existing)
+                          : QStringList()) {
     setPanelMaxWidth(640);
     m_marks->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
@@ -78,7 +79,8 @@ CoverageDialog::CoverageDialog(QWidget* parent, const QJsonArray& competences,
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     QPushButton* save = addButton(QStringLiteral("Save coverage"));
     connect(save, &QPushButton::clicked, this, [this] {
-        const std::optional<double> marks = assessments_rules::typedNumber(m_marks->text());
+        const std::optional<double> marks =
+            assessment::assessments_rules::typedNumber(m_marks->text());
         if (marks && *marks > 0)
             accept();
         else
@@ -119,7 +121,8 @@ QJsonObject CoverageDialog::row() const {
         {QStringLiteral("indicator_code"), m_indicator->text().trimmed()},
         {QStringLiteral("cognitive_level"), m_cognitive->currentData().toString()},
         {QStringLiteral("item_type"), m_itemType->currentData().toString()},
-        {QStringLiteral("marks"), assessments_rules::typedNumber(m_marks->text()).value_or(0)},
+        {QStringLiteral("marks"),
+         assessment::assessments_rules::typedNumber(m_marks->text()).value_or(0)},
         {QStringLiteral("core_competences"), QJsonArray::fromStringList(m_selected)},
         {QStringLiteral("notes"), QString()},
     };

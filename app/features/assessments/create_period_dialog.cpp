@@ -1,9 +1,9 @@
 #include "app/features/assessments/create_period_dialog.h"
 
-#include "app/core/services/assessment_service.h"
-#include "app/core/services/friendly_error.h"
+#include "app/core/assessment/assessment_service.h"
+#include "app/core/assessment/assessments_rules.h"
+#include "app/core/common/friendly_error.h"
 #include "app/features/assessments/assessments_fields.h"
-#include "app/features/assessments/assessments_rules.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
@@ -16,8 +16,8 @@
 
 namespace velmora::app {
 
+using assessment::assessments_rules::nameOf;
 using assessments_fields::chosenValue;
-using assessments_rules::nameOf;
 
 CreatePeriodDialog::CreatePeriodDialog(QWidget* parent, const QJsonArray& assignments,
                                        const QJsonArray& schemes, const QJsonArray& terms,
@@ -90,7 +90,7 @@ QCoro::Task<void> CreatePeriodDialog::readTerms(int assignmentIndex) {
     try {
         QJsonArray terms;
         if (!year.isEmpty()) {
-            AssessmentService service;
+            assessment::AssessmentService service;
             terms = co_await service.terms(year);
         }
         if (!ticket.isLatest())

@@ -1,10 +1,10 @@
 #include "app/features/auth/forgot_password_page.h"
 
+#include "app/core/accounts/account_rules.h"
+#include "app/core/accounts/auth_service.h"
 #include "app/core/config/app_config.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/auth_service.h"
 #include "app/features/auth/account_form.h"
-#include "app/features/auth/account_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
@@ -109,12 +109,14 @@ SubmitFeedback ForgotPasswordPage::feedback() {
 
 QCoro::Task<void> ForgotPasswordPage::send() {
     const QString email = m_email->text().trimmed();
-    if (const QString invalid = account_rules::recoveryEmailError(email); !invalid.isEmpty()) {
+    if (const QString invalid = accounts::account_rules::recoveryEmailError(email);
+        !invalid.isEmpty()) {
         showError(m_error, invalid);
         co_return;
     }
     PageAction action = [email]() -> QCoro::Task<void> {
-        co_await AuthService().sendPasswordResetEmail(email, AppConfig::passwordResetRedirect());
+        co_await accounts::AuthService().sendPasswordResetEmail(email,
+                                                                AppConfig::passwordResetRedirect());
     };
     if (!co_await submit(this, feedback(), std::move(action)))
         co_return;

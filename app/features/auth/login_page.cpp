@@ -1,7 +1,7 @@
 #include "app/features/auth/login_page.h"
 
+#include "app/core/accounts/auth_service.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/auth_service.h"
 #include "app/features/auth/account_form.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -117,7 +117,7 @@ QCoro::Task<void> LoginPage::signIn() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     PageAction action = [email, password]() -> QCoro::Task<void> {
-        co_await AuthService().signIn(email, password);
+        co_await accounts::AuthService().signIn(email, password);
     };
     if (co_await submit(this, feedback(), std::move(action)))
         goTo(this, paths::root);
@@ -126,7 +126,8 @@ QCoro::Task<void> LoginPage::signIn() {
 QCoro::Task<void> LoginPage::signInWithGoogle() {
     bool signedIn = false;
     PageAction action = [&signedIn]() -> QCoro::Task<void> {
-        signedIn = co_await AuthService().signInWithGoogle(AuthService::appDeepLink());
+        signedIn =
+            co_await accounts::AuthService().signInWithGoogle(accounts::AuthService::appDeepLink());
     };
     if (co_await submit(this, feedback(), std::move(action)) && signedIn)
         goTo(this, paths::root);

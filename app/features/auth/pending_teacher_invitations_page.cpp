@@ -1,8 +1,8 @@
 #include "app/features/auth/pending_teacher_invitations_page.h"
 
+#include "app/core/accounts/teacher_invitation_service.h"
+#include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/teacher_invitation_service.h"
 #include "app/features/auth/account_form.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -130,7 +130,7 @@ QCoro::Task<void> PendingTeacherInvitationsPage::load() {
     setLoading(true);
     showError(QString());
     try {
-        TeacherInvitationService service;
+        accounts::TeacherInvitationService service;
         const QList<QJsonObject> invitations = co_await service.myInvitations();
         if (!self)
             co_return;
@@ -158,7 +158,7 @@ QCoro::Task<void> PendingTeacherInvitationsPage::accept(QJsonObject invitation) 
     setLoading(true);
     showError(QString());
     try {
-        TeacherInvitationService service;
+        accounts::TeacherInvitationService service;
         const QString invitationId = field(invitation, "id");
         co_await service.acceptMine(invitationId);
         if (!self)
@@ -179,7 +179,7 @@ QCoro::Task<void> PendingTeacherInvitationsPage::signOut() {
     setLoading(true);
     showError(QString());
     try {
-        TeacherInvitationService service;
+        accounts::TeacherInvitationService service;
         co_await service.endSession();
     } catch (const std::exception& error) {
         if (!self)

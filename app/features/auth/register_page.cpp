@@ -1,9 +1,9 @@
 #include "app/features/auth/register_page.h"
 
+#include "app/core/accounts/account_rules.h"
+#include "app/core/accounts/auth_service.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/auth_service.h"
 #include "app/features/auth/account_form.h"
-#include "app/features/auth/account_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/page_title.h"
@@ -23,7 +23,7 @@
 namespace velmora::app {
 
 using namespace account_form;
-namespace rules = account_rules;
+namespace rules = accounts::account_rules;
 using theme::Surface;
 using theme::TextRole;
 using theme::Tone;
@@ -348,7 +348,7 @@ QCoro::Task<void> RegisterPage::submit() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     PageAction action = [email, password]() -> QCoro::Task<void> {
-        co_await AuthService().registerAccount(email, password);
+        co_await accounts::AuthService().registerAccount(email, password);
     };
     if (co_await app::submit(this, feedback(), std::move(action)))
         setMessages({}, QStringLiteral("Account created successfully. Check your email if "

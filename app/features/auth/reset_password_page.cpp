@@ -1,10 +1,10 @@
 #include "app/features/auth/reset_password_page.h"
 
+#include "app/core/accounts/account_rules.h"
+#include "app/core/accounts/auth_service.h"
+#include "app/core/app/recovery_link_service.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/auth_service.h"
-#include "app/core/services/recovery_link_service.h"
 #include "app/features/auth/account_form.h"
-#include "app/features/auth/account_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -92,16 +92,17 @@ SubmitFeedback ResetPasswordPage::feedback() {
 
 QCoro::Task<void> ResetPasswordPage::update() {
     const QString password = m_password->text();
-    if (const QString invalid = account_rules::newPasswordError(password, m_confirmation->text());
+    if (const QString invalid =
+            accounts::account_rules::newPasswordError(password, m_confirmation->text());
         !invalid.isEmpty()) {
         showError(m_error, invalid);
         co_return;
     }
     const std::optional<QString> schoolCode = m_portalSchoolCode;
     PageAction action = [password, schoolCode]() -> QCoro::Task<void> {
-        AuthService auth;
+        accounts::AuthService auth;
         co_await auth.updatePassword(password);
-        RecoveryLinkService::complete();
+        app::RecoveryLinkService::complete();
         if (schoolCode)
             co_await auth.signOut();
     };

@@ -1,9 +1,9 @@
 #include "app/features/auth/school_setup_page.h"
 
+#include "app/core/accounts/account_rules.h"
+#include "app/core/accounts/auth_service.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/auth_service.h"
 #include "app/features/auth/account_form.h"
-#include "app/features/auth/account_rules.h"
 #include "app/theme/styles.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/velmora_logo.h"
@@ -19,7 +19,7 @@
 namespace velmora::app {
 
 using namespace account_form;
-namespace rules = account_rules;
+namespace rules = accounts::account_rules;
 
 namespace {
 
@@ -126,11 +126,11 @@ QCoro::Task<void> SchoolSetupPage::createSchool() {
     if (!validate())
         co_return;
     const auto value = [this](Field which) { return m_fields[which]->text().trimmed(); };
-    const SchoolRegistration school{value(Name),     value(Code).toUpper(), value(Region),
-                                    value(District), value(Email),          value(Phone),
-                                    value(Admin)};
+    const accounts::SchoolRegistration school{value(Name),     value(Code).toUpper(), value(Region),
+                                              value(District), value(Email),          value(Phone),
+                                              value(Admin)};
     PageAction action = [school]() -> QCoro::Task<void> {
-        co_await AuthService().registerSchool(school);
+        co_await accounts::AuthService().registerSchool(school);
     };
     if (co_await submit(this, feedback(), std::move(action)))
         goTo(this, paths::dashboard);
@@ -138,7 +138,7 @@ QCoro::Task<void> SchoolSetupPage::createSchool() {
 
 QCoro::Task<void> SchoolSetupPage::signOut() {
     try {
-        co_await AuthService().signOut();
+        co_await accounts::AuthService().signOut();
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("School set-up sign-out failed: ") +
                                   QString::fromUtf8(error.what());

@@ -1,9 +1,9 @@
 #include "app/features/auth/teacher_invitation_page.h"
 
+#include "app/core/accounts/teacher_invitation_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/shared_client.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/shared_client.h"
-#include "app/core/services/teacher_invitation_service.h"
 #include "app/features/auth/account_form.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -140,8 +140,9 @@ TeacherInvitationPage::TeacherInvitationPage(QString invitationId, QString token
 
     connect(toLogin, &QPushButton::clicked, this, [this] { goTo(this, paths::login); });
     if (hasSharedClient()) {
-        auto* events = new SignInEvents(this);
-        connect(events, &SignInEvents::signedIn, this, &TeacherInvitationPage::onSignedIn);
+        auto* events = new accounts::SignInEvents(this);
+        connect(events, &accounts::SignInEvents::signedIn, this,
+                &TeacherInvitationPage::onSignedIn);
     }
     refresh();
     start();
@@ -302,7 +303,7 @@ QCoro::Task<void> TeacherInvitationPage::start() {
         co_return;
     // An account already signed in with the invited address completes at once; any other
     // account chooses a way to accept like a signed-out visitor.
-    const std::optional<QString> signedIn = TeacherInvitationService().signedInEmail();
+    const std::optional<QString> signedIn = accounts::TeacherInvitationService().signedInEmail();
     if (signedIn && matchesInvitedEmail(*signedIn))
         co_await completeWithSession();
 }
@@ -313,7 +314,7 @@ QCoro::Task<void> TeacherInvitationPage::validate() {
     m_error.clear();
     refresh();
     try {
-        TeacherInvitationService service;
+        accounts::TeacherInvitationService service;
         const QJsonObject record = co_await service.validate(m_invitationId, m_token);
         if (!self)
             co_return;
@@ -340,7 +341,7 @@ QCoro::Task<void> TeacherInvitationPage::continueWithGoogle() {
     m_error.clear();
     refresh();
     try {
-        TeacherInvitationService service;
+        accounts::TeacherInvitationService service;
         co_await service.openGoogleSignIn(m_invitationId, m_token);
     } catch (const std::exception& error) {
         if (!self)
@@ -358,7 +359,7 @@ void TeacherInvitationPage::onSignedIn(const QString& email) {
 QCoro::Task<void> TeacherInvitationPage::completeWithSession() {
     if (m_completing || !m_success.isEmpty())
         co_return;
-    TeacherInvitationService service;
+    accounts::TeacherInvitationService service;
     if (!service.signedInEmail()) {
         m_error = QStringLiteral("Google sign-in was not completed. Please try again.");
         m_googleBusy = false;
@@ -423,7 +424,7 @@ QCoro::Task<void> TeacherInvitationPage::acceptWithPassword() {
     m_error.clear();
     refresh();
     try {
-        TeacherInvitationService service;
+        accounts::TeacherInvitationService service;
         co_await service.accept(m_invitationId, m_token, password, existing);
         if (email.isEmpty())
             throw FormatError(QStringLiteral("The invitation email could not be determined."));

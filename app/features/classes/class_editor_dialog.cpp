@@ -1,6 +1,6 @@
 #include "app/features/classes/class_editor_dialog.h"
 
-#include "app/features/classes/class_list_rules.h"
+#include "app/core/school/class_list_rules.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
@@ -24,7 +24,7 @@ ClassEditorDialog::ClassEditorDialog(QWidget* parent, const QJsonObject& row)
     m_name->setPlaceholderText(QStringLiteral("e.g. Basic 7 A"));
     for (int level = 2; level <= 9; ++level)
         m_level->addItem(QStringLiteral("Basic ") + QString::number(level), level);
-    const int level = class_list::levelOf(row);
+    const int level = school::class_list::levelOf(row);
     const int index = m_level->findData(level);
     m_level->setCurrentIndex(index >= 0 ? index : m_level->findData(7));
     m_error->hide();

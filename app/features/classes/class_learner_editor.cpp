@@ -1,9 +1,9 @@
 #include "app/features/classes/class_learner_editor.h"
 
-#include "app/core/services/class_learners_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/student_photo_service.h"
-#include "app/core/state/class_learner_rules.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/learners/class_learner_rules.h"
+#include "app/core/learners/class_learners_service.h"
+#include "app/core/learners/student_photo_service.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
@@ -195,7 +195,7 @@ bool ClassLearnerEditor::checkFields() {
         if (field.key == u"full_name" && field.edit->text().trimmed().isEmpty())
             problem = QStringLiteral("This field is required.");
         if ((field.key == u"date_of_birth" || field.key == u"admission_date") &&
-            !class_learners::isValidPastDate(field.edit->text(), now))
+            !learners::class_learners::isValidPastDate(field.edit->text(), now))
             problem = QStringLiteral("Enter a valid past date as YYYY-MM-DD.");
         field.error->setText(problem);
         field.error->setVisible(!problem.isEmpty());
@@ -248,7 +248,7 @@ QCoro::Task<void> ClassLearnerEditor::save() {
     QString uploaded = m_uploadedPath;
     bool detailsSaved = false;
     try {
-        ClassLearnersService service;
+        learners::ClassLearnersService service;
         const QString id =
             co_await service.saveLearner(scope.classId, scope.yearId, studentId, values);
         detailsSaved = true;
@@ -256,7 +256,7 @@ QCoro::Task<void> ClassLearnerEditor::save() {
             m_studentId = id;
         if (picked || removing) {
             if (picked && uploaded.isEmpty()) {
-                StudentPhotoService photos;
+                learners::StudentPhotoService photos;
                 uploaded = co_await photos.upload(*picked, scope.schoolId, id);
                 if (self)
                     m_uploadedPath = uploaded;
@@ -265,14 +265,14 @@ QCoro::Task<void> ClassLearnerEditor::save() {
                 removing ? std::nullopt : std::optional<QString>(uploaded);
             co_await service.setLearnerPhoto(scope.classId, scope.yearId, id, path);
             if (!stored.isEmpty() && stored != uploaded) {
-                StudentPhotoService photos;
+                learners::StudentPhotoService photos;
                 co_await photos.deletePhoto(stored, scope.schoolId);
             }
         }
     } catch (const std::exception& error) {
         if (self) {
-            m_error->setText(
-                class_learners::editorFailure(detailsSaved, FriendlyError::message(error)));
+            m_error->setText(learners::class_learners::editorFailure(
+                detailsSaved, FriendlyError::message(error)));
             m_error->show();
             m_saving = false;
             setWorking();

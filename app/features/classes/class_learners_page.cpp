@@ -1,10 +1,10 @@
 #include "app/features/classes/class_learners_page.h"
 
+#include "app/core/common/friendly_error.h"
 #include "app/core/import/tabular_import.h"
+#include "app/core/learners/class_learner_rules.h"
+#include "app/core/learners/class_learners_service.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/class_learners_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/state/class_learner_rules.h"
 #include "app/features/classes/class_learner_editor.h"
 #include "app/features/classes/class_list_export_dialog.h"
 #include "app/features/classes/class_report_comments_dialog.h"
@@ -136,7 +136,7 @@ std::optional<QJsonObject> ClassLearnersPage::selected() const {
 
 bool ClassLearnersPage::canEditLearners() const {
     const std::optional<QJsonObject> assignment = selected();
-    return assignment && class_learners::canEditLearners(*assignment);
+    return assignment && learners::class_learners::canEditLearners(*assignment);
 }
 
 void ClassLearnersPage::setError(const QString& message) {
@@ -159,7 +159,7 @@ void ClassLearnersPage::render() {
         const QSignalBlocker quiet(m_choice);
         m_choice->clear();
         for (const QJsonValue& value : std::as_const(m_assignments))
-            m_choice->addItem(class_learners::assignmentLabel(value.toObject()));
+            m_choice->addItem(learners::class_learners::assignmentLabel(value.toObject()));
         m_choice->setCurrentIndex(m_selected);
     }
     const bool editable = canEditLearners();
@@ -191,7 +191,7 @@ void ClassLearnersPage::renderLearners() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(theme::label(text(learner, "full_name"), theme::TextRole::BodyStrong));
-        texts->addWidget(theme::label(class_learners::learnerSubtitle(learner),
+        texts->addWidget(theme::label(learners::class_learners::learnerSubtitle(learner),
                                       theme::TextRole::BodySmall, theme::Tone::Secondary));
         line->addLayout(texts, 1);
         QToolButton* menu =
@@ -220,7 +220,7 @@ QCoro::Task<void> ClassLearnersPage::load() {
     m_loading = true;
     render();
     try {
-        ClassLearnersService service;
+        learners::ClassLearnersService service;
         const QJsonArray assignments = co_await service.assignments();
         if (!self)
             co_return;
@@ -244,7 +244,7 @@ QCoro::Task<void> ClassLearnersPage::loadLearners() {
         m_learners = QJsonArray();
         co_return;
     }
-    ClassLearnersService service;
+    learners::ClassLearnersService service;
     const QJsonArray rows = co_await service.learners(text(*assignment, "class_id"),
                                                       text(*assignment, "academic_year_id"));
     if (!ticket.isLatest())
@@ -331,7 +331,7 @@ QCoro::Task<void> ClassLearnersPage::importFor(QJsonObject assignment) {
          QStringLiteral("date_of_birth"), QStringLiteral("admission_date"),
          QStringLiteral("guardian_name"), QStringLiteral("guardian_phone"),
          QStringLiteral("guardian_email"), QStringLiteral("address"), QStringLiteral("gender")});
-    if (records.isEmpty() || records.size() > class_learners::maxImportRows)
+    if (records.isEmpty() || records.size() > learners::class_learners::maxImportRows)
         throw FormatError(QStringLiteral("Import 1 to 500 learners per batch."));
     const QString note = QStringLiteral(
         "Learners will be registered in this assigned class/year. Existing learners are never "
@@ -339,7 +339,7 @@ QCoro::Task<void> ClassLearnersPage::importFor(QJsonObject assignment) {
     const bool confirmed = co_await confirmImport(this, records, note);
     if (!confirmed || !self)
         co_return;
-    ClassLearnersService service;
+    learners::ClassLearnersService service;
     co_await service.importLearners(text(assignment, "class_id"),
                                     text(assignment, "academic_year_id"), records);
     if (self)
@@ -348,7 +348,7 @@ QCoro::Task<void> ClassLearnersPage::importFor(QJsonObject assignment) {
 
 QCoro::Task<void> ClassLearnersPage::commentsFor(QJsonObject assignment, QJsonObject learner) {
     QPointer<ClassLearnersPage> self(this);
-    ClassLearnersService service;
+    learners::ClassLearnersService service;
     const QJsonArray terms = co_await service.terms(text(assignment, "academic_year_id"));
     if (!self)
         co_return;
@@ -369,7 +369,7 @@ QCoro::Task<void> ClassLearnersPage::commentsFor(QJsonObject assignment, QJsonOb
 
 QCoro::Task<void> ClassLearnersPage::exportClassList() {
     const std::optional<QJsonObject> assignment = selected();
-    ClassLearnersService service;
+    learners::ClassLearnersService service;
     const QString owner = service.userId();
     if (!assignment || owner.isEmpty() || m_busy || m_loading)
         co_return;
@@ -379,15 +379,15 @@ QCoro::Task<void> ClassLearnersPage::exportClassList() {
     const QJsonObject chosen = *assignment;
     // The copies are taken before the first wait, so the frame never reads the lambda's captures
     // after it.
-    ClassListExportDialog::SnapshotLoader loader = [chosen,
-                                                    owner]() -> QCoro::Task<ClassListSnapshot> {
+    ClassListExportDialog::SnapshotLoader loader =
+        [chosen, owner]() -> QCoro::Task<learners::ClassListSnapshot> {
         const QJsonObject exported = chosen;
         const QString signedIn = owner;
-        ClassLearnersService reader;
+        learners::ClassLearnersService reader;
         co_return co_await reader.snapshot(exported, signedIn);
     };
     ClassListExportDialog::SignInCheck stillSignedIn = [owner]() {
-        return ClassLearnersService().userId() == owner;
+        return learners::ClassLearnersService().userId() == owner;
     };
     auto* dialog = new ClassListExportDialog(this, std::move(loader), std::move(stillSignedIn));
     co_await dialog->run();

@@ -1,8 +1,8 @@
 #include "app/features/classes/class_list_export_dialog.h"
 
-#include "app/core/services/class_list_export.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/state/class_learner_rules.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/learners/class_learner_rules.h"
+#include "app/core/learners/class_list_export.h"
 #include "app/theme/styles.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
@@ -35,7 +35,7 @@ QComboBox* choices(const QList<std::pair<QString, QString>>& items) {
 }
 
 // Asks for the name one learner carries in this export; none when cancelled.
-QCoro::Task<std::optional<QString>> askDisplayName(QWidget* parent, ClassListRow row) {
+QCoro::Task<std::optional<QString>> askDisplayName(QWidget* parent, learners::ClassListRow row) {
     QPointer<DialogBase> dialog = new DialogBase(parent, QStringLiteral("Name in this export"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -179,7 +179,7 @@ void ClassListExportDialog::renderRows() {
                             QStringLiteral(" / ") + m_snapshot->academicYearName);
     m_previewCount->setText(QString::number(m_rows.size()) +
                             QStringLiteral(" learners. Review names before exporting."));
-    for (const ClassListRow& row : std::as_const(m_rows)) {
+    for (const learners::ClassListRow& row : std::as_const(m_rows)) {
         auto* line = new QWidget;
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(4, 4, 4, 4);
@@ -203,8 +203,9 @@ void ClassListExportDialog::showError(const QString& message) {
 }
 
 void ClassListExportDialog::prepareRows() {
-    m_rows = ClassListData::prepare(m_snapshot->learners, m_filter->currentData().toString(),
-                                    m_surnameFirst->isChecked(), m_overrides);
+    m_rows =
+        learners::ClassListData::prepare(m_snapshot->learners, m_filter->currentData().toString(),
+                                         m_surnameFirst->isChecked(), m_overrides);
     renderRows();
 }
 
@@ -216,16 +217,16 @@ QCoro::Task<void> ClassListExportDialog::preview() {
     m_error->clear();
     render();
     try {
-        const ClassListSnapshot snapshot = co_await m_loader();
+        const learners::ClassListSnapshot snapshot = co_await m_loader();
         if (!self)
             co_return;
         if (!m_stillSignedIn())
             throw FormatError(QStringLiteral("Please sign in again before exporting."));
-        const QList<ClassListRow> rows = ClassListData::prepare(
+        const QList<learners::ClassListRow> rows = learners::ClassListData::prepare(
             snapshot.learners, m_filter->currentData().toString(), m_surnameFirst->isChecked());
         if (rows.isEmpty())
             throw FormatError(QStringLiteral("No learners match this selection."));
-        if (rows.size() > class_learners::maxExportRows)
+        if (rows.size() > learners::class_learners::maxExportRows)
             throw FormatError(QStringLiteral("Export at most 1,000 learners per class."));
         m_snapshot = snapshot;
         m_overrides.clear();
@@ -252,7 +253,7 @@ void ClassListExportDialog::backToOptions() {
     render();
 }
 
-QCoro::Task<void> ClassListExportDialog::editName(ClassListRow row) {
+QCoro::Task<void> ClassListExportDialog::editName(learners::ClassListRow row) {
     if (m_busy)
         co_return;
     QPointer<ClassListExportDialog> self(this);
@@ -279,16 +280,20 @@ QCoro::Task<void> ClassListExportDialog::save() {
     try {
         if (!m_stillSignedIn())
             throw FormatError(QStringLiteral("Please sign in again before exporting."));
-        const ClassListGroups groups = ClassListData::groups(m_rows, m_separate->isChecked());
-        const ClassListHeading heading{m_snapshot->className, m_snapshot->schoolName,
-                                       m_snapshot->classTeacherName, m_snapshot->academicYearName};
+        const learners::ClassListGroups groups =
+            learners::ClassListData::groups(m_rows, m_separate->isChecked());
+        const learners::ClassListHeading heading{m_snapshot->className, m_snapshot->schoolName,
+                                                 m_snapshot->classTeacherName,
+                                                 m_snapshot->academicYearName};
         const QString format = m_format->currentData().toString();
         const bool dates = m_datesOfBirth->isChecked();
-        const QByteArray bytes = format == u"pdf" ? ClassListExport::pdf(heading, groups, dates)
-                                                  : ClassListExport::excel(heading, groups, dates);
+        const QByteArray bytes = format == u"pdf"
+                                     ? learners::ClassListExport::pdf(heading, groups, dates)
+                                     : learners::ClassListExport::excel(heading, groups, dates);
         if (!m_stillSignedIn())
             throw FormatError(QStringLiteral("Your sign-in changed. Reopen the export."));
-        const QString name = class_learners::exportFileName(m_snapshot->className, format);
+        const QString name =
+            learners::class_learners::exportFileName(m_snapshot->className, format);
         const bool saved = co_await documentPresenter().save(bytes, name, this);
         if (saved && self && isVisible()) {
             accept();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/state/class_list_data.h"
+#include "app/core/learners/class_list_data.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QMap>
@@ -23,7 +23,7 @@ class ClassListExportDialog : public DialogBase {
     Q_OBJECT
 public:
     // Reads the class afresh; fails with "Your sign-in changed." when the user changed meanwhile.
-    using SnapshotLoader = std::function<QCoro::Task<ClassListSnapshot>()>;
+    using SnapshotLoader = std::function<QCoro::Task<learners::ClassListSnapshot>()>;
     // Whether the user who opened the export is still the one signed in.
     using SignInCheck = std::function<bool()>;
 
@@ -33,7 +33,7 @@ private:
     QWidget* optionsPanel();
     QWidget* previewPanel();
     QCoro::Task<void> preview();
-    QCoro::Task<void> editName(ClassListRow row);
+    QCoro::Task<void> editName(learners::ClassListRow row);
     QCoro::Task<void> save();
     void backToOptions();
     void prepareRows();
@@ -43,8 +43,8 @@ private:
 
     SnapshotLoader m_loader;
     SignInCheck m_stillSignedIn;
-    std::optional<ClassListSnapshot> m_snapshot;
-    QList<ClassListRow> m_rows;
+    std::optional<learners::ClassListSnapshot> m_snapshot;
+    QList<learners::ClassListRow> m_rows;
     QMap<QString, QString> m_overrides;
     bool m_busy = false;
 

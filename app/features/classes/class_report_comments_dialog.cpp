@@ -1,8 +1,8 @@
 #include "app/features/classes/class_report_comments_dialog.h"
 
-#include "app/core/services/class_learners_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/state/class_learner_rules.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/learners/class_learner_rules.h"
+#include "app/core/learners/class_learners_service.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 
@@ -24,17 +24,19 @@ QWidget* limitedField(QPlainTextEdit* edit) {
     counter->setAlignment(Qt::AlignRight);
     const auto update = [edit, counter] {
         const QString text = edit->toPlainText();
-        if (text.size() > class_learners::maxCommentLength) {
+        if (text.size() > learners::class_learners::maxCommentLength) {
             QTextCursor cursor = edit->textCursor();
-            const int position = std::min(cursor.position(), class_learners::maxCommentLength);
-            edit->setPlainText(text.left(class_learners::maxCommentLength));
+            const int position =
+                std::min(cursor.position(), learners::class_learners::maxCommentLength);
+            edit->setPlainText(text.left(learners::class_learners::maxCommentLength));
             cursor = edit->textCursor();
             cursor.setPosition(position);
             edit->setTextCursor(cursor);
             return;
         }
-        counter->setText(
-            QStringLiteral("%1/%2").arg(text.size()).arg(class_learners::maxCommentLength));
+        counter->setText(QStringLiteral("%1/%2")
+                             .arg(text.size())
+                             .arg(learners::class_learners::maxCommentLength));
     };
     QObject::connect(edit, &QPlainTextEdit::textChanged, counter, update);
     update();
@@ -129,7 +131,7 @@ QCoro::Task<void> ClassReportCommentsDialog::save() {
         values.insert(key, edit->toPlainText().trimmed());
     const ReportCommentsTarget target = m_target;
     try {
-        ClassLearnersService service;
+        learners::ClassLearnersService service;
         co_await service.saveReportComments(target.classId, target.termId, target.studentId,
                                             values);
     } catch (const std::exception& error) {

@@ -1,8 +1,8 @@
 #include "app/features/classes/class_subjects_dialog.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_service.h"
-#include "app/core/state/school_rows.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/school_rows.h"
+#include "app/core/school/school_service.h"
 #include "app/theme/styles.h"
 #include "app/widgets/snack_bar.h"
 
@@ -18,9 +18,10 @@ namespace velmora::app {
 namespace {
 
 QString linkSubjectId(const QJsonObject& link) {
-    const QString embedded =
-        school_rows::text(link.value(QStringLiteral("subjects")).toObject(), QStringLiteral("id"));
-    return embedded.isEmpty() ? school_rows::text(link, QStringLiteral("subject_id")) : embedded;
+    const QString embedded = school::school_rows::text(
+        link.value(QStringLiteral("subjects")).toObject(), QStringLiteral("id"));
+    return embedded.isEmpty() ? school::school_rows::text(link, QStringLiteral("subject_id"))
+                              : embedded;
 }
 
 } // namespace
@@ -35,12 +36,12 @@ ClassSubjectsDialog::ClassSubjectsDialog(QWidget* parent, const QString& classId
     for (const QJsonValue& value : links) {
         const QJsonObject link = value.toObject();
         const QString subjectId = linkSubjectId(link);
-        m_linkIds.insert(subjectId, school_rows::text(link, QStringLiteral("id")));
+        m_linkIds.insert(subjectId, school::school_rows::text(link, QStringLiteral("id")));
         const bool embeddedId = link.value(QStringLiteral("subjects"))
                                     .toObject()
                                     .value(QStringLiteral("id"))
                                     .isString();
-        if (school_rows::isActive(link) && embeddedId)
+        if (school::school_rows::isActive(link) && embeddedId)
             m_ticked.insert(subjectId);
     }
 
@@ -61,7 +62,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(QWidget* parent, const QString& classId
         rows->setSpacing(6);
         for (const QJsonValue& value : subjects) {
             const QJsonObject subject = value.toObject();
-            const QString id = school_rows::text(subject, QStringLiteral("id"));
+            const QString id = school::school_rows::text(subject, QStringLiteral("id"));
             auto* box = new QCheckBox(subject.value(QStringLiteral("name")).toString());
             rows->addWidget(box, 0, Qt::AlignLeft);
             rows->addWidget(theme::label(subject.value(QStringLiteral("code")).toString() +
@@ -102,7 +103,7 @@ QCoro::Task<void> ClassSubjectsDialog::tick(QString subjectId) {
     QPointer<ClassSubjectsDialog> self(this);
     const QString classId = m_classId;
     try {
-        SchoolService service;
+        school::SchoolService service;
         co_await service.addSubjectToClass(classId, subjectId);
         // The write returns no row: the link's id comes from reading the class's links again,
         // so that unticking it later sets this very link inactive.
@@ -112,7 +113,7 @@ QCoro::Task<void> ClassSubjectsDialog::tick(QString subjectId) {
         for (const QJsonValue& link : links) {
             if (linkSubjectId(link.toObject()) == subjectId)
                 m_linkIds.insert(subjectId,
-                                 school_rows::text(link.toObject(), QStringLiteral("id")));
+                                 school::school_rows::text(link.toObject(), QStringLiteral("id")));
         }
         m_ticked.insert(subjectId);
     } catch (...) {
@@ -127,7 +128,7 @@ QCoro::Task<void> ClassSubjectsDialog::untick(QString subjectId) {
     QPointer<ClassSubjectsDialog> self(this);
     const QString linkId = m_linkIds.value(subjectId);
     try {
-        co_await SchoolService().removeSubjectFromClass(linkId);
+        co_await school::SchoolService().removeSubjectFromClass(linkId);
         if (!self)
             co_return;
         m_ticked.remove(subjectId);

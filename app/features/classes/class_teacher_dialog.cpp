@@ -1,7 +1,7 @@
 #include "app/features/classes/class_teacher_dialog.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/state/school_rows.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/school_rows.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
@@ -35,14 +35,14 @@ ClassTeacherDialog::ClassTeacherDialog(QWidget* parent, const QString& className
     for (const QJsonValue& year : years) {
         const QJsonObject row = year.toObject();
         m_year->addItem(row.value(QStringLiteral("name")).toString(),
-                        school_rows::text(row, QStringLiteral("id")));
+                        school::school_rows::text(row, QStringLiteral("id")));
     }
     m_year->setCurrentIndex(std::max(0, m_year->findData(m_choice.yearId)));
     m_teacher->addItem(QStringLiteral("Not assigned"), QString());
     for (const QJsonValue& teacher : teachers) {
         const QJsonObject row = teacher.toObject();
         m_teacher->addItem(row.value(QStringLiteral("full_name")).toString(),
-                           school_rows::text(row, QStringLiteral("id")));
+                           school::school_rows::text(row, QStringLiteral("id")));
     }
     m_yearProgress->setRange(0, 0);
     m_yearProgress->setTextVisible(false);
@@ -125,7 +125,8 @@ QCoro::Task<void> ClassTeacherDialog::changeYear(QString yearId) {
         co_return;
     if (failure.isEmpty()) {
         const QString teacher =
-            stored ? school_rows::text(*stored, QStringLiteral("teacher_user_id")) : QString();
+            stored ? school::school_rows::text(*stored, QStringLiteral("teacher_user_id"))
+                   : QString();
         m_choice.teacherId = teacher.isEmpty() ? std::nullopt : std::optional<QString>(teacher);
         m_choice.mayRegister =
             stored && stored->value(QStringLiteral("can_register_learners")).toBool();

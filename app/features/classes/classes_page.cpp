@@ -1,11 +1,11 @@
 #include "app/features/classes/classes_page.h"
 
+#include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_service.h"
-#include "app/core/state/school_rows.h"
+#include "app/core/school/class_list_rules.h"
+#include "app/core/school/school_rows.h"
+#include "app/core/school/school_service.h"
 #include "app/features/classes/class_editor_dialog.h"
-#include "app/features/classes/class_list_rules.h"
 #include "app/features/classes/class_subjects_dialog.h"
 #include "app/features/classes/class_teacher_dialog.h"
 #include "app/theme/icons.h"
@@ -36,7 +36,7 @@ QString nameOf(const QJsonObject& row) {
 }
 
 QString idOf(const QJsonObject& row) {
-    return school_rows::text(row, QStringLiteral("id"));
+    return school::school_rows::text(row, QStringLiteral("id"));
 }
 
 QWidget* metricCard(const QString& iconName, int number, const QString& caption) {
@@ -134,7 +134,7 @@ QCoro::Task<void> ClassesPage::load() {
     rebuild();
     const bool includeArchived = m_showArchived;
     try {
-        SchoolService service;
+        school::SchoolService service;
         QCoro::Task<QJsonArray> classes = service.classes(includeArchived);
         QCoro::Task<QJsonArray> subjects = service.subjects();
         QCoro::Task<QMap<QString, int>> counts = service.classSubjectCounts();
@@ -150,8 +150,8 @@ QCoro::Task<void> ClassesPage::load() {
         m_subjects = subjectRows;
         m_subjectCounts = subjectCounts;
         m_admin = isAdmin;
-        const int pages = class_list::pageCount(
-            static_cast<int>(class_list::filtered(m_rows, m_search->text()).size()));
+        const int pages = school::class_list::pageCount(
+            static_cast<int>(school::class_list::filtered(m_rows, m_search->text()).size()));
         if (pages == 0)
             m_page = 0;
         else if (m_page >= pages)
@@ -229,7 +229,7 @@ QWidget* ClassesPage::setupBanner() {
 QWidget* ClassesPage::counters() {
     int active = 0;
     for (const QJsonValue& row : m_rows)
-        active += school_rows::isActive(row.toObject()) ? 1 : 0;
+        active += school::school_rows::isActive(row.toObject()) ? 1 : 0;
     int withSubjects = 0;
     for (const int count : m_subjectCounts)
         withSubjects += count > 0 ? 1 : 0;
@@ -248,7 +248,7 @@ void ClassesPage::rebuildList() {
         m_list->addWidget(parts::busyPanel());
         return;
     }
-    const QList<QJsonObject> rows = class_list::filtered(m_rows, m_search->text());
+    const QList<QJsonObject> rows = school::class_list::filtered(m_rows, m_search->text());
     if (rows.isEmpty()) {
         m_list->addWidget(
             parts::messagePanel(m_search->text().trimmed().isEmpty()
@@ -257,23 +257,24 @@ void ClassesPage::rebuildList() {
         return;
     }
     const int total = static_cast<int>(rows.size());
-    const int pages = class_list::pageCount(total);
+    const int pages = school::class_list::pageCount(total);
     m_page = std::clamp(m_page, 0, pages - 1);
     m_list->addWidget(pagination(total));
-    for (const QJsonObject& row : rows.mid(m_page * class_list::pageSize, class_list::pageSize))
+    for (const QJsonObject& row :
+         rows.mid(m_page * school::class_list::pageSize, school::class_list::pageSize))
         m_list->addWidget(classCard(row));
     m_list->addWidget(pagination(total));
 }
 
 QWidget* ClassesPage::pagination(int total) {
-    const int pages = class_list::pageCount(total);
+    const int pages = school::class_list::pageCount(total);
     if (pages <= 1) {
-        QLabel* count = theme::label(class_list::countLine(total), theme::TextRole::BodySmall,
-                                     theme::Tone::Secondary);
+        QLabel* count = theme::label(school::class_list::countLine(total),
+                                     theme::TextRole::BodySmall, theme::Tone::Secondary);
         count->setAlignment(Qt::AlignRight);
         return count;
     }
-    QLabel* showing = theme::label(class_list::showingLine(m_page, total),
+    QLabel* showing = theme::label(school::class_list::showingLine(m_page, total),
                                    theme::TextRole::BodySmall, theme::Tone::Secondary);
     QToolButton* previous =
         parts::iconButton(QStringLiteral("chevron_left"), QStringLiteral("Previous page"));
@@ -301,8 +302,8 @@ QWidget* ClassesPage::pagination(int total) {
 }
 
 QWidget* ClassesPage::classCard(const QJsonObject& row) {
-    const int level = class_list::levelOf(row);
-    const bool active = school_rows::isActive(row);
+    const int level = school::class_list::levelOf(row);
+    const bool active = school::school_rows::isActive(row);
     auto* details = new QWidget;
     auto* detailLayout = new QHBoxLayout(details);
     detailLayout->setContentsMargins(0, 0, 0, 0);
@@ -323,8 +324,9 @@ QWidget* ClassesPage::classCard(const QJsonObject& row) {
         title->addWidget(parts::tag(QStringLiteral("Archived")));
     title->addStretch(1);
     text->addLayout(title);
-    text->addWidget(theme::label(class_list::detailLine(level, m_subjectCounts.value(idOf(row))),
-                                 theme::TextRole::BodySmall, theme::Tone::Secondary));
+    text->addWidget(
+        theme::label(school::class_list::detailLine(level, m_subjectCounts.value(idOf(row))),
+                     theme::TextRole::BodySmall, theme::Tone::Secondary));
     detailLayout->addLayout(text, 1);
     if (!m_admin)
         return new GlassCard(details);
@@ -372,7 +374,7 @@ QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
         co_return;
     const QString id = idOf(row);
     PageAction write = [id, level, name]() -> QCoro::Task<void> {
-        SchoolService service;
+        school::SchoolService service;
         if (id.isEmpty())
             co_await service.addClass(level, name);
         else
@@ -388,7 +390,7 @@ QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
 QCoro::Task<void> ClassesPage::toggleClass(QJsonObject row) {
     if (!m_admin)
         co_return;
-    const bool active = school_rows::isActive(row);
+    const bool active = school::school_rows::isActive(row);
     const QString verb = active ? QStringLiteral("Archive") : QStringLiteral("Restore");
     const QString name = nameOf(row).isEmpty() ? QStringLiteral("this class") : nameOf(row);
     const QString question =
@@ -401,7 +403,7 @@ QCoro::Task<void> ClassesPage::toggleClass(QJsonObject row) {
         co_return;
     const QString id = idOf(row);
     PageAction write = [id, active]() -> QCoro::Task<void> {
-        co_await SchoolService().setClassActive(id, !active);
+        co_await school::SchoolService().setClassActive(id, !active);
     };
     if (!co_await attempt(std::move(write)))
         co_return;
@@ -417,14 +419,14 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
     const QString id = idOf(row);
     QMap<QString, int> usage;
     PageAction read = [id, &usage]() -> QCoro::Task<void> {
-        usage = co_await SchoolService().classUsage(id);
+        usage = co_await school::SchoolService().classUsage(id);
     };
     if (!co_await attempt(std::move(read)))
         co_return;
-    if (class_list::inUse(usage)) {
+    if (school::class_list::inUse(usage)) {
         QPointer<DialogBase> refusal =
             new DialogBase(this, QStringLiteral("Class cannot be deleted"));
-        refusal->setContent(theme::label(class_list::inUseExplanation(nameOf(row), usage)));
+        refusal->setContent(theme::label(school::class_list::inUseExplanation(nameOf(row), usage)));
         refusal->addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
         refusal->addAction(QStringLiteral("Archive class"), true);
         const bool archive = co_await refusal->run();
@@ -435,13 +437,15 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
         co_return;
     }
     const QString title = QStringLiteral("Delete class permanently?");
-    const QString question =
-        class_list::deleteQuestion(nameOf(row), usage.value(QStringLiteral("class_subjects")));
+    const QString question = school::class_list::deleteQuestion(
+        nameOf(row), usage.value(QStringLiteral("class_subjects")));
     const QString confirm = QStringLiteral("Delete permanently");
     if (!co_await DialogBase::ask(this, title, question, confirm, DialogBase::Question::Ordinary) ||
         !self)
         co_return;
-    PageAction write = [id]() -> QCoro::Task<void> { co_await SchoolService().deleteClass(id); };
+    PageAction write = [id]() -> QCoro::Task<void> {
+        co_await school::SchoolService().deleteClass(id);
+    };
     if (!co_await attempt(std::move(write)))
         co_return;
     SnackBar::show(this, QStringLiteral("Class deleted."));
@@ -462,10 +466,10 @@ QCoro::Task<void> ClassesPage::setupStandardStructure() {
     m_settingUp = true;
     rebuild();
     try {
-        const QJsonObject reply = co_await SchoolService().setupStandardAcademicStructure();
+        const QJsonObject reply = co_await school::SchoolService().setupStandardAcademicStructure();
         if (!self)
             co_return;
-        SnackBar::show(this, class_list::setupReport(reply));
+        SnackBar::show(this, school::class_list::setupReport(reply));
         m_settingUp = false;
         co_await load();
     } catch (...) {
@@ -488,7 +492,7 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
     QJsonArray teachers;
     ClassTeacherChoice initial;
     try {
-        SchoolService service;
+        school::SchoolService service;
         QCoro::Task<QJsonArray> yearRead = service.currentYears();
         QCoro::Task<QJsonArray> teacherRead = service.teachers();
         years = co_await std::move(yearRead);
@@ -500,11 +504,12 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
                                                 "teacher."));
             co_return;
         }
-        initial.yearId = school_rows::defaultYearId(years);
+        initial.yearId = school::school_rows::defaultYearId(years);
         const std::optional<QJsonObject> stored =
             co_await service.classTeacherAssignment(classId, initial.yearId);
         const QString teacher =
-            stored ? school_rows::text(*stored, QStringLiteral("teacher_user_id")) : QString();
+            stored ? school::school_rows::text(*stored, QStringLiteral("teacher_user_id"))
+                   : QString();
         if (!teacher.isEmpty())
             initial.teacherId = teacher;
         initial.mayRegister =
@@ -518,11 +523,11 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
         co_return;
     ClassTeacherDialog::Reader read =
         [classId](QString yearId) -> QCoro::Task<std::optional<QJsonObject>> {
-        co_return co_await SchoolService().classTeacherAssignment(classId, yearId);
+        co_return co_await school::SchoolService().classTeacherAssignment(classId, yearId);
     };
     ClassTeacherDialog::Saver save = [classId](ClassTeacherChoice choice) -> QCoro::Task<void> {
-        co_await SchoolService().assignClassTeacher(choice.mayRegister, classId, choice.teacherId,
-                                                    choice.yearId);
+        co_await school::SchoolService().assignClassTeacher(choice.mayRegister, classId,
+                                                            choice.teacherId, choice.yearId);
     };
     QPointer<ClassTeacherDialog> dialog = new ClassTeacherDialog(
         this, nameOf(row), years, teachers, initial, std::move(read), std::move(save));
@@ -540,7 +545,7 @@ QCoro::Task<void> ClassesPage::manageSubjects(QJsonObject row) {
     const QString classId = idOf(row);
     QJsonArray links;
     PageAction read = [classId, &links]() -> QCoro::Task<void> {
-        links = co_await SchoolService().classSubjects(classId);
+        links = co_await school::SchoolService().classSubjects(classId);
     };
     if (!co_await attempt(std::move(read)))
         co_return;

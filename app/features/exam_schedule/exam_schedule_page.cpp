@@ -1,10 +1,10 @@
 #include "app/features/exam_schedule/exam_schedule_page.h"
 
-#include "app/core/services/exam_schedule_pdf.h"
-#include "app/core/services/exam_schedule_rules.h"
-#include "app/core/services/exam_schedule_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/exam_schedule_pdf.h"
+#include "app/core/exams/exam_schedule_rules.h"
+#include "app/core/exams/exam_schedule_service.h"
 #include "app/features/exam_schedule/exam_session_card.h"
 #include "app/features/exam_schedule/exam_session_dialog.h"
 #include "app/features/exams/exam_form_fields.h"
@@ -107,16 +107,16 @@ QCoro::Task<void> ExamSchedulePage::load() {
     const LatestRequest::Ticket ticket = m_loads.next();
     setLoading(true);
     try {
-        ExamScheduleService service;
+        exams::ExamScheduleService service;
         const std::optional<QJsonObject> me = co_await service.profile();
         const QJsonArray years = co_await service.academicYears();
-        const QString yearId = exam_schedule::chosenYearId(years);
+        const QString yearId = exams::exam_schedule::chosenYearId(years);
         const QJsonArray papers = co_await service.papers();
         const QJsonArray teachers = co_await service.teachers();
         const QJsonArray sessions = co_await service.sessions(yearId);
         if (!ticket.isLatest())
             co_return;
-        m_admin = ExamScheduleService::isAdmin(me);
+        m_admin = exams::ExamScheduleService::isAdmin(me);
         m_years = years;
         m_yearId = yearId;
         m_papers = papers;
@@ -142,7 +142,7 @@ QCoro::Task<void> ExamSchedulePage::selectYear(QString yearId) {
     // A later load or choice replaces what this one reads.
     const LatestRequest::Ticket ticket = m_loads.next();
     try {
-        const QJsonArray sessions = co_await ExamScheduleService().sessions(yearId);
+        const QJsonArray sessions = co_await exams::ExamScheduleService().sessions(yearId);
         if (!ticket.isLatest())
             co_return;
         m_sessions = sessions;
@@ -171,7 +171,8 @@ void ExamSchedulePage::showSessions() {
     figures->addWidget(exam_schedule_views::figure(QStringLiteral("Sessions"),
                                                    QString::number(m_sessions.size())));
     figures->addWidget(exam_schedule_views::figure(
-        QStringLiteral("Published"), QString::number(exam_schedule::publishedCount(m_sessions))));
+        QStringLiteral("Published"),
+        QString::number(exams::exam_schedule::publishedCount(m_sessions))));
     m_summary->addLayout(figures);
     m_print->setEnabled(!m_sessions.isEmpty());
 
@@ -199,7 +200,7 @@ void ExamSchedulePage::showSessions() {
 QCoro::Task<void> ExamSchedulePage::act(QString action, QString sessionId) {
     QPointer<ExamSchedulePage> self(this);
     try {
-        ExamScheduleService service;
+        exams::ExamScheduleService service;
         if (action == QLatin1String("publish"))
             co_await service.publish(sessionId);
         else if (action == QLatin1String("cancel"))
@@ -246,7 +247,7 @@ QCoro::Task<void> ExamSchedulePage::printSchedule() {
         co_return;
     QPointer<ExamSchedulePage> self(this);
     try {
-        documents::PdfDocument document = ExamSchedulePdf::document(m_sessions);
+        documents::PdfDocument document = exams::ExamSchedulePdf::document(m_sessions);
         const QString noJobName;
         co_await documentPresenter().print(std::move(document), noJobName, this);
     } catch (const std::exception& error) {

@@ -1,7 +1,7 @@
 #include "app/features/exam_schedule/exam_session_card.h"
 
-#include "app/core/services/exam_schedule_rules.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/exam_schedule_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
@@ -18,7 +18,7 @@
 
 namespace velmora::app::exam_schedule_views {
 
-using namespace exam_schedule;
+using namespace exams::exam_schedule;
 using theme::Surface;
 using theme::TextRole;
 using theme::Tone;

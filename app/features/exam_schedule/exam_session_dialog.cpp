@@ -1,8 +1,8 @@
 #include "app/features/exam_schedule/exam_session_dialog.h"
 
-#include "app/core/services/exam_schedule_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/exam_schedule_service.h"
 #include "app/features/exams/exam_form_fields.h"
 #include "app/theme/styles.h"
 #include "app/widgets/date_field.h"
@@ -24,7 +24,7 @@
 
 namespace velmora::app {
 
-using exam_schedule::ClockTime;
+using exams::exam_schedule::ClockTime;
 
 namespace {
 
@@ -33,7 +33,7 @@ QString tx(const QJsonValue& value) {
 }
 
 QTime timeOr(const QJsonValue& stored, QTime fallback) {
-    const std::optional<ClockTime> time = exam_schedule::parseTime(stored);
+    const std::optional<ClockTime> time = exams::exam_schedule::parseTime(stored);
     if (!time)
         return fallback;
     const QTime read(time->hour, time->minute);
@@ -84,7 +84,7 @@ ExamSessionDialog::ExamSessionDialog(QWidget* parent, const ExamSessionChoices& 
         paperId = tx(choices.papers.first().toObject().value(QStringLiteral("id")));
     fill(m_year, choices.years, &yearLabel, yearId);
     fill(m_paper, choices.papers, &paperLabel, paperId);
-    m_date = exam_schedule::parseDate(session.value(QStringLiteral("exam_date")))
+    m_date = exams::exam_schedule::parseDate(session.value(QStringLiteral("exam_date")))
                  .value_or(Clock::today());
     m_start = new TimeField(QStringLiteral("Start time"),
                             timeOr(session.value(QStringLiteral("start_time")), QTime(8, 0)));
@@ -93,7 +93,7 @@ ExamSessionDialog::ExamSessionDialog(QWidget* parent, const ExamSessionChoices& 
     m_venue->setText(tx(session.value(QStringLiteral("venue"))));
     m_notes->setPlainText(tx(session.value(QStringLiteral("notes"))));
     m_notes->setPlaceholderText(QStringLiteral("Candidate instructions or special arrangements"));
-    m_invigilators = exam_schedule::invigilatorIds(session);
+    m_invigilators = exams::exam_schedule::invigilatorIds(session);
 
     auto* change = theme::button(QStringLiteral("Change"), theme::ButtonStyle::Outlined);
     auto* dateRow = new QWidget;
@@ -182,16 +182,16 @@ QCoro::Task<void> ExamSessionDialog::save() {
     const ClockTime start = clockOf(m_start->time());
     const ClockTime end = clockOf(m_end->time());
     if (const std::optional<QString> refusal =
-            exam_schedule::refusalOf(m_venue->text(), start, end)) {
+            exams::exam_schedule::refusalOf(m_venue->text(), start, end)) {
         showError(*refusal);
         co_return;
     }
-    const ExamSessionInput input{
+    const exams::ExamSessionInput input{
         m_year->currentData().toString(),
         m_paper->currentData().toString(),
         m_date.toString(QStringLiteral("yyyy-MM-dd")),
-        exam_schedule::timeValue(start),
-        exam_schedule::timeValue(end),
+        exams::exam_schedule::timeValue(start),
+        exams::exam_schedule::timeValue(end),
         m_venue->text(),
         m_notes->toPlainText(),
         m_invigilators,
@@ -203,7 +203,7 @@ QCoro::Task<void> ExamSessionDialog::save() {
     showError(QString());
     QString failure;
     try {
-        ExamScheduleService service;
+        exams::ExamScheduleService service;
         if (sessionId.isEmpty())
             co_await service.create(input);
         else

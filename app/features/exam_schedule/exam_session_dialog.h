@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/exam_schedule_rules.h"
+#include "app/core/exams/exam_schedule_rules.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>

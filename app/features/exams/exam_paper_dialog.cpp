@@ -1,6 +1,6 @@
 #include "app/features/exams/exam_paper_dialog.h"
 
-#include "app/core/services/row_values.h"
+#include "app/core/common/row_values.h"
 #include "app/features/exams/exam_form_fields.h"
 #include "app/widgets/form_fields.h"
 

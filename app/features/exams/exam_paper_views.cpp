@@ -1,7 +1,7 @@
 #include "app/features/exams/exam_paper_views.h"
 
-#include "app/core/services/exam_paper_rules.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/exam_paper_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/clamped_label.h"
@@ -140,7 +140,7 @@ QWidget* metric(const QString& label, const QString& value) {
 
 QWidget* titleRow(const PaperDetail& detail, const PaperDetailActions& actions) {
     const QJsonObject& paper = detail.paper;
-    const QString status = exam_rules::statusOf(paper);
+    const QString status = exams::exam_rules::statusOf(paper);
     const bool open = !detail.locked;
 
     auto* row = new QWidget;
@@ -152,8 +152,9 @@ QWidget* titleRow(const PaperDetail& detail, const PaperDetailActions& actions) 
     texts->addWidget(theme::label(textOf(paper.value(QStringLiteral("title"))), TextRole::Title));
     texts->addWidget(theme::label(
         textOf(paper.value(QStringLiteral("paper_code"))) + QStringLiteral(" · ") +
-            exam_rules::markFigure(exam_rules::declaredTotal(paper)) + QStringLiteral(" marks · ") +
-            textOf(paper.value(QStringLiteral("duration_minutes"))) + QStringLiteral(" min"),
+            exams::exam_rules::markFigure(exams::exam_rules::declaredTotal(paper)) +
+            QStringLiteral(" marks · ") + textOf(paper.value(QStringLiteral("duration_minutes"))) +
+            QStringLiteral(" min"),
         TextRole::BodySmall, Tone::Secondary));
     layout->addLayout(texts, 1);
 
@@ -188,16 +189,18 @@ QWidget* titleRow(const PaperDetail& detail, const PaperDetailActions& actions) 
 }
 
 QWidget* figures(const PaperDetail& detail) {
-    const double declared = exam_rules::declaredTotal(detail.paper);
-    const double marks = exam_rules::questionMarks(detail.questions);
+    const double declared = exams::exam_rules::declaredTotal(detail.paper);
+    const double marks = exams::exam_rules::questionMarks(detail.questions);
     auto* box = new QWidget;
     QVBoxLayout* layout = column(box, 10);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(10);
     tiles->addWidget(metric(QStringLiteral("Questions"), QString::number(detail.questions.size())),
                      1);
-    tiles->addWidget(metric(QStringLiteral("Question marks"), exam_rules::markFigure(marks)), 1);
-    tiles->addWidget(metric(QStringLiteral("Declared marks"), exam_rules::markFigure(declared)), 1);
+    tiles->addWidget(metric(QStringLiteral("Question marks"), exams::exam_rules::markFigure(marks)),
+                     1);
+    tiles->addWidget(
+        metric(QStringLiteral("Declared marks"), exams::exam_rules::markFigure(declared)), 1);
     layout->addLayout(tiles);
     if (marks != declared)
         layout->addWidget(theme::label(
@@ -222,9 +225,10 @@ QWidget* questionRow(const QJsonObject& question, bool editable, bool open,
     layout->addWidget(
         theme::label(textOf(question.value(QStringLiteral("question_text"))), TextRole::Subtitle),
         1);
-    layout->addWidget(theme::label(exam_rules::marksLabel(question.value(QStringLiteral("marks"))),
-                                   TextRole::BodySmall, Tone::Secondary, false),
-                      0, Qt::AlignTop);
+    layout->addWidget(
+        theme::label(exams::exam_rules::marksLabel(question.value(QStringLiteral("marks"))),
+                     TextRole::BodySmall, Tone::Secondary, false),
+        0, Qt::AlignTop);
     if (editable)
         layout->addWidget(iconButton(
                               QStringLiteral("remove_circle_outline"),
@@ -274,7 +278,7 @@ QWidget* bankRow(const QJsonObject& row, bool open, const PaperDetailActions& ac
     texts->addWidget(text);
     texts->addWidget(theme::label(
         textOf(row.value(QStringLiteral("question_type"))) + QStringLiteral(" · ") +
-            exam_rules::markFigure(row.value(QStringLiteral("marks"))) +
+            exams::exam_rules::markFigure(row.value(QStringLiteral("marks"))) +
             QStringLiteral(" marks · ") + textOf(row.value(QStringLiteral("difficulty"))),
         TextRole::Caption, Tone::Secondary));
     layout->addLayout(texts, 1);
@@ -287,7 +291,7 @@ QWidget* bankRow(const QJsonObject& row, bool open, const PaperDetailActions& ac
 
 void addSectionsBlock(QVBoxLayout* layout, const PaperDetail& detail,
                       const PaperDetailActions& actions) {
-    const bool editable = exam_rules::isOpenForEditing(detail.paper);
+    const bool editable = exams::exam_rules::isOpenForEditing(detail.paper);
     const bool open = !detail.locked;
     using theme::ButtonStyle;
     if (editable) {

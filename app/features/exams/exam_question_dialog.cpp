@@ -1,6 +1,6 @@
 #include "app/features/exams/exam_question_dialog.h"
 
-#include "app/core/services/row_values.h"
+#include "app/core/common/row_values.h"
 #include "app/features/exams/exam_form_fields.h"
 #include "app/widgets/form_fields.h"
 
@@ -42,10 +42,10 @@ ExamQuestionDialog::ExamQuestionDialog(QWidget* parent, const QJsonArray& sectio
         const QJsonObject row = section.toObject();
         m_section->addItem(sectionLabel(row), textOf(row.value(QStringLiteral("id"))));
     }
-    for (const exam_rules::Choice& type : exam_rules::questionTypes())
+    for (const exams::exam_rules::Choice& type : exams::exam_rules::questionTypes())
         m_type->addItem(type.label, type.value);
     m_type->setCurrentIndex(m_type->findData(QStringLiteral("short_answer")));
-    m_level->addItems(exam_rules::cognitiveLevels());
+    m_level->addItems(exams::exam_rules::cognitiveLevels());
     m_level->setCurrentText(QStringLiteral("Apply"));
     m_marks->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
@@ -90,8 +90,8 @@ void ExamQuestionDialog::showOptionsForType() {
     m_optionBox->setVisible(m_type->currentData().toString() == QLatin1String("multiple_choice"));
 }
 
-exam_rules::ManualQuestionInput ExamQuestionDialog::input() const {
-    exam_rules::ManualQuestionInput input;
+exams::exam_rules::ManualQuestionInput ExamQuestionDialog::input() const {
+    exams::exam_rules::ManualQuestionInput input;
     input.sectionId = m_section->currentData().toString();
     input.questionText = m_text->toPlainText();
     input.questionType = m_type->currentData().toString();
@@ -104,7 +104,7 @@ exam_rules::ManualQuestionInput ExamQuestionDialog::input() const {
     return input;
 }
 
-QCoro::Task<std::optional<exam_rules::ManualQuestionInput>>
+QCoro::Task<std::optional<exams::exam_rules::ManualQuestionInput>>
 ExamQuestionDialog::ask(QWidget* parent, QJsonArray sections) {
     co_return co_await inputOf<ExamQuestionDialog>(parent, sections);
 }

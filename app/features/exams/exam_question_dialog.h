@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/exam_paper_rules.h"
+#include "app/core/exams/exam_paper_rules.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
@@ -24,10 +24,10 @@ public:
     // sections as the page holds them, highest number first; the first is chosen.
     ExamQuestionDialog(QWidget* parent, const QJsonArray& sections);
 
-    exam_rules::ManualQuestionInput input() const;
+    exams::exam_rules::ManualQuestionInput input() const;
     // None when it was closed other than through "Add question".
-    static QCoro::Task<std::optional<exam_rules::ManualQuestionInput>> ask(QWidget* parent,
-                                                                           QJsonArray sections);
+    static QCoro::Task<std::optional<exams::exam_rules::ManualQuestionInput>>
+    ask(QWidget* parent, QJsonArray sections);
 
 private:
     void showOptionsForType();

@@ -1,10 +1,10 @@
 #include "app/features/exams/exams_page.h"
 
-#include "app/core/services/exam_paper_pdf_service.h"
-#include "app/core/services/exam_paper_rules.h"
-#include "app/core/services/exam_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/exam_paper_pdf_service.h"
+#include "app/core/exams/exam_paper_rules.h"
+#include "app/core/exams/exam_service.h"
 #include "app/features/exams/exam_paper_dialog.h"
 #include "app/features/exams/exam_paper_views.h"
 #include "app/features/exams/exam_question_dialog.h"
@@ -229,9 +229,9 @@ QCoro::Task<void> ExamsPage::load() {
     const LatestRequest::Ticket ticket = m_loads.next();
     setLoading(true);
     try {
-        ExamService service;
+        exams::ExamService service;
         const std::optional<QJsonObject> me = co_await service.profile();
-        const bool admin = ExamService::isAdmin(me);
+        const bool admin = exams::ExamService::isAdmin(me);
         const QJsonArray periods = co_await service.periods(admin);
         const QJsonArray papers = co_await service.papers();
         if (!ticket.isLatest())
@@ -262,7 +262,7 @@ QCoro::Task<void> ExamsPage::load() {
 QCoro::Task<void> ExamsPage::select(QJsonObject paper) {
     const LatestRequest::Ticket ticket = m_selects.next();
     try {
-        ExamService service;
+        exams::ExamService service;
         const QString id = idOf(paper);
         const QJsonArray sections = co_await service.sections(id);
         const QJsonArray questions = co_await service.questions(id);
@@ -347,10 +347,10 @@ QCoro::Task<void> ExamsPage::createPaper() {
     auto created = std::make_shared<QJsonObject>();
     const NewPaperInput typed = *input;
     PageAction create = [typed, created]() -> QCoro::Task<void> {
-        *created = co_await ExamService().createPaper(
+        *created = co_await exams::ExamService().createPaper(
             typed.periodId, typed.title, typed.paperCode, typed.instructions,
-            exam_rules::durationMinutesOf(typed.durationMinutes),
-            exam_rules::totalMarksOf(typed.totalMarks));
+            exams::exam_rules::durationMinutesOf(typed.durationMinutes),
+            exams::exam_rules::totalMarksOf(typed.totalMarks));
     };
     const ChangeLock lock(this);
     if (!co_await attempt(std::move(create)))
@@ -368,7 +368,7 @@ QCoro::Task<void> ExamsPage::moveSelected(Workflow step) {
         co_return;
     const QString id = selectedId();
     PageAction move = [step, id]() -> QCoro::Task<void> {
-        ExamService service;
+        exams::ExamService service;
         switch (step) {
         case Workflow::Submit:
             co_await service.submitForReview(id);
@@ -417,7 +417,9 @@ QCoro::Task<void> ExamsPage::deleteSelected() {
         QStringLiteral("Delete"));
     if (!self || !confirmed)
         co_return;
-    PageAction remove = [id]() -> QCoro::Task<void> { co_await ExamService().deletePaper(id); };
+    PageAction remove = [id]() -> QCoro::Task<void> {
+        co_await exams::ExamService().deletePaper(id);
+    };
     const ChangeLock lock(this);
     if (!co_await attempt(std::move(remove)))
         co_return;
@@ -434,7 +436,7 @@ QCoro::Task<void> ExamsPage::printSelected() {
     const QJsonArray sections = m_sections;
     QPointer<ExamsPage> self(this);
     try {
-        const std::optional<QJsonObject> me = co_await ExamService().profile();
+        const std::optional<QJsonObject> me = co_await exams::ExamService().profile();
         if (!self)
             co_return;
         const QString school =
@@ -443,9 +445,10 @@ QCoro::Task<void> ExamsPage::printSelected() {
                : QString();
         const documents::DocumentPresenter::LayoutRequest layout =
             [paper, questions, school, sections](const QPageLayout& format) {
-                return ExamPaperPdfService::document(format, paper, questions, school, sections);
+                return exams::ExamPaperPdfService::document(format, paper, questions, school,
+                                                            sections);
             };
-        const QString jobName = exam_rules::printJobName(paper);
+        const QString jobName = exams::exam_rules::printJobName(paper);
         co_await documentPresenter().printOnChosenFormat(jobName, layout, this);
     } catch (const std::exception& error) {
         if (self)
@@ -457,15 +460,16 @@ QCoro::Task<void> ExamsPage::addSection() {
     if (!m_selected || m_changing)
         co_return;
     const QString paperId = selectedId();
-    const int sequenceNo = exam_rules::nextSequenceNumber(m_sections);
-    const QString suggested = exam_rules::suggestedSectionTitle(int(m_sections.size()));
+    const int sequenceNo = exams::exam_rules::nextSequenceNumber(m_sections);
+    const QString suggested = exams::exam_rules::suggestedSectionTitle(int(m_sections.size()));
     QPointer<ExamsPage> self(this);
     const std::optional<NewSectionInput> input = co_await ExamSectionDialog::ask(this, suggested);
     if (!self || !input)
         co_return;
     const NewSectionInput typed = *input;
     PageAction add = [paperId, typed, sequenceNo]() -> QCoro::Task<void> {
-        co_await ExamService().addSection(paperId, typed.title, typed.instructions, sequenceNo);
+        co_await exams::ExamService().addSection(paperId, typed.title, typed.instructions,
+                                                 sequenceNo);
     };
     const ChangeLock lock(this);
     if (co_await attempt(std::move(add)))
@@ -481,15 +485,15 @@ QCoro::Task<void> ExamsPage::addManualQuestion() {
         co_return;
     const QString paperId = selectedId();
     QPointer<ExamsPage> self(this);
-    const std::optional<exam_rules::ManualQuestionInput> input =
+    const std::optional<exams::exam_rules::ManualQuestionInput> input =
         co_await ExamQuestionDialog::ask(this, m_sections);
     if (!self || !input)
         co_return;
     // Numbered after the dialog closes, from the questions as they are now.
-    const ExamQuestion question =
-        exam_rules::manualQuestion(paperId, exam_rules::nextSequenceNumber(m_questions), *input);
+    const exams::ExamQuestion question = exams::exam_rules::manualQuestion(
+        paperId, exams::exam_rules::nextSequenceNumber(m_questions), *input);
     PageAction add = [question]() -> QCoro::Task<void> {
-        co_await ExamService().addQuestion(question);
+        co_await exams::ExamService().addQuestion(question);
     };
     const ChangeLock lock(this);
     if (!co_await attempt(std::move(add)))
@@ -504,10 +508,10 @@ QCoro::Task<void> ExamsPage::addFromBank(QJsonObject bankRow) {
     std::optional<QString> firstSection;
     if (!m_sections.isEmpty())
         firstSection = idOf(m_sections.first().toObject());
-    const ExamQuestion question = exam_rules::bankQuestion(
-        selectedId(), firstSection, exam_rules::nextSequenceNumber(m_questions), bankRow);
+    const exams::ExamQuestion question = exams::exam_rules::bankQuestion(
+        selectedId(), firstSection, exams::exam_rules::nextSequenceNumber(m_questions), bankRow);
     PageAction add = [question]() -> QCoro::Task<void> {
-        co_await ExamService().addQuestion(question);
+        co_await exams::ExamService().addQuestion(question);
     };
     const ChangeLock lock(this);
     if (!co_await attempt(std::move(add)))
@@ -520,7 +524,9 @@ QCoro::Task<void> ExamsPage::removeQuestion(QJsonObject question) {
     if (!m_selected || m_changing)
         co_return;
     const QString id = idOf(question);
-    PageAction remove = [id]() -> QCoro::Task<void> { co_await ExamService().deleteQuestion(id); };
+    PageAction remove = [id]() -> QCoro::Task<void> {
+        co_await exams::ExamService().deleteQuestion(id);
+    };
     const ChangeLock lock(this);
     if (co_await attempt(std::move(remove)))
         co_await reselect();

@@ -1,8 +1,8 @@
 #include "app/features/exams/question_bank_page.h"
 
-#include "app/core/services/ai_question_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/ai_question_service.h"
 #include "app/features/exams/ai_draft_review_dialog.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
@@ -141,7 +141,7 @@ QCoro::Task<void> QuestionBankPage::load() {
     const LatestRequest::Ticket ticket = m_loads.next();
     showLoading(m_stack, true);
     try {
-        const QJsonArray drafts = co_await AIQuestionService().pendingDrafts();
+        const QJsonArray drafts = co_await exams::AIQuestionService().pendingDrafts();
         if (!ticket.isLatest())
             co_return;
         m_drafts = drafts;
@@ -184,9 +184,9 @@ QCoro::Task<void> QuestionBankPage::edit(QJsonObject draft) {
         co_return;
     const QString id = textOf(draft.value(QStringLiteral("id")));
     try {
-        co_await AIQuestionService().updateDraft(id, review->questionText, review->correctAnswer,
-                                                 review->explanation, review->marks,
-                                                 review->options);
+        co_await exams::AIQuestionService().updateDraft(id, review->questionText,
+                                                        review->correctAnswer, review->explanation,
+                                                        review->marks, review->options);
     } catch (const std::exception& error) {
         if (self)
             say(FriendlyError::message(error));
@@ -201,7 +201,7 @@ QCoro::Task<void> QuestionBankPage::edit(QJsonObject draft) {
 QCoro::Task<void> QuestionBankPage::approve(QString draftId) {
     QPointer<QuestionBankPage> self(this);
     try {
-        co_await AIQuestionService().approveDraft(draftId);
+        co_await exams::AIQuestionService().approveDraft(draftId);
     } catch (const std::exception& error) {
         if (self)
             say(FriendlyError::message(error));

@@ -1,7 +1,7 @@
 #include "app/features/landing/landing_page.h"
 
+#include "app/core/app/installer_downloads.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/installer_downloads.h"
 #include "app/features/landing/landing_parts.h"
 #include "app/features/landing/landing_sections.h"
 #include "app/theme/icons.h"
@@ -330,8 +330,8 @@ void LandingPage::downloadAndroid() {
 
 QCoro::Task<void> LandingPage::downloadPackage(QString fileName, QString platformLabel) {
     QPointer<LandingPage> self(this);
-    const QUrl address = InstallerDownloads::address(fileName);
-    const bool available = co_await InstallerDownloads::isAvailable(address);
+    const QUrl address = app::InstallerDownloads::address(fileName);
+    const bool available = co_await app::InstallerDownloads::isAvailable(address);
     if (available && openExternally(address))
         co_return;
     if (self && self->isVisible())

@@ -1,7 +1,7 @@
 #include "app/features/marks/marks_grid.h"
 
-#include "app/core/state/mark_rules.h"
-#include "app/core/state/marks_sheet.h"
+#include "app/core/assessment/mark_rules.h"
+#include "app/core/assessment/marks_sheet.h"
 #include "app/theme/styles.h"
 
 #include <QGridLayout>
@@ -14,7 +14,7 @@
 
 namespace velmora::app {
 
-using mark_rules::textOf;
+using assessment::mark_rules::textOf;
 
 namespace {
 
@@ -34,7 +34,7 @@ QString studentText(const QJsonValue& learner, const QString& key) {
 
 } // namespace
 
-MarksGrid::MarksGrid(const MarksSheet& sheet, QWidget* parent)
+MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent)
     : QWidget(parent)
     , m_sheet(sheet)
     , m_unsaved(theme::label(QString(), theme::TextRole::BodyStrong, theme::Tone::Accent, false)) {
@@ -57,8 +57,9 @@ MarksGrid::MarksGrid(const MarksSheet& sheet, QWidget* parent)
     for (qsizetype c = 0; c < components.size(); ++c) {
         const QJsonObject component = components.at(c).toObject();
         grid->addWidget(
-            header(mark_rules::componentTitle(component) + QStringLiteral("\n/") +
-                   mark_rules::plainNumber(component.value(QStringLiteral("max_score")))),
+            header(
+                assessment::mark_rules::componentTitle(component) + QStringLiteral("\n/") +
+                assessment::mark_rules::plainNumber(component.value(QStringLiteral("max_score")))),
             0, int(c) + 1);
     }
     const int totalColumn = int(components.size()) + 1;
@@ -77,11 +78,11 @@ MarksGrid::MarksGrid(const MarksSheet& sheet, QWidget* parent)
         grid->addLayout(names, row, 0);
         for (qsizetype c = 0; c < components.size(); ++c) {
             const QJsonObject component = components.at(c).toObject();
-            const QString key = MarksSheet::cellKey(learnerId, idOf(component));
-            grid->addWidget(
-                markCell(key, mark_rules::cellSuffix(component),
-                         fullName + QStringLiteral(" — ") + mark_rules::componentTitle(component)),
-                row, int(c) + 1);
+            const QString key = assessment::MarksSheet::cellKey(learnerId, idOf(component));
+            grid->addWidget(markCell(key, assessment::mark_rules::cellSuffix(component),
+                                     fullName + QStringLiteral(" — ") +
+                                         assessment::mark_rules::componentTitle(component)),
+                            row, int(c) + 1);
         }
         auto* total = theme::label(QString(), theme::TextRole::BodyStrong, {}, false);
         auto* grade = theme::label(QString(), theme::TextRole::Body, {}, false);
@@ -168,10 +169,11 @@ void MarksGrid::refreshFigures() {
     m_unsaved->setVisible(unsaved > 0);
     for (auto total = m_totals.constBegin(); total != m_totals.constEnd(); ++total) {
         const std::optional<qint64> hundredths = m_sheet.previewTotalHundredths(total.key());
-        total.value()->setText(hundredths ? mark_rules::totalText(*hundredths)
+        total.value()->setText(hundredths ? assessment::mark_rules::totalText(*hundredths)
                                           : QStringLiteral("—"));
         m_grades.value(total.key())
-            ->setText(hundredths ? mark_rules::gradeBand(*hundredths) : QStringLiteral("—"));
+            ->setText(hundredths ? assessment::mark_rules::gradeBand(*hundredths)
+                                 : QStringLiteral("—"));
     }
 }
 

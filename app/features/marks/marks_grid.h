@@ -10,7 +10,9 @@ class QLineEdit;
 
 namespace velmora::app {
 
+namespace assessment {
 class MarksSheet;
+}
 
 // The marks grid of an opened period: one row per learner with a mark cell per component, the
 // weighted preview out of 100 and its grade band. It shows the sheet it is given and reports
@@ -18,7 +20,7 @@ class MarksSheet;
 class MarksGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit MarksGrid(const MarksSheet& sheet, QWidget* parent = nullptr);
+    explicit MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent = nullptr);
 
     // Cells can be edited only while entry is open.
     void setEditable(bool editable);
@@ -34,7 +36,7 @@ private:
     QWidget* markCell(const QString& key, const QString& suffix, const QString& name);
     void focusAfter(QLineEdit* field);
 
-    const MarksSheet& m_sheet;
+    const assessment::MarksSheet& m_sheet;
     QLabel* m_unsaved;
     QHash<QString, QLineEdit*> m_fields;
     QList<QLineEdit*> m_order;

@@ -1,13 +1,13 @@
 #include "app/features/marks/marks_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/marks_draft_service.h"
-#include "app/core/services/performance_trace.h"
-#include "app/core/services/shared_client.h"
-#include "app/core/state/mark_import.h"
-#include "app/core/state/mark_rules.h"
-#include "app/core/state/marks_draft_cleanup.h"
-#include "app/core/state/marks_selection.h"
+#include "app/core/assessment/mark_import.h"
+#include "app/core/assessment/mark_rules.h"
+#include "app/core/assessment/marks_draft_cleanup.h"
+#include "app/core/assessment/marks_draft_service.h"
+#include "app/core/assessment/marks_selection.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/performance_trace.h"
+#include "app/core/common/shared_client.h"
 #include "app/features/marks/marks_grid.h"
 #include "app/features/marks/marks_period_summary.h"
 #include "app/features/marks/marks_restore_dialog.h"
@@ -38,7 +38,7 @@
 
 namespace velmora::app {
 
-using mark_rules::textOf;
+using assessment::mark_rules::textOf;
 
 namespace {
 
@@ -51,7 +51,7 @@ const QString draftNotSaved =
 
 QString idOf(const QJsonValue& row) {
     const QJsonValue id = row.toObject().value(QStringLiteral("id"));
-    return id.isString() ? id.toString() : mark_rules::plainNumber(id);
+    return id.isString() ? id.toString() : assessment::mark_rules::plainNumber(id);
 }
 
 QStringList idsOf(const QJsonArray& rows, const QString& key) {
@@ -165,8 +165,8 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
                     persistDraftLater();
             });
     // Sign-out deletes the user's drafts: write ours first, in that order.
-    connect(&MarksDraftCleanup::instance(), &MarksDraftCleanup::starting, this,
-            [this](const QString& userId) {
+    connect(&assessment::MarksDraftCleanup::instance(), &assessment::MarksDraftCleanup::starting,
+            this, [this](const QString& userId) {
                 if (userId == m_userId)
                     persistDraftLater();
             });
@@ -235,7 +235,7 @@ QString MarksPage::draftKey() const {
     const QString periodId = m_sheet.periodId();
     if (m_userId.isEmpty() || m_schoolId.isEmpty() || periodId.isEmpty())
         return {};
-    return MarksDraftService::key(m_userId, m_schoolId, periodId);
+    return assessment::MarksDraftService::key(m_userId, m_schoolId, periodId);
 }
 
 void MarksPage::message(const QString& text) {
@@ -255,7 +255,7 @@ QCoro::Task<void> MarksPage::load() {
         m_loading = true;
         refresh();
         try {
-            AssessmentService assessment;
+            assessment::AssessmentService assessment;
             const std::optional<QJsonObject> profile = co_await assessment.profile();
             if (!self)
                 co_return;
@@ -276,7 +276,8 @@ QCoro::Task<void> MarksPage::load() {
                 if (!self)
                     co_return;
                 const std::optional<QJsonObject> covering =
-                    wanted ? marks_selection::scopeOfPeriod(m_assignments, *wanted) : std::nullopt;
+                    wanted ? assessment::marks_selection::scopeOfPeriod(m_assignments, *wanted)
+                           : std::nullopt;
                 if (covering)
                     chosen = covering;
             }
@@ -322,7 +323,7 @@ QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
     showPeriod();
     refresh();
     try {
-        AssessmentService assessment;
+        assessment::AssessmentService assessment;
         const QString classId = textOf(assignment, QStringLiteral("class_id"));
         const QString subjectId = textOf(assignment, QStringLiteral("subject_id"));
         const QString yearId = textOf(assignment, QStringLiteral("academic_year_id"));
@@ -333,7 +334,7 @@ QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
         m_periods = periods;
         fillPeriods();
         const std::optional<QJsonObject> period =
-            marks_selection::periodToOpen(m_periods, preferredPeriodId);
+            assessment::marks_selection::periodToOpen(m_periods, preferredPeriodId);
         if (period)
             co_await openPeriod(*period);
     } catch (...) {
@@ -358,7 +359,7 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
     showPeriod();
     refresh();
     try {
-        AssessmentService assessment;
+        assessment::AssessmentService assessment;
         const QString periodId = idOf(period);
         const std::optional<QJsonObject> full = co_await assessment.period(periodId);
         if (!self)
@@ -369,7 +370,7 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
             refresh();
             co_return;
         }
-        const QJsonArray components = MarksSheet::displayOrder(
+        const QJsonArray components = assessment::MarksSheet::displayOrder(
             full->value(QStringLiteral("assessment_components")).toArray());
         const QString classId = textOf(m_assignment, QStringLiteral("class_id"));
         const QString yearId = textOf(m_assignment, QStringLiteral("academic_year_id"));
@@ -410,8 +411,8 @@ QCoro::Task<void> MarksPage::persistDraft() {
     SerialTasks::Job write = [key, cells, userId, self]() -> QCoro::Task<void> {
         try {
             // A draft is never written for another user than the one who typed it.
-            if (AssessmentService().signedInUserId() == userId) {
-                MarksDraftService drafts;
+            if (assessment::AssessmentService().signedInUserId() == userId) {
+                assessment::MarksDraftService drafts;
                 co_await drafts.write(key, cells);
             }
             if (self && !self->m_closing && self->draftKey() == key) {
@@ -439,7 +440,7 @@ QCoro::Task<void> MarksPage::restoreDraft() {
     QPointer<MarksPage> self(this);
     std::optional<QJsonObject> draft;
     try {
-        MarksDraftService drafts;
+        assessment::MarksDraftService drafts;
         draft = co_await drafts.read(key);
     } catch (...) {
         if (self)
@@ -459,7 +460,7 @@ QCoro::Task<void> MarksPage::restoreDraft() {
         co_return;
     if (answer == MarksRestoreDialog::Answer::Discard) {
         try {
-            MarksDraftService drafts;
+            assessment::MarksDraftService drafts;
             co_await drafts.deleteDraft(key);
         } catch (...) {
             if (self)
@@ -486,7 +487,7 @@ QCoro::Task<void> MarksPage::resolveReview(QString key, bool useDraftValue) {
     const QString draft = draftKey();
     if (m_sheet.unsavedKeys().isEmpty() && m_sheet.reviewEntries().isEmpty() && !draft.isEmpty()) {
         try {
-            MarksDraftService drafts;
+            assessment::MarksDraftService drafts;
             co_await drafts.deleteDraft(draft);
         } catch (...) {
             // Nothing is left to keep; a stale draft only offers saved marks again.
@@ -505,9 +506,10 @@ QCoro::Task<void> MarksPage::importMarks() {
     try {
         const std::optional<TabularRows> rows = co_await pickImportRows(this);
         if (self && rows) {
-            const QList<TabularRecord> records =
-                TabularImport::records(*rows, mark_import::columns(), mark_import::columns());
-            const QList<std::pair<QString, QString>> cells = mark_import::cells(records, m_sheet);
+            const QList<TabularRecord> records = TabularImport::records(
+                *rows, assessment::mark_import::columns(), assessment::mark_import::columns());
+            const QList<std::pair<QString, QString>> cells =
+                assessment::mark_import::cells(records, m_sheet);
             const QString periodId = m_sheet.periodId();
             const QString preview =
                 QStringLiteral("These marks replace the shown learners’ entries in your local "
@@ -595,13 +597,13 @@ QCoro::Task<void> MarksPage::saveAll() {
                 QStringLiteral(" and cannot be edited."));
         co_return;
     }
-    const MarksSheet::SaveBatch batch = m_sheet.saveRows();
+    const assessment::MarksSheet::SaveBatch batch = m_sheet.saveRows();
     if (!batch.refusal.isEmpty()) {
         message(batch.refusal);
         co_return;
     }
     PageAction save = [this, rows = batch.rows]() -> QCoro::Task<void> {
-        AssessmentService assessment;
+        assessment::AssessmentService assessment;
         QPointer<MarksPage> self(this);
         const QStringList sentKeys = m_sheet.unsavedKeys();
         const QString periodId = m_sheet.periodId();
@@ -634,7 +636,7 @@ QCoro::Task<void> MarksPage::saveAll() {
         const QString key = draftKey();
         if (!key.isEmpty() && m_sheet.reviewEntries().isEmpty() &&
             m_sheet.unsavedKeys().isEmpty()) {
-            MarksDraftService drafts;
+            assessment::MarksDraftService drafts;
             co_await drafts.deleteDraft(key);
         }
         if (!self)
@@ -667,7 +669,7 @@ QCoro::Task<void> MarksPage::submit() {
     if (!m_sheet.unsavedKeys().isEmpty() || !m_sheet.reviewEntries().isEmpty())
         co_return;
     PageAction hand = [this, period = m_sheet.period()]() -> QCoro::Task<void> {
-        AssessmentService assessment;
+        assessment::AssessmentService assessment;
         QPointer<MarksPage> self(this);
         const QString periodId = idOf(period);
         co_await assessment.submitPeriod(periodId);
@@ -687,7 +689,7 @@ void MarksPage::fillAssignments() {
     int current = -1;
     for (qsizetype i = 0; i < m_assignments.size(); ++i) {
         const QJsonObject row = m_assignments.at(i).toObject();
-        m_assignmentChoice->addItem(marks_selection::scopeLabel(row));
+        m_assignmentChoice->addItem(assessment::marks_selection::scopeLabel(row));
         if (!m_assignment.isEmpty() && idOf(row) == idOf(m_assignment))
             current = int(i);
     }
@@ -701,7 +703,7 @@ void MarksPage::fillPeriods() {
     const QString openId = m_sheet.periodId();
     for (qsizetype i = 0; i < m_periods.size(); ++i) {
         const QJsonObject row = m_periods.at(i).toObject();
-        m_periodChoice->addItem(marks_selection::periodLabel(row));
+        m_periodChoice->addItem(assessment::marks_selection::periodLabel(row));
         if (!openId.isEmpty() && idOf(row) == openId)
             current = int(i);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/core/services/assessment_service.h"
-#include "app/core/state/marks_sheet.h"
-#include "app/core/state/serial_tasks.h"
+#include "app/core/assessment/assessment_service.h"
+#include "app/core/assessment/marks_sheet.h"
+#include "app/core/common/serial_tasks.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -83,7 +83,7 @@ private:
     QJsonArray m_assignments;
     QJsonObject m_assignment;
     QJsonArray m_periods;
-    MarksSheet m_sheet;
+    assessment::MarksSheet m_sheet;
     QString m_statusText;
     bool m_loading = true;
     bool m_loadingPeriod = false;

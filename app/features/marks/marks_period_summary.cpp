@@ -1,7 +1,7 @@
 #include "app/features/marks/marks_period_summary.h"
 
-#include "app/core/state/mark_rules.h"
-#include "app/core/state/marks_sheet.h"
+#include "app/core/assessment/mark_rules.h"
+#include "app/core/assessment/marks_sheet.h"
 #include "app/theme/styles.h"
 
 #include <QBoxLayout>
@@ -29,7 +29,7 @@ theme::Tone statusTone(const QString& status) {
     return theme::Tone::Warning;
 }
 
-QString countsText(const MarksSheet& sheet) {
+QString countsText(const assessment::MarksSheet& sheet) {
     return QString::number(sheet.enteredMarkCount()) + QLatin1Char('/') +
            QString::number(sheet.requiredMarkCount()) + QStringLiteral(" marks entered");
 }
@@ -38,25 +38,27 @@ QWidget* tile(const QString& kind, const QJsonObject& component) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(theme::label(kind, theme::TextRole::BodyStrong));
-    texts->addWidget(
-        theme::label(mark_rules::componentTitle(component) + QStringLiteral(" · max ") +
-                         mark_rules::decimalText(mark_rules::componentMaximum(component)),
-                     theme::TextRole::BodySmall, theme::Tone::Secondary));
+    texts->addWidget(theme::label(assessment::mark_rules::componentTitle(component) +
+                                      QStringLiteral(" · max ") +
+                                      assessment::mark_rules::decimalText(
+                                          assessment::mark_rules::componentMaximum(component)),
+                                  theme::TextRole::BodySmall, theme::Tone::Secondary));
     auto* shown = new QWidget;
     theme::setSurface(shown, theme::Surface::Card);
     auto* layout = new QHBoxLayout(shown);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->addLayout(texts, 1);
     layout->addWidget(theme::label(
-        QString::number(std::lround(mark_rules::componentWeight(component))) + QLatin1Char('%'),
+        QString::number(std::lround(assessment::mark_rules::componentWeight(component))) +
+            QLatin1Char('%'),
         theme::TextRole::Subtitle, theme::Tone::Accent, false));
     return shown;
 }
 
 } // namespace
 
-MarksPeriodSummary::MarksPeriodSummary(const MarksSheet& sheet, const QJsonObject& scope,
-                                       QWidget* parent)
+MarksPeriodSummary::MarksPeriodSummary(const assessment::MarksSheet& sheet,
+                                       const QJsonObject& scope, QWidget* parent)
     : QWidget(parent)
     , m_sheet(sheet) {
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +73,7 @@ QWidget* MarksPeriodSummary::pills(const QJsonObject& scope) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    const QString phase = mark_rules::phaseLabel(
+    const QString phase = assessment::mark_rules::phaseLabel(
         scope.value(QStringLiteral("classes")).toObject().value(QStringLiteral("level")));
     if (!phase.isEmpty())
         layout->addWidget(pill(phase, theme::Tone::Normal));
@@ -89,10 +91,10 @@ QWidget* MarksPeriodSummary::breakdown() {
     double schemeWeight = 0;
     for (const QJsonValue& value : m_sheet.components()) {
         const QJsonObject component = value.toObject();
-        schemeWeight += mark_rules::componentWeight(component);
-        if (!internal && mark_rules::isClassComponent(component))
+        schemeWeight += assessment::mark_rules::componentWeight(component);
+        if (!internal && assessment::mark_rules::isClassComponent(component))
             internal = component;
-        if (!exam && mark_rules::isExamComponent(component))
+        if (!exam && assessment::mark_rules::isExamComponent(component))
             exam = component;
     }
     if (!internal && !exam)

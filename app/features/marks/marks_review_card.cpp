@@ -1,7 +1,7 @@
 #include "app/features/marks/marks_review_card.h"
 
-#include "app/core/state/mark_rules.h"
-#include "app/core/state/marks_sheet.h"
+#include "app/core/assessment/mark_rules.h"
+#include "app/core/assessment/marks_sheet.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
@@ -14,9 +14,10 @@
 
 namespace velmora::app {
 
-using mark_rules::textOf;
+using assessment::mark_rules::textOf;
 
-MarksReviewCard::MarksReviewCard(const MarksSheet& sheet, bool editable, QWidget* parent)
+MarksReviewCard::MarksReviewCard(const assessment::MarksSheet& sheet, bool editable,
+                                 QWidget* parent)
     : QWidget(parent)
     , m_entries(new QWidget)
     , m_toggle(new QToolButton) {
@@ -49,7 +50,7 @@ MarksReviewCard::MarksReviewCard(const MarksSheet& sheet, bool editable, QWidget
     auto* entries = new QVBoxLayout(m_entries);
     entries->setContentsMargins(0, 4, 0, 0);
     entries->setSpacing(10);
-    const QMap<QString, MarksSheet::DraftEntry>& review = sheet.reviewEntries();
+    const QMap<QString, assessment::MarksSheet::DraftEntry>& review = sheet.reviewEntries();
     for (auto entry = review.constBegin(); entry != review.constEnd(); ++entry)
         entries->addWidget(entryLine(sheet, entry.key(), editable));
     showToggle(true);
@@ -65,15 +66,16 @@ MarksReviewCard::MarksReviewCard(const MarksSheet& sheet, bool editable, QWidget
     outer->addWidget(new GlassCard(content, {QMargins(20, 16, 20, 16), {}, false, {}}));
 }
 
-QWidget* MarksReviewCard::entryLine(const MarksSheet& sheet, const QString& key, bool editable) {
+QWidget* MarksReviewCard::entryLine(const assessment::MarksSheet& sheet, const QString& key,
+                                    bool editable) {
     const QStringList ids = key.split(QStringLiteral("::"));
     const QJsonObject learner = sheet.learner(ids.value(0)).value_or(QJsonObject());
     const QJsonObject component = sheet.component(ids.value(1)).value_or(QJsonObject());
     const QString learnerName =
         textOf(learner.value(QStringLiteral("students")).toObject(), QStringLiteral("full_name"));
     const QJsonValue draftText = sheet.reviewEntries().value(key).value(QStringLiteral("text"));
-    const QString drafted =
-        draftText.isString() ? draftText.toString() : mark_rules::plainNumber(draftText);
+    const QString drafted = draftText.isString() ? draftText.toString()
+                                                 : assessment::mark_rules::plainNumber(draftText);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

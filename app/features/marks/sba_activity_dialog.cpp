@@ -1,6 +1,6 @@
 #include "app/features/marks/sba_activity_dialog.h"
 
-#include "app/core/state/sba_rules.h"
+#include "app/core/assessment/sba_rules.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 
@@ -59,7 +59,7 @@ SbaActivityDialog::SbaActivityDialog(QWidget* parent)
 
 std::optional<NewSbaActivity> SbaActivityDialog::checked() {
     const QString title = m_title->text().trimmed();
-    const std::optional<double> maximum = sba_rules::activityMaximum(m_maximum->text());
+    const std::optional<double> maximum = assessment::sba_rules::activityMaximum(m_maximum->text());
     m_titleError->setVisible(title.isEmpty());
     m_maximumError->setVisible(!maximum);
     if (title.isEmpty() || !maximum)

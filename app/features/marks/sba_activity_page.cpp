@@ -1,13 +1,13 @@
 #include "app/features/marks/sba_activity_page.h"
 
+#include "app/core/assessment/mark_rules.h"
+#include "app/core/assessment/sba_register_service.h"
+#include "app/core/assessment/sba_rules.h"
+#include "app/core/assessment/sba_score_import.h"
+#include "app/core/assessment/sba_score_template.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/shared_client.h"
 #include "app/core/import/tabular_parser.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/sba_register_service.h"
-#include "app/core/services/sba_score_import.h"
-#include "app/core/services/sba_score_template.h"
-#include "app/core/services/shared_client.h"
-#include "app/core/state/mark_rules.h"
-#include "app/core/state/sba_rules.h"
 #include "app/features/marks/sba_activity_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -41,9 +41,9 @@
 
 namespace velmora::app {
 
-using mark_rules::numberOf;
-using mark_rules::plainNumber;
-using mark_rules::textOf;
+using assessment::mark_rules::numberOf;
+using assessment::mark_rules::plainNumber;
+using assessment::mark_rules::textOf;
 
 namespace {
 
@@ -250,7 +250,7 @@ QCoro::Task<void> SbaActivityPage::whileBusy(std::function<QCoro::Task<void>()> 
 QCoro::Task<void> SbaActivityPage::load() {
     std::function<QCoro::Task<void>()> work = [this]() -> QCoro::Task<void> {
         QPointer<SbaActivityPage> self(this);
-        SbaRegisterService service;
+        assessment::SbaRegisterService service;
         const QJsonObject reply = co_await service.read(m_periodId);
         if (self)
             accept(reply);
@@ -345,7 +345,7 @@ QCoro::Task<void> SbaActivityPage::mutate(QString action, QJsonObject values) {
         co_return;
     std::function<QCoro::Task<void>()> work = [this, action, values]() -> QCoro::Task<void> {
         QPointer<SbaActivityPage> self(this);
-        SbaRegisterService service;
+        assessment::SbaRegisterService service;
         const QJsonValue revision = m_register.value(QStringLiteral("revision"));
         const QJsonObject reply = co_await service.change(m_periodId, action, values, revision);
         if (!self)
@@ -372,10 +372,10 @@ QCoro::Task<void> SbaActivityPage::save() {
         const QString text = field ? TabularParser::trim(field->text()) : QString();
         QJsonValue score = QJsonValue::Null;
         if (!text.isEmpty()) {
-            const std::optional<double> mark = sba_rules::markWithin(text, maximum);
+            const std::optional<double> mark = assessment::sba_rules::markWithin(text, maximum);
             if (!mark) {
                 m_error = QStringLiteral("Enter a mark between 0 and ") +
-                          mark_rules::decimalText(maximum) +
+                          assessment::mark_rules::decimalText(maximum) +
                           QStringLiteral(" with up to two decimals for ") +
                           textOf(learner, QStringLiteral("full_name")) + QStringLiteral(".");
                 refresh();
@@ -461,15 +461,15 @@ QCoro::Task<void> SbaActivityPage::importScores() {
         const QJsonObject chosen = *activity();
         const QString title = textOf(chosen, QStringLiteral("title"));
         const QJsonValue maximum = chosen.value(QStringLiteral("max_score"));
-        const QList<SbaScoreRow> scores =
-            SbaScoreImport::validate(*rows, learners(), title, numberOf(maximum));
+        const QList<assessment::SbaScoreRow> scores =
+            assessment::SbaScoreImport::validate(*rows, learners(), title, numberOf(maximum));
         QList<TabularRecord> preview;
         QJsonArray sent;
-        for (const SbaScoreRow& score : scores) {
-            preview.append(
-                TabularRecord({{QStringLiteral("student_code"), score.studentCode},
-                               {QStringLiteral("name"), score.fullName},
-                               {QStringLiteral("score"), mark_rules::decimalText(score.score)}}));
+        for (const assessment::SbaScoreRow& score : scores) {
+            preview.append(TabularRecord(
+                {{QStringLiteral("student_code"), score.studentCode},
+                 {QStringLiteral("name"), score.fullName},
+                 {QStringLiteral("score"), assessment::mark_rules::decimalText(score.score)}}));
             sent.append(QJsonObject{{QStringLiteral("student_id"), score.studentId},
                                     {QStringLiteral("score"), score.score}});
         }
@@ -499,7 +499,7 @@ QCoro::Task<void> SbaActivityPage::downloadTemplate() {
     std::function<QCoro::Task<void>()> work = [this,
                                                selected = m_selectedId]() -> QCoro::Task<void> {
         QPointer<SbaActivityPage> self(this);
-        SbaRegisterService service;
+        assessment::SbaRegisterService service;
         const QJsonObject reply = co_await service.read(m_periodId);
         if (!self)
             co_return;
@@ -509,10 +509,10 @@ QCoro::Task<void> SbaActivityPage::downloadTemplate() {
             throw FormatError(QStringLiteral("This activity changed or is locked. Refresh the "
                                              "register before downloading."));
         const QString title = textOf(*chosen, QStringLiteral("title"));
-        const QByteArray workbook = SbaScoreTemplate::create(
+        const QByteArray workbook = assessment::SbaScoreTemplate::create(
             title, learners(), numberOf(chosen->value(QStringLiteral("max_score"))));
         const ui::FileDialogRequest request{QStringLiteral("Save SBA score template"),
-                                            sba_rules::templateFileName(title),
+                                            assessment::sba_rules::templateFileName(title),
                                             {documents::saveFilterFor(QStringLiteral("x.xlsx"))}};
         std::optional<QString> path = importFileDialogs().saveFile(this, request);
         if (!path)

@@ -1,6 +1,6 @@
 #include "app/features/mocks/mock_index_dialog.h"
 
-#include "app/core/services/row_values.h"
+#include "app/core/common/row_values.h"
 #include "app/features/mocks/mock_widgets.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"

@@ -1,8 +1,8 @@
 #include "app/features/mocks/mock_setup_dialog.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/mock_data.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/mock_data.h"
 #include "app/features/mocks/mock_widgets.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
@@ -50,7 +50,7 @@ bool isExamDate(const QString& text) {
 
 } // namespace
 
-MockSetupDialog::MockSetupDialog(QWidget* parent, MockService service, QJsonObject catalogue)
+MockSetupDialog::MockSetupDialog(QWidget* parent, exams::MockService service, QJsonObject catalogue)
     : DialogBase(parent, QStringLiteral("Create Basic 9 mock"))
     , m_service(service)
     , m_catalogue(std::move(catalogue))
@@ -125,9 +125,11 @@ MockSetupDialog::MockSetupDialog(QWidget* parent, MockService service, QJsonObje
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_submit = addButton(QStringLiteral("Create sitting"));
 
-    for (const QJsonObject& row : MockData::rows(m_catalogue.value(QStringLiteral("classes"))))
+    for (const QJsonObject& row :
+         exams::MockData::rows(m_catalogue.value(QStringLiteral("classes"))))
         m_class->addItem(textOf(row.value(QStringLiteral("name"))), idOf(row));
-    const QList<QJsonObject> years = MockData::rows(m_catalogue.value(QStringLiteral("years")));
+    const QList<QJsonObject> years =
+        exams::MockData::rows(m_catalogue.value(QStringLiteral("years")));
     for (const QJsonObject& row : years)
         m_year->addItem(textOf(row.value(QStringLiteral("name"))), idOf(row));
     for (qsizetype i = 0; i < years.size(); ++i) {
@@ -143,8 +145,8 @@ MockSetupDialog::MockSetupDialog(QWidget* parent, MockService service, QJsonObje
     connect(m_submit, &QPushButton::clicked, this, [this] { create(); });
 }
 
-QCoro::Task<std::optional<QJsonObject>> MockSetupDialog::ask(QWidget* parent, MockService service,
-                                                             QJsonObject catalogue) {
+QCoro::Task<std::optional<QJsonObject>>
+MockSetupDialog::ask(QWidget* parent, exams::MockService service, QJsonObject catalogue) {
     QPointer<MockSetupDialog> dialog = new MockSetupDialog(parent, service, std::move(catalogue));
     const int result = co_await dialog->run();
     if (!dialog || result != QDialog::Accepted)
@@ -160,7 +162,8 @@ void MockSetupDialog::reject() {
 void MockSetupDialog::chooseClass(int index) {
     const QString classId = m_class->itemData(index).toString();
     m_subject->clear();
-    for (const QJsonObject& row : MockData::rows(m_catalogue.value(QStringLiteral("subjects")))) {
+    for (const QJsonObject& row :
+         exams::MockData::rows(m_catalogue.value(QStringLiteral("subjects")))) {
         if (textOf(row.value(QStringLiteral("class_id"))) == classId)
             m_subject->addItem(textOf(row.value(QStringLiteral("name"))), idOf(row));
     }
@@ -180,13 +183,13 @@ void MockSetupDialog::addPaper() {
             m_subject->currentIndex() < 0 ? QString() : m_subject->currentData().toString();
         std::optional<QJsonObject> subject;
         for (const QJsonObject& row :
-             MockData::rows(m_catalogue.value(QStringLiteral("subjects")))) {
+             exams::MockData::rows(m_catalogue.value(QStringLiteral("subjects")))) {
             if (!subjectId.isEmpty() && idOf(row) == subjectId &&
                 textOf(row.value(QStringLiteral("class_id"))) == classId)
                 subject = row;
         }
-        const std::optional<double> maximum = MockData::score(m_maximum->text(), 10000);
-        const std::optional<double> weight = MockData::score(m_weight->text(), 100);
+        const std::optional<double> maximum = exams::MockData::score(m_maximum->text(), 10000);
+        const std::optional<double> weight = exams::MockData::score(m_weight->text(), 100);
         const QString title = m_paperTitle->text().trimmed();
         if (!subject || title.isEmpty() || title.size() > kMaxTitle || !maximum || *maximum <= 0 ||
             !weight || *weight <= 0)
@@ -223,8 +226,10 @@ void MockSetupDialog::showPapers() {
         QWidget* row = mock_widgets::cardRow(
             paper[QStringLiteral("subject_name")].toString() + QStringLiteral(" / ") +
                 paper[QStringLiteral("title")].toString(),
-            QStringLiteral("Out of ") + MockData::display(paper[QStringLiteral("max_score")]) +
-                QStringLiteral(" • ") + MockData::display(paper[QStringLiteral("weight_percent")]) +
+            QStringLiteral("Out of ") +
+                exams::MockData::display(paper[QStringLiteral("max_score")]) +
+                QStringLiteral(" • ") +
+                exams::MockData::display(paper[QStringLiteral("weight_percent")]) +
                 QStringLiteral("%"),
             remove);
         theme::setSurface(row, theme::Surface::Tile);
@@ -269,8 +274,8 @@ QCoro::Task<void> MockSetupDialog::create() {
         const QString date = m_date->text().trimmed();
         if (!isExamDate(date))
             throw FormatError(QStringLiteral("Enter a valid examination date as YYYY-MM-DD."));
-        MockData::validatePapers(m_papers);
-        const QList<double> minima = MockData::minima(m_minima->text());
+        exams::MockData::validatePapers(m_papers);
+        const QList<double> minima = exams::MockData::minima(m_minima->text());
         setSaving(true);
         mock_widgets::showError(m_error, QString());
         const QJsonObject created =

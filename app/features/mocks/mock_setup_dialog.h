@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/mock_service.h"
+#include "app/core/exams/mock_service.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
@@ -23,10 +23,10 @@ namespace velmora::app {
 class MockSetupDialog : public DialogBase {
     Q_OBJECT
 public:
-    MockSetupDialog(QWidget* parent, MockService service, QJsonObject catalogue);
+    MockSetupDialog(QWidget* parent, exams::MockService service, QJsonObject catalogue);
 
     // The created sitting (its `id`), or none when cancelled.
-    static QCoro::Task<std::optional<QJsonObject>> ask(QWidget* parent, MockService service,
+    static QCoro::Task<std::optional<QJsonObject>> ask(QWidget* parent, exams::MockService service,
                                                        QJsonObject catalogue);
 
     static inline const QString defaultMinima =
@@ -43,7 +43,7 @@ private:
     void setSaving(bool saving);
     void fail(const std::exception& error);
 
-    MockService m_service;
+    exams::MockService m_service;
     QJsonObject m_catalogue;
     QJsonArray m_papers;
     std::optional<QJsonObject> m_created;

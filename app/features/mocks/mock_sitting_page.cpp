@@ -1,8 +1,8 @@
 #include "app/features/mocks/mock_sitting_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/mock_data.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/mock_data.h"
 #include "app/features/mocks/mock_widgets.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -54,7 +54,7 @@ template <typename Call> void later(QObject* context, Call call) {
 
 } // namespace
 
-MockSittingPage::MockSittingPage(QString sittingId, MockService service, QWidget* parent)
+MockSittingPage::MockSittingPage(QString sittingId, exams::MockService service, QWidget* parent)
     : QWidget(parent)
     , m_sittingId(std::move(sittingId))
     , m_service(service)
@@ -96,12 +96,12 @@ MockSittingPage::MockSittingPage(QString sittingId, MockService service, QWidget
 }
 
 QList<QJsonObject> MockSittingPage::learners() const {
-    return m_record ? MockData::rows(m_record->value(QStringLiteral("learners")))
+    return m_record ? exams::MockData::rows(m_record->value(QStringLiteral("learners")))
                     : QList<QJsonObject>();
 }
 
 QList<QJsonObject> MockSittingPage::papers() const {
-    return m_record ? MockData::rows(m_record->value(QStringLiteral("papers")))
+    return m_record ? exams::MockData::rows(m_record->value(QStringLiteral("papers")))
                     : QList<QJsonObject>();
 }
 
@@ -185,13 +185,14 @@ void MockSittingPage::install(const QJsonObject& record) {
 }
 
 void MockSittingPage::fillControllers() {
-    const QList<QJsonObject> marks = MockData::rows(m_record->value(QStringLiteral("marks")));
+    const QList<QJsonObject> marks =
+        exams::MockData::rows(m_record->value(QStringLiteral("marks")));
     for (const QJsonObject& learner : learners()) {
         const QString key = field(learner, "student_id");
         QString text;
         for (const QJsonObject& mark : marks) {
             if (field(mark, "paper_id") == m_paperId && field(mark, "student_id") == key) {
-                text = MockData::fieldText(mark.value(QStringLiteral("raw_score")));
+                text = exams::MockData::fieldText(mark.value(QStringLiteral("raw_score")));
                 break;
             }
         }
@@ -277,12 +278,12 @@ QCoro::Task<void> MockSittingPage::saveMarks() {
     QJsonArray rows;
     try {
         const std::optional<double> maximum =
-            MockData::number(selected->value(QStringLiteral("max_score")));
+            exams::MockData::number(selected->value(QStringLiteral("max_score")));
         if (!maximum)
             throw std::runtime_error("the paper has no maximum to check marks against");
         for (const QJsonObject& learner : learners()) {
             const std::optional<double> score =
-                MockData::score(m_markTexts.value(field(learner, "student_id")), *maximum);
+                exams::MockData::score(m_markTexts.value(field(learner, "student_id")), *maximum);
             rows.append(QJsonObject{
                 {QStringLiteral("student_id"), learner.value(QStringLiteral("student_id"))},
                 {QStringLiteral("score"), score ? QJsonValue(*score) : QJsonValue()}});
@@ -489,10 +490,10 @@ QWidget* MockSittingPage::marksView() {
     const std::optional<QJsonObject> selected = paper();
     if (!selected)
         return box;
-    const QString maximum = MockData::display(selected->value(QStringLiteral("max_score")));
+    const QString maximum = exams::MockData::display(selected->value(QStringLiteral("max_score")));
     layout->addWidget(theme::label(
         QStringLiteral("Maximum ") + maximum + QStringLiteral(" marks • ") +
-            MockData::display(selected->value(QStringLiteral("weight_percent"))) +
+            exams::MockData::display(selected->value(QStringLiteral("weight_percent"))) +
             QStringLiteral("% of this subject. Blank is missing; enter 0 for an actual zero."),
         theme::TextRole::Body, theme::Tone::Secondary));
     if (!selected->value(QStringLiteral("can_enter")).toBool())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/mock_service.h"
+#include "app/core/exams/mock_service.h"
 #include "app/widgets/page_submit.h"
 #include "platform/router/leave_guard.h"
 
@@ -30,7 +30,7 @@ namespace velmora::app {
 class MockSittingPage : public QWidget, public router::LeaveGuard {
     Q_OBJECT
 public:
-    MockSittingPage(QString sittingId, MockService service, QWidget* parent = nullptr);
+    MockSittingPage(QString sittingId, exams::MockService service, QWidget* parent = nullptr);
 
     // Going elsewhere in the app asks first while marks are unsaved.
     QCoro::Task<bool> mayLeave() override;
@@ -83,7 +83,7 @@ private:
     bool learnerHasResults() const;
 
     QString m_sittingId;
-    MockService m_service;
+    exams::MockService m_service;
     std::optional<QJsonObject> m_record;
     std::optional<QJsonObject> m_results;
     QJsonArray m_progress;

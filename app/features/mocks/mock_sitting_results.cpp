@@ -1,7 +1,7 @@
 // The sitting page's learner results, progress across sittings, index numbers and printing.
-#include "app/core/services/mock_data.h"
-#include "app/core/services/mock_report_pdf.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/mock_data.h"
+#include "app/core/exams/mock_report_pdf.h"
 #include "app/features/mocks/mock_index_dialog.h"
 #include "app/features/mocks/mock_sitting_page.h"
 #include "app/features/mocks/mock_widgets.h"
@@ -60,7 +60,8 @@ struct ProgressLine {
 bool MockSittingPage::learnerHasResults() const {
     if (!m_results)
         return false;
-    const QList<QJsonObject> rows = MockData::rows(m_results->value(QStringLiteral("results")));
+    const QList<QJsonObject> rows =
+        exams::MockData::rows(m_results->value(QStringLiteral("results")));
     return std::any_of(rows.begin(), rows.end(), [this](const QJsonObject& row) {
         return field(row, "student_id") == m_learnerId;
     });
@@ -97,18 +98,19 @@ QWidget* MockSittingPage::resultsView() {
                        "have no score or grade."),
         theme::TextRole::Body, theme::Tone::Secondary));
     const QList<QJsonObject> rows =
-        m_results ? MockData::rows(m_results->value(QStringLiteral("results")))
+        m_results ? exams::MockData::rows(m_results->value(QStringLiteral("results")))
                   : QList<QJsonObject>();
     for (const QJsonObject& row : rows) {
         if (field(row, "student_id") != m_learnerId)
             continue;
         const QJsonValue percentage = row.value(QStringLiteral("percentage"));
         const bool complete = hasValue(percentage);
-        layout->addWidget(resultCard(
-            field(row, "subject_name"),
-            complete ? QStringLiteral("School grade ") + field(row, "school_grade")
-                     : field(row, "missing") + QStringLiteral(" missing paper mark(s)"),
-            complete ? MockData::display(percentage) + QStringLiteral("%") : MockData::missing));
+        layout->addWidget(
+            resultCard(field(row, "subject_name"),
+                       complete ? QStringLiteral("School grade ") + field(row, "school_grade")
+                                : field(row, "missing") + QStringLiteral(" missing paper mark(s)"),
+                       complete ? exams::MockData::display(percentage) + QStringLiteral("%")
+                                : exams::MockData::missing));
     }
     QStringList minima;
     for (const QJsonValue& value : m_record->value(QStringLiteral("grade_minima")).toArray())
@@ -146,9 +148,10 @@ QWidget* MockSittingPage::progressView() {
     // The subjects in order of first appearance; a later row of a subject renames it.
     QStringList subjectIds;
     QHash<QString, QString> subjectNames;
-    const QList<QJsonObject> entries = MockData::rows(m_progress);
+    const QList<QJsonObject> entries = exams::MockData::rows(m_progress);
     for (const QJsonObject& entry : entries) {
-        for (const QJsonObject& row : MockData::rows(entry.value(QStringLiteral("results")))) {
+        for (const QJsonObject& row :
+             exams::MockData::rows(entry.value(QStringLiteral("results")))) {
             const QString id = field(row, "subject_id");
             if (!subjectIds.contains(id))
                 subjectIds.append(id);
@@ -179,29 +182,30 @@ QWidget* MockSittingPage::progressView() {
     for (const QJsonObject& entry : entries) {
         const QJsonObject sitting = entry.value(QStringLiteral("sitting")).toObject();
         ProgressLine line{field(sitting, "title"), field(sitting, "exam_date"), QJsonValue()};
-        for (const QJsonObject& row : MockData::rows(entry.value(QStringLiteral("results")))) {
+        for (const QJsonObject& row :
+             exams::MockData::rows(entry.value(QStringLiteral("results")))) {
             if (field(row, "student_id") == m_learnerId && field(row, "subject_id") == shown) {
                 line.percentage = row.value(QStringLiteral("percentage"));
                 break;
             }
         }
         lines.append(line);
-        const bool examined = MockData::number(line.percentage).has_value();
-        layout->addWidget(resultCard(line.title, line.date,
-                                     examined
-                                         ? MockData::display(line.percentage) + QStringLiteral("%")
-                                         : QStringLiteral("Not examined")));
+        const bool examined = exams::MockData::number(line.percentage).has_value();
+        layout->addWidget(
+            resultCard(line.title, line.date,
+                       examined ? exams::MockData::display(line.percentage) + QStringLiteral("%")
+                                : QStringLiteral("Not examined")));
     }
     QList<QJsonValue> examined;
     for (const ProgressLine& line : std::as_const(lines)) {
-        if (MockData::number(line.percentage))
+        if (exams::MockData::number(line.percentage))
             examined.append(line.percentage);
     }
     if (examined.size() >= 2) {
-        layout->addWidget(theme::label(QStringLiteral("First to latest available result: ") +
-                                           MockData::movement(examined.first(), examined.last()) +
-                                           QStringLiteral("."),
-                                       theme::TextRole::BodyStrong));
+        layout->addWidget(theme::label(
+            QStringLiteral("First to latest available result: ") +
+                exams::MockData::movement(examined.first(), examined.last()) + QStringLiteral("."),
+            theme::TextRole::BodyStrong));
     }
     return box;
 }
@@ -237,10 +241,10 @@ QCoro::Task<void> MockSittingPage::printReport(bool all) {
         // A print started by someone who has since signed out or changed stops quietly.
         if (!self || user.isEmpty() || service.userId() != user)
             co_return;
-        documents::PdfDocument document = MockReportPdf::document(results, learner);
+        documents::PdfDocument document = exams::MockReportPdf::document(results, learner);
         self->m_results = results;
         self->render();
-        co_await documentPresenter().print(std::move(document), MockReportPdf::fileName,
+        co_await documentPresenter().print(std::move(document), exams::MockReportPdf::fileName,
                                            self.data());
     };
     co_await operation(std::move(print));

@@ -1,9 +1,9 @@
 #include "app/features/mocks/mocks_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/mock_data.h"
-#include "app/core/services/mock_service.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/exams/mock_data.h"
+#include "app/core/exams/mock_service.h"
 #include "app/features/mocks/mock_setup_dialog.h"
 #include "app/features/mocks/mock_sitting_page.h"
 #include "app/features/mocks/mock_widgets.h"
@@ -97,8 +97,9 @@ void MocksPage::setBusy(bool busy) {
     m_refresh->setEnabled(!busy);
     const bool admin = m_catalogue && m_catalogue->value(QStringLiteral("is_admin")).toBool();
     m_create->setVisible(admin);
-    m_create->setEnabled(!busy && admin &&
-                         !MockData::rows(m_catalogue->value(QStringLiteral("classes"))).isEmpty());
+    m_create->setEnabled(
+        !busy && admin &&
+        !exams::MockData::rows(m_catalogue->value(QStringLiteral("classes"))).isEmpty());
     showCatalogue();
 }
 
@@ -107,10 +108,11 @@ QCoro::Task<void> MocksPage::load() {
     setBusy(true);
     mock_widgets::showError(m_error, QString());
     try {
-        const QJsonObject catalogue = co_await MockService().catalogue();
+        const QJsonObject catalogue = co_await exams::MockService().catalogue();
         if (!self)
             co_return;
-        const QList<QJsonObject> years = MockData::rows(catalogue.value(QStringLiteral("years")));
+        const QList<QJsonObject> years =
+            exams::MockData::rows(catalogue.value(QStringLiteral("years")));
         m_catalogue = catalogue;
         m_yearId = yearToShow(years, m_yearId);
     } catch (const std::exception& error) {
@@ -127,7 +129,8 @@ void MocksPage::showCatalogue() {
         return;
     QComboBox* years = nullptr;
     m_listArea->addWidget(mock_widgets::dropDown(QStringLiteral("Academic year"), &years));
-    for (const QJsonObject& year : MockData::rows(m_catalogue->value(QStringLiteral("years"))))
+    for (const QJsonObject& year :
+         exams::MockData::rows(m_catalogue->value(QStringLiteral("years"))))
         years->addItem(textOf(year.value(QStringLiteral("name"))), idOf(year));
     years->setCurrentIndex(years->findData(m_yearId));
     years->setEnabled(!m_busy);
@@ -139,7 +142,7 @@ void MocksPage::showCatalogue() {
 
     bool listed = false;
     for (const QJsonObject& sitting :
-         MockData::rows(m_catalogue->value(QStringLiteral("sittings")))) {
+         exams::MockData::rows(m_catalogue->value(QStringLiteral("sittings")))) {
         if (textOf(sitting.value(QStringLiteral("academic_year_id"))) != m_yearId)
             continue;
         listed = true;
@@ -176,7 +179,7 @@ void MocksPage::showCatalogue() {
 
 QCoro::Task<void> MocksPage::open(QString sittingId) {
     QPointer<MocksPage> self(this);
-    auto* sitting = new MockSittingPage(sittingId, MockService());
+    auto* sitting = new MockSittingPage(sittingId, exams::MockService());
     m_stack->addWidget(sitting);
     m_stack->setCurrentWidget(sitting);
     co_await qCoro(sitting, &MockSittingPage::closed);
@@ -192,7 +195,7 @@ QCoro::Task<void> MocksPage::create() {
     if (m_busy || !m_catalogue)
         co_return;
     QPointer<MocksPage> self(this);
-    MockService service;
+    exams::MockService service;
     const std::optional<QJsonObject> created =
         co_await MockSetupDialog::ask(this, service, *m_catalogue);
     if (!self || !created)

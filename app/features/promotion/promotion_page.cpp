@@ -1,9 +1,9 @@
 #include "app/features/promotion/promotion_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/promotion_plan_service.h"
-#include "app/core/services/promotion_years.h"
-#include "app/core/services/school_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/school_service.h"
+#include "app/core/term/promotion_plan_service.h"
+#include "app/core/term/promotion_years.h"
 #include "app/features/promotion/promotion_review_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -143,7 +143,7 @@ QCoro::Task<void> PromotionPage::load() {
     QPointer<PromotionPage> self(this);
     m_loading = true;
     try {
-        SchoolService school;
+        school::SchoolService school;
         const bool administrator = co_await school.isAdmin();
         if (!administrator) {
             if (!self)
@@ -156,8 +156,10 @@ QCoro::Task<void> PromotionPage::load() {
         }
         const QJsonArray years = co_await school.currentYears();
         const QJsonArray classes = co_await school.classes(true);
-        const promotion_years::Choice choice =
-            promotion_years::choose(years, m_plan.sourceYearId, m_plan.targetYearId);
+        if (!self)
+            co_return;
+        const term::promotion_years::Choice choice =
+            term::promotion_years::choose(years, m_plan.sourceYearId, m_plan.targetYearId);
         QJsonArray enrolments;
         if (choice.source)
             enrolments = co_await school.enrolments(*choice.source);
@@ -188,12 +190,13 @@ QCoro::Task<void> PromotionPage::changeSource(QString yearId) {
         co_return;
     QPointer<PromotionPage> self(this);
     m_plan.clearPlan();
-    m_plan.targetYearId = promotion_years::choose(m_plan.years, yearId, m_plan.targetYearId).target;
+    m_plan.targetYearId =
+        term::promotion_years::choose(m_plan.years, yearId, m_plan.targetYearId).target;
     m_plan.sourceYearId = yearId;
     m_loading = true;
     render();
     try {
-        SchoolService school;
+        school::SchoolService school;
         const QJsonArray enrolments = co_await school.enrolments(yearId);
         if (!self)
             co_return;
@@ -244,7 +247,7 @@ QCoro::Task<void> PromotionPage::applyPromotion() {
     m_checking = true;
     render();
     try {
-        PromotionPlanService plans;
+        term::PromotionPlanService plans;
         const QJsonObject preview = co_await plans.preview(sourceId, targetId, decisions);
         if (!self)
             co_return;
@@ -403,13 +406,13 @@ QWidget* PromotionPage::yearPanel() {
             TextRole::BodySmall, Tone::Warning));
 
     Items scopes;
-    const QList<SourceGroup> groups = m_plan.allSourceGroups();
-    for (const SourceGroup& group : groups)
+    const QList<term::SourceGroup> groups = m_plan.allSourceGroups();
+    for (const term::SourceGroup& group : groups)
         scopes.append({group.name + QStringLiteral(" (") + QString::number(group.count) +
                            QStringLiteral(" learners)"),
                        group.classId});
     if (!groups.isEmpty())
-        scopes.append({QStringLiteral("All source classes"), PromotionPlan::allClasses});
+        scopes.append({QStringLiteral("All source classes"), term::PromotionPlan::allClasses});
     QComboBox* scope = selector(scopes, m_plan.sourceClassId, enabled);
     onChoice(scope, this, [this](const QString& id) {
         if (isBusy())
@@ -458,7 +461,7 @@ QWidget* PromotionPage::stats() const {
 }
 
 QWidget* PromotionPage::planPanel() {
-    const QList<SourceGroup> groups = m_plan.sourceGroups();
+    const QList<term::SourceGroup> groups = m_plan.sourceGroups();
     auto* content = new QWidget;
     QVBoxLayout* layout = column(content, 12);
     auto* head = new QHBoxLayout;
@@ -498,7 +501,7 @@ QWidget* PromotionPage::planPanel() {
     return panel(content);
 }
 
-QWidget* PromotionPage::planRow(const SourceGroup& group) {
+QWidget* PromotionPage::planRow(const term::SourceGroup& group) {
     const bool enabled = !isBusy();
     const QString decision = m_plan.classDecision(group.classId);
     auto* row = new QWidget;
@@ -566,7 +569,7 @@ QWidget* PromotionPage::planRow(const SourceGroup& group) {
     return row;
 }
 
-QWidget* PromotionPage::reviewLearners(const SourceGroup& group) {
+QWidget* PromotionPage::reviewLearners(const term::SourceGroup& group) {
     auto* body = new QWidget;
     QVBoxLayout* rows = column(body, 6);
     for (const QJsonObject& enrolment : m_plan.enrolmentsOf(group.classId))

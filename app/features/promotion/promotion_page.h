@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/promotion/promotion_plan.h"
+#include "app/core/term/promotion_plan.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -43,11 +43,11 @@ private:
     QWidget* yearPanel();
     QWidget* stats() const;
     QWidget* planPanel();
-    QWidget* planRow(const SourceGroup& group);
-    QWidget* reviewLearners(const SourceGroup& group);
+    QWidget* planRow(const term::SourceGroup& group);
+    QWidget* reviewLearners(const term::SourceGroup& group);
     QWidget* learnerRow(const QJsonObject& enrolment, int level);
 
-    PromotionPlan m_plan;
+    term::PromotionPlan m_plan;
     bool m_loading = true;
     bool m_applying = false;
     bool m_checking = false;

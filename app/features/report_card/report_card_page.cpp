@@ -1,10 +1,10 @@
 #include "app/features/report_card/report_card_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/report_card_pdf_service.h"
-#include "app/core/services/report_card_rules.h"
-#include "app/core/services/report_service.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/reports/report_card_pdf_service.h"
+#include "app/core/reports/report_card_rules.h"
+#include "app/core/reports/report_service.h"
 #include "app/features/report_card/class_reports_dialog.h"
 #include "app/features/report_card/report_card_views.h"
 #include "app/theme/icons.h"
@@ -210,7 +210,7 @@ QCoro::Task<void> ReportCardPage::load() {
     QPointer<ReportCardPage> self(this);
     showError({});
     try {
-        ReportService service;
+        reports::ReportService service;
         QCoro::Task<QJsonArray> terms = service.terms();
         QCoro::Task<bool> canManage = service.canManage();
         const QJsonArray termRows = co_await std::move(terms);
@@ -220,7 +220,7 @@ QCoro::Task<void> ReportCardPage::load() {
         m_terms = termRows;
         m_canManage = manages;
         if (m_termId.isEmpty())
-            m_termId = report_card_rules::currentTermId(m_terms, Clock::today());
+            m_termId = reports::report_card_rules::currentTermId(m_terms, Clock::today());
         if (!m_termId.isEmpty()) {
             const LatestRequest::Ticket ticket = m_learnerLoads.next();
             const QJsonArray learners = co_await service.studentsForTerm(m_termId);
@@ -257,7 +257,7 @@ QCoro::Task<void> ReportCardPage::changeTerm(QString termId) {
     updateActions();
     const LatestRequest::Ticket ticket = m_learnerLoads.next();
     try {
-        const QJsonArray learners = co_await ReportService().studentsForTerm(termId);
+        const QJsonArray learners = co_await reports::ReportService().studentsForTerm(termId);
         if (!ticket.isLatest())
             co_return;
         m_learners = learners;
@@ -290,7 +290,7 @@ QCoro::Task<void> ReportCardPage::buildReport(bool showLoader) {
         updateActions();
     }
     try {
-        const QJsonObject report = co_await ReportService().buildReport(learnerId, termId);
+        const QJsonObject report = co_await reports::ReportService().buildReport(learnerId, termId);
         if (!ticket.isLatest())
             co_return;
         m_report = report;
@@ -317,7 +317,7 @@ QCoro::Task<void> ReportCardPage::saveDetails() {
     m_saving = true;
     updateActions();
     try {
-        co_await ReportService().saveDetails(learnerId, termId, values);
+        co_await reports::ReportService().saveDetails(learnerId, termId, values);
         if (!self)
             co_return;
         co_await buildReport(false);
@@ -338,8 +338,8 @@ QCoro::Task<void> ReportCardPage::saveDetails() {
 QCoro::Task<void> ReportCardPage::togglePublish() {
     if (m_report.isEmpty() || m_publishing)
         co_return;
-    const bool published = report_card_rules::isPublished(m_report);
-    if (!published && !report_card_rules::isReady(m_report)) {
+    const bool published = reports::report_card_rules::isPublished(m_report);
+    if (!published && !reports::report_card_rules::isReady(m_report)) {
         SnackBar::show(this, QStringLiteral("All class-subject results must be approved before the "
                                             "report can be published."));
         co_return;
@@ -350,7 +350,7 @@ QCoro::Task<void> ReportCardPage::togglePublish() {
     m_publishing = true;
     updateActions();
     try {
-        ReportService service;
+        reports::ReportService service;
         if (published)
             co_await service.unpublish(learnerId, termId);
         else
@@ -374,7 +374,7 @@ QCoro::Task<void> ReportCardPage::togglePublish() {
 QCoro::Task<void> ReportCardPage::printReport() {
     if (m_report.isEmpty())
         co_return;
-    if (!report_card_rules::isReady(m_report)) {
+    if (!reports::report_card_rules::isReady(m_report)) {
         SnackBar::show(this, QStringLiteral("Approve all subject results before printing the final "
                                             "report card."));
         co_return;
@@ -382,12 +382,12 @@ QCoro::Task<void> ReportCardPage::printReport() {
     QPointer<ReportCardPage> self(this);
     const QJsonArray reports{m_report};
     try {
-        auto sheets = std::make_shared<std::vector<ReportCardSheet>>(
-            co_await ReportCardPdfService().sheets(reports));
+        auto sheets = std::make_shared<std::vector<reports::ReportCardSheet>>(
+            co_await reports::ReportCardPdfService().sheets(reports));
         if (!self)
             co_return;
         documents::DocumentPresenter::PagePainter paint = [sheets](QPagedPaintDevice& device) {
-            ReportCardPdfService::paint(device, *sheets);
+            reports::ReportCardPdfService::paint(device, *sheets);
         };
         co_await documentPresenter().printPages(printJobName, std::move(paint), this);
     } catch (const std::exception& error) {
@@ -399,7 +399,8 @@ QCoro::Task<void> ReportCardPage::printReport() {
 QCoro::Task<void> ReportCardPage::printClassReports() {
     if (m_termId.isEmpty() || m_batchRunning)
         co_return;
-    const QList<std::pair<QString, QString>> classes = report_card_rules::classesOf(m_learners);
+    const QList<std::pair<QString, QString>> classes =
+        reports::report_card_rules::classesOf(m_learners);
     if (classes.isEmpty())
         co_return;
     QPointer<ReportCardPage> self(this);
@@ -408,23 +409,23 @@ QCoro::Task<void> ReportCardPage::printClassReports() {
     const std::optional<QString> classId = co_await askClassForReports(this, classes);
     if (!classId || !self)
         co_return;
-    const QStringList ids = report_card_rules::learnerIdsOf(learners, *classId);
+    const QStringList ids = reports::report_card_rules::learnerIdsOf(learners, *classId);
     // What an earlier batch reported no longer stands once this one starts.
     showError({});
     m_batchRunning = true;
     updateActions();
     try {
-        ReportService service;
+        reports::ReportService service;
         QJsonArray collected;
         qsizetype skipped = 0;
         const int count = static_cast<int>(ids.size());
-        for (int offset = 0; offset < count; offset += report_card_rules::batchSize) {
+        for (int offset = 0; offset < count; offset += reports::report_card_rules::batchSize) {
             if (!self)
                 co_return;
-            m_batchProgress = report_card_rules::batchProgress(offset, count);
+            m_batchProgress = reports::report_card_rules::batchProgress(offset, count);
             updateActions();
             const QJsonObject reply = co_await service.batchReports(
-                termId, *classId, ids.mid(offset, report_card_rules::batchSize));
+                termId, *classId, ids.mid(offset, reports::report_card_rules::batchSize));
             for (const QJsonValue& report : reply.value(key("reports")).toArray())
                 collected.append(report);
             skipped += reply.value(key("skipped")).toArray().size();
@@ -433,7 +434,7 @@ QCoro::Task<void> ReportCardPage::printClassReports() {
             co_return;
         if (collected.isEmpty())
             throw FormatError(noReportsReady);
-        const QByteArray pdf = co_await ReportCardPdfService().buildBatch(collected);
+        const QByteArray pdf = co_await reports::ReportCardPdfService().buildBatch(collected);
         if (!self)
             co_return;
         co_await documentPresenter().save(pdf, classFileName, this);
@@ -457,7 +458,7 @@ void ReportCardPage::showSelectors() {
         const QSignalBlocker quiet(m_termBox);
         m_termBox->clear();
         for (const QJsonValue& term : m_terms)
-            m_termBox->addItem(report_card_rules::termLabel(term.toObject()),
+            m_termBox->addItem(reports::report_card_rules::termLabel(term.toObject()),
                                textOf(term.toObject().value(key("id"))));
         m_termBox->setCurrentIndex(m_termBox->findData(m_termId));
     }
@@ -465,7 +466,7 @@ void ReportCardPage::showSelectors() {
         const QSignalBlocker quiet(m_learnerBox);
         m_learnerBox->clear();
         for (const QJsonValue& learner : m_learners)
-            m_learnerBox->addItem(report_card_rules::learnerLabel(learner.toObject()),
+            m_learnerBox->addItem(reports::report_card_rules::learnerLabel(learner.toObject()),
                                   textOf(learner.toObject().value(key("student_id"))));
         m_learnerBox->setCurrentIndex(m_learnerBox->findData(m_learnerId));
     }
@@ -509,8 +510,8 @@ void ReportCardPage::showReport(bool fillDetails) {
 
 void ReportCardPage::updateActions() {
     const bool shown = !m_report.isEmpty();
-    const bool ready = report_card_rules::isReady(m_report);
-    const bool published = report_card_rules::isPublished(m_report);
+    const bool ready = reports::report_card_rules::isReady(m_report);
+    const bool published = reports::report_card_rules::isPublished(m_report);
     m_actions->setVisible(shown);
     m_classPdf->setVisible(m_canManage);
     m_classPdf->setEnabled(!m_batchRunning && !m_pageLoading && !m_termId.isEmpty());

@@ -1,8 +1,8 @@
 #include "app/features/report_card/report_card_views.h"
 
-#include "app/core/services/report_card_rules.h"
-#include "app/core/services/report_card_values.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/row_values.h"
+#include "app/core/reports/report_card_rules.h"
+#include "app/core/reports/report_card_values.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/elided_label.h"
@@ -53,7 +53,7 @@ QWidget* chip(const QString& text, const QString& iconName, Tone tone) {
 }
 
 QWidget* statusChip(const QJsonValue& status) {
-    const QString text = report_card_rules::statusText(status);
+    const QString text = reports::report_card_rules::statusText(status);
     if (text == u"-")
         return theme::label(text, TextRole::Body, Tone::Secondary, false);
     if (textOf(status) == u"approved")
@@ -76,7 +76,7 @@ QWidget* photoAndStatus(const QJsonObject& report) {
         address = textOf(student.value(key("photo_url"))).trimmed();
     if (!address.isEmpty())
         photo->load(address);
-    const bool published = report_card_rules::isPublished(report);
+    const bool published = reports::report_card_rules::isPublished(report);
     QWidget* status =
         published ? chip(QStringLiteral("Published"), QStringLiteral("check_circle"), Tone::Success)
                   : chip(QStringLiteral("Draft"), QStringLiteral("note_alt"), Tone::Accent);
@@ -94,7 +94,7 @@ QWidget* photoAndStatus(const QJsonObject& report) {
 namespace report_card_views {
 
 QWidget* readinessBanner(const QJsonObject& report) {
-    const bool ready = report_card_rules::isReady(report);
+    const bool ready = reports::report_card_rules::isReady(report);
     auto* banner = new QWidget;
     banner->setAttribute(Qt::WA_StyledBackground);
     theme::setSurface(banner, ready ? theme::Surface::SuccessBox : theme::Surface::WarningBox);
@@ -105,7 +105,8 @@ QWidget* readinessBanner(const QJsonObject& report) {
     row->addWidget(
         iconLabel(ready ? QStringLiteral("verified") : QStringLiteral("pending_actions"), tone, 22),
         0, Qt::AlignTop);
-    row->addWidget(theme::label(report_card_rules::readinessText(report), TextRole::Body, tone), 1);
+    row->addWidget(
+        theme::label(reports::report_card_rules::readinessText(report), TextRole::Body, tone), 1);
     return banner;
 }
 
@@ -188,13 +189,13 @@ QWidget* subjectResults(const QJsonObject& report, bool wide) {
         const QString subject = textOf(row.value(key("subject")).toObject().value(key("name")));
         const QList<QWidget*> cells{
             cell(subject.isEmpty() ? QStringLiteral("-") : subject),
-            cell(report_card_values::score(row.value(key("internal_score")))),
-            cell(report_card_values::score(row.value(key("exam_score")))),
-            cell(report_card_values::score(row.value(key("total_score"))), true),
-            cell(report_card_values::text(row.value(key("grade")))),
-            cell(report_card_values::text(row.value(key("position")))),
+            cell(reports::report_card_values::score(row.value(key("internal_score")))),
+            cell(reports::report_card_values::score(row.value(key("exam_score")))),
+            cell(reports::report_card_values::score(row.value(key("total_score"))), true),
+            cell(reports::report_card_values::text(row.value(key("grade")))),
+            cell(reports::report_card_values::text(row.value(key("position")))),
             statusChip(row.value(key("status"))),
-            cell(report_card_values::text(row.value(key("remark")))),
+            cell(reports::report_card_values::text(row.value(key("remark")))),
         };
         for (int column = 0; column < cells.size(); ++column) {
             cells.at(column)->setFixedWidth(headers.at(column).second);
@@ -305,10 +306,11 @@ void ReportDetailsEditor::showDetails(const QJsonObject& details) {
         else
             m_notes.at(index - lineFieldCount)->setPlainText(text);
     }
-    const bool published = report_card_rules::isPublished(QJsonObject{{key("details"), details}});
-    m_published->setText(published
-                             ? report_card_rules::publishedLine(details.value(key("published_at")))
-                             : QString());
+    const bool published =
+        reports::report_card_rules::isPublished(QJsonObject{{key("details"), details}});
+    m_published->setText(
+        published ? reports::report_card_rules::publishedLine(details.value(key("published_at")))
+                  : QString());
     m_published->setVisible(published);
 }
 

@@ -1,10 +1,10 @@
 #include "app/features/reports/reports_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/report_service.h"
-#include "app/core/services/row_values.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/row_values.h"
+#include "app/core/reports/report_service.h"
+#include "app/core/reports/reports_overview.h"
 #include "app/features/auth/account_form.h"
-#include "app/features/reports/reports_overview.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
@@ -79,7 +79,7 @@ QPushButton* buildButton(bool building) {
     return button;
 }
 
-QWidget* subjectLine(const reports_overview::SubjectLine& line) {
+QWidget* subjectLine(const reports::reports_overview::SubjectLine& line) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
@@ -117,11 +117,11 @@ QCoro::Task<void> ReportsPage::load() {
     m_error.reset();
     render();
     try {
-        ReportService service;
+        reports::ReportService service;
         const QJsonArray terms = co_await service.terms();
         if (!ticket.isLatest())
             co_return;
-        const std::optional<QString> term = reports_overview::preferredTerm(terms, m_term);
+        const std::optional<QString> term = reports::reports_overview::preferredTerm(terms, m_term);
         QJsonArray learners;
         if (term) {
             learners = co_await service.studentsForTerm(*term);
@@ -129,7 +129,7 @@ QCoro::Task<void> ReportsPage::load() {
                 co_return;
         }
         const std::optional<QString> learner =
-            reports_overview::preferredLearner(learners, m_learner);
+            reports::reports_overview::preferredLearner(learners, m_learner);
         if (term != m_term || learner != m_learner)
             dropReport();
         m_terms = terms;
@@ -157,12 +157,12 @@ QCoro::Task<void> ReportsPage::changeTerm(QString termId) {
     if (termId.isEmpty())
         co_return;
     try {
-        ReportService service;
+        reports::ReportService service;
         const QJsonArray learners = co_await service.studentsForTerm(termId);
         if (!ticket.isLatest())
             co_return;
         m_learners = learners;
-        m_learner = reports_overview::preferredLearner(learners, std::nullopt);
+        m_learner = reports::reports_overview::preferredLearner(learners, std::nullopt);
     } catch (const std::exception& error) {
         if (!ticket.isLatest())
             co_return;
@@ -194,7 +194,7 @@ QCoro::Task<void> ReportsPage::buildReport() {
     std::optional<QJsonObject> report;
     std::optional<QString> failure;
     try {
-        ReportService service;
+        reports::ReportService service;
         report = co_await service.buildReport(learner, term);
     } catch (const std::exception& error) {
         failure = FriendlyError::message(error);
@@ -268,11 +268,11 @@ QWidget* ReportsPage::header() {
 QWidget* ReportsPage::controls() {
     QList<std::pair<QString, QString>> learnerItems;
     for (const QJsonValue& row : m_learners)
-        learnerItems.append({reports_overview::learnerLabel(row.toObject()),
-                             reports_overview::learnerId(row.toObject())});
+        learnerItems.append({reports::reports_overview::learnerLabel(row.toObject()),
+                             reports::reports_overview::learnerId(row.toObject())});
     QList<std::pair<QString, QString>> termItems;
     for (const QJsonValue& row : m_terms)
-        termItems.append({reports_overview::termLabel(row.toObject()),
+        termItems.append({reports::reports_overview::termLabel(row.toObject()),
                           textOf(row.toObject().value(QStringLiteral("id")))});
     QComboBox* learners = dropDown(learnerItems, m_learner);
     QComboBox* terms = dropDown(termItems, m_term);
@@ -306,7 +306,7 @@ QWidget* ReportsPage::overview() const {
             textOf(rowOf(report, QStringLiteral("class")).value(QStringLiteral("name"))),
         TextRole::Body, Tone::Secondary));
     auto* chips = new FlowLayout(nullptr, 8);
-    for (const QString& chip : reports_overview::chips(report))
+    for (const QString& chip : reports::reports_overview::chips(report))
         chips->addWidget(parts::tag(chip));
     layout->addSpacing(4);
     layout->addLayout(chips);
@@ -314,7 +314,8 @@ QWidget* ReportsPage::overview() const {
 }
 
 QWidget* ReportsPage::subjectResults() const {
-    const QList<reports_overview::SubjectLine> lines = reports_overview::subjectLines(*m_report);
+    const QList<reports::reports_overview::SubjectLine> lines =
+        reports::reports_overview::subjectLines(*m_report);
     if (lines.isEmpty())
         return card(
             theme::label(QStringLiteral("No class subjects are configured for this report."),
@@ -325,7 +326,7 @@ QWidget* ReportsPage::subjectResults() const {
     layout->setSpacing(4);
     layout->addWidget(theme::label(QStringLiteral("Subject results"), TextRole::Heading));
     layout->addWidget(parts::divider());
-    for (const reports_overview::SubjectLine& line : lines)
+    for (const reports::reports_overview::SubjectLine& line : lines)
         layout->addWidget(subjectLine(line));
     return card(content);
 }

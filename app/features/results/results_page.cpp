@@ -1,9 +1,9 @@
 #include "app/features/results/results_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/request_key.h"
-#include "app/core/services/results_service.h"
-#include "app/features/results/results_figures.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/request_key.h"
+#include "app/core/results/results_figures.h"
+#include "app/core/results/results_service.h"
 #include "app/features/results/results_sms_dialog.h"
 #include "app/features/results/results_views.h"
 #include "app/theme/icons.h"
@@ -81,7 +81,7 @@ QCoro::Task<void> ResultsPage::load() {
     m_loading = true;
     render();
     try {
-        ResultsService service;
+        results::ResultsService service;
         // Both start now and run side by side; both are awaited, also after a failure.
         QCoro::Task<QJsonArray> periodsRead = service.periods();
         QCoro::Task<bool> adminRead = service.isAdmin();
@@ -141,7 +141,7 @@ QCoro::Task<void> ResultsPage::choosePeriod(QString periodId) {
     render();
     QString failure;
     try {
-        ResultsService service;
+        results::ResultsService service;
         const QJsonArray rows = co_await service.results(periodId);
         if (ticket.isLatest())
             m_results = rows;
@@ -161,7 +161,7 @@ QCoro::Task<void> ResultsPage::calculate() {
     if (!m_selected)
         co_return;
     PageAction calculate = [periodId = *m_selected]() -> QCoro::Task<void> {
-        co_await ResultsService().calculate(periodId);
+        co_await results::ResultsService().calculate(periodId);
     };
     if (co_await submit(this, feedback(), std::move(calculate)))
         co_await load();
@@ -171,7 +171,7 @@ QCoro::Task<void> ResultsPage::approve() {
     if (!m_selected || !m_admin)
         co_return;
     PageAction approve = [periodId = *m_selected]() -> QCoro::Task<void> {
-        co_await ResultsService().approve(periodId);
+        co_await results::ResultsService().approve(periodId);
     };
     co_await confirmThenRun(
         QStringLiteral("Approve results?"),
@@ -184,7 +184,7 @@ QCoro::Task<void> ResultsPage::reopen() {
     if (!m_selected || !m_admin)
         co_return;
     PageAction reopen = [periodId = *m_selected]() -> QCoro::Task<void> {
-        co_await ResultsService().reopen(periodId);
+        co_await results::ResultsService().reopen(periodId);
     };
     co_await confirmThenRun(
         QStringLiteral("Reopen assessment?"),
@@ -212,7 +212,7 @@ QCoro::Task<void> ResultsPage::notifyParents() {
     QPointer<ResultsPage> self(this);
     bool confirmed = false;
     PageAction ask = [self, periodId, &confirmed]() -> QCoro::Task<void> {
-        const QJsonObject preview = co_await ResultsService().resultsSmsPreview(periodId);
+        const QJsonObject preview = co_await results::ResultsService().resultsSmsPreview(periodId);
         if (self)
             confirmed = co_await askToSendResultsSms(self, preview);
     };
@@ -226,9 +226,9 @@ QCoro::Task<void> ResultsPage::sendResultsSms(QString periodId, QString requestK
     QString sentence;
     bool unsettled = false;
     try {
-        ResultsService service;
+        results::ResultsService service;
         const QJsonObject reply = co_await service.sendResultsSms(periodId, requestKey);
-        sentence = results_figures::smsSubmittedText(reply);
+        sentence = results::results_figures::smsSubmittedText(reply);
     } catch (const std::exception& error) {
         sentence = FriendlyError::message(error);
         unsettled = isUnsettledSendFailure(error);
@@ -299,7 +299,7 @@ void ResultsPage::render() {
     if (!m_results.isEmpty()) {
         const int columns = m_layout == Layout::Wide ? 5 : (m_layout == Layout::Medium ? 2 : 1);
         QWidget* tiles =
-            results_views::summaryTiles(results_figures::summarise(m_results), columns);
+            results_views::summaryTiles(results::results_figures::summarise(m_results), columns);
         // In line with the cards, whose shadow takes a margin at their sides.
         const QMargins shadow = GlassCard::shadowMargins();
         tiles->setContentsMargins(shadow.left(), 0, shadow.right(), 0);
@@ -343,7 +343,7 @@ QWidget* ResultsPage::controlsCard() {
     m_picker->setMinimumContentsLength(12);
     for (const QJsonValue& value : m_periods) {
         const QJsonObject period = value.toObject();
-        const QString label = results_figures::periodLabel(period);
+        const QString label = results::results_figures::periodLabel(period);
         m_picker->addItem(label, period.value(QStringLiteral("id")).toString());
         m_picker->setItemData(m_picker->count() - 1, label, Qt::ToolTipRole);
     }

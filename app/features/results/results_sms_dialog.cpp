@@ -1,6 +1,6 @@
 #include "app/features/results/results_sms_dialog.h"
 
-#include "app/features/results/results_figures.h"
+#include "app/core/results/results_figures.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 
@@ -11,7 +11,8 @@
 namespace velmora::app {
 
 QCoro::Task<bool> askToSendResultsSms(QWidget* parent, QJsonObject preview) {
-    const results_figures::SmsQuestion question = results_figures::smsQuestion(preview);
+    const results::results_figures::SmsQuestion question =
+        results::results_figures::smsQuestion(preview);
     QPointer<DialogBase> dialog =
         new DialogBase(parent, QStringLiteral("Results SMS notification"));
     dialog->setContent(theme::label(question.text));

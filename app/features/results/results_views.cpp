@@ -12,7 +12,7 @@
 
 namespace velmora::app::results_views {
 
-using results_figures::valueText;
+using results::results_figures::valueText;
 
 namespace {
 
@@ -64,7 +64,7 @@ QFrame* divider() {
 
 } // namespace
 
-QWidget* summaryTiles(const results_figures::Summary& summary, int columns) {
+QWidget* summaryTiles(const results::results_figures::Summary& summary, int columns) {
     const QList<QWidget*> tiles{
         tile(QStringLiteral("groups"), QStringLiteral("Learners"),
              QString::number(summary.learners)),

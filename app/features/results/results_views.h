@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/results/results_figures.h"
+#include "app/core/results/results_figures.h"
 
 #include <QJsonArray>
 
@@ -11,7 +11,7 @@ class QWidget;
 namespace velmora::app::results_views {
 
 // Five tiles (learners, complete, incomplete and the two averages) in rows of columns tiles.
-QWidget* summaryTiles(const results_figures::Summary& summary, int columns);
+QWidget* summaryTiles(const results::results_figures::Summary& summary, int columns);
 
 // One row per learner under the column headings, in a box of fixed height that scrolls both ways.
 QWidget* resultsTable(const QJsonArray& rows);

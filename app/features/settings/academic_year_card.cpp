@@ -1,6 +1,6 @@
 #include "app/features/settings/academic_year_card.h"
 
-#include "app/features/settings/settings_rules.h"
+#include "app/core/school/settings_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/page_parts.h"
@@ -26,8 +26,8 @@ QWidget* termRow(const QJsonObject& term, const YearCardActions& actions) {
     texts->setSpacing(2);
     texts->addWidget(
         theme::label(term.value(QStringLiteral("name")).toString(), theme::TextRole::BodyStrong));
-    texts->addWidget(theme::label(settings_rules::termDates(term), theme::TextRole::BodySmall,
-                                  theme::Tone::Secondary));
+    texts->addWidget(theme::label(school::settings_rules::termDates(term),
+                                  theme::TextRole::BodySmall, theme::Tone::Secondary));
     layout->addLayout(texts, 1);
     QToolButton* edit = parts::iconButton(QStringLiteral("edit_calendar"),
                                           QStringLiteral("Edit dates"), theme::Tone::Accent);
@@ -42,7 +42,7 @@ QWidget* termRow(const QJsonObject& term, const YearCardActions& actions) {
 QWidget* academicYearCard(const QJsonObject& year, const YearCardActions& actions) {
     const bool current = year.value(QStringLiteral("is_current")).toBool();
     const QJsonArray terms = year.value(QStringLiteral("terms")).toArray();
-    const settings_rules::YearTerms shown = settings_rules::yearTerms(terms);
+    const school::settings_rules::YearTerms shown = school::settings_rules::yearTerms(terms);
 
     auto* card = new QWidget;
     theme::setSurface(card, theme::Surface::OutlinedCard);

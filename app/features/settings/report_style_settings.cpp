@@ -1,10 +1,10 @@
 #include "app/features/settings/report_style_settings.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/report_card_pdf_service.h"
-#include "app/core/services/report_card_style.h"
-#include "app/core/services/report_service.h"
-#include "app/core/services/school_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/reports/report_card_pdf_service.h"
+#include "app/core/reports/report_card_style.h"
+#include "app/core/reports/report_service.h"
+#include "app/core/school/school_service.h"
 #include "app/features/settings/report_style_preview_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -106,7 +106,7 @@ void ReportStyleSettings::toggle() {
 QCoro::Task<void> ReportStyleSettings::load() {
     QPointer<ReportStyleSettings> self(this);
     try {
-        const std::optional<QJsonObject> profile = co_await SchoolService().profile();
+        const std::optional<QJsonObject> profile = co_await school::SchoolService().profile();
         if (!self)
             co_return;
         const QJsonValue school =
@@ -159,10 +159,11 @@ QWidget* ReportStyleSettings::controls() {
     layout->setSpacing(10);
 
     m_palette = new QComboBox;
-    const QStringList names = ReportCardStyle::paletteNames();
+    const QStringList names = reports::ReportCardStyle::paletteNames();
     m_palette->addItems(names);
     const QString stored = m_preferences.value(QStringLiteral("palette")).toString();
-    m_palette->setCurrentText(names.contains(stored) ? stored : ReportCardStyle::defaultPalette);
+    m_palette->setCurrentText(names.contains(stored) ? stored
+                                                     : reports::ReportCardStyle::defaultPalette);
     // Only a choice the user makes changes the stored name; an unknown one stays until then.
     connect(m_palette, &QComboBox::activated, this, [this](int index) {
         m_preferences.insert(QStringLiteral("palette"), m_palette->itemText(index));
@@ -229,7 +230,7 @@ QCoro::Task<void> ReportStyleSettings::save() {
     showSaving();
     const QJsonObject preferences = m_preferences;
     try {
-        co_await ReportService().saveStylePreferences(preferences);
+        co_await reports::ReportService().saveStylePreferences(preferences);
         if (self && isVisible())
             SnackBar::show(this,
                            QStringLiteral("Report styling saved for school and parent PDFs."));
@@ -284,10 +285,12 @@ QCoro::Task<void> ReportStyleSettings::preview() {
     QPointer<ReportStyleSettings> self(this);
     const QJsonArray reports{sample()};
     try {
-        const std::vector<ReportCardSheet> sheets = co_await ReportCardPdfService().sheets(reports);
+        const std::vector<reports::ReportCardSheet> sheets =
+            co_await reports::ReportCardPdfService().sheets(reports);
         if (!self || !isVisible())
             co_return;
-        const QImage page = ReportCardPdfService::picture(sheets.front(), previewPixelsPerPoint);
+        const QImage page =
+            reports::ReportCardPdfService::picture(sheets.front(), previewPixelsPerPoint);
         auto* dialog = new ReportStylePreviewDialog(window(), page);
         co_await dialog->run();
     } catch (...) {

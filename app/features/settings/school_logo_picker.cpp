@@ -1,6 +1,6 @@
 #include "app/features/settings/school_logo_picker.h"
 
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/page_parts.h"
@@ -66,7 +66,7 @@ void SchoolLogoPicker::setStored(const QString& address) {
     rebuild();
 }
 
-LogoChange SchoolLogoPicker::change() const {
+school::LogoChange SchoolLogoPicker::change() const {
     return {m_stored, m_picked, m_remove};
 }
 

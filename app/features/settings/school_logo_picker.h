@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/school_profile_save.h"
+#include "app/core/school/school_profile_save.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -23,7 +23,7 @@ public:
 
     // The stored logo address; drops a picked image and the removal.
     void setStored(const QString& address);
-    LogoChange change() const;
+    school::LogoChange change() const;
     void setSaving(bool saving);
 
 private:

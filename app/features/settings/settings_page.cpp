@@ -1,15 +1,15 @@
 #include "app/features/settings/settings_page.h"
 
+#include "app/core/common/friendly_error.h"
+#include "app/core/common/value_notifier.h"
 #include "app/core/routing/paths.h"
-#include "app/core/services/admin_service.h"
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_profile_save.h"
-#include "app/core/state/school_branding_state.h"
-#include "app/core/state/value_notifier.h"
+#include "app/core/school/admin_service.h"
+#include "app/core/school/school_branding_state.h"
+#include "app/core/school/school_profile_save.h"
+#include "app/core/school/settings_rules.h"
 #include "app/features/settings/academic_year_card.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/features/settings/school_logo_picker.h"
-#include "app/features/settings/settings_rules.h"
 #include "app/features/settings/term_dates_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -245,7 +245,7 @@ void SettingsPage::showLoading(bool loading) {
 QCoro::Task<void> SettingsPage::load() {
     QPointer<SettingsPage> self(this);
     showLoading(true);
-    AdminService service;
+    school::AdminService service;
     try {
         const QJsonObject school = co_await service.school();
         const QJsonArray years = co_await service.academicYears();
@@ -278,7 +278,7 @@ QCoro::Task<void> SettingsPage::load() {
 
 void SettingsPage::rebuildReadiness() {
     parts::clear(m_readiness);
-    const int ready = settings_rules::readyItems(m_name->text(), m_years, m_counts);
+    const int ready = school::settings_rules::readyItems(m_name->text(), m_years, m_counts);
     auto* block = new QWidget;
     auto* layout = new QHBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -289,12 +289,12 @@ void SettingsPage::rebuildReadiness() {
     texts->setSpacing(2);
     texts->addWidget(theme::label(QStringLiteral("Setup readiness"), theme::TextRole::Subtitle));
     texts->addWidget(theme::label(QString::number(ready) + QStringLiteral(" of ") +
-                                      QString::number(settings_rules::readinessItems) +
+                                      QString::number(school::settings_rules::readinessItems) +
                                       QStringLiteral(" foundation items ready"),
                                   theme::TextRole::BodySmall, theme::Tone::Secondary));
     layout->addLayout(texts, 1);
     auto* bar = new QProgressBar;
-    bar->setRange(0, settings_rules::readinessItems);
+    bar->setRange(0, school::settings_rules::readinessItems);
     bar->setValue(ready);
     bar->setTextVisible(false);
     bar->setFixedSize(120, 8);
@@ -308,7 +308,7 @@ void SettingsPage::rebuildYears() {
     m_createYear->setEnabled(!m_creating);
     m_createYear->setText(m_creating ? QStringLiteral("Creating…") : QStringLiteral("Create year"));
     parts::clear(m_currentPill);
-    if (const std::optional<QJsonObject> current = settings_rules::currentYear(m_years))
+    if (const std::optional<QJsonObject> current = school::settings_rules::currentYear(m_years))
         m_currentPill->addWidget(new StatusPill(
             QStringLiteral("Current: ") + current->value(QStringLiteral("name")).toString(),
             theme::Tone::Accent));
@@ -335,16 +335,16 @@ QCoro::Task<void> SettingsPage::saveSchool() {
         co_return;
     }
     QPointer<SettingsPage> self(this);
-    const SchoolProfileForm form{
+    const school::SchoolProfileForm form{
         m_name->text(),           m_code->text(),  m_region->text(), m_district->text(),
         m_address->toPlainText(), m_phone->text(), m_email->text(),  QString()};
-    const LogoChange logo = m_logo->change();
+    const school::LogoChange logo = m_logo->change();
     m_saving = true;
     m_logo->setSaving(true);
     rebuildYears();
     QString saved;
     PageAction save = [form, logo, &saved]() -> QCoro::Task<void> {
-        saved = co_await SchoolProfileSave().save(form, logo);
+        saved = co_await school::SchoolProfileSave().save(form, logo);
     };
     const bool done = co_await submit(this, snackBarFeedback(this), std::move(save));
     if (!self)
@@ -355,7 +355,7 @@ QCoro::Task<void> SettingsPage::saveSchool() {
     if (!done)
         co_return;
     m_logo->setStored(saved);
-    ValueNotifier& revision = schoolBrandingRevision();
+    ValueNotifier& revision = school::schoolBrandingRevision();
     revision.setValue(revision.value().toInt() + 1);
     SnackBar::show(this, QStringLiteral("School profile saved."));
 }
@@ -368,7 +368,7 @@ QCoro::Task<void> SettingsPage::addYear() {
     m_creating = true;
     rebuildYears();
     PageAction create = [name]() -> QCoro::Task<void> {
-        co_await AdminService().createAcademicYear(name);
+        co_await school::AdminService().createAcademicYear(name);
     };
     const bool done = co_await submit(this, snackBarFeedback(this), std::move(create));
     if (!self)
@@ -385,7 +385,7 @@ QCoro::Task<void> SettingsPage::addYear() {
 QCoro::Task<void> SettingsPage::makeCurrent(QString yearId) {
     QPointer<SettingsPage> self(this);
     PageAction change = [yearId]() -> QCoro::Task<void> {
-        co_await AdminService().setCurrentAcademicYear(yearId);
+        co_await school::AdminService().setCurrentAcademicYear(yearId);
     };
     const bool done = co_await submit(this, snackBarFeedback(this), std::move(change));
     if (self && done)
@@ -395,7 +395,7 @@ QCoro::Task<void> SettingsPage::makeCurrent(QString yearId) {
 QCoro::Task<void> SettingsPage::ensureYearTerms(QString yearId) {
     QPointer<SettingsPage> self(this);
     PageAction ensure = [yearId]() -> QCoro::Task<void> {
-        co_await AdminService().ensureTerms(yearId);
+        co_await school::AdminService().ensureTerms(yearId);
     };
     const bool done = co_await submit(this, snackBarFeedback(this), std::move(ensure));
     if (!self || !done)
@@ -419,7 +419,7 @@ QCoro::Task<void> SettingsPage::editTerm(QJsonObject term) {
     const std::optional<QDateTime> start = midnight(dates->start);
     const std::optional<QDateTime> end = midnight(dates->end);
     PageAction save = [termId, start, end]() -> QCoro::Task<void> {
-        co_await AdminService().updateTerm(termId, start, end);
+        co_await school::AdminService().updateTerm(termId, start, end);
     };
     const bool done = co_await submit(this, snackBarFeedback(this), std::move(save));
     if (self && done)

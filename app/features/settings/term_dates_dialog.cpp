@@ -1,6 +1,6 @@
 #include "app/features/settings/term_dates_dialog.h"
 
-#include "app/features/settings/settings_rules.h"
+#include "app/core/school/settings_rules.h"
 #include "app/theme/styles.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/dialog_base.h"
@@ -20,10 +20,10 @@ QCoro::Task<std::optional<TermDates>> askTermDates(QWidget* parent, QJsonObject 
     layout->setSpacing(12);
     QPointer<DateField> start =
         new DateField(QStringLiteral("Start date"),
-                      settings_rules::storedDate(term.value(QStringLiteral("start_date"))));
+                      school::settings_rules::storedDate(term.value(QStringLiteral("start_date"))));
     QPointer<DateField> end =
         new DateField(QStringLiteral("End date"),
-                      settings_rules::storedDate(term.value(QStringLiteral("end_date"))));
+                      school::settings_rules::storedDate(term.value(QStringLiteral("end_date"))));
     for (DateField* field : {start.data(), end.data()}) {
         field->setRange(QDate(2020, 1, 1), QDate(2040, 1, 1));
         layout->addWidget(field);

@@ -17,6 +17,7 @@
 namespace velmora::app {
 
 using namespace staff_hr;
+using namespace staff::staff_hr;
 
 namespace {
 
@@ -48,7 +49,8 @@ constexpr int firstChoiceCode = 10;
 
 } // namespace
 
-QCoro::Task<std::optional<LeaveRequest>> LeaveDialogs::record(QWidget* parent, QJsonArray staff) {
+QCoro::Task<std::optional<staff::LeaveRequest>> LeaveDialogs::record(QWidget* parent,
+                                                                     QJsonArray staff) {
     const int width = dialogContentWidth(parent, 540, 580);
     auto* dialog = new DialogBase(parent, QStringLiteral("Record staff leave"));
     QComboBox* member = staffBox(staff);
@@ -70,13 +72,13 @@ QCoro::Task<std::optional<LeaveRequest>> LeaveDialogs::record(QWidget* parent, Q
     dialog->addAction(QStringLiteral("Create leave record"), true);
     if (co_await dialog->run() != QDialog::Accepted)
         co_return std::nullopt;
-    co_return LeaveRequest{member->currentData().toString(), chosenCode(type),
-                           start->date().value_or(Clock::today()),
-                           end->date().value_or(Clock::today()), reason->toPlainText()};
+    co_return staff::LeaveRequest{member->currentData().toString(), chosenCode(type),
+                                  start->date().value_or(Clock::today()),
+                                  end->date().value_or(Clock::today()), reason->toPlainText()};
 }
 
-QCoro::Task<std::optional<LeaveDecision>> LeaveDialogs::review(QWidget* parent,
-                                                               QJsonObject leaveRow) {
+QCoro::Task<std::optional<staff::LeaveDecision>> LeaveDialogs::review(QWidget* parent,
+                                                                      QJsonObject leaveRow) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Review leave"));
     dialog->setPanelMaxWidth(430 + 48);
     QPlainTextEdit* note = notesField(QStringLiteral("Admin note"), 3,
@@ -101,8 +103,9 @@ QCoro::Task<std::optional<LeaveDecision>> LeaveDialogs::review(QWidget* parent,
     const int choice = result - firstChoiceCode;
     if (choice < 0 || choice >= int(std::size(reviewChoices)))
         co_return std::nullopt;
-    co_return LeaveDecision{leaveRow.value(QStringLiteral("id")).toString(),
-                            QString::fromLatin1(reviewChoices[choice].status), note->toPlainText()};
+    co_return staff::LeaveDecision{leaveRow.value(QStringLiteral("id")).toString(),
+                                   QString::fromLatin1(reviewChoices[choice].status),
+                                   note->toPlainText()};
 }
 
 } // namespace velmora::app

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/staff/staff_hr_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -18,10 +18,12 @@ public:
 
     // "Record staff leave" for one of the staff rows (the first is chosen), as annual leave for
     // today; none after "Cancel" or a click outside.
-    static QCoro::Task<std::optional<LeaveRequest>> record(QWidget* parent, QJsonArray staff);
+    static QCoro::Task<std::optional<staff::LeaveRequest>> record(QWidget* parent,
+                                                                  QJsonArray staff);
     // "Review leave": the status chosen with "Reject", "Keep pending" or "Approve" and the admin
     // note; none after a click outside.
-    static QCoro::Task<std::optional<LeaveDecision>> review(QWidget* parent, QJsonObject leaveRow);
+    static QCoro::Task<std::optional<staff::LeaveDecision>> review(QWidget* parent,
+                                                                   QJsonObject leaveRow);
 };
 
 } // namespace velmora::app

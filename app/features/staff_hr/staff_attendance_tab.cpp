@@ -1,6 +1,6 @@
 #include "app/features/staff_hr/staff_attendance_tab.h"
 
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/staff/staff_hr_service.h"
 #include "app/features/staff_hr/staff_hr_parts.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -19,6 +19,7 @@
 namespace velmora::app {
 
 using namespace staff_hr;
+using namespace staff::staff_hr;
 
 StaffAttendanceTab::StaffAttendanceTab(StaffHrState& state, QWidget* parent)
     : StaffHrTab(state, parent) {}
@@ -134,7 +135,7 @@ QCoro::Task<void> StaffAttendanceTab::chooseDate() {
 QCoro::Task<void> StaffAttendanceTab::saveOne(QString staffUserId, QString status) {
     const QDate day = state().attendanceDate;
     PageAction save = [day, staffUserId, status]() -> QCoro::Task<void> {
-        co_await StaffHrService().saveAttendance(day, staffUserId, status);
+        co_await staff::StaffHrService().saveAttendance(day, staffUserId, status);
     };
     if (co_await submit(this, snackBarFeedback(this), std::move(save)))
         emit reloadRequested();
@@ -152,7 +153,7 @@ void StaffAttendanceTab::saveForAll(const QString& status) {
         staffUserIds.append(row.value(QStringLiteral("id")).toString());
     const QDate day = state().attendanceDate;
     PageAction save = [day, staffUserIds, status]() -> QCoro::Task<void> {
-        co_await StaffHrService().saveAttendanceForAll(day, staffUserIds, status);
+        co_await staff::StaffHrService().saveAttendanceForAll(day, staffUserIds, status);
     };
     const QString done = QStringLiteral("Attendance marked ") +
                          QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')) +

@@ -1,6 +1,6 @@
 #include "app/features/staff_hr/staff_directory_tab.h"
 
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/staff/staff_hr_service.h"
 #include "app/features/staff_hr/staff_hr_parts.h"
 #include "app/features/staff_hr/staff_profile_dialog.h"
 #include "app/theme/icons.h"
@@ -20,6 +20,7 @@
 namespace velmora::app {
 
 using namespace staff_hr;
+using namespace staff::staff_hr;
 
 namespace {
 
@@ -137,12 +138,13 @@ QWidget* StaffDirectoryTab::narrowCard(const QJsonObject& row) {
 
 QCoro::Task<void> StaffDirectoryTab::edit(QJsonObject row) {
     QPointer<StaffDirectoryTab> self(this);
-    const std::optional<StaffProfileForm> form = co_await StaffProfileDialog::edit(this, row);
+    const std::optional<staff::StaffProfileForm> form =
+        co_await StaffProfileDialog::edit(this, row);
     if (!self || !form)
         co_return;
-    const StaffProfileForm saved = *form;
+    const staff::StaffProfileForm saved = *form;
     PageAction save = [saved]() -> QCoro::Task<void> {
-        co_await StaffHrService().saveProfile(saved);
+        co_await staff::StaffHrService().saveProfile(saved);
     };
     write(std::move(save), QStringLiteral("Staff profile saved."));
 }

@@ -1,10 +1,10 @@
 #include "app/features/staff_hr/staff_hr_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/staff/staff_hr_rules.h"
+#include "app/core/staff/staff_hr_service.h"
 #include "app/features/staff_hr/staff_attendance_tab.h"
 #include "app/features/staff_hr/staff_directory_tab.h"
-#include "app/features/staff_hr/staff_hr_rules.h"
 #include "app/features/staff_hr/staff_leave_tab.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -164,8 +164,8 @@ void StaffHrPage::applyFit() {
 }
 
 void StaffHrPage::redraw() {
-    const staff_hr::Counters counters =
-        staff_hr::countersOf(m_state.staff, m_state.leave, Clock::today());
+    const staff::staff_hr::Counters counters =
+        staff::staff_hr::countersOf(m_state.staff, m_state.leave, Clock::today());
     m_total->setText(QString::number(counters.total));
     m_active->setText(QString::number(counters.active));
     m_onLeave->setText(QString::number(counters.onLeaveNow));
@@ -183,7 +183,7 @@ QCoro::Task<void> StaffHrPage::load() {
     redraw();
     const QDate day = m_state.attendanceDate;
     // The three reads run at the same time; each is awaited, so none outlives the service.
-    StaffHrService service;
+    staff::StaffHrService service;
     QCoro::Task<QJsonArray> staffRead = service.staff();
     QCoro::Task<QJsonArray> leaveRead = service.leaveRecords();
     QCoro::Task<QJsonArray> attendanceRead = service.attendance(day);

@@ -12,6 +12,8 @@
 
 namespace velmora::app::staff_hr {
 
+using namespace staff::staff_hr;
+
 QLabel* avatar(const QString& name) {
     QLabel* letter =
         theme::label(avatarLetter(name), theme::TextRole::Subtitle, theme::Tone::Accent, false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features/staff_hr/staff_hr_rules.h"
+#include "app/core/staff/staff_hr_rules.h"
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ QWidget* chip(const QString& text, const QString& iconName = {});
 QToolButton* iconButton(const QString& iconName, const QString& tooltip);
 
 // A drop-down of choices showing current; a value outside the choices is added under its label.
-QComboBox* choiceBox(const QList<Choice>& choices, const QString& current);
+QComboBox* choiceBox(const QList<staff::staff_hr::Choice>& choices, const QString& current);
 QString chosenCode(const QComboBox* box);
 void showChoice(QComboBox* box, const QString& code);
 

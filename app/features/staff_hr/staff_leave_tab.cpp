@@ -1,6 +1,6 @@
 #include "app/features/staff_hr/staff_leave_tab.h"
 
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/staff/staff_hr_service.h"
 #include "app/features/staff_hr/leave_dialogs.h"
 #include "app/features/staff_hr/staff_hr_parts.h"
 #include "app/theme/icons.h"
@@ -19,6 +19,7 @@
 namespace velmora::app {
 
 using namespace staff_hr;
+using namespace staff::staff_hr;
 
 namespace {
 
@@ -124,24 +125,24 @@ QCoro::Task<void> StaffLeaveTab::record() {
     }
     QPointer<StaffLeaveTab> self(this);
     const QJsonArray staff = state().staff;
-    const std::optional<LeaveRequest> request = co_await LeaveDialogs::record(this, staff);
+    const std::optional<staff::LeaveRequest> request = co_await LeaveDialogs::record(this, staff);
     if (!self || !request)
         co_return;
-    const LeaveRequest recorded = *request;
+    const staff::LeaveRequest recorded = *request;
     PageAction create = [recorded]() -> QCoro::Task<void> {
-        co_await StaffHrService().createLeave(recorded);
+        co_await staff::StaffHrService().createLeave(recorded);
     };
     write(std::move(create), QStringLiteral("Leave record created."));
 }
 
 QCoro::Task<void> StaffLeaveTab::review(QJsonObject row) {
     QPointer<StaffLeaveTab> self(this);
-    const std::optional<LeaveDecision> decision = co_await LeaveDialogs::review(this, row);
+    const std::optional<staff::LeaveDecision> decision = co_await LeaveDialogs::review(this, row);
     if (!self || !decision)
         co_return;
-    const LeaveDecision decided = *decision;
+    const staff::LeaveDecision decided = *decision;
     PageAction update = [decided]() -> QCoro::Task<void> {
-        co_await StaffHrService().updateLeaveStatus(decided);
+        co_await staff::StaffHrService().updateLeaveStatus(decided);
     };
     const QString done = leaveDecisionDone(decided.status);
     write(std::move(update), done);
@@ -157,7 +158,9 @@ QCoro::Task<void> StaffLeaveTab::remove(QJsonObject row) {
     if (!self || !confirmed)
         co_return;
     const QString id = row.value(QStringLiteral("id")).toString();
-    PageAction erase = [id]() -> QCoro::Task<void> { co_await StaffHrService().deleteLeave(id); };
+    PageAction erase = [id]() -> QCoro::Task<void> {
+        co_await staff::StaffHrService().deleteLeave(id);
+    };
     write(std::move(erase), QStringLiteral("Leave record deleted."));
 }
 

@@ -14,6 +14,7 @@
 namespace velmora::app {
 
 using namespace staff_hr;
+using namespace staff::staff_hr;
 
 namespace {
 
@@ -28,7 +29,7 @@ struct ProfileFields {
         : staffCode(text(row, "Staff code", "staff_code"))
         , jobTitle(text(row, "Job title", "job_title"))
         , department(text(row, "Department", "department"))
-        , employmentType(choiceBox(employmentTypes(), staff_hr::employmentType(row)))
+        , employmentType(choiceBox(employmentTypes(), staff::staff_hr::employmentType(row)))
         , dateOfJoining(new DateField(QStringLiteral("Date of joining"),
                                       storedDate(row, QStringLiteral("date_of_joining"))))
         , status(choiceBox(employmentStatuses(), profileStatus(row)))
@@ -74,8 +75,8 @@ struct ProfileFields {
         return form;
     }
 
-    StaffProfileForm values(const QString& staffUserId) const {
-        StaffProfileForm values;
+    staff::StaffProfileForm values(const QString& staffUserId) const {
+        staff::StaffProfileForm values;
         values.staffUserId = staffUserId;
         values.status = chosenCode(status);
         values.employmentType = chosenCode(employmentType);
@@ -112,8 +113,8 @@ struct ProfileFields {
 
 } // namespace
 
-QCoro::Task<std::optional<StaffProfileForm>> StaffProfileDialog::edit(QWidget* parent,
-                                                                      QJsonObject staffRow) {
+QCoro::Task<std::optional<staff::StaffProfileForm>> StaffProfileDialog::edit(QWidget* parent,
+                                                                             QJsonObject staffRow) {
     const int width = dialogContentWidth(parent, 720, 760);
     auto* dialog =
         new DialogBase(parent, QStringLiteral("Staff profile · ") + displayName(staffRow));

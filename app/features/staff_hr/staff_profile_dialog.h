@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/staff/staff_hr_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -17,7 +17,8 @@ public:
     StaffProfileDialog() = delete;
 
     // The profile as the user left it on "Save profile"; none after "Cancel" or a click outside.
-    static QCoro::Task<std::optional<StaffProfileForm>> edit(QWidget* parent, QJsonObject staffRow);
+    static QCoro::Task<std::optional<staff::StaffProfileForm>> edit(QWidget* parent,
+                                                                    QJsonObject staffRow);
 };
 
 } // namespace velmora::app

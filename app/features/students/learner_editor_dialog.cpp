@@ -1,6 +1,6 @@
 #include "app/features/students/learner_editor_dialog.h"
 
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
@@ -220,14 +220,14 @@ void LearnerEditorDialog::showPhotoState() {
     m_remove->setEnabled(true);
 }
 
-StudentDetails LearnerEditorDialog::details() const {
-    return StudentDetails{m_code->text().trimmed(),
-                          m_birth->date(),
-                          selectedValue(m_gender),
-                          m_name->text().trimmed(),
-                          m_surnameFirst->isChecked() ? QStringLiteral("surname_first")
-                                                      : QStringLiteral("unknown"),
-                          selectedValue(m_status)};
+school::StudentDetails LearnerEditorDialog::details() const {
+    return school::StudentDetails{m_code->text().trimmed(),
+                                  m_birth->date(),
+                                  selectedValue(m_gender),
+                                  m_name->text().trimmed(),
+                                  m_surnameFirst->isChecked() ? QStringLiteral("surname_first")
+                                                              : QStringLiteral("unknown"),
+                                  selectedValue(m_status)};
 }
 
 void LearnerEditorDialog::setSaving(bool saving) {
@@ -244,7 +244,7 @@ QCoro::Task<void> LearnerEditorDialog::save() {
     QPointer<LearnerEditorDialog> self(this);
     setSaving(true);
     // Everything the save needs is taken now: the dialog may be closed while it runs.
-    const StudentDetails values = details();
+    const school::StudentDetails values = details();
     const bool existing = m_context.learner.has_value();
     const std::optional<QString> oldPhoto =
         m_storedPhoto.isEmpty() ? std::nullopt : std::optional<QString>(m_storedPhoto);
@@ -253,7 +253,7 @@ QCoro::Task<void> LearnerEditorDialog::save() {
     const QString yearId = m_context.yearId;
     const QString classId = selectedValue(m_class);
     QString learnerId = m_learnerId;
-    SchoolService service;
+    school::SchoolService service;
     try {
         if (learnerId.isEmpty()) {
             learnerId = co_await service.addStudent(values);

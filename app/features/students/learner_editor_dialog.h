@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/services/school_service.h"
+#include "app/core/school/school_service.h"
 #include "app/widgets/dialog_base.h"
 #include "platform/ui/image_preparation.h"
 
@@ -44,7 +44,7 @@ private:
     void choosePhoto(ui::ImageSource source);
     void removePhoto();
     void showPhotoState();
-    StudentDetails details() const;
+    school::StudentDetails details() const;
     void setSaving(bool saving);
     QCoro::Task<void> save();
 

@@ -1,6 +1,6 @@
 #include "app/features/students/students_page.h"
 
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
 #include "app/features/students/learner_editor_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -223,14 +223,14 @@ QCoro::Task<void> StudentsPage::load() {
     QString year;
     QJsonArray enrolments;
     try {
-        SchoolService service;
+        school::SchoolService service;
         admin = co_await service.isAdmin();
         years = co_await service.currentYears();
         classes = co_await service.classes();
         learners = co_await service.students();
         if (!ticket.isLatest())
             co_return;
-        year = chooseYear(years, m_register.selectedYear);
+        year = learners::chooseYear(years, m_register.selectedYear);
         if (!year.isEmpty())
             enrolments = co_await service.enrolments(year);
     } catch (const std::exception& error) {
@@ -266,7 +266,7 @@ QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
     fillChoices();
     redraw();
     try {
-        const QJsonArray enrolments = co_await SchoolService().enrolments(yearId);
+        const QJsonArray enrolments = co_await school::SchoolService().enrolments(yearId);
         if (!ticket.isLatest())
             co_return;
         m_register.enrolments = enrolments;
@@ -316,7 +316,7 @@ QCoro::Task<void> StudentsPage::deleteStudent(QJsonObject learner) {
     if (!self || !confirmed)
         co_return;
     try {
-        co_await SchoolService().deleteStudent(text(learner, "id"));
+        co_await school::SchoolService().deleteStudent(text(learner, "id"));
     } catch (const std::exception& error) {
         if (self)
             showFailure(error);
@@ -332,7 +332,7 @@ QCoro::Task<void> StudentsPage::removeEnrollment(QJsonObject learner) {
     if (!enrolment)
         co_return;
     try {
-        co_await SchoolService().removeEnrolment(text(*enrolment, "id"));
+        co_await school::SchoolService().removeEnrolment(text(*enrolment, "id"));
     } catch (const std::exception& error) {
         if (self)
             showFailure(error);
@@ -501,7 +501,7 @@ QWidget* StudentsPage::learnerRow(const QJsonObject& learner) {
                                        theme::TextRole::Body, theme::Tone::Normal, false),
                           2);
     }
-    const bool active = LearnerRegister::statusOf(learner) == QLatin1String("active");
+    const bool active = learners::LearnerRegister::statusOf(learner) == QLatin1String("active");
     auto* pillBox = new QWidget;
     pillBox->setMinimumWidth(80);
     auto* pillRow = new QHBoxLayout(pillBox);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/core/services/school_service.h"
-#include "app/core/state/latest_request.h"
-#include "app/core/state/learner_register.h"
-#include "app/core/state/list_pager.h"
+#include "app/core/common/latest_request.h"
+#include "app/core/common/list_pager.h"
+#include "app/core/learners/learner_register.h"
+#include "app/core/school/school_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -50,7 +50,7 @@ private:
     QWidget* learnerRow(const QJsonObject& learner);
     QWidget* tableHeader();
 
-    LearnerRegister m_register;
+    learners::LearnerRegister m_register;
     LatestRequest m_loads;
     ListPager m_pager{50};
     bool m_loading = true;

@@ -1,8 +1,8 @@
 #include "app/features/subjects/subjects_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_service.h"
-#include "app/core/state/school_rows.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/school_rows.h"
+#include "app/core/school/school_service.h"
 #include "app/features/subjects/subject_editor_dialog.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
@@ -67,7 +67,7 @@ QCoro::Task<void> SubjectsPage::load() {
     rebuild();
     const bool includeArchived = m_showArchived;
     try {
-        SchoolService service;
+        school::SchoolService service;
         const QJsonArray rows = co_await service.subjects(includeArchived);
         const bool admin = co_await service.isAdmin();
         if (!self)
@@ -110,7 +110,7 @@ void SubjectsPage::rebuild() {
 
 QWidget* SubjectsPage::subjectRow(const QJsonObject& row) {
     const QString code = row.value(QStringLiteral("code")).toString();
-    const bool active = school_rows::isActive(row);
+    const bool active = school::school_rows::isActive(row);
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -162,9 +162,9 @@ QCoro::Task<void> SubjectsPage::editSubject(QJsonObject row) {
     dialog->deleteLater();
     if (!confirmed)
         co_return;
-    const QString id = school_rows::text(row, QStringLiteral("id"));
+    const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id, fields]() -> QCoro::Task<void> {
-        SchoolService service;
+        school::SchoolService service;
         if (id.isEmpty())
             co_await service.addSubject(fields.code, fields.name, fields.phase);
         else
@@ -176,7 +176,7 @@ QCoro::Task<void> SubjectsPage::editSubject(QJsonObject row) {
 QCoro::Task<void> SubjectsPage::toggleSubject(QJsonObject row) {
     if (!m_admin)
         co_return;
-    const bool active = school_rows::isActive(row);
+    const bool active = school::school_rows::isActive(row);
     const QString verb = active ? QStringLiteral("Archive") : QStringLiteral("Restore");
     const QString name = nameOr(row, QStringLiteral("this subject"));
     const QString question = active ? QStringLiteral("Archive ") + name +
@@ -187,9 +187,9 @@ QCoro::Task<void> SubjectsPage::toggleSubject(QJsonObject row) {
     QPointer<SubjectsPage> self(this);
     if (!co_await DialogBase::ask(this, title, question, verb) || !self)
         co_return;
-    const QString id = school_rows::text(row, QStringLiteral("id"));
+    const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id, active]() -> QCoro::Task<void> {
-        co_await SchoolService().setSubjectActive(id, !active);
+        co_await school::SchoolService().setSubjectActive(id, !active);
     };
     co_await change(std::move(write));
 }
@@ -205,8 +205,10 @@ QCoro::Task<void> SubjectsPage::deleteSubject(QJsonObject row) {
     QPointer<SubjectsPage> self(this);
     if (!co_await DialogBase::ask(this, title, question, confirm) || !self)
         co_return;
-    const QString id = school_rows::text(row, QStringLiteral("id"));
-    PageAction write = [id]() -> QCoro::Task<void> { co_await SchoolService().deleteSubject(id); };
+    const QString id = school::school_rows::text(row, QStringLiteral("id"));
+    PageAction write = [id]() -> QCoro::Task<void> {
+        co_await school::SchoolService().deleteSubject(id);
+    };
     co_await change(std::move(write));
 }
 

@@ -1,6 +1,6 @@
 #include "app/features/teachers/invitation_dialogs.h"
 
-#include "app/core/services/friendly_error.h"
+#include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"

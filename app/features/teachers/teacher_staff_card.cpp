@@ -1,6 +1,6 @@
 #include "app/features/teachers/teacher_staff_card.h"
 
-#include "app/features/teachers/teacher_rules.h"
+#include "app/core/staff/teacher_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/page_parts.h"
@@ -85,7 +85,7 @@ TeacherStaffCard::TeacherStaffCard(const QString& name, const QString& role,
     actionLayout->setSpacing(8);
     actionLayout->addStretch(1);
     if (assignmentCount > 0)
-        actionLayout->addWidget(parts::tag(teacher_rules::assignmentBadge(assignmentCount)));
+        actionLayout->addWidget(parts::tag(staff::teacher_rules::assignmentBadge(assignmentCount)));
     QPushButton* manageButton =
         theme::button(QStringLiteral("Manage"), theme::ButtonStyle::Outlined);
     QToolButton* removeButton = parts::iconButton(

@@ -1,10 +1,11 @@
 #include "app/features/teachers/teachers_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_service.h"
-#include "app/core/state/school_rows.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/school_rows.h"
+#include "app/core/school/school_service.h"
+#include "app/core/staff/teacher_rules.h"
 #include "app/features/teachers/invitation_dialogs.h"
-#include "app/features/teachers/teacher_rules.h"
+#include "app/features/teachers/invitation_status.h"
 #include "app/features/teachers/teacher_staff_card.h"
 #include "app/features/teachers/teaching_assignments_dialog.h"
 #include "app/theme/icons.h"
@@ -29,7 +30,7 @@ namespace velmora::app {
 namespace {
 
 QString idOf(const QJsonObject& row) {
-    return school_rows::text(row, QStringLiteral("id"));
+    return school::school_rows::text(row, QStringLiteral("id"));
 }
 
 QString nameOr(const QJsonObject& row, const QString& key, const QString& fallback) {
@@ -78,7 +79,7 @@ QCoro::Task<void> TeachersPage::load() {
     // Each list keeps what it last showed when its read fails; the failure is told in a snack
     // bar instead of passing for an empty list.
     QString failure;
-    SchoolService service;
+    school::SchoolService service;
     try {
         const QJsonArray teachers = co_await service.teachers();
         if (self)
@@ -144,8 +145,9 @@ void TeachersPage::rebuild() {
                 layout->addWidget(parts::divider());
             layout->addWidget(new TeacherStaffCard(
                 nameOr(teacher, QStringLiteral("full_name"), QStringLiteral("Teacher")),
-                teacher_rules::roleLabel(teacher), teacher_rules::subjectNames(id, m_assignments),
-                teacher_rules::assignmentCount(id, m_assignments),
+                staff::teacher_rules::roleLabel(teacher),
+                staff::teacher_rules::subjectNames(id, m_assignments),
+                staff::teacher_rules::assignmentCount(id, m_assignments),
                 [this, teacher] { showAssignments(teacher); },
                 [this, teacher] { removeTeacher(teacher); }));
         }
@@ -169,8 +171,7 @@ void TeachersPage::rebuild() {
 }
 
 QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
-    const teacher_rules::InvitationStatus status =
-        teacher_rules::invitationStatus(invitation, Clock::now());
+    const InvitationStatus status = invitationStatus(invitation, Clock::now());
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -182,15 +183,15 @@ QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
                      theme::TextRole::BodyStrong));
     text->addWidget(theme::label(invitation.value(QStringLiteral("email")).toString(),
                                  theme::TextRole::BodySmall, theme::Tone::Secondary));
-    text->addWidget(theme::label(teacher_rules::roleLabel(invitation), theme::TextRole::BodySmall,
-                                 theme::Tone::Secondary));
+    text->addWidget(theme::label(staff::teacher_rules::roleLabel(invitation),
+                                 theme::TextRole::BodySmall, theme::Tone::Secondary));
     auto* statusLine = new QHBoxLayout;
     statusLine->setSpacing(6);
     statusLine->addWidget(theme::iconLabel(status.icon, theme::toneColour(status.tone), 16));
     statusLine->addWidget(theme::label(status.text, theme::TextRole::BodySmall, status.tone));
     statusLine->addStretch(1);
     text->addLayout(statusLine);
-    const QString expires = teacher_rules::expiresLine(invitation);
+    const QString expires = staff::teacher_rules::expiresLine(invitation);
     if (!expires.isEmpty())
         text->addWidget(theme::label(expires, theme::TextRole::Caption, theme::Tone::Secondary));
     layout->addLayout(text, 1);
@@ -245,7 +246,7 @@ QCoro::Task<void> TeachersPage::send() {
     const QString role = m_role;
     QJsonObject reply;
     try {
-        reply = co_await SchoolService().addTeacher(email, name, role);
+        reply = co_await school::SchoolService().addTeacher(email, name, role);
     } catch (...) {
         if (!self)
             co_return;
@@ -290,7 +291,7 @@ QCoro::Task<void> TeachersPage::deletePendingInvitation(QJsonObject invitation) 
     m_deleting.insert(id);
     rebuild();
     try {
-        co_await SchoolService().deletePendingInvitation(id);
+        co_await school::SchoolService().deletePendingInvitation(id);
         if (!self)
             co_return;
         m_invitations.removeIf([&id](const QJsonObject& row) { return idOf(row) == id; });
@@ -317,7 +318,7 @@ QCoro::Task<void> TeachersPage::removeTeacher(QJsonObject teacher) {
         co_return;
     try {
         const QString id = idOf(teacher);
-        co_await SchoolService().removeTeacher(id);
+        co_await school::SchoolService().removeTeacher(id);
         if (self)
             co_await load();
         if (self)

@@ -1,9 +1,9 @@
 #include "app/features/teachers/teaching_assignments_dialog.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/school_service.h"
-#include "app/core/state/school_rows.h"
-#include "app/features/teachers/teacher_rules.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/school/school_rows.h"
+#include "app/core/school/school_service.h"
+#include "app/core/staff/teacher_rules.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
@@ -33,7 +33,7 @@ constexpr int kClassColumnWidth = 110;
 constexpr int kSubjectColumnWidth = 200;
 
 QString idOf(const QJsonObject& row) {
-    return school_rows::text(row, QStringLiteral("id"));
+    return school::school_rows::text(row, QStringLiteral("id"));
 }
 
 } // namespace
@@ -129,46 +129,47 @@ TeachingAssignmentsDialog::TeachingAssignmentsDialog(QWidget* parent, QString te
 QCoro::Task<void> TeachingAssignmentsDialog::load() {
     QPointer<TeachingAssignmentsDialog> self(this);
     try {
-        SchoolService service;
+        school::SchoolService service;
         if (m_years.isEmpty()) {
             const QJsonArray years = co_await service.currentYears();
             if (!self)
                 co_return;
             m_years = years;
         }
-        m_yearId = school_rows::defaultYearId(m_years);
+        m_yearId = school::school_rows::defaultYearId(m_years);
         const QJsonArray classes = co_await service.classes();
         if (!self)
             co_return;
-        m_classes = teacher_rules::gridClasses(classes);
+        m_classes = staff::teacher_rules::gridClasses(classes);
         const QJsonArray subjects = co_await service.subjects();
         if (!self)
             co_return;
-        m_subjects = teacher_rules::gridSubjects(subjects);
-        // Every class's links are read at once.
-        std::vector<QCoro::Task<QJsonArray>> reads;
+        m_subjects = staff::teacher_rules::gridSubjects(subjects);
+        // Every class's links are read at once; the loop keeps its own list of the classes, since
+        // the dialog may be gone while it waits.
+        QStringList classIds;
         for (const QJsonObject& row : m_classes) {
             if (!idOf(row).isEmpty())
-                reads.push_back(service.classSubjects(idOf(row)));
+                classIds.append(idOf(row));
         }
+        std::vector<QCoro::Task<QJsonArray>> reads;
+        for (const QString& classId : classIds)
+            reads.push_back(service.classSubjects(classId));
         QHash<QString, QSet<QString>> offered;
-        std::size_t next = 0;
-        for (const QJsonObject& row : m_classes) {
-            if (idOf(row).isEmpty())
-                continue;
-            const QJsonArray links = co_await std::move(reads[next++]);
-            QSet<QString>& subjectsOffered = offered[idOf(row)];
+        for (qsizetype at = 0; at < classIds.size(); ++at) {
+            const QJsonArray links = co_await std::move(reads[static_cast<std::size_t>(at)]);
+            QSet<QString>& subjectsOffered = offered[classIds.at(at)];
             for (const QJsonValue& link : links) {
                 const QString subjectId =
-                    school_rows::text(link.toObject(), QStringLiteral("subject_id"));
-                if (!subjectId.isEmpty() && school_rows::isActive(link.toObject()))
+                    school::school_rows::text(link.toObject(), QStringLiteral("subject_id"));
+                if (!subjectId.isEmpty() && school::school_rows::isActive(link.toObject()))
                     subjectsOffered.insert(subjectId);
             }
         }
         if (!self)
             co_return;
         m_offered = offered;
-        m_selection = teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
+        m_selection = staff::teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
     } catch (...) {
         if (self && isVisible())
             SnackBar::show(this, FriendlyError::message(std::current_exception()));
@@ -215,7 +216,8 @@ void TeachingAssignmentsDialog::buildGrid() {
         const QJsonObject& row = m_classes[c];
         QString heading = row.value(QStringLiteral("name")).toString();
         if (row.value(QStringLiteral("level")).isDouble())
-            heading += QStringLiteral("\nLevel ") + school_rows::text(row, QStringLiteral("level"));
+            heading += QStringLiteral("\nLevel ") +
+                       school::school_rows::text(row, QStringLiteral("level"));
         QLabel* label = theme::label(heading, theme::TextRole::BodySmall);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedWidth(kClassColumnWidth);
@@ -232,7 +234,7 @@ void TeachingAssignmentsDialog::buildGrid() {
             QWidget* cell;
             if (m_offered.value(classId).contains(subjectId)) {
                 auto* box = new QCheckBox;
-                const QString key = teacher_rules::assignmentKey(classId, subjectId);
+                const QString key = staff::teacher_rules::assignmentKey(classId, subjectId);
                 box->setAccessibleName(subjectName + QStringLiteral(" in ") +
                                        m_classes[c].value(QStringLiteral("name")).toString());
                 box->setProperty("key", key);
@@ -256,7 +258,7 @@ void TeachingAssignmentsDialog::changeYear(const QString& yearId) {
     if (yearId == m_yearId)
         return;
     m_yearId = yearId;
-    m_selection = teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
+    m_selection = staff::teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
     refresh();
 }
 
@@ -302,7 +304,7 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
     refresh();
     const QList<QString> keys = m_selection;
     try {
-        QList<TeachingAssignmentItem> items;
+        QList<school::TeachingAssignmentItem> items;
         for (const QString& key : keys) {
             const QStringList halves = key.split(QStringLiteral("::"));
             if (halves.size() != 2 || !m_offered.value(halves[0]).contains(halves[1]))
@@ -312,15 +314,15 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
         }
         const QString teacherId = m_teacherId;
         const QString yearId = m_yearId;
-        co_await SchoolService().replaceAssignments(items, teacherId, yearId);
         const Reload reload = m_reload;
+        co_await school::SchoolService().replaceAssignments(items, teacherId, yearId);
         if (reload)
             co_await reload();
         if (self && isVisible()) {
             QWidget* page = parentWidget();
             accept();
             SnackBar::show(page ? page : this,
-                           teacher_rules::savedReport(static_cast<int>(keys.size())));
+                           staff::teacher_rules::savedReport(static_cast<int>(keys.size())));
             co_return;
         }
     } catch (...) {

@@ -1,7 +1,7 @@
 #include "app/features/term_finalization/term_finalization_page.h"
 
-#include "app/core/services/friendly_error.h"
-#include "app/core/services/term_finalization_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/term/term_finalization_service.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -151,7 +151,7 @@ QCoro::Task<void> TermFinalizationPage::loadYears() {
     m_loading = true;
     render();
     try {
-        TermFinalizationService service;
+        term::TermFinalizationService service;
         const QJsonArray years = co_await service.academicYears();
         if (!ticket.isLatest())
             co_return;
@@ -191,7 +191,7 @@ QCoro::Task<void> TermFinalizationPage::loadOverview() {
         co_return;
     }
     try {
-        TermFinalizationService service;
+        term::TermFinalizationService service;
         const QJsonObject overview = co_await service.overview(*m_term);
         if (ticket.isLatest())
             m_overview = overview;
@@ -210,7 +210,7 @@ QCoro::Task<void> TermFinalizationPage::changeYear(QString yearId) {
     m_overview.reset();
     render();
     try {
-        TermFinalizationService service;
+        term::TermFinalizationService service;
         const QJsonArray terms = co_await service.terms(yearId);
         if (!ticket.isLatest())
             co_return;
@@ -280,7 +280,7 @@ QCoro::Task<void> TermFinalizationPage::moveTerm(bool finalizing) {
     m_busy = true;
     render();
     try {
-        TermFinalizationService service;
+        term::TermFinalizationService service;
         if (finalizing)
             co_await service.finalize(termId);
         else

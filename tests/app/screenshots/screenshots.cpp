@@ -1,10 +1,10 @@
 // Screenshots of the account pages and the workspace shell at their breakpoints, for a person to
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
-#include "app/core/services/exam_schedule_service.h"
-#include "app/core/services/exam_service.h"
-#include "app/core/services/sba_register_service.h"
-#include "app/core/services/school_service.h"
+#include "app/core/assessment/sba_register_service.h"
+#include "app/core/exams/exam_schedule_service.h"
+#include "app/core/exams/exam_service.h"
+#include "app/core/school/school_service.h"
 #include "app/features/landing/landing_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
@@ -20,7 +20,7 @@
 // Screenshots of the account pages, the workspace shell and the staff HR page at their
 // breakpoints, for a person to look at. tools/screenshots runs it under Xvfb against a throwaway
 // local backend; it is built with the tests but is not one of them.
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_session.h"
 #include "tests/support/results_school.h"
@@ -132,7 +132,7 @@ TEST_F(Screenshots, WorkspaceShell) {
 
 TEST_F(Screenshots, Examinations) {
     const ExamSchool exams = ExamSchool::create(QStringLiteral("Hill View Basic School"));
-    app::ExamService service(*exams.school.admin.client);
+    app::exams::ExamService service(*exams.school.admin.client);
     const QString paperId =
         runTask(service.createPaper(exams.basic7Period, QStringLiteral("End-of-Term Examination"),
                                     QStringLiteral("MATH-B7-T1-ETE"),
@@ -149,7 +149,7 @@ TEST_F(Screenshots, Examinations) {
                             QStringLiteral("Explain why every even number greater than 2 is not "
                                            "prime, with an example.")};
     for (int i = 0; i < texts.size(); ++i) {
-        app::ExamQuestion question;
+        app::exams::ExamQuestion question;
         question.paperId = paperId;
         question.sectionId = sectionId;
         question.sequenceNo = i + 1;
@@ -249,7 +249,7 @@ TEST_F(Screenshots, ResultsPage) {
 TEST_F(Screenshots, TeacherInvitationPages) {
     const TestSchool hill = TestSchool::create(QStringLiteral("Hill View Basic School"));
     const StaffAccount invited = newcomer();
-    runTask(app::SchoolService(*hill.admin.client)
+    runTask(app::school::SchoolService(*hill.admin.client)
                 .addTeacher(invited.email, QStringLiteral("Kofi Boateng"),
                             QStringLiteral("class_teacher")));
     const QUrl link(TestBackend::get().lastEmailLink(invited.email));
@@ -282,7 +282,7 @@ TEST_F(Screenshots, SchoolStructurePages) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Abena Sarpong"));
     hill.school.addYear(QStringLiteral("2025/2026"));
-    runTask(app::SchoolService(*hill.school.admin.client).setupStandardAcademicStructure());
+    runTask(app::school::SchoolService(*hill.school.admin.client).setupStandardAcademicStructure());
     TestBackend::get().sql(
         "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, subject_id, "
         "academic_year_id) SELECT c.school_id, $2::uuid, c.id, s.subject_id, y.id FROM "
@@ -293,7 +293,7 @@ TEST_F(Screenshots, SchoolStructurePages) {
     const QString invitee = TestBackend::uniqueEmail(QStringLiteral("invitee"));
     const QString name = QStringLiteral("Esi Appiah");
     const QString role = QStringLiteral("teacher");
-    runTask(app::SchoolService(*hill.school.admin.client).addTeacher(invitee, name, role));
+    runTask(app::school::SchoolService(*hill.school.admin.client).addTeacher(invitee, name, role));
 
     AppWindow window(1280, 860);
     window.signInAs(hill.school.admin);
@@ -417,8 +417,8 @@ TEST_F(Screenshots, StaffHr) {
     const StaffAccount esi =
         hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Esi Owusu-Mensah"));
     hill.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Yaw Darko"));
-    app::StaffHrService service(*hill.school.admin.client);
-    app::StaffProfileForm profile;
+    app::staff::StaffHrService service(*hill.school.admin.client);
+    app::staff::StaffProfileForm profile;
     profile.staffUserId = esi.userId;
     profile.status = QStringLiteral("on_leave");
     profile.employmentType = QStringLiteral("part_time");
@@ -590,7 +590,7 @@ TEST_F(Screenshots, SbaActivityRegister) {
         {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"), QStringLiteral("Esi Owusu")},
         QStringLiteral("Hill View Basic School"));
     const QString period = hill.addPeriod(hill.termId);
-    app::SbaRegisterService service(*hill.teacher.client);
+    app::assessment::SbaRegisterService service(*hill.teacher.client);
     const QJsonObject homework{{QStringLiteral("title"), QStringLiteral("Homework 1")},
                                {QStringLiteral("kind"), QStringLiteral("assignment")},
                                {QStringLiteral("max_score"), 20}};
@@ -804,7 +804,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
             .toObject()
             .value(QStringLiteral("id"))
             .toString();
-    app::ExamScheduleService schedule(*exams.school.admin.client);
+    app::exams::ExamScheduleService schedule(*exams.school.admin.client);
     runTask(schedule.create({exams.yearId,
                              paper,
                              QStringLiteral("2026-12-01"),

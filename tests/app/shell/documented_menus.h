@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-// The workspace menus as the documents list them, label by label, in order.
+// Each role's workspace menu as it must read, label by label, in order: what the route table
+// and the drawn menus are checked against.
 namespace velmora::test {
 
 inline const QStringList platformMenu = {"Platform Home", "Notifications", "Help & User Manual"};

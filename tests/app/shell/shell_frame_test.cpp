@@ -1,9 +1,9 @@
 // The shell's frame without a signed-in user: the layouts by window width, the drawer, the title
 // and highlight, the school published by another screen, the suspended page, the logo and the
 // help menu.
-#include "app/core/services/admin_service.h"
-#include "app/core/state/school_branding_state.h"
-#include "app/core/state/value_notifier.h"
+#include "app/core/common/value_notifier.h"
+#include "app/core/school/admin_service.h"
+#include "app/core/school/school_branding_state.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/school_logo.h"
@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
-using app::AdminService;
+using app::school::AdminService;
 using test::ShellHarness;
 
 namespace {
@@ -33,7 +33,7 @@ class ShellFrameTest : public ::testing::Test {
 protected:
     void TearDown() override {
         AdminService::schoolProfileNotifier().setValue(QVariant());
-        app::schoolBrandingRevision().setValue(0);
+        app::school::schoolBrandingRevision().setValue(0);
     }
 
     void publishSchool(const QJsonObject& school) {
@@ -142,7 +142,7 @@ TEST_F(ShellFrameTest, LogoAddressCarriesTheBrandingRevision) {
               QUrl(QStringLiteral("https://cdn.example/l.png?_brand=0")));
     EXPECT_TRUE(app::SchoolLogo::brandedAddress(QStringLiteral("  "), 2).isEmpty());
 
-    app::schoolBrandingRevision().setValue(3);
+    app::school::schoolBrandingRevision().setValue(3);
     app::SchoolLogo logo({{"logo_url", "https://cdn.example/l.png"}}, 38);
     EXPECT_EQ(logo.address(), QUrl(QStringLiteral("https://cdn.example/l.png?_brand=3")));
 }

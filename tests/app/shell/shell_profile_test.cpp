@@ -1,7 +1,7 @@
 // The shell against the local backend: the signed-in staff member's profile and school, the
 // suspended school, the platform operator, and signing out with the visible button.
-#include "app/core/services/admin_service.h"
-#include "app/core/state/value_notifier.h"
+#include "app/core/common/value_notifier.h"
+#include "app/core/school/admin_service.h"
 #include "app/features/platform_admin/platform_admin_home_page.h"
 #include "app/shell/app_shell.h"
 #include "platform/backend/auth_client.h"
@@ -77,7 +77,8 @@ TEST(ShellProfile, LoadsTheStaffMemberAndSchoolAndSignsOutFromTheSidebar) {
 
     EXPECT_EQ(shell->role(), QStringLiteral("school_admin"));
     EXPECT_EQ(shell->fullName(), QStringLiteral("Ama Mensah"));
-    const QJsonObject published = app::AdminService::schoolProfileNotifier().value().toJsonObject();
+    const QJsonObject published =
+        app::school::AdminService::schoolProfileNotifier().value().toJsonObject();
     EXPECT_EQ(published.value("id").toString(), school);
     EXPECT_EQ(published.value("platform_status").toString(), QStringLiteral("active"));
     EXPECT_EQ(test::shellTitle(shell), QStringLiteral("Marks entry"));

@@ -1,15 +1,15 @@
 // When the update prompt may interrupt the user, on a fixed clock and with the feed served by a
 // local web server: the readiness gate, the 6-hour spacing, the 24-hour "Later", the download
 // through the URL launcher, and the alerts offer made once per run to each user.
-#include "app/core/services/app_update_service.h"
-#include "app/core/services/device_notification_service.h"
+#include "app/core/app/app_update_service.h"
+#include "app/core/app/device_notification_service.h"
 #include "app/widgets/app_update_dialogs.h"
 #include "app/widgets/app_update_prompt.h"
 #include "app/widgets/dialog_base.h"
 #include "platform/host/plugin_registry.h"
 #include "platform/notify/desktop_notifier.h"
 #include "platform/ui/url_launcher.h"
-#include "tests/app/core/routing/fake_account_lookup.h"
+#include "tests/support/fake_account_lookup.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/run_task.h"
@@ -21,7 +21,7 @@
 
 using namespace velmora;
 using app::AppUpdatePrompt;
-using app::AppUpdateService;
+using app::app::AppUpdateService;
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST(AppUpdatePrompt, OffersAlertsOncePerRunToEachUserWhoHasNotTurnedThemOn) {
     QTemporaryDir folder;
     test::FakeAccountLookup lookup;
     lookup.userId = QStringLiteral("teacher-1");
-    app::DeviceNotificationService& alerts = app::DeviceNotificationService::instance();
+    app::app::DeviceNotificationService& alerts = app::app::DeviceNotificationService::instance();
     alerts.setAccountLookup(&lookup);
     alerts.setNotifier(new notify::RecordingDesktopNotifier);
     alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));

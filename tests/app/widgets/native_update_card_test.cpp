@@ -1,6 +1,6 @@
 // The patch card on the about page, over a scripted code-push updater and over the build's own,
 // which has no code-push service.
-#include "app/core/services/native_patch_service.h"
+#include "app/core/app/native_patch_service.h"
 #include "app/widgets/native_update_card.h"
 #include "platform/updates/code_push_updater.h"
 #include "platform/updates/scripted_code_push_updater.h"
@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
-using app::NativePatchService;
 using app::NativeUpdateCard;
+using app::app::NativePatchService;
 using updates::PatchCheckResult;
 using updates::ScriptedCodePushUpdater;
 
@@ -66,7 +66,7 @@ TEST(NativeUpdateCard, ThisBuildHasNoPatchServiceAndNeverOffersADownload) {
 
     NativePatchService service;
     EXPECT_FALSE(test::runTask(service.read()).available);
-    EXPECT_EQ(test::runTask(service.check()), app::NativePatchStatus::unavailable);
+    EXPECT_EQ(test::runTask(service.check()), app::app::NativePatchStatus::unavailable);
 }
 
 TEST(NativeUpdateCard, ShowsThePatchLinesForEachState) {

@@ -1,7 +1,7 @@
 // What every page builds on: the submit helper, stale replies, paging, confirmations, the
 // dialogs drawn inside the window, and the theme's names for text, colours and icons.
-#include "app/core/state/latest_request.h"
-#include "app/core/state/list_pager.h"
+#include "app/core/common/latest_request.h"
+#include "app/core/common/list_pager.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"

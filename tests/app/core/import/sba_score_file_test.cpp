@@ -1,9 +1,9 @@
 // The SBA score template and the check of a filled-in score file: files as a teacher brings them
 // (CSV, TSV, our template, a workbook saved by another program) through the import's decoding
 // into validated scores or the sentence that refuses them.
+#include "app/core/assessment/sba_score_import.h"
+#include "app/core/assessment/sba_score_template.h"
 #include "app/core/import/tabular_workbook.h"
-#include "app/core/services/sba_score_import.h"
-#include "app/core/services/sba_score_template.h"
 #include "platform/base/errors.h"
 #include "platform/documents/xlsx_writer.h"
 #include "tests/app/core/import/workbook_fixtures.h"
@@ -19,11 +19,11 @@
 #include <utility>
 
 using velmora::FormatError;
-using velmora::app::SbaScoreImport;
-using velmora::app::SbaScoreRow;
-using velmora::app::SbaScoreTemplate;
 using velmora::app::TabularRows;
 using velmora::app::TabularWorkbook;
+using velmora::app::assessment::SbaScoreImport;
+using velmora::app::assessment::SbaScoreRow;
+using velmora::app::assessment::SbaScoreTemplate;
 using namespace velmora::test;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/app_router.h"
 #include "platform/router/router.h"
-#include "tests/app/core/routing/fake_account_lookup.h"
+#include "tests/support/fake_account_lookup.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
 

@@ -1,7 +1,7 @@
 // The admissions page as an administrator uses it, offscreen against the local backend: an
 // application with a photo (saved again after a failed upload without a second application),
 // status changes, acceptance with the photo carried over, and the lock on accepted applications.
-#include "app/core/services/student_photo_service.h"
+#include "app/core/learners/student_photo_service.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -146,7 +146,8 @@ TEST_F(AdmissionsPageTest, ApplicationFromFormToLearner) {
     const QString copy = student.value(QStringLiteral("photo_url")).toString();
     EXPECT_TRUE(copy.startsWith(hill.school.id + '/' + learner + '/'));
     EXPECT_TRUE(
-        runTask(app::StudentPhotoService(*hill.school.admin.client).signedUrl(copy)).has_value());
+        runTask(app::learners::StudentPhotoService(*hill.school.admin.client).signedUrl(copy))
+            .has_value());
 
     // An accepted application offers no "Accept", and its status stays.
     ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("accepted")); }));

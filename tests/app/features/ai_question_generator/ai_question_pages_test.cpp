@@ -1,7 +1,7 @@
 // The AI question generator and the question bank review against the local backend, offscreen,
 // clicking what a user sees: a teacher drafts, corrects and saves questions; a reviewer corrects
 // and approves them.
-#include "app/core/services/ai_question_service.h"
+#include "app/core/exams/ai_question_service.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/page_helpers.h"
@@ -136,7 +136,7 @@ TEST_F(AIQuestionPagesTest, TeacherGeneratesCorrectsAndSavesDraftsUnderTheGenera
 }
 
 TEST_F(AIQuestionPagesTest, ReviewerCorrectsAndApprovesDrafts) {
-    app::AIQuestionService drafting(*exams.teacher.client);
+    app::exams::AIQuestionService drafting(*exams.teacher.client);
     runTask(drafting.saveDrafts(
         exams.mathematics, exams.basic7,
         QJsonArray{json(R"({"question_text":"Pick the even number.","options":["Three","Four"],

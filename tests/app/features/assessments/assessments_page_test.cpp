@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -233,7 +234,8 @@ TEST_F(AssessmentsPageTest, ABlueprintKeepsItsRowsUntilItIsSaved) {
     QWidget* page = openAs(hill.school.admin);
     ASSERT_TRUE(clickNear(page, mathematics, QStringLiteral("NaCCA blueprint")));
     ASSERT_TRUE(showsSoon(dialog(), QStringLiteral("NaCCA assessment blueprint")));
-    QWidget* blueprint = dialog();
+    // Guarded: a dialog deletes itself once it has closed.
+    QPointer<QWidget> blueprint = dialog();
     EXPECT_TRUE(showsText(blueprint, QStringLiteral("Common Core Programme (CCP) · Junior High "
                                                     "School · Key Phase 4")));
     EXPECT_TRUE(showsText(blueprint, QStringLiteral("Basic 7 Gold · Mathematics")));
@@ -283,7 +285,7 @@ TEST_F(AssessmentsPageTest, ABlueprintKeepsItsRowsUntilItIsSaved) {
     ASSERT_TRUE(press(blueprint, QStringLiteral("Save blueprint")));
     const QString saved = QStringLiteral("NaCCA assessment blueprint saved.");
     EXPECT_EQ(snackBarText(page, saved), saved);
-    ASSERT_TRUE(waitUntil([&] { return !blueprint->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !blueprint || !blueprint->isVisible(); }));
     const QJsonArray items =
         sql(QStringLiteral("SELECT i.sequence_no, i.strand, i.marks, i.core_competences, "
                            "b.duration_minutes, b.curriculum_version FROM "

@@ -1,7 +1,7 @@
 // The account pages on their own: what they check before sending, what they send, how they
 // behave while a request runs and how they word a backend that cannot be reached.
-#include "app/core/services/auth_service.h"
-#include "app/core/services/recovery_link_service.h"
+#include "app/core/accounts/auth_service.h"
+#include "app/core/app/recovery_link_service.h"
 #include "app/features/auth/forgot_password_page.h"
 #include "app/features/auth/login_page.h"
 #include "app/features/auth/register_page.h"
@@ -150,7 +150,7 @@ TEST(LoginPage, ABrowserThatCannotOpenIsReported) {
     auto page = showPage<app::LoginPage>();
     ASSERT_TRUE(clickText(page.get(), QStringLiteral("Continue with Google")));
     ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }));
-    EXPECT_EQ(page->errorText(), app::AuthService::browserFailedMessage());
+    EXPECT_EQ(page->errorText(), app::accounts::AuthService::browserFailedMessage());
 }
 
 TEST(RegisterPage, ChecksEveryFieldBeforeSendingAnything) {
@@ -272,8 +272,8 @@ TEST(ResetPasswordPage, ChecksLengthThenConfirmationAsTyped) {
 }
 
 TEST(ResetPasswordPage, WithoutARecoverySessionTheLinkStaysCapturedForAnotherTry) {
-    app::RecoveryLinkService::reset();
-    app::RecoveryLinkService::capture(
+    app::app::RecoveryLinkService::reset();
+    app::app::RecoveryLinkService::capture(
         QUrl(QStringLiteral("io.supabase.velmora://login-callback/?recover=1")));
     test::useBackendAt(test::unreachableBackend());
     auto page = std::make_unique<app::ResetPasswordPage>(std::nullopt);
@@ -285,8 +285,8 @@ TEST(ResetPasswordPage, WithoutARecoverySessionTheLinkStaysCapturedForAnotherTry
     ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }));
     EXPECT_EQ(page->errorText(),
               QStringLiteral("Session expired — Please sign in again to continue."));
-    EXPECT_TRUE(app::RecoveryLinkService::hasPendingRecovery());
-    app::RecoveryLinkService::reset();
+    EXPECT_TRUE(app::app::RecoveryLinkService::hasPendingRecovery());
+    app::app::RecoveryLinkService::reset();
 }
 
 TEST(SchoolSetupPage, ShowsEachFieldsRuleUnderItAndSendsNothing) {

@@ -2,8 +2,8 @@
 // account, confirm it, sign in, set up the school, land in the workspace, sign out, recover the
 // password through the e-mailed link opened as a deep link, and sign in with the new password.
 // The failures a newcomer meets on the way show their sentences where they happen.
+#include "app/core/accounts/auth_service.h"
 #include "app/core/config/app_config.h"
-#include "app/core/services/auth_service.h"
 #include "tests/app/features/auth/running_app.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
@@ -91,7 +91,7 @@ TEST_F(NewcomerRoad, FromRegistrationToTheWorkspaceAndBackThroughPasswordRecover
     EXPECT_EQ(staff.first().toObject().value("school_code").toString(), code.toUpper());
 
     // Sign out from the workspace.
-    test::runTask(app::AuthService(*client).signOut());
+    test::runTask(app::accounts::AuthService(*client).signOut());
     ASSERT_TRUE(reaches(QStringLiteral("/login")));
 
     click(QStringLiteral("Forgot password?"));
@@ -114,12 +114,12 @@ TEST_F(NewcomerRoad, FromRegistrationToTheWorkspaceAndBackThroughPasswordRecover
     typeInto(root.get(), QStringLiteral("Confirm new password"), newPassword);
     click(QStringLiteral("Update password"));
     ASSERT_TRUE(shows(QStringLiteral("Password updated")));
-    EXPECT_FALSE(app::RecoveryLinkService::hasPendingRecovery());
+    EXPECT_FALSE(app::app::RecoveryLinkService::hasPendingRecovery());
     click(QStringLiteral("Continue"));
     // Still signed in through the recovery, the administrator goes on to the workspace.
     ASSERT_TRUE(reaches(QStringLiteral("/dashboard")));
 
-    test::runTask(app::AuthService(*client).signOut());
+    test::runTask(app::accounts::AuthService(*client).signOut());
     ASSERT_TRUE(reaches(QStringLiteral("/login")));
     signIn(email, firstPassword);
     ASSERT_TRUE(shows(QStringLiteral("Sign-in failed — Please check your email and password and "

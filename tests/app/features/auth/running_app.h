@@ -4,9 +4,9 @@
 // it: the application root with its routes, access rules and auth events, and deep links handed
 // to it as the platform would.
 #include "app/app_root.h"
+#include "app/core/app/deep_link_source.h"
+#include "app/core/app/recovery_link_service.h"
 #include "app/core/routing/backend_account_lookup.h"
-#include "app/core/services/deep_link_source.h"
-#include "app/core/services/recovery_link_service.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/router/router.h"
@@ -22,7 +22,7 @@
 namespace velmora::test {
 
 // Deep links as the platform would hand them to the running application.
-class HandedLinks : public app::DeepLinkSource {
+class HandedLinks : public app::app::DeepLinkSource {
 public:
     QCoro::Task<std::optional<QUrl>> launchLink() override { co_return std::nullopt; }
     void open(const QUrl& link) { emit linkReceived(link); }
@@ -31,14 +31,14 @@ public:
 class RunningApp : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::RecoveryLinkService::reset();
+        app::app::RecoveryLinkService::reset();
         links = new HandedLinks;
-        app::RecoveryLinkService::setLinksFactory(
-            [this] { return std::unique_ptr<app::DeepLinkSource>(links); });
+        app::app::RecoveryLinkService::setLinksFactory(
+            [this] { return std::unique_ptr<app::app::DeepLinkSource>(links); });
         client = &useTestBackend();
         lookup = std::make_unique<app::BackendAccountLookup>(client);
         // As the module's start-up does: links that carry an auth result sign in.
-        QObject::connect(links, &app::DeepLinkSource::linkReceived, client,
+        QObject::connect(links, &app::app::DeepLinkSource::linkReceived, client,
                          [this](const QUrl& l) { client->auth().handleIncomingLink(l); });
         root = std::make_unique<app::App>(true, lookup.get());
         root->resize(1200, 860);
@@ -48,8 +48,8 @@ protected:
     void TearDown() override {
         root.reset();
         lookup.reset();
-        app::RecoveryLinkService::reset();
-        app::RecoveryLinkService::setLinksFactory({});
+        app::app::RecoveryLinkService::reset();
+        app::app::RecoveryLinkService::setLinksFactory({});
     }
 
     QString path() const { return root->router()->currentLocation().path; }

@@ -1,7 +1,7 @@
 // The examinations page against the local backend, offscreen, clicking what a user sees: a
 // teacher builds a paper in its teaching scope and submits it; an administrator publishes,
 // reopens, archives, deletes and prints.
-#include "app/core/services/exam_service.h"
+#include "app/core/exams/exam_service.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/pdf_document.h"
@@ -31,8 +31,8 @@
 namespace velmora::test {
 namespace {
 
-using app::ExamQuestion;
-using app::ExamService;
+using app::exams::ExamQuestion;
+using app::exams::ExamService;
 
 // The printing facility of a user who picks A5 landscape in the print dialog and prints to a
 // file.

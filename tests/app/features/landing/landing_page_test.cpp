@@ -36,9 +36,6 @@ struct LandingFixture : test::PublicRoutes {
     }
 };
 
-const char* const wideNavigation[] = {"Features", "Apps",   "How it works",
-                                      "FAQ",      "Manual", "Get started"};
-
 } // namespace
 
 TEST(LandingPage, IsCompactBelow860WithAMenuInsteadOfTheNavigation) {

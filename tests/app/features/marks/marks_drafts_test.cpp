@@ -2,8 +2,8 @@
 // is deactivated or minimised, and when the page goes; a conflicting save keeps them and their
 // draft; reopening the period offers the draft, and cells that changed on the server meanwhile
 // wait for the teacher's review.
-#include "app/core/services/assessment_service.h"
-#include "app/core/services/marks_draft_service.h"
+#include "app/core/assessment/assessment_service.h"
+#include "app/core/assessment/marks_draft_service.h"
 #include "platform/storage/secure_store.h"
 #include "tests/app/features/marks/marks_page_support.h"
 #include "tests/support/marks_school.h"
@@ -35,13 +35,13 @@ protected:
     storage::MemorySecureStore store;
 
     QString draftKey() const {
-        return app::MarksDraftService::key(hill.teacher.userId, hill.school.id, period);
+        return app::assessment::MarksDraftService::key(hill.teacher.userId, hill.school.id, period);
     }
     // The stored draft's cell texts by cell key; empty without a draft.
     QMap<QString, QString> draftTexts() {
         QMap<QString, QString> texts;
         const std::optional<QJsonObject> draft =
-            runTask(app::MarksDraftService(&store).read(draftKey()));
+            runTask(app::assessment::MarksDraftService(&store).read(draftKey()));
         if (!draft)
             return texts;
         const QJsonObject cells = draft->value(QStringLiteral("cells")).toObject();
@@ -76,7 +76,7 @@ TEST_F(MarksDrafts, LeavingTheWindowRightAfterTypingStillLeavesADraft) {
         {"page left", [](AppWindow& w) { w.open(QStringLiteral("/dashboard")); }},
     };
     for (const Case& c : cases) {
-        runTask(app::MarksDraftService(&store).deleteDraft(draftKey()));
+        runTask(app::assessment::MarksDraftService(&store).deleteDraft(draftKey()));
         AppWindow window(&store);
         openAsTeacher(window);
         typeMark(window.page(), kofi, examTitle, QStringLiteral("61"));
@@ -95,7 +95,7 @@ TEST_F(MarksDrafts, AConflictingSaveKeepsTheTypedMarksWhichComeBackForReview) {
     typeMark(page, kofi, classScoreTitle, QStringLiteral("18"));
 
     // Meanwhile the administrator changes Ama's mark from another computer.
-    app::AssessmentService admin(*hill.school.admin.client);
+    app::assessment::AssessmentService admin(*hill.school.admin.client);
     const QJsonArray before =
         runTask(admin.scores(period, {hill.learnerIds.at(0)}, {hill.classScoreId}));
     const QJsonObject change{{QStringLiteral("assessment_period_id"), period},
@@ -160,7 +160,7 @@ TEST_F(MarksDrafts, AnUnreadableOrLockedDraftLeavesTheServerMarksAndTheDraftAlon
                                                            "read. Server marks are unchanged.")));
         EXPECT_EQ(store.read(draftKey()), QStringLiteral("{not json"));
     }
-    runTask(app::MarksDraftService(&store).write(
+    runTask(app::assessment::MarksDraftService(&store).write(
         draftKey(),
         QJsonObject{{cellKey(0, hill.examId),
                      QJsonObject{{QStringLiteral("text"), QStringLiteral("40")},

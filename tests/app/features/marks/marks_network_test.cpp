@@ -2,7 +2,7 @@
 // relay that can cut chosen requests. A save that never arrives keeps every typed cell and its
 // draft; a save that arrived but whose read-back failed never leaves the teacher's own marks to
 // be refused as changed by someone else.
-#include "app/core/services/marks_draft_service.h"
+#include "app/core/assessment/marks_draft_service.h"
 #include "app/features/marks/marks_page.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/backend/auth_client.h"
@@ -92,8 +92,9 @@ protected:
     }
     QMap<QString, QString> draftTexts() {
         QMap<QString, QString> texts;
-        const std::optional<QJsonObject> draft = runTask(app::MarksDraftService(&store).read(
-            app::MarksDraftService::key(hill.teacher.userId, hill.school.id, period)));
+        const std::optional<QJsonObject> draft = runTask(
+            app::assessment::MarksDraftService(&store).read(app::assessment::MarksDraftService::key(
+                hill.teacher.userId, hill.school.id, period)));
         const QJsonObject cells =
             draft ? draft->value(QStringLiteral("cells")).toObject() : QJsonObject();
         for (auto entry = cells.begin(); entry != cells.end(); ++entry)

@@ -1,7 +1,7 @@
 // Mark entry's main road through the running application against the local backend: an
 // administrator creates a period, the teacher opens /marks, types, is refused an invalid mark,
 // saves and submits; the submitted period is read-only.
-#include "app/core/services/assessment_service.h"
+#include "app/core/assessment/assessment_service.h"
 #include "tests/app/features/marks/marks_page_support.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/run_task.h"
@@ -29,10 +29,10 @@ QPushButton* button(QWidget* page, const QString& text) {
 
 TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
     const MarksSchool hill = MarksSchool::create({ama, kofi});
-    runTask(app::AssessmentService(*hill.school.admin.client)
+    runTask(app::assessment::AssessmentService(*hill.school.admin.client)
                 .createPeriod(hill.assignmentId, hill.schemeId, hill.termId));
     const QString period =
-        runTask(app::AssessmentService(*hill.teacher.client)
+        runTask(app::assessment::AssessmentService(*hill.teacher.client)
                     .periodsForAssignment(hill.classId, hill.subjectId, hill.yearId))
             .first()
             .toObject()

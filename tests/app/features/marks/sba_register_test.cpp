@@ -2,8 +2,8 @@
 // imports marks into mark entry, keeps the activities of a period in the register, types and
 // imports their marks, downloads the score template and transfers the SBA /30 into mark entry;
 // a register changed in another window refuses the stale one, which keeps what was typed.
+#include "app/core/assessment/sba_register_service.h"
 #include "app/core/import/tabular_workbook.h"
-#include "app/core/services/sba_register_service.h"
 #include "app/features/marks/sba_activity_page.h"
 #include "app/widgets/import_file.h"
 #include "platform/ui/file_dialogs.h"
@@ -261,7 +261,7 @@ TEST(SbaRegister, AStaleWindowIsRefusedKeepsItsMarksAndAsksBeforeLeavingThem) {
     const SbaClass school;
     AppWindow window;
     window.signInAs(school.hill.teacher);
-    app::SbaRegisterService service(*school.hill.teacher.client);
+    app::assessment::SbaRegisterService service(*school.hill.teacher.client);
     const QJsonObject values{{QStringLiteral("title"), QStringLiteral("Homework")},
                              {QStringLiteral("kind"), QStringLiteral("assignment")},
                              {QStringLiteral("max_score"), 20}};

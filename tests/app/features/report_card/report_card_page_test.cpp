@@ -2,7 +2,7 @@
 // administrator opens a learner's card, edits its details, publishes and withdraws it after the
 // results were reopened, prints it and prepares a class's cards in groups of 100; a slow reply for
 // the learner chosen before never replaces the one chosen since; teachers cannot publish.
-#include "app/core/services/report_service.h"
+#include "app/core/reports/report_service.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
@@ -216,7 +216,7 @@ TEST(ReportCardPage, AnAdministratorEditsPublishesWithdrawsAndPrintsACard) {
     AppWindow teacherWindow(1280, 900);
     teacherWindow.signInAs(made.teacher);
     EXPECT_NE(teacherWindow.open(reportCard), reportCard);
-    app::ReportService teacher(*made.teacher.client);
+    app::reports::ReportService teacher(*made.teacher.client);
     EXPECT_FALSE(failureOf(teacher.publish(made.learners.at(0), made.term)).isEmpty());
     EXPECT_EQ(storedReport(made.learners.at(0)).value("published"), QJsonValue(false));
 }
@@ -251,7 +251,11 @@ TEST(ReportCardPage, ASlowReportOfTheLearnerChosenBeforeIsDropped) {
     ASSERT_EQ(window.open(reportCard), reportCard);
     QWidget* page = window.page();
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Ama Mensah")));
-    const auto conduct = [&] { return fieldLabelled(page, QStringLiteral("Conduct"))->text(); };
+    // Empty while the fields are hidden behind the report's loader.
+    const auto conduct = [&] {
+        const QLineEdit* field = fieldLabelled(page, QStringLiteral("Conduct"));
+        return field ? field->text() : QString();
+    };
     EXPECT_EQ(conduct(), QStringLiteral("Restless"));
 
     const QByteArray amaRow = "/rest/v1/students?";

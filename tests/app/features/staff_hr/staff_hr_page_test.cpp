@@ -1,6 +1,6 @@
 // The staff HR page against the local backend, worked as an administrator does: HR profiles,
 // daily staff attendance and the leave register; and what a teacher is kept from.
-#include "app/core/services/staff_hr_service.h"
+#include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/qt_printers.h"
@@ -391,7 +391,7 @@ TEST(StaffHrPage, AnAdministratorRecordsReviewsAndDeletesLeave) {
 TEST(StaffHrPage, ATeacherIsKeptFromStaffRecords) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
     const QDate day(2026, 3, 10);
-    app::StaffHrService admin(*hill.school.admin.client);
+    app::staff::StaffHrService admin(*hill.school.admin.client);
     runTask(admin.saveAttendance(day, hill.teacher.userId, QStringLiteral("present")));
     runTask(admin.createLeave({hill.teacher.userId, QStringLiteral("sick"), day, day, {}}));
 
@@ -399,7 +399,7 @@ TEST(StaffHrPage, ATeacherIsKeptFromStaffRecords) {
     EXPECT_EQ(page.open(), QStringLiteral("/teacher-workspace"));
 
     // What the page would read shows nothing to a teacher, and every write is refused.
-    app::StaffHrService teacher(*hill.teacher.client);
+    app::staff::StaffHrService teacher(*hill.teacher.client);
     EXPECT_EQ(runTask(teacher.attendance(day)).size(), 0);
     EXPECT_EQ(runTask(teacher.leaveRecords()).size(), 0);
     const QString refused = QStringLiteral("42501");
@@ -412,7 +412,7 @@ TEST(StaffHrPage, ATeacherIsKeptFromStaffRecords) {
     EXPECT_EQ(errorCodeOf(teacher.createLeave(
                   {hill.teacher.userId, QStringLiteral("annual"), day, day, {}})),
               refused);
-    app::StaffProfileForm promotion;
+    app::staff::StaffProfileForm promotion;
     promotion.staffUserId = hill.teacher.userId;
     promotion.status = QStringLiteral("active");
     promotion.employmentType = QStringLiteral("full_time");

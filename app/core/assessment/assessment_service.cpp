@@ -1,0 +1,373 @@
+#include "app/core/assessment/assessment_service.h"
+
+#include "app/core/common/my_school.h"
+#include "app/core/common/service_support.h"
+#include "platform/backend/backend_client.h"
+#include "platform/base/errors.h"
+
+#include <QSet>
+
+namespace velmora::app::assessment {
+
+using backend::BackendClient;
+using backend::QueryBuilder;
+
+namespace {
+
+const QString profileColumns = QStringLiteral("id,school_id,role,full_name");
+const QString scopeColumns = QStringLiteral(
+    "id,teacher_user_id,class_id,subject_id,academic_year_id,school_users(full_name),"
+    "classes(name,level),subjects(name,code),academic_years(name)");
+const QString teacherScopeColumns = QStringLiteral(
+    "id,teacher_user_id,class_id,subject_id,academic_year_id,school_users(full_name),"
+    "classes(name,level),subjects(name,code),academic_years(name,is_current)");
+const QString adminPeriodColumns =
+    QStringLiteral("id,class_id,subject_id,classes(name,level),subjects(name,code),"
+                   "terms(academic_year_id,academic_years(name,is_current))");
+const QString periodListColumns = QStringLiteral(
+    "id,term_id,class_id,subject_id,scheme_id,status,terms!inner(id,name,academic_year_id,"
+    "academic_years(name)),assessment_schemes(name,phase)");
+const QString periodColumns =
+    QStringLiteral("*,terms(id,name,academic_year_id,academic_years(name)),classes(name,level),"
+                   "subjects(name,code),assessment_schemes(name,phase)");
+const QString blueprintColumns = QStringLiteral(
+    "id,assessment_period_id,curriculum_framework_id,purpose,mode,duration_minutes,total_marks,"
+    "curriculum_version,teacher_notes,nacca_curriculum_frameworks(code,name,phase_name,source_url),"
+    "assessment_blueprint_items(*)");
+
+QString text(const QJsonObject& row, const QString& key) {
+    const QJsonValue value = row.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool isAdministrator(const std::optional<QJsonObject>& profile) {
+    const QString role = profile ? text(*profile, QStringLiteral("role")) : QString();
+    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
+}
+
+QString scopeKey(const QString& classId, const QString& subjectId, const QString& yearId) {
+    return classId + QStringLiteral("::") + subjectId + QStringLiteral("::") + yearId;
+}
+
+// The scope rows an administrator needs for periods that no assignment covers.
+QJsonArray adminContextRows(const QJsonArray& assignments, const QJsonArray& periods,
+                            const QString& userId) {
+    QSet<QString> known;
+    for (const QJsonValue& value : assignments) {
+        const QJsonObject row = value.toObject();
+        known.insert(scopeKey(text(row, QStringLiteral("class_id")),
+                              text(row, QStringLiteral("subject_id")),
+                              text(row, QStringLiteral("academic_year_id"))));
+    }
+    QJsonArray rows;
+    for (const QJsonValue& value : periods) {
+        const QJsonObject period = value.toObject();
+        const QJsonObject term = period.value(QStringLiteral("terms")).toObject();
+        const QString yearId = text(term, QStringLiteral("academic_year_id"));
+        if (yearId.isEmpty())
+            continue;
+        const QString classId = text(period, QStringLiteral("class_id"));
+        const QString subjectId = text(period, QStringLiteral("subject_id"));
+        const QString key = scopeKey(classId, subjectId, yearId);
+        if (known.contains(key))
+            continue;
+        known.insert(key);
+        const QJsonValue years = term.value(QStringLiteral("academic_years"));
+        rows.append(QJsonObject{
+            {QStringLiteral("id"), AssessmentService::adminContextPrefix + key},
+            {QStringLiteral("teacher_user_id"), userId},
+            {QStringLiteral("class_id"), classId},
+            {QStringLiteral("subject_id"), subjectId},
+            {QStringLiteral("academic_year_id"), yearId},
+            {QStringLiteral("school_users"),
+             QJsonObject{{QStringLiteral("full_name"), QStringLiteral("School administrator")}}},
+            {QStringLiteral("classes"), period.value(QStringLiteral("classes"))},
+            {QStringLiteral("subjects"), period.value(QStringLiteral("subjects"))},
+            {QStringLiteral("academic_years"), years.isObject() ? years : QJsonValue()},
+        });
+    }
+    return rows;
+}
+
+// Every operation copies the client reference before its first wait, so a call finishes safely
+// even when the service object that started it is gone.
+QCoro::Task<QString> schoolOf(BackendClient& client) {
+    co_return schoolIdOf(co_await readStaffRow(client, profileColumns));
+}
+
+} // namespace
+
+AssessmentService::AssessmentService(BackendClient& client)
+    : m_client(client) {}
+
+QCoro::Task<std::optional<QJsonObject>> AssessmentService::profile() {
+    co_return co_await readStaffRow(m_client, profileColumns);
+}
+
+QString AssessmentService::signedInUserId() const {
+    return currentUserId(m_client);
+}
+
+QCoro::Task<QJsonArray> AssessmentService::teacherAssignments() {
+    BackendClient& client = m_client;
+    const QString userId = currentUserId(client);
+    const std::optional<QJsonObject> staff = co_await readStaffRow(client, profileColumns);
+    const QString school = schoolIdOf(staff);
+    if (userId.isEmpty() || school.isEmpty())
+        co_return QJsonArray();
+    const bool administrator = isAdministrator(staff);
+
+    QueryBuilder assignmentQuery = client.from(QStringLiteral("teacher_assignments"));
+    assignmentQuery.select(teacherScopeColumns).eq(QStringLiteral("school_id"), school);
+    if (!administrator)
+        assignmentQuery.eq(QStringLiteral("teacher_user_id"), userId);
+    assignmentQuery.order(QStringLiteral("academic_year_id"), false);
+    if (!administrator)
+        co_return co_await assignmentQuery.execute();
+
+    // The two reads do not depend on each other.
+    QCoro::Task<QJsonArray> periodRead = client.from(QStringLiteral("assessment_periods"))
+                                             .select(adminPeriodColumns)
+                                             .eq(QStringLiteral("school_id"), school)
+                                             .execute();
+    QJsonArray assignments = co_await assignmentQuery.execute();
+    const QJsonArray periods = co_await std::move(periodRead);
+    for (const QJsonValue& row : adminContextRows(assignments, periods, userId))
+        assignments.append(row);
+    co_return assignments;
+}
+
+QCoro::Task<QJsonArray> AssessmentService::allAssignments() {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return QJsonArray();
+    co_return co_await client.from(QStringLiteral("teacher_assignments"))
+        .select(scopeColumns)
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("academic_year_id"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> AssessmentService::schemes() {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return QJsonArray();
+    co_return co_await client.from(QStringLiteral("assessment_schemes"))
+        .select(QStringLiteral("*,assessment_components(*)"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> AssessmentService::terms(QString academicYearId) {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return QJsonArray();
+    co_return co_await client.from(QStringLiteral("terms"))
+        .select(QStringLiteral("id,name,academic_year_id,academic_years!inner(school_id)"))
+        .eq(QStringLiteral("academic_year_id"), academicYearId)
+        .eq(QStringLiteral("academic_years.school_id"), school)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> AssessmentService::schoolPeriods() {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return QJsonArray();
+    co_return co_await client.from(QStringLiteral("assessment_periods"))
+        .select(QStringLiteral("id,status,term_id,class_id,subject_id,scheme_id,terms(name,"
+                               "academic_year_id,academic_years(name)),classes(name,level),"
+                               "subjects(name,code),assessment_schemes(name,phase)"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("term_id"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> AssessmentService::periodsForAssignment(QString classId, QString subjectId,
+                                                                QString academicYearId) {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return QJsonArray();
+    co_return co_await client.from(QStringLiteral("assessment_periods"))
+        .select(periodListColumns)
+        .eq(QStringLiteral("school_id"), school)
+        .eq(QStringLiteral("class_id"), classId)
+        .eq(QStringLiteral("subject_id"), subjectId)
+        .eq(QStringLiteral("terms.academic_year_id"), academicYearId)
+        .order(QStringLiteral("term_id"), false)
+        .execute();
+}
+
+QCoro::Task<std::optional<QJsonObject>> AssessmentService::period(QString periodId) {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return std::nullopt;
+    std::optional<QJsonObject> row = co_await client.from(QStringLiteral("assessment_periods"))
+                                         .select(periodColumns)
+                                         .eq(QStringLiteral("id"), periodId)
+                                         .eq(QStringLiteral("school_id"), school)
+                                         .maybeSingle();
+    if (!row)
+        co_return std::nullopt;
+    const QString schemeId = text(*row, QStringLiteral("scheme_id"));
+    if (schemeId.isEmpty())
+        throw PlainError(QStringLiteral("The assessment period has no scheme."));
+    const QJsonArray components = co_await client.from(QStringLiteral("assessment_components"))
+                                      .select(QStringLiteral("*"))
+                                      .eq(QStringLiteral("scheme_id"), schemeId)
+                                      .order(QStringLiteral("sequence_no"), false)
+                                      .execute();
+    row->insert(QStringLiteral("assessment_components"), components);
+    co_return row;
+}
+
+QCoro::Task<QJsonArray> AssessmentService::enrolledStudents(QString classId,
+                                                            QString academicYearId) {
+    BackendClient& client = m_client;
+    const QString school = co_await schoolOf(client);
+    if (school.isEmpty())
+        co_return QJsonArray();
+    co_return co_await client.from(QStringLiteral("student_enrolments"))
+        .select(QStringLiteral("student_id,students(id,full_name,student_code,gender)"))
+        .eq(QStringLiteral("school_id"), school)
+        .eq(QStringLiteral("class_id"), classId)
+        .eq(QStringLiteral("academic_year_id"), academicYearId)
+        .order(QStringLiteral("student_id"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> AssessmentService::scores(QString periodId, QStringList learnerIds,
+                                                  QStringList componentIds) {
+    if (learnerIds.isEmpty() || componentIds.isEmpty())
+        co_return QJsonArray();
+    co_return co_await m_client.from(QStringLiteral("scores"))
+        .select(QStringLiteral("id,student_id,component_id,raw_score,updated_at"))
+        .eq(QStringLiteral("assessment_period_id"), periodId)
+        .in(QStringLiteral("student_id"), learnerIds)
+        .in(QStringLiteral("component_id"), componentIds)
+        .execute();
+}
+
+QCoro::Task<QJsonObject> AssessmentService::saveMarksBatch(QString periodId, QJsonArray rows) {
+    const QJsonObject arguments{{QStringLiteral("p_period_id"), periodId},
+                                {QStringLiteral("p_rows"), rows}};
+    const QJsonValue reply =
+        co_await m_client.rpc(QStringLiteral("velmora_save_marks_batch"), arguments);
+    co_return reply.toObject();
+}
+
+QCoro::Task<void> AssessmentService::submitPeriod(QString periodId) {
+    const QJsonObject arguments{{QStringLiteral("p_period_id"), periodId}};
+    co_await m_client.rpc(QStringLiteral("submit_assessment_period"), arguments);
+}
+
+QCoro::Task<void> AssessmentService::createPeriod(QString assignmentId, QString schemeId,
+                                                  QString termId) {
+    BackendClient& client = m_client;
+    const MySchool school = co_await MySchool::resolve(client);
+    const std::optional<QJsonObject> assignment =
+        co_await school
+            .select(QStringLiteral("teacher_assignments"),
+                    QStringLiteral("id,school_id,class_id,subject_id,academic_year_id"))
+            .eq(QStringLiteral("id"), assignmentId)
+            .maybeSingle();
+    if (!assignment)
+        throw FormatError(QStringLiteral("Teaching assignment not found."));
+    const std::optional<QJsonObject> term =
+        co_await client.from(QStringLiteral("terms"))
+            .select(QStringLiteral("id,academic_year_id,academic_years!inner(school_id)"))
+            .eq(QStringLiteral("id"), termId)
+            .eq(QStringLiteral("academic_years.school_id"), school.id())
+            .maybeSingle();
+    if (!term)
+        throw FormatError(QStringLiteral("Academic term not found."));
+    if (text(*term, QStringLiteral("academic_year_id")) !=
+        text(*assignment, QStringLiteral("academic_year_id")))
+        throw FormatError(
+            QStringLiteral("The selected term does not belong to the assignment academic year."));
+    const QString classId = text(*assignment, QStringLiteral("class_id"));
+    const QString subjectId = text(*assignment, QStringLiteral("subject_id"));
+    const std::optional<QJsonObject> link =
+        co_await school
+            .select(QStringLiteral("class_subjects"),
+                    QStringLiteral("id,active,classes!inner(active,school_id),"
+                                   "subjects!inner(active,school_id)"))
+            .eq(QStringLiteral("class_id"), classId)
+            .eq(QStringLiteral("subject_id"), subjectId)
+            .eq(QStringLiteral("active"), true)
+            .maybeSingle();
+    if (!link || link->value(QStringLiteral("active")) != QJsonValue(true))
+        throw FormatError(QStringLiteral("This subject is not active for the selected class."));
+    const QJsonObject row = school.stamped({{QStringLiteral("term_id"), termId},
+                                            {QStringLiteral("class_id"), classId},
+                                            {QStringLiteral("subject_id"), subjectId},
+                                            {QStringLiteral("scheme_id"), schemeId},
+                                            {QStringLiteral("status"), QStringLiteral("open")}});
+    co_await client.from(QStringLiteral("assessment_periods")).insert(row).execute();
+}
+
+QCoro::Task<QJsonObject> AssessmentService::prepareTermAssessments(std::optional<QString> schemeId,
+                                                                   QString termId, bool preview) {
+    const QJsonObject arguments{
+        {QStringLiteral("p_term_id"), termId},
+        {QStringLiteral("p_scheme_id"), schemeId ? QJsonValue(*schemeId) : QJsonValue()},
+        {QStringLiteral("p_preview"), preview}};
+    const QJsonValue reply =
+        co_await m_client.rpc(QStringLiteral("velmora_prepare_term_assessments"), arguments);
+    if (!reply.isObject())
+        throw PlainError(QStringLiteral("Term preparation answered without a summary."));
+    co_return reply.toObject();
+}
+
+QCoro::Task<QJsonArray> AssessmentService::blueprintsForPeriod(QString periodId) {
+    co_return co_await m_client.from(QStringLiteral("assessment_blueprints"))
+        .select(blueprintColumns)
+        .eq(QStringLiteral("assessment_period_id"), periodId)
+        .order(QStringLiteral("created_at"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> AssessmentService::coreCompetences() {
+    co_return co_await m_client.from(QStringLiteral("nacca_core_competences"))
+        .select(QStringLiteral("code,name,description"))
+        .eq(QStringLiteral("active"), true)
+        .order(QStringLiteral("code"), false)
+        .execute();
+}
+
+QCoro::Task<std::optional<QJsonObject>> AssessmentService::curriculumFramework(int level) {
+    co_return co_await m_client.from(QStringLiteral("nacca_curriculum_frameworks"))
+        .select(QStringLiteral("id,code,name,phase_name,source_url"))
+        .lte(QStringLiteral("min_level"), level)
+        .gte(QStringLiteral("max_level"), level)
+        .maybeSingle();
+}
+
+QCoro::Task<QJsonObject>
+AssessmentService::saveBlueprint(QString periodId, BlueprintDetails details, QJsonArray items) {
+    BackendClient& client = m_client;
+    co_await MySchool::resolve(client);
+    const QJsonObject arguments{
+        {QStringLiteral("p_period_id"), periodId},
+        {QStringLiteral("p_framework_id"),
+         details.frameworkId.isEmpty() ? QJsonValue() : QJsonValue(details.frameworkId)},
+        {QStringLiteral("p_purpose"), details.purpose},
+        {QStringLiteral("p_mode"), details.mode},
+        {QStringLiteral("p_duration_minutes"), details.durationMinutes},
+        {QStringLiteral("p_total_marks"), details.totalMarks},
+        {QStringLiteral("p_curriculum_version"), cleanText(details.curriculumVersion)},
+        {QStringLiteral("p_teacher_notes"), details.teacherNotes.trimmed()},
+        {QStringLiteral("p_items"), items}};
+    const QJsonValue reply =
+        co_await client.rpc(QStringLiteral("velmora_save_assessment_blueprint"), arguments);
+    co_return reply.toObject();
+}
+
+} // namespace velmora::app::assessment

@@ -1,0 +1,48 @@
+#include "app/core/common/my_school.h"
+
+#include "app/core/common/service_support.h"
+#include "platform/backend/backend_client.h"
+#include "platform/base/errors.h"
+
+namespace velmora::app {
+
+MySchool::MySchool(backend::BackendClient& client, QString id)
+    : m_client(&client)
+    , m_id(std::move(id)) {}
+
+QCoro::Task<MySchool> MySchool::resolve(backend::BackendClient& client, QString refusal) {
+    const QString school =
+        schoolIdOf(co_await readStaffRow(client, QStringLiteral("id,school_id")));
+    if (school.isEmpty())
+        throw FormatError(refusal);
+    co_return MySchool(client, school);
+}
+
+backend::QueryBuilder MySchool::select(const QString& table, const QString& columns) const {
+    backend::QueryBuilder query = m_client->from(table);
+    query.select(columns).eq(QStringLiteral("school_id"), m_id);
+    return query;
+}
+
+QJsonObject MySchool::stamped(QJsonObject row) const {
+    row.insert(QStringLiteral("school_id"), m_id);
+    return row;
+}
+
+QCoro::Task<void> MySchool::update(QString table, QString rowId, QJsonObject changes) const {
+    co_await m_client->from(table)
+        .update(changes)
+        .eq(QStringLiteral("id"), rowId)
+        .eq(QStringLiteral("school_id"), m_id)
+        .execute();
+}
+
+QCoro::Task<void> MySchool::remove(QString table, QString rowId) const {
+    co_await m_client->from(table)
+        .deleteRows()
+        .eq(QStringLiteral("id"), rowId)
+        .eq(QStringLiteral("school_id"), m_id)
+        .execute();
+}
+
+} // namespace velmora::app

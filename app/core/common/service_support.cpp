@@ -1,0 +1,71 @@
+#include "app/core/common/service_support.h"
+
+#include "app/core/common/my_school.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "platform/base/errors.h"
+
+#include <QDate>
+
+namespace velmora::app {
+
+QString currentUserId(backend::BackendClient& client) {
+    const std::optional<backend::Session> session = client.auth().currentSession();
+    return session ? session->user.id : QString();
+}
+
+QCoro::Task<std::optional<QJsonObject>> readStaffRow(backend::BackendClient& client,
+                                                     QString columns) {
+    const QString userId = currentUserId(client);
+    if (userId.isEmpty())
+        co_return std::nullopt;
+    co_return co_await client.from(QStringLiteral("school_users"))
+        .select(columns)
+        .eq(QStringLiteral("id"), userId)
+        .maybeSingle();
+}
+
+QString schoolIdOf(const std::optional<QJsonObject>& row) {
+    if (!row)
+        return {};
+    const QJsonValue value = row->value(QStringLiteral("school_id"));
+    return value.isString() ? value.toString() : QString();
+}
+
+QJsonValue dayValue(const std::optional<QDate>& day) {
+    if (!day || !day->isValid())
+        return QJsonValue::Null;
+    return day->toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QJsonValue cleanText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
+}
+
+QCoro::Task<QString> signedInSchoolId(backend::BackendClient& client) {
+    if (currentUserId(client).isEmpty())
+        throw FormatError(QStringLiteral("Please sign in."));
+    const MySchool school = co_await MySchool::resolve(client);
+    co_return school.id();
+}
+
+QCoro::Task<QJsonArray> readSchoolYears(backend::BackendClient& client) {
+    const QString school = co_await signedInSchoolId(client);
+    co_return co_await client.from(QStringLiteral("academic_years"))
+        .select(QStringLiteral("id,name,is_current"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> readYearTerms(backend::BackendClient& client, QString yearId) {
+    co_await signedInSchoolId(client);
+    co_return co_await client.from(QStringLiteral("terms"))
+        .select(QStringLiteral("id,name,start_date,end_date,academic_year_id"))
+        .eq(QStringLiteral("academic_year_id"), yearId)
+        .order(QStringLiteral("start_date"), false)
+        .execute();
+}
+
+} // namespace velmora::app

@@ -1,0 +1,56 @@
+#include "app/core/learners/admission_list.h"
+
+#include <QStringList>
+
+namespace velmora::app::learners {
+
+const QList<QString>& AdmissionList::statuses() {
+    static const QList<QString> all{QStringLiteral("draft"),        QStringLiteral("submitted"),
+                                    QStringLiteral("under_review"), QStringLiteral("accepted"),
+                                    QStringLiteral("rejected"),     QStringLiteral("waitlisted")};
+    return all;
+}
+
+QString AdmissionList::statusLabel(const QString& status) {
+    static const QMap<QString, QString> labels{
+        {QStringLiteral("draft"), QStringLiteral("Draft")},
+        {QStringLiteral("submitted"), QStringLiteral("Submitted")},
+        {QStringLiteral("under_review"), QStringLiteral("Under review")},
+        {QStringLiteral("accepted"), QStringLiteral("Accepted")},
+        {QStringLiteral("rejected"), QStringLiteral("Rejected")},
+        {QStringLiteral("waitlisted"), QStringLiteral("Waitlisted")}};
+    return labels.value(status, status);
+}
+
+QString AdmissionList::statusOf(const QJsonObject& application) {
+    const QJsonValue status = application.value(QLatin1String("status"));
+    return status.isString() ? status.toString() : QStringLiteral("draft");
+}
+
+QList<QJsonObject> AdmissionList::visible() const {
+    const QString search = searchText.trimmed().toLower();
+    QList<QJsonObject> shown;
+    for (const QJsonValue& value : applications) {
+        const QJsonObject application = value.toObject();
+        const QStringList haystack{application.value(QLatin1String("application_no")).toString(),
+                                   application.value(QLatin1String("full_name")).toString(),
+                                   application.value(QLatin1String("guardian_name")).toString(),
+                                   application.value(QLatin1String("guardian_phone")).toString()};
+        if (!search.isEmpty() && !haystack.join(QLatin1Char(' ')).toLower().contains(search))
+            continue;
+        if (statusFilter != QLatin1String("all") &&
+            application.value(QLatin1String("status")).toString() != statusFilter)
+            continue;
+        shown.append(application);
+    }
+    return shown;
+}
+
+QMap<QString, int> AdmissionList::stats() const {
+    QMap<QString, int> counts{{QStringLiteral("all"), int(applications.size())}};
+    for (const QJsonValue& application : applications)
+        ++counts[statusOf(application.toObject())];
+    return counts;
+}
+
+} // namespace velmora::app::learners

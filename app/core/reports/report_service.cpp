@@ -1,0 +1,420 @@
+#include "app/core/reports/report_service.h"
+
+#include "app/core/common/my_school.h"
+#include "app/core/common/row_values.h"
+#include "app/core/common/service_support.h"
+#include "app/core/routing/staff_roles.h"
+#include "platform/backend/backend_client.h"
+#include "platform/base/clock.h"
+#include "platform/base/errors.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velmora::app::reports {
+
+namespace {
+
+const QString termColumns = QStringLiteral(
+    "id,name,academic_year_id,start_date,end_date,academic_years!inner(id,name,is_current,"
+    "school_id)");
+const QString termSchool = QStringLiteral("academic_years.school_id");
+const QString approved = QStringLiteral("approved");
+constexpr int photoSigningGroup = 5;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QString nameOf(const QJsonObject& row, const QString& embedded, const QString& column) {
+    return rowOf(row, embedded).value(column).toString();
+}
+
+// The rows by the name in their embedded row, in code-unit order (lower-cased first when case
+// does not count); a missing name counts as empty text.
+std::vector<QJsonObject> sortedByName(const QJsonArray& rows, const QString& embedded,
+                                      const QString& column, Qt::CaseSensitivity sensitivity) {
+    const auto name = [&](const QJsonObject& row) {
+        const QString text = nameOf(row, embedded, column);
+        return sensitivity == Qt::CaseInsensitive ? text.toLower() : text;
+    };
+    std::vector<QJsonObject> sorted;
+    for (const QJsonValue& row : rows)
+        sorted.push_back(row.toObject());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QJsonObject& a, const QJsonObject& b) { return name(a) < name(b); });
+    return sorted;
+}
+
+// The approved totals of the class's learners: their sum and how many results make it. Sums are
+// kept in millionths so that equal totals compare equal whatever the order of their parts.
+struct Standing {
+    qint64 millionths = 0;
+    int count = 0;
+    double total() const { return static_cast<double>(millionths) / 1e6; }
+};
+
+// Competition rank among the complete learners of the roll: ties share the better place.
+QJsonValue positionOf(const QString& studentId, const QStringList& roll,
+                      const QHash<QString, Standing>& standings, int subjectCount) {
+    const auto own = standings.constFind(studentId);
+    if (own == standings.constEnd() || own->count != subjectCount)
+        return QJsonValue::Null;
+    QList<qint64> ranking;
+    for (const QString& learner : roll) {
+        const auto standing = standings.constFind(learner);
+        if (standing != standings.constEnd() && standing->count == subjectCount)
+            ranking.append(standing->millionths);
+    }
+    if (!roll.contains(studentId))
+        return QJsonValue::Null;
+    const qsizetype better = std::count_if(ranking.cbegin(), ranking.cend(),
+                                           [&](qint64 total) { return total > own->millionths; });
+    return static_cast<int>(better) + 1;
+}
+
+} // namespace
+
+ReportService::ReportService(backend::BackendClient& client)
+    : m_client(client)
+    , m_photos(client) {}
+
+QCoro::Task<QString> ReportService::schoolId() {
+    if (currentUserId(m_client).isEmpty())
+        throw FormatError(signInRefusal);
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return school.id();
+}
+
+QCoro::Task<bool> ReportService::canManage() {
+    const std::optional<QJsonObject> staff = co_await readStaffRow(m_client, key("role"));
+    co_return staff&& staff_roles::isSchoolAdmin(staff->value(key("role")).toString());
+}
+
+QCoro::Task<QJsonArray> ReportService::terms() {
+    const QString school = co_await schoolId();
+    co_return co_await m_client.from(key("terms"))
+        .select(termColumns)
+        .eq(termSchool, school)
+        .order(key("academic_year_id"), false)
+        .order(key("start_date"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> ReportService::studentsForTerm(QString termId) {
+    const QString school = co_await schoolId();
+    const QJsonObject term = co_await m_client.from(key("terms"))
+                                 .select(key("academic_year_id,academic_years!inner(school_id)"))
+                                 .eq(key("id"), termId)
+                                 .eq(termSchool, school)
+                                 .single();
+    const QJsonArray rows =
+        co_await m_client.from(key("student_enrolments"))
+            .select(key("student_id,students!inner(id,student_code,full_name,gender,photo_url,"
+                        "status),classes!inner(id,name,level)"))
+            .eq(key("school_id"), school)
+            .eq(key("academic_year_id"), term.value(key("academic_year_id")).toString())
+            .order(key("student_id"), false)
+            .execute();
+    QJsonArray ordered;
+    for (const QJsonObject& row :
+         sortedByName(rows, key("students"), key("full_name"), Qt::CaseInsensitive))
+        ordered.append(row);
+    co_return ordered;
+}
+
+QCoro::Task<QJsonObject> ReportService::withSignedPhoto(QJsonObject student) {
+    const QJsonValue reference = student.value(key("photo_url"));
+    const std::optional<QString> signedUrl = co_await m_photos.signedUrl(
+        reference.isString() ? std::optional<QString>(reference.toString()) : std::nullopt);
+    if (signedUrl)
+        student.insert(key("photo_signed_url"), *signedUrl);
+    co_return student;
+}
+
+QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString termId) {
+    const QString school = co_await schoolId();
+    const QJsonObject learner = co_await m_client.from(key("students"))
+                                    .select()
+                                    .eq(key("id"), studentId)
+                                    .eq(key("school_id"), school)
+                                    .single();
+    const QJsonObject student = co_await withSignedPhoto(learner);
+    const QJsonObject term = co_await m_client.from(key("terms"))
+                                 .select(termColumns)
+                                 .eq(key("id"), termId)
+                                 .eq(termSchool, school)
+                                 .single();
+    const QString yearId = term.value(key("academic_year_id")).toString();
+    const std::optional<QJsonObject> enrolment =
+        co_await m_client.from(key("student_enrolments"))
+            .select(key("class_id,classes(id,name,level,active)"))
+            .eq(key("student_id"), studentId)
+            .eq(key("academic_year_id"), yearId)
+            .eq(key("school_id"), school)
+            .maybeSingle();
+    if (!enrolment)
+        throw FormatError(notEnrolled);
+    const QString classId = enrolment->value(key("class_id")).toString();
+
+    const QJsonArray classSubjectRows =
+        co_await m_client.from(key("class_subjects"))
+            .select(key("subject_id,active,subjects!inner(id,name,code,active)"))
+            .eq(key("school_id"), school)
+            .eq(key("class_id"), classId)
+            .eq(key("active"), true)
+            .execute();
+    const std::vector<QJsonObject> classSubjects =
+        sortedByName(classSubjectRows, key("subjects"), key("name"), Qt::CaseSensitive);
+    const auto subjectIdOf = [](const QJsonObject& classSubject) {
+        const QJsonValue embedded = rowOf(classSubject, key("subjects")).value(key("id"));
+        return embedded.isString() ? embedded.toString()
+                                   : classSubject.value(key("subject_id")).toString();
+    };
+    QSet<QString> activeSubjects;
+    for (const QJsonObject& classSubject : classSubjects)
+        activeSubjects.insert(subjectIdOf(classSubject));
+
+    const QJsonArray periodRows = co_await m_client.from(key("assessment_periods"))
+                                      .select(key("id,subject_id,status,subjects(name,code)"))
+                                      .eq(key("school_id"), school)
+                                      .eq(key("term_id"), termId)
+                                      .eq(key("class_id"), classId)
+                                      .execute();
+    QHash<QString, QJsonObject> periodOfSubject;
+    for (const QJsonValue& row : periodRows) {
+        const QJsonObject period = row.toObject();
+        periodOfSubject.insert(period.value(key("subject_id")).toString(), period);
+    }
+    // Only the periods of the class's active subjects count: the rows, the total and the
+    // divisor all speak of the same subjects.
+    QStringList periodIds;
+    for (const QString& subject : activeSubjects) {
+        const auto period = periodOfSubject.constFind(subject);
+        if (period != periodOfSubject.constEnd())
+            periodIds.append(period->value(key("id")).toString());
+    }
+
+    QHash<QString, QJsonObject> resultOfPeriod;
+    if (!periodIds.isEmpty()) {
+        const QJsonArray results =
+            co_await m_client.from(key("result_records"))
+                .select(key("assessment_period_id,total_score,grade,position,remark,status,"
+                            "internal_score,exam_score"))
+                .eq(key("student_id"), studentId)
+                .in(key("assessment_period_id"), periodIds)
+                .execute();
+        for (const QJsonValue& row : results)
+            resultOfPeriod.insert(row.toObject().value(key("assessment_period_id")).toString(),
+                                  row.toObject());
+    }
+
+    QJsonArray subjects;
+    int approvedCount = 0;
+    for (const QJsonObject& classSubject : classSubjects) {
+        const QJsonObject period = periodOfSubject.value(subjectIdOf(classSubject));
+        const QJsonValue periodId = period.isEmpty() ? QJsonValue() : period.value(key("id"));
+        QJsonObject row{
+            {key("subject"), rowOf(classSubject, key("subjects"))},
+            {key("assessment_period_id"), period.isEmpty() ? QJsonValue() : periodId},
+            {key("period_status"), period.isEmpty() ? QJsonValue() : period.value(key("status"))}};
+        const auto result = resultOfPeriod.constFind(periodId.toString());
+        if (!period.isEmpty() && result != resultOfPeriod.constEnd()) {
+            for (auto field = result->constBegin(); field != result->constEnd(); ++field)
+                row.insert(field.key(), field.value());
+        } else {
+            row.insert(key("status"), period.isEmpty() ? key("not_created") : key("pending"));
+        }
+        if (row.value(key("status")).toString() == approved)
+            ++approvedCount;
+        subjects.append(row);
+    }
+
+    const std::optional<QJsonObject> attendance = co_await m_client.from(key("attendance_records"))
+                                                      .select(key("present_days,school_days"))
+                                                      .eq(key("school_id"), school)
+                                                      .eq(key("student_id"), studentId)
+                                                      .eq(key("term_id"), termId)
+                                                      .maybeSingle();
+    const std::optional<QJsonObject> details = co_await m_client.from(key("learner_reports"))
+                                                   .select()
+                                                   .eq(key("student_id"), studentId)
+                                                   .eq(key("term_id"), termId)
+                                                   .eq(key("school_id"), school)
+                                                   .maybeSingle();
+
+    const QJsonArray rollRows = co_await m_client.from(key("student_enrolments"))
+                                    .select(key("student_id"))
+                                    .eq(key("school_id"), school)
+                                    .eq(key("academic_year_id"), yearId)
+                                    .eq(key("class_id"), classId)
+                                    .execute();
+    QStringList roll;
+    for (const QJsonValue& row : rollRows) {
+        const QString id = row.toObject().value(key("student_id")).toString();
+        if (!id.isEmpty())
+            roll.append(id);
+    }
+
+    QHash<QString, Standing> standings;
+    if (!periodIds.isEmpty()) {
+        const QJsonArray classResults =
+            co_await m_client.from(key("result_records"))
+                .select(key("student_id,assessment_period_id,total_score,status"))
+                .in(key("assessment_period_id"), periodIds)
+                .eq(key("status"), approved)
+                .execute();
+        for (const QJsonValue& value : classResults) {
+            const QJsonObject row = value.toObject();
+            const QString learnerId = row.value(key("student_id")).toString();
+            const QJsonValue total = row.value(key("total_score"));
+            if (learnerId.isEmpty() || total.isNull() || total.isUndefined())
+                continue;
+            Standing& standing = standings[learnerId];
+            standing.millionths += std::llround(numberOf(total) * 1e6);
+            ++standing.count;
+        }
+    }
+    const int subjectCount = static_cast<int>(subjects.size());
+    const auto own = standings.constFind(studentId);
+    const bool hasTotal = own != standings.constEnd();
+    const QJsonValue position =
+        subjectCount > 0 ? positionOf(studentId, roll, standings, subjectCount) : QJsonValue();
+
+    const std::optional<QJsonObject> schoolRow = co_await this->school();
+
+    QJsonValue reopening;
+    const QJsonValue endDate = term.value(key("end_date"));
+    if (endDate.isString()) {
+        const QJsonArray next = co_await m_client.from(key("terms"))
+                                    .select(key("id,name,start_date,academic_years!inner(id,name,"
+                                                "school_id)"))
+                                    .eq(termSchool, school)
+                                    .gt(key("start_date"), endDate.toString())
+                                    .order(key("start_date"))
+                                    .limit(1)
+                                    .execute();
+        if (!next.isEmpty())
+            reopening = next.first().toObject().value(key("start_date"));
+    }
+
+    const QJsonObject context{
+        {key("no_on_roll"), static_cast<int>(roll.size())},
+        {key("total_score"), hasTotal ? QJsonValue(own->total()) : QJsonValue()},
+        {key("average_score"),
+         hasTotal && subjectCount > 0 ? QJsonValue(own->total() / subjectCount) : QJsonValue()},
+        {key("position_in_class"), position.isUndefined() ? QJsonValue() : position},
+        {key("vacation_date"), endDate.isString() ? endDate : QJsonValue()},
+        {key("reopening_date"), reopening.isString() ? reopening : QJsonValue()},
+    };
+    const QJsonObject detailsRow = details.value_or(QJsonObject());
+    const QJsonValue publishedAt = detailsRow.value(key("published_at"));
+    const QJsonObject summary{
+        {key("subjects"), subjectCount},
+        {key("approved"), approvedCount},
+        {key("pending"), subjectCount - approvedCount},
+        {key("published_at"), publishedAt.isUndefined() ? QJsonValue() : publishedAt},
+        {key("ready"), subjectCount >= 1 && approvedCount == subjectCount},
+    };
+    const QJsonValue klass = enrolment->value(key("classes"));
+    co_return QJsonObject{
+        {key("student"), student},
+        {key("term"), term},
+        {key("class"), klass.isObject() ? klass : QJsonValue()},
+        {key("subjects"), subjects},
+        {key("attendance"),
+         attendance ? *attendance : QJsonObject{{key("present_days"), 0}, {key("school_days"), 0}}},
+        {key("details"), detailsRow},
+        {key("school"), schoolRow.value_or(QJsonObject())},
+        {key("report_context"), context},
+        {key("summary"), summary},
+    };
+}
+
+QCoro::Task<QJsonObject> ReportService::batchReports(QString termId, QString classId,
+                                                     QStringList studentIds) {
+    co_await schoolId();
+    const QJsonObject args{{key("p_term_id"), termId},
+                           {key("p_class_id"), classId},
+                           {key("p_students"), QJsonArray::fromStringList(studentIds)}};
+    const QJsonValue reply = co_await m_client.rpc(key("velmora_report_batch"), args);
+    const QJsonValue reports = reply.toObject().value(key("reports"));
+    if (!reply.isObject() || !reports.isArray())
+        throw PlainError(QStringLiteral("The class report reply holds no list of reports."));
+    const QJsonArray given = reports.toArray();
+    for (const QJsonValue& report : given) {
+        if (!report.toObject().value(key("student")).isObject())
+            throw PlainError(QStringLiteral("A class report arrived without its learner."));
+    }
+    QJsonArray processed;
+    for (qsizetype first = 0; first < given.size(); first += photoSigningGroup) {
+        // The signings of one group run together; the next group waits for all of them.
+        std::vector<QCoro::Task<QJsonObject>> signings;
+        const qsizetype end = std::min(given.size(), first + photoSigningGroup);
+        for (qsizetype index = first; index < end; ++index)
+            signings.push_back(
+                withSignedPhoto(given.at(index).toObject().value(key("student")).toObject()));
+        for (qsizetype index = first; index < end; ++index) {
+            QJsonObject report = given.at(index).toObject();
+            report.insert(key("student"), co_await std::move(signings.at(index - first)));
+            processed.append(report);
+        }
+    }
+    QJsonObject result = reply.toObject();
+    result.insert(key("reports"), processed);
+    co_return result;
+}
+
+QCoro::Task<void> ReportService::saveDetails(QString studentId, QString termId,
+                                             QJsonObject values) {
+    const QString school = co_await schoolId();
+    QJsonObject row{
+        {key("school_id"), school}, {key("student_id"), studentId}, {key("term_id"), termId}};
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value)
+        row.insert(value.key(), value.value());
+    const backend::UpsertOptions onReport{key("student_id,term_id"), false, false};
+    co_await m_client.from(key("learner_reports")).upsert(row, onReport).execute();
+}
+
+QCoro::Task<void> ReportService::publish(QString studentId, QString termId) {
+    const QString school = co_await schoolId();
+    // An instant in UTC with its zone, so that the stored time is right on any machine.
+    const QJsonObject row{
+        {key("school_id"), school},
+        {key("student_id"), studentId},
+        {key("term_id"), termId},
+        {key("published_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)},
+    };
+    const backend::UpsertOptions onReport{key("student_id,term_id"), false, false};
+    co_await m_client.from(key("learner_reports")).upsert(row, onReport).execute();
+}
+
+QCoro::Task<void> ReportService::unpublish(QString studentId, QString termId) {
+    const QString school = co_await schoolId();
+    const QJsonObject draft{{key("published_at"), QJsonValue()}};
+    co_await m_client.from(key("learner_reports"))
+        .update(draft)
+        .eq(key("school_id"), school)
+        .eq(key("student_id"), studentId)
+        .eq(key("term_id"), termId)
+        .execute();
+}
+
+QCoro::Task<void> ReportService::saveStylePreferences(QJsonObject preferences) {
+    const QJsonObject args{{key("p_preferences"), preferences}};
+    co_await m_client.rpc(key("velmora_save_report_preferences"), args);
+}
+
+QCoro::Task<std::optional<QJsonObject>> ReportService::school() {
+    const std::optional<QJsonObject> staff =
+        co_await readStaffRow(m_client, key("id,schools:schools!school_users_school_id_fkey(*)"));
+    if (!staff || !staff->value(key("schools")).isObject())
+        co_return std::nullopt;
+    co_return staff->value(key("schools")).toObject();
+}
+
+} // namespace velmora::app::reports

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/core/common/shared_client.h"
+#include "app/core/learners/student_photo_service.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace velmora::backend {
+class BackendClient;
+}
+
+namespace velmora::app::reports {
+
+// Everything a learner's term report card shows, as one report map (student, term, class,
+// subjects, attendance, details, school, report_context, summary), and the report details with
+// their publication. The single report is assembled here; a class's reports are built by the
+// backend in one call with the same definition of every figure: only approved results of the
+// class's active subjects count towards the total, the average (over the active subjects) and the
+// position (competition rank among the learners with every active subject approved).
+class ReportService {
+public:
+    static inline const QString signInRefusal = QStringLiteral("Please sign in.");
+    static inline const QString notEnrolled =
+        QStringLiteral("This learner is not enrolled in a class for the selected academic year.");
+
+    explicit ReportService(backend::BackendClient& client = sharedClient());
+
+    // Whether the caller is the school administrator; false when signed out.
+    QCoro::Task<bool> canManage();
+    // The school's terms with their academic year, grouped by year, latest start first.
+    QCoro::Task<QJsonArray> terms();
+    // The enrolments of the term's academic year (every class and status) with the learner and
+    // the class, by the learner's name.
+    QCoro::Task<QJsonArray> studentsForTerm(QString termId);
+    QCoro::Task<QJsonObject> buildReport(QString studentId, QString termId);
+    // The backend's report maps of up to 100 learners of a class: `reports` (with signed photo
+    // addresses added) and `skipped`.
+    QCoro::Task<QJsonObject> batchReports(QString termId, QString classId, QStringList studentIds);
+    // Writes the given detail fields; the publication stays as it is.
+    QCoro::Task<void> saveDetails(QString studentId, QString termId, QJsonObject values);
+    QCoro::Task<void> publish(QString studentId, QString termId);
+    QCoro::Task<void> unpublish(QString studentId, QString termId);
+    // Stores the school's report-card style whole (the backend allows its administrator only).
+    QCoro::Task<void> saveStylePreferences(QJsonObject preferences);
+    // The caller's school row, or none when signed out or without a school.
+    QCoro::Task<std::optional<QJsonObject>> school();
+
+private:
+    QCoro::Task<QString> schoolId();
+    QCoro::Task<QJsonObject> withSignedPhoto(QJsonObject student);
+
+    backend::BackendClient& m_client;
+    learners::StudentPhotoService m_photos;
+};
+
+} // namespace velmora::app::reports

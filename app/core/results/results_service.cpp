@@ -1,0 +1,151 @@
+#include "app/core/results/results_service.h"
+
+#include "app/core/common/service_support.h"
+#include "app/core/routing/staff_roles.h"
+#include "platform/backend/backend_client.h"
+#include "platform/backend/functions_client.h"
+#include "platform/base/errors.h"
+
+#include <QSet>
+
+namespace velmora::app::results {
+
+namespace {
+
+const QString periodColumns = QStringLiteral(
+    "id,status,term_id,class_id,subject_id,terms(name,academic_year_id,academic_years(name)),"
+    "classes(name,level),subjects(name,code),assessment_schemes(name,phase)");
+const QString resultColumns =
+    QStringLiteral("id,student_id,internal_score,exam_score,total_score,grade,proficiency,"
+                   "position,remark,status,students(full_name,student_code)");
+const QString smsFunction = QStringLiteral("send-school-sms");
+
+QString roleOf(const std::optional<QJsonObject>& staff) {
+    return staff ? staff->value(QStringLiteral("role")).toString() : QString();
+}
+
+bool isAdminRole(const QString& role) {
+    return staff_roles::isSchoolAdmin(role) || staff_roles::isPlatformAdmin(role);
+}
+
+QString scopeKey(const QJsonValue& classId, const QJsonValue& subjectId, const QString& yearId) {
+    return classId.toString() + QStringLiteral("::") + subjectId.toString() + QStringLiteral("::") +
+           yearId;
+}
+
+// The reply's own sentence, or fallback when it gives none.
+FormatError replyRefusal(const QJsonObject& reply, const QString& fallback) {
+    const QString error = reply.value(QStringLiteral("error")).toString();
+    return FormatError(error.isEmpty() ? fallback : error);
+}
+
+bool isTrue(const QJsonObject& reply, const QString& key) {
+    return reply.value(key) == QJsonValue(true);
+}
+
+} // namespace
+
+ResultsService::ResultsService(backend::BackendClient& client)
+    : m_client(client) {}
+
+QCoro::Task<QJsonArray> ResultsService::results(QString periodId) {
+    co_return co_await m_client.from(QStringLiteral("result_records"))
+        .select(resultColumns)
+        .eq(QStringLiteral("assessment_period_id"), periodId)
+        .order(QStringLiteral("position"), true)
+        .execute();
+}
+
+QCoro::Task<bool> ResultsService::isAdmin() {
+    co_return isAdminRole(roleOf(co_await readStaffRow(m_client, QStringLiteral("id,role"))));
+}
+
+QCoro::Task<QJsonArray> ResultsService::periods() {
+    const std::optional<QJsonObject> staff =
+        co_await readStaffRow(m_client, QStringLiteral("id,school_id,role"));
+    const QString schoolId = schoolIdOf(staff);
+    const QString userId = currentUserId(m_client);
+    if (schoolId.isEmpty() || userId.isEmpty())
+        co_return QJsonArray();
+    const QJsonArray periods = co_await m_client.from(QStringLiteral("assessment_periods"))
+                                   .select(periodColumns)
+                                   .eq(QStringLiteral("school_id"), schoolId)
+                                   .order(QStringLiteral("term_id"), false)
+                                   .execute();
+    if (isAdminRole(roleOf(staff)))
+        co_return periods;
+
+    const QJsonArray assignments =
+        co_await m_client.from(QStringLiteral("teacher_assignments"))
+            .select(QStringLiteral("class_id,subject_id,academic_year_id"))
+            .eq(QStringLiteral("school_id"), schoolId)
+            .eq(QStringLiteral("teacher_user_id"), userId)
+            .execute();
+    QSet<QString> scopes;
+    for (const QJsonValue& value : assignments) {
+        const QJsonObject assignment = value.toObject();
+        scopes.insert(scopeKey(assignment.value(QStringLiteral("class_id")),
+                               assignment.value(QStringLiteral("subject_id")),
+                               assignment.value(QStringLiteral("academic_year_id")).toString()));
+    }
+    QJsonArray visible;
+    for (const QJsonValue& value : periods) {
+        const QJsonObject period = value.toObject();
+        const QJsonValue term = period.value(QStringLiteral("terms"));
+        if (!term.isObject())
+            continue;
+        const QString yearId = term.toObject().value(QStringLiteral("academic_year_id")).toString();
+        if (scopes.contains(scopeKey(period.value(QStringLiteral("class_id")),
+                                     period.value(QStringLiteral("subject_id")), yearId)))
+            visible.append(period);
+    }
+    co_return visible;
+}
+
+QCoro::Task<void> ResultsService::calculate(QString periodId) {
+    const QJsonObject args{{QStringLiteral("p_period_id"), periodId}};
+    co_await m_client.rpc(QStringLiteral("recalculate_assessment_period"), args);
+}
+
+QCoro::Task<void> ResultsService::approve(QString periodId) {
+    co_await adminProcedure(QStringLiteral("approve_assessment_period"), periodId, approveRefusal);
+}
+
+QCoro::Task<void> ResultsService::reopen(QString periodId) {
+    co_await adminProcedure(QStringLiteral("reopen_assessment_period"), periodId, reopenRefusal);
+}
+
+QCoro::Task<void> ResultsService::adminProcedure(QString procedure, QString periodId,
+                                                 QString refusal) {
+    if (!co_await isAdmin())
+        throw FormatError(refusal);
+    const QJsonObject args{{QStringLiteral("p_period_id"), periodId}};
+    co_await m_client.rpc(procedure, args);
+}
+
+QCoro::Task<QJsonObject> ResultsService::resultsSmsPreview(QString periodId) {
+    const QJsonObject body{{QStringLiteral("kind"), QStringLiteral("results_preview")},
+                           {QStringLiteral("periodId"), periodId}};
+    const QJsonObject reply = co_await smsReply(body);
+    if (!isTrue(reply, QStringLiteral("success")) || !isTrue(reply, QStringLiteral("preview")))
+        throw replyRefusal(reply, QStringLiteral("Could not preview results SMS"));
+    co_return reply;
+}
+
+QCoro::Task<QJsonObject> ResultsService::sendResultsSms(QString periodId, QString requestKey) {
+    const QJsonObject body{{QStringLiteral("kind"), QStringLiteral("results_send")},
+                           {QStringLiteral("periodId"), periodId},
+                           {QStringLiteral("confirmed"), true},
+                           {QStringLiteral("requestKey"), requestKey}};
+    const QJsonObject reply = co_await smsReply(body);
+    if (!isTrue(reply, QStringLiteral("success")))
+        throw replyRefusal(reply, QStringLiteral("Could not submit results SMS"));
+    co_return reply;
+}
+
+QCoro::Task<QJsonObject> ResultsService::smsReply(QJsonObject body) {
+    const QJsonValue reply = co_await m_client.functions().invoke(smsFunction, body);
+    co_return reply.toObject();
+}
+
+} // namespace velmora::app::results

@@ -1,0 +1,301 @@
+#include "app/core/school/admin_service.h"
+
+#include "app/core/common/my_school.h"
+#include "app/core/common/service_support.h"
+#include "app/core/common/value_notifier.h"
+#include "platform/backend/backend_client.h"
+#include "platform/base/errors.h"
+
+#include <QSet>
+#include <QtDebug>
+
+namespace velmora::app::school {
+
+namespace {
+
+const QString kProfileColumns =
+    QStringLiteral("id,school_id,role,full_name,schools:schools!school_users_school_id_fkey(*)");
+// The school row as every screen shares it through schoolProfileNotifier().
+const QString kSchoolColumns =
+    QStringLiteral("id,name,school_code,region,district,address,phone,email,logo_url,"
+                   "platform_status,suspension_reason,suspended_at");
+const QString kNotLinked = QStringLiteral("Your account is not linked to a school.");
+const QString kSchoolNotSaved =
+    QStringLiteral("The school profile was not saved: only an administrator of a school that is "
+                   "not suspended can change it.");
+const QString kTermNotSaved =
+    QStringLiteral("The term dates were not saved: only an administrator of a school that is not "
+                   "suspended can change them.");
+const QStringList kStandardTerms{QStringLiteral("Term 1"), QStringLiteral("Term 2"),
+                                 QStringLiteral("Term 3")};
+
+QJsonValue isoDateTime(const std::optional<QDateTime>& value) {
+    return value ? QJsonValue(value->toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+AdminService::AdminService(backend::BackendClient& client)
+    : m_client(client) {}
+
+ValueNotifier& AdminService::schoolProfileNotifier() {
+    static ValueNotifier* notifier = new ValueNotifier();
+    return *notifier;
+}
+
+QCoro::Task<std::optional<QJsonObject>> AdminService::profile() {
+    co_return co_await readStaffRow(m_client, kProfileColumns);
+}
+
+QCoro::Task<QString> AdminService::requireSchool() {
+    co_return (co_await MySchool::resolve(m_client, kNotLinked)).id();
+}
+
+void AdminService::publishSchool(const std::optional<QJsonObject>& school) {
+    schoolProfileNotifier().setValue(school ? QVariant(*school) : QVariant());
+}
+
+QCoro::Task<std::optional<WorkspaceProfile>> AdminService::workspaceProfile() {
+    if (currentUserId(m_client).isEmpty())
+        co_return std::nullopt;
+    const std::optional<QJsonObject> row =
+        co_await readStaffRow(m_client, QStringLiteral("role,full_name,school_id"));
+    WorkspaceProfile profile;
+    if (row) {
+        profile.role = row->value(QStringLiteral("role")).toString();
+        profile.fullName = row->value(QStringLiteral("full_name")).toString();
+    }
+    const QString schoolId = schoolIdOf(row);
+    if (!schoolId.isEmpty())
+        profile.school = co_await m_client.from(QStringLiteral("schools"))
+                             .select(kSchoolColumns)
+                             .eq(QStringLiteral("id"), schoolId)
+                             .maybeSingle();
+    publishSchool(profile.school);
+    co_return profile;
+}
+
+QCoro::Task<QJsonObject> AdminService::school() {
+    const QString school = co_await requireSchool();
+    const QJsonObject row = co_await m_client.from(QStringLiteral("schools"))
+                                .select(kSchoolColumns)
+                                .eq(QStringLiteral("id"), school)
+                                .single();
+    publishSchool(row);
+    co_return row;
+}
+
+QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
+    const QString school = co_await requireSchool();
+    const QString name = form.name.trimmed();
+    if (name.isEmpty())
+        throw FormatError(QStringLiteral("School name is required."));
+    QJsonObject changes{{QStringLiteral("name"), name},
+                        {QStringLiteral("region"), cleanText(form.region)},
+                        {QStringLiteral("district"), cleanText(form.district)},
+                        {QStringLiteral("address"), cleanText(form.address)},
+                        {QStringLiteral("phone"), cleanText(form.phone)},
+                        {QStringLiteral("email"), cleanText(form.email)},
+                        {QStringLiteral("logo_url"), cleanText(form.logoUrl)}};
+    const QString code = form.schoolCode.trimmed();
+    if (!code.isEmpty())
+        changes.insert(QStringLiteral("school_code"), code.toUpper());
+    // Row rules turn an update that the caller may not make into one of no rows.
+    const std::optional<QJsonObject> row = co_await m_client.from(QStringLiteral("schools"))
+                                               .update(changes)
+                                               .eq(QStringLiteral("id"), school)
+                                               .select(kSchoolColumns)
+                                               .maybeSingle();
+    if (!row)
+        throw FormatError(kSchoolNotSaved);
+    publishSchool(row);
+    const QJsonObject details{{QStringLiteral("name"), name}};
+    co_await audit(QStringLiteral("school.updated"), QStringLiteral("schools"), school, details);
+}
+
+QCoro::Task<QJsonArray> AdminService::academicYears() {
+    const QString school = co_await requireSchool();
+    co_return co_await m_client.from(QStringLiteral("academic_years"))
+        .select(QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<void> AdminService::createAcademicYear(QString name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw FormatError(QStringLiteral("Academic year is required."));
+    const QString school = co_await requireSchool();
+    const QJsonObject row{{QStringLiteral("school_id"), school},
+                          {QStringLiteral("name"), trimmed},
+                          {QStringLiteral("is_current"), false}};
+    const QJsonObject year = co_await m_client.from(QStringLiteral("academic_years"))
+                                 .insert(row)
+                                 .select(QStringLiteral("id"))
+                                 .single();
+    const QString yearId = year.value(QStringLiteral("id")).toString();
+    QJsonArray terms;
+    for (const QString& term : kStandardTerms)
+        terms.append(QJsonObject{{QStringLiteral("academic_year_id"), yearId},
+                                 {QStringLiteral("name"), term}});
+    co_await m_client.from(QStringLiteral("terms")).insert(terms).execute();
+    const QJsonObject details{{QStringLiteral("name"), trimmed}};
+    co_await audit(QStringLiteral("academic_year.created"), QStringLiteral("academic_years"),
+                   yearId, details);
+}
+
+QCoro::Task<void> AdminService::ensureTerms(QString academicYearId) {
+    const QString school = co_await requireSchool();
+    const std::optional<QJsonObject> year = co_await m_client.from(QStringLiteral("academic_years"))
+                                                .select(QStringLiteral("id"))
+                                                .eq(QStringLiteral("id"), academicYearId)
+                                                .eq(QStringLiteral("school_id"), school)
+                                                .maybeSingle();
+    if (!year)
+        throw FormatError(QStringLiteral("Academic year does not belong to this school."));
+    const QJsonArray existing = co_await m_client.from(QStringLiteral("terms"))
+                                    .select(QStringLiteral("id,name"))
+                                    .eq(QStringLiteral("academic_year_id"), academicYearId)
+                                    .execute();
+    QSet<QString> names;
+    for (const QJsonValue& term : existing)
+        names.insert(term.toObject().value(QStringLiteral("name")).toString().trimmed().toLower());
+    QJsonArray missingRows;
+    QJsonArray missingNames;
+    for (const QString& term : kStandardTerms) {
+        if (names.contains(term.toLower()))
+            continue;
+        missingRows.append(QJsonObject{{QStringLiteral("academic_year_id"), academicYearId},
+                                       {QStringLiteral("name"), term}});
+        missingNames.append(term);
+    }
+    if (missingRows.isEmpty())
+        co_return;
+    co_await m_client.from(QStringLiteral("terms")).insert(missingRows).execute();
+    const QJsonObject details{{QStringLiteral("terms"), missingNames}};
+    co_await audit(QStringLiteral("terms.created_missing"), QStringLiteral("academic_years"),
+                   academicYearId, details);
+}
+
+QCoro::Task<void> AdminService::updateTerm(QString termId, std::optional<QDateTime> start,
+                                           std::optional<QDateTime> end) {
+    const QString school = co_await requireSchool();
+    const std::optional<QJsonObject> term =
+        co_await m_client.from(QStringLiteral("terms"))
+            .select(QStringLiteral("id,academic_year_id,academic_years!inner(school_id)"))
+            .eq(QStringLiteral("id"), termId)
+            .maybeSingle();
+    const QString termSchool = term ? term->value(QStringLiteral("academic_years"))
+                                          .toObject()
+                                          .value(QStringLiteral("school_id"))
+                                          .toString()
+                                    : QString();
+    if (termSchool.isEmpty() || termSchool != school)
+        throw FormatError(QStringLiteral("Term does not belong to this school."));
+    if (start && end && end->date() < start->date())
+        throw FormatError(QStringLiteral("Term end date cannot be before the start date."));
+    QJsonObject changes;
+    if (start)
+        changes.insert(QStringLiteral("start_date"), dayValue(start->date()));
+    if (end)
+        changes.insert(QStringLiteral("end_date"), dayValue(end->date()));
+    if (changes.isEmpty())
+        co_return;
+    const std::optional<QJsonObject> changed = co_await m_client.from(QStringLiteral("terms"))
+                                                   .update(changes)
+                                                   .eq(QStringLiteral("id"), termId)
+                                                   .select(QStringLiteral("id"))
+                                                   .maybeSingle();
+    if (!changed)
+        throw FormatError(kTermNotSaved);
+    const QJsonObject details{{QStringLiteral("start_date"), isoDateTime(start)},
+                              {QStringLiteral("end_date"), isoDateTime(end)}};
+    co_await audit(QStringLiteral("term.updated"), QStringLiteral("terms"), termId, details);
+}
+
+// The procedure records the change in the audit trail in its own transaction.
+QCoro::Task<void> AdminService::setCurrentAcademicYear(QString academicYearId) {
+    const QString school = co_await requireSchool();
+    const QJsonObject args{{QStringLiteral("p_school_id"), school},
+                           {QStringLiteral("p_year_id"), academicYearId}};
+    co_await m_client.rpc(QStringLiteral("set_current_academic_year"), args);
+}
+
+QCoro::Task<qsizetype> AdminService::countIds(QString table, QString school, bool withCatalogue) {
+    backend::QueryBuilder query = m_client.from(table);
+    query.select(QStringLiteral("id"));
+    if (withCatalogue)
+        query.orFilter({{QStringLiteral("school_id"), QStringLiteral("is"), QVariant()},
+                        {QStringLiteral("school_id"), QStringLiteral("eq"), school}});
+    else
+        query.eq(QStringLiteral("school_id"), school);
+    if (table != QLatin1String("students"))
+        query.eq(QStringLiteral("active"), true);
+    co_return (co_await query.execute()).size();
+}
+
+QCoro::Task<QJsonArray> AdminService::setupCounts() {
+    const QString school = co_await requireSchool();
+    QJsonArray counts;
+    for (const auto& [key, catalogue] :
+         {std::pair{QStringLiteral("students"), false}, std::pair{QStringLiteral("classes"), false},
+          std::pair{QStringLiteral("subjects"), true}}) {
+        const qsizetype count = co_await countIds(key, school, catalogue);
+        counts.append(QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("count"), count}});
+    }
+    co_return counts;
+}
+
+QCoro::Task<QJsonArray> AdminService::users() {
+    const QString school = co_await requireSchool();
+    co_return co_await m_client.from(QStringLiteral("school_users"))
+        .select(QStringLiteral("id,full_name,role,created_at"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("full_name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> AdminService::invitations() {
+    const QString school = co_await requireSchool();
+    co_return co_await m_client.from(QStringLiteral("teacher_invitations"))
+        .select(QStringLiteral("id,email,full_name,role,expires_at,accepted_at,created_at"))
+        .eq(QStringLiteral("school_id"), school)
+        .order(QStringLiteral("created_at"), false)
+        .execute();
+}
+
+QCoro::Task<QList<QJsonObject>> AdminService::activityHistory() {
+    const QJsonValue answer = co_await m_client.rpc(QStringLiteral("velmora_school_audit"));
+    if (!answer.isArray())
+        throw PlainError(QStringLiteral("The activity history answer is not a list."));
+    QList<QJsonObject> rows;
+    for (const QJsonValue& row : answer.toArray()) {
+        if (!row.isObject())
+            throw PlainError(QStringLiteral("The activity history answer is not a list of rows."));
+        rows.append(row.toObject());
+    }
+    co_return rows;
+}
+
+// The change this entry describes has already been made: a failed entry is logged, not
+// reported, so that a retry does not repeat the change.
+QCoro::Task<void> AdminService::audit(QString action, QString entityType, QString entityId,
+                                      QJsonObject details) {
+    try {
+        const QString school = schoolIdOf(co_await profile());
+        const QString userId = currentUserId(m_client);
+        if (school.isEmpty() || userId.isEmpty())
+            co_return;
+        const QJsonObject row{
+            {QStringLiteral("school_id"), school},   {QStringLiteral("actor_user_id"), userId},
+            {QStringLiteral("action"), action},      {QStringLiteral("entity_type"), entityType},
+            {QStringLiteral("entity_id"), entityId}, {QStringLiteral("details"), details}};
+        co_await m_client.from(QStringLiteral("audit_log")).insert(row).execute();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "[AdminService] audit entry" << action
+                             << "not written:" << QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace velmora::app::school

@@ -1,0 +1,109 @@
+#include "app/core/common/service_support.h"
+#include "app/core/school/school_service.h"
+#include "platform/backend/backend_client.h"
+#include "platform/base/errors.h"
+#include "platform/ui/image_preparation.h"
+
+namespace velmora::app::school {
+
+namespace {
+
+// A learner without a gender holds null, never an empty text; any other stored value is written
+// back as it stands.
+QJsonValue genderValue(const QString& gender) {
+    return gender.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(gender);
+}
+
+// The columns every learner write sends; the code is the caller's to add.
+QJsonObject learnerColumns(const StudentDetails& details) {
+    return QJsonObject{{QStringLiteral("name_order"), details.nameOrder},
+                       {QStringLiteral("full_name"), details.fullName.trimmed()},
+                       {QStringLiteral("gender"), genderValue(details.gender)},
+                       {QStringLiteral("date_of_birth"), dayValue(details.dateOfBirth)},
+                       {QStringLiteral("status"), details.status}};
+}
+
+} // namespace
+
+QCoro::Task<QJsonArray> SchoolService::students() {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school.select(QStringLiteral("students"))
+        .order(QStringLiteral("full_name"), false)
+        .execute();
+}
+
+QCoro::Task<QString> SchoolService::addStudent(StudentDetails details) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    QJsonObject row = school.stamped(learnerColumns(details));
+    const QString code = details.studentCode.trimmed();
+    if (!code.isEmpty())
+        row.insert(QStringLiteral("student_code"), code);
+    row.insert(QStringLiteral("photo_url"), QJsonValue::Null);
+    const QJsonObject inserted = co_await m_client.from(QStringLiteral("students"))
+                                     .insert(row)
+                                     .select(QStringLiteral("id"))
+                                     .single();
+    co_return inserted.value(QStringLiteral("id")).toString();
+}
+
+QCoro::Task<void> SchoolService::updateStudent(QString studentId, StudentDetails details,
+                                               std::optional<QString> photoPath) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    QJsonObject row = learnerColumns(details);
+    const QString code = details.studentCode.trimmed();
+    if (!code.isEmpty())
+        row.insert(QStringLiteral("student_code"), code);
+    row.insert(QStringLiteral("photo_url"),
+               photoPath ? QJsonValue(*photoPath) : QJsonValue(QJsonValue::Null));
+    co_await school.update(QStringLiteral("students"), studentId, row);
+}
+
+QCoro::Task<void> SchoolService::deleteStudent(QString studentId) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await school.remove(QStringLiteral("students"), studentId);
+}
+
+QCoro::Task<QJsonArray> SchoolService::enrolments(QString academicYearId) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await school
+        .select(QStringLiteral("student_enrolments"),
+                QStringLiteral("id, student_id, class_id, academic_year_id, "
+                               "students(full_name,student_code), classes(name,level), "
+                               "academic_years(name)"))
+        .eq(QStringLiteral("academic_year_id"), academicYearId)
+        .order(QStringLiteral("created_at"), false)
+        .execute();
+}
+
+QCoro::Task<void> SchoolService::enrolStudent(QString classId, QString studentId,
+                                              QString academicYearId) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    backend::UpsertOptions options;
+    options.onConflict = QStringLiteral("student_id,academic_year_id");
+    const QJsonObject row = school.stamped({{QStringLiteral("student_id"), studentId},
+                                            {QStringLiteral("class_id"), classId},
+                                            {QStringLiteral("academic_year_id"), academicYearId}});
+    co_await m_client.from(QStringLiteral("student_enrolments")).upsert(row, options).execute();
+}
+
+QCoro::Task<void> SchoolService::removeEnrolment(QString enrolmentId) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await school.remove(QStringLiteral("student_enrolments"), enrolmentId);
+}
+
+QCoro::Task<QString> SchoolService::uploadStudentPhoto(ui::PickedImage file, QString studentId) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_return co_await m_photos.upload(file, school.id(), studentId);
+}
+
+QCoro::Task<void> SchoolService::deleteStudentPhoto(std::optional<QString> photoPath) {
+    const MySchool school = co_await MySchool::resolve(m_client);
+    co_await m_photos.deletePhoto(photoPath, school.id());
+}
+
+QCoro::Task<std::optional<QString>>
+SchoolService::studentPhotoUrl(std::optional<QString> photoPath) {
+    co_return co_await m_photos.signedUrl(photoPath);
+}
+
+} // namespace velmora::app::school

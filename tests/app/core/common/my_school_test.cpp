@@ -1,0 +1,73 @@
+// The caller's school: reads, updates and deletes stay inside it; long lists are read a page at
+// a time.
+#include "app/core/common/my_school.h"
+#include "app/core/common/paged_read.h"
+#include "tests/support/school_fixture.h"
+#include "tests/support/test_backend.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+using app::MySchool;
+
+QString nameOfClass(const QString& id) {
+    return TestBackend::get()
+        .sql(QStringLiteral("SELECT name FROM public.classes WHERE id = $1::uuid"), {id})
+        .first()
+        .toObject()
+        .value(QStringLiteral("name"))
+        .toString();
+}
+
+TEST(MySchool, WritesByIdStayInsideTheCallersSchool) {
+    const TestSchool hill = TestSchool::create(QStringLiteral("Hill School"));
+    const TestSchool lake = TestSchool::create(QStringLiteral("Lake School"));
+    const QString ours = hill.addClass(QStringLiteral("B5 Gold"), 5);
+    const QString theirs = lake.addClass(QStringLiteral("B5 Blue"), 5);
+    const MySchool school = runTask(MySchool::resolve(*hill.admin.client));
+    EXPECT_EQ(school.id(), hill.id);
+
+    const QJsonObject renamed{{QStringLiteral("name"), QStringLiteral("Renamed")}};
+    runTask(school.update(QStringLiteral("classes"), theirs, renamed));
+    runTask(school.remove(QStringLiteral("classes"), theirs));
+    EXPECT_EQ(nameOfClass(theirs), QStringLiteral("B5 Blue"));
+    runTask(school.update(QStringLiteral("classes"), ours, renamed));
+    EXPECT_EQ(nameOfClass(ours), QStringLiteral("Renamed"));
+    runTask(school.remove(QStringLiteral("classes"), ours));
+    EXPECT_TRUE(
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT id FROM public.classes WHERE id = $1::uuid"), {ours})
+            .isEmpty());
+    EXPECT_EQ(school.stamped({{QStringLiteral("name"), QStringLiteral("x")}})
+                  .value(QStringLiteral("school_id"))
+                  .toString(),
+              hill.id);
+}
+
+TEST(MySchool, ReadsALongListAPageAtATime) {
+    const TestSchool hill = TestSchool::create();
+    for (const char* name : {"B2 A", "B3 A", "B4 A", "B5 A", "B6 A"})
+        hill.addClass(QString::fromLatin1(name), 2);
+    const MySchool school = runTask(MySchool::resolve(*hill.admin.client));
+    struct Case {
+        int page;
+        QStringList names;
+    };
+    for (const Case& read : QList<Case>{{0, {"B2 A", "B3 A"}}, {2, {"B6 A"}}, {3, {}}}) {
+        SCOPED_TRACE(read.page);
+        const app::RowPage page =
+            runTask(app::readPage(school.select(QStringLiteral("classes"), QStringLiteral("name"))
+                                      .order(QStringLiteral("name")),
+                                  read.page, 2));
+        EXPECT_EQ(page.total, 5);
+        QStringList names;
+        for (const QJsonValue& row : page.rows)
+            names.append(row.toObject().value(QStringLiteral("name")).toString());
+        EXPECT_EQ(names, read.names);
+    }
+}
+
+} // namespace
+} // namespace velmora::test
