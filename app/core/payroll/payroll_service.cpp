@@ -1,6 +1,7 @@
 #include "app/core/payroll/payroll_service.h"
 
 #include "app/core/common/my_school.h"
+#include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/clock.h"
@@ -151,6 +152,13 @@ QCoro::Task<void> PayrollService::saveCompensation(Compensation compensation) {
         {QStringLiteral("updated_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)},
     };
     co_await m_client.from(QStringLiteral("staff_compensation")).upsert(row).execute();
+}
+
+QCoro::Task<QJsonObject> PayrollService::payslipSchool() {
+    const std::optional<QJsonObject> row = co_await readStaffRow(
+        m_client,
+        QStringLiteral("schools:schools!school_users_school_id_fkey(name,address,email,logo_url)"));
+    co_return row ? rowOf(*row, QStringLiteral("schools")) : QJsonObject();
 }
 
 } // namespace velmora::app::payroll

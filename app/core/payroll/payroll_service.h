@@ -61,6 +61,9 @@ public:
     QCoro::Task<void> voidRun(QString runId);
     QCoro::Task<void> updateEntry(Deductions deductions);
     QCoro::Task<void> saveCompensation(Compensation compensation);
+    // The caller's school as a payslip prints it (name, address, email, logo_url); empty when
+    // signed out or without a school.
+    QCoro::Task<QJsonObject> payslipSchool();
 
 private:
     QCoro::Task<void> move(QString procedure, QString runId);
