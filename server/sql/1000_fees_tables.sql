@@ -3,7 +3,7 @@
 -- school's administrators read charges and payments and write items and payments. Charges are
 -- made only by generate_fee_charges (1001); a payment leaves force only through
 -- reverse_fee_payment. Amounts are numeric(12,2): a payment is above zero, an item or a charge
--- never below.
+-- never below, and none is NaN or infinite (which numeric would otherwise take).
 
 create table public.fee_items (
   id uuid primary key default gen_random_uuid(),
@@ -11,7 +11,7 @@ create table public.fee_items (
   academic_year_id uuid not null references public.academic_years (id),
   class_id uuid references public.classes (id),
   name text not null constraint fee_items_name_present check (btrim(name) <> '' and length(name) <= 120),
-  amount numeric(12,2) not null constraint fee_items_amount_not_negative check (amount >= 0),
+  amount numeric(12,2) not null constraint fee_items_amount_not_negative check (amount >= 0 and amount not in ('NaN', 'Infinity', '-Infinity')),
   due_date date,
   mandatory boolean not null default true,
   active boolean not null default true,
@@ -25,7 +25,7 @@ create table public.student_charges (
   school_id uuid not null references public.schools (id) on delete cascade,
   student_id uuid not null references public.students (id),
   fee_item_id uuid not null references public.fee_items (id),
-  amount_due numeric(12,2) not null constraint student_charges_amount_not_negative check (amount_due >= 0),
+  amount_due numeric(12,2) not null constraint student_charges_amount_not_negative check (amount_due >= 0 and amount_due not in ('NaN', 'Infinity', '-Infinity')),
   status text not null default 'open' check (status in ('open', 'paid', 'waived')),
   created_at timestamptz not null default now(),
   constraint student_charges_student_id_fee_item_id_key unique (student_id, fee_item_id)
@@ -38,7 +38,7 @@ create table public.fee_payments (
   school_id uuid not null references public.schools (id) on delete cascade,
   student_id uuid not null references public.students (id),
   charge_id uuid not null references public.student_charges (id),
-  amount numeric(12,2) not null constraint fee_payments_amount_positive check (amount > 0),
+  amount numeric(12,2) not null constraint fee_payments_amount_positive check (amount > 0 and amount not in ('NaN', 'Infinity', '-Infinity')),
   payment_method text not null check (payment_method in ('Cash', 'Bank', 'Mobile', 'Other')),
   reference text not null default '' constraint fee_payments_reference_length check (length(reference) <= 120),
   paid_at timestamptz not null default now(),

@@ -6,10 +6,10 @@
 create table public.staff_compensation (
   staff_user_id uuid primary key references public.school_users (id) on delete cascade,
   school_id uuid not null references public.schools (id) on delete cascade,
-  basic_salary numeric(12,2) not null default 0 check (basic_salary >= 0),
-  housing_allowance numeric(12,2) not null default 0 check (housing_allowance >= 0),
-  transport_allowance numeric(12,2) not null default 0 check (transport_allowance >= 0),
-  other_allowance numeric(12,2) not null default 0 check (other_allowance >= 0),
+  basic_salary numeric(12,2) not null default 0 check (basic_salary >= 0 and basic_salary not in ('NaN', 'Infinity', '-Infinity')),
+  housing_allowance numeric(12,2) not null default 0 check (housing_allowance >= 0 and housing_allowance not in ('NaN', 'Infinity', '-Infinity')),
+  transport_allowance numeric(12,2) not null default 0 check (transport_allowance >= 0 and transport_allowance not in ('NaN', 'Infinity', '-Infinity')),
+  other_allowance numeric(12,2) not null default 0 check (other_allowance >= 0 and other_allowance not in ('NaN', 'Infinity', '-Infinity')),
   pay_frequency text not null default 'monthly' check (pay_frequency in ('monthly', 'weekly', 'biweekly')),
   effective_from date not null default current_date,
   active boolean not null default true,
@@ -85,7 +85,7 @@ create table velmora_private.payroll_tax_bands (
   id uuid primary key default gen_random_uuid(),
   school_id uuid references public.schools (id) on delete cascade,
   band_order integer not null,
-  monthly_width numeric(12,2) check (monthly_width > 0),
+  monthly_width numeric(12,2) check (monthly_width > 0 and monthly_width not in ('NaN', 'Infinity', '-Infinity')),
   rate numeric not null check (rate between 0 and 1),
   constraint payroll_tax_bands_school_id_band_order_key unique nulls not distinct (school_id, band_order)
 );
