@@ -20,6 +20,8 @@
 // Screenshots of the account pages, the workspace shell and the staff HR page at their
 // breakpoints, for a person to look at. tools/screenshots runs it under Xvfb against a throwaway
 // local backend; it is built with the tests but is not one of them.
+#include "app/core/common/money.h"
+#include "app/core/fees/fees_service.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_session.h"
@@ -943,4 +945,76 @@ TEST_F(Screenshots, ReportCardPage) {
 }
 
 } // namespace
+TEST_F(Screenshots, FeesPage) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const QString year = hill.school.addYear(QStringLiteral("2026/2027"));
+    const QString basic7 = hill.school.addClass(QStringLiteral("Basic 7"), 7);
+    TestBackend::get().sql(QStringLiteral("UPDATE public.academic_years SET is_current = true "
+                                          "WHERE id = $1::uuid RETURNING id"),
+                           {year});
+    QStringList learners;
+    for (const char* name : {"Ama Ɔwusu", "Kofi Ŋkansa", "Esi Mɛnsah Boateng-Adjei", "Yaw Darko"}) {
+        learners.append(hill.school.addStudent(QString::fromUtf8(name)));
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, "
+                           "class_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, "
+                           "$4::uuid) RETURNING id"),
+            {hill.school.id, learners.last(), basic7, year});
+    }
+    app::fees::FeesService fees(*hill.school.admin.client);
+    runTask(
+        fees.createFeeItem({year, std::nullopt, QStringLiteral("Tuition"),
+                            *app::Money::parse(QStringLiteral("1250")), QDate(2026, 9, 15), true}));
+    runTask(fees.createFeeItem({year, basic7, QStringLiteral("Books and stationery"),
+                                *app::Money::parse(QStringLiteral("185.50")), std::nullopt, true}));
+    runTask(fees.createFeeItem({year, std::nullopt, QStringLiteral("Sports levy"),
+                                *app::Money::parse(QStringLiteral("0")), std::nullopt, false}));
+    for (const QJsonValue& item : runTask(fees.feeItems(year)))
+        if (item[QStringLiteral("active")].toBool())
+            runTask(fees.generateCharges(item[QStringLiteral("id")].toString()));
+    const QJsonArray charges = runTask(fees.charges(QString()));
+    const char* amounts[] = {"1250", "600", "1435.50", "50"};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject charge = charges.at(i).toObject();
+        runTask(fees.recordPayment({charge[QStringLiteral("student_id")].toString(),
+                                    charge[QStringLiteral("id")].toString(),
+                                    *app::Money::parse(QString::fromLatin1(amounts[i])),
+                                    i % 2 ? QStringLiteral("Mobile") : QStringLiteral("Cash"),
+                                    i % 2 ? QStringLiteral("MM-2026-0042") : QString()}));
+    }
+    runTask(fees.reversePayment(runTask(fees.payments()).first()[QStringLiteral("id")].toString()));
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/fees")), QStringLiteral("/fees"));
+    showsSoon(&window.window, QStringLiteral("Recent payments"));
+    shoot(window, QStringLiteral("fees-wide"));
+    clickText(&window.window, QStringLiteral("Fee item"));
+    shoot(window, QStringLiteral("fees-create-item"));
+    press(shownDialog(&window.window), QStringLiteral("Create"));
+    shoot(window, QStringLiteral("fees-create-item-refused"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    clickText(&window.window, QStringLiteral("Record payment"));
+    waitUntil([&] { return shownDialog(&window.window) != nullptr; });
+    shoot(window, QStringLiteral("fees-record-payment"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    for (QScrollArea* scroll : window.page()->findChildren<QScrollArea*>())
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("fees-wide-payments"));
+    for (QToolButton* undo : window.page()->findChildren<QToolButton*>()) {
+        if (undo->toolTip() == QStringLiteral("Reverse payment") && undo->isVisible()) {
+            clickWidget(undo);
+            break;
+        }
+    }
+    if (QWidget* question = shownDialog(&window.window)) {
+        shoot(window, QStringLiteral("fees-reverse-question"));
+        press(question, QStringLiteral("Cancel"));
+    }
+    for (const int width : {700, 420}) {
+        window.resize(width, 900);
+        shoot(window, QStringLiteral("fees-") + QString::number(width));
+    }
+}
+
 } // namespace velmora::test

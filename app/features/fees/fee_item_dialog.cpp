@@ -1,0 +1,100 @@
+#include "app/features/fees/fee_item_dialog.h"
+
+#include "app/core/common/row_values.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/date_field.h"
+#include "app/widgets/form_fields.h"
+#include "app/widgets/wheel_guard.h"
+#include "platform/base/clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+FeeItemDialog::FeeItemDialog(QWidget* parent, const QJsonArray& classes)
+    : DialogBase(parent, QStringLiteral("Create fee item"))
+    , m_name(textField(QStringLiteral("Fee name")))
+    , m_nameError(fieldError())
+    , m_amount(textField(QStringLiteral("Amount")))
+    , m_amountError(fieldError())
+    , m_class(new QComboBox)
+    , m_mandatory(new QCheckBox(QStringLiteral("Mandatory fee")))
+    , m_due(theme::button(QStringLiteral("Set due date"), theme::ButtonStyle::Outlined)) {
+    setPanelMaxWidth(480);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setPlaceholderText(QStringLiteral("0.00"));
+    m_class->addItem(QStringLiteral("All classes"));
+    for (const QJsonValue& row : classes)
+        m_class->addItem(textOf(row.toObject().value(QStringLiteral("name"))),
+                         textOf(row.toObject().value(QStringLiteral("id"))));
+    m_class->setAccessibleName(QStringLiteral("Class (optional)"));
+    keepWheelForScrolling(m_class);
+    m_mandatory->setChecked(true);
+    m_due->setIcon(theme::icon(QStringLiteral("event"), theme::toneColour(theme::Tone::Accent)));
+    connect(m_due, &QPushButton::clicked, this, [this] { chooseDueDate(); });
+
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(withError(captioned(QStringLiteral("Fee name"), m_name), m_nameError));
+    layout->addWidget(withError(captioned(QStringLiteral("Amount"), m_amount), m_amountError));
+    layout->addWidget(captioned(QStringLiteral("Class (optional)"), m_class));
+    layout->addWidget(m_mandatory);
+    layout->addWidget(m_due, 0, Qt::AlignLeft);
+    setContent(scrollingForm(form, 320));
+
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    QPushButton* create = addButton(QStringLiteral("Create"));
+    create->setDefault(true);
+    connect(create, &QPushButton::clicked, this, [this] { this->create(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { this->create(); });
+    m_name->setFocus();
+}
+
+QCoro::Task<void> FeeItemDialog::chooseDueDate() {
+    QPointer<FeeItemDialog> self(this);
+    const std::optional<QDate> day = co_await DatePicker::pick(
+        this, m_dueDate.value_or(Clock::today()), QDate(2020, 1, 1), QDate(2100, 1, 1));
+    if (!self || !day)
+        co_return;
+    m_dueDate = day;
+    m_due->setText(QStringLiteral("Due ") +
+                   QLocale(QLocale::English).toString(*day, QStringLiteral("d MMM yyyy")));
+}
+
+void FeeItemDialog::create() {
+    const bool named = !m_name->text().trimmed().isEmpty();
+    const bool priced = Money::parse(m_amount->text()).has_value();
+    m_nameError->setText(QStringLiteral("Required"));
+    m_nameError->setVisible(!named);
+    m_amountError->setText(QStringLiteral("Enter a valid amount"));
+    m_amountError->setVisible(!priced);
+    if (named && priced)
+        accept();
+}
+
+QCoro::Task<std::optional<fees::NewFeeItem>> FeeItemDialog::ask(QWidget* parent, QString yearId,
+                                                                QJsonArray classes) {
+    auto* dialog = new FeeItemDialog(parent, classes);
+    if (co_await dialog->run() != QDialog::Accepted)
+        co_return std::nullopt;
+    const QVariant classId = dialog->m_class->currentData();
+    co_return fees::NewFeeItem{yearId,
+                               classId.isValid() ? std::optional(classId.toString()) : std::nullopt,
+                               dialog->m_name->text(),
+                               *Money::parse(dialog->m_amount->text()),
+                               dialog->m_dueDate,
+                               dialog->m_mandatory->isChecked()};
+}
+
+} // namespace velmora::app

@@ -1,0 +1,123 @@
+#include "app/features/fees/payment_dialog.h"
+
+#include "app/core/common/row_values.h"
+#include "app/core/fees/fees_figures.h"
+#include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
+#include "app/widgets/wheel_guard.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+namespace {
+
+QComboBox* choices(const QString& name, const QString& placeholder) {
+    auto* box = new QComboBox;
+    box->setAccessibleName(name);
+    box->setPlaceholderText(placeholder);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(16);
+    keepWheelForScrolling(box);
+    return box;
+}
+
+} // namespace
+
+PaymentDialog::PaymentDialog(QWidget* parent, const QJsonArray& learners)
+    : DialogBase(parent, QStringLiteral("Record payment"))
+    , m_learner(choices(QStringLiteral("Learner"), QStringLiteral("Choose a learner")))
+    , m_learnerError(fieldError())
+    , m_charge(choices(QStringLiteral("Fee charge"), QStringLiteral("Choose a fee charge")))
+    , m_chargeError(fieldError())
+    , m_amount(textField(QStringLiteral("Amount received")))
+    , m_amountError(fieldError())
+    , m_method(choices(QStringLiteral("Payment method"), QString()))
+    , m_reference(textField(QStringLiteral("Reference (optional)"))) {
+    setPanelMaxWidth(520);
+    for (const QJsonValue& value : learners) {
+        const QJsonObject row = value.toObject();
+        m_learner->addItem(textOf(row.value(QStringLiteral("full_name"))) + QStringLiteral(" • ") +
+                               textOf(row.value(QStringLiteral("student_code"))),
+                           textOf(row.value(QStringLiteral("id"))));
+    }
+    m_learner->setCurrentIndex(-1);
+    for (const fees::fees_figures::PaymentMethod& method : fees::fees_figures::paymentMethods)
+        m_method->addItem(QString::fromUtf8(method.shown), QString::fromLatin1(method.stored));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setPlaceholderText(QStringLiteral("0.00"));
+    connect(m_learner, &QComboBox::currentIndexChanged, this, [this] { loadCharges(); });
+
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(withError(captioned(QStringLiteral("Learner"), m_learner), m_learnerError));
+    layout->addWidget(withError(captioned(QStringLiteral("Fee charge"), m_charge), m_chargeError));
+    layout->addWidget(
+        withError(captioned(QStringLiteral("Amount received"), m_amount), m_amountError));
+    layout->addWidget(captioned(QStringLiteral("Payment method"), m_method));
+    layout->addWidget(captioned(QStringLiteral("Reference (optional)"), m_reference));
+    setContent(scrollingForm(form, 340));
+
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    QPushButton* record = addButton(QStringLiteral("Record"));
+    record->setDefault(true);
+    connect(record, &QPushButton::clicked, this, [this] { this->record(); });
+}
+
+QCoro::Task<void> PaymentDialog::loadCharges() {
+    m_charge->clear();
+    const QString learner = m_learner->currentData().toString();
+    const LatestRequest::Ticket ticket = m_chargeLoads.next();
+    if (learner.isEmpty())
+        co_return;
+    QJsonArray charges;
+    try {
+        charges = co_await fees::FeesService().charges(learner);
+    } catch (const std::exception&) {
+        // Not told: the charge list stays empty, so nothing can be recorded against it.
+        co_return;
+    }
+    if (!ticket.isLatest())
+        co_return;
+    for (const QJsonValue& value : charges) {
+        const QJsonObject charge = value.toObject();
+        m_charge->addItem(fees::fees_figures::chargeChoice(charge),
+                          textOf(charge.value(QStringLiteral("id"))));
+    }
+    m_charge->setCurrentIndex(-1);
+}
+
+void PaymentDialog::record() {
+    const bool learner = m_learner->currentIndex() >= 0;
+    const bool charge = m_charge->currentIndex() >= 0;
+    const std::optional<Money> amount = Money::parse(m_amount->text());
+    m_learnerError->setText(QStringLiteral("Select a learner"));
+    m_learnerError->setVisible(!learner);
+    m_chargeError->setText(QStringLiteral("Select a fee charge"));
+    m_chargeError->setVisible(!charge);
+    m_amountError->setText(amount ? QStringLiteral("Enter an amount above 0.00")
+                                  : QStringLiteral("Enter a valid amount"));
+    m_amountError->setVisible(!amount || !amount->isPositive());
+    if (learner && charge && amount && amount->isPositive())
+        accept();
+}
+
+QCoro::Task<std::optional<fees::NewPayment>> PaymentDialog::ask(QWidget* parent,
+                                                                QJsonArray learners) {
+    auto* dialog = new PaymentDialog(parent, learners);
+    if (co_await dialog->run() != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return fees::NewPayment{
+        dialog->m_learner->currentData().toString(), dialog->m_charge->currentData().toString(),
+        *Money::parse(dialog->m_amount->text()), dialog->m_method->currentData().toString(),
+        dialog->m_reference->text()};
+}
+
+} // namespace velmora::app
