@@ -11,9 +11,6 @@ using backend::QueryBuilder;
 
 namespace {
 
-const QString kProfileColumns =
-    QStringLiteral("id,school_id,role,full_name,schools:schools!school_users_school_id_fkey(*)");
-
 const QString kNameRequired = QStringLiteral("Class name is required.");
 const QString kLevelRange = QStringLiteral("Basic level must be between Basic 2 and Basic 9.");
 
@@ -26,22 +23,6 @@ int countOf(const QMap<QString, int>& counts, const QString& key) {
 SchoolService::SchoolService(backend::BackendClient& client)
     : m_client(client)
     , m_photos(client) {}
-
-QCoro::Task<std::optional<QJsonObject>> SchoolService::profile() {
-    co_return co_await readStaffRow(m_client, kProfileColumns);
-}
-
-QCoro::Task<QString> SchoolService::schoolId() {
-    co_return (co_await MySchool::resolve(m_client)).id();
-}
-
-QCoro::Task<bool> SchoolService::isAdmin() {
-    const std::optional<QJsonObject> row = co_await profile();
-    if (!row)
-        co_return false;
-    const QString role = row->value(QStringLiteral("role")).toString();
-    co_return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
-}
 
 QCoro::Task<QJsonArray> SchoolService::currentYears() {
     const MySchool school = co_await MySchool::resolve(m_client);

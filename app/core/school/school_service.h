@@ -11,6 +11,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora::backend {
@@ -38,17 +40,30 @@ struct StudentDetails {
     QString status;
 };
 
+// One save of the learner editor: the learner's fields, a new photo or the removal of the stored
+// one, and the learner's class in a year.
+struct LearnerSave {
+    QString learnerId; // empty: a new learner
+    StudentDetails details;
+    std::optional<QString> storedPhoto;
+    bool removeStoredPhoto = false;
+    std::shared_ptr<const ui::PickedImage> newPhoto; // none: the photo stays as it is
+    QString classId;                                 // with yearId: the class of that year
+    QString yearId;
+};
+
+// What a learner save has stored so far: a retry after a failure goes on from here.
+struct LearnerSaved {
+    QString learnerId;
+    std::optional<QString> photoPath; // set once a new photo is stored and named by the row
+};
+
 // The shared data service of the school workspace: academic structure, teachers and their
 // assignments, learners and enrolments. Stateless; each call finds the caller's school afresh
 // (MySchool). Its own refusals are FormatErrors; backend failures pass through.
 class SchoolService {
 public:
     explicit SchoolService(backend::BackendClient& client = sharedClient());
-
-    // Staff profile and school.
-    QCoro::Task<std::optional<QJsonObject>> profile();
-    QCoro::Task<QString> schoolId();
-    QCoro::Task<bool> isAdmin();
 
     // Academic years (all of them, latest name first).
     QCoro::Task<QJsonArray> currentYears();
@@ -102,6 +117,11 @@ public:
     QCoro::Task<void> updateStudent(QString studentId, StudentDetails details,
                                     std::optional<QString> photoPath);
     QCoro::Task<void> deleteStudent(QString studentId);
+    // The learner editor's save as one call: the row, the photo (stored, named by the row, the old
+    // one removed) and the enrolment. stored hears each step that is kept, also when a later one
+    // fails.
+    QCoro::Task<void> saveLearner(LearnerSave save,
+                                  std::function<void(const LearnerSaved&)> stored);
     QCoro::Task<QJsonArray> enrolments(QString academicYearId);
     QCoro::Task<void> enrolStudent(QString classId, QString studentId, QString academicYearId);
     QCoro::Task<void> removeEnrolment(QString enrolmentId);

@@ -63,6 +63,31 @@ QCoro::Task<void> SchoolService::deleteStudent(QString studentId) {
     co_await school.remove(QStringLiteral("students"), studentId);
 }
 
+QCoro::Task<void> SchoolService::saveLearner(LearnerSave save,
+                                             std::function<void(const LearnerSaved&)> stored) {
+    LearnerSaved saved{save.learnerId, std::nullopt};
+    if (saved.learnerId.isEmpty()) {
+        saved.learnerId = co_await addStudent(save.details);
+        stored(saved);
+    } else {
+        const std::optional<QString> kept =
+            save.removeStoredPhoto ? std::nullopt : save.storedPhoto;
+        co_await updateStudent(saved.learnerId, save.details, kept);
+    }
+    if (save.newPhoto) {
+        const QString path = co_await uploadStudentPhoto(*save.newPhoto, saved.learnerId);
+        co_await updateStudent(saved.learnerId, save.details, path);
+        saved.photoPath = path;
+        stored(saved);
+        if (save.storedPhoto && *save.storedPhoto != path)
+            co_await deleteStudentPhoto(save.storedPhoto);
+    } else if (save.removeStoredPhoto && save.storedPhoto) {
+        co_await deleteStudentPhoto(save.storedPhoto);
+    }
+    if (!save.yearId.isEmpty() && !save.classId.isEmpty())
+        co_await enrolStudent(save.classId, saved.learnerId, save.yearId);
+}
+
 QCoro::Task<QJsonArray> SchoolService::enrolments(QString academicYearId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await school

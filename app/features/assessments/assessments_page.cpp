@@ -2,6 +2,7 @@
 
 #include "app/core/assessment/assessment_service.h"
 #include "app/core/assessment/assessments_rules.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
 #include "app/core/school/school_service.h"
@@ -42,11 +43,6 @@ QString textOf(const QJsonObject& row, const char* key) {
     return row.value(QString::fromLatin1(key)).toString();
 }
 
-bool isAdministrator(const std::optional<QJsonObject>& profile) {
-    const QString role = profile ? textOf(*profile, "role") : QString();
-    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
-}
-
 // Awaits every read, also after one failed, and then passes on the first failure.
 template <typename T>
 QCoro::Task<void> collect(QCoro::Task<T> read, T& into, std::exception_ptr& failure) {
@@ -77,8 +73,8 @@ QCoro::Task<void> AssessmentsPage::load() {
     try {
         assessment::AssessmentService assessments;
         school::SchoolService school;
-        const std::optional<QJsonObject> profile = co_await assessments.profile();
-        const bool admin = isAdministrator(profile);
+        const Caller me = co_await Caller::read();
+        const bool admin = me.isAdmin();
         QJsonArray schemes;
         QJsonArray assignments;
         QJsonArray years;

@@ -1,5 +1,6 @@
 #include "app/features/classes/classes_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
 #include "app/core/school/class_list_rules.h"
@@ -138,7 +139,7 @@ QCoro::Task<void> ClassesPage::load() {
         QCoro::Task<QJsonArray> classes = service.classes(includeArchived);
         QCoro::Task<QJsonArray> subjects = service.subjects();
         QCoro::Task<QMap<QString, int>> counts = service.classSubjectCounts();
-        QCoro::Task<bool> admin = service.isAdmin();
+        QCoro::Task<bool> admin = callerIsAdmin();
         // The four reads run at once; each is awaited in turn.
         const QJsonArray rows = co_await std::move(classes);
         const QJsonArray subjectRows = co_await std::move(subjects);

@@ -5,6 +5,7 @@
 #include "app/core/assessment/marks_draft_cleanup.h"
 #include "app/core/assessment/marks_draft_service.h"
 #include "app/core/assessment/marks_selection.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/shared_client.h"
@@ -256,11 +257,11 @@ QCoro::Task<void> MarksPage::load() {
         refresh();
         try {
             assessment::AssessmentService assessment;
-            const std::optional<QJsonObject> profile = co_await assessment.profile();
+            const Caller me = co_await Caller::read();
             if (!self)
                 co_return;
             m_userId = assessment.signedInUserId();
-            m_schoolId = profile ? textOf(*profile, QStringLiteral("school_id")) : QString();
+            m_schoolId = me.schoolId();
             const QJsonArray assignments = co_await assessment.teacherAssignments();
             if (!self)
                 co_return;

@@ -1,5 +1,6 @@
 #include "app/features/promotion/promotion_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/school/school_service.h"
 #include "app/core/term/promotion_plan_service.h"
@@ -144,7 +145,7 @@ QCoro::Task<void> PromotionPage::load() {
     m_loading = true;
     try {
         school::SchoolService school;
-        const bool administrator = co_await school.isAdmin();
+        const bool administrator = co_await callerIsAdmin();
         if (!administrator) {
             if (!self)
                 co_return;

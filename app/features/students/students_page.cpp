@@ -1,6 +1,8 @@
 #include "app/features/students/students_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
+#include "app/core/common/when_all.h"
 #include "app/features/students/learner_editor_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -224,10 +226,9 @@ QCoro::Task<void> StudentsPage::load() {
     QJsonArray enrolments;
     try {
         school::SchoolService service;
-        admin = co_await service.isAdmin();
-        years = co_await service.currentYears();
-        classes = co_await service.classes();
-        learners = co_await service.students();
+        QCoro::Task<std::tuple<bool, QJsonArray, QJsonArray, QJsonArray>> reads =
+            whenAll(callerIsAdmin(), service.currentYears(), service.classes(), service.students());
+        std::tie(admin, years, classes, learners) = co_await std::move(reads);
         if (!ticket.isLatest())
             co_return;
         year = learners::chooseYear(years, m_register.selectedYear);

@@ -1,5 +1,6 @@
 #include "app/features/subjects/subjects_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/school/school_rows.h"
 #include "app/core/school/school_service.h"
@@ -69,7 +70,7 @@ QCoro::Task<void> SubjectsPage::load() {
     try {
         school::SchoolService service;
         const QJsonArray rows = co_await service.subjects(includeArchived);
-        const bool admin = co_await service.isAdmin();
+        const bool admin = co_await callerIsAdmin();
         if (!self)
             co_return;
         m_rows = rows;

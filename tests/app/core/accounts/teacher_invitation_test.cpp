@@ -1,5 +1,6 @@
 // The send-teacher-invitation edge function through SchoolService and as the acceptance page
 // calls it.
+#include "app/core/common/caller.h"
 #include "app/core/school/school_service.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
@@ -117,11 +118,10 @@ TEST_F(TeacherInvitationTest, CreateListValidateAcceptOnce) {
                   .toString(),
               QStringLiteral("This invitation is no longer valid.")); // single use
     auto teacherClient = signedInClient(email, QStringLiteral("secret-1"));
-    const auto profile = runTask(SchoolService(*teacherClient).profile());
-    ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->value(QStringLiteral("role")).toString(), QStringLiteral("class_teacher"));
-    EXPECT_EQ(profile->value(QStringLiteral("full_name")).toString(),
-              QStringLiteral("Kofi Boateng"));
+    const app::Caller profile = runTask(app::Caller::read(*teacherClient));
+    ASSERT_TRUE(profile.hasProfile());
+    EXPECT_EQ(profile.role(), QStringLiteral("class_teacher"));
+    EXPECT_EQ(profile.fullName(), QStringLiteral("Kofi Boateng"));
     EXPECT_EQ(failureOf(service.deletePendingInvitation(id)),
               QStringLiteral("This invitation has already been accepted."));
     EXPECT_EQ(failureOf(SchoolService(*teacherClient).invitations()),

@@ -1,5 +1,7 @@
 // SchoolService against the local backend: profile, classes, subjects, class subjects, class
 // teachers, the standard structure, teachers and assignments, and the other school's rows.
+#include "app/core/common/caller.h"
+#include "app/core/reports/report_service.h"
 #include "app/core/school/school_service.h"
 #include "platform/backend/backend_client.h"
 #include "tests/server/gateway_client.h"
@@ -31,24 +33,23 @@ protected:
 TEST(SchoolServiceSignedOut, HasNoProfileAndRefusesSchoolReads) {
     auto client = signedOutClient();
     SchoolService service(*client);
-    EXPECT_FALSE(runTask(service.profile()).has_value());
-    EXPECT_FALSE(runTask(service.isAdmin()));
+    const app::Caller caller = runTask(app::Caller::read(*client));
+    EXPECT_FALSE(caller.hasProfile());
+    EXPECT_FALSE(caller.isAdmin());
     EXPECT_EQ(failureOf(service.classes()), kNoProfile);
     EXPECT_EQ(failureOf(service.addClass(4, QStringLiteral("Basic 4"))), kNoProfile);
     EXPECT_EQ(failureOf(service.students()), kNoProfile);
 }
 
-TEST_F(SchoolServiceTest, ProfileEmbedsTheSchoolRow) {
-    const auto profile = runTask(service.profile());
-    ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->value(QStringLiteral("school_id")).toString(), school.id);
-    EXPECT_EQ(profile->value(QStringLiteral("schools"))
-                  .toObject()
-                  .value(QStringLiteral("school_code"))
-                  .toString(),
-              school.code);
-    EXPECT_TRUE(runTask(service.isAdmin()));
-    EXPECT_EQ(runTask(service.schoolId()), school.id);
+TEST_F(SchoolServiceTest, TheCallerNamesTheSchoolAndItsRow) {
+    const app::Caller caller = runTask(app::Caller::read(*school.admin.client));
+    ASSERT_TRUE(caller.hasProfile());
+    EXPECT_EQ(caller.schoolId(), school.id);
+    const auto row = runTask(app::reports::ReportService(*school.admin.client).school());
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(QStringLiteral("school_code")).toString(), school.code);
+    EXPECT_TRUE(caller.isAdmin());
+    EXPECT_EQ(caller.school().id(), school.id);
 }
 
 TEST_F(SchoolServiceTest, ClassNameAndLevelChecks) {
@@ -230,7 +231,7 @@ TEST_F(SchoolServiceTest, TeachersReadButDoNotWrite) {
     SchoolService asTeacher(*teacher.client);
     school.addClass(QStringLiteral("Basic 3"), 3);
     EXPECT_EQ(runTask(asTeacher.classes()).size(), 1);
-    EXPECT_FALSE(runTask(asTeacher.isAdmin()));
+    EXPECT_FALSE(runTask(app::Caller::read(*teacher.client)).isAdmin());
     EXPECT_EQ(errorCodeOf(asTeacher.addClass(4, QStringLiteral("Basic 4"))),
               QStringLiteral("42501"));
     EXPECT_EQ(failureOf(asTeacher.setupStandardAcademicStructure()),
