@@ -3,6 +3,7 @@
 #include "app/core/common/friendly_error.h"
 #include "app/widgets/snack_bar.h"
 
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -35,6 +36,21 @@ SubmitFeedback snackBarFeedback(QWidget* page) {
             [shown](const QString& message) {
                 if (shown && !message.isEmpty())
                     SnackBar::show(shown, message);
+            }};
+}
+
+SubmitFeedback formFeedback(QWidget* button, QLabel* error) {
+    const QPointer<QWidget> shownButton(button);
+    const QPointer<QLabel> shownError(error);
+    return {[shownButton](bool busy) {
+                if (shownButton)
+                    shownButton->setEnabled(!busy);
+            },
+            [shownError](const QString& message) {
+                if (!shownError)
+                    return;
+                shownError->setText(message);
+                shownError->setVisible(!message.isEmpty());
             }};
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -37,5 +38,9 @@ QCoro::Task<bool> submit(QObject* page, SubmitFeedback feedback, PageAction acti
 
 // Feedback for a page that shows a failure's sentence in a snack bar and shows no busy state.
 SubmitFeedback snackBarFeedback(QWidget* page);
+
+// Feedback for a form that saves: button off while the save runs, the failure's sentence in the
+// form's error line (hidden while there is none).
+SubmitFeedback formFeedback(QWidget* button, QLabel* error);
 
 } // namespace velmora::app

@@ -1,5 +1,6 @@
 #include "app/core/fees/fees_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/service_support.h"
 #include "platform/backend/backend_client.h"
@@ -28,7 +29,8 @@ QCoro::Task<QJsonArray> FeesService::feeItems(QString academicYearId) {
 }
 
 QCoro::Task<void> FeesService::createFeeItem(NewFeeItem item) {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    const Caller me = co_await Caller::read(m_client);
+    const MySchool school = me.school(signedOut);
     if (item.amount.isNegative())
         throw FormatError(QStringLiteral("A fee amount cannot be negative."));
     const QJsonObject row = school.stamped({
@@ -39,7 +41,7 @@ QCoro::Task<void> FeesService::createFeeItem(NewFeeItem item) {
         {QStringLiteral("due_date"), dayValue(item.dueDate)},
         {QStringLiteral("mandatory"), item.mandatory},
         {QStringLiteral("active"), true},
-        {QStringLiteral("created_by"), currentUserId(m_client)},
+        {QStringLiteral("created_by"), me.userId()},
     });
     co_await m_client.from(QStringLiteral("fee_items")).insert(row).execute();
 }
@@ -77,7 +79,8 @@ QCoro::Task<QJsonArray> FeesService::payments() {
 }
 
 QCoro::Task<void> FeesService::recordPayment(NewPayment payment) {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
+    const Caller me = co_await Caller::read(m_client);
+    const MySchool school = me.school(signedOut);
     if (!payment.amount.isPositive())
         throw FormatError(QStringLiteral("A payment must be more than 0.00."));
     const QJsonObject row = school.stamped({
@@ -88,7 +91,7 @@ QCoro::Task<void> FeesService::recordPayment(NewPayment payment) {
         {QStringLiteral("reference"), payment.reference.trimmed()},
         {QStringLiteral("paid_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)},
         {QStringLiteral("status"), QStringLiteral("posted")},
-        {QStringLiteral("recorded_by"), currentUserId(m_client)},
+        {QStringLiteral("recorded_by"), me.userId()},
     });
     co_await m_client.from(QStringLiteral("fee_payments")).insert(row).execute();
 }

@@ -1,8 +1,10 @@
 #include "app/core/payroll/payroll_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
+#include "app/core/common/status_move.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -11,10 +13,6 @@ namespace velmora::app::payroll {
 
 PayrollService::PayrollService(backend::BackendClient& client)
     : m_client(client) {}
-
-QCoro::Task<std::optional<QJsonObject>> PayrollService::profile() {
-    co_return co_await readStaffRow(m_client, QStringLiteral("id,school_id,role,full_name"));
-}
 
 QCoro::Task<QString> PayrollService::schoolId() {
     co_return (co_await MySchool::resolve(m_client)).id();
@@ -77,14 +75,15 @@ QCoro::Task<QJsonArray> PayrollService::staff() {
 QCoro::Task<QString> PayrollService::createRun(QString label, QDate start, QDate end) {
     if (end < start)
         throw FormatError(QStringLiteral("Payroll end date cannot be before the start date."));
-    const MySchool school = co_await MySchool::resolve(m_client);
+    const Caller me = co_await Caller::read(m_client);
+    const MySchool school = me.school();
     const QJsonObject row = school.stamped({
         {QStringLiteral("label"), label.trimmed()},
         {QStringLiteral("period_start"), dayValue(start)},
         {QStringLiteral("period_end"), dayValue(end)},
         {QStringLiteral("status"), QStringLiteral("draft")},
         {QStringLiteral("currency"), QStringLiteral("GHS")},
-        {QStringLiteral("created_by"), currentUserId(m_client)},
+        {QStringLiteral("created_by"), me.userId()},
     });
     const QJsonObject created = co_await m_client.from(QStringLiteral("payroll_runs"))
                                     .insert(row)
@@ -94,7 +93,7 @@ QCoro::Task<QString> PayrollService::createRun(QString label, QDate start, QDate
 }
 
 QCoro::Task<void> PayrollService::move(QString procedure, QString runId) {
-    co_await m_client.rpc(procedure, {{QStringLiteral("p_run_id"), runId}});
+    co_await moveStatus(m_client, {std::move(procedure), QStringLiteral("p_run_id")}, runId);
 }
 
 QCoro::Task<void> PayrollService::generateRun(QString runId) {

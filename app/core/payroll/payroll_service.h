@@ -41,8 +41,6 @@ class PayrollService {
 public:
     explicit PayrollService(backend::BackendClient& client = sharedClient());
 
-    // The caller's own row (id, school_id, role, full_name); none when signed out or without one.
-    QCoro::Task<std::optional<QJsonObject>> profile();
     QCoro::Task<QString> schoolId();
     // The school's runs, the newest period first.
     QCoro::Task<QJsonArray> runs();

@@ -20,15 +20,17 @@
 
 namespace velmora::app {
 
-FeeItemDialog::FeeItemDialog(QWidget* parent, const QJsonArray& classes)
+FeeItemDialog::FeeItemDialog(QWidget* parent, QString yearId, const QJsonArray& classes)
     : DialogBase(parent, QStringLiteral("Create fee item"))
+    , m_yearId(std::move(yearId))
     , m_name(textField(QStringLiteral("Fee name")))
     , m_nameError(fieldError())
     , m_amount(textField(QStringLiteral("Amount")))
     , m_amountError(fieldError())
     , m_class(new QComboBox)
     , m_mandatory(new QCheckBox(QStringLiteral("Mandatory fee")))
-    , m_due(theme::button(QStringLiteral("Set due date"), theme::ButtonStyle::Outlined)) {
+    , m_due(theme::button(QStringLiteral("Set due date"), theme::ButtonStyle::Outlined))
+    , m_saveError(fieldError()) {
     setPanelMaxWidth(480);
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
@@ -51,13 +53,14 @@ FeeItemDialog::FeeItemDialog(QWidget* parent, const QJsonArray& classes)
     layout->addWidget(captioned(QStringLiteral("Class (optional)"), m_class));
     layout->addWidget(m_mandatory);
     layout->addWidget(m_due, 0, Qt::AlignLeft);
+    layout->addWidget(m_saveError);
     setContent(scrollingForm(form, 320));
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* create = addButton(QStringLiteral("Create"));
-    create->setDefault(true);
-    connect(create, &QPushButton::clicked, this, [this] { this->create(); });
-    connect(m_amount, &QLineEdit::returnPressed, this, [this] { this->create(); });
+    m_create = addButton(QStringLiteral("Create"));
+    m_create->setDefault(true);
+    connect(m_create, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
     m_name->setFocus();
 }
 
@@ -72,29 +75,29 @@ QCoro::Task<void> FeeItemDialog::chooseDueDate() {
                    QLocale(QLocale::English).toString(*day, QStringLiteral("d MMM yyyy")));
 }
 
-void FeeItemDialog::create() {
+QCoro::Task<void> FeeItemDialog::save() {
     const bool named = !m_name->text().trimmed().isEmpty();
-    const bool priced = Money::parse(m_amount->text()).has_value();
+    const std::optional<Money> amount = Money::parse(m_amount->text());
     m_nameError->setText(QStringLiteral("Required"));
     m_nameError->setVisible(!named);
     m_amountError->setText(QStringLiteral("Enter a valid amount"));
-    m_amountError->setVisible(!priced);
-    if (named && priced)
-        accept();
+    m_amountError->setVisible(!amount);
+    if (!named || !amount)
+        co_return;
+    const QVariant classId = m_class->currentData();
+    const fees::NewFeeItem item{
+        m_yearId,       classId.isValid() ? std::optional(classId.toString()) : std::nullopt,
+        m_name->text(), *amount,
+        m_dueDate,      m_mandatory->isChecked()};
+    PageAction write = [item]() -> QCoro::Task<void> {
+        co_await fees::FeesService().createFeeItem(item);
+    };
+    co_await saveThenClose(std::move(write), formFeedback(m_create, m_saveError));
 }
 
-QCoro::Task<std::optional<fees::NewFeeItem>> FeeItemDialog::ask(QWidget* parent, QString yearId,
-                                                                QJsonArray classes) {
-    auto* dialog = new FeeItemDialog(parent, classes);
-    if (co_await dialog->run() != QDialog::Accepted)
-        co_return std::nullopt;
-    const QVariant classId = dialog->m_class->currentData();
-    co_return fees::NewFeeItem{yearId,
-                               classId.isValid() ? std::optional(classId.toString()) : std::nullopt,
-                               dialog->m_name->text(),
-                               *Money::parse(dialog->m_amount->text()),
-                               dialog->m_dueDate,
-                               dialog->m_mandatory->isChecked()};
+QCoro::Task<bool> FeeItemDialog::create(QWidget* parent, QString yearId, QJsonArray classes) {
+    auto* dialog = new FeeItemDialog(parent, std::move(yearId), classes);
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

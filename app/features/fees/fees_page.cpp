@@ -1,6 +1,6 @@
 #include "app/features/fees/fees_page.h"
 
-#include "app/core/common/friendly_error.h"
+#include "app/core/common/when_all.h"
 #include "app/core/fees/fees_figures.h"
 #include "app/core/fees/fees_service.h"
 #include "app/core/routing/paths.h"
@@ -9,16 +9,13 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
-#include "app/widgets/loading_scroll.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/reading_page_parts.h"
 #include "app/widgets/snack_bar.h"
 
-#include <QBoxLayout>
-#include <QKeySequence>
 #include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -36,25 +33,9 @@ QPushButton* headerButton(const QString& text, const QString& iconName, theme::B
 } // namespace
 
 FeesPage::FeesPage(QWidget* parent)
-    : TitledPage(parent)
-    , m_scroll(new LoadingScroll) {
-    body()->addWidget(header());
-    body()->addWidget(m_scroll, 1);
-    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    connect(refresh, &QShortcut::activated, this, [this] { load(); });
-    load();
-}
-
-QWidget* FeesPage::header() {
-    auto* header = new QWidget;
-    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
-    m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_headerLayout->setSpacing(10);
-    m_headerLayout->addWidget(
-        theme::label(
-            QStringLiteral("Administrator-controlled school fees, charges and payment records."),
-            theme::TextRole::Body, theme::Tone::Secondary),
-        1);
+    : WorkspacePage(parent) {
+    setSubtitle(
+        QStringLiteral("Administrator-controlled school fees, charges and payment records."));
     QPushButton* record = headerButton(QStringLiteral("Record payment"), QStringLiteral("payments"),
                                        theme::ButtonStyle::Outlined);
     QPushButton* statements = headerButton(QStringLiteral("Statements"), QStringLiteral("receipt"),
@@ -65,47 +46,35 @@ QWidget* FeesPage::header() {
     connect(statements, &QPushButton::clicked, this,
             [this] { page_parts::goTo(this, paths::feeStatements); });
     connect(item, &QPushButton::clicked, this, [this] { createItem(); });
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
     for (QPushButton* button : {record, statements, item})
-        buttons->addWidget(button);
-    m_headerLayout->addLayout(buttons);
+        addAction(button);
     m_recordButton = record;
-    return header;
-}
-
-void FeesPage::resizeEvent(QResizeEvent* event) {
-    TitledPage::resizeEvent(event);
-    // From 720 wide the buttons stand beside the line under the title, below it narrower.
-    m_headerLayout->setDirection(width() >= 720 ? QBoxLayout::LeftToRight
-                                                : QBoxLayout::TopToBottom);
+    // From 720 wide the buttons stand beside the title, below it narrower.
+    setActionsBesideFrom(breakpoint::row(720));
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
+    load();
 }
 
 QCoro::Task<void> FeesPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_scroll->showLoading();
-    const std::optional<QString> chosen = m_lists.year;
-    fees_sections::Lists lists;
-    try {
+    using Lists = fees_sections::Lists;
+    Read<Lists> read = [chosen = m_lists.year]() -> QCoro::Task<Lists> {
         fees::FeesService service;
-        lists.years = co_await service.years();
-        lists.classes = co_await service.classes();
-        lists.payments = co_await service.payments();
+        Lists lists;
+        std::tie(lists.years, lists.classes, lists.payments) =
+            co_await whenAll(service.years(), service.classes(), service.payments());
         lists.year = fees::fees_figures::settledYear(lists.years, chosen);
         if (lists.year)
-            lists.items = co_await service.feeItems(*lists.year);
-        lists.balances = co_await service.learnerBalances(lists.year);
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
+            std::tie(lists.items, lists.balances) = co_await whenAll(
+                service.feeItems(*lists.year), service.learnerBalances(lists.year));
+        else
+            lists.balances = co_await service.learnerBalances(std::nullopt);
+        co_return lists;
+    };
+    co_await loadLatest<Lists>(std::move(read), [this](Lists lists) {
+        m_lists = std::move(lists);
         draw();
-        SnackBar::show(this, FriendlyError::message(error));
-        co_return;
-    }
-    if (!ticket.isLatest())
-        co_return;
-    m_lists = std::move(lists);
-    draw();
+    });
 }
 
 fees_sections::Actions FeesPage::actions() {
@@ -130,24 +99,15 @@ void FeesPage::draw() {
     column->addWidget(fees_sections::feeItems(m_lists, calls));
     column->addWidget(fees_sections::balances(m_lists));
     column->addWidget(fees_sections::payments(m_lists, calls));
-    column->addStretch(1);
-    // Room under the last row, so it scrolls clear of the shell's floating help button.
-    column->addSpacing(72);
-    m_scroll->showContent(content);
+    showContent(content);
 }
 
 QCoro::Task<void> FeesPage::createItem() {
     if (!m_lists.year)
         co_return;
     QPointer<FeesPage> self(this);
-    const std::optional<fees::NewFeeItem> item =
-        co_await FeeItemDialog::ask(this, *m_lists.year, m_lists.classes);
-    if (!self || !item)
-        co_return;
-    PageAction create = [item = *item]() -> QCoro::Task<void> {
-        co_await fees::FeesService().createFeeItem(item);
-    };
-    if (co_await submit(this, snackBarFeedback(this), std::move(create)))
+    const bool created = co_await FeeItemDialog::create(this, *m_lists.year, m_lists.classes);
+    if (self && created)
         load();
 }
 
@@ -160,34 +120,28 @@ QCoro::Task<void> FeesPage::recordPayment() {
     } catch (const std::exception& error) {
         if (self) {
             m_recordButton->setEnabled(true);
-            SnackBar::show(this, FriendlyError::message(error));
+            showFailure(error);
         }
         co_return;
     }
     if (!self)
         co_return;
     m_recordButton->setEnabled(true);
-    const std::optional<fees::NewPayment> payment = co_await PaymentDialog::ask(this, learners);
-    if (!self || !payment)
-        co_return;
-    PageAction record = [payment = *payment]() -> QCoro::Task<void> {
-        co_await fees::FeesService().recordPayment(payment);
-    };
-    if (co_await submit(this, snackBarFeedback(this), std::move(record)))
+    const bool recorded = co_await PaymentDialog::record(this, learners);
+    if (self && recorded)
         load();
 }
 
 QCoro::Task<void> FeesPage::generate(QString itemId, QWidget* button) {
     QPointer<QWidget> guarded(button);
-    SubmitFeedback feedback = snackBarFeedback(this);
-    feedback.setBusy = [guarded](bool busy) {
+    const auto setBusy = [guarded](bool busy) {
         if (guarded)
             guarded->setEnabled(!busy);
     };
     PageAction charge = [itemId]() -> QCoro::Task<void> {
         co_await fees::FeesService().generateCharges(itemId);
     };
-    if (!co_await submit(this, feedback, std::move(charge)))
+    if (!co_await submitAction(std::move(charge), setBusy))
         co_return;
     SnackBar::show(this, QStringLiteral("Charges generated for the matching enrolled learners."));
     load();
@@ -198,7 +152,7 @@ QCoro::Task<void> FeesPage::setActive(QString itemId, bool active) {
         co_await fees::FeesService().setFeeItemActive(itemId, active);
     };
     QPointer<FeesPage> self(this);
-    co_await submit(this, snackBarFeedback(this), std::move(change));
+    co_await submitAction(std::move(change));
     // Drawn again either way, so a refused switch shows the item as it stands.
     if (self)
         load();
@@ -218,7 +172,7 @@ QCoro::Task<void> FeesPage::reverse(QJsonObject payment) {
     PageAction undo = [id]() -> QCoro::Task<void> {
         co_await fees::FeesService().reversePayment(id);
     };
-    if (co_await submit(this, snackBarFeedback(this), std::move(undo)))
+    if (co_await submitAction(std::move(undo)))
         load();
 }
 

@@ -38,7 +38,8 @@ PaymentDialog::PaymentDialog(QWidget* parent, const QJsonArray& learners)
     , m_amount(textField(QStringLiteral("Amount received")))
     , m_amountError(fieldError())
     , m_method(choices(QStringLiteral("Payment method"), QString()))
-    , m_reference(textField(QStringLiteral("Reference (optional)"))) {
+    , m_reference(textField(QStringLiteral("Reference (optional)")))
+    , m_saveError(fieldError()) {
     setPanelMaxWidth(520);
     for (const QJsonValue& value : learners) {
         const QJsonObject row = value.toObject();
@@ -63,12 +64,13 @@ PaymentDialog::PaymentDialog(QWidget* parent, const QJsonArray& learners)
         withError(captioned(QStringLiteral("Amount received"), m_amount), m_amountError));
     layout->addWidget(captioned(QStringLiteral("Payment method"), m_method));
     layout->addWidget(captioned(QStringLiteral("Reference (optional)"), m_reference));
+    layout->addWidget(m_saveError);
     setContent(scrollingForm(form, 340));
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* record = addButton(QStringLiteral("Record"));
-    record->setDefault(true);
-    connect(record, &QPushButton::clicked, this, [this] { this->record(); });
+    m_record = addButton(QStringLiteral("Record"));
+    m_record->setDefault(true);
+    connect(m_record, &QPushButton::clicked, this, [this] { save(); });
 }
 
 QCoro::Task<void> PaymentDialog::loadCharges() {
@@ -94,7 +96,7 @@ QCoro::Task<void> PaymentDialog::loadCharges() {
     m_charge->setCurrentIndex(-1);
 }
 
-void PaymentDialog::record() {
+QCoro::Task<void> PaymentDialog::save() {
     const bool learner = m_learner->currentIndex() >= 0;
     const bool charge = m_charge->currentIndex() >= 0;
     const std::optional<Money> amount = Money::parse(m_amount->text());
@@ -105,19 +107,20 @@ void PaymentDialog::record() {
     m_amountError->setText(amount ? QStringLiteral("Enter an amount above 0.00")
                                   : QStringLiteral("Enter a valid amount"));
     m_amountError->setVisible(!amount || !amount->isPositive());
-    if (learner && charge && amount && amount->isPositive())
-        accept();
+    if (!learner || !charge || !amount || !amount->isPositive())
+        co_return;
+    const fees::NewPayment payment{m_learner->currentData().toString(),
+                                   m_charge->currentData().toString(), *amount,
+                                   m_method->currentData().toString(), m_reference->text()};
+    PageAction write = [payment]() -> QCoro::Task<void> {
+        co_await fees::FeesService().recordPayment(payment);
+    };
+    co_await saveThenClose(std::move(write), formFeedback(m_record, m_saveError));
 }
 
-QCoro::Task<std::optional<fees::NewPayment>> PaymentDialog::ask(QWidget* parent,
-                                                                QJsonArray learners) {
+QCoro::Task<bool> PaymentDialog::record(QWidget* parent, QJsonArray learners) {
     auto* dialog = new PaymentDialog(parent, learners);
-    if (co_await dialog->run() != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return fees::NewPayment{
-        dialog->m_learner->currentData().toString(), dialog->m_charge->currentData().toString(),
-        *Money::parse(dialog->m_amount->text()), dialog->m_method->currentData().toString(),
-        dialog->m_reference->text()};
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

@@ -20,13 +20,14 @@ namespace velmora::app {
 class PaymentDialog : public DialogBase {
     Q_OBJECT
 public:
-    // The payment to record, or none when the dialog was cancelled.
-    static QCoro::Task<std::optional<fees::NewPayment>> ask(QWidget* parent, QJsonArray learners);
+    // Records a payment; true when one was saved, false when the dialog was cancelled. A refusal
+    // stays shown in the dialog with the input kept.
+    static QCoro::Task<bool> record(QWidget* parent, QJsonArray learners);
 
 private:
     PaymentDialog(QWidget* parent, const QJsonArray& learners);
     QCoro::Task<void> loadCharges();
-    void record();
+    QCoro::Task<void> save();
 
     QComboBox* m_learner;
     QLabel* m_learnerError;
@@ -37,6 +38,8 @@ private:
     QComboBox* m_method;
     QLineEdit* m_reference;
     LatestRequest m_chargeLoads;
+    QLabel* m_saveError;
+    QPushButton* m_record;
 };
 
 } // namespace velmora::app

@@ -118,7 +118,7 @@ TEST_F(PayrollServiceTest, InputIsCheckedBeforeAnyRequest) {
     negative.otherAllowance = -money("0.01");
     EXPECT_EQ(failureOf(nobody.saveCompensation(negative)),
               QStringLiteral("Salary and allowance amounts cannot be negative."));
-    EXPECT_FALSE(runTask(nobody.profile()).has_value());
+    EXPECT_EQ(failureOf(nobody.runs()), QStringLiteral("Your school profile could not be found."));
 }
 
 TEST_F(PayrollServiceTest, AnotherSchoolAndATeacherAreRefused) {
