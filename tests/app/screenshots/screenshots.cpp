@@ -1013,7 +1013,7 @@ TEST_F(Screenshots, FeesPage) {
         shoot(window, QStringLiteral("fees-reverse-question"));
         press(question, QStringLiteral("Cancel"));
     }
-    for (const int width : {700, 420}) {
+    for (const int width : {800, 420}) {
         window.resize(width, 900);
         shoot(window, QStringLiteral("fees-") + QString::number(width));
     }
