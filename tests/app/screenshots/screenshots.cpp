@@ -23,6 +23,7 @@
 // local backend; it is built with the tests but is not one of them.
 #include "app/core/common/money.h"
 #include "app/core/fees/fees_service.h"
+#include "app/core/payroll/payroll_service.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_session.h"
@@ -42,6 +43,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -1016,6 +1018,110 @@ TEST_F(Screenshots, FeesPage) {
     for (const int width : {800, 420}) {
         window.resize(width, 900);
         shoot(window, QStringLiteral("fees-") + QString::number(width));
+    }
+}
+
+TEST_F(Screenshots, FeeStatementsPage) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const QString year = hill.school.addYear(QStringLiteral("2026/2027"));
+    const QString basic7 = hill.school.addClass(QStringLiteral("Basic 7"), 7);
+    const QString ama = hill.school.addStudent(QStringLiteral("Ama Ɔwusu-Mɛnsah"));
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                       "academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid) "
+                       "RETURNING id"),
+        {hill.school.id, ama, basic7, year});
+    app::fees::FeesService fees(*hill.school.admin.client);
+    runTask(
+        fees.createFeeItem({year, std::nullopt, QStringLiteral("Tuition"),
+                            *app::Money::parse(QStringLiteral("1250")), QDate(2026, 9, 15), true}));
+    runTask(fees.createFeeItem({year, basic7, QStringLiteral("Books and stationery"),
+                                *app::Money::parse(QStringLiteral("185.50")), std::nullopt, true}));
+    for (const QJsonValue& item : runTask(fees.feeItems(year)))
+        runTask(fees.generateCharges(item[QStringLiteral("id")].toString()));
+    const QJsonArray charges = runTask(fees.charges(ama));
+    runTask(fees.recordPayment({ama, charges.at(0)[QStringLiteral("id")].toString(),
+                                *app::Money::parse(QStringLiteral("600")), QStringLiteral("Mobile"),
+                                QStringLiteral("MM-2026-0042")}));
+    runTask(fees.recordPayment({ama, charges.at(1)[QStringLiteral("id")].toString(),
+                                *app::Money::parse(QStringLiteral("50")), QStringLiteral("Cash"),
+                                QString()}));
+    runTask(fees.reversePayment(runTask(fees.payments()).first()[QStringLiteral("id")].toString()));
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/fee-statements")), QStringLiteral("/fee-statements"));
+    showsSoon(&window.window, QStringLiteral("Choose a learner to view the fee statement."));
+    shoot(window, QStringLiteral("fee-statements-empty"));
+    const QStringList learners = optionsOf(&window.window, QStringLiteral("Learner"));
+    ASSERT_FALSE(learners.isEmpty());
+    chooseOption(&window.window, QStringLiteral("Learner"), learners.first());
+    showsSoon(&window.window, QStringLiteral("Payment history"));
+    shoot(window, QStringLiteral("fee-statements-wide"));
+    for (const int width : {800, 420}) {
+        window.resize(width, 900);
+        shoot(window, QStringLiteral("fee-statements-") + QString::number(width));
+        for (QScrollArea* scroll : window.page()->findChildren<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shoot(window,
+              QStringLiteral("fee-statements-") + QString::number(width) + QStringLiteral("-end"));
+        for (QScrollArea* scroll : window.page()->findChildren<QScrollArea*>())
+            scroll->verticalScrollBar()->setValue(0);
+    }
+}
+
+// Clicks the tab showing name in the window.
+void clickTab(QWidget* root, const QString& name) {
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    for (QTabBar* bar : root->findChildren<QTabBar*>())
+        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+            if (bar->tabText(i) == name)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+}
+
+TEST_F(Screenshots, PayrollPage) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET full_name = "
+                                          "'Ɛsi A. Ŋkansa' WHERE id = $1::uuid RETURNING id"),
+                           {hill.teacher.userId});
+    app::payroll::PayrollService payroll(*hill.school.admin.client);
+    runTask(payroll.saveCompensation(
+        {hill.teacher.userId, *app::Money::parse(QStringLiteral("3000")),
+         *app::Money::parse(QStringLiteral("500")), *app::Money::parse(QStringLiteral("200")),
+         app::Money(), QStringLiteral("monthly"), QDate(2026, 1, 1), QString()}));
+    const QString may = runTask(
+        payroll.createRun(QStringLiteral("May 2026"), QDate(2026, 5, 1), QDate(2026, 5, 31)));
+    runTask(payroll.generateRun(may));
+    runTask(payroll.approveRun(may));
+    const QString june = runTask(
+        payroll.createRun(QStringLiteral("June 2026"), QDate(2026, 6, 1), QDate(2026, 6, 30)));
+    runTask(payroll.generateRun(june));
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/payroll")), QStringLiteral("/payroll"));
+    showsSoon(&window.window, QStringLiteral("Ɛsi A. Ŋkansa"));
+    shoot(window, QStringLiteral("payroll-compensation-wide"));
+    clickNear(&window.window, QStringLiteral("Ɛsi A. Ŋkansa"), QStringLiteral("Manage"));
+    shoot(window, QStringLiteral("payroll-compensation-dialog"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    clickTab(&window.window, QStringLiteral("Payroll Runs"));
+    showsSoon(&window.window, QStringLiteral("May 2026"));
+    shoot(window, QStringLiteral("payroll-runs-wide"));
+    clickTab(&window.window, QStringLiteral("Payslips"));
+    showsSoon(&window.window, QStringLiteral("Net GHS"));
+    shoot(window, QStringLiteral("payroll-payslips-wide"));
+    clickText(&window.window, QStringLiteral("New payroll run"));
+    shoot(window, QStringLiteral("payroll-create-run"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    for (const int width : {800, 420}) {
+        window.resize(width, 900);
+        for (const char* tab : {"Compensation", "Payroll Runs", "Payslips"}) {
+            clickTab(&window.window, QString::fromLatin1(tab));
+            shoot(window, QStringLiteral("payroll-") +
+                              QString::fromLatin1(tab).toLower().remove(QLatin1Char(' ')) +
+                              QLatin1Char('-') + QString::number(width));
+        }
     }
 }
 

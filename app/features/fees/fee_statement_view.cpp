@@ -1,0 +1,200 @@
+#include "app/features/fees/fee_statement_view.h"
+
+#include "app/core/common/money.h"
+#include "app/core/common/row_values.h"
+#include "app/core/fees/fee_statement.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/flow_layout.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/photo_thumb.h"
+#include "app/widgets/status_pill.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora::app::fee_statement_view {
+
+namespace {
+
+QWidget* card(QWidget* content) {
+    GlassCardOptions options;
+    options.padding = QMargins(20, 18, 20, 18);
+    return new GlassCard(content, options);
+}
+
+QString amountOf(const QJsonObject& row, const char* key) {
+    return Money::of(row.value(QLatin1String(key))).format();
+}
+
+QWidget* identity(const QJsonObject& statement) {
+    const QJsonObject student = rowOf(statement, QStringLiteral("student"));
+    const QString name = textOf(student.value(QStringLiteral("full_name")));
+    const QString className =
+        textOf(rowOf(rowOf(statement, QStringLiteral("enrolment")), QStringLiteral("classes"))
+                   .value(QStringLiteral("name")));
+    auto* photo = new PhotoThumb(QSize(64, 64), 32);
+    photo->setFallbackIcon(QStringLiteral("person"));
+    const QString reference = textOf(student.value(QStringLiteral("photo_url")));
+    if (!reference.isEmpty())
+        photo->loadLearnerPhoto(reference);
+
+    auto* content = new QWidget;
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(photo, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(
+        theme::label(name.isEmpty() ? QStringLiteral("Learner") : name, theme::TextRole::Title));
+    texts->addWidget(
+        theme::label(textOf(student.value(QStringLiteral("student_code"))) + QStringLiteral(" • ") +
+                         (className.isEmpty() ? QStringLiteral("Class not assigned") : className),
+                     theme::TextRole::BodySmall, theme::Tone::Secondary));
+    layout->addLayout(texts, 1);
+    const bool cleared = fees::isCleared(statement);
+    layout->addWidget(
+        new StatusPill(cleared ? QStringLiteral("Cleared") : QStringLiteral("Balance"),
+                       cleared ? theme::Tone::Success : theme::Tone::Danger),
+        0, Qt::AlignVCenter);
+    return card(content);
+}
+
+QWidget* totals(const QJsonObject& statement) {
+    auto* content = new QWidget;
+    auto* flow = new FlowLayout(content, 12);
+    const auto total = [](const QString& label, const QString& value) {
+        auto* inner = new QWidget;
+        auto* layout = new QVBoxLayout(inner);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        layout->addWidget(theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary));
+        layout->addWidget(theme::label(value, theme::TextRole::Title));
+        GlassCardOptions options;
+        options.padding = QMargins(16, 12, 16, 12);
+        auto* box = new GlassCard(inner, options);
+        box->setFixedWidth(220);
+        return box;
+    };
+    flow->addWidget(total(QStringLiteral("Total Due"), amountOf(statement, "amount_due")));
+    flow->addWidget(total(QStringLiteral("Total Paid"), amountOf(statement, "amount_paid")));
+    flow->addWidget(total(QStringLiteral("Outstanding"), amountOf(statement, "balance")));
+    return content;
+}
+
+QWidget* listCard(const QString& title, const QList<QWidget*>& rows, const QString& empty) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(theme::label(title, theme::TextRole::Heading));
+    if (rows.isEmpty())
+        layout->addWidget(theme::label(empty, theme::TextRole::Body, theme::Tone::Secondary));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(parts::divider());
+        layout->addWidget(rows.at(i));
+    }
+    return card(content);
+}
+
+QWidget* row(QLabel* title, const QString& subtitle, QWidget* trailing) {
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(title);
+    texts->addWidget(theme::label(subtitle, theme::TextRole::BodySmall, theme::Tone::Secondary));
+    layout->addLayout(texts, 1);
+    layout->addWidget(trailing, 0, Qt::AlignVCenter);
+    return widget;
+}
+
+} // namespace
+
+QString paymentDate(const QJsonValue& paidAt) {
+    const QString text = textOf(paidAt).trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("-");
+    const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!instant.isValid())
+        return text;
+    return QLocale(QLocale::English)
+        .toString(instant.toLocalTime(), QStringLiteral("dd MMM yyyy, HH:mm"));
+}
+
+QWidget* statement(const QJsonObject& statement,
+                   const std::function<void(QJsonObject payment)>& printReceipt) {
+    QList<QWidget*> charges;
+    for (const QJsonValue& value : statement.value(QStringLiteral("charges")).toArray()) {
+        const QJsonObject charge = value.toObject();
+        const QString item =
+            textOf(rowOf(charge, QStringLiteral("fee_items")).value(QStringLiteral("name")));
+        charges.append(row(theme::label(item.isEmpty() ? QStringLiteral("Fee") : item,
+                                        theme::TextRole::BodyStrong),
+                           QStringLiteral("Due ") + amountOf(charge, "amount_due") +
+                               QStringLiteral(" • Paid ") + amountOf(charge, "paid"),
+                           theme::label(amountOf(charge, "balance"), theme::TextRole::BodyStrong)));
+    }
+    QList<QWidget*> payments;
+    for (const QJsonValue& value : statement.value(QStringLiteral("payments")).toArray()) {
+        const QJsonObject payment = value.toObject();
+        QString subtitle = textOf(payment.value(QStringLiteral("payment_method")));
+        const QString reference = textOf(payment.value(QStringLiteral("reference")));
+        if (!reference.isEmpty())
+            subtitle += QStringLiteral(" • Ref ") + reference;
+        subtitle += QStringLiteral(" • ") + paymentDate(payment.value(QStringLiteral("paid_at")));
+        const QString status = textOf(payment.value(QStringLiteral("status")));
+        QWidget* trailing = nullptr;
+        if (status == QLatin1String("posted")) {
+            QPushButton* receipt =
+                theme::button(QStringLiteral("Receipt"), theme::ButtonStyle::Outlined);
+            receipt->setIcon(
+                theme::icon(QStringLiteral("print"), theme::toneColour(theme::Tone::Accent)));
+            QObject::connect(receipt, &QPushButton::clicked, receipt,
+                             [payment, printReceipt] { printReceipt(payment); });
+            trailing = receipt;
+        } else {
+            trailing = new StatusPill(status, theme::Tone::Secondary);
+        }
+        payments.append(row(theme::label(amountOf(payment, "amount"), theme::TextRole::BodyStrong),
+                            subtitle, trailing));
+    }
+
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(identity(statement));
+    layout->addWidget(totals(statement));
+    layout->addWidget(listCard(QStringLiteral("Charges"), charges,
+                               QStringLiteral("No charges for this learner and academic year.")));
+    layout->addWidget(listCard(QStringLiteral("Payment history"), payments,
+                               QStringLiteral("No payments recorded for these charges.")));
+    return view;
+}
+
+QWidget* emptyState() {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 12, 0, 12);
+    layout->setSpacing(10);
+    layout->addWidget(theme::iconLabel(QStringLiteral("receipt_long"),
+                                       theme::toneColour(theme::Tone::Accent), 36, 48),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(theme::label(QStringLiteral("Choose a learner to view the fee statement."),
+                                   theme::TextRole::BodyStrong),
+                      0, Qt::AlignHCenter);
+    return card(content);
+}
+
+} // namespace velmora::app::fee_statement_view

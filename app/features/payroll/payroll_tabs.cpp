@@ -1,0 +1,299 @@
+#include "app/features/payroll/payroll_tabs.h"
+
+#include "app/core/common/money.h"
+#include "app/core/common/row_values.h"
+#include "app/core/payroll/payroll_figures.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/flow_layout.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/status_pill.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora::app::payroll_tabs {
+
+namespace {
+
+using namespace payroll::payroll_figures;
+
+QWidget* card(QWidget* content, std::function<void()> onTap = {}) {
+    GlassCardOptions options;
+    options.padding = QMargins(18, 16, 18, 16);
+    if (onTap) {
+        options.interactive = true;
+        options.onTap = std::move(onTap);
+    }
+    return new GlassCard(content, options);
+}
+
+QWidget* vertical(const QList<QWidget*>& parts, int spacing = 12) {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* part : parts)
+        layout->addWidget(part);
+    return widget;
+}
+
+// One card per figure, the label above the value.
+QWidget* figures(const QList<std::pair<QString, QString>>& items) {
+    auto* grid = new QWidget;
+    auto* flow = new FlowLayout(grid, 12);
+    for (const auto& [label, value] : items) {
+        QLabel* shown = theme::label(value, theme::TextRole::Title);
+        shown->setWordWrap(true);
+        auto* figure = card(vertical(
+            {theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary), shown}, 4));
+        figure->setFixedWidth(200);
+        flow->addWidget(figure);
+    }
+    return grid;
+}
+
+QPushButton* button(const QString& text, const QString& iconName, theme::ButtonStyle style) {
+    QPushButton* control = theme::button(text, style);
+    const theme::Tone tone =
+        style == theme::ButtonStyle::Filled ? theme::Tone::OnAccent : theme::Tone::Accent;
+    control->setIcon(theme::icon(iconName, theme::toneColour(tone)));
+    return control;
+}
+
+QWidget* listCard(const QList<QWidget*>& rows, const QString& empty) {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (rows.isEmpty())
+        layout->addWidget(theme::label(empty, theme::TextRole::Body, theme::Tone::Secondary));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            layout->addWidget(parts::divider());
+        layout->addWidget(rows.at(i));
+    }
+    return card(content);
+}
+
+QWidget* badge(const QString& text) {
+    QLabel* round = theme::label(text, theme::TextRole::BodyStrong, theme::Tone::Accent);
+    round->setAlignment(Qt::AlignCenter);
+    round->setFixedSize(40, 40);
+    theme::setSurface(round, theme::Surface::Avatar);
+    return round;
+}
+
+QWidget* statusChip(const QString& status) {
+    return new StatusPill(status.toUpper(), theme::Tone::Secondary);
+}
+
+} // namespace
+
+std::optional<QJsonObject> selectedRun(const State& state) {
+    if (!state.selectedRun)
+        return std::nullopt;
+    for (const QJsonValue& run : state.runs)
+        if (textOf(run.toObject().value(QStringLiteral("id"))) == *state.selectedRun)
+            return run.toObject();
+    return std::nullopt;
+}
+
+QWidget* compensation(const State& state, const Actions& actions) {
+    const StaffCounts counts = staffCounts(state.staff, state.compensation);
+    QList<QWidget*> rows;
+    for (const QJsonValue& value : activeStaff(state.staff)) {
+        const QJsonObject staff = value.toObject();
+        const QJsonObject profile = profileOf(staff);
+        const QString name = textOf(staff.value(QStringLiteral("full_name")));
+        const QString trimmed = name.trimmed();
+        const std::optional<QJsonObject> pay =
+            compensationFor(state.compensation, textOf(staff.value(QStringLiteral("id"))));
+        const Money total = pay ? payTotal(*pay) : Money();
+        const QString code = textOf(profile.value(QStringLiteral("staff_code")));
+        const QString title = textOf(profile.value(QStringLiteral("job_title")));
+
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 6, 0, 6);
+        layout->setSpacing(12);
+        layout->addWidget(
+            badge(trimmed.isEmpty() ? QStringLiteral("S") : trimmed.left(1).toUpper()));
+        layout->addWidget(
+            vertical({theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
+                                   theme::TextRole::BodyStrong),
+                      theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
+                                       QStringLiteral(" • ") +
+                                       (title.isEmpty() ? QStringLiteral("Staff") : title),
+                                   theme::TextRole::BodySmall, theme::Tone::Secondary)},
+                     2),
+            1);
+        layout->addWidget(
+            theme::label(total.isPositive() ? ghs(total) : QStringLiteral("Not configured"),
+                         theme::TextRole::BodyStrong,
+                         total.isPositive() ? theme::Tone::Normal : theme::Tone::Secondary));
+        QPushButton* manage =
+            button(QStringLiteral("Manage"), QStringLiteral("edit"), theme::ButtonStyle::Outlined);
+        QObject::connect(manage, &QPushButton::clicked, manage,
+                         [staff, call = actions.manage] { call(staff); });
+        layout->addWidget(manage);
+        rows.append(row);
+    }
+    return vertical(
+        {figures({{QStringLiteral("Active staff"), QString::number(counts.active)},
+                  {QStringLiteral("Configured"), QString::number(counts.configured)},
+                  {QStringLiteral("Needs setup"), QString::number(counts.needsSetup())}}),
+         listCard(rows, QStringLiteral("No active staff records."))},
+        16);
+}
+
+QWidget* runs(const State& state, const Actions& actions) {
+    const std::optional<QJsonObject> selected = selectedRun(state);
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    QPushButton* refresh = button(QStringLiteral("Generate / refresh"),
+                                  QStringLiteral("auto_fix_high"), theme::ButtonStyle::Outlined);
+    refresh->setEnabled(state.selectedRun.has_value() && !state.busy);
+    QObject::connect(refresh, &QPushButton::clicked, refresh,
+                     [call = actions.generateSelected] { call(); });
+    headerRow->addWidget(refresh);
+    headerRow->addStretch(1);
+    if (selected)
+        headerRow->addWidget(statusChip(statusOf(*selected)));
+
+    QList<QWidget*> cards;
+    int position = 0;
+    for (const QJsonValue& value : state.runs) {
+        const QJsonObject run = value.toObject();
+        const QString id = textOf(run.value(QStringLiteral("id")));
+        const QString label = textOf(run.value(QStringLiteral("label")));
+        const QString status = statusOf(run);
+        auto* content = new QWidget;
+        auto* layout = new QHBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        layout->addWidget(badge(QString::number(++position)));
+        layout->addWidget(
+            vertical({theme::label(label.isEmpty() ? QStringLiteral("Payroll") : label,
+                                   theme::TextRole::BodyStrong),
+                      theme::label(period(run), theme::TextRole::BodySmall, theme::Tone::Secondary),
+                      theme::label(QStringLiteral("Gross ") +
+                                       ghs(Money::of(run.value(QStringLiteral("total_gross")))) +
+                                       QStringLiteral(" • Net ") +
+                                       ghs(Money::of(run.value(QStringLiteral("total_net")))),
+                                   theme::TextRole::BodySmall)},
+                     2),
+            1);
+        layout->addWidget(statusChip(status));
+        for (const RunAction action : actionsFor(status)) {
+            QAbstractButton* control = nullptr;
+            QString move;
+            switch (action) {
+            case RunAction::Generate:
+                control = button(QStringLiteral("Generate"), QStringLiteral("auto_fix_high"),
+                                 theme::ButtonStyle::Outlined);
+                move = QStringLiteral("generate");
+                break;
+            case RunAction::Approve:
+                control = button(QStringLiteral("Approve"), QStringLiteral("check"),
+                                 theme::ButtonStyle::Filled);
+                move = QStringLiteral("approve");
+                break;
+            case RunAction::Void:
+                control = parts::iconButton(QStringLiteral("delete"), QStringLiteral("Void draft"),
+                                            theme::Tone::Danger);
+                move = QStringLiteral("void");
+                break;
+            case RunAction::MarkPaid:
+                control = button(QStringLiteral("Mark paid"), QStringLiteral("paid"),
+                                 theme::ButtonStyle::Filled);
+                move = QStringLiteral("paid");
+                break;
+            case RunAction::Reopen:
+                control = button(QStringLiteral("Reopen"), QStringLiteral("undo"),
+                                 theme::ButtonStyle::Outlined);
+                move = QStringLiteral("reopen");
+                break;
+            }
+            control->setEnabled(!state.busy);
+            QObject::connect(control, &QAbstractButton::clicked, control,
+                             [id, move, call = actions.move] { call(id, move); });
+            layout->addWidget(control);
+        }
+        cards.append(card(content, [id, call = actions.select] { call(id); }));
+    }
+    if (cards.isEmpty())
+        cards.append(
+            card(theme::label(QStringLiteral("No payroll runs yet. Create the first period."),
+                              theme::TextRole::Body, theme::Tone::Secondary)));
+    cards.prepend(header);
+    return vertical(cards, 12);
+}
+
+QWidget* payslips(const State& state, const Actions& actions) {
+    const std::optional<QJsonObject> selected = selectedRun(state);
+    if (!selected)
+        return card(theme::label(QStringLiteral("Select or create a payroll run first."),
+                                 theme::TextRole::Body, theme::Tone::Secondary));
+    const EntryTotals totals = entryTotals(state.entries);
+    const bool editable = deductionsEditable(statusOf(*selected));
+    QList<QWidget*> rows;
+    for (const QJsonValue& value : state.entries) {
+        const QJsonObject entry = value.toObject();
+        const QJsonObject staff = staffOfEntry(entry);
+        const QString name = textOf(staff.value(QStringLiteral("full_name")));
+        const QString code = textOf(profileOf(staff).value(QStringLiteral("staff_code")));
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 6, 0, 6);
+        layout->setSpacing(12);
+        layout->addWidget(
+            vertical(
+                {theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
+                              theme::TextRole::BodyStrong),
+                 theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
+                                  QStringLiteral(" • Gross ") +
+                                  ghs(Money::of(entry.value(QStringLiteral("gross_salary")))),
+                              theme::TextRole::BodySmall, theme::Tone::Secondary),
+                 theme::label(QStringLiteral("Deductions ") +
+                                  ghs(Money::of(entry.value(QStringLiteral("total_deductions")))),
+                              theme::TextRole::BodySmall, theme::Tone::Secondary),
+                 theme::label(QStringLiteral("Net ") +
+                                  ghs(Money::of(entry.value(QStringLiteral("net_salary")))),
+                              theme::TextRole::Subtitle)},
+                2),
+            1);
+        if (editable) {
+            QPushButton* edit = button(QStringLiteral("Deductions"), QStringLiteral("edit"),
+                                       theme::ButtonStyle::Outlined);
+            QObject::connect(edit, &QPushButton::clicked, edit,
+                             [entry, call = actions.editDeductions] { call(entry); });
+            layout->addWidget(edit);
+        }
+        QPushButton* print = button(QStringLiteral("Payslip"), QStringLiteral("print"),
+                                    theme::ButtonStyle::Outlined);
+        QObject::connect(print, &QPushButton::clicked, print,
+                         [entry, call = actions.printPayslip] { call(entry); });
+        layout->addWidget(print);
+        rows.append(row);
+    }
+    QWidget* list =
+        state.entriesLoading
+            ? parts::busyPanel()
+            : listCard(rows,
+                       QStringLiteral(
+                           "No payroll entries. Generate the draft from Compensation first."));
+    return vertical({figures({{QStringLiteral("Staff"), QString::number(totals.staff)},
+                              {QStringLiteral("Gross"), ghs(totals.gross)},
+                              {QStringLiteral("Deductions"), ghs(totals.deductions)},
+                              {QStringLiteral("Net"), ghs(totals.net)}}),
+                     list},
+                    16);
+}
+
+} // namespace velmora::app::payroll_tabs

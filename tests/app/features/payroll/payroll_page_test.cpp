@@ -1,0 +1,178 @@
+// The payroll page against the local backend, clicking what an administrator sees: a salary
+// set-up, a run generated, a deduction changed, approved and paid, a payslip printed under its
+// file name; voiding asks first.
+#include "platform/documents/document_presenter.h"
+#include "platform/host/plugin_registry.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QFile>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::clickNear;
+using test::clickText;
+using test::shownDialog;
+using test::TestBackend;
+using test::waitUntil;
+
+namespace {
+
+// The printing facility: writes what it is given to a file and keeps the job's name.
+class Printer : public documents::DocumentPresenter {
+public:
+    explicit Printer(QString path)
+        : m_path(std::move(path)) {}
+
+    int jobs = 0;
+    QString jobName;
+
+    QCoro::Task<bool> print(documents::PdfDocument document, QString name, QWidget*) override {
+        ++jobs;
+        jobName = name;
+        QFile file(m_path);
+        file.open(QIODevice::WriteOnly);
+        file.write(document.toPdf());
+        co_return true;
+    }
+    QCoro::Task<void> preview(documents::PdfDocument, QWidget*) override { co_return; }
+    QCoro::Task<bool> save(QByteArray, QString, QWidget*) override { co_return false; }
+
+private:
+    QString m_path;
+};
+
+// Clicks the page's tab showing name, as a user would; false when there is none.
+bool clickTab(QWidget* root, const QString& name) {
+    return waitUntil([&] {
+        for (QTabBar* bar : root->findChildren<QTabBar*>()) {
+            for (int i = 0; bar->isVisible() && i < bar->count(); ++i) {
+                if (bar->tabText(i) == name) {
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                    return bar->currentIndex() == i;
+                }
+            }
+        }
+        return false;
+    });
+}
+
+// Presses the button showing text once it is shown and enabled (the page may still be loading).
+bool pressSoon(QWidget* root, const QString& text) {
+    return waitUntil([&] { return test::press(root, text); });
+}
+
+QString stored(const QString& query, const QStringList& parameters) {
+    const QJsonArray rows = TestBackend::get().sql(query, parameters);
+    return rows.isEmpty() ? QString() : rows.first()[QStringLiteral("v")].toString();
+}
+
+} // namespace
+
+TEST(PayrollPage, AnAdministratorPaysTheStaff) {
+    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.school_users SET full_name = 'Ɛsi A. Ŋkansa' "
+                       "WHERE id = $1::uuid RETURNING id"),
+        {hill.teacher.userId});
+    QTemporaryDir folder;
+    auto* printer = new Printer(folder.filePath(QStringLiteral("slip.pdf")));
+    platform::PluginRegistry::instance().registerPlugin(
+        QString::fromLatin1(platform::plugin_names::printing), printer);
+    test::AppWindow window{1280, 900};
+    QWidget* root = &window.window;
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/payroll")), QStringLiteral("/payroll"));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("Ɛsi A. Ŋkansa")));
+    EXPECT_TRUE(test::showsSoon(root, QStringLiteral("Not configured")));
+
+    // A salary set-up: amounts as typed, never a thousands separator.
+    ASSERT_TRUE(clickNear(root, QStringLiteral("Ɛsi A. Ŋkansa"), QStringLiteral("Manage")));
+    QWidget* dialog = shownDialog(root);
+    ASSERT_NE(dialog, nullptr);
+    test::typeInto(dialog, QStringLiteral("Basic salary"), QStringLiteral("1,000"));
+    ASSERT_TRUE(test::press(dialog, QStringLiteral("Save")));
+    EXPECT_TRUE(test::showsSoon(dialog, QStringLiteral("Enter a valid amount")));
+    test::typeInto(dialog, QStringLiteral("Basic salary"), QStringLiteral("3000"));
+    test::typeInto(dialog, QStringLiteral("Housing allowance"), QStringLiteral("500"));
+    test::typeInto(dialog, QStringLiteral("Transport allowance"), QStringLiteral("200"));
+    ASSERT_TRUE(test::press(dialog, QStringLiteral("Save")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("GHS 3,700.00")));
+
+    // A run: created, generated, a deduction changed, approved and paid.
+    ASSERT_TRUE(clickText(root, QStringLiteral("New payroll run")));
+    dialog = shownDialog(root);
+    ASSERT_NE(dialog, nullptr);
+    test::typeInto(dialog, QStringLiteral("Payroll label"), QStringLiteral("June 2026"));
+    ASSERT_TRUE(test::press(dialog, QStringLiteral("Create")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("June 2026")));
+    ASSERT_TRUE(pressSoon(root, QStringLiteral("Generate / refresh")));
+    EXPECT_EQ(test::snackBarSaying(
+                  root, QStringLiteral("Payroll draft generated from active staff compensation.")),
+              QStringLiteral("Payroll draft generated from active staff compensation."));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("Net GHS 3,025.62")));
+
+    ASSERT_TRUE(clickNear(root, QStringLiteral("Net GHS 3,025.62"), QStringLiteral("Deductions")));
+    dialog = shownDialog(root);
+    ASSERT_NE(dialog, nullptr);
+    test::typeInto(dialog, QStringLiteral("Other deductions"), QStringLiteral("25.62"));
+    ASSERT_TRUE(test::press(dialog, QStringLiteral("Save")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("Net GHS 3,000.00")));
+
+    ASSERT_TRUE(clickTab(root, QStringLiteral("Payroll Runs")));
+    ASSERT_TRUE(pressSoon(root, QStringLiteral("Approve")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("APPROVED")));
+    ASSERT_TRUE(pressSoon(root, QStringLiteral("Mark paid")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("PAID")));
+    EXPECT_EQ(stored(QStringLiteral(
+                         "SELECT status || ' ' || total_net::text AS v FROM public.payroll_runs "
+                         "WHERE school_id = $1::uuid"),
+                     {hill.school.id}),
+              QStringLiteral("paid 3000.00"));
+
+    // A paid run offers no deductions, but still its payslips.
+    ASSERT_TRUE(clickTab(root, QStringLiteral("Payslips")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("Net GHS 3,000.00")));
+    EXPECT_EQ(test::buttonShowing(root, QStringLiteral("Deductions")), nullptr);
+    ASSERT_TRUE(pressSoon(root, QStringLiteral("Payslip")));
+    ASSERT_TRUE(waitUntil([&] { return printer->jobs == 1; }));
+    EXPECT_EQ(printer->jobName, QStringLiteral("Velmora-Payslip-_si_A_kansa.pdf"));
+    const QString text = test::pdfText(folder.filePath(QStringLiteral("slip.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ɛsi A. Ŋkansa")));
+    EXPECT_TRUE(text.contains(QStringLiteral("3,000.00")));
+
+    platform::PluginRegistry::instance().unregisterPlugin(
+        QString::fromLatin1(platform::plugin_names::printing));
+    delete printer;
+}
+
+TEST(PayrollPage, VoidingADraftAsksFirst) {
+    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.payroll_runs (school_id, label, period_start, period_end) "
+            "VALUES ($1::uuid, 'May 2026', '2026-05-01', '2026-05-31') RETURNING id"),
+        {hill.school.id});
+    test::AppWindow window{420, 900};
+    QWidget* root = &window.window;
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/payroll")), QStringLiteral("/payroll"));
+    ASSERT_TRUE(clickTab(root, QStringLiteral("Payroll Runs")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("May 2026")));
+    ASSERT_TRUE(clickNear(root, QStringLiteral("May 2026"), QStringLiteral("Void draft")));
+    ASSERT_TRUE(test::press(shownDialog(root), QStringLiteral("Cancel")));
+    const QString query =
+        QStringLiteral("SELECT status AS v FROM public.payroll_runs WHERE school_id = $1::uuid");
+    EXPECT_EQ(stored(query, {hill.school.id}), QStringLiteral("draft"));
+    ASSERT_TRUE(clickNear(root, QStringLiteral("May 2026"), QStringLiteral("Void draft")));
+    ASSERT_TRUE(test::press(shownDialog(root), QStringLiteral("Void draft")));
+    ASSERT_TRUE(test::showsSoon(root, QStringLiteral("VOID")));
+    EXPECT_EQ(stored(query, {hill.school.id}), QStringLiteral("void"));
+}
