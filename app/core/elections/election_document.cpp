@@ -29,15 +29,14 @@ void addResults(PdfDocument& document, const QJsonObject& detail) {
     document.addText(QStringLiteral("Final results - ") +
                          textOf(detail.value(QStringLiteral("closed_at"))),
                      kBody);
-    document.addText(QStringLiteral("Ballots cast: %1 / %2 registered learners")
-                         .arg(voted)
-                         .arg(voters.size()),
-                     kBody);
+    document.addText(
+        QStringLiteral("Ballots cast: %1 / %2 registered learners").arg(voted).arg(voters.size()),
+        kBody);
     for (const QJsonObject& position : electionRows(detail.value(QStringLiteral("positions")))) {
         const QList<QJsonObject> candidates =
             electionRows(position.value(QStringLiteral("candidates")));
-        const bool mainAndAssistant =
-            position.value(QStringLiteral("award_mode")).toString() == QLatin1String("main_assistant");
+        const bool mainAndAssistant = position.value(QStringLiteral("award_mode")).toString() ==
+                                      QLatin1String("main_assistant");
         document.addSpacing(pointsMm(14));
         document.addText(textOf(position.value(QStringLiteral("title"))), kBold);
         document.addText(electionOutcome(candidates, mainAndAssistant), kBody);
@@ -61,13 +60,12 @@ void addSlips(PdfDocument& document, const QList<QJsonObject>& codes) {
     const qreal inner = pointsMm(10);
     box.paddingMm = QMarginsF(inner, inner, inner, inner);
     for (const QJsonObject& code : codes) {
-        const QString learner = textOf(code.value(QStringLiteral("full_name"))) +
-                                QStringLiteral(" - ") +
-                                textOf(code.value(QStringLiteral("class_name"))) +
-                                QStringLiteral(" - ") +
-                                textOf(code.value(QStringLiteral("student_code")));
-        document.addBox({{learner, kBody}, {textOf(code.value(QStringLiteral("voting_code"))), kBold}},
-                        box);
+        const QString learner =
+            textOf(code.value(QStringLiteral("full_name"))) + QStringLiteral(" - ") +
+            textOf(code.value(QStringLiteral("class_name"))) + QStringLiteral(" - ") +
+            textOf(code.value(QStringLiteral("student_code")));
+        document.addBox(
+            {{learner, kBody}, {textOf(code.value(QStringLiteral("voting_code"))), kBold}}, box);
         document.addSpacing(pointsMm(8));
     }
 }

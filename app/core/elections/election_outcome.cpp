@@ -40,9 +40,9 @@ QString electionOutcome(const QList<QJsonObject>& candidates, bool mainAndAssist
     if (sorted.size() == 1)
         return main + QStringLiteral("Assistant: no second candidate.");
     const double second = votesOf(sorted.at(1));
-    const auto seconds = std::count_if(sorted.begin() + 1, sorted.end(), [second](const QJsonObject& c) {
-        return votesOf(c) == second;
-    });
+    const auto seconds =
+        std::count_if(sorted.begin() + 1, sorted.end(),
+                      [second](const QJsonObject& c) { return votesOf(c) == second; });
     if (seconds > 1)
         return main + QStringLiteral("Tie for assistant - a separate runoff is required.");
     return main + QStringLiteral("Assistant: ") + nameOf(sorted.at(1));

@@ -32,10 +32,9 @@ QList<QJsonArray> electionCodesRows(const QList<QJsonObject>& codes) {
     QList<QJsonArray> rows{QJsonArray{QStringLiteral("Name"), QStringLiteral("Student code"),
                                       QStringLiteral("Class"), QStringLiteral("Voting code")}};
     for (const QJsonObject& code : codes)
-        rows.append(QJsonArray{code.value(QStringLiteral("full_name")),
-                               code.value(QStringLiteral("student_code")),
-                               code.value(QStringLiteral("class_name")),
-                               code.value(QStringLiteral("voting_code"))});
+        rows.append(QJsonArray{
+            code.value(QStringLiteral("full_name")), code.value(QStringLiteral("student_code")),
+            code.value(QStringLiteral("class_name")), code.value(QStringLiteral("voting_code"))});
     return rows;
 }
 

@@ -21,7 +21,8 @@ bool passesHouse(const QJsonObject& learner, const QString& filter) {
 }
 
 bool passesClass(const QJsonObject& learner, const QString& filter) {
-    return filter == QLatin1String("all") || textOf(learner.value(QStringLiteral("class_id"))) == filter;
+    return filter == QLatin1String("all") ||
+           textOf(learner.value(QStringLiteral("class_id"))) == filter;
 }
 
 QJsonValue orText(const QJsonValue& value, const QString& fallback) {
@@ -44,8 +45,9 @@ QList<QJsonObject> houseRecords(const QJsonValue& value) {
     return rows;
 }
 
-QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners, const QString& classFilter,
-                                       const QString& houseFilter, const QString& search) {
+QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners,
+                                       const QString& classFilter, const QString& houseFilter,
+                                       const QString& search) {
     const QString needle = search.trimmed().toLower();
     QList<QJsonObject> kept;
     for (const QJsonObject& learner : learners) {
@@ -72,12 +74,12 @@ QString schoolHouseCsv(const QList<QJsonObject>& learners, const QString& academ
                                       QStringLiteral("Academic year")}};
     int number = 0;
     for (const QJsonObject& learner : learners)
-        rows.append(QJsonArray{++number, learner.value(QStringLiteral("student_code")),
-                               learner.value(QStringLiteral("full_name")),
-                               learner.value(QStringLiteral("gender")),
-                               orText(learner.value(QStringLiteral("class_name")), QStringLiteral("Not enrolled")),
-                               orText(learner.value(QStringLiteral("house_name")), QStringLiteral("Unassigned")),
-                               academicYear});
+        rows.append(QJsonArray{
+            ++number, learner.value(QStringLiteral("student_code")),
+            learner.value(QStringLiteral("full_name")), learner.value(QStringLiteral("gender")),
+            orText(learner.value(QStringLiteral("class_name")), QStringLiteral("Not enrolled")),
+            orText(learner.value(QStringLiteral("house_name")), QStringLiteral("Unassigned")),
+            academicYear});
     return elections::guardedCsvText(rows);
 }
 

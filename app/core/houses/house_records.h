@@ -14,8 +14,9 @@ QList<QJsonObject> houseRecords(const QJsonValue& value);
 // The learners that pass the house filter ("all", "none" for no house, or a house id), the class
 // filter ("all" or a class id) and the search text (trimmed and case-blind, within the name, a
 // blank and the learner code), sorted by lower-cased name.
-QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners, const QString& classFilter,
-                                       const QString& houseFilter, const QString& search);
+QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners,
+                                       const QString& classFilter, const QString& houseFilter,
+                                       const QString& search);
 
 // The house list in the guarded CSV form: a header, then one numbered row per learner, each
 // with the academic year's name.

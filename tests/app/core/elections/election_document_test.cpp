@@ -53,12 +53,14 @@ TEST(ElectionDocumentTest, ResultsShowCountsOutcomesAndVotesInDetailOrder) {
                             QJsonObject{{QStringLiteral("voted"), QStringLiteral("true")}},
                             QJsonObject{{QStringLiteral("voted"), false}}};
     const QString text = textOfPdf(electionDocument(closedElection(voters), std::nullopt));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Hill Basic School Prefects 2026"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Hill Basic School Prefects 2026")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Final results - 2026-11-02T10:15:00+00:00")));
     EXPECT_TRUE(text.contains(QStringLiteral("Ballots cast: 1 / 3 registered learners")))
         << "only an exact true counts as voted";
-    EXPECT_TRUE(text.contains(QStringLiteral("School Prefect Main: Ŋkansa Ɛfua Assistant: Ɔsei Kwame "
-                                             "Candidate Votes Ɔsei Kwame 1 Ŋkansa Ɛfua 4")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("School Prefect Main: Ŋkansa Ɛfua Assistant: Ɔsei Kwame "
+                                     "Candidate Votes Ɔsei Kwame 1 Ŋkansa Ɛfua 4")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(
         QStringLiteral("Library Prefect No votes cast - no winner. Candidate Votes")));
@@ -85,8 +87,8 @@ TEST(ElectionDocumentTest, SlipsHoldOneBoxPerCodeAndRepeatTheHeaderOnEveryPage) 
     const int pages = pdfPageCount(path);
     ASSERT_GT(pages, 1);
     const QString text = pdfText(path).simplified();
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "CONFIDENTIAL - distribute one code to its named learner. Ɛfua Ŋkansa 1 - Basic 8 - HB-1 7K3M1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("CONFIDENTIAL - distribute one code to its named "
+                                             "learner. Ɛfua Ŋkansa 1 - Basic 8 - HB-1 7K3M1")));
     EXPECT_TRUE(text.contains(QStringLiteral("Ɛfua Ŋkansa 40 - Basic 8 - HB-40 7K3M40")));
     EXPECT_EQ(text.count(QStringLiteral("Hill Basic School Prefects 2026")), pages)
         << "the header heads every page";

@@ -15,7 +15,8 @@ QList<QJsonObject> candidates(std::initializer_list<std::optional<int>> votes) {
     QList<QJsonObject> list;
     char name = 'A';
     for (const std::optional<int>& v : votes) {
-        QJsonObject candidate{{QStringLiteral("full_name"), QString(QChar(name++)) + QStringLiteral(" Ɔsei")}};
+        QJsonObject candidate{
+            {QStringLiteral("full_name"), QString(QChar(name++)) + QStringLiteral(" Ɔsei")}};
         if (v)
             candidate.insert(QStringLiteral("votes"), *v);
         list.append(candidate);
@@ -40,7 +41,8 @@ TEST(ElectionOutcomeTest, WinnersTiesAndEmptyPositions) {
          "a tie for the main post"},
         {candidates({2}), true, "Main: A Ɔsei\nAssistant: no second candidate.", "one candidate"},
         {candidates({3, 6, 1}), true, "Main: B Ɔsei\nAssistant: A Ɔsei", "main and assistant"},
-        {candidates({6, 3, 3}), true, "Main: A Ɔsei\nTie for assistant - a separate runoff is required.",
+        {candidates({6, 3, 3}), true,
+         "Main: A Ɔsei\nTie for assistant - a separate runoff is required.",
          "a tie for the assistant post"},
         {candidates({5, 0}), true, "Main: A Ɔsei\nAssistant: B Ɔsei",
          "second place is decided even at 0 votes"},

@@ -20,14 +20,18 @@ QJsonObject learner(const QString& id, const QString& name, const QJsonValue& cl
             {QStringLiteral("student_code"), QStringLiteral("HB-") + id},
             {QStringLiteral("gender"), QStringLiteral("Female")},
             {QStringLiteral("class_id"), classId},
-            {QStringLiteral("class_name"), classId.isNull() ? QJsonValue() : QJsonValue(QStringLiteral("Basic 7"))},
+            {QStringLiteral("class_name"),
+             classId.isNull() ? QJsonValue() : QJsonValue(QStringLiteral("Basic 7"))},
             {QStringLiteral("house_id"), houseId},
-            {QStringLiteral("house_name"), houseId.isNull() ? QJsonValue() : QJsonValue(QStringLiteral("Red House"))}};
+            {QStringLiteral("house_name"),
+             houseId.isNull() ? QJsonValue() : QJsonValue(QStringLiteral("Red House"))}};
 }
 
 const QList<QJsonObject> kLearners{
-    learner("4", "ɔsei Kwame", "b7", "red"),   learner("1", "Zainab Issah", "b7", QJsonValue()),
-    learner("2", "Ama Mensah", "b8", QJsonValue()), learner("3", "Ɛfua Ŋkansa", QJsonValue(), "red"),
+    learner("4", "ɔsei Kwame", "b7", "red"),
+    learner("1", "Zainab Issah", "b7", QJsonValue()),
+    learner("2", "Ama Mensah", "b8", QJsonValue()),
+    learner("3", "Ɛfua Ŋkansa", QJsonValue(), "red"),
     learner("5", "abena Boateng", "b7", "blue"),
 };
 
@@ -45,7 +49,11 @@ TEST(HouseRecordsTest, FiltersCombineAndSortByLowerCasedName) {
         const char* why;
     };
     const Case cases[] = {
-        {"all", "all", "", {"5", "2", "1", "4", "3"}, "everyone, A to Z by lower-cased character code"},
+        {"all",
+         "all",
+         "",
+         {"5", "2", "1", "4", "3"},
+         "everyone, A to Z by lower-cased character code"},
         {"b7", "none", "", {"1"}, "the unassigned learners of one class"},
         {"all", "red", "", {"4", "3"}, "one house"},
         {"all", "all", "  MENSAH ", {"2"}, "a search in capitals with blanks"},
@@ -53,7 +61,8 @@ TEST(HouseRecordsTest, FiltersCombineAndSortByLowerCasedName) {
         {"b8", "red", "", {}, "nothing matches"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(idsOf(filterHouseLearners(kLearners, c.classFilter, c.houseFilter, c.search)), c.ids)
+        EXPECT_EQ(idsOf(filterHouseLearners(kLearners, c.classFilter, c.houseFilter, c.search)),
+                  c.ids)
             << c.why;
 }
 
@@ -63,7 +72,8 @@ TEST(HouseRecordsTest, CsvNamesMissingClassesAndHousesAndReadsBack) {
     const QString text = schoolHouseCsv({kLearners.at(0), noGender}, QStringLiteral("2026/2027"));
     EXPECT_FALSE(text.endsWith(QStringLiteral("\r\n")));
     const QJsonArray expected{
-        QJsonArray{"No.", "Student code", "Name", "Gender", "Current class", "House", "Academic year"},
+        QJsonArray{"No.", "Student code", "Name", "Gender", "Current class", "House",
+                   "Academic year"},
         QJsonArray{"1", "HB-4", "ɔsei Kwame", "Female", "Basic 7", "Red House", "2026/2027"},
         QJsonArray{"2", "HB-9", "'=Ɔsei \"Junior\"", "", "Not enrolled", "Unassigned", "2026/2027"},
     };
@@ -74,7 +84,8 @@ TEST(HouseRecordsTest, RecordsFileNameAndRoles) {
     EXPECT_TRUE(houseRecords(QJsonValue()).isEmpty());
     EXPECT_THROW(houseRecords(QJsonArray{1}), VelmoraError);
     EXPECT_THROW(houseRecords(QStringLiteral("houses")), VelmoraError);
-    EXPECT_EQ(schoolHouseFileName(QStringLiteral(" Hill / Ɔdɔ School ")), "Hill____d__School_School_Houses.csv");
+    EXPECT_EQ(schoolHouseFileName(QStringLiteral(" Hill / Ɔdɔ School ")),
+              "Hill____d__School_School_Houses.csv");
     EXPECT_EQ(schoolHouseFileName(QString()), "School_Houses.csv");
     EXPECT_TRUE(canUseSchoolHouses(QStringLiteral("school_admin")));
     for (const char* role : {"teacher", "class_teacher", "", "platform_admin"})
