@@ -3,6 +3,7 @@
 #include "platform/base/errors.h"
 
 #include <QBuffer>
+#include <QPainter>
 
 namespace velmora::app::elections {
 
@@ -16,6 +17,15 @@ QByteArray scaledCandidatePhoto(const QImage& picture) {
     QImage image = picture;
     if (image.width() > kSide || image.height() > kSide)
         image = image.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel()) {
+        // JPEG has no transparency: see-through parts become white, as on a printed page.
+        QImage opaque(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = opaque;
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
