@@ -1,5 +1,6 @@
 // The station answers in words, the five-character rule, and candidate photos.
 #include "app/core/elections/candidate_photo.h"
+#include "app/core/elections/voting_link.h"
 #include "app/core/elections/voting_rules.h"
 
 #include <QBuffer>
@@ -64,6 +65,25 @@ TEST(VotingRulesTest, PhotosFitWithin384AndStayUnder135000Bytes) {
         << "exactly 135,000 bytes are accepted";
     EXPECT_THROW(candidatePhotoBase64(QByteArray(135001, 'x')), FormatError);
     EXPECT_EQ(candidatePhotoBase64("ab"), "YWI=") << "standard alphabet with padding";
+}
+
+TEST(VotingRulesTest, ThePhoneLinkIsPercentEncodedAndOpensTheVotingPage) {
+    const QUrl website(QStringLiteral("https://school.example.org/"));
+    const QString link =
+        votingPhoneLink(website, QStringLiteral("e 1&x=2"), QStringLiteral("k+y/#z"));
+    EXPECT_EQ(
+        link,
+        "https://school.example.org/#/student-vote?election=e%201%26x%3D2&station=k%2By%2F%23z");
+    const std::optional<router::Location> route = votingRouteOf(QUrl(link), website);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->path, "/student-vote");
+    EXPECT_EQ(route->queryValue(QStringLiteral("election")), "e 1&x=2");
+    EXPECT_EQ(route->queryValue(QStringLiteral("station")), "k+y/#z");
+    EXPECT_FALSE(votingRouteOf(
+        QUrl(QStringLiteral("https://elsewhere.example/#/student-vote?election=1")), website))
+        << "another site's address";
+    EXPECT_FALSE(
+        votingRouteOf(QUrl(QStringLiteral("https://school.example.org/#/dashboard")), website));
 }
 
 } // namespace
