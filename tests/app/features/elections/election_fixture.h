@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tests/support/page_session.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QStringList>
+
+namespace velmora::test {
+
+// A school with seven Basic 8 learners of the current year and an election of their own; each
+// position has one candidate, the learner of the same number (position 1 has Learner 1 and
+// Learner 7).
+struct ElectionSchool {
+    SchoolWithStaff staff;
+    QString year;
+    QStringList learners; // ids
+    QStringList names;
+    QString election;
+
+    static ElectionSchool create(const QString& title);
+    // Adds the candidates, opens voting and issues every code; answers the issued codes.
+    QList<QJsonObject> openWithCodes() const;
+    QString prepareStation() const;
+};
+
+} // namespace velmora::test
