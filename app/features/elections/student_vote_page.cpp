@@ -114,16 +114,19 @@ StudentVotePage::StudentVotePage(QString electionId, QString stationKey, QWidget
     column->addWidget(m_progress);
     column->addWidget(m_error);
     column->addWidget(m_bodies);
-    column->addWidget(theme::label(QStringLiteral("Velmora student elections"),
-                                   theme::TextRole::Caption, theme::Tone::Secondary),
-                      0, Qt::AlignHCenter);
+    QLabel* footer = theme::label(QStringLiteral("Velmora student elections"),
+                                  theme::TextRole::Caption, theme::Tone::Secondary, false);
+    footer->setAlignment(Qt::AlignHCenter);
+    column->addWidget(footer);
     column->addStretch(1);
     m_column->setMaximumWidth(720);
 
     auto* centred = new QWidget;
     auto* centring = new QHBoxLayout(centred);
     centring->setContentsMargins(0, 0, 0, 0);
-    centring->addWidget(m_column, 1, Qt::AlignHCenter | Qt::AlignTop);
+    centring->addStretch(1);
+    centring->addWidget(m_column, 1000);
+    centring->addStretch(1);
     auto* scroll = new QScrollArea;
     scroll->setWidget(centred);
     scroll->setWidgetResizable(true);
@@ -358,9 +361,10 @@ QWidget* StudentVotePage::recordedBody() {
     layout->addWidget(theme::iconLabel(QStringLiteral("check_circle"),
                                        theme::toneColour(theme::Tone::Success), 56),
                       0, Qt::AlignHCenter);
-    layout->addWidget(
-        theme::label(QStringLiteral("Your vote has been recorded."), theme::TextRole::Heading), 0,
-        Qt::AlignHCenter);
+    QLabel* recorded =
+        theme::label(QStringLiteral("Your vote has been recorded."), theme::TextRole::Heading);
+    recorded->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(recorded);
     QPushButton* next = theme::button(QStringLiteral("Next voter"));
     connect(next, &QPushButton::clicked, this, &StudentVotePage::reset);
     layout->addWidget(next, 0, Qt::AlignHCenter);

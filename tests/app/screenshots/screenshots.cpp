@@ -12,6 +12,7 @@
 #include "app/theme/app_theme.h"
 #include "app/widgets/school_setup_checklist.h"
 #include "platform/backend/backend_client.h"
+#include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
@@ -42,6 +43,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -940,6 +942,43 @@ TEST_F(Screenshots, ReportCardPage) {
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Class report PDF")); }));
     shoot(window, QStringLiteral("report-card-class-dialog"));
+}
+
+TEST_F(Screenshots, StudentVote) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    const QList<QJsonObject> codes = school.openWithCodes();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("election"), school.election);
+    query.addQueryItem(QStringLiteral("station"), school.prepareStation());
+    AppWindow window(1280, 900);
+    ASSERT_EQ(window.open(QStringLiteral("/student-vote?") + query.toString(QUrl::FullyEncoded)),
+              QStringLiteral("/student-vote"));
+    shoot(window, QStringLiteral("student-vote-code"));
+    typeInto(window.page(), QStringLiteral("Voting code"), QStringLiteral("WRONG"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Check the voting code")));
+    window.resize(420, 800);
+    shoot(window, QStringLiteral("student-vote-code-error-narrowest"));
+    typeInto(window.page(), QStringLiteral("Voting code"), codes[0]["voting_code"].toString());
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Review ballot (0/6)")));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(clickText(window.page(), school.names[i]));
+    shoot(window, QStringLiteral("student-vote-ballot-narrowest"));
+    window.resize(1280, 900);
+    for (int i = 3; i < 6; ++i)
+        ASSERT_TRUE(clickText(window.page(), school.names[i]));
+    shoot(window, QStringLiteral("student-vote-ballot-wide"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Review ballot (6/6)")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Confirm and submit my vote")));
+    shoot(window, QStringLiteral("student-vote-review"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Clear ballot / next learner")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Clear this ballot?")));
+    shoot(window, QStringLiteral("student-vote-clear-question"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Keep voting")));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Confirm and submit my vote")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Your vote has been recorded.")));
+    shoot(window, QStringLiteral("student-vote-recorded"));
 }
 
 } // namespace
