@@ -34,8 +34,10 @@ ElectionSchool ElectionSchool::create(const QString& title) {
         made.learners.append(id);
     }
     made.names = names;
-    ElectionService admin{*school.admin.client};
-    made.election = runTask(admin.create(made.year, title));
+    if (!title.isEmpty()) {
+        ElectionService admin{*school.admin.client};
+        made.election = runTask(admin.create(made.year, title));
+    }
     return made;
 }
 
@@ -50,6 +52,15 @@ QList<QJsonObject> ElectionSchool::openWithCodes() const {
                                       positions[0]["id"].toString(), learners[6]));
     runTask(admin.state(election, QStringLiteral("open")));
     return runTask(admin.issue(election, std::nullopt));
+}
+
+void ElectionSchool::addCandidatesFromSecondPosition() const {
+    ElectionService admin{*staff.school.admin.client};
+    const QList<QJsonObject> positions =
+        electionRows(runTask(admin.detail(election)).value("positions"));
+    for (qsizetype i = 1; i < positions.size(); ++i)
+        runTask(admin.saveLinkedCandidate(std::nullopt, election, std::nullopt,
+                                          positions[i]["id"].toString(), learners[i]));
 }
 
 QString ElectionSchool::prepareStation() const {

@@ -18,7 +18,11 @@ struct ElectionSchool {
     QStringList names;
     QString election;
 
+    // With an election of that title, or none when the title is empty.
     static ElectionSchool create(const QString& title);
+    // Candidates for every position but the first (the learner of the same number), through the
+    // service.
+    void addCandidatesFromSecondPosition() const;
     // Adds the candidates, opens voting and issues every code; answers the issued codes.
     QList<QJsonObject> openWithCodes() const;
     QString prepareStation() const;
