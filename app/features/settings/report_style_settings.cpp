@@ -9,7 +9,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/page/loading_view.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QCheckBox>
