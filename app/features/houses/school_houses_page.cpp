@@ -156,7 +156,10 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
         renderFilters();
         renderList();
     });
-    connect(this, &WorkspacePage::loadingChanged, this, [this] { renderFilters(); });
+    connect(this, &WorkspacePage::loadingChanged, this, [this] {
+        renderFilters();
+        renderList();
+    });
     renderFilters();
     load();
 }

@@ -981,5 +981,19 @@ TEST_F(Screenshots, StudentVote) {
     shoot(window, QStringLiteral("student-vote-recorded"));
 }
 
+TEST_F(Screenshots, SchoolHouses) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    for (const QString& name : {QStringLiteral("Ɔsei Kwame"), QStringLiteral("Ŋkansa Ɛfua"),
+                                QStringLiteral("Ama Mɛnsah"), QStringLiteral("Kofi Boateng")})
+        hill.school.addStudent(name);
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unassigned: 4")));
+    shoot(window, QStringLiteral("houses-wide"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("houses-narrowest"));
+}
+
 } // namespace
 } // namespace velmora::test

@@ -14,7 +14,9 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,7 +155,10 @@ TEST_F(ElectionsPageTest, AnAdministratorRunsAnElectionFromThePage) {
     EXPECT_EQ(rows[0], (QJsonArray{"Name", "Student code", "Class", "Voting code"}));
     ASSERT_TRUE(click(QStringLiteral("Print private code slips")));
     ASSERT_TRUE(waitUntil([&] { return documents->printed == 1; }));
-    const QString slips = pdfText(folder.filePath(QStringLiteral("printed.pdf"))).simplified();
+    // The reader gives the typeface's "fi" ligature as one character.
+    const QString slips = pdfText(folder.filePath(QStringLiteral("printed.pdf")))
+                              .simplified()
+                              .replace(QChar(0xFB01), QStringLiteral("fi"));
     for (const QString& name : school.names)
         EXPECT_TRUE(slips.contains(name)) << name.toStdString();
     EXPECT_TRUE(showsText(root(), QStringLiteral("Save voting codes now")))
