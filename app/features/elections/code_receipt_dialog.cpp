@@ -27,7 +27,7 @@ CodeReceiptDialog::CodeReceiptDialog(QWidget* parent, const QJsonObject& detail,
     , m_error(fieldError())
     , m_progress(new QProgressBar) {
     setDismissible(false);
-    setPanelMaxWidth(680);
+    setPanelMaxWidth(820);
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->hide();

@@ -2,6 +2,7 @@
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
 #include "app/core/assessment/sba_register_service.h"
+#include "app/core/elections/election_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/exam_service.h"
 #include "app/core/school/school_service.h"
@@ -979,6 +980,57 @@ TEST_F(Screenshots, StudentVote) {
     ASSERT_TRUE(press(window.page(), QStringLiteral("Confirm and submit my vote")));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Your vote has been recorded.")));
     shoot(window, QStringLiteral("student-vote-recorded"));
+}
+
+TEST_F(Screenshots, Elections) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    school.addCandidatesFromSecondPosition();
+    AppWindow window(1280, 900);
+    window.signInAs(school.staff.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+    ASSERT_TRUE(waitUntil([&] {
+        return choose(window.page(), QStringLiteral("Election"),
+                      QStringLiteral("Prefects 2026 (draft)"));
+    }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
+    shoot(window, QStringLiteral("elections-draft-wide"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("elections-draft-narrowest"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(waitUntil([&] {
+        return clickNear(window.page(), QStringLiteral("School Prefect"),
+                         QStringLiteral("Add candidate"));
+    }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Candidate details")));
+    shoot(window, QStringLiteral("elections-candidate-dialog"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Create election")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Create draft")));
+    shoot(window, QStringLiteral("elections-create-dialog"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
+
+    const QList<QJsonObject> codes = school.openWithCodes();
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - open")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return press(window.page(), QStringLiteral("Replace lost unused code")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Replace this unused code?")));
+    shoot(window, QStringLiteral("elections-replace-question"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Confirm")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Save voting codes now")));
+    shoot(window, QStringLiteral("elections-code-receipt"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Done - I have saved the codes")));
+    ASSERT_TRUE(
+        waitUntil([&] { return press(window.page(), QStringLiteral("Prepare voting phone")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Copy private phone link")));
+    shoot(window, QStringLiteral("elections-phone-link"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Close")));
+
+    app::elections::ElectionService admin{*school.staff.school.admin.client};
+    runTask(admin.state(school.election, QStringLiteral("close")));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - closed")));
+    shoot(window, QStringLiteral("elections-closed"));
 }
 
 TEST_F(Screenshots, SchoolHouses) {

@@ -45,11 +45,15 @@ QList<QJsonObject> ElectionSchool::openWithCodes() const {
     ElectionService admin{*staff.school.admin.client};
     const QList<QJsonObject> positions =
         electionRows(runTask(admin.detail(election)).value("positions"));
-    for (qsizetype i = 0; i < positions.size(); ++i)
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        if (!positions[i]["candidates"].toArray().isEmpty())
+            continue;
         runTask(admin.saveLinkedCandidate(std::nullopt, election, std::nullopt,
                                           positions[i]["id"].toString(), learners[i]));
-    runTask(admin.saveLinkedCandidate(std::nullopt, election, std::nullopt,
-                                      positions[0]["id"].toString(), learners[6]));
+        if (i == 0)
+            runTask(admin.saveLinkedCandidate(std::nullopt, election, std::nullopt,
+                                              positions[0]["id"].toString(), learners[6]));
+    }
     runTask(admin.state(election, QStringLiteral("open")));
     return runTask(admin.issue(election, std::nullopt));
 }

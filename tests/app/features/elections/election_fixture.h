@@ -23,7 +23,8 @@ struct ElectionSchool {
     // Candidates for every position but the first (the learner of the same number), through the
     // service.
     void addCandidatesFromSecondPosition() const;
-    // Adds the candidates, opens voting and issues every code; answers the issued codes.
+    // Adds the candidates to positions without any, opens voting and issues every code; answers
+    // the issued codes.
     QList<QJsonObject> openWithCodes() const;
     QString prepareStation() const;
 };
