@@ -74,6 +74,8 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
     , m_assignSelected(theme::button(QString()))
     , m_clearSelection(theme::button(QStringLiteral("Clear selection"), theme::ButtonStyle::Text))
     , m_count(theme::label({}, theme::TextRole::BodyStrong))
+    , m_noMatch(theme::label(QStringLiteral("No learners match these filters."),
+                             theme::TextRole::Body, theme::Tone::Secondary))
     , m_list(new QVBoxLayout)
     , m_unavailable(new QWidget) {
     setSubtitle(
@@ -110,6 +112,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
     header->addLayout(filters);
     header->addWidget(buttons);
     header->addWidget(m_count);
+    header->addWidget(m_noMatch);
     header->addLayout(m_list);
 
     auto* unavailable = new QVBoxLayout(m_unavailable);
@@ -292,9 +295,8 @@ void SchoolHousesPage::renderFilters() {
     m_assignSelected->setEnabled(!working && canWrite());
     m_clearSelection->setVisible(!m_selection.isEmpty());
     m_clearSelection->setEnabled(!working);
-    m_count->setText(count == 0
-                         ? QStringLiteral("0 learner(s) shown No learners match these filters.")
-                         : QStringLiteral("%1 learner(s) shown").arg(count));
+    m_count->setText(QStringLiteral("%1 learner(s) shown").arg(count));
+    m_noMatch->setVisible(count == 0);
 }
 
 void SchoolHousesPage::renderList() {

@@ -68,6 +68,7 @@ private:
     QPushButton* m_assignSelected;
     QPushButton* m_clearSelection;
     QLabel* m_count;
+    QLabel* m_noMatch;
     QVBoxLayout* m_list;
     QWidget* m_unavailable;
 };
