@@ -4,6 +4,7 @@
 #include "app/core/elections/election_records.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/scroll_safe_combo_box.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,7 +24,7 @@ CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObj
     , m_title(textField(QStringLiteral("Election title"),
                         QStringLiteral("Student leadership election")))
     , m_counter(theme::label({}, theme::TextRole::Caption, theme::Tone::Secondary))
-    , m_year(new QComboBox) {
+    , m_year(new ScrollSafeComboBox) {
     setPanelMaxWidth(420);
     m_title->setMaxLength(kTitleLimit);
     m_counter->setAlignment(Qt::AlignRight);

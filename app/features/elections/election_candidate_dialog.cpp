@@ -6,6 +6,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/photo_source.h"
+#include "app/widgets/scroll_safe_combo_box.h"
 #include "platform/base/errors.h"
 
 #include <QComboBox>
@@ -32,7 +33,7 @@ ElectionCandidateDialog::ElectionCandidateDialog(QWidget* parent,
                                                  const QList<QJsonObject>& learners)
     : DialogBase(parent, QStringLiteral("Candidate details"))
     , m_learners(learners)
-    , m_learner(new QComboBox)
+    , m_learner(new ScrollSafeComboBox)
     , m_name(textField(QStringLiteral("Candidate full name")))
     , m_previewBox(new QVBoxLayout)
     , m_error(fieldError())

@@ -9,7 +9,10 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -50,6 +53,16 @@ TEST(SchoolHousesPageTest, AssignOneLearnerASelectionAndExportTheList) {
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Unassigned: 3")));
     EXPECT_TRUE(showsText(root, QStringLiteral("Red House: 0")));
     EXPECT_TRUE(showsText(root, QStringLiteral("3 learner(s) shown")));
+
+    // Scrolling the page over a card's drop-down leaves the learner's house as it is.
+    QComboBox* house =
+        dropDownLabelled(findWidgetByText(root, QStringLiteral("Ɔsei Kwame"))->parentWidget(),
+                         QStringLiteral("House"));
+    ASSERT_NE(house, nullptr);
+    QWheelEvent wheel(QPointF(5, 5), house->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(house, &wheel);
+    EXPECT_EQ(house->currentText(), QStringLiteral("Unassigned"));
 
     // One learner's house, from the card's own drop-down.
     ASSERT_TRUE(waitUntil([&] {
