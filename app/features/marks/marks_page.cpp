@@ -5,6 +5,7 @@
 #include "app/core/assessment/marks_draft_cleanup.h"
 #include "app/core/assessment/marks_draft_service.h"
 #include "app/core/assessment/marks_selection.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/shared_client.h"
@@ -225,9 +226,9 @@ QCoro::Task<void> MarksPage::load() {
         Read<Loaded> read = [wantedId]() -> QCoro::Task<Loaded> {
             assessment::AssessmentService assessment;
             Loaded loaded;
-            const std::optional<QJsonObject> profile = co_await assessment.profile();
+            const Caller me = co_await Caller::read();
             loaded.userId = assessment.signedInUserId();
-            loaded.schoolId = profile ? textOf(*profile, QStringLiteral("school_id")) : QString();
+            loaded.schoolId = me.schoolId();
             loaded.assignments = co_await assessment.teacherAssignments();
             if (wantedId && !loaded.assignments.isEmpty())
                 loaded.wanted = co_await assessment.period(*wantedId);
