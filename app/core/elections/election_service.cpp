@@ -15,7 +15,7 @@ QJsonValue orNull(const std::optional<QString>& value) {
 
 void requireAccepted(const QJsonObject& answer) {
     if (!isExactlyTrue(answer.value(QStringLiteral("accepted"))))
-        throw PlainError(
+        throw FormatError(
             QStringLiteral("Vote acceptance could not be confirmed. Ask the election officer."));
 }
 

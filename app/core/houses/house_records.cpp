@@ -2,6 +2,7 @@
 
 #include "app/core/common/row_values.h"
 #include "app/core/elections/guarded_csv.h"
+#include "app/core/routing/staff_roles.h"
 #include "platform/base/errors.h"
 
 #include <QJsonArray>
@@ -98,7 +99,7 @@ QString schoolHouseFileName(const QString& schoolName) {
 }
 
 bool canUseSchoolHouses(const QString& role) {
-    return role == QLatin1String("school_admin");
+    return staff_roles::isSchoolAdmin(role);
 }
 
 } // namespace velmora::app::houses

@@ -27,7 +27,7 @@ QString schoolHouseCsv(const QList<QJsonObject>& learners, const QString& academ
 // name, "School_Houses.csv".
 QString schoolHouseFileName(const QString& schoolName);
 
-// Only school administrators are offered the houses page.
+// Only school administrators are offered the houses page (the same role test as the router's).
 bool canUseSchoolHouses(const QString& role);
 
 } // namespace velmora::app::houses

@@ -1,6 +1,7 @@
 #include "app/features/elections/elections_page.h"
 
 #include "app/core/common/row_values.h"
+#include "app/core/common/when_all.h"
 #include "app/core/config/app_config.h"
 #include "app/core/elections/election_document.h"
 #include "app/core/elections/election_records.h"
@@ -92,9 +93,14 @@ QCoro::Task<void> ElectionsPage::load() {
         co_return;
     Read<Loaded> read = [selected = m_selected]() -> QCoro::Task<Loaded> {
         ElectionService service;
-        Loaded loaded{co_await service.catalogue(), std::nullopt};
-        if (selected)
-            loaded.detail = co_await service.detail(*selected);
+        Loaded loaded;
+        if (selected) {
+            QCoro::Task<std::tuple<QJsonObject, QJsonObject>> reads =
+                whenAll(service.catalogue(), service.detail(*selected));
+            std::tie(loaded.catalogue, loaded.detail) = co_await std::move(reads);
+        } else {
+            loaded.catalogue = co_await service.catalogue();
+        }
         checkShapes(loaded.catalogue, loaded.detail);
         co_return loaded;
     };
@@ -161,29 +167,29 @@ QCoro::Task<void> ElectionsPage::codes(std::optional<QString> student) {
     const bool confirmed = co_await confirm(title, message);
     if (!self || !confirmed)
         co_return;
-    setBusy(true);
-    showError({});
     const QString election = *m_selected;
     const QJsonObject detail = *m_detail;
-    bool issued = false;
-    try {
-        const QList<QJsonObject> codes = co_await ElectionService().issue(election, student);
-        if (!self)
-            co_return;
-        if (codes.isEmpty())
+    auto issued = std::make_shared<QList<QJsonObject>>();
+    PageAction issue = [election, student, issued]() -> QCoro::Task<void> {
+        *issued = co_await ElectionService().issue(election, student);
+        if (issued->isEmpty())
             throw FormatError(QStringLiteral("All registered learners already have codes. Use "
                                              "Replace code for a lost unused code."));
-        issued = true;
-        // The page stays busy while the receipt is the only copy of the codes.
-        co_await CodeReceiptDialog::show(this, detail, codes);
-    } catch (const std::exception& error) {
-        if (self)
-            showFailure(error);
-    }
+    };
+    // The page stays busy until the receipt, the only copy of the codes, is closed.
+    const auto holdBusy = [this](bool running) {
+        if (running)
+            setBusy(true);
+    };
+    const bool done = co_await submitAction(std::move(issue), holdBusy);
+    if (!self)
+        co_return;
+    if (done)
+        co_await CodeReceiptDialog::show(this, detail, *issued);
     if (!self)
         co_return;
     setBusy(false);
-    if (issued)
+    if (done)
         co_await load();
 }
 
@@ -193,22 +199,14 @@ QCoro::Task<void> ElectionsPage::editCandidate(QJsonObject position,
         co_return;
     QPointer<ElectionsPage> self(this);
     const QString election = *m_selected;
-    setBusy(true);
-    QList<QJsonObject> learners;
-    try {
-        learners = co_await ElectionService().candidateLearners(election);
-    } catch (const std::exception& error) {
-        if (self) {
-            showFailure(error);
-            setBusy(false);
-        }
+    auto learners = std::make_shared<QList<QJsonObject>>();
+    PageAction read = [election, learners]() -> QCoro::Task<void> {
+        *learners = co_await ElectionService().candidateLearners(election);
+    };
+    if (!co_await submitAction(std::move(read), [this](bool running) { setBusy(running); }))
         co_return;
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
     const std::optional<CandidateAnswer> answer =
-        co_await ElectionCandidateDialog::ask(this, candidate, learners);
+        co_await ElectionCandidateDialog::ask(this, candidate, *learners);
     if (!self || !answer)
         co_return;
     std::optional<QString> candidateId;

@@ -968,6 +968,8 @@ TEST_F(Screenshots, StudentVote) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(clickText(window.page(), school.names[i]));
     shoot(window, QStringLiteral("student-vote-ballot-narrowest"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("student-vote-ballot-medium"));
     window.resize(1280, 900);
     for (int i = 3; i < 6; ++i)
         ASSERT_TRUE(clickText(window.page(), school.names[i]));
@@ -998,6 +1000,8 @@ TEST_F(Screenshots, Elections) {
     shoot(window, QStringLiteral("elections-draft-wide"));
     window.resize(420, 900);
     shoot(window, QStringLiteral("elections-draft-narrowest"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("elections-draft-medium"));
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] {
         return clickNear(window.page(), QStringLiteral("School Prefect"),
@@ -1033,6 +1037,8 @@ TEST_F(Screenshots, Elections) {
     ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - closed")));
     shoot(window, QStringLiteral("elections-closed"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("elections-closed-narrowest"));
 }
 
 TEST_F(Screenshots, SchoolHouses) {
@@ -1047,6 +1053,8 @@ TEST_F(Screenshots, SchoolHouses) {
     shoot(window, QStringLiteral("houses-wide"));
     window.resize(420, 900);
     shoot(window, QStringLiteral("houses-narrowest"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("houses-medium"));
 }
 
 } // namespace
