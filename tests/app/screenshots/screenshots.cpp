@@ -998,10 +998,11 @@ TEST_F(Screenshots, Elections) {
     }));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
     shoot(window, QStringLiteral("elections-draft-wide"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("elections-draft-narrowest"));
+    // Through the medium width: a single step from the wide shell stops at its least width.
     window.resize(800, 900);
     shoot(window, QStringLiteral("elections-draft-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("elections-draft-narrowest"));
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] {
         return clickNear(window.page(), QStringLiteral("School Prefect"),
@@ -1037,6 +1038,8 @@ TEST_F(Screenshots, Elections) {
     ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - closed")));
     shoot(window, QStringLiteral("elections-closed"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("elections-closed-medium"));
     window.resize(420, 900);
     shoot(window, QStringLiteral("elections-closed-narrowest"));
 }
@@ -1051,10 +1054,10 @@ TEST_F(Screenshots, SchoolHouses) {
     ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unassigned: 4")));
     shoot(window, QStringLiteral("houses-wide"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("houses-narrowest"));
     window.resize(800, 900);
     shoot(window, QStringLiteral("houses-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("houses-narrowest"));
 }
 
 } // namespace
