@@ -8,6 +8,7 @@
 #include "app/features/fees/fee_statement_view.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
@@ -54,12 +55,10 @@ FeeStatementsPage::FeeStatementsPage(QWidget* parent)
     setActionsBesideFrom(breakpoint::row(720));
     setFailureLook(Failure::SnackBar);
 
-    auto* choosers = new QWidget;
-    auto* row = new QHBoxLayout(choosers);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(captioned(QStringLiteral("Academic year"), m_yearBox), 1);
-    row->addWidget(captioned(QStringLiteral("Learner"), m_learnerBox), 2);
+    // Side by side from 520 wide, the learner taking the spare width; narrower stacked.
+    auto* choosers = new AdaptiveRow({captioned(QStringLiteral("Academic year"), m_yearBox),
+                                      captioned(QStringLiteral("Learner"), m_learnerBox)},
+                                     breakpoint::row(520), AdaptiveRow::Growth::Equal);
     GlassCardOptions options;
     options.padding = QMargins(20, 16, 20, 16);
     body()->addWidget(new GlassCard(choosers, options));

@@ -5,8 +5,10 @@
 #include "app/core/payroll/payroll_figures.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/status_pill.h"
 
@@ -55,6 +57,26 @@ QWidget* figures(const QList<std::pair<QString, QString>>& items) {
         flow->addWidget(figure);
     }
     return grid;
+}
+
+// The parts side by side, the one at stretchAt taking the spare width.
+QWidget* horizontal(const QList<QWidget*>& parts, int stretchAt = -1) {
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    for (int i = 0; i < parts.size(); ++i)
+        layout->addWidget(parts.at(i), i == stretchAt ? 1 : 0, Qt::AlignVCenter);
+    return widget;
+}
+
+// The parts in a row that wraps onto further lines where it is narrow.
+QWidget* wrapping(const QList<QWidget*>& parts) {
+    auto* widget = new QWidget;
+    auto* flow = new FlowLayout(widget, 10);
+    for (QWidget* part : parts)
+        flow->addWidget(part);
+    return widget;
 }
 
 QPushButton* button(const QString& text, const QString& iconName, theme::ButtonStyle style) {
@@ -117,30 +139,28 @@ QWidget* compensation(const State& state, const Actions& actions) {
         const QString code = textOf(profile.value(QStringLiteral("staff_code")));
         const QString title = textOf(profile.value(QStringLiteral("job_title")));
 
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 6, 0, 6);
-        layout->setSpacing(12);
-        layout->addWidget(
-            badge(trimmed.isEmpty() ? QStringLiteral("S") : trimmed.left(1).toUpper()));
-        layout->addWidget(
-            vertical({theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
-                                   theme::TextRole::BodyStrong),
-                      theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
-                                       QStringLiteral(" • ") +
-                                       (title.isEmpty() ? QStringLiteral("Staff") : title),
-                                   theme::TextRole::BodySmall, theme::Tone::Secondary)},
-                     2),
+        QWidget* who = horizontal(
+            {badge(trimmed.isEmpty() ? QStringLiteral("S") : trimmed.left(1).toUpper()),
+             vertical({theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
+                                    theme::TextRole::BodyStrong),
+                       theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
+                                        QStringLiteral(" • ") +
+                                        (title.isEmpty() ? QStringLiteral("Staff") : title),
+                                    theme::TextRole::BodySmall, theme::Tone::Secondary)},
+                      2)},
             1);
-        layout->addWidget(
-            theme::label(total.isPositive() ? ghs(total) : QStringLiteral("Not configured"),
-                         theme::TextRole::BodyStrong,
-                         total.isPositive() ? theme::Tone::Normal : theme::Tone::Secondary));
         QPushButton* manage =
             button(QStringLiteral("Manage"), QStringLiteral("edit"), theme::ButtonStyle::Outlined);
         QObject::connect(manage, &QPushButton::clicked, manage,
                          [staff, call = actions.manage] { call(staff); });
-        layout->addWidget(manage);
+        QWidget* amount = horizontal(
+            {theme::label(total.isPositive() ? ghs(total) : QStringLiteral("Not configured"),
+                          theme::TextRole::BodyStrong,
+                          total.isPositive() ? theme::Tone::Normal : theme::Tone::Secondary),
+             manage});
+        // From 620 wide on one line, the amount and button at the end; narrower stacked.
+        auto* row = new AdaptiveRow({who, amount}, breakpoint::row(620));
+        row->setContentsMargins(0, 6, 0, 6);
         rows.append(row);
     }
     return vertical(
@@ -153,18 +173,16 @@ QWidget* compensation(const State& state, const Actions& actions) {
 
 QWidget* runs(const State& state, const Actions& actions) {
     const std::optional<QJsonObject> selected = selectedRun(state);
-    auto* header = new QWidget;
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
     QPushButton* refresh = button(QStringLiteral("Generate / refresh"),
                                   QStringLiteral("auto_fix_high"), theme::ButtonStyle::Outlined);
     refresh->setEnabled(state.selectedRun.has_value() && !state.busy);
     QObject::connect(refresh, &QPushButton::clicked, refresh,
                      [call = actions.generateSelected] { call(); });
-    headerRow->addWidget(refresh);
-    headerRow->addStretch(1);
+    QList<QWidget*> headerParts{refresh};
     if (selected)
-        headerRow->addWidget(statusChip(statusOf(*selected)));
+        headerParts.append(statusChip(statusOf(*selected)));
+    // From 520 wide the button and the selected run's status side by side; narrower stacked.
+    auto* header = new AdaptiveRow(headerParts, breakpoint::row(520), AdaptiveRow::Growth::None);
 
     QList<QWidget*> cards;
     int position = 0;
@@ -173,23 +191,20 @@ QWidget* runs(const State& state, const Actions& actions) {
         const QString id = textOf(run.value(QStringLiteral("id")));
         const QString label = textOf(run.value(QStringLiteral("label")));
         const QString status = statusOf(run);
-        auto* content = new QWidget;
-        auto* layout = new QHBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(12);
-        layout->addWidget(badge(QString::number(++position)));
-        layout->addWidget(
-            vertical({theme::label(label.isEmpty() ? QStringLiteral("Payroll") : label,
-                                   theme::TextRole::BodyStrong),
-                      theme::label(period(run), theme::TextRole::BodySmall, theme::Tone::Secondary),
-                      theme::label(QStringLiteral("Gross ") +
-                                       ghs(Money::of(run.value(QStringLiteral("total_gross")))) +
-                                       QStringLiteral(" • Net ") +
-                                       ghs(Money::of(run.value(QStringLiteral("total_net")))),
-                                   theme::TextRole::BodySmall)},
-                     2),
+        QList<QWidget*> moves{statusChip(status)};
+        QWidget* details = horizontal(
+            {badge(QString::number(++position)),
+             vertical(
+                 {theme::label(label.isEmpty() ? QStringLiteral("Payroll") : label,
+                               theme::TextRole::BodyStrong),
+                  theme::label(period(run), theme::TextRole::BodySmall, theme::Tone::Secondary),
+                  theme::label(QStringLiteral("Gross ") +
+                                   ghs(Money::of(run.value(QStringLiteral("total_gross")))) +
+                                   QStringLiteral(" • Net ") +
+                                   ghs(Money::of(run.value(QStringLiteral("total_net")))),
+                               theme::TextRole::BodySmall)},
+                 2)},
             1);
-        layout->addWidget(statusChip(status));
         for (const RunAction action : actionsFor(status)) {
             QAbstractButton* control = nullptr;
             QString move;
@@ -223,8 +238,10 @@ QWidget* runs(const State& state, const Actions& actions) {
             control->setEnabled(!state.busy);
             QObject::connect(control, &QAbstractButton::clicked, control,
                              [id, move, call = actions.move] { call(id, move); });
-            layout->addWidget(control);
+            moves.append(control);
         }
+        // From 760 wide the details and the actions side by side; narrower stacked.
+        auto* content = new AdaptiveRow({details, wrapping(moves)}, breakpoint::row(760));
         cards.append(card(content, [id, call = actions.select] { call(id); }));
     }
     if (cards.isEmpty())
@@ -248,38 +265,36 @@ QWidget* payslips(const State& state, const Actions& actions) {
         const QJsonObject staff = staffOfEntry(entry);
         const QString name = textOf(staff.value(QStringLiteral("full_name")));
         const QString code = textOf(profileOf(staff).value(QStringLiteral("staff_code")));
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 6, 0, 6);
-        layout->setSpacing(12);
-        layout->addWidget(
-            vertical(
-                {theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
-                              theme::TextRole::BodyStrong),
-                 theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
-                                  QStringLiteral(" • Gross ") +
-                                  ghs(Money::of(entry.value(QStringLiteral("gross_salary")))),
-                              theme::TextRole::BodySmall, theme::Tone::Secondary),
-                 theme::label(QStringLiteral("Deductions ") +
-                                  ghs(Money::of(entry.value(QStringLiteral("total_deductions")))),
-                              theme::TextRole::BodySmall, theme::Tone::Secondary),
-                 theme::label(QStringLiteral("Net ") +
-                                  ghs(Money::of(entry.value(QStringLiteral("net_salary")))),
-                              theme::TextRole::Subtitle)},
-                2),
-            1);
+        QWidget* details = vertical(
+            {theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
+                          theme::TextRole::BodyStrong),
+             theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
+                              QStringLiteral(" • Gross ") +
+                              ghs(Money::of(entry.value(QStringLiteral("gross_salary")))),
+                          theme::TextRole::BodySmall, theme::Tone::Secondary),
+             theme::label(QStringLiteral("Deductions ") +
+                              ghs(Money::of(entry.value(QStringLiteral("total_deductions")))),
+                          theme::TextRole::BodySmall, theme::Tone::Secondary),
+             theme::label(QStringLiteral("Net ") +
+                              ghs(Money::of(entry.value(QStringLiteral("net_salary")))),
+                          theme::TextRole::Subtitle)},
+            2);
+        QList<QWidget*> buttons;
         if (editable) {
             QPushButton* edit = button(QStringLiteral("Deductions"), QStringLiteral("edit"),
                                        theme::ButtonStyle::Outlined);
             QObject::connect(edit, &QPushButton::clicked, edit,
                              [entry, call = actions.editDeductions] { call(entry); });
-            layout->addWidget(edit);
+            buttons.append(edit);
         }
         QPushButton* print = button(QStringLiteral("Payslip"), QStringLiteral("print"),
                                     theme::ButtonStyle::Outlined);
         QObject::connect(print, &QPushButton::clicked, print,
                          [entry, call = actions.printPayslip] { call(entry); });
-        layout->addWidget(print);
+        buttons.append(print);
+        // From 720 wide the buttons beside the details; narrower under them.
+        auto* row = new AdaptiveRow({details, wrapping(buttons)}, breakpoint::row(720));
+        row->setContentsMargins(0, 6, 0, 6);
         rows.append(row);
     }
     QWidget* list =
