@@ -138,15 +138,19 @@ select ok(public.velmora_election_prepare_station(:'election') ->> 'station_key'
 -- Two ballots, then closing shows the totals.
 select public.velmora_election_detail(:'election') as open_detail \gset
 reset role;
+-- Candidates saved in one transaction share their time, so they are chosen by name, not place.
 select velmora_private.election_cast(:'election', null, student_id,
-         (select jsonb_object_agg(p ->> 'id', p -> 'candidates' -> (case when n = 1 then 1 else 0 end) ->> 'id')
+         (select jsonb_object_agg(p ->> 'id', coalesce(
+                   (select c ->> 'id' from jsonb_array_elements(p -> 'candidates') c
+                    where n = 1 and c ->> 'full_name' = 'Ŋkansa Ɛfua'),
+                   p -> 'candidates' -> 0 ->> 'id'))
           from jsonb_array_elements(:'open_detail'::jsonb -> 'positions') with ordinality x(p, n)))
 from velmora_private.election_voters where election_id = :'election' and student_id in (:'osei', :'learner_a');
 select test_support.act_as(:'admin_a');
 select lives_ok(format('select public.velmora_election_set_state(%L, %L)', :'election', 'close'), 'an administrator closes voting');
-select is((select jsonb_agg(jsonb_build_array(c ->> 'full_name', (c ->> 'votes')::integer))
+select is((select jsonb_object_agg(c ->> 'full_name', (c ->> 'votes')::integer)
            from jsonb_array_elements(public.velmora_election_detail(:'election') -> 'positions' -> 0 -> 'candidates') c),
-          '[["Ɔsei Kwame Junior", 0], ["Ŋkansa Ɛfua", 2]]', 'a closed election shows each candidate''s votes');
+          '{"Ɔsei Kwame Junior": 0, "Ŋkansa Ɛfua": 2}', 'a closed election shows each candidate''s votes');
 select is((select count(*) filter (where (v ->> 'voted')::boolean)
            from jsonb_array_elements(public.velmora_election_detail(:'election') -> 'voters') v), 2::bigint,
           'the register shows who voted');
