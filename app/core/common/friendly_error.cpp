@@ -52,6 +52,15 @@ constexpr std::array exactRuleMessages{
     "Timetable end time must be after start time",
     "Teacher must be assigned to this class and subject for the selected academic year",
     "Only submitted or approved assessments can be reopened.",
+    "Attendance changes are not allowed for a finalized term. Ask your school administrator to "
+    "reopen the term.",
+    "A library title cannot have fewer copies than are on loan.",
+    "Return all copies before archiving this title.",
+    "This title is archived and cannot be lent.",
+    "No copies of this title are available.",
+    "This loan has already been returned.",
+    "Choose one borrower: a learner or a teacher.",
+    "Choose a due date from today onwards.",
 };
 
 constexpr std::array lowerCaseRulePrefixes{
