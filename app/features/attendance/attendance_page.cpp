@@ -101,11 +101,11 @@ QWidget* AttendancePage::header() {
     connect(m_sync, &QPushButton::clicked, this, [this] { syncSummary(); });
 
     auto* header = new QWidget;
-    auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addLayout(titles, 1);
-    layout->addWidget(m_sync, 0, Qt::AlignTop);
+    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
+    m_headerLayout->setContentsMargins(0, 0, 0, 0);
+    m_headerLayout->setSpacing(12);
+    m_headerLayout->addLayout(titles, 1);
+    m_headerLayout->addWidget(m_sync, 0, Qt::AlignTop | Qt::AlignLeft);
     return header;
 }
 
@@ -533,6 +533,13 @@ void AttendancePage::redrawSummary() {
         return;
     }
     m_summaryRows->addWidget(attendance_parts::summaryTable(m_roster.summary));
+}
+
+// The sync button sits beside the title from 640 wide, else under it.
+void AttendancePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_headerLayout->setDirection(width() >= 640 ? QBoxLayout::LeftToRight
+                                                : QBoxLayout::TopToBottom);
 }
 
 void AttendancePage::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -36,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The register being shown: the learners, the day's statuses and the term summary.
@@ -94,6 +96,7 @@ private:
 
     QWidget* m_body = nullptr;
     QWidget* m_busy = nullptr;
+    QBoxLayout* m_headerLayout = nullptr;
     QPushButton* m_sync = nullptr;
     QLabel* m_errorText = nullptr;
     QWidget* m_errorCard = nullptr;

@@ -69,7 +69,12 @@ LibraryIssueDialog::LibraryIssueDialog(QWidget* parent, const QJsonArray& titles
         showState();
     });
 
-    m_borrowerCaption = theme::label(QString(), theme::TextRole::Caption, theme::Tone::Secondary);
+    m_borrowerCaption =
+        theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Normal, false);
+    m_borrowerCaption->setProperty("role", QStringLiteral("fieldLabel"));
+    QFont captionFont = m_borrowerCaption->font();
+    captionFont.setWeight(QFont::DemiBold);
+    m_borrowerCaption->setFont(captionFont);
     m_borrower = choice(QStringLiteral("Borrower *"));
     connect(m_book, &QComboBox::currentIndexChanged, this, [this] { showState(); });
     connect(m_borrower, &QComboBox::currentIndexChanged, this, [this] { showState(); });
@@ -95,7 +100,7 @@ LibraryIssueDialog::LibraryIssueDialog(QWidget* parent, const QJsonArray& titles
     layout->addWidget(captioned(QStringLiteral("Book *"), m_book));
     layout->addWidget(kinds);
     auto* borrower = new QVBoxLayout;
-    borrower->setSpacing(4);
+    borrower->setSpacing(6);
     borrower->addWidget(m_borrowerCaption);
     borrower->addWidget(m_borrower);
     layout->addLayout(borrower);

@@ -157,6 +157,10 @@ QWidget* LibraryPage::metrics() {
                                                QStringLiteral("Available"), m_availableCount),
                      library_views::metricCard(QStringLiteral("assignment_late"),
                                                QStringLiteral("Overdue"), m_overdueCount)};
+    // The cards take the width the grid gives them, so that four in a row never hold the page
+    // wider than the window while it narrows to two or one.
+    for (QWidget* card : m_metricCards)
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* grid = new QWidget;
     m_metricsGrid = new QGridLayout(grid);
     m_metricsGrid->setContentsMargins(0, 0, 0, 0);

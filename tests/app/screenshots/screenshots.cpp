@@ -1034,16 +1034,17 @@ TEST_F(Screenshots, Library) {
     shoot(window, QStringLiteral("library-catalogue-wide"));
     ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Circulation")));
     shoot(window, QStringLiteral("library-circulation-wide"));
-    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Issue book")));
-    shoot(window, QStringLiteral("library-issue"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    window.resize(420, 900);
+    for (const int width : {1000, 800, 600, 420})
+        window.resize(width, 900);
+    shoot(window, QStringLiteral("library-circulation-narrow"));
     ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Catalogue")));
     shoot(window, QStringLiteral("library-catalogue-narrow"));
-    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Circulation")));
-    shoot(window, QStringLiteral("library-circulation-narrow"));
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add title")));
     shoot(window, QStringLiteral("library-title-narrow"));
+    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+    window.resize(1280, 900);
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Issue book")); }));
+    shoot(window, QStringLiteral("library-issue"));
 }
 
 } // namespace
