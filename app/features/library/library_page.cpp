@@ -93,6 +93,7 @@ LibraryPage::LibraryPage(QWidget* parent)
 
     QVBoxLayout* column = nullptr;
     QScrollArea* scroll = parts::scrollingColumn(&column);
+    column->addWidget(header());
     column->addWidget(m_states);
     column->addStretch(1);
     auto* outer = new QVBoxLayout(this);
@@ -107,7 +108,6 @@ QWidget* LibraryPage::readyView() {
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(header());
     layout->addWidget(metrics());
     layout->addWidget(tabsCard());
     return view;

@@ -108,7 +108,9 @@ TEST_F(LibraryServiceTest, CopiesFollowLoansAndReturns) {
     EXPECT_EQ(counts(atlas), QStringLiteral("1/2"));
     const QString returned =
         TestBackend::get()
-            .sql(QStringLiteral("SELECT id FROM public.library_loans WHERE status = 'returned'"))
+            .sql(QStringLiteral("SELECT id FROM public.library_loans WHERE book_id = $1::uuid "
+                                "AND status = 'returned'"),
+                 {atlas})
             .first()
             .toObject()
             .value(QStringLiteral("id"))
