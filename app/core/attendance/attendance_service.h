@@ -42,9 +42,8 @@ class AttendanceService {
 public:
     explicit AttendanceService(backend::BackendClient& client = sharedClient());
 
-    // "Please sign in." when nobody is signed in; "Your school profile could not be found."
-    // when the caller has no school.
-    QCoro::Task<QString> schoolId();
+    // Every call refuses with "Please sign in." when nobody is signed in and with "Your school
+    // profile could not be found." when the caller has no school.
     QCoro::Task<AttendanceContext> context();
     QCoro::Task<QJsonArray> terms(QString yearId);
     // student_id with the embedded students (id, full_name, student_code, gender), by learner id
@@ -56,20 +55,17 @@ public:
     QCoro::Task<std::optional<QString>> learnerStatus(QString classId, QDate date,
                                                       QString studentId);
 
-    // One learner's status of the day (a second save of the learner and date replaces the
-    // first, its note cleared).
-    QCoro::Task<void> saveDay(RegisterDay day, QString schoolId, QString status, QString studentId);
+    // One learner's status of the day in the caller's school (a second save of the learner and
+    // date replaces the first, its note cleared).
+    QCoro::Task<void> saveDay(RegisterDay day, QString status, QString studentId);
     // Every given learner "present" on the day in one request; notes already saved stay.
-    QCoro::Task<void> saveDayBatch(RegisterDay day, QString schoolId, QStringList studentIds);
+    QCoro::Task<void> saveDayBatch(RegisterDay day, QStringList studentIds);
 
     QCoro::Task<QList<LearnerTerm>> termSummary(QString classId, QString termId, QString yearId);
     // Writes the term summary as the official totals (`attendance_records`) in one request.
     QCoro::Task<void> syncTermSummary(QString classId, QString termId, QString yearId);
 
 private:
-    QJsonObject dayRow(const RegisterDay& day, const QString& schoolId, const QString& status,
-                       const QString& studentId) const;
-
     backend::BackendClient& m_client;
 };
 

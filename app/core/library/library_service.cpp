@@ -1,5 +1,6 @@
 #include "app/core/library/library_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
@@ -13,6 +14,18 @@ namespace velmora::app::library {
 namespace {
 
 const QString signInFirst = QStringLiteral("You must be signed in.");
+
+// The caller's school, refusing a signed-out caller with the library's own sentence.
+MySchool schoolOf(const Caller& caller) {
+    if (!caller.isSignedIn())
+        throw FormatError(signInFirst);
+    return caller.school();
+}
+
+QCoro::Task<MySchool> librarySchool(backend::BackendClient& client) {
+    const Caller me = co_await Caller::read(client);
+    co_return schoolOf(me);
+}
 
 QJsonValue idOrNull(const QString& id) {
     return id.isEmpty() ? QJsonValue(QJsonValue::Null) : cleanText(id);
@@ -36,60 +49,44 @@ QJsonObject titleColumns(const TitleForm& form) {
 LibraryService::LibraryService(backend::BackendClient& client)
     : m_client(client) {}
 
-QCoro::Task<QString> LibraryService::schoolId() {
-    if (currentUserId(m_client).isEmpty())
-        throw FormatError(signInFirst);
-    const MySchool school = co_await MySchool::resolve(m_client);
-    co_return school.id();
-}
-
-QCoro::Task<bool> LibraryService::isAdmin() {
-    const std::optional<QJsonObject> staff =
-        co_await readStaffRow(m_client, QStringLiteral("id,role"));
-    const QString role = staff ? textOf(staff->value(QStringLiteral("role"))) : QString();
-    co_return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
-}
-
 QCoro::Task<QJsonArray> LibraryService::books(bool activeOnly) {
-    const QString school = co_await schoolId();
-    backend::QueryBuilder query = m_client.from(QStringLiteral("library_books"));
-    query
-        .select(QStringLiteral("id,title,author,isbn,category,level,shelf,total_copies,"
-                               "available_copies,active"))
-        .eq(QStringLiteral("school_id"), school);
+    const MySchool school = co_await librarySchool(m_client);
+    backend::QueryBuilder query = school.select(
+        QStringLiteral("library_books"),
+        QStringLiteral("id,title,author,isbn,category,level,shelf,total_copies,available_copies,"
+                       "active"));
     if (activeOnly)
         query.eq(QStringLiteral("active"), true);
     co_return co_await query.order(QStringLiteral("title"), false).execute();
 }
 
 QCoro::Task<QJsonArray> LibraryService::loans() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("library_loans"))
-        .select(QStringLiteral(
-            "id,book_id,student_id,teacher_user_id,issue_date,due_date,returned_at,status,notes,"
-            "library_books(title,author),students(full_name,student_code),"
-            "teacher:school_users!library_loans_teacher_user_id_fkey(full_name)"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await librarySchool(m_client);
+    co_return co_await school
+        .select(
+            QStringLiteral("library_loans"),
+            QStringLiteral("id,book_id,student_id,teacher_user_id,issue_date,due_date,"
+                           "returned_at,status,notes,library_books(title,author),"
+                           "students(full_name,student_code),"
+                           "teacher:school_users!library_loans_teacher_user_id_fkey(full_name)"))
         .order(QStringLiteral("issue_date"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> LibraryService::students() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("students"))
-        .select(QStringLiteral("id,full_name,student_code"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await librarySchool(m_client);
+    co_return co_await school
+        .select(QStringLiteral("students"), QStringLiteral("id,full_name,student_code"))
         .eq(QStringLiteral("status"), QStringLiteral("active"))
         .order(QStringLiteral("full_name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> LibraryService::teachers() {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await librarySchool(m_client);
     const QStringList roles{QStringLiteral("teacher"), QStringLiteral("class_teacher")};
-    co_return co_await m_client.from(QStringLiteral("school_users"))
-        .select(QStringLiteral("id,full_name,role"))
-        .eq(QStringLiteral("school_id"), school)
+    co_return co_await school
+        .select(QStringLiteral("school_users"), QStringLiteral("id,full_name,role"))
         .in(QStringLiteral("role"), roles)
         .order(QStringLiteral("full_name"), false)
         .execute();
@@ -97,12 +94,12 @@ QCoro::Task<QJsonArray> LibraryService::teachers() {
 
 QCoro::Task<void> LibraryService::createBook(TitleForm form) {
     QJsonObject row = titleColumns(form);
-    const QString school = co_await schoolId();
-    row.insert(QStringLiteral("school_id"), school);
+    const Caller me = co_await Caller::read(m_client);
+    const MySchool school = schoolOf(me);
     row.insert(QStringLiteral("available_copies"), form.totalCopies);
     row.insert(QStringLiteral("active"), true);
-    row.insert(QStringLiteral("created_by"), currentUserId(m_client));
-    co_await m_client.from(QStringLiteral("library_books")).insert(row).execute();
+    row.insert(QStringLiteral("created_by"), me.userId());
+    co_await m_client.from(QStringLiteral("library_books")).insert(school.stamped(row)).execute();
 }
 
 // The copies on the shelf are the database's to count from the open loans, in the same
@@ -120,11 +117,9 @@ QCoro::Task<void> LibraryService::setBookActive(QString bookId, bool active) {
 
 // A title of another school, or one the caller may not change, is not reported as changed.
 QCoro::Task<void> LibraryService::changeTitle(QString bookId, QJsonObject changes) {
-    const QString school = co_await schoolId();
-    const QJsonArray changed = co_await m_client.from(QStringLiteral("library_books"))
-                                   .update(changes)
+    const MySchool school = co_await librarySchool(m_client);
+    const QJsonArray changed = co_await school.updateRows(QStringLiteral("library_books"), changes)
                                    .eq(QStringLiteral("id"), bookId)
-                                   .eq(QStringLiteral("school_id"), school)
                                    .select(QStringLiteral("id"))
                                    .execute();
     if (changed.isEmpty())

@@ -42,9 +42,9 @@ class LibraryService {
 public:
     explicit LibraryService(backend::BackendClient& client = sharedClient());
 
-    // "You must be signed in." when nobody is signed in.
-    QCoro::Task<QString> schoolId();
-    QCoro::Task<bool> isAdmin();
+    // Every call but issueBook and returnBook refuses with "You must be signed in." when nobody is
+    // signed in and with "Your school profile could not be found." when the caller has no school.
+
     // id, title, author, isbn, category, level, shelf, total_copies, available_copies, active;
     // Z to A by title.
     QCoro::Task<QJsonArray> books(bool activeOnly);

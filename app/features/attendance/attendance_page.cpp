@@ -13,17 +13,17 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_title.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace velmora::app {
 
@@ -62,51 +62,23 @@ void fill(QComboBox* box, const QJsonArray& rows, const QString& chosenId) {
 } // namespace
 
 AttendancePage::AttendancePage(QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_date(Clock::today()) {
-    m_body = new QWidget;
-    auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(18);
-    m_errorText = theme::label(QString(), theme::TextRole::Body, theme::Tone::Error);
-    m_errorCard = paddedCard(m_errorText, 16);
-    body->addWidget(m_errorCard);
-    body->addWidget(choosers());
-    body->addWidget(dayBar());
-    body->addWidget(registerCard());
-    body->addWidget(summaryCard());
-    m_busy = parts::busyPanel();
-
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = parts::scrollingColumn(&column);
-    column->addWidget(header());
-    column->addWidget(m_busy);
-    column->addWidget(m_body);
-    column->addStretch(1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    redraw();
-}
-
-QWidget* AttendancePage::header() {
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
-    titles->addWidget(theme::label(
-        QStringLiteral("Record daily attendance and keep term summaries ready for report cards."),
-        theme::TextRole::Body, theme::Tone::Secondary));
+    setSubtitle(
+        QStringLiteral("Record daily attendance and keep term summaries ready for report cards."));
     m_sync = theme::button(QStringLiteral("Sync term summary"), theme::ButtonStyle::Filled);
     m_sync->setIcon(theme::icon(QStringLiteral("sync"), theme::toneColour(theme::Tone::OnAccent)));
     connect(m_sync, &QPushButton::clicked, this, [this] { syncSummary(); });
+    addAction(m_sync);
+    setReload([this] { load(); });
 
-    auto* header = new QWidget;
-    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
-    m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_headerLayout->setSpacing(12);
-    m_headerLayout->addLayout(titles, 1);
-    m_headerLayout->addWidget(m_sync, 0, Qt::AlignTop | Qt::AlignLeft);
-    return header;
+    body()->setSpacing(18);
+    body()->addWidget(choosers());
+    body()->addWidget(dayBar());
+    body()->addWidget(registerCard());
+    body()->addWidget(summaryCard());
+    redraw();
+    load();
 }
 
 QWidget* AttendancePage::choosers() {
@@ -201,8 +173,12 @@ QWidget* AttendancePage::summaryCard() {
     return paddedCard(inner, 18);
 }
 
-bool AttendancePage::chosen() const {
-    return !m_classId.isEmpty() && !m_yearId.isEmpty() && !m_termId.isEmpty();
+bool AttendancePage::Choice::isComplete() const {
+    return !classId.isEmpty() && !yearId.isEmpty() && !termId.isEmpty();
+}
+
+AttendancePage::Choice AttendancePage::choice() const {
+    return {m_classId, m_yearId, m_termId, m_date};
 }
 
 bool AttendancePage::markable() const {
@@ -210,58 +186,58 @@ bool AttendancePage::markable() const {
 }
 
 QCoro::Task<void> AttendancePage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    redraw();
-    AttendanceService service;
-    try {
-        const attendance::AttendanceContext context = co_await service.context();
-        if (!ticket.isLatest())
-            co_return;
-        m_isAdmin = context.isAdmin;
-        m_scopes = context.scopes;
-        m_classes = context.classes;
-        m_years = context.years;
-        m_classId = attendance::pickClass(m_classes, m_classId);
-        m_yearId = attendance::pickYear(m_years, m_yearId);
-        QJsonArray terms;
-        if (!m_yearId.isEmpty())
-            terms = co_await service.terms(m_yearId);
-        if (!ticket.isLatest())
-            co_return;
-        m_terms = terms;
-        m_termId = attendance::pickTerm(m_terms, m_termId);
-        const Roster roster = co_await readRoster();
-        if (!ticket.isLatest())
-            co_return;
-        showRoster(roster);
-        m_error.clear();
-    } catch (...) {
-        if (!ticket.isLatest())
-            co_return;
-        m_error = FriendlyError::message(std::current_exception());
-    }
-    m_loading = false;
-    redraw();
+    // A reload still on its way is older than this load.
+    m_rosterLoads.invalidate();
+    Read<Loaded> reading = [wanted = choice()] { return read(wanted); };
+    co_await loadLatest<Loaded>(std::move(reading),
+                                [this](Loaded loaded) { apply(std::move(loaded)); });
 }
 
-QCoro::Task<AttendancePage::Roster> AttendancePage::readRoster() {
-    Roster roster;
-    if (!chosen())
-        co_return roster;
-    const QString classId = m_classId;
-    const QString yearId = m_yearId;
-    const QString termId = m_termId;
-    const QDate date = m_date;
+// What is offered now, the choices kept where they still are, and their register.
+QCoro::Task<AttendancePage::Loaded> AttendancePage::read(Choice wanted) {
     AttendanceService service;
-    roster.learners = co_await service.enrolledStudents(classId, yearId);
-    const QJsonArray days = co_await service.dayRecords(classId, date);
+    Loaded loaded;
+    loaded.context = co_await service.context();
+    Choice choice = wanted;
+    choice.classId = attendance::pickClass(loaded.context.classes, wanted.classId);
+    choice.yearId = attendance::pickYear(loaded.context.years, wanted.yearId);
+    if (!choice.yearId.isEmpty())
+        loaded.terms = co_await service.terms(choice.yearId);
+    choice.termId = attendance::pickTerm(loaded.terms, wanted.termId);
+    loaded.roster = co_await readRoster(choice);
+    co_return loaded;
+}
+
+QCoro::Task<AttendancePage::Roster> AttendancePage::readRoster(Choice choice) {
+    Roster roster;
+    roster.choice = choice;
+    if (!choice.isComplete())
+        co_return roster;
+    AttendanceService service;
+    roster.learners = co_await service.enrolledStudents(choice.classId, choice.yearId);
+    const QJsonArray days = co_await service.dayRecords(choice.classId, choice.date);
     roster.statuses = attendance::dayStatuses(days);
-    roster.summary = co_await service.termSummary(classId, termId, yearId);
+    roster.summary = co_await service.termSummary(choice.classId, choice.termId, choice.yearId);
     co_return roster;
 }
 
+void AttendancePage::apply(Loaded loaded) {
+    m_isAdmin = loaded.context.isAdmin;
+    m_scopes = loaded.context.scopes;
+    m_classes = loaded.context.classes;
+    m_years = loaded.context.years;
+    m_terms = loaded.terms;
+    m_classId = loaded.roster.choice.classId;
+    m_yearId = loaded.roster.choice.yearId;
+    m_termId = loaded.roster.choice.termId;
+    showRoster(loaded.roster);
+    redraw();
+}
+
+// Shows the register read for the choice still made; one read for an earlier choice is dropped.
 void AttendancePage::showRoster(const Roster& roster) {
+    if (!(roster.choice == choice()))
+        return;
     m_roster = roster;
     // A status tapped while its save is on its way stays shown over what was read.
     for (auto wanted = m_wanted.cbegin(); wanted != m_wanted.cend(); ++wanted) {
@@ -272,9 +248,9 @@ void AttendancePage::showRoster(const Roster& roster) {
 }
 
 QCoro::Task<void> AttendancePage::reload() {
-    const LatestRequest::Ticket ticket = m_loads.next();
+    const LatestRequest::Ticket ticket = m_rosterLoads.next();
     try {
-        const Roster roster = co_await readRoster();
+        const Roster roster = co_await readRoster(choice());
         if (!ticket.isLatest())
             co_return;
         showRoster(roster);
@@ -320,7 +296,7 @@ QCoro::Task<void> AttendancePage::chooseDate() {
 }
 
 void AttendancePage::setStatus(const QString& studentId, const QString& status) {
-    if (!chosen() || !markable())
+    if (!choice().isComplete() || !markable())
         return;
     m_roster.statuses.insert(studentId, status);
     redrawDay();
@@ -341,8 +317,7 @@ QCoro::Task<void> AttendancePage::saveStatuses(RegisterDay day, QString studentI
         const QString sent = m_wanted.value(key);
         std::exception_ptr failure;
         try {
-            const QString school = co_await service.schoolId();
-            co_await service.saveDay(day, school, sent, studentId);
+            co_await service.saveDay(day, sent, studentId);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -378,7 +353,7 @@ QCoro::Task<void> AttendancePage::saveStatuses(RegisterDay day, QString studentI
 }
 
 QCoro::Task<void> AttendancePage::markAll() {
-    if (!chosen() || m_roster.learners.isEmpty() || m_marking || !markable())
+    if (!choice().isComplete() || m_roster.learners.isEmpty() || m_marking || !markable())
         co_return;
     m_marking = true;
     redrawDay();
@@ -387,62 +362,44 @@ QCoro::Task<void> AttendancePage::markAll() {
     QStringList studentIds;
     for (const QJsonValue& learner : m_roster.learners)
         studentIds.append(textOf(learner.toObject().value(QStringLiteral("student_id"))));
-    std::exception_ptr failure;
-    try {
-        AttendanceService service;
-        const QString school = co_await service.schoolId();
-        co_await service.saveDayBatch(day, school, studentIds);
-    } catch (...) {
-        failure = std::current_exception();
+    PageAction mark = [day, studentIds]() -> QCoro::Task<void> {
+        co_await AttendanceService().saveDayBatch(day, studentIds);
+    };
+    if (co_await submit(this, snackBarFeedback(this), std::move(mark))) {
+        co_await reload();
+        if (self)
+            SnackBar::show(this, QStringLiteral("All learners marked present."));
     }
     if (!self)
         co_return;
-    if (failure) {
-        SnackBar::show(this, FriendlyError::message(failure));
-    } else {
-        co_await reload();
-        if (!self)
-            co_return;
-        SnackBar::show(this, QStringLiteral("All learners marked present."));
-    }
     m_marking = false;
     redrawDay();
 }
 
 QCoro::Task<void> AttendancePage::syncSummary() {
-    if (!m_isAdmin || !chosen() || m_syncing)
+    if (!m_isAdmin || !choice().isComplete() || m_syncing)
         co_return;
     m_syncing = true;
     redraw();
     QPointer<AttendancePage> self(this);
-    std::exception_ptr failure;
-    try {
-        co_await AttendanceService().syncTermSummary(m_classId, m_termId, m_yearId);
-    } catch (...) {
-        failure = std::current_exception();
+    PageAction sync = [wanted = choice()]() -> QCoro::Task<void> {
+        co_await AttendanceService().syncTermSummary(wanted.classId, wanted.termId, wanted.yearId);
+    };
+    if (co_await submit(this, snackBarFeedback(this), std::move(sync))) {
+        co_await reload();
+        if (self)
+            SnackBar::show(this, QStringLiteral("Term attendance summaries updated."));
     }
     if (!self)
         co_return;
-    if (failure) {
-        SnackBar::show(this, FriendlyError::message(failure));
-    } else {
-        co_await reload();
-        if (!self)
-            co_return;
-        SnackBar::show(this, QStringLiteral("Term attendance summaries updated."));
-    }
     m_syncing = false;
     redraw();
 }
 
 void AttendancePage::redraw() {
-    m_busy->setVisible(m_loading);
-    m_body->setVisible(!m_loading);
     m_sync->setVisible(m_isAdmin && !m_classId.isEmpty() && !m_termId.isEmpty());
     m_sync->setEnabled(!m_syncing);
     m_sync->setText(m_syncing ? QStringLiteral("Syncing…") : QStringLiteral("Sync term summary"));
-    m_errorText->setText(m_error);
-    m_errorCard->setVisible(!m_error.isEmpty());
     redrawChoosers();
     redrawRegister();
     redrawSummary();
@@ -533,21 +490,6 @@ void AttendancePage::redrawSummary() {
         return;
     }
     m_summaryRows->addWidget(attendance_parts::summaryTable(m_roster.summary));
-}
-
-// The sync button sits beside the title from 640 wide, else under it.
-void AttendancePage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_headerLayout->setDirection(width() >= 640 ? QBoxLayout::LeftToRight
-                                                : QBoxLayout::TopToBottom);
-}
-
-void AttendancePage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    load();
 }
 
 } // namespace velmora::app

@@ -4,6 +4,7 @@
 #include "app/core/attendance/attendance_service.h"
 #include "app/core/attendance/term_summary.h"
 #include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -11,9 +12,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QSet>
-#include <QWidget>
 
-class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,7 +25,7 @@ class AttendanceLearnerRow;
 // The daily register of a class and its term attendance summary: staff mark each learner
 // present, late or absent for a date; administrators publish the summary as the term's official
 // totals for report cards.
-class AttendancePage : public QWidget {
+class AttendancePage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit AttendancePage(QWidget* parent = nullptr);
@@ -35,27 +34,39 @@ public:
     // register of the chosen class, year, term and date.
     QCoro::Task<void> load();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    // The register being shown: the learners, the day's statuses and the term summary.
+    // Whose register: a class in a year and term, on a date.
+    struct Choice {
+        QString classId;
+        QString yearId;
+        QString termId;
+        QDate date;
+        bool isComplete() const;
+        friend bool operator==(const Choice&, const Choice&) = default;
+    };
+    // The register of a choice: the learners, the day's statuses and the term summary.
     struct Roster {
+        Choice choice;
         QJsonArray learners;
         QHash<QString, QString> statuses;
         QList<attendance::LearnerTerm> summary;
     };
+    struct Loaded {
+        attendance::AttendanceContext context;
+        QJsonArray terms;
+        Roster roster;
+    };
 
-    QWidget* header();
     QWidget* choosers();
     QWidget* dayBar();
     QWidget* registerCard();
     QWidget* summaryCard();
 
-    bool chosen() const;
+    Choice choice() const;
     bool markable() const;
-    QCoro::Task<Roster> readRoster();
+    static QCoro::Task<Loaded> read(Choice wanted);
+    static QCoro::Task<Roster> readRoster(Choice choice);
+    void apply(Loaded loaded);
     void showRoster(const Roster& roster);
     QCoro::Task<void> reload();
     QCoro::Task<void> changeYear(QString yearId);
@@ -72,7 +83,6 @@ private:
     void redrawSummary();
 
     // What the caller is offered and has chosen.
-    bool m_loading = true;
     bool m_marking = false;
     bool m_syncing = false;
     bool m_isAdmin = false;
@@ -84,22 +94,15 @@ private:
     QString m_yearId;
     QString m_termId;
     QDate m_date;
-    QString m_error;
     Roster m_roster;
     // Saves run one at a time per learner: for each class, date and learner with a save on its
     // way, the status tapped last.
     QHash<QString, QString> m_wanted;
 
-    LatestRequest m_loads;
+    LatestRequest m_rosterLoads;
     LatestRequest m_termLoads;
-    bool m_started = false;
 
-    QWidget* m_body = nullptr;
-    QWidget* m_busy = nullptr;
-    QBoxLayout* m_headerLayout = nullptr;
     QPushButton* m_sync = nullptr;
-    QLabel* m_errorText = nullptr;
-    QWidget* m_errorCard = nullptr;
     QComboBox* m_class = nullptr;
     QComboBox* m_year = nullptr;
     QComboBox* m_term = nullptr;

@@ -1,6 +1,5 @@
 #include "app/features/library/library_issue_dialog.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/library/library_rules.h"
 #include "app/core/library/library_service.h"
@@ -163,26 +162,18 @@ QCoro::Task<void> LibraryIssueDialog::issue() {
     loan.notes = m_notes->toPlainText();
     (forTeacher() ? loan.teacherUserId : loan.studentId) = m_borrower->currentData().toString();
 
-    QPointer<LibraryIssueDialog> self(this);
-    m_issuing = true;
-    setDismissible(false);
-    showState();
-    QString failure;
-    try {
+    PageAction lend = [loan]() -> QCoro::Task<void> {
         co_await library::LibraryService().issueBook(loan);
-    } catch (const std::exception& error) {
-        failure = FriendlyError::message(error);
-    }
-    if (!self)
-        co_return;
-    m_issuing = false;
-    setDismissible(true);
-    showState();
-    if (failure.isEmpty()) {
-        accept();
-        co_return;
-    }
-    SnackBar::show(this, failure);
+    };
+    SubmitFeedback shown{[this](bool busy) {
+                             m_issuing = busy;
+                             showState();
+                         },
+                         [this](const QString& sentence) {
+                             if (!sentence.isEmpty())
+                                 SnackBar::show(this, sentence);
+                         }};
+    co_await saveThenClose(std::move(lend), std::move(shown));
 }
 
 } // namespace velmora::app

@@ -1,7 +1,8 @@
 #include "app/features/library/library_page.h"
 
-#include "app/core/common/friendly_error.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/when_all.h"
 #include "app/core/library/library_rules.h"
 #include "app/core/library/library_service.h"
 #include "app/core/routing/paths.h"
@@ -13,8 +14,9 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_title.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 #include "platform/router/router.h"
@@ -36,8 +38,6 @@ namespace velmora::app {
 using library::LibraryService;
 
 namespace {
-
-enum StateIndex { Busy, Failed, Ready };
 
 QLabel* metricValue() {
     return theme::label(QStringLiteral("0"), theme::TextRole::Headline, theme::Tone::Normal, false);
@@ -73,6 +73,9 @@ QWidget* listOf(const QList<QWidget*>& rows, const QString& emptyText) {
     return list;
 }
 
+// Title and loan rows hold their actions beside the details from this width, else under them.
+constexpr int rowsBesideFrom = breakpoint::row(680);
+
 // The tab views take 68 % of a window at least 700 high, else 460, between 460 and 760.
 int tabHeightFor(int windowHeight) {
     const int height = windowHeight >= 700 ? windowHeight * 68 / 100 : 460;
@@ -82,44 +85,9 @@ int tabHeightFor(int windowHeight) {
 } // namespace
 
 LibraryPage::LibraryPage(QWidget* parent)
-    : QWidget(parent) {
-    m_states = new QStackedWidget;
-    m_states->insertWidget(Busy, parts::busyPanel());
-    m_failed = new QWidget;
-    m_failedSlot = new QVBoxLayout(m_failed);
-    m_failedSlot->setContentsMargins(0, 0, 0, 0);
-    m_states->insertWidget(Failed, m_failed);
-    m_states->insertWidget(Ready, readyView());
-
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = parts::scrollingColumn(&column);
-    column->addWidget(header());
-    column->addWidget(m_states);
-    column->addStretch(1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    applyFit();
-    redraw();
-}
-
-QWidget* LibraryPage::readyView() {
-    auto* view = new QWidget;
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(18);
-    layout->addWidget(metrics());
-    layout->addWidget(tabsCard());
-    return view;
-}
-
-QWidget* LibraryPage::header() {
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
-    titles->addWidget(theme::label(
-        QStringLiteral("Manage the catalogue, circulation and outstanding loans from one place."),
-        theme::TextRole::Body, theme::Tone::Secondary));
+    : WorkspacePage(parent) {
+    setSubtitle(
+        QStringLiteral("Manage the catalogue, circulation and outstanding loans from one place."));
     QPushButton* issueButton =
         theme::button(QStringLiteral("Issue book"), theme::ButtonStyle::Outlined);
     issueButton->setIcon(
@@ -128,20 +96,17 @@ QWidget* LibraryPage::header() {
     QPushButton* add = theme::button(QStringLiteral("Add title"));
     add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
     connect(add, &QPushButton::clicked, this, [this] { editTitle({}); });
-    m_headerButtons = new QWidget;
-    auto* buttons = new QHBoxLayout(m_headerButtons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(10);
-    buttons->addWidget(issueButton);
-    buttons->addWidget(add);
+    addAction(issueButton);
+    addAction(add);
+    setActionsBesideFrom(breakpoint::row(800));
+    setReload([this] { load(); });
 
-    auto* header = new QWidget;
-    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
-    m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_headerLayout->setSpacing(12);
-    m_headerLayout->addLayout(titles, 1);
-    m_headerLayout->addWidget(m_headerButtons, 0, Qt::AlignTop | Qt::AlignLeft);
-    return header;
+    body()->setSpacing(18);
+    body()->addWidget(metrics());
+    body()->addWidget(tabsCard());
+    applyFit();
+    redraw();
+    load();
 }
 
 QWidget* LibraryPage::metrics() {
@@ -272,9 +237,9 @@ QWidget* LibraryPage::circulationView() {
 
 void LibraryPage::applyFit() {
     const int width = this->width();
-    m_headerLayout->setDirection(width >= 800 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    m_toolbarLayout->setDirection(width >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    const int columns = width >= 900 ? 4 : width >= 520 ? 2 : 1;
+    m_toolbarLayout->setDirection(width >= breakpoint::row(760) ? QBoxLayout::LeftToRight
+                                                                : QBoxLayout::TopToBottom);
+    const int columns = width >= breakpoint::row(900) ? 4 : width >= breakpoint::row(520) ? 2 : 1;
     for (QWidget* card : m_metricCards)
         m_metricsGrid->removeWidget(card);
     for (int index = 0; index < m_metricCards.size(); ++index)
@@ -285,11 +250,6 @@ void LibraryPage::applyFit() {
 }
 
 void LibraryPage::redraw() {
-    m_states->setCurrentIndex(m_busy ? Busy : !m_error.isEmpty() ? Failed : Ready);
-    parts::clear(m_failedSlot);
-    if (!m_error.isEmpty())
-        m_failedSlot->addWidget(library_views::failedCard(m_error, [this] { load(); }), 0,
-                                Qt::AlignHCenter);
     const library::Metrics metrics = library::metricsOf(m_titles, m_loans, Clock::today());
     m_titleCount->setText(QString::number(metrics.titles));
     m_copyCount->setText(QString::number(metrics.copies));
@@ -300,7 +260,7 @@ void LibraryPage::redraw() {
 }
 
 void LibraryPage::redrawTitles() {
-    const bool wide = width() >= 680;
+    const bool wide = width() >= rowsBesideFrom;
     QList<QWidget*> rows;
     for (const QJsonValue& value : library::visibleTitles(m_titles, m_search->text())) {
         const QJsonObject title = value.toObject();
@@ -316,7 +276,7 @@ void LibraryPage::redrawTitles() {
 }
 
 void LibraryPage::redrawLoans() {
-    const bool wide = width() >= 680;
+    const bool wide = width() >= rowsBesideFrom;
     const QDate today = Clock::today();
     QList<QWidget*> rows;
     for (const QJsonValue& value : library::visibleLoans(m_loans, m_loanFilter, today)) {
@@ -330,52 +290,33 @@ void LibraryPage::redrawLoans() {
 }
 
 QCoro::Task<void> LibraryPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_busy = true;
-    m_error.clear();
-    redraw();
-    const bool activeOnly = m_titleFilter != QLatin1String("archived");
-    try {
+    Read<Loaded> read = [activeOnly =
+                             m_titleFilter != QLatin1String("archived")]() -> QCoro::Task<Loaded> {
+        Loaded loaded;
+        loaded.admin = co_await callerIsAdmin();
+        if (!loaded.admin)
+            co_return loaded;
         LibraryService service;
-        const bool admin = co_await service.isAdmin();
-        if (!ticket.isLatest())
-            co_return;
-        if (!admin) {
-            if (router::Router* router = router::Router::of(this))
-                router->go(router::Location(paths::root));
-            co_return;
-        }
-        // The four reads run at the same time; each is awaited, so none outlives the service.
-        QCoro::Task<QJsonArray> titlesRead = service.books(activeOnly);
-        QCoro::Task<QJsonArray> loansRead = service.loans();
-        QCoro::Task<QJsonArray> learnersRead = service.students();
-        QCoro::Task<QJsonArray> teachersRead = service.teachers();
-        std::exception_ptr failure;
-        QJsonArray reads[4];
-        int index = 0;
-        for (QCoro::Task<QJsonArray>* read :
-             {&titlesRead, &loansRead, &learnersRead, &teachersRead}) {
-            try {
-                reads[index] = co_await std::move(*read);
-            } catch (...) {
-                failure = failure ? failure : std::current_exception();
-            }
-            ++index;
-        }
-        if (failure)
-            std::rethrow_exception(failure);
-        if (!ticket.isLatest())
-            co_return;
-        m_titles = reads[0];
-        m_loans = reads[1];
-        m_learners = reads[2];
-        m_teachers = reads[3];
-    } catch (...) {
-        if (!ticket.isLatest())
-            co_return;
-        m_error = FriendlyError::message(std::current_exception());
+        QCoro::Task<std::tuple<QJsonArray, QJsonArray, QJsonArray, QJsonArray>> reads = whenAll(
+            service.books(activeOnly), service.loans(), service.students(), service.teachers());
+        std::tie(loaded.titles, loaded.loans, loaded.learners, loaded.teachers) =
+            co_await std::move(reads);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) { apply(loaded); });
+}
+
+// The page is the administrators' own: anybody else is sent home.
+void LibraryPage::apply(Loaded loaded) {
+    if (!loaded.admin) {
+        if (router::Router* router = router::Router::of(this))
+            router->go(router::Location(paths::root));
+        return;
     }
-    m_busy = false;
+    m_titles = loaded.titles;
+    m_loans = loaded.loans;
+    m_learners = loaded.learners;
+    m_teachers = loaded.teachers;
     redraw();
 }
 
@@ -401,17 +342,11 @@ QCoro::Task<void> LibraryPage::issue() {
 }
 
 QCoro::Task<void> LibraryPage::toggleActive(QJsonObject row) {
-    QPointer<LibraryPage> self(this);
-    const QString bookId = textOf(row.value(QStringLiteral("id")));
-    const bool active = !library::isActive(row);
-    try {
+    PageAction change = [bookId = textOf(row.value(QStringLiteral("id"))),
+                         active = !library::isActive(row)]() -> QCoro::Task<void> {
         co_await LibraryService().setBookActive(bookId, active);
-    } catch (...) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(std::current_exception()));
-        co_return;
-    }
-    if (self)
+    };
+    if (co_await submit(this, snackBarFeedback(this), std::move(change)))
         co_await load();
 }
 
@@ -423,29 +358,22 @@ QCoro::Task<void> LibraryPage::giveBack(QJsonObject loan) {
                                                     QStringLiteral("Return"));
     if (!self || !confirmed)
         co_return;
-    try {
-        co_await LibraryService().returnBook(textOf(loan.value(QStringLiteral("id"))));
-    } catch (...) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(std::current_exception()));
-        co_return;
-    }
-    if (self)
+    PageAction giveBack = [loanId =
+                               textOf(loan.value(QStringLiteral("id")))]() -> QCoro::Task<void> {
+        co_await LibraryService().returnBook(loanId);
+    };
+    if (co_await submit(this, snackBarFeedback(this), std::move(giveBack)))
         co_await load();
 }
 
 void LibraryPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    WorkspacePage::showEvent(event);
     applyFit();
-    if (m_started)
-        return;
-    m_started = true;
-    load();
 }
 
 void LibraryPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const bool rowsChange = (m_width >= 680) != (width() >= 680);
+    WorkspacePage::resizeEvent(event);
+    const bool rowsChange = (m_width >= rowsBesideFrom) != (width() >= rowsBesideFrom);
     m_width = width();
     applyFit();
     if (rowsChange)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
@@ -16,13 +16,12 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTabBar;
-class QVBoxLayout;
 
 namespace velmora::app {
 
 // The administrator's school library: four metrics, the catalogue of titles with their copies,
 // and the circulation of copies to learners and teachers with the overdue ones marked.
-class LibraryPage : public QWidget {
+class LibraryPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit LibraryPage(QWidget* parent = nullptr);
@@ -36,8 +35,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* readyView();
-    QWidget* header();
+    struct Loaded {
+        bool admin = false;
+        QJsonArray titles;
+        QJsonArray loans;
+        QJsonArray learners;
+        QJsonArray teachers;
+    };
+
     QWidget* metrics();
     QWidget* tabsCard();
     QWidget* catalogueView();
@@ -45,6 +50,7 @@ private:
     QButtonGroup* segments(QBoxLayout* row, const QList<QPair<QString, QString>>& choices,
                            const QString& chosen);
 
+    void apply(Loaded loaded);
     void applyFit();
     void redraw();
     void redrawTitles();
@@ -55,23 +61,14 @@ private:
     QCoro::Task<void> toggleActive(QJsonObject row);
     QCoro::Task<void> giveBack(QJsonObject loan);
 
-    bool m_busy = true;
-    QString m_error;
     QString m_titleFilter = QStringLiteral("active");
     QString m_loanFilter = QStringLiteral("active");
     QJsonArray m_titles;
     QJsonArray m_loans;
     QJsonArray m_learners;
     QJsonArray m_teachers;
-    LatestRequest m_loads;
-    bool m_started = false;
     int m_width = 0;
 
-    QStackedWidget* m_states = nullptr;
-    QWidget* m_failed = nullptr;
-    QVBoxLayout* m_failedSlot = nullptr;
-    QBoxLayout* m_headerLayout = nullptr;
-    QWidget* m_headerButtons = nullptr;
     QGridLayout* m_metricsGrid = nullptr;
     QList<QWidget*> m_metricCards;
     QLabel* m_titleCount = nullptr;

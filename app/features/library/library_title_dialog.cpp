@@ -1,6 +1,5 @@
 #include "app/features/library/library_title_dialog.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/library/library_rules.h"
 #include "app/core/library/library_service.h"
@@ -9,7 +8,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -71,7 +69,7 @@ LibraryTitleDialog::LibraryTitleDialog(QWidget* parent, const QJsonObject& row)
 }
 
 QCoro::Task<void> LibraryTitleDialog::save() {
-    if (m_saving)
+    if (isSaving())
         co_return;
     if (m_title->text().trimmed().isEmpty()) {
         SnackBar::show(this, QStringLiteral("Book title is required."));
@@ -93,32 +91,22 @@ QCoro::Task<void> LibraryTitleDialog::save() {
     form.totalCopies = *copies;
     const QString bookId = m_bookId;
 
-    QPointer<LibraryTitleDialog> self(this);
-    setSaving(true);
-    QString failure;
-    try {
+    PageAction store = [form, bookId]() -> QCoro::Task<void> {
         library::LibraryService service;
         if (bookId.isEmpty())
             co_await service.createBook(form);
         else
             co_await service.updateBook(bookId, form);
-    } catch (const std::exception& error) {
-        failure = FriendlyError::message(error);
-    }
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (failure.isEmpty()) {
-        accept();
-        co_return;
-    }
-    SnackBar::show(this, failure);
+    };
+    SubmitFeedback shown{[this](bool busy) { showSaving(busy); },
+                         [this](const QString& sentence) {
+                             if (!sentence.isEmpty())
+                                 SnackBar::show(this, sentence);
+                         }};
+    co_await saveThenClose(std::move(store), std::move(shown));
 }
 
-// While the title is being stored the dialog cannot be closed and Save sends nothing more.
-void LibraryTitleDialog::setSaving(bool saving) {
-    m_saving = saving;
-    setDismissible(!saving);
+void LibraryTitleDialog::showSaving(bool saving) {
     m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save"));
     m_save->setEnabled(!saving);
     m_cancel->setEnabled(!saving);

@@ -20,7 +20,7 @@ public:
 
 private:
     QCoro::Task<void> save();
-    void setSaving(bool saving);
+    void showSaving(bool saving);
 
     QString m_bookId;
     QLineEdit* m_title;
@@ -32,7 +32,6 @@ private:
     QComboBox* m_level;
     QPushButton* m_cancel;
     QPushButton* m_save;
-    bool m_saving = false;
 };
 
 } // namespace velmora::app

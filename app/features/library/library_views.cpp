@@ -104,27 +104,4 @@ QWidget* loanRow(const QJsonObject& loan, const QDate& today, bool wide,
                library::loanDetails(loan), actions, wide);
 }
 
-QWidget* failedCard(const QString& error, const std::function<void()>& retry) {
-    auto* inner = new QWidget;
-    auto* layout = new QVBoxLayout(inner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(theme::iconLabel(QStringLiteral("error_outline"),
-                                       theme::toneColour(theme::Tone::Error), 40),
-                      0, Qt::AlignHCenter);
-    QLabel* heading =
-        theme::label(QStringLiteral("Library could not load"), theme::TextRole::Title);
-    heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading);
-    QLabel* text = theme::label(error, theme::TextRole::Body, theme::Tone::Secondary);
-    text->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text);
-    QPushButton* again = theme::button(QStringLiteral("Try again"));
-    QObject::connect(again, &QPushButton::clicked, again, retry);
-    layout->addWidget(again, 0, Qt::AlignHCenter);
-    QWidget* card = paddedCard(inner, 28);
-    card->setMaximumWidth(620);
-    return card;
-}
-
 } // namespace velmora::app::library_views

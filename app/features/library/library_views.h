@@ -24,7 +24,4 @@ QWidget* titleRow(const QJsonObject& title, bool wide, const std::function<void(
 QWidget* loanRow(const QJsonObject& loan, const QDate& today, bool wide,
                  const std::function<void()>& giveBack);
 
-// The card shown when the library could not load: the sentence and "Try again".
-QWidget* failedCard(const QString& error, const std::function<void()>& retry);
-
 } // namespace velmora::app::library_views

@@ -4,7 +4,8 @@
 #include "app/core/assessment/sba_register_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/exam_service.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/features/landing/landing_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
@@ -250,7 +251,7 @@ TEST_F(Screenshots, ResultsPage) {
 TEST_F(Screenshots, TeacherInvitationPages) {
     const TestSchool hill = TestSchool::create(QStringLiteral("Hill View Basic School"));
     const StaffAccount invited = newcomer();
-    runTask(app::school::SchoolService(*hill.admin.client)
+    runTask(app::staff::TeachersService(*hill.admin.client)
                 .addTeacher(invited.email, QStringLiteral("Kofi Boateng"),
                             QStringLiteral("class_teacher")));
     const QUrl link(TestBackend::get().lastEmailLink(invited.email));
@@ -283,7 +284,8 @@ TEST_F(Screenshots, SchoolStructurePages) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Abena Sarpong"));
     hill.school.addYear(QStringLiteral("2025/2026"));
-    runTask(app::school::SchoolService(*hill.school.admin.client).setupStandardAcademicStructure());
+    runTask(
+        app::school::ClassesService(*hill.school.admin.client).setupStandardAcademicStructure());
     TestBackend::get().sql(
         "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, subject_id, "
         "academic_year_id) SELECT c.school_id, $2::uuid, c.id, s.subject_id, y.id FROM "
@@ -294,7 +296,7 @@ TEST_F(Screenshots, SchoolStructurePages) {
     const QString invitee = TestBackend::uniqueEmail(QStringLiteral("invitee"));
     const QString name = QStringLiteral("Esi Appiah");
     const QString role = QStringLiteral("teacher");
-    runTask(app::school::SchoolService(*hill.school.admin.client).addTeacher(invitee, name, role));
+    runTask(app::staff::TeachersService(*hill.school.admin.client).addTeacher(invitee, name, role));
 
     AppWindow window(1280, 860);
     window.signInAs(hill.school.admin);
@@ -985,7 +987,7 @@ TEST_F(Screenshots, AttendanceRegister) {
     }));
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("late")));
     shoot(window, QStringLiteral("attendance-wide"));
-    window.resize(760, 900);
+    window.resize(800, 900);
     shoot(window, QStringLiteral("attendance-narrow"));
     window.resize(420, 900);
     shoot(window, QStringLiteral("attendance-narrowest"));
@@ -1034,8 +1036,14 @@ TEST_F(Screenshots, Library) {
     shoot(window, QStringLiteral("library-catalogue-wide"));
     ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Circulation")));
     shoot(window, QStringLiteral("library-circulation-wide"));
-    for (const int width : {1000, 800, 600, 420})
-        window.resize(width, 900);
+    window.resize(1000, 900);
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("library-circulation-800"));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Catalogue")));
+    shoot(window, QStringLiteral("library-catalogue-800"));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Circulation")));
+    window.resize(600, 900);
+    window.resize(420, 900);
     shoot(window, QStringLiteral("library-circulation-narrow"));
     ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Catalogue")));
     shoot(window, QStringLiteral("library-catalogue-narrow"));

@@ -1,6 +1,7 @@
 // AttendanceService against the local backend: what a teacher is offered and may mark, saving a
 // day, marking a class present in one request, and the term summary that report cards print.
 #include "app/core/attendance/attendance_service.h"
+#include "app/core/common/friendly_error.h"
 #include "app/core/reports/report_service.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/qt_printers.h"
@@ -16,6 +17,16 @@ using app::attendance::AttendanceContext;
 using app::attendance::AttendanceService;
 using app::attendance::LearnerTerm;
 using app::attendance::RegisterDay;
+
+// The sentence the user reads of the call's failure, empty when it succeeds.
+template <typename T> QString shownFailureOf(QCoro::Task<T> task) {
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception& error) {
+        return app::FriendlyError::message(error);
+    }
+    return {};
+}
 
 class AttendanceServiceTest : public ::testing::Test {
 protected:
@@ -83,15 +94,14 @@ TEST_F(AttendanceServiceTest, TeachersAreOfferedTheClassesTheyTeachAndMayMarkThe
 
     const auto signedOutAccount = signedOutClient();
     AttendanceService signedOut(*signedOutAccount);
-    EXPECT_EQ(failureOf(signedOut.context()), QStringLiteral("Please sign in."));
+    EXPECT_EQ(shownFailureOf(signedOut.context()), QStringLiteral("Please sign in."));
 }
 
 TEST_F(AttendanceServiceTest, ADayIsOneRowPerLearnerAndMarkingAllKeepsNotes) {
-    const QString school = runTask(teacher.schoolId());
     const QString kofi = made.learnerIds.at(0);
     const QString ama = made.learnerIds.at(1);
-    runTask(teacher.saveDay(day(monday), school, QStringLiteral("absent"), kofi));
-    runTask(teacher.saveDay(day(monday), school, QStringLiteral("late"), kofi));
+    runTask(teacher.saveDay(day(monday), QStringLiteral("absent"), kofi));
+    runTask(teacher.saveDay(day(monday), QStringLiteral("late"), kofi));
     EXPECT_EQ(runTask(teacher.dayRecords(made.classId, monday)).size(), 1);
     EXPECT_EQ(runTask(teacher.learnerStatus(made.classId, monday, kofi)).value_or(QString()),
               QStringLiteral("late"));
@@ -100,12 +110,12 @@ TEST_F(AttendanceServiceTest, ADayIsOneRowPerLearnerAndMarkingAllKeepsNotes) {
     TestBackend::get().sql(QStringLiteral("UPDATE public.attendance_daily SET note = 'Bus' WHERE "
                                           "student_id = $1::uuid RETURNING id"),
                            {kofi});
-    runTask(teacher.saveDayBatch(day(monday), school, made.learnerIds));
+    runTask(teacher.saveDayBatch(day(monday), made.learnerIds));
     const QJsonArray rows = TestBackend::get().sql(
         QStringLiteral("SELECT status, coalesce(note, '') AS note, recorded_by::text AS by FROM "
-                       "public.attendance_daily WHERE attendance_date = $1::date ORDER BY note "
-                       "DESC"),
-        {monday.toString(Qt::ISODate)});
+                       "public.attendance_daily WHERE attendance_date = $1::date AND school_id = "
+                       "$2::uuid ORDER BY note DESC"),
+        {monday.toString(Qt::ISODate), made.school.id});
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.first().toObject().value(QStringLiteral("status")).toString(),
               QStringLiteral("present"));
@@ -115,15 +125,13 @@ TEST_F(AttendanceServiceTest, ADayIsOneRowPerLearnerAndMarkingAllKeepsNotes) {
 }
 
 TEST_F(AttendanceServiceTest, OnlyTheClassesTeachersAndOpenTermsAreWritten) {
-    const QString school = runTask(admin.schoolId());
     const StaffAccount stranger =
         made.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Other Class"));
     AttendanceService asStranger(*stranger.client);
-    EXPECT_FALSE(failureOf(asStranger.saveDay(day(monday), school, QStringLiteral("absent"),
+    EXPECT_FALSE(failureOf(asStranger.saveDay(day(monday), QStringLiteral("absent"),
                                               made.learnerIds.first()))
                      .isEmpty());
-    EXPECT_FALSE(
-        failureOf(asStranger.saveDayBatch(day(monday), school, made.learnerIds)).isEmpty());
+    EXPECT_FALSE(failureOf(asStranger.saveDayBatch(day(monday), made.learnerIds)).isEmpty());
     EXPECT_EQ(status(made.learnerIds.first(), monday), QString());
 
     TestBackend::get().sql(QStringLiteral("INSERT INTO public.term_closures (term_id, status) "
@@ -132,26 +140,26 @@ TEST_F(AttendanceServiceTest, OnlyTheClassesTeachersAndOpenTermsAreWritten) {
     const QString finalized = QStringLiteral("Attendance changes are not allowed for a finalized "
                                              "term. Ask your school administrator to reopen the "
                                              "term.");
-    EXPECT_EQ(failureOf(teacher.saveDay(day(monday), school, QStringLiteral("present"),
-                                        made.learnerIds.first())),
+    EXPECT_EQ(shownFailureOf(
+                  teacher.saveDay(day(monday), QStringLiteral("present"), made.learnerIds.first())),
               finalized);
-    EXPECT_EQ(failureOf(admin.syncTermSummary(made.classId, made.termId, made.yearId)), finalized);
+    EXPECT_EQ(shownFailureOf(admin.syncTermSummary(made.classId, made.termId, made.yearId)),
+              finalized);
 }
 
 TEST_F(AttendanceServiceTest, SyncWritesTheSummaryTheReportCardPrints) {
-    const QString school = runTask(admin.schoolId());
     const QString kofi = made.learnerIds.at(0);
     const QString ama = made.learnerIds.at(1);
-    runTask(admin.saveDayBatch(day(monday), school, {kofi, ama}));
-    runTask(admin.saveDay(day(monday.addDays(1)), school, QStringLiteral("absent"), kofi));
-    runTask(admin.saveDay(day(monday.addDays(1)), school, QStringLiteral("late"), ama));
+    runTask(admin.saveDayBatch(day(monday), {kofi, ama}));
+    runTask(admin.saveDay(day(monday.addDays(1)), QStringLiteral("absent"), kofi));
+    runTask(admin.saveDay(day(monday.addDays(1)), QStringLiteral("late"), ama));
     // Before the term and under the second term: neither counts.
     TestBackend::get().sql(QStringLiteral("UPDATE public.terms SET start_date = '2027-01-05' "
                                           "WHERE id = $1::uuid RETURNING id"),
                            {made.secondTermId});
     runTask(admin.saveDay({made.classId, made.yearId, made.secondTermId, QDate(2026, 9, 15)},
-                          school, QStringLiteral("present"), made.learnerIds.at(2)));
-    runTask(admin.saveDay(day(QDate(2026, 9, 7)), school, QStringLiteral("present"), kofi));
+                          QStringLiteral("present"), made.learnerIds.at(2)));
+    runTask(admin.saveDay(day(QDate(2026, 9, 7)), QStringLiteral("present"), kofi));
 
     const QList<LearnerTerm> summary =
         runTask(teacher.termSummary(made.classId, made.termId, made.yearId));

@@ -1,5 +1,7 @@
 // LibraryService against the local backend: titles and their copy counts, lending and returning,
 // and the refusals of the database that keep the counts right.
+#include "app/core/common/caller.h"
+#include "app/core/common/friendly_error.h"
 #include "app/core/library/library_rules.h"
 #include "app/core/library/library_service.h"
 #include "tests/support/qt_printers.h"
@@ -16,6 +18,16 @@ using app::library::LibraryService;
 using app::library::LoanForm;
 using app::library::TitleForm;
 
+// The sentence the user reads of the call's failure, empty when it succeeds.
+template <typename T> QString shownFailureOf(QCoro::Task<T> task) {
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception& error) {
+        return app::FriendlyError::message(error);
+    }
+    return {};
+}
+
 // Both tasks started before either is awaited, so their requests are in flight together.
 QCoro::Task<QStringList> both(QCoro::Task<void> first, QCoro::Task<void> second) {
     QStringList outcomes;
@@ -23,8 +35,8 @@ QCoro::Task<QStringList> both(QCoro::Task<void> first, QCoro::Task<void> second)
         try {
             co_await std::move(*task);
             outcomes.append(QStringLiteral("lent"));
-        } catch (const VelmoraError& error) {
-            outcomes.append(error.message());
+        } catch (const std::exception& error) {
+            outcomes.append(app::FriendlyError::message(error));
         }
     }
     co_return outcomes;
@@ -115,7 +127,7 @@ TEST_F(LibraryServiceTest, CopiesFollowLoansAndReturns) {
             .toObject()
             .value(QStringLiteral("id"))
             .toString();
-    EXPECT_EQ(failureOf(library.returnBook(returned)),
+    EXPECT_EQ(shownFailureOf(library.returnBook(returned)),
               QStringLiteral("This loan has already been returned."));
     EXPECT_EQ(counts(atlas), QStringLiteral("1/2"));
 }
@@ -141,24 +153,24 @@ TEST_F(LibraryServiceTest, LoansLimitTheTotalAndArchiving) {
     TitleForm edit;
     edit.title = QStringLiteral("Atlas");
     edit.totalCopies = 1;
-    EXPECT_EQ(failureOf(library.updateBook(atlas, edit)),
+    EXPECT_EQ(shownFailureOf(library.updateBook(atlas, edit)),
               QStringLiteral("A library title cannot have fewer copies than are on loan."));
     EXPECT_EQ(counts(atlas), QStringLiteral("3/5"));
     edit.totalCopies = 2;
     runTask(library.updateBook(atlas, edit));
     EXPECT_EQ(counts(atlas), QStringLiteral("0/2")) << "a total equal to the loans is taken";
     edit.totalCopies = 0;
-    EXPECT_EQ(failureOf(library.updateBook(atlas, edit)),
+    EXPECT_EQ(shownFailureOf(library.updateBook(atlas, edit)),
               QStringLiteral("Total copies must be at least 1."));
 
-    EXPECT_EQ(failureOf(library.setBookActive(atlas, false)),
+    EXPECT_EQ(shownFailureOf(library.setBookActive(atlas, false)),
               QStringLiteral("Return all copies before archiving this title."));
     EXPECT_EQ(counts(atlas), QStringLiteral("0/2"));
 
     const QString primer = addTitle(QStringLiteral("Primer"), 1);
     runTask(library.setBookActive(primer, false));
     EXPECT_EQ(counts(primer), QStringLiteral("1/1 archived"));
-    EXPECT_EQ(failureOf(library.issueBook(loanTo(primer, ama))),
+    EXPECT_EQ(shownFailureOf(library.issueBook(loanTo(primer, ama))),
               QStringLiteral("This title is archived and cannot be lent."));
     EXPECT_EQ(runTask(library.books(true)).size(), 1);
     EXPECT_EQ(runTask(library.books(false)).size(), 2);
@@ -169,20 +181,20 @@ TEST_F(LibraryServiceTest, LoansLimitTheTotalAndArchiving) {
 TEST_F(LibraryServiceTest, OnlyTheSchoolsAdministratorChangesItsLibrary) {
     const QString atlas = addTitle(QStringLiteral("Atlas"), 3);
     LibraryService asTeacher(*teacher.client);
-    EXPECT_FALSE(runTask(asTeacher.isAdmin()));
-    EXPECT_TRUE(runTask(library.isAdmin()));
+    EXPECT_FALSE(runTask(app::callerIsAdmin(*teacher.client)));
+    EXPECT_TRUE(runTask(app::callerIsAdmin(*school.admin.client)));
     TitleForm form;
     form.title = QStringLiteral("Teacher's book");
     EXPECT_FALSE(failureOf(asTeacher.createBook(form)).isEmpty());
-    EXPECT_EQ(failureOf(asTeacher.setBookActive(atlas, false)),
+    EXPECT_EQ(shownFailureOf(asTeacher.setBookActive(atlas, false)),
               QStringLiteral("This library title could not be found."));
-    EXPECT_EQ(failureOf(asTeacher.issueBook(loanTo(atlas, ama))),
+    EXPECT_EQ(shownFailureOf(asTeacher.issueBook(loanTo(atlas, ama))),
               QStringLiteral("Only a school administrator can lend library books."));
 
     const TestSchool other = TestSchool::create(QStringLiteral("Other School"));
     LibraryService otherAdmin(*other.admin.client);
     form.title = QStringLiteral("Atlas");
-    EXPECT_EQ(failureOf(otherAdmin.updateBook(atlas, form)),
+    EXPECT_EQ(shownFailureOf(otherAdmin.updateBook(atlas, form)),
               QStringLiteral("This library title could not be found."));
     const QString yaw = other.addStudent(QStringLiteral("Yaw"));
     EXPECT_EQ(failureOf(otherAdmin.issueBook(loanTo(atlas, yaw))),
@@ -191,11 +203,12 @@ TEST_F(LibraryServiceTest, OnlyTheSchoolsAdministratorChangesItsLibrary) {
     EXPECT_TRUE(runTask(otherAdmin.books(false)).isEmpty());
 
     LoanForm nobody = loanTo(atlas, {});
-    EXPECT_EQ(failureOf(library.issueBook(nobody)), QStringLiteral("Select exactly one borrower."));
+    EXPECT_EQ(shownFailureOf(library.issueBook(nobody)),
+              QStringLiteral("Select exactly one borrower."));
     const auto signedOutAccount = signedOutClient();
     LibraryService signedOut(*signedOutAccount);
-    EXPECT_FALSE(runTask(signedOut.isAdmin()));
-    EXPECT_EQ(failureOf(signedOut.books(true)), QStringLiteral("You must be signed in."));
+    EXPECT_FALSE(runTask(app::callerIsAdmin(*signedOutAccount)));
+    EXPECT_EQ(shownFailureOf(signedOut.books(true)), QStringLiteral("You must be signed in."));
 }
 
 } // namespace
