@@ -29,6 +29,9 @@ QComboBox* choice(const QString& label) {
     auto* box = new QComboBox;
     box->setAccessibleName(label);
     box->setPlaceholderText(QStringLiteral("Choose…"));
+    // A long title or name is cut short rather than holding the dialog wider than a phone.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
     return box;
 }
 
@@ -106,7 +109,8 @@ LibraryIssueDialog::LibraryIssueDialog(QWidget* parent, const QJsonArray& titles
     layout->addWidget(captioned(QStringLiteral("Due date"), due));
     layout->addWidget(captioned(QStringLiteral("Notes"), m_notes));
     const int width = parent ? std::min(parent->window()->width() - 48, 560) : 560;
-    setContent(scrollingForm(form, std::min(width, 380)));
+    // The panel keeps 24 pixels inside each of its edges.
+    setContent(scrollingForm(form, std::min(width - 48, 380)));
 
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_issue = addButton(QStringLiteral("Issue book"));

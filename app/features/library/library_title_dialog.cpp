@@ -59,7 +59,8 @@ LibraryTitleDialog::LibraryTitleDialog(QWidget* parent, const QJsonObject& row)
                                 captioned(QStringLiteral("Shelf / location"), m_shelf), width,
                                 400));
     layout->addWidget(captioned(QStringLiteral("Recommended Basic level"), m_level));
-    setContent(scrollingForm(form, std::min(width, 360)));
+    // The panel keeps 24 pixels inside each of its edges.
+    setContent(scrollingForm(form, std::min(width - 48, 360)));
 
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_save = addButton(QStringLiteral("Save"));

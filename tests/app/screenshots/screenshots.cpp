@@ -1050,6 +1050,9 @@ TEST_F(Screenshots, Library) {
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add title")));
     shoot(window, QStringLiteral("library-title-narrow"));
     ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Issue book")); }));
+    shoot(window, QStringLiteral("library-issue-narrow"));
+    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Issue book")); }));
     shoot(window, QStringLiteral("library-issue"));
