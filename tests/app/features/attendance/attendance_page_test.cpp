@@ -1,6 +1,7 @@
 // The attendance page offscreen against the local backend, clicked as a user clicks it: the
 // register of a day, marking everyone present, the term summary, what a teacher may mark, and
 // status saves whose answers are lost on the way back.
+#include "app/features/attendance/attendance_page.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/forwarding_proxy.h"
@@ -144,6 +145,38 @@ TEST_F(AttendancePageTest, ATeacherMarksOnlyTheClassesTheyTeachThisYear) {
     ASSERT_TRUE(waitUntil([&] { return stored(made.learnerIds.at(0)) == "late"; }));
     EXPECT_TRUE(showsText(page, QStringLiteral("Daily records feed attendance reporting; an "
                                                "administrator can sync official summaries.")));
+}
+
+// A load that fails says why above the register it had, and "Retry" reads it again.
+TEST_F(AttendancePageTest, AFailedLoadSaysWhyAndRetryReadsAgain) {
+    AppWindow window;
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
+    auto* page = qobject_cast<app::AttendancePage*>(window.page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Kofi Boateng")));
+
+    // The administrator's staff row goes away under the page, then comes back.
+    const QString staffRow =
+        TestBackend::get()
+            .sql(QStringLiteral("DELETE FROM public.school_users WHERE id = $1::uuid RETURNING "
+                                "to_jsonb(school_users.*)::text AS row"),
+                 {made.school.admin.userId})
+            .first()
+            .toObject()
+            .value(QStringLiteral("row"))
+            .toString();
+    page->load();
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Your school profile could not be found.")));
+    EXPECT_TRUE(showsText(page, QStringLiteral("Kofi Boateng"))) << "the register stays";
+
+    TestBackend::get().sql(QStringLiteral("INSERT INTO public.school_users SELECT * FROM "
+                                          "jsonb_populate_record(null::public.school_users, "
+                                          "$1::jsonb) RETURNING id"),
+                           {staffRow});
+    ASSERT_TRUE(press(page, QStringLiteral("Retry")));
+    EXPECT_TRUE(waitUntil([&] { return page->errorShown().isEmpty() && !page->isLoading(); }));
+    EXPECT_TRUE(showsSoon(page, QStringLiteral("Kofi Boateng")));
 }
 
 // Saves of one learner go one at a time; a save whose answer is lost shows what the server holds

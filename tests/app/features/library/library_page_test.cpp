@@ -1,7 +1,9 @@
 // The library page offscreen against the local backend, clicked as a user clicks it: the
 // catalogue with its search and archive, issuing a copy, returning it, and the overdue loans.
+#include "app/widgets/page/workspace_page.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/qt_printers.h"
@@ -167,6 +169,30 @@ TEST_F(LibraryPageTest, IssuingAndReturningACopy) {
     })) << "a returned loan leaves the active loans";
     ASSERT_TRUE(clickTab(page, QStringLiteral("Catalogue")));
     EXPECT_TRUE(showsSoon(page, QStringLiteral("1/2 available")));
+}
+
+// A load that fails says why above the lists it had, and "Retry" reads them again.
+TEST_F(LibraryPageTest, AFailedLoadSaysWhyAndRetryReadsAgain) {
+    addTitle(QStringLiteral("Atlas"), 2);
+    ForwardingProxy network;
+    AppWindow window(1280, 900, network.url());
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/library")), QStringLiteral("/library"));
+    auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("2/2 available")));
+
+    network.loseAnswers([](const RecordedRequest& request) {
+        return request.target.startsWith("/rest/v1/library_loans");
+    });
+    ASSERT_TRUE(press(page, QStringLiteral("Archived")));
+    ASSERT_TRUE(waitUntil([&] { return !page->errorShown().isEmpty() && !page->isLoading(); }));
+    EXPECT_TRUE(showsText(page, QStringLiteral("2/2 available"))) << "the catalogue stays";
+
+    network.loseAnswers([](const RecordedRequest&) { return false; });
+    ASSERT_TRUE(press(page, QStringLiteral("Retry")));
+    EXPECT_TRUE(waitUntil([&] { return page->errorShown().isEmpty() && !page->isLoading(); }));
+    EXPECT_TRUE(showsText(page, QStringLiteral("2/2 available")));
 }
 
 TEST_F(LibraryPageTest, ATeacherIsSentHome) {
