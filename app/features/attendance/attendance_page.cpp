@@ -14,6 +14,7 @@
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
+#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 
@@ -42,7 +43,7 @@ QString saveKey(const QString& classId, const QDate& date, const QString& studen
 }
 
 QComboBox* chooser(const QString& label) {
-    auto* box = new QComboBox;
+    auto* box = new ScrollSafeComboBox;
     box->setAccessibleName(label);
     box->setMinimumWidth(200);
     return box;

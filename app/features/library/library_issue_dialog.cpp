@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 
@@ -26,7 +27,7 @@ namespace velmora::app {
 namespace {
 
 QComboBox* choice(const QString& label) {
-    auto* box = new QComboBox;
+    auto* box = new ScrollSafeComboBox;
     box->setAccessibleName(label);
     box->setPlaceholderText(QStringLiteral("Choose…"));
     // A long title or name is cut short rather than holding the dialog wider than a phone.

@@ -14,9 +14,11 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -137,6 +139,14 @@ TEST_F(AttendancePageTest, ATeacherMarksOnlyTheClassesTheyTeachThisYear) {
                                                "academic year can mark it.")));
     EXPECT_FALSE(tapChip(page, QStringLiteral("Yaw Darko"), QStringLiteral("late")));
     EXPECT_FALSE(buttonShowing(page, QStringLiteral("Mark all present"))->isEnabled());
+
+    // Scrolling the page over a chooser leaves the class as it is.
+    QComboBox* classes = dropDownLabelled(page, QStringLiteral("Class"));
+    ASSERT_NE(classes, nullptr);
+    QWheelEvent wheel(QPointF(5, 5), classes->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(classes, &wheel);
+    EXPECT_EQ(classes->currentText(), QStringLiteral("Basic 9 Blue"));
 
     ASSERT_TRUE(chooseOption(page, QStringLiteral("Class"), QStringLiteral("Basic 7 Gold")));
     ASSERT_TRUE(showsSoon(page, QStringLiteral("Kofi Boateng")));
