@@ -93,6 +93,10 @@ QPushButton[variant="text"]:pressed { background: {pressedTint}; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
   color: {disabledText}; background: transparent;
 }
+QPushButton[variant="outlined"]:checked {
+  background: {accentTint}; border: 1.5px solid {primary}; color: {primaryText};
+}
+QPushButton[variant="outlined"]:checked:disabled { background: {accentTint}; color: {disabledText}; }
 QPushButton[variant="menuEntry"] {
   min-height: 20px; padding: 5px 10px; border-radius: 10px; text-align: left;
   background: transparent; color: {onSurface}; font-weight: 500; border: 1px solid transparent;

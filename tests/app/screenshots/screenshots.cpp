@@ -951,6 +951,119 @@ TEST_F(Screenshots, ReportCardPage) {
     shoot(window, QStringLiteral("report-card-class-dialog"));
 }
 
+// Clicks the tab showing name.
+bool clickTab(QWidget* root, const QString& name) {
+    for (QTabBar* bar : root->findChildren<QTabBar*>()) {
+        for (int index = 0; bar->isVisible() && index < bar->count(); ++index) {
+            if (bar->tabText(index) == name) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                return waitUntil([&] { return bar->currentIndex() == index; });
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(Screenshots, AttendanceRegister) {
+    const MarksSchool made =
+        MarksSchool::create({QStringLiteral("Kofi Boateng"), QStringLiteral("Ama Mensah"),
+                             QStringLiteral("Esi Owusu-Ansah Darkwa"), QStringLiteral("Yaw Darko")},
+                            QStringLiteral("Register Hill School"));
+    const QDate today = QDate::currentDate();
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.terms SET start_date = $2::date - 30, end_date = $2::date + "
+                       "60 WHERE id = $1::uuid RETURNING id"),
+        {made.termId, today.toString(Qt::ISODate)});
+    for (int day = 1; day <= 3; ++day) {
+        for (int learner = 0; learner < made.learnerIds.size(); ++learner)
+            TestBackend::get().sql(
+                QStringLiteral("INSERT INTO public.attendance_daily (school_id, class_id, "
+                               "academic_year_id, term_id, student_id, attendance_date, status) "
+                               "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, $5::uuid, "
+                               "$6::date, $7) RETURNING id"),
+                {made.school.id, made.classId, made.yearId, made.termId,
+                 made.learnerIds.at(learner), today.addDays(-day).toString(Qt::ISODate),
+                 (learner + day) % 3 == 0 ? QStringLiteral("absent") : QStringLiteral("present")});
+    }
+    AppWindow window(1280, 900);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
+    ASSERT_TRUE(waitUntil([&] {
+        return findWidgetByText(window.page(), QStringLiteral("Kofi Boateng")) != nullptr;
+    }));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("late")));
+    shoot(window, QStringLiteral("attendance-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("attendance-narrow"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("attendance-narrowest"));
+
+    AppWindow teacher(1280, 900);
+    teacher.signInAs(made.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return findWidgetByText(teacher.page(), QStringLiteral("Yaw Darko")) != nullptr; }));
+    shoot(teacher, QStringLiteral("attendance-teacher"));
+}
+
+TEST_F(Screenshots, Library) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Library Hill School"));
+    const QString ama = hill.school.addStudent(QStringLiteral("Ama Mensah"));
+    const QDate today = QDate::currentDate();
+    QStringList books;
+    for (const auto& [title, author, copies] : QList<std::tuple<QString, QString, int>>{
+             {QStringLiteral("World Atlas for Basic Schools"), QStringLiteral("K. Smith"), 3},
+             {QStringLiteral("English Reader Book 7"), QStringLiteral("GES"), 2},
+             {QStringLiteral("Integrated Science Workbook"), QString(), 1}})
+        books.append(TestBackend::get()
+                         .sql(QStringLiteral("INSERT INTO public.library_books (school_id, title, "
+                                             "author, category, shelf, total_copies, "
+                                             "available_copies) VALUES ($1::uuid, $2, "
+                                             "nullif($3, ''), 'Reference', 'B2', $4::int, "
+                                             "$4::int) RETURNING id"),
+                              {hill.school.id, title, author, QString::number(copies)})
+                         .first()
+                         .toObject()
+                         .value(QStringLiteral("id"))
+                         .toString());
+    for (const auto& [book, due] : QList<QPair<QString, int>>{{books.at(0), -3}, {books.at(2), 7}})
+        TestBackend::get().sql(
+            QStringLiteral(
+                "INSERT INTO public.library_loans (school_id, book_id, student_id, "
+                "due_date) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::date) RETURNING id"),
+            {hill.school.id, book, ama, today.addDays(due).toString(Qt::ISODate)});
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/library")), QStringLiteral("/library"));
+    ASSERT_TRUE(waitUntil([&] {
+        return findWidgetByText(window.page(), QStringLiteral("World Atlas for Basic Schools"));
+    }));
+    shoot(window, QStringLiteral("library-catalogue-wide"));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Circulation")));
+    shoot(window, QStringLiteral("library-circulation-wide"));
+    window.resize(1000, 900);
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("library-circulation-800"));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Catalogue")));
+    shoot(window, QStringLiteral("library-catalogue-800"));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Circulation")));
+    window.resize(600, 900);
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("library-circulation-narrow"));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Catalogue")));
+    shoot(window, QStringLiteral("library-catalogue-narrow"));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add title")));
+    shoot(window, QStringLiteral("library-title-narrow"));
+    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Issue book")); }));
+    shoot(window, QStringLiteral("library-issue-narrow"));
+    ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+    window.resize(1280, 900);
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Issue book")); }));
+    shoot(window, QStringLiteral("library-issue"));
+}
+
 TEST_F(Screenshots, StudentVote) {
     const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
     const QList<QJsonObject> codes = school.openWithCodes();
