@@ -1299,15 +1299,6 @@ TEST_F(Screenshots, FeeStatementsPage) {
     }
 }
 
-// Clicks the tab showing name in the window.
-void clickTab(QWidget* root, const QString& name) {
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
-    for (QTabBar* bar : root->findChildren<QTabBar*>())
-        for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
-            if (bar->tabText(i) == name)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-}
-
 TEST_F(Screenshots, PayrollPage) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET full_name = "
@@ -1334,10 +1325,10 @@ TEST_F(Screenshots, PayrollPage) {
     clickNear(&window.window, QStringLiteral("Ɛsi A. Ŋkansa"), QStringLiteral("Manage"));
     shoot(window, QStringLiteral("payroll-compensation-dialog"));
     press(shownDialog(&window.window), QStringLiteral("Cancel"));
-    clickTab(&window.window, QStringLiteral("Payroll Runs"));
+    waitUntil([&] { return clickTab(&window.window, QStringLiteral("Payroll Runs")); });
     showsSoon(&window.window, QStringLiteral("May 2026"));
     shoot(window, QStringLiteral("payroll-runs-wide"));
-    clickTab(&window.window, QStringLiteral("Payslips"));
+    waitUntil([&] { return clickTab(&window.window, QStringLiteral("Payslips")); });
     showsSoon(&window.window, QStringLiteral("Net GHS"));
     shoot(window, QStringLiteral("payroll-payslips-wide"));
     clickText(&window.window, QStringLiteral("New payroll run"));
@@ -1346,7 +1337,7 @@ TEST_F(Screenshots, PayrollPage) {
     for (const int width : {800, 420}) {
         window.resize(width, 900);
         for (const char* tab : {"Compensation", "Payroll Runs", "Payslips"}) {
-            clickTab(&window.window, QString::fromLatin1(tab));
+            waitUntil([&] { return clickTab(&window.window, QString::fromLatin1(tab)); });
             shoot(window, QStringLiteral("payroll-") +
                               QString::fromLatin1(tab).toLower().remove(QLatin1Char(' ')) +
                               QLatin1Char('-') + QString::number(width));
