@@ -162,6 +162,8 @@ QCoro::Task<void> AIQuestionService::updateDraft(QString draftId, QString questi
     const QString userId = currentUserId(m_client);
     if (userId.isEmpty())
         throw FormatError(signIn);
+    if (marks < 0)
+        throw FormatError(negativeMarks);
     const QString school = co_await schoolOf(m_client, userId);
     if (school.isEmpty())
         throw FormatError(noSchool);
