@@ -2,6 +2,7 @@
 // dialogs drawn inside the window, and the theme's names for text, colours and icons.
 #include "app/core/common/latest_request.h"
 #include "app/core/common/list_pager.h"
+#include "app/features/marks/marks_restore_dialog.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -12,12 +13,14 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -162,6 +165,60 @@ TEST(DialogBase, AskWaitsForTheAnswerAndADestructiveQuestionIgnoresClicksOutside
         [](DialogBase* dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); });
     EXPECT_FALSE(test::runTask(DialogBase::ask(
         &window, QStringLiteral("Archive?"), QStringLiteral("Sure?"), QStringLiteral("Archive"))));
+}
+
+// Enter and Escape give a question's safe answer, never the one that destroys work: it has the
+// keyboard focus when the question opens.
+TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
+    using Answer = MarksRestoreDialog::Answer;
+    const std::function<Answer(QWidget*)> restore = [](QWidget* window) {
+        return test::runTask(MarksRestoreDialog::ask(window));
+    };
+    const auto question = [](DialogBase::Question kind) {
+        return std::function<Answer(QWidget*)>([kind](QWidget* window) {
+            const bool confirmed = test::runTask(DialogBase::ask(
+                window, QStringLiteral("Delete class?"), QStringLiteral("This cannot be undone."),
+                QStringLiteral("Delete"), kind));
+            return confirmed ? Answer::Discard : Answer::None;
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<Answer(QWidget*)> ask;
+        QString safe;
+        Answer answer;
+    } cases[] = {
+        {"ordinary question", question(DialogBase::Question::Ordinary), QStringLiteral("Cancel"),
+         Answer::None},
+        {"destructive question", question(DialogBase::Question::Destructive),
+         QStringLiteral("Cancel"), Answer::None},
+        {"restore unsaved marks", restore, QStringLiteral("Restore draft"), Answer::Restore},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(c.what) + " " + QTest::toString(key));
+            QWidget window;
+            window.resize(900, 700);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QString focused;
+            QTimer::singleShot(50, &window, [&window, &focused, key] {
+                DialogBase* shown = nullptr;
+                for (DialogBase* dialog : window.findChildren<DialogBase*>()) {
+                    if (dialog->isVisible())
+                        shown = dialog;
+                }
+                ASSERT_NE(shown, nullptr);
+                // The dialog's own keyboard focus, which the window's is while it is active.
+                QWidget* target = shown->focusWidget() ? shown->focusWidget() : shown;
+                if (auto* button = qobject_cast<QPushButton*>(target))
+                    focused = button->text();
+                QTest::keyClick(target, key);
+            });
+            EXPECT_EQ(c.ask(&window), c.answer);
+            EXPECT_EQ(focused, c.safe);
+        }
+    }
 }
 
 TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
