@@ -4,6 +4,7 @@
 #include "app/core/common/list_pager.h"
 #include "app/features/marks/marks_restore_dialog.h"
 #include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -13,15 +14,32 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroTimer>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
+
+// The window system's way in for input, as a mouse wheel reaches the application; Qt exports it
+// to its own test library, but its header is not installed here.
+class QWindowSystemInterface {
+public:
+    static bool handleWheelEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                 QPoint pixelDelta, QPoint angleDelta,
+                                 Qt::KeyboardModifiers modifiers, Qt::ScrollPhase phase,
+                                 Qt::MouseEventSource source);
+};
 
 using namespace velmora;
 using namespace velmora::app;
@@ -244,6 +262,62 @@ TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
                     QApplication::focusWidget() == &dialog);
     }
     dialog.reject();
+}
+
+// The wheel over a drop-down, spin box or date edit scrolls the page and changes nothing until
+// the user has clicked into the field (the first one has the focus as the window opens).
+TEST(Theme, TheWheelOverAFieldScrollsThePageUntilTheFieldIsClicked) {
+    AppTheme::apply(*qApp);
+    QScrollArea area;
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* status = new QComboBox;
+    status->addItems({QStringLiteral("Present"), QStringLiteral("Late"), QStringLiteral("Absent")});
+    auto* days = new QSpinBox;
+    days->setValue(5);
+    auto* date = new QDateEdit(QDate(2026, 9, 8));
+    for (QWidget* field : std::initializer_list<QWidget*>{status, days, date})
+        layout->addWidget(field);
+    layout->addSpacing(3000);
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.resize(400, 300);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    const auto valueOf = [](QWidget* field) {
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            return box->currentText();
+        return qobject_cast<QAbstractSpinBox*>(field)->text();
+    };
+    const auto wheelDownOver = [&area](QWidget* field) {
+        const QPoint centre = field->rect().center();
+        QWindowSystemInterface::handleWheelEvent(
+            area.windowHandle(), field->mapTo(&area, centre), field->mapToGlobal(centre), QPoint(),
+            QPoint(0, -120), Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
+        QCoreApplication::processEvents();
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{status, days, date}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        area.verticalScrollBar()->setValue(0);
+        const QString before = valueOf(field);
+        wheelDownOver(field);
+        EXPECT_EQ(valueOf(field), before);
+        EXPECT_TRUE(field->hasFocus() == (field == status)) << "the wheel moved the focus";
+        EXPECT_GT(area.verticalScrollBar()->value(), 0) << "the page did not scroll";
+
+        // Chosen by the user: clicked into, or, for the drop-down (whose click opens its list),
+        // tabbed into.
+        area.verticalScrollBar()->setValue(0);
+        if (field == status) {
+            days->setFocus(Qt::OtherFocusReason);
+            status->setFocus(Qt::TabFocusReason);
+        } else {
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+        }
+        ASSERT_TRUE(field->hasFocus());
+        wheelDownOver(field);
+        EXPECT_NE(valueOf(field), before) << "a clicked field takes the wheel";
+    }
 }
 
 TEST(Theme, IconsByNameAndButtonTextDrawnAsWritten) {
