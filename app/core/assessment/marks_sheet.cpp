@@ -333,20 +333,29 @@ QJsonObject MarksSheet::draftCells() const {
     return cells;
 }
 
+// In the grid's order (learners, then each learner's components as shown), not the stored
+// draft's (its keys come back sorted by id): the first refused cell of a later save is then the
+// first one on the screen.
 void MarksSheet::restoreDraft(const QJsonObject& cells) {
-    for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
-        const std::optional<std::pair<QString, QString>> ids = splitKey(cell.key());
-        if (!ids || !learner(ids->first) || !component(ids->second) || !cell.value().isObject())
-            continue;
-        const QJsonObject entry = cell.value().toObject();
-        QJsonValue expected = entry.value(QStringLiteral("expected_updated_at"));
-        if (expected.isUndefined())
-            expected = QJsonValue::Null;
-        if (expected != storedUpdatedAt(ids->first, ids->second)) {
-            m_review.insert(cell.key(), entry);
-            continue;
+    const QJsonArray shownComponents = displayOrder(m_components);
+    for (const QJsonValue& learnerRow : std::as_const(m_learners)) {
+        for (const QJsonValue& componentRow : shownComponents) {
+            const QString learnerId = learnerIdOf(learnerRow);
+            const QString componentId = idOf(componentRow);
+            const QString key = cellKey(learnerId, componentId);
+            const QJsonValue cell = cells.value(key);
+            if (!cell.isObject())
+                continue;
+            const QJsonObject entry = cell.toObject();
+            QJsonValue expected = entry.value(QStringLiteral("expected_updated_at"));
+            if (expected.isUndefined())
+                expected = QJsonValue::Null;
+            if (expected != storedUpdatedAt(learnerId, componentId)) {
+                m_review.insert(key, entry);
+                continue;
+            }
+            edit(key, entryText(entry));
         }
-        edit(cell.key(), entryText(entry));
     }
 }
 

@@ -209,6 +209,26 @@ TEST(MarksSheet, RestoringADraftAppliesUnchangedCellsAndHoldsChangedOnesForRevie
     EXPECT_TRUE(sheet.reviewEntries().isEmpty());
 }
 
+// A restored draft's cells are checked in the grid's order (learners as listed, components as
+// shown), whatever order the stored draft's keys come back in.
+TEST(MarksSheet, ARestoredDraftIsCheckedInTheGridsOrder) {
+    assessment::MarksSheet sheet;
+    sheet.open(
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
+                    {QStringLiteral("status"), QStringLiteral("open")}},
+        {component(classScore, QStringLiteral("Class Score"), 30, 30, 2),
+         component(exam, QStringLiteral("End-of-Term Exam"), 70, 70, 1)},
+        {learner(kofi, QStringLiteral("Kofi Boateng")), learner(ama, QStringLiteral("Ama Mensah"))},
+        {});
+    sheet.restoreDraft({{key(ama, classScore), entry(QStringLiteral("99"), QJsonValue())},
+                        {key(kofi, classScore), entry(QStringLiteral("20"), QJsonValue())},
+                        {key(kofi, exam), entry(QStringLiteral("99"), QJsonValue())}});
+    EXPECT_EQ(sheet.unsavedKeys(),
+              (QStringList{key(kofi, exam), key(kofi, classScore), key(ama, classScore)}));
+    EXPECT_EQ(sheet.saveRows().refusal,
+              QStringLiteral("Invalid mark for End-of-Term Exam. Use 0–70.0."));
+}
+
 // After a save whose answer was lost: a cell stored as it was sent learns its stored row (the
 // next save expects it); one stored otherwise keeps the row it was typed against.
 TEST(MarksSheet, AfterALostAnswerCellsStoredAsSentLearnTheirRows) {
