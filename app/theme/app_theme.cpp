@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/icons.h"
+#include "app/theme/wheel_guard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -386,6 +387,7 @@ void AppTheme::apply(QApplication& application) {
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     application.setStyleSheet(theme.styleSheet);
+    WheelGuard::install(application);
 }
 
 } // namespace velmora::app

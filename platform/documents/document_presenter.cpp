@@ -3,6 +3,7 @@
 #include "platform/base/errors.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <memory>
 
 namespace velmora::documents {
@@ -82,14 +84,27 @@ QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget
         dialog->deleteLater();
 }
 
+QCoro::Task<bool> DocumentPresenter::saveTitled(QByteArray bytes, QString suggestedName, QString,
+                                                QWidget* parent) {
+    co_return co_await save(std::move(bytes), std::move(suggestedName), parent);
+}
+
 QCoro::Task<bool> DialogDocumentPresenter::save(QByteArray bytes, QString suggestedName,
                                                 QWidget* parent) {
+    co_return co_await saveTitled(std::move(bytes), std::move(suggestedName), QString(), parent);
+}
+
+QCoro::Task<bool> DialogDocumentPresenter::saveTitled(QByteArray bytes, QString suggestedName,
+                                                      QString title, QWidget* parent) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(saveFilterFor(suggestedName));
     dialog->setDefaultSuffix(QFileInfo(suggestedName).suffix());
-    dialog->selectFile(suggestedName);
+    dialog->setDirectory(saveFolder());
+    dialog->selectFile(QFileInfo(suggestedName).fileName());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
@@ -114,6 +129,13 @@ QCoro::Task<bool> DialogDocumentPresenter::printPages(QString jobName, PagePaint
     printer->setFullPage(true);
     paint(*printer);
     co_return true;
+}
+
+QString saveFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QString saveFilterFor(const QString& fileName) {

@@ -32,6 +32,10 @@ public:
     virtual QCoro::Task<void> preview(PdfDocument document, QWidget* parent) = 0;
     // True when the user chose a place and the bytes were written there; false on cancel.
     virtual QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) = 0;
+    // The same with the save dialog titled (save() leaves the dialog's own title). Without a
+    // dialog of its own, a presenter saves as save() does.
+    virtual QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggestedName, QString title,
+                                         QWidget* parent);
 
     // Draws finished pages onto a paged device (a printer), whatever page format it names.
     using PagePainter = std::function<void(QPagedPaintDevice& device)>;
@@ -51,9 +55,14 @@ public:
                                           QWidget* parent) override;
     QCoro::Task<void> preview(PdfDocument document, QWidget* parent) override;
     QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) override;
+    QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggestedName, QString title,
+                                 QWidget* parent) override;
     QCoro::Task<bool> printPages(QString jobName, PagePainter paint, QWidget* parent) override;
 };
 
+// Where a save dialog starts: the user's Documents folder, or the home folder when there is no
+// Documents folder (never the program's working folder).
+QString saveFolder();
 // The name filter the save dialog offers for a file name, by its extension.
 QString saveFilterFor(const QString& fileName);
 // Writes bytes to path atomically; throws a FormatError with a sentence for the user on failure.

@@ -201,7 +201,9 @@ void MockSittingPage::fillControllers() {
 }
 
 QCoro::Task<bool> MockSittingPage::mayLeave() {
-    return discard();
+    if (m_busy)
+        co_return false;
+    co_return co_await discard();
 }
 
 QCoro::Task<bool> MockSittingPage::discard() {

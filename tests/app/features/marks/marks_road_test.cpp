@@ -44,7 +44,7 @@ TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
     ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
     QWidget* page = window.page();
     ASSERT_TRUE(eventuallyShows(page, QStringLiteral("0/4 marks entered")));
-    for (const char* shown : {"Marks entry", "CCP · Key Phase 4", "IAS 30% + ETES 70%", "OPEN",
+    for (const char* shown : {"Marks Entry", "CCP · Key Phase 4", "IAS 30% + ETES 70%", "OPEN",
                               "Internal Assessment (IAS) · max 30.0", "Scheme weight: 100%.",
                               "Learner marks", "Total /100"})
         EXPECT_TRUE(showsText(page, QString::fromUtf8(shown))) << shown;

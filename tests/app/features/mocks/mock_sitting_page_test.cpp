@@ -1,9 +1,11 @@
 // The mock sitting page, offscreen against the local backend: marks paper by paper, a second
 // window's change, unsaved marks, index numbers, publication, results, printing and progress.
+#include "app/features/mocks/mock_sitting_page.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/host/plugin_registry.h"
 #include "tests/app/features/mocks/mock_page_fixture.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 
 #include <QComboBox>
@@ -255,7 +257,15 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
           QStringLiteral("DRAFT — Unpublished preview"),
           QStringLiteral("English Language Missing Pending"), QStringLiteral("Mathematics 0 9")})
         EXPECT_TRUE(one.contains(expected)) << expected.toStdString() << "\n" << one.toStdString();
+    // While the print runs, the side menu cannot take the administrator elsewhere.
+    printer->held = true;
+    printer->release.setSingleShot(true);
     ASSERT_TRUE(click(QStringLiteral("Print all learner reports")));
+    auto* sitting = root()->findChild<app::MockSittingPage*>();
+    ASSERT_NE(sitting, nullptr);
+    EXPECT_FALSE(runTask(sitting->mayLeave()));
+    EXPECT_EQ(shownDialog(root()), nullptr) << "a refusal while busy asks nothing";
+    printer->release.start(0);
     ASSERT_TRUE(waitUntil([&] { return printer->jobs == 2; }));
     EXPECT_EQ(pdfPageCount(pdf), 3);
     const QString all = pdfText(pdf);

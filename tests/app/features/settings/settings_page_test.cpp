@@ -165,6 +165,7 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     dialog = shownDialog(root);
     ASSERT_TRUE(pickDate(root, dialog, "Start date", QDate(2026, 9, 8)));
     ASSERT_TRUE(pickDate(root, dialog, "End date", QDate(2026, 12, 18)));
+    EXPECT_TRUE(drawnTexts(dialog).contains("8 Sep 2026")) << "the dialog's dates read d MMM yyyy";
     ASSERT_TRUE(press(dialog, "Save dates"));
     ASSERT_TRUE(shows("8 Sep 2026  →  18 Dec 2026"));
 

@@ -1,7 +1,10 @@
 // The teachers page against the local backend, clicking what an administrator sees: inviting a
 // teacher (the mail reaches the outbox), deleting the pending invitation, assigning subjects in
 // classes for a year, removing a teacher; and a failed reload, which keeps the lists it had.
+#include "app/core/config/app_config.h"
 #include "app/features/teachers/teachers_page.h"
+#include "platform/host/plugin_registry.h"
+#include "platform/ui/url_launcher.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -95,6 +98,19 @@ TEST_F(TeachersPageTest, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     EXPECT_TRUE(showsText(created, link));
     EXPECT_FALSE(TestBackend::get().lastEmailLink(email.toLower()).isEmpty())
         << "the invitation mail is in the outbox";
+    // "Open link": the link is of the application's own scheme and reaches its own link handler
+    // through the launcher, as the runner wires it.
+    ui::DesktopUrlLauncher launcher;
+    QList<QUrl> handled;
+    launcher.openOwnLinksWith(app::AppConfig::deepLinkScheme(),
+                              [&handled](const QUrl& opened) { handled.append(opened); });
+    const QString launcherName = QString::fromLatin1(platform::plugin_names::urlLauncher);
+    platform::PluginRegistry::instance().registerPlugin(launcherName, &launcher);
+    const bool pressed = test::press(created, QStringLiteral("Open link"));
+    platform::PluginRegistry::instance().unregisterPlugin(launcherName);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(handled, QList<QUrl>{QUrl(link)});
+    EXPECT_FALSE(showsText(root(), QStringLiteral("Could not open the invitation link.")));
     ASSERT_TRUE(test::press(created, QStringLiteral("Done")));
     ASSERT_TRUE(shows(QStringLiteral("Pending")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("class teacher")));
