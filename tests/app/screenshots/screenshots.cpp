@@ -10,6 +10,8 @@
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/styles.h"
+#include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
 #include "platform/backend/backend_client.h"
 #include "tests/support/analytics_school.h"
@@ -301,6 +303,8 @@ TEST_F(Screenshots, SchoolStructurePages) {
     shoot(window, QStringLiteral("classes-wide"));
     window.resize(700, 900);
     shoot(window, QStringLiteral("classes-narrow"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("classes-phone"));
     window.resize(1280, 860);
     clickNear(&window.window, QStringLiteral("Basic 6"), QStringLiteral("Class teacher"));
     shoot(window, QStringLiteral("classes-class-teacher"));
@@ -313,6 +317,8 @@ TEST_F(Screenshots, SchoolStructurePages) {
     shoot(window, QStringLiteral("subjects-wide"));
     window.resize(640, 900);
     shoot(window, QStringLiteral("subjects-narrow"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("subjects-phone"));
 
     window.resize(1280, 860);
     ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
@@ -520,6 +526,25 @@ void scrollTo(AppWindow& window, const QString& text) {
         return;
     const int top = shown->mapTo(area->widget(), QPoint(0, 0)).y();
     area->verticalScrollBar()->setValue(std::max(0, top - 24));
+}
+
+TEST_F(Screenshots, WorkspaceFrame) {
+    app::WorkspacePage page;
+    page.setWindowTitle(QStringLiteral("Classes & Academic Structure"));
+    page.setSubtitle(QStringLiteral("Build the class ladder first, then control the subjects "
+                                    "available to each class."));
+    page.addAction(app::theme::button(QStringLiteral("Add class")));
+    page.addAction(
+        app::theme::button(QStringLiteral("Subject catalogue"), app::theme::ButtonStyle::Outlined));
+    page.setReload([] {});
+    page.showError(QStringLiteral("Connection problem — Please check your internet connection "
+                                  "and try again."));
+    page.body()->addWidget(app::theme::label(QStringLiteral("Basic 7A · 32 learners")));
+    for (const int width : {420, 599, 600, 999, 1000, 1280}) {
+        page.resize(width, 700);
+        page.show();
+        shoot(page, QStringLiteral("frame-banner-") + QString::number(width));
+    }
 }
 
 TEST_F(Screenshots, SettingsAndAdministration) {
