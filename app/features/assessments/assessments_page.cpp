@@ -5,7 +5,7 @@
 #include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
 #include "app/features/assessments/assessments_views.h"
 #include "app/features/assessments/blueprint_dialog.h"
 #include "app/features/assessments/create_period_dialog.h"
@@ -72,7 +72,7 @@ QCoro::Task<void> AssessmentsPage::load() {
     render();
     try {
         assessment::AssessmentService assessments;
-        school::SchoolService school;
+        school::ClassesService classes;
         const Caller me = co_await Caller::read();
         const bool admin = me.isAdmin();
         QJsonArray schemes;
@@ -84,7 +84,7 @@ QCoro::Task<void> AssessmentsPage::load() {
         QCoro::Task<void> assignmentRead =
             collect(admin ? assessments.allAssignments() : assessments.teacherAssignments(),
                     assignments, failure);
-        QCoro::Task<void> yearRead = collect(school.currentYears(), years, failure);
+        QCoro::Task<void> yearRead = collect(classes.currentYears(), years, failure);
         co_await std::move(schemeRead);
         co_await std::move(assignmentRead);
         co_await std::move(yearRead);

@@ -4,8 +4,10 @@
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
 #include "app/core/school/class_list_rules.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/subjects_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/features/classes/class_editor_dialog.h"
 #include "app/features/classes/class_subjects_dialog.h"
 #include "app/features/classes/class_teacher_dialog.h"
@@ -136,9 +138,9 @@ QCoro::Task<void> ClassesPage::load() {
         bool admin = false;
     };
     Read<Loaded> read = [includeArchived = m_showArchived]() -> QCoro::Task<Loaded> {
-        school::SchoolService service;
+        school::ClassesService service;
         QCoro::Task<QJsonArray> classes = service.classes(includeArchived);
-        QCoro::Task<QJsonArray> subjects = service.subjects();
+        QCoro::Task<QJsonArray> subjects = school::SubjectsService().subjects();
         QCoro::Task<QMap<QString, int>> counts = service.classSubjectCounts();
         QCoro::Task<bool> admin = callerIsAdmin();
         // The four reads run at once; each is awaited in turn.
@@ -352,7 +354,7 @@ QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
         co_return;
     const QString id = idOf(row);
     PageAction write = [id, level, name]() -> QCoro::Task<void> {
-        school::SchoolService service;
+        school::ClassesService service;
         if (id.isEmpty())
             co_await service.addClass(level, name);
         else
@@ -381,7 +383,7 @@ QCoro::Task<void> ClassesPage::toggleClass(QJsonObject row) {
         co_return;
     const QString id = idOf(row);
     PageAction write = [id, active]() -> QCoro::Task<void> {
-        co_await school::SchoolService().setClassActive(id, !active);
+        co_await school::ClassesService().setClassActive(id, !active);
     };
     if (!co_await submitAction(std::move(write)))
         co_return;
@@ -397,7 +399,7 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
     const QString id = idOf(row);
     QMap<QString, int> usage;
     PageAction read = [id, &usage]() -> QCoro::Task<void> {
-        usage = co_await school::SchoolService().classUsage(id);
+        usage = co_await school::ClassesService().classUsage(id);
     };
     if (!co_await submitAction(std::move(read)))
         co_return;
@@ -422,7 +424,7 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
         !self)
         co_return;
     PageAction write = [id]() -> QCoro::Task<void> {
-        co_await school::SchoolService().deleteClass(id);
+        co_await school::ClassesService().deleteClass(id);
     };
     if (!co_await submitAction(std::move(write)))
         co_return;
@@ -444,7 +446,8 @@ QCoro::Task<void> ClassesPage::setupStandardStructure() {
     m_settingUp = true;
     rebuild();
     try {
-        const QJsonObject reply = co_await school::SchoolService().setupStandardAcademicStructure();
+        const QJsonObject reply =
+            co_await school::ClassesService().setupStandardAcademicStructure();
         if (!self)
             co_return;
         SnackBar::show(this, school::class_list::setupReport(reply));
@@ -470,9 +473,9 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
     QJsonArray teachers;
     ClassTeacherChoice initial;
     try {
-        school::SchoolService service;
+        school::ClassesService service;
         QCoro::Task<QJsonArray> yearRead = service.currentYears();
-        QCoro::Task<QJsonArray> teacherRead = service.teachers();
+        QCoro::Task<QJsonArray> teacherRead = staff::TeachersService().teachers();
         years = co_await std::move(yearRead);
         teachers = co_await std::move(teacherRead);
         if (!self)
@@ -501,11 +504,11 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
         co_return;
     ClassTeacherDialog::Reader read =
         [classId](QString yearId) -> QCoro::Task<std::optional<QJsonObject>> {
-        co_return co_await school::SchoolService().classTeacherAssignment(classId, yearId);
+        co_return co_await school::ClassesService().classTeacherAssignment(classId, yearId);
     };
     ClassTeacherDialog::Saver save = [classId](ClassTeacherChoice choice) -> QCoro::Task<void> {
-        co_await school::SchoolService().assignClassTeacher(choice.mayRegister, classId,
-                                                            choice.teacherId, choice.yearId);
+        co_await school::ClassesService().assignClassTeacher(choice.mayRegister, classId,
+                                                             choice.teacherId, choice.yearId);
     };
     QPointer<ClassTeacherDialog> dialog = new ClassTeacherDialog(
         this, nameOf(row), years, teachers, initial, std::move(read), std::move(save));
@@ -523,7 +526,7 @@ QCoro::Task<void> ClassesPage::manageSubjects(QJsonObject row) {
     const QString classId = idOf(row);
     QJsonArray links;
     PageAction read = [classId, &links]() -> QCoro::Task<void> {
-        links = co_await school::SchoolService().classSubjects(classId);
+        links = co_await school::ClassesService().classSubjects(classId);
     };
     if (!co_await submitAction(std::move(read)))
         co_return;

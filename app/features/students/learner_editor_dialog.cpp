@@ -220,14 +220,14 @@ void LearnerEditorDialog::showPhotoState() {
     m_remove->setEnabled(true);
 }
 
-school::StudentDetails LearnerEditorDialog::details() const {
-    return school::StudentDetails{m_code->text().trimmed(),
-                                  m_birth->date(),
-                                  selectedValue(m_gender),
-                                  m_name->text().trimmed(),
-                                  m_surnameFirst->isChecked() ? QStringLiteral("surname_first")
-                                                              : QStringLiteral("unknown"),
-                                  selectedValue(m_status)};
+learners::StudentDetails LearnerEditorDialog::details() const {
+    return learners::StudentDetails{m_code->text().trimmed(),
+                                    m_birth->date(),
+                                    selectedValue(m_gender),
+                                    m_name->text().trimmed(),
+                                    m_surnameFirst->isChecked() ? QStringLiteral("surname_first")
+                                                                : QStringLiteral("unknown"),
+                                    selectedValue(m_status)};
 }
 
 void LearnerEditorDialog::setSaving(bool saving) {
@@ -244,7 +244,7 @@ QCoro::Task<void> LearnerEditorDialog::save() {
     QPointer<LearnerEditorDialog> self(this);
     setSaving(true);
     // Everything the save needs is taken now: the dialog may be closed while it runs.
-    school::LearnerSave learner;
+    learners::LearnerSave learner;
     learner.learnerId = m_learnerId;
     learner.details = details();
     learner.storedPhoto =
@@ -255,8 +255,8 @@ QCoro::Task<void> LearnerEditorDialog::save() {
     learner.classId = selectedValue(m_class);
     learner.yearId = m_context.yearId;
     // A retry after a failure goes on from what was stored.
-    const std::function<void(const school::LearnerSaved&)> stored =
-        [self](const school::LearnerSaved& saved) {
+    const std::function<void(const learners::LearnerSaved&)> stored =
+        [self](const learners::LearnerSaved& saved) {
             if (!self)
                 return;
             self->m_learnerId = saved.learnerId;
@@ -266,7 +266,7 @@ QCoro::Task<void> LearnerEditorDialog::save() {
                 self->m_picked.reset();
             }
         };
-    school::SchoolService service;
+    learners::LearnersService service;
     try {
         co_await service.saveLearner(std::move(learner), stored);
     } catch (const std::exception& error) {

@@ -2,7 +2,7 @@
 
 #include "app/core/common/caller.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/subjects_service.h"
 #include "app/features/subjects/subject_editor_dialog.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
@@ -64,7 +64,7 @@ QCoro::Task<void> SubjectsPage::load() {
         bool admin = false;
     };
     Read<Loaded> read = [includeArchived = m_showArchived]() -> QCoro::Task<Loaded> {
-        school::SchoolService service;
+        school::SubjectsService service;
         Loaded loaded;
         loaded.rows = co_await service.subjects(includeArchived);
         loaded.admin = co_await callerIsAdmin();
@@ -159,7 +159,7 @@ QCoro::Task<void> SubjectsPage::editSubject(QJsonObject row) {
         co_return;
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id, fields]() -> QCoro::Task<void> {
-        school::SchoolService service;
+        school::SubjectsService service;
         if (id.isEmpty())
             co_await service.addSubject(fields.code, fields.name, fields.phase);
         else
@@ -184,7 +184,7 @@ QCoro::Task<void> SubjectsPage::toggleSubject(QJsonObject row) {
         co_return;
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id, active]() -> QCoro::Task<void> {
-        co_await school::SchoolService().setSubjectActive(id, !active);
+        co_await school::SubjectsService().setSubjectActive(id, !active);
     };
     co_await change(std::move(write));
 }
@@ -202,7 +202,7 @@ QCoro::Task<void> SubjectsPage::deleteSubject(QJsonObject row) {
         co_return;
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id]() -> QCoro::Task<void> {
-        co_await school::SchoolService().deleteSubject(id);
+        co_await school::SubjectsService().deleteSubject(id);
     };
     co_await change(std::move(write));
 }

@@ -1,9 +1,10 @@
 #include "app/features/teachers/teachers_page.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
 #include "app/core/staff/teacher_rules.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/features/teachers/invitation_dialogs.h"
 #include "app/features/teachers/invitation_status.h"
 #include "app/features/teachers/teacher_staff_card.h"
@@ -75,7 +76,7 @@ QCoro::Task<void> TeachersPage::load() {
         QString failure;
     };
     Read<Loaded> read = []() -> QCoro::Task<Loaded> {
-        school::SchoolService service;
+        staff::TeachersService service;
         Loaded loaded;
         try {
             loaded.teachers = co_await service.teachers();
@@ -93,7 +94,7 @@ QCoro::Task<void> TeachersPage::load() {
             loaded.failure = FriendlyError::message(error);
         }
         try {
-            loaded.years = co_await service.currentYears();
+            loaded.years = co_await school::ClassesService().currentYears();
         } catch (const std::exception& error) {
             loaded.failure = FriendlyError::message(error);
         }
@@ -234,7 +235,7 @@ QCoro::Task<void> TeachersPage::send() {
     const QString role = m_role;
     QJsonObject reply;
     try {
-        reply = co_await school::SchoolService().addTeacher(email, name, role);
+        reply = co_await staff::TeachersService().addTeacher(email, name, role);
     } catch (...) {
         if (!self)
             co_return;
@@ -279,7 +280,7 @@ QCoro::Task<void> TeachersPage::deletePendingInvitation(QJsonObject invitation) 
     m_deleting.insert(id);
     rebuild();
     try {
-        co_await school::SchoolService().deletePendingInvitation(id);
+        co_await staff::TeachersService().deletePendingInvitation(id);
         if (!self)
             co_return;
         m_invitations.removeIf([&id](const QJsonObject& row) { return idOf(row) == id; });
@@ -306,7 +307,7 @@ QCoro::Task<void> TeachersPage::removeTeacher(QJsonObject teacher) {
         co_return;
     try {
         const QString id = idOf(teacher);
-        co_await school::SchoolService().removeTeacher(id);
+        co_await staff::TeachersService().removeTeacher(id);
         if (self)
             co_await load();
         if (self)

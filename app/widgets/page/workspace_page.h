@@ -38,7 +38,7 @@ class PageHeader;
 //
 //   QCoro::Task<void> SubjectsPage::load() {
 //       Read<QJsonArray> read = [archived = m_showArchived]() -> QCoro::Task<QJsonArray> {
-//           co_return co_await school::SchoolService().subjects(archived);
+//           co_return co_await school::SubjectsService().subjects(archived);
 //       };
 //       co_await loadLatest<QJsonArray>(std::move(read), [this](QJsonArray rows) {
 //           m_rows = rows;

@@ -4,7 +4,7 @@
 #include "app/core/exams/ai_question_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/mock_service.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/term/term_finalization_service.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/test_backend.h"
@@ -93,7 +93,7 @@ TEST(ServerSentences, RefusalsOfEveryAreaAreShownAsTheServerWroteThem) {
         // A refusal of access is not a sentence of ours: the client words it.
         {"Access denied — You don't have permission to perform this action.",
          [&]() -> QCoro::Task<void> {
-             co_await app::school::SchoolService(*exams.teacher.client)
+             co_await app::school::ClassesService(*exams.teacher.client)
                  .addClass(4, QStringLiteral("Basic 4"));
          }},
     };
