@@ -68,6 +68,8 @@ QComboBox::drop-down {
 QComboBox::down-arrow { image: url({dropDownArrow}); width: 20px; height: 20px; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 QLineEdit[fieldStyle="compact"] { padding: 6px 10px; border-radius: 10px; }
+QTextEdit[fieldStyle="text"], QTextEdit[fieldStyle="text"]:hover,
+QTextEdit[fieldStyle="text"]:focus { background: transparent; border: none; padding: 0px; }
 QLabel[role="fieldLabel"] { color: {secondaryText}; }
 
 QPushButton {

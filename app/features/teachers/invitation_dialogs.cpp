@@ -5,6 +5,7 @@
 #include "app/widgets/external_links.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/selectable_link.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QApplication>
@@ -101,10 +102,7 @@ InvitationCreatedDialog::InvitationCreatedDialog(QWidget* parent, const QString&
     if (!link.isEmpty()) {
         layout->addWidget(
             theme::label(QStringLiteral("Invitation link"), theme::TextRole::BodyStrong));
-        QLabel* shown = theme::label(link, theme::TextRole::BodySmall, theme::Tone::Accent);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        shown->setWordWrap(true);
-        layout->addWidget(shown);
+        layout->addWidget(new SelectableLink(link));
         auto* buttons = new QHBoxLayout;
         QPushButton* copy =
             theme::button(QStringLiteral("Copy link"), theme::ButtonStyle::Outlined);

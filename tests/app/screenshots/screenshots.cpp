@@ -205,6 +205,10 @@ TEST_F(Screenshots, MarksEntry) {
     for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     shoot(window, QStringLiteral("marks-narrow-grid"));
+    window.resize(800, 900);
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("marks-800-grid"));
 }
 
 TEST_F(Screenshots, ResultsPage) {
@@ -330,6 +334,19 @@ TEST_F(Screenshots, SchoolStructurePages) {
     window.resize(1280, 860);
     clickNear(&window.window, QStringLiteral("Kofi Boateng"), QStringLiteral("Manage"));
     shoot(window, QStringLiteral("teachers-assignments"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    waitUntil([&] { return !shownDialog(&window.window); });
+    if (clickText(window.page(), QStringLiteral("Invite teacher"))) {
+        QWidget* invite = shownDialog(&window.window);
+        typeInto(invite, QStringLiteral("Teacher name"), QStringLiteral("Ama Owusu"));
+        typeInto(invite, QStringLiteral("Email address"),
+                 TestBackend::uniqueEmail(QStringLiteral("ama")));
+        press(invite, QStringLiteral("Send invitation"));
+        waitUntil([&] { return showsText(&window.window, QStringLiteral("Invitation link")); });
+        shoot(window, QStringLiteral("teachers-invitation-created"));
+        window.resize(420, 860);
+        shoot(window, QStringLiteral("teachers-invitation-created-phone"));
+    }
 }
 
 TEST_F(Screenshots, HelpAndAboutPages) {
@@ -348,6 +365,9 @@ TEST_F(Screenshots, HelpAndAboutPages) {
         shoot(window, QStringLiteral("help-%1").arg(width));
         ASSERT_EQ(window.open(QStringLiteral("/about")), QStringLiteral("/about"));
         shoot(window, QStringLiteral("about-%1").arg(width));
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        shoot(window, QStringLiteral("about-%1-end").arg(width));
     }
 }
 
@@ -407,6 +427,12 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     window.resize(760, 900);
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     shoot(window, QStringLiteral("students-narrow"));
+    window.resize(420, 860);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    shoot(window, QStringLiteral("students-phone"));
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("students-phone-end"));
 
     window.resize(1280, 860);
     ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
@@ -583,6 +609,25 @@ TEST_F(Screenshots, SettingsAndAdministration) {
         shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-next"));
     }
     window.resize(1280, 900);
+    // Term 1 starts on 8 Sep 2025: its picker shows that day chosen.
+    waitUntil([&] {
+        return toolButtonOnLine(&window.window, QStringLiteral("Term 1"),
+                                QStringLiteral("Edit dates")) != nullptr;
+    });
+    if (QToolButton* edit = toolButtonOnLine(&window.window, QStringLiteral("Term 1"),
+                                             QStringLiteral("Edit dates"))) {
+        edit->click();
+        QWidget* dates = nullptr;
+        waitUntil([&] { return (dates = shownDialog(&window.window)) != nullptr; });
+        shoot(window, QStringLiteral("term-dates-dialog"));
+        if (dates && press(dates, QStringLiteral("8 Sep 2025"))) {
+            shoot(window, QStringLiteral("date-picker"));
+            QTest::mouseMove(&window.window, QPoint(5, 5));
+            shoot(window, QStringLiteral("date-picker-pointer-away"));
+            press(shownDialog(&window.window), QStringLiteral("Cancel"));
+        }
+        press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    }
 
     ASSERT_EQ(window.open(QStringLiteral("/admin")), QStringLiteral("/admin"));
     waitUntil([&] { return showsText(window.page(), QStringLiteral("Kofi Boateng")); });
@@ -866,6 +911,12 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Schedule exam")); }));
     shoot(window, QStringLiteral("exam-schedule-dialog"));
+    window.resize(1280, 560);
+    if (auto* form = shownDialog(&window.window)->findChild<QScrollArea*>())
+        form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    press(shownDialog(&window.window), QStringLiteral("Save schedule"));
+    shoot(window, QStringLiteral("exam-schedule-dialog-refused"));
+    window.resize(1280, 900);
     ASSERT_TRUE(press(shownDialog(&window.window), QStringLiteral("Cancel")));
 
     ASSERT_EQ(window.open(QStringLiteral("/ai-question-generator")),

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace velmora::test {
 namespace {
@@ -90,10 +91,17 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     EXPECT_EQ(buttonShowing(root(), QStringLiteral("Assign mock index numbers")), nullptr);
     EXPECT_FALSE(buttonEnabled(QStringLiteral("Save mock marks")));
 
-    // A mark the rule refuses stops the save before anything is sent.
+    // A mark the rule refuses stops the save before anything is sent. The first keystroke shows
+    // the unsaved line without moving the marks under the pointer.
+    const auto markTop = [&] {
+        return fieldLabelled(root(), QStringLiteral("Ŋkansa Yaw"))->mapTo(root(), QPoint()).y();
+    };
+    const int topBefore = markTop();
     typeInto(root(), QStringLiteral("Abena Mɛnsah"), QStringLiteral("12.345"));
     EXPECT_TRUE(
         showsText(root(), QStringLiteral("Unsaved marks — save this paper before publication.")));
+    QTest::qWait(50);
+    EXPECT_EQ(markTop(), topBefore);
     ASSERT_TRUE(click(QStringLiteral("Save mock marks")));
     EXPECT_TRUE(waitFor(QStringLiteral("Enter a mark from 0 to 50, with at most two decimals.")));
     EXPECT_TRUE(storedMarks(sitting, QStringLiteral("Paper 1")).isEmpty());

@@ -14,6 +14,8 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -169,11 +171,21 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     ASSERT_TRUE(press(dialog, "Save dates"));
     ASSERT_TRUE(shows("8 Sep 2026  →  18 Dec 2026"));
 
-    // Making the year current.
+    // Making the year current, scrolled down to it: the page reloads and stays where it was.
     ASSERT_TRUE(loaded());
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = findWidgetByText(root, "Next setup areas"); up && !scroll;
+         up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() - 40);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 200);
     ASSERT_TRUE(clickNear(root, "2026/2027", "Set active"));
     ASSERT_TRUE(shows("ACTIVE"));
     ASSERT_TRUE(loaded());
+    EXPECT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->value() == scrolled; }))
+        << scroll->verticalScrollBar()->value() << " instead of " << scrolled;
 
     // The history, newest first.
     ASSERT_TRUE(clickText(root, "School activity history"));
