@@ -32,8 +32,8 @@ public:
     virtual QCoro::Task<void> preview(PdfDocument document, QWidget* parent) = 0;
     // True when the user chose a place and the bytes were written there; false on cancel.
     virtual QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) = 0;
-    // The same with the save dialog titled (save() leaves the dialog's own title). Without a
-    // dialog of its own, a presenter saves as save() does.
+    // The same under the dialog title given; a presenter without a dialog of its own saves as
+    // save() does.
     virtual QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggestedName, QString title,
                                          QWidget* parent);
 
