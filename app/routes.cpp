@@ -189,7 +189,7 @@ QList<AppRoute> buildTable() {
         work(paths::examSchedule, "Examination Schedule", "Exam Schedule", page<ExamSchedulePage>(),
              A::SchoolStaff, assessment, "event"),
         work(
-            paths::marks, "Marks entry",
+            paths::marks, "Marks Entry", "Marks entry",
             [](const Location& at) -> QWidget* { return new MarksPage(optional(at, "period")); },
             A::SchoolStaff, assessment, "edit_note"),
         work(

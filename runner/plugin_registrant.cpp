@@ -9,8 +9,10 @@
 #include "platform/storage/secure_store_factory.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/url_launcher.h"
+#include "velmora/build_settings.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 namespace velmora::runner {
 
@@ -22,13 +24,24 @@ void registerPlugins(QObject* owner) {
     auto add = [&registry](const char* name, QObject* plugin) {
         registry.registerPlugin(QString::fromLatin1(name), plugin);
     };
-    add(names::appLinks, new links::AppLinks(owner));
+    auto* appLinks = new links::AppLinks(owner);
+    add(names::appLinks, appLinks);
     add(names::fileSelector, new ui::SystemFileDialogs(owner));
     add(names::pushMessagingCore,
         new notify::PushMessaging(std::make_unique<storage::Preferences>(), owner));
     add(names::secureStorage, storage::createSecureStore(owner));
     add(names::printing, new documents::DialogDocumentPresenter(owner));
-    add(names::urlLauncher, new ui::DesktopUrlLauncher(owner));
+    auto* launcher = new ui::DesktopUrlLauncher(owner);
+    // A link of the application's own scheme ("Open link" of an invitation) reaches its own link
+    // handler, after the click that opened it has been handled.
+    launcher->openOwnLinksWith(QString::fromLatin1(build::deepLinkScheme),
+                               [links = QPointer<links::AppLinks>(appLinks)](const QUrl& link) {
+                                   if (links)
+                                       QMetaObject::invokeMethod(links, "deliverLink",
+                                                                 Qt::QueuedConnection,
+                                                                 Q_ARG(QString, link.toString()));
+                               });
+    add(names::urlLauncher, launcher);
 }
 
 static void invokeOnAppLinks(const char* method, const QString& link) {

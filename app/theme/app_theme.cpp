@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/icons.h"
+#include "app/theme/wheel_guard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -67,6 +68,8 @@ QComboBox::drop-down {
 QComboBox::down-arrow { image: url({dropDownArrow}); width: 20px; height: 20px; }
 QToolButton::menu-indicator { image: none; width: 0px; }
 QLineEdit[fieldStyle="compact"] { padding: 6px 10px; border-radius: 10px; }
+QTextEdit[fieldStyle="text"], QTextEdit[fieldStyle="text"]:hover,
+QTextEdit[fieldStyle="text"]:focus { background: transparent; border: none; padding: 0px; }
 QLabel[role="fieldLabel"] { color: {secondaryText}; }
 
 QPushButton {
@@ -390,6 +393,7 @@ void AppTheme::apply(QApplication& application) {
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     application.setStyleSheet(theme.styleSheet);
+    WheelGuard::install(application);
 }
 
 } // namespace velmora::app

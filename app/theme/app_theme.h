@@ -22,7 +22,8 @@ public:
     // The display font family the theme asks for; Noto Sans stands in for it on this platform.
     static QString fontFamily();
     static AppThemeData light();
-    // Loads the embedded fonts once and applies light() to the whole application.
+    // Loads the embedded fonts once and applies light() to the whole application, with the
+    // wheel rule of WheelGuard.
     static void apply(QApplication& application);
 };
 

@@ -297,8 +297,17 @@ void setButtonStyle(QPushButton* button, ButtonStyle style) {
 }
 
 void setFieldStyle(QWidget* field, FieldStyle style) {
-    setStyleProperty(field, "fieldStyle",
-                     style == FieldStyle::Compact ? QStringLiteral("compact") : QString());
+    switch (style) {
+    case FieldStyle::Regular:
+        setStyleProperty(field, "fieldStyle", QString());
+        break;
+    case FieldStyle::Compact:
+        setStyleProperty(field, "fieldStyle", QStringLiteral("compact"));
+        break;
+    case FieldStyle::Text:
+        setStyleProperty(field, "fieldStyle", QStringLiteral("text"));
+        break;
+    }
 }
 
 QLabel* label(const QString& text, TextRole role, Tone tone, bool wrap) {
@@ -319,6 +328,11 @@ QPushButton* button(const QString& text, ButtonStyle style) {
     auto* push = new QPushButton(buttonText(text));
     setButtonStyle(push, style);
     return push;
+}
+
+qreal textScale(const QWidget* widget) {
+    const int dpi = widget ? widget->logicalDpiY() : 0;
+    return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
 } // namespace velmora::app::theme

@@ -101,6 +101,7 @@ enum class Surface {
 enum class FieldStyle {
     Regular, // a form field
     Compact, // a field among many, as in a grid of marks
+    Text,    // text to select and copy, drawn as plain text: no frame, no fill
 };
 
 enum class ButtonStyle {
@@ -117,6 +118,9 @@ enum class ButtonStyle {
 
 // The pixel size and weight of a role, applied to the widget's font.
 void setTextRole(QWidget* widget, TextRole role);
+// How much larger than designed the desktop's text setting draws text where widget is shown:
+// its font resolution over the standard 96 dots per inch (1 when it has none).
+qreal textScale(const QWidget* widget);
 void setTone(QWidget* widget, Tone tone);
 QColor toneColour(Tone tone);
 void setSurface(QWidget* widget, Surface surface);

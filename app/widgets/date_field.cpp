@@ -52,7 +52,15 @@ DateField::DateField(const QString& label, std::optional<QDate> date, QWidget* p
 
 void DateField::setDate(std::optional<QDate> date) {
     m_date = date && date->isValid() ? date : std::nullopt;
-    m_button->setText(m_date ? shown(*m_date) : QStringLiteral("Not set"));
+    if (!m_date)
+        m_button->setText(QStringLiteral("Not set"));
+    else
+        m_button->setText(m_format.isEmpty() ? shown(*m_date) : m_date->toString(m_format));
+}
+
+void DateField::setDisplayFormat(const QString& format) {
+    m_format = format;
+    setDate(m_date);
 }
 
 QString DateField::shown(const QDate& date) {

@@ -38,6 +38,8 @@ public:
 
     // A day as every page shows it: "10 Mar 2026".
     static QString shown(const QDate& date);
+    // Shows the date in another pattern than shown()'s ("d MMM yyyy": "8 Sep 2026").
+    void setDisplayFormat(const QString& format);
 
     // Offers only the days from first to last in the picker (the picker's whole range when not
     // set).
@@ -48,6 +50,7 @@ private:
 
     QPushButton* m_button;
     std::optional<QDate> m_date;
+    QString m_format;
     QDate m_first = DatePicker::firstDate();
     QDate m_last = DatePicker::lastDate();
 };

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -40,12 +41,36 @@ QPushButton* DialogBase::addAction(const QString& text, bool accepts, const QStr
     return button;
 }
 
+void DialogBase::setSafeAnswer(QPushButton* button) {
+    m_safeAnswer = button;
+    for (QPushButton* other : findChildren<QPushButton*>())
+        other->setDefault(other == button);
+}
+
+void DialogBase::showEvent(QShowEvent* event) {
+    ModalOverlay::showEvent(event);
+    if (m_safeAnswer) {
+        m_safeAnswer->setDefault(true);
+        m_safeAnswer->setFocus(Qt::PopupFocusReason);
+    }
+}
+
+void DialogBase::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_safeAnswer && m_safeAnswer->isEnabled()) {
+        event->accept();
+        m_safeAnswer->click();
+        return;
+    }
+    ModalOverlay::keyPressEvent(event);
+}
+
 DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QString& message,
                                  const QString& confirmText, bool dismissible) {
     auto* dialog = new DialogBase(parent, title);
     dialog->setDismissible(dismissible);
     dialog->setContent(theme::label(message));
-    dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    dialog->setSafeAnswer(
+        dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text")));
     dialog->addAction(confirmText, true);
     return dialog;
 }

@@ -4,6 +4,7 @@
 #include "app/widgets/page_submit.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 class QHBoxLayout;
 class QLabel;
@@ -14,6 +15,11 @@ namespace velmora::app {
 // The shared dialog: a title, content and a row of actions. A click outside it acts as its
 // "Cancel" (it is rejected and nothing is done) unless it is marked non-dismissible; while it
 // saves, nothing closes it but the end of the save.
+//
+// A question names its safe answer, the one that loses nothing ("Cancel", "Keep editing",
+// "Restore draft"): it is the default, focused when the dialog opens so that Enter gives it, and
+// Escape gives it too, also where a click outside does nothing. An answer that destroys work
+// (deleting, discarding) is therefore never given by a key pressed out of habit.
 class DialogBase : public ModalOverlay {
     Q_OBJECT
 public:
@@ -24,6 +30,8 @@ public:
     QPushButton* addAction(const QString& text, bool accepts, const QString& variant = {});
     // A button that does not close the dialog by itself.
     QPushButton* addButton(const QString& text, const QString& variant = {});
+    // The answer Enter and Escape give (one of this dialog's buttons).
+    void setSafeAnswer(QPushButton* button);
 
     // Opens the dialog and waits without blocking the event loop for how it closes: Accepted,
     // Rejected, or the code given to done(). The dialog then deletes itself later, so its fields
@@ -40,8 +48,9 @@ public:
     void reject() override;
 
     enum class Question {
-        Ordinary,    // a click outside or Escape answers "Cancel"
-        Destructive, // only the buttons answer: deleting, removing, signing others out
+        Ordinary,    // a click outside, Enter or Escape answers "Cancel"
+        Destructive, // deleting, removing, signing others out: a click outside does nothing;
+                     // Enter and Escape answer "Cancel"
     };
 
     // Asks with "Cancel" and the confirm action and waits without blocking the event loop; true
@@ -52,6 +61,10 @@ public:
     static bool confirm(QWidget* parent, const QString& title, const QString& message,
                         const QString& confirmText, bool dismissible = true);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     static DialogBase* question(QWidget* parent, const QString& title, const QString& message,
                                 const QString& confirmText, bool dismissible);
@@ -59,6 +72,7 @@ private:
     QLabel* m_title;
     QHBoxLayout* m_actions;
     bool m_saving = false;
+    QPointer<QPushButton> m_safeAnswer;
 };
 
 } // namespace velmora::app

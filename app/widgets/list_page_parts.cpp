@@ -2,6 +2,7 @@
 
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/responsive.h"
 
 #include <QProgressBar>
 #include <QScrollArea>
@@ -21,7 +22,7 @@ QScrollArea* scrollingColumn(const QList<QWidget*>& sections) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(24, 24, 24, responsive::floatingButtonRoom);
     layout->setSpacing(14);
     for (QWidget* section : sections)
         layout->addWidget(section);

@@ -2,6 +2,7 @@
 
 #include "app/theme/icons.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/responsive.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -19,7 +20,7 @@ QScrollArea* scrollingColumn(QVBoxLayout** column) {
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, 24);
+    layout->setContentsMargins(24, 20, 24, responsive::floatingButtonRoom);
     layout->setSpacing(14);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -2,6 +2,7 @@
 
 #include "app/core/common/image_upload_rules.h"
 #include "platform/base/errors.h"
+#include "platform/ui/camera_capture.h"
 #include "platform/ui/file_dialogs.h"
 
 #include <QPointer>
@@ -21,7 +22,8 @@ ui::ImagePicker& photoSource() {
     if (replacement())
         return *replacement();
     static ui::SystemFileDialogs dialogs;
-    static ui::DialogImagePicker desktop(&dialogs);
+    static ui::SystemCamera camera;
+    static ui::DialogImagePicker desktop(&dialogs, &camera);
     return desktop;
 }
 

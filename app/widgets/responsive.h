@@ -11,6 +11,10 @@ inline bool isWide(int width) {
     return width >= wideBreakpoint;
 }
 
+// Room below the last section of a scrolling page, so that it scrolls clear of the shell's
+// floating help button (56 high, 20 from the window's corner).
+inline constexpr int floatingButtonRoom = 88;
+
 // The width of a panel of at most maxWidth inside an area, keeping margin free on each side.
 inline int panelWidth(int areaWidth, int maxWidth, int margin = 24) {
     const int available = areaWidth - 2 * margin;

@@ -21,17 +21,18 @@ constexpr int bottomMargin = 24;
 constexpr int barMinimumHeight = 48;
 } // namespace
 
-SnackBar::SnackBar(QWidget* window, const QString& message, const QString& actionText,
+SnackBar::SnackBar(QWidget* window, const QString& message, Look look, const QString& actionText,
                    std::function<void()> action)
     : QWidget(window)
     , m_text(new QLabel(message))
-    , m_timer(new QTimer(this)) {
+    , m_timer(new QTimer(this))
+    , m_look(look) {
     setObjectName(QString::fromLatin1(snackBarName));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 6, 8, 6);
     m_text->setWordWrap(true);
-    theme::setTone(m_text, theme::Tone::OnDark);
+    theme::setTone(m_text, look == Look::Error ? theme::Tone::OnAccent : theme::Tone::OnDark);
     layout->addWidget(m_text, 1);
     if (!actionText.isEmpty()) {
         m_action = theme::button(actionText, theme::ButtonStyle::Text);
@@ -57,13 +58,22 @@ SnackBar* SnackBar::current(const QWidget* anywhere) {
 
 SnackBar* SnackBar::show(QWidget* anywhere, const QString& message, const QString& actionText,
                          std::function<void()> action) {
+    return showIn(anywhere, message, Look::Plain, actionText, std::move(action));
+}
+
+SnackBar* SnackBar::showError(QWidget* anywhere, const QString& message) {
+    return showIn(anywhere, message, Look::Error, {}, {});
+}
+
+SnackBar* SnackBar::showIn(QWidget* anywhere, const QString& message, Look look,
+                           const QString& actionText, std::function<void()> action) {
     if (!anywhere)
         return nullptr;
     if (SnackBar* previous = current(anywhere)) {
         previous->setObjectName(QString());
         previous->close();
     }
-    auto* bar = new SnackBar(anywhere->window(), message, actionText, std::move(action));
+    auto* bar = new SnackBar(anywhere->window(), message, look, actionText, std::move(action));
     bar->place();
     bar->QWidget::show();
     bar->raise();
@@ -96,7 +106,8 @@ void SnackBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 14, 14);
-    painter.fillPath(path, colors::argb(colors::snackBar));
+    painter.fillPath(path, m_look == Look::Error ? theme::toneColour(theme::Tone::Error)
+                                                 : colors::argb(colors::snackBar));
 }
 
 } // namespace velmora::app

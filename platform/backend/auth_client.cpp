@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroSignal>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QtGlobal>
@@ -331,6 +332,17 @@ QCoro::Task<QString> AuthClient::freshAccessToken() {
 }
 
 QCoro::Task<bool> AuthClient::handleIncomingLink(const QUrl& link) {
+    QPointer<AuthClient> self(this);
+    try {
+        co_return co_await signInFromLink(link);
+    } catch (const std::exception& error) {
+        if (self)
+            Q_EMIT authFailed(QString::fromUtf8(error.what()));
+        throw;
+    }
+}
+
+QCoro::Task<bool> AuthClient::signInFromLink(QUrl link) {
     const AuthOptions& options = m_client->options().auth;
     if (!options.detectSessionInLinks)
         co_return false;

@@ -49,7 +49,8 @@ public:
 
     // A link that reached the application: signs in when it carries an auth code or tokens
     // (emitting SignedIn, or PasswordRecovery for a recovery link). False when the link holds no
-    // auth result; throws AuthError when it holds an auth error.
+    // auth result. When the link holds an auth error, or its sign-in fails, emits authFailed
+    // and throws the error.
     QCoro::Task<bool> handleIncomingLink(const QUrl& link);
 
     std::optional<Session> currentSession() const { return m_session; }
@@ -64,9 +65,12 @@ public:
 
 Q_SIGNALS:
     void authStateChanged(velmora::backend::AuthChangeEvent event);
+    // The error of the auth-state stream: a sign-in that came back through a link failed.
+    void authFailed(const QString& message);
     void refreshFinished(); // internal: wakes callers waiting for a running refresh
 
 private:
+    QCoro::Task<bool> signInFromLink(QUrl link);
     QCoro::Task<HttpResponse> sendChecked(HttpRequest request, QString bearer);
     QUrl authUrl(const QByteArray& path, const QUrlQuery& query) const;
     QCoro::Task<void> refreshWith(QString refreshToken);

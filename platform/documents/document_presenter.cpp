@@ -3,6 +3,7 @@
 #include "platform/base/errors.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <memory>
 
 namespace velmora::documents {
@@ -101,7 +103,8 @@ QCoro::Task<bool> DialogDocumentPresenter::saveTitled(QByteArray bytes, QString 
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(saveFilterFor(suggestedName));
     dialog->setDefaultSuffix(QFileInfo(suggestedName).suffix());
-    dialog->selectFile(suggestedName);
+    dialog->setDirectory(saveFolder());
+    dialog->selectFile(QFileInfo(suggestedName).fileName());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
@@ -126,6 +129,13 @@ QCoro::Task<bool> DialogDocumentPresenter::printPages(QString jobName, PagePaint
     printer->setFullPage(true);
     paint(*printer);
     co_return true;
+}
+
+QString saveFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 QString saveFilterFor(const QString& fileName) {

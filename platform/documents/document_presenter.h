@@ -60,6 +60,9 @@ public:
     QCoro::Task<bool> printPages(QString jobName, PagePainter paint, QWidget* parent) override;
 };
 
+// Where a save dialog starts: the user's Documents folder, or the home folder when there is no
+// Documents folder (never the program's working folder).
+QString saveFolder();
 // The name filter the save dialog offers for a file name, by its extension.
 QString saveFilterFor(const QString& fileName);
 // Writes bytes to path atomically; throws a FormatError with a sentence for the user on failure.

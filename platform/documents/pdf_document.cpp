@@ -166,8 +166,12 @@ QByteArray PdfDocument::toPdf(const QString& title) const {
     QPdfWriter writer(&output);
     writer.setResolution(pdfResolution);
     writer.setPageLayout(fullPageLayout(m_setup));
+    // A titled document names its maker; an untitled one carries no document information of
+    // ours (the writer always adds its producer and the creation time, and cannot write an
+    // author).
     writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Velmora"));
+    if (!title.isEmpty())
+        writer.setCreator(QStringLiteral("Velmora"));
     render(writer, pageCount, true);
     output.close();
     return bytes;

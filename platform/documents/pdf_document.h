@@ -150,6 +150,7 @@ public:
     // "Page N of M".
     static Footer pageOfFooter();
 
+    // The PDF; a title also names Velmora as its creator, no title leaves both empty.
     QByteArray toPdf(const QString& title = {}) const;
     // Renders onto a paged device such as a printer (print dialog or on-screen preview), using
     // the document's pages; a printer is set to print the full page first.

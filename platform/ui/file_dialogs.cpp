@@ -23,7 +23,9 @@ std::optional<QString> SystemFileDialogs::openFile(QWidget* parent,
 
 std::optional<QString> SystemFileDialogs::saveFile(QWidget* parent,
                                                    const FileDialogRequest& request) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath(); // never the program's working folder
     return chosen(QFileDialog::getSaveFileName(
         parent, request.title, QDir(folder).filePath(QFileInfo(request.suggestedName).fileName()),
         request.nameFilters.join(QStringLiteral(";;"))));

@@ -1,5 +1,6 @@
 #include "platform/ui/image_picker.h"
 
+#include "platform/ui/camera_capture.h"
 #include "platform/ui/file_dialogs.h"
 
 #include <QFile>
@@ -7,14 +8,21 @@
 
 namespace velmora::ui {
 
-DialogImagePicker::DialogImagePicker(FileDialogs* dialogs, QObject* parent)
+DialogImagePicker::DialogImagePicker(FileDialogs* dialogs, CameraCapture* camera, QObject* parent)
     : ImagePicker(parent)
-    , m_dialogs(dialogs) {}
+    , m_dialogs(dialogs)
+    , m_camera(camera) {}
 
 std::optional<PickedImage> DialogImagePicker::pickImage(QWidget* parent,
                                                         const ImagePickOptions& options) {
-    if (options.source == ImageSource::camera)
-        throw ImagePickError("No camera is available. Choose a photo file instead.");
+    if (options.source == ImageSource::camera) {
+        if (!m_camera || !m_camera->available())
+            throw ImagePickError(noCamera);
+        const std::optional<QByteArray> photo = m_camera->capture(parent);
+        if (!photo)
+            return std::nullopt;
+        return prepareImage(QStringLiteral("camera.jpg"), *photo, options);
+    }
     const auto path =
         m_dialogs->openFile(parent, {QStringLiteral("Choose an image"),
                                      QString(),

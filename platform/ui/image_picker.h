@@ -9,6 +9,7 @@ class QWidget;
 
 namespace velmora::ui {
 
+class CameraCapture;
 class FileDialogs;
 
 // Lets the user choose a PNG, JPEG or WebP picture; size limits are the caller's.
@@ -21,20 +22,26 @@ public:
                                                  const ImagePickOptions& options) = 0;
 };
 
-// Asks through the open-file dialog, then reads and prepares the chosen file. This desktop
-// build has no camera capture: asking for the camera throws ImagePickError.
+// Asks through the open-file dialog, then reads and prepares the chosen file; or takes a photo
+// with the camera and prepares it by the same rules. Asking for the camera on a machine without
+// one (or without a camera given) throws ImagePickError.
 class DialogImagePicker : public ImagePicker {
     Q_OBJECT
 public:
-    explicit DialogImagePicker(FileDialogs* dialogs, QObject* parent = nullptr);
+    explicit DialogImagePicker(FileDialogs* dialogs, CameraCapture* camera = nullptr,
+                               QObject* parent = nullptr);
     std::optional<PickedImage> pickImage(QWidget* parent, const ImagePickOptions& options) override;
 
     // Files larger than this are not read at all (a picked photo is scaled down afterwards, so
     // the source may be well above the callers' limits).
     static constexpr qint64 maxSourceBytes = 64 * 1024 * 1024;
 
+    static inline const char* const noCamera =
+        "No camera is available. Choose a photo file instead.";
+
 private:
     FileDialogs* m_dialogs;
+    CameraCapture* m_camera;
 };
 
 // Answers the images a test queued (nothing, as a cancel, when it runs dry), prepared with the

@@ -16,12 +16,28 @@ bool UrlLauncher::isLaunchable(const QUrl& url) {
            !url.host().isEmpty();
 }
 
+void UrlLauncher::openOwnLinksWith(const QString& scheme,
+                                   std::function<void(const QUrl&)> handler) {
+    m_ownScheme = scheme.toLower();
+    m_ownLinks = std::move(handler);
+}
+
+bool UrlLauncher::openedAsOwnLink(const QUrl& url) const {
+    if (!m_ownLinks || m_ownScheme.isEmpty() || !url.isValid() ||
+        url.scheme().toLower() != m_ownScheme)
+        return false;
+    m_ownLinks(url);
+    return true;
+}
+
 bool DesktopUrlLauncher::openUrl(const QUrl& url) {
+    if (openedAsOwnLink(url))
+        return true;
     return isLaunchable(url) && QDesktopServices::openUrl(url);
 }
 
 bool RecordingUrlLauncher::openUrl(const QUrl& url) {
-    if (!isLaunchable(url) || !succeeds)
+    if (!succeeds || (!isLaunchable(url) && !openedAsOwnLink(url)))
         return false;
     opened.append(url);
     return true;

@@ -54,8 +54,9 @@ bool pdfFontsEmbedded(const QString& path) {
 QString pdfInfoField(const QString& path, const QString& field) {
     const QString info = runTool(QStringLiteral("pdfinfo"), {path});
     const auto match =
-        QRegularExpression(QStringLiteral("^%1:\\s+(.*)$").arg(QRegularExpression::escape(field)),
-                           QRegularExpression::MultilineOption)
+        QRegularExpression(
+            QStringLiteral("^%1:[ \\t]*(.*)$").arg(QRegularExpression::escape(field)),
+            QRegularExpression::MultilineOption)
             .match(info);
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
 }

@@ -138,6 +138,7 @@ SignInEvents::SignInEvents(QObject* parent, BackendClient& client)
         const std::optional<Session> session = auth->currentSession();
         emit signedIn(session ? session->user.email : QString());
     });
+    connect(auth, &AuthClient::authFailed, this, [this] { emit failed(); });
 }
 
 } // namespace velmora::app::accounts

@@ -56,7 +56,8 @@ private:
     backend::BackendClient& m_client;
 };
 
-// Announces each sign-in of the client with the signed-in e-mail, for as long as it lives.
+// Announces each sign-in of the client with the signed-in e-mail, and each sign-in that came
+// back through a link and failed, for as long as it lives.
 class SignInEvents : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ public:
 
 signals:
     void signedIn(const QString& email);
+    void failed();
 };
 
 } // namespace velmora::app::accounts

@@ -221,8 +221,11 @@ qint64 weightedTotalHundredths(const QList<WeightedMark>& marks) {
 }
 
 QString totalText(qint64 hundredths) {
-    const qint64 tenths = (hundredths + 5) / 10;
-    return QString::number(tenths / 10) + QLatin1Char('.') + QString::number(tenths % 10);
+    const QString whole = QString::number(hundredths / 100) + QLatin1Char('.');
+    const qint64 fraction = hundredths % 100;
+    if (fraction % 10 == 0)
+        return whole + QString::number(fraction / 10);
+    return whole + QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
 }
 
 QString gradeBand(qint64 hundredths) {

@@ -55,7 +55,8 @@ struct WeightedMark {
 // total: each raw × weight ÷ maximum as exact decimals (the division rounded to the backend's
 // scale), summed, then rounded once to two decimals half away from zero.
 qint64 weightedTotalHundredths(const QList<WeightedMark>& marks);
-// The total as the grid shows it: one decimal, halves up ("80.0").
+// The total as the grid shows it: one decimal where that is exact ("80.0", "49.5"), else both
+// decimals as stored ("49.99"), never rounded to a figure of another grade.
 QString totalText(qint64 hundredths);
 // "Grade 1" (90 and above) to "Grade 9" (below 35); each bound inclusive.
 QString gradeBand(qint64 hundredths);

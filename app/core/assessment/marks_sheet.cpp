@@ -231,15 +231,19 @@ MarksSheet::SaveBatch MarksSheet::saveRows() const {
     return batch;
 }
 
+qsizetype MarksSheet::scoreRowIndex(const QString& learnerId, const QString& componentId) const {
+    for (qsizetype i = 0; i < m_scoreRows.size(); ++i) {
+        const QJsonObject row = m_scoreRows.at(i).toObject();
+        if (textOf(row, QStringLiteral("student_id")) == learnerId &&
+            textOf(row, QStringLiteral("component_id")) == componentId)
+            return i;
+    }
+    return -1;
+}
+
 void MarksSheet::acceptSaved(const QJsonObject& reply, const QStringList& sentKeys) {
     const auto indexOf = [this](const QString& learnerId, const QString& componentId) {
-        for (qsizetype i = 0; i < m_scoreRows.size(); ++i) {
-            const QJsonObject row = m_scoreRows.at(i).toObject();
-            if (textOf(row, QStringLiteral("student_id")) == learnerId &&
-                textOf(row, QStringLiteral("component_id")) == componentId)
-                return i;
-        }
-        return qsizetype(-1);
+        return scoreRowIndex(learnerId, componentId);
     };
     for (const QJsonValue& value : reply.value(QStringLiteral("scores")).toArray()) {
         const QJsonObject stored = value.toObject();
@@ -259,6 +263,39 @@ void MarksSheet::acceptSaved(const QJsonObject& reply, const QStringList& sentKe
     }
     for (const QString& key : sentKeys)
         m_unsaved.removeAll(key);
+}
+
+void MarksSheet::learnOwnWrites(const QJsonArray& sentRows, const QJsonArray& storedRows) {
+    for (const QJsonValue& value : sentRows) {
+        const QJsonObject sent = value.toObject();
+        const QString learnerId = textOf(sent, QStringLiteral("student_id"));
+        const QString componentId = textOf(sent, QStringLiteral("component_id"));
+        std::optional<QJsonObject> stored;
+        for (const QJsonValue& candidate : storedRows) {
+            const QJsonObject row = candidate.toObject();
+            if (textOf(row, QStringLiteral("student_id")) == learnerId &&
+                textOf(row, QStringLiteral("component_id")) == componentId)
+                stored = row;
+        }
+        const QJsonValue sentRaw = sent.value(QStringLiteral("raw_score"));
+        const bool storedAsSent =
+            sentRaw.isNull()
+                ? !stored
+                : stored && !stored->value(QStringLiteral("raw_score")).isNull() &&
+                      mark_rules::numberOf(stored->value(QStringLiteral("raw_score"))) ==
+                          sentRaw.toDouble();
+        if (!storedAsSent)
+            continue;
+        const qsizetype at = scoreRowIndex(learnerId, componentId);
+        if (!stored) {
+            if (at >= 0)
+                m_scoreRows.removeAt(at);
+        } else if (at >= 0) {
+            m_scoreRows.replace(at, *stored);
+        } else {
+            m_scoreRows.append(*stored);
+        }
+    }
 }
 
 void MarksSheet::replaceScoreRows(QJsonArray rows) {
@@ -296,20 +333,29 @@ QJsonObject MarksSheet::draftCells() const {
     return cells;
 }
 
+// In the grid's order (learners, then each learner's components as shown), not the stored
+// draft's (its keys come back sorted by id): the first refused cell of a later save is then the
+// first one on the screen.
 void MarksSheet::restoreDraft(const QJsonObject& cells) {
-    for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
-        const std::optional<std::pair<QString, QString>> ids = splitKey(cell.key());
-        if (!ids || !learner(ids->first) || !component(ids->second) || !cell.value().isObject())
-            continue;
-        const QJsonObject entry = cell.value().toObject();
-        QJsonValue expected = entry.value(QStringLiteral("expected_updated_at"));
-        if (expected.isUndefined())
-            expected = QJsonValue::Null;
-        if (expected != storedUpdatedAt(ids->first, ids->second)) {
-            m_review.insert(cell.key(), entry);
-            continue;
+    const QJsonArray shownComponents = displayOrder(m_components);
+    for (const QJsonValue& learnerRow : std::as_const(m_learners)) {
+        for (const QJsonValue& componentRow : shownComponents) {
+            const QString learnerId = learnerIdOf(learnerRow);
+            const QString componentId = idOf(componentRow);
+            const QString key = cellKey(learnerId, componentId);
+            const QJsonValue cell = cells.value(key);
+            if (!cell.isObject())
+                continue;
+            const QJsonObject entry = cell.toObject();
+            QJsonValue expected = entry.value(QStringLiteral("expected_updated_at"));
+            if (expected.isUndefined())
+                expected = QJsonValue::Null;
+            if (expected != storedUpdatedAt(learnerId, componentId)) {
+                m_review.insert(key, entry);
+                continue;
+            }
+            edit(key, entryText(entry));
         }
-        edit(cell.key(), entryText(entry));
     }
 }
 

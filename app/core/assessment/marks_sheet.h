@@ -68,6 +68,11 @@ public:
     void acceptSaved(const QJsonObject& reply, const QStringList& sentKeys);
     // Stored scores read again: their values show in every cell that is not unsaved.
     void replaceScoreRows(QJsonArray rows);
+    // After a save whose answer never came, with the scores read again: a sent cell that is
+    // stored as it was sent (the backend stored the batch after all) learns its stored row, so
+    // that saving it again expects the teacher's own write instead of being refused as changed
+    // by someone else. Other cells keep the row they were typed against; all stay unsaved.
+    void learnOwnWrites(const QJsonArray& sentRows, const QJsonArray& storedRows);
 
     // The draft of what is open now: every review entry, then each unsaved cell with the
     // `updated_at` it was typed against.
@@ -84,6 +89,7 @@ public:
 
 private:
     QJsonValue storedUpdatedAt(const QString& learnerId, const QString& componentId) const;
+    qsizetype scoreRowIndex(const QString& learnerId, const QString& componentId) const;
     void markUnsaved(const QString& key);
 
     QJsonObject m_period;

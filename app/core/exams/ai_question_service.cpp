@@ -150,6 +150,8 @@ QCoro::Task<void> AIQuestionService::updateDraft(QString draftId, QString questi
     const Caller me = co_await Caller::read(m_client);
     if (!me.isSignedIn())
         throw FormatError(signIn);
+    if (marks < 0)
+        throw FormatError(negativeMarks);
     const MySchool school = me.school(noSchool);
     const QJsonObject changes{
         {QStringLiteral("question_text"), questionText.trimmed()},

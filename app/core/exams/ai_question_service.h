@@ -46,7 +46,8 @@ public:
     // The review (AIQuestionReviewService): the school's drafts, newest first; empty when signed
     // out or without a school.
     QCoro::Task<QJsonArray> pendingDrafts();
-    // Corrects a draft of the caller's school; refuses when it is no longer a draft.
+    // Corrects a draft of the caller's school; refuses negative marks (0 is stored as 0), and
+    // refuses when it is no longer a draft.
     QCoro::Task<void> updateDraft(QString draftId, QString questionText, QString correctAnswer,
                                   QString explanation, double marks, QStringList options);
     QCoro::Task<void> approveDraft(QString draftId);
@@ -70,6 +71,8 @@ public:
         QStringLiteral("A generated question has marks that are not a number.");
     static inline const QString competencesNotTexts =
         QStringLiteral("A generated question has core competences that are not texts.");
+    static inline const QString negativeMarks =
+        QStringLiteral("Marks cannot be negative. Enter 0 or more.");
     static inline const QString noLongerDraft =
         QStringLiteral("This AI question is no longer waiting for approval.");
 

@@ -35,7 +35,10 @@ QString score(const QJsonValue& value) {
     const double number = value.toDouble();
     if (number == std::trunc(number))
         return QString::number(number, 'f', 0);
-    return QString::number(number, 'f', 1);
+    const double tenths = number * 10;
+    if (std::abs(tenths - std::round(tenths)) < 1e-6)
+        return QString::number(number, 'f', 1);
+    return QString::number(number, 'f', 2);
 }
 
 QString position(const QJsonValue& value) {

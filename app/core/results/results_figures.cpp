@@ -108,4 +108,10 @@ QString smsSubmittedText(const QJsonObject& reply) {
            QStringLiteral(". Delivery is not confirmed.");
 }
 
+int summaryColumns(int width, qreal textScale) {
+    if (width >= 760)
+        return 5;
+    return width < 360 || 14 * textScale > 18 ? 1 : 2;
+}
+
 } // namespace velmora::app::results::results_figures

@@ -28,6 +28,10 @@ struct Summary {
 };
 Summary summarise(const QJsonArray& rows);
 
+// How many summary tiles share a row: all five from 760 wide; narrower two, or one below 360 or
+// when the text scale draws 14-pixel text larger than 18.
+int summaryColumns(int width, qreal textScale);
+
 // The question the results notice asks before it is sent, and whether it may be sent: the
 // sender is approved, someone is eligible and the batch is within the limit.
 struct SmsQuestion {

@@ -10,6 +10,7 @@
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/velmora_logo.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -82,32 +83,36 @@ QWidget* featureCard(const page_parts::IconText& feature) {
     return panel(layout);
 }
 
-// One row of the product information: a grey label in a fixed column, then a value the user
-// can select and copy but not follow.
-QWidget* infoRow(const QString& label, const QString& value) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    QLabel* name = theme::label(label, TextRole::Body, Tone::Secondary, false);
-    name->setFixedWidth(88);
-    layout->addWidget(name, 0, Qt::AlignTop);
-    QLabel* shown = theme::label(value, TextRole::BodyStrong);
-    shown->setTextFormat(Qt::PlainText);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(shown, 1);
-    return row;
-}
-
+// The product information: a grey label in a column at least 88 pixels wide (wider when a label
+// needs it, so no label runs into its value), then a value the user can select and copy but not
+// follow.
 QWidget* productInfo() {
+    const QList<std::pair<QString, QString>> rows{
+        {QStringLiteral("Product"), QStringLiteral("Velmora")},
+        {QStringLiteral("Developed by"), QStringLiteral("Quorvane")},
+        // The release of this page's text, not the installed build's version.
+        {QStringLiteral("Version"), QStringLiteral("2.0.0")},
+        {QStringLiteral("Website"), AppConfig::websiteName()},
+        {QStringLiteral("Support"), AppConfig::supportEmail()},
+    };
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(11);
+    grid->setColumnMinimumWidth(0, 88);
+    grid->setColumnStretch(1, 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        grid->addWidget(theme::label(rows[i].first, TextRole::Body, Tone::Secondary, false), i, 0,
+                        Qt::AlignTop);
+        QLabel* shown = theme::label(rows[i].second, TextRole::BodyStrong);
+        shown->setTextFormat(Qt::PlainText);
+        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(shown, i, 1);
+    }
     auto* layout = new QVBoxLayout;
     layout->setSpacing(11);
     layout->addWidget(sectionTitle(QStringLiteral("info"), QStringLiteral("Product information")));
-    layout->addWidget(infoRow(QStringLiteral("Product"), QStringLiteral("Velmora")));
-    layout->addWidget(infoRow(QStringLiteral("Developed by"), QStringLiteral("Quorvane")));
-    layout->addWidget(infoRow(QStringLiteral("Version"), AppConfig::versionText()));
-    layout->addWidget(infoRow(QStringLiteral("Website"), AppConfig::websiteName()));
-    layout->addWidget(infoRow(QStringLiteral("Support"), AppConfig::supportEmail()));
+    layout->addLayout(grid);
     return panel(layout);
 }
 

@@ -248,7 +248,13 @@ void BlueprintDialog::setSaving(bool saving) {
     m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save blueprint"));
     for (QWidget* control : std::initializer_list<QWidget*>{m_save, m_cancel, m_add})
         control->setEnabled(!saving);
-    showRows();
+    // The rows stay where they are: built again, they would be drawn only an event later.
+    for (int index = 0; index < m_rowList->count(); ++index) {
+        if (QWidget* row = m_rowList->itemAt(index)->widget()) {
+            for (QToolButton* rowAction : row->findChildren<QToolButton*>())
+                rowAction->setEnabled(!saving);
+        }
+    }
 }
 
 } // namespace velmora::app

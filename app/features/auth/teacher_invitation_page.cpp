@@ -143,6 +143,8 @@ TeacherInvitationPage::TeacherInvitationPage(QString invitationId, QString token
         auto* events = new accounts::SignInEvents(this);
         connect(events, &accounts::SignInEvents::signedIn, this,
                 &TeacherInvitationPage::onSignedIn);
+        connect(events, &accounts::SignInEvents::failed, this,
+                &TeacherInvitationPage::onSignInFailed);
     }
     refresh();
     start();
@@ -354,6 +356,13 @@ QCoro::Task<void> TeacherInvitationPage::continueWithGoogle() {
 void TeacherInvitationPage::onSignedIn(const QString& email) {
     if (m_record && !m_accepting && matchesInvitedEmail(email))
         completeWithSession();
+}
+
+// The Google sign-in that came back failed: the page says so and offers its ways again.
+void TeacherInvitationPage::onSignInFailed() {
+    m_error = QStringLiteral("Sign-in could not complete. Please try again.");
+    m_googleBusy = false;
+    refresh();
 }
 
 QCoro::Task<void> TeacherInvitationPage::completeWithSession() {

@@ -37,6 +37,7 @@ private:
     QCoro::Task<void> acceptWithPassword();
     QCoro::Task<void> leaveAfterSuccess(QString text);
     void onSignedIn(const QString& email);
+    void onSignInFailed();
     bool matchesInvitedEmail(const QString& email) const;
     QString checkPasswordForm() const;
     void fail(const std::exception& error);

@@ -294,7 +294,8 @@ QCoro::Task<void> ClassListExportDialog::save() {
             throw FormatError(QStringLiteral("Your sign-in changed. Reopen the export."));
         const QString name =
             learners::class_learners::exportFileName(m_snapshot->className, format);
-        const bool saved = co_await documentPresenter().save(bytes, name, this);
+        const bool saved = co_await documentPresenter().saveTitled(
+            bytes, name, QStringLiteral("Save class list"), this);
         if (saved && self && isVisible()) {
             accept();
             co_return;

@@ -168,9 +168,12 @@ QWidget* noSessionsCard(bool admin) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(6);
-    column->addWidget(theme::label(QStringLiteral("No examination sessions scheduled yet."),
-                                   TextRole::BodyStrong),
-                      0, Qt::AlignHCenter);
+    // Centred as text across the full width: a wrapping label placed by the layout at its own
+    // width is given too few lines and clipped.
+    QLabel* heading = theme::label(QStringLiteral("No examination sessions scheduled yet."),
+                                   TextRole::BodyStrong);
+    heading->setAlignment(Qt::AlignHCenter);
+    column->addWidget(heading);
     QLabel* hint = theme::label(
         admin ? QStringLiteral("Publish an examination paper, then schedule its date, time, venue "
                                "and invigilators.")

@@ -72,6 +72,8 @@ ExamSessionDialog::ExamSessionDialog(QWidget* parent, const ExamSessionChoices& 
     , m_dateText(theme::label(QString(), theme::TextRole::BodyStrong))
     , m_venue(exam_form::lineField(QString(), QStringLiteral("Examination Hall A")))
     , m_notes(exam_form::textArea(QString(), 2, 4))
+    , m_timesError(fieldError())
+    , m_venueError(fieldError())
     , m_error(theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error))
     , m_save(nullptr) {
     const QJsonObject session = choices.session.value_or(QJsonObject());
@@ -136,20 +138,26 @@ ExamSessionDialog::ExamSessionDialog(QWidget* parent, const ExamSessionChoices& 
     layout->addWidget(captioned(QStringLiteral("Academic year"), m_year));
     layout->addWidget(captioned(QStringLiteral("Published examination paper"), m_paper));
     layout->addWidget(captioned(QStringLiteral("Exam date"), dateRow));
-    layout->addWidget(times);
-    layout->addWidget(captioned(QStringLiteral("Venue / room"), m_venue));
+    layout->addWidget(withError(times, m_timesError));
+    layout->addWidget(withError(captioned(QStringLiteral("Venue / room"), m_venue), m_venueError));
     layout->addWidget(captioned(QStringLiteral("Notes"), m_notes));
     layout->addWidget(captioned(QStringLiteral("Invigilators"), invigilators));
-    layout->addWidget(m_error);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidget(form);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setMinimumHeight(420);
+    // The save's failure stands under the form, above the buttons, wherever the form is scrolled.
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(8);
+    bodyLayout->addWidget(m_scroll, 1);
+    bodyLayout->addWidget(m_error);
     m_error->hide();
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(form);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumHeight(420);
     setPanelMaxWidth(560);
-    setContent(scroll);
+    setContent(body);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_save = addButton(QStringLiteral("Save schedule"));
     connect(change, &QPushButton::clicked, this, [this] { changeDate(); });
@@ -163,6 +171,18 @@ void ExamSessionDialog::showDate() {
 void ExamSessionDialog::showError(const QString& message) {
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
+}
+
+// The refusal stands under the field it is about, which is scrolled into view and focused.
+void ExamSessionDialog::showRefusal(const QString& refusal) {
+    const bool venue = refusal == exams::exam_schedule::venueRequired;
+    QLabel* line = venue ? m_venueError : m_timesError;
+    QWidget* field = venue ? static_cast<QWidget*>(m_venue) : m_end;
+    line->setText(refusal);
+    line->show();
+    m_scroll->widget()->layout()->activate();
+    m_scroll->ensureWidgetVisible(line->parentWidget(), 0, 8);
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> ExamSessionDialog::changeDate() {
@@ -180,9 +200,12 @@ QCoro::Task<void> ExamSessionDialog::save() {
         co_return;
     const ClockTime start = clockOf(m_start->time());
     const ClockTime end = clockOf(m_end->time());
+    m_venueError->hide();
+    m_timesError->hide();
+    showError(QString());
     if (const std::optional<QString> refusal =
             exams::exam_schedule::refusalOf(m_venue->text(), start, end)) {
-        showError(*refusal);
+        showRefusal(*refusal);
         co_return;
     }
     const exams::ExamSessionInput input{

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace velmora::app {
 
@@ -47,6 +48,7 @@ private:
     QCoro::Task<void> changeDate();
     void showDate();
     void showError(const QString& message);
+    void showRefusal(const QString& refusal);
 
     QString m_sessionId;
     QComboBox* m_year;
@@ -56,7 +58,10 @@ private:
     TimeField* m_end;
     QLineEdit* m_venue;
     QPlainTextEdit* m_notes;
+    QLabel* m_timesError;
+    QLabel* m_venueError;
     QLabel* m_error;
+    QScrollArea* m_scroll = nullptr;
     QPushButton* m_save;
     QDate m_date;
     // In the order they were ticked, starting from the session's own.

@@ -405,8 +405,9 @@ QWidget* HelpManualPage::hero() {
     coverLayout->addStretch(1);
     coverLayout->addWidget(
         theme::label(QStringLiteral("Velmora User Manual"), TextRole::Title, Tone::OnHero));
-    coverLayout->addWidget(theme::label(QStringLiteral("Version ") + AppConfig::versionText(),
-                                        TextRole::Body, Tone::OnHeroMuted));
+    // The manual's own edition, not the installed build's version.
+    coverLayout->addWidget(
+        theme::label(QStringLiteral("Version 1.0"), TextRole::Body, Tone::OnHeroMuted));
     m_hero->addPart(cover, 2);
     panelLayout->addWidget(m_hero);
     return panel;

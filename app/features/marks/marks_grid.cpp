@@ -19,6 +19,8 @@ using assessment::mark_rules::textOf;
 namespace {
 
 constexpr int cellWidth = 88;
+// A mark cell with its suffix ("/30").
+constexpr int headerWidth = cellWidth + 36;
 
 QString idOf(const QJsonValue& row) {
     return textOf(row.toObject(), QStringLiteral("id"));
@@ -53,18 +55,21 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent)
     const auto header = [](const QString& text) {
         return theme::label(text, theme::TextRole::BodySmall, theme::Tone::Secondary, false);
     };
-    grid->addWidget(header(QStringLiteral("Learner")), 0, 0);
+    grid->addWidget(header(QStringLiteral("Learner")), 0, 0, Qt::AlignBottom);
     for (qsizetype c = 0; c < components.size(); ++c) {
         const QJsonObject component = components.at(c).toObject();
-        grid->addWidget(
-            header(
-                assessment::mark_rules::componentTitle(component) + QStringLiteral("\n/") +
-                assessment::mark_rules::plainNumber(component.value(QStringLiteral("max_score")))),
-            0, int(c) + 1);
+        QLabel* title = header(
+            assessment::mark_rules::componentTitle(component) + QStringLiteral("\n/") +
+            assessment::mark_rules::plainNumber(component.value(QStringLiteral("max_score"))));
+        // A long title wraps within its column, which is as wide as its mark cells, so the grade
+        // column still fits beside them on a medium window.
+        title->setWordWrap(true);
+        title->setMaximumWidth(headerWidth);
+        grid->addWidget(title, 0, int(c) + 1, Qt::AlignBottom);
     }
     const int totalColumn = int(components.size()) + 1;
-    grid->addWidget(header(QStringLiteral("Total /100")), 0, totalColumn);
-    grid->addWidget(header(QStringLiteral("Grade")), 0, totalColumn + 1);
+    grid->addWidget(header(QStringLiteral("Total /100")), 0, totalColumn, Qt::AlignBottom);
+    grid->addWidget(header(QStringLiteral("Grade")), 0, totalColumn + 1, Qt::AlignBottom);
 
     int row = 1;
     for (const QJsonValue& learner : sheet.learners()) {

@@ -567,9 +567,21 @@ QCoro::Task<void> MarksPage::saveAll() {
         co_await persistDraft();
         if (!self)
             co_return;
-        const QJsonObject stored = co_await assessment.saveMarksBatch(periodId, rows);
+        QJsonObject stored;
+        std::exception_ptr saveFailure;
+        try {
+            stored = co_await assessment.saveMarksBatch(periodId, rows);
+        } catch (...) {
+            saveFailure = std::current_exception();
+        }
         if (!self)
             co_return;
+        if (saveFailure) {
+            // The answer may have been lost after the backend stored the batch: the cells learn
+            // what is stored now, so the next save is not refused against this very write.
+            co_await learnOwnWrites(periodId, rows);
+            std::rethrow_exception(saveFailure);
+        }
         // The stored state of every cell sent, with its new timestamp: from here on the cells
         // are saved, whether or not the marks can be read back.
         m_sheet.acceptSaved(stored, sentKeys);
@@ -607,6 +619,20 @@ QCoro::Task<void> MarksPage::saveAll() {
             message(QStringLiteral("Marks saved successfully."));
     };
     co_await whileSaving(std::move(save));
+}
+
+QCoro::Task<void> MarksPage::learnOwnWrites(QString periodId, QJsonArray sentRows) {
+    QPointer<MarksPage> self(this);
+    try {
+        const QStringList learnerIds = idsOf(m_sheet.learners(), QStringLiteral("student_id"));
+        const QStringList componentIds = idsOf(m_sheet.components(), QStringLiteral("id"));
+        assessment::AssessmentService assessment;
+        const QJsonArray stored = co_await assessment.scores(periodId, learnerIds, componentIds);
+        if (self && m_sheet.periodId() == periodId)
+            m_sheet.learnOwnWrites(sentRows, stored);
+    } catch (...) {
+        // Not readable either: the save's own failure is what the teacher is told.
+    }
 }
 
 QCoro::Task<void> MarksPage::submit() {

@@ -58,6 +58,7 @@ private:
     // Runs a save or a submission with entry closed and shows its failure.
     QCoro::Task<void> whileSaving(PageAction action);
     QCoro::Task<void> saveAll();
+    QCoro::Task<void> learnOwnWrites(QString periodId, QJsonArray sentRows);
     QCoro::Task<void> submit();
     QCoro::Task<void> resolveReview(QString key, bool useDraftValue);
     // Fills cells of the open period from a spreadsheet, as unsaved marks and into the draft.

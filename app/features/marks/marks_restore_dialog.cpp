@@ -25,6 +25,7 @@ QCoro::Task<MarksRestoreDialog::Answer> MarksRestoreDialog::ask(QWidget* parent)
     QPushButton* discard =
         dialog->addButton(QStringLiteral("Discard draft"), QStringLiteral("text"));
     QPushButton* restore = dialog->addButton(QStringLiteral("Restore draft"));
+    dialog->setSafeAnswer(restore);
     DialogBase* shown = dialog.data();
     QObject::connect(discard, &QPushButton::clicked, shown,
                      [shown] { shown->done(discardResult); });

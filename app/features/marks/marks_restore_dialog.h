@@ -7,7 +7,8 @@ class QWidget;
 namespace velmora::app {
 
 // The question asked when a period opens with a device draft: restore it or discard it. A click
-// outside answers nothing, and the draft stays for the next time.
+// outside answers nothing, and the draft stays for the next time; Enter and Escape restore it,
+// never discard it.
 class MarksRestoreDialog {
 public:
     enum class Answer { None, Discard, Restore };

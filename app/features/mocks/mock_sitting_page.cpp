@@ -201,7 +201,9 @@ void MockSittingPage::fillControllers() {
 }
 
 QCoro::Task<bool> MockSittingPage::mayLeave() {
-    return discard();
+    if (m_busy)
+        co_return false;
+    co_return co_await discard();
 }
 
 QCoro::Task<bool> MockSittingPage::discard() {
@@ -402,6 +404,11 @@ void MockSittingPage::render() {
         m_controls.unsaved =
             theme::label(QStringLiteral("Unsaved marks — save this paper before publication."),
                          theme::TextRole::Body, theme::Tone::Warning);
+        // Its place is kept while it is hidden, so the marks below stay where the user clicks
+        // when the first keystroke shows it.
+        QSizePolicy keepPlace = m_controls.unsaved->sizePolicy();
+        keepPlace.setRetainSizeWhenHidden(true);
+        m_controls.unsaved->setSizePolicy(keepPlace);
         m_content->addWidget(m_controls.unsaved);
         if (m_section == QLatin1String("results"))
             m_content->addWidget(resultsView());

@@ -32,7 +32,8 @@ class MockSittingPage : public QWidget, public router::LeaveGuard {
 public:
     MockSittingPage(QString sittingId, exams::MockService service, QWidget* parent = nullptr);
 
-    // Going elsewhere in the app asks first while marks are unsaved.
+    // Going elsewhere in the app is refused while an operation runs (a save, a print) and asks
+    // first while marks are unsaved.
     QCoro::Task<bool> mayLeave() override;
 
     // Back, as the back button does it: refused while busy, asks first while marks are unsaved.

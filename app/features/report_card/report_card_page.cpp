@@ -316,7 +316,7 @@ QCoro::Task<void> ReportCardPage::saveDetails() {
             SnackBar::show(this, QStringLiteral("Report details saved."));
     } catch (const std::exception& error) {
         if (self)
-            SnackBar::show(this, FriendlyError::message(error));
+            SnackBar::showError(this, FriendlyError::message(error));
     }
     if (!self)
         co_return;
@@ -331,8 +331,9 @@ QCoro::Task<void> ReportCardPage::togglePublish() {
         co_return;
     const bool published = reports::report_card_rules::isPublished(m_report);
     if (!published && !reports::report_card_rules::isReady(m_report)) {
-        SnackBar::show(this, QStringLiteral("All class-subject results must be approved before the "
-                                            "report can be published."));
+        SnackBar::showError(this,
+                            QStringLiteral("All class-subject results must be approved before the "
+                                           "report can be published."));
         co_return;
     }
     QPointer<ReportCardPage> self(this);
@@ -353,7 +354,7 @@ QCoro::Task<void> ReportCardPage::togglePublish() {
         co_await buildReport(false);
     } catch (const std::exception& error) {
         if (self)
-            SnackBar::show(this, FriendlyError::message(error));
+            SnackBar::showError(this, FriendlyError::message(error));
     }
     if (!self)
         co_return;
@@ -366,8 +367,9 @@ QCoro::Task<void> ReportCardPage::printReport() {
     if (m_report.isEmpty())
         co_return;
     if (!reports::report_card_rules::isReady(m_report)) {
-        SnackBar::show(this, QStringLiteral("Approve all subject results before printing the final "
-                                            "report card."));
+        SnackBar::showError(this,
+                            QStringLiteral("Approve all subject results before printing the final "
+                                           "report card."));
         co_return;
     }
     QPointer<ReportCardPage> self(this);
@@ -383,7 +385,7 @@ QCoro::Task<void> ReportCardPage::printReport() {
         co_await documentPresenter().printPages(printJobName, std::move(paint), this);
     } catch (const std::exception& error) {
         if (self)
-            SnackBar::show(this, FriendlyError::message(error));
+            SnackBar::showError(this, FriendlyError::message(error));
     }
 }
 

@@ -298,7 +298,8 @@ void ResultsPage::render() {
     }
     layout->addWidget(controlsCard());
     if (!m_results.isEmpty()) {
-        const int columns = m_layout == Layout::Wide ? 5 : (m_layout == Layout::Medium ? 2 : 1);
+        const int columns =
+            results::results_figures::summaryColumns(width(), theme::textScale(this));
         QWidget* tiles =
             results_views::summaryTiles(results::results_figures::summarise(m_results), columns);
         // In line with the cards, whose shadow takes a margin at their sides.
@@ -372,15 +373,19 @@ QWidget* ResultsPage::controlsCard() {
                                          theme::TextRole::BodySmall, theme::Tone::Secondary));
     pickerLayout->addWidget(m_picker);
 
+    // The buttons that come and go with the status stand at the loose end of the row, those shown
+    // for every status at its fixed end, so none changes place when the status changes: the
+    // right-aligned wide row reads from the right, the wrapping narrow one from the left.
+    // ("Results SMS" shows only with "Reopen".)
     auto* controls = new QWidget;
-    const QList<QPushButton*> actions{m_calculate, m_reopen, m_sms, m_approve};
+    const QList<QPushButton*> actions{m_calculate, m_approve, m_reopen, m_sms};
     if (m_layout == Layout::Wide) {
         auto* row = new QHBoxLayout(controls);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         row->addWidget(picker, 1);
-        for (QPushButton* button : actions)
-            row->addWidget(button, 0, Qt::AlignBottom);
+        for (auto button = actions.crbegin(); button != actions.crend(); ++button)
+            row->addWidget(*button, 0, Qt::AlignBottom);
     } else {
         auto* stacked = new QVBoxLayout(controls);
         stacked->setContentsMargins(0, 0, 0, 0);

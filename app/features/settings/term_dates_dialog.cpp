@@ -26,6 +26,7 @@ QCoro::Task<std::optional<TermDates>> askTermDates(QWidget* parent, QJsonObject 
                       school::settings_rules::storedDate(term.value(QStringLiteral("end_date"))));
     for (DateField* field : {start.data(), end.data()}) {
         field->setRange(QDate(2020, 1, 1), QDate(2040, 1, 1));
+        field->setDisplayFormat(QStringLiteral("d MMM yyyy"));
         layout->addWidget(field);
     }
     layout->addWidget(theme::label(QStringLiteral("Dates help Velmora identify the active term on "

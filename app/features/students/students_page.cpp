@@ -138,6 +138,7 @@ QWidget* StudentsPage::stats() {
 QWidget* StudentsPage::filters() {
     auto* inner = new QWidget;
     auto* layout = new QGridLayout(inner);
+    m_filtersGrid = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(12);
     layout->setVerticalSpacing(10);
@@ -167,8 +168,8 @@ QWidget* StudentsPage::filters() {
         m_register.classFilter = m_class->itemData(index).toString();
         redraw();
     });
-    layout->addWidget(captioned(QStringLiteral("Academic year"), m_year), 1, 0);
-    layout->addWidget(captioned(QStringLiteral("Class"), m_class), 1, 1);
+    m_filterFields.append(captioned(QStringLiteral("Academic year"), m_year));
+    m_filterFields.append(captioned(QStringLiteral("Class"), m_class));
 
     auto* segments = new QWidget;
     auto* segmentRow = new QHBoxLayout(segments);
@@ -190,7 +191,7 @@ QWidget* StudentsPage::filters() {
         m_register.statusFilter = segment->property("status").toString();
         redraw();
     });
-    layout->addWidget(captioned(QStringLiteral("Status"), segments), 1, 2);
+    m_filterFields.append(captioned(QStringLiteral("Status"), segments));
 
     m_reset = theme::button(QStringLiteral("Reset filters"), theme::ButtonStyle::Text);
     connect(m_reset, &QPushButton::clicked, this, [this] {
@@ -199,8 +200,26 @@ QWidget* StudentsPage::filters() {
         m_search->clear();
         redraw();
     });
-    layout->addWidget(m_reset, 1, 3, Qt::AlignBottom);
+    placeFilters();
     return paddedCard(inner, 16);
+}
+
+// Wide, the drop-downs, the status and "Reset filters" share a row under the search field;
+// narrow, each stands on a row of its own, so the panel fits a phone's width.
+void StudentsPage::placeFilters() {
+    for (QWidget* field : std::as_const(m_filterFields))
+        m_filtersGrid->removeWidget(field);
+    m_filtersGrid->removeWidget(m_reset);
+    for (int index = 0; index < m_filterFields.size(); ++index) {
+        if (m_wide)
+            m_filtersGrid->addWidget(m_filterFields[index], 1, index);
+        else
+            m_filtersGrid->addWidget(m_filterFields[index], 1 + index, 0, 1, 4);
+    }
+    if (m_wide)
+        m_filtersGrid->addWidget(m_reset, 1, 3, Qt::AlignBottom);
+    else
+        m_filtersGrid->addWidget(m_reset, 1 + int(m_filterFields.size()), 0, Qt::AlignLeft);
 }
 
 void StudentsPage::resizeEvent(QResizeEvent* event) {
@@ -208,6 +227,7 @@ void StudentsPage::resizeEvent(QResizeEvent* event) {
     const bool wide = width() >= wideWidth;
     if (wide != m_wide) {
         m_wide = wide;
+        placeFilters();
         redraw();
     }
 }
@@ -216,6 +236,9 @@ void StudentsPage::showFailure(const std::exception& error) {
     SnackBar::show(this, FriendlyError::message(error));
 }
 
+// A load reads everything; a change of year reads only that year's enrolments. Each kind keeps
+// its own tickets, so a year chosen while a load runs (after a save, say) drops only the load's
+// enrolments of the earlier year, never its learners.
 QCoro::Task<void> StudentsPage::load() {
     const LatestRequest::Ticket ticket = m_loads.next();
     m_loading = true;
@@ -226,6 +249,7 @@ QCoro::Task<void> StudentsPage::load() {
     QJsonArray learners;
     QString year;
     QJsonArray enrolments;
+    std::optional<LatestRequest::Ticket> yearTicket;
     try {
         school::ClassesService structure;
         learners::LearnersService service;
@@ -235,26 +259,32 @@ QCoro::Task<void> StudentsPage::load() {
         if (!ticket.isLatest())
             co_return;
         year = learners::chooseYear(years, m_register.selectedYear);
+        yearTicket = m_yearReads.next();
         if (!year.isEmpty())
             enrolments = co_await service.enrolments(year);
     } catch (const std::exception& error) {
         if (ticket.isLatest()) {
             m_loading = false;
+            if (yearTicket && yearTicket->isLatest())
+                m_yearLoading = false;
             redraw();
             showFailure(error);
         }
         co_return;
     }
-    // A later load or a change of year replaced this one meanwhile: its reply is stale.
+    // A later load replaced this one meanwhile: its reply is stale.
     if (!ticket.isLatest())
         co_return;
     m_admin = admin;
     m_register.years = years;
     m_register.classes = classes;
     m_register.learners = learners;
-    m_register.selectedYear = year;
-    m_register.enrolments = enrolments;
-    m_register.enrolmentsYear = year;
+    if (yearTicket && yearTicket->isLatest()) {
+        m_register.selectedYear = year;
+        m_register.enrolments = enrolments;
+        m_register.enrolmentsYear = year;
+        m_yearLoading = false; // this read took over from a year change that came first
+    }
     m_loading = false;
     fillChoices();
     redraw();
@@ -263,10 +293,10 @@ QCoro::Task<void> StudentsPage::load() {
 QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
     if (yearId.isEmpty())
         co_return;
-    const LatestRequest::Ticket ticket = m_loads.next();
+    const LatestRequest::Ticket ticket = m_yearReads.next();
     m_register.selectedYear = yearId;
     m_register.classFilter.clear();
-    m_loading = true;
+    m_yearLoading = true;
     fillChoices();
     redraw();
     try {
@@ -280,7 +310,7 @@ QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
             co_return;
         showFailure(error);
     }
-    m_loading = false;
+    m_yearLoading = false;
     redraw();
 }
 
@@ -384,7 +414,7 @@ void StudentsPage::redraw() {
 
 void StudentsPage::showList() {
     clearRows(m_list);
-    if (m_loading) {
+    if (m_loading || m_yearLoading) {
         m_list->addWidget(busyBar());
         return;
     }
@@ -491,8 +521,11 @@ QWidget* StudentsPage::learnerRow(const QJsonObject& learner) {
     auto* nameLabel = new ElidedLabel(name.isEmpty() ? QStringLiteral("Unnamed learner") : name);
     theme::setTextRole(nameLabel, theme::TextRole::BodyStrong);
     texts->addWidget(nameLabel);
-    texts->addWidget(theme::label(detailLine(learner), theme::TextRole::BodySmall,
-                                  theme::Tone::Secondary, false));
+    // Cut like the name, so the row fits a phone's width.
+    auto* detail = new ElidedLabel(detailLine(learner));
+    theme::setTextRole(detail, theme::TextRole::BodySmall);
+    theme::setTone(detail, theme::Tone::Secondary);
+    texts->addWidget(detail);
     layout->addLayout(texts, 3);
     if (m_wide) {
         const std::optional<QJsonObject> enrolment = m_register.enrolmentFor(text(learner, "id"));

@@ -37,6 +37,7 @@ private:
     QWidget* header();
     QWidget* stats();
     QWidget* filters();
+    void placeFilters();
     QCoro::Task<void> load();
     QCoro::Task<void> onYearChanged(QString yearId);
     QCoro::Task<void> openStudentEditor(std::optional<QJsonObject> learner);
@@ -51,8 +52,10 @@ private:
 
     learners::LearnerRegister m_register;
     LatestRequest m_loads;
+    LatestRequest m_yearReads;
     ListPager m_pager{50};
     bool m_loading = true;
+    bool m_yearLoading = false;
     bool m_admin = false;
     bool m_wide = true;
 
@@ -66,6 +69,8 @@ private:
     QComboBox* m_class = nullptr;
     QButtonGroup* m_statuses = nullptr;
     QPushButton* m_reset = nullptr;
+    QGridLayout* m_filtersGrid = nullptr;
+    QList<QWidget*> m_filterFields;
     QVBoxLayout* m_list = nullptr;
 };
 

@@ -1,12 +1,12 @@
 #include "app/features/teachers/invitation_dialogs.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/external_links.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/selectable_link.h"
 #include "app/widgets/snack_bar.h"
-#include "platform/ui/url_launcher.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -102,10 +102,7 @@ InvitationCreatedDialog::InvitationCreatedDialog(QWidget* parent, const QString&
     if (!link.isEmpty()) {
         layout->addWidget(
             theme::label(QStringLiteral("Invitation link"), theme::TextRole::BodyStrong));
-        QLabel* shown = theme::label(link, theme::TextRole::BodySmall, theme::Tone::Accent);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        shown->setWordWrap(true);
-        layout->addWidget(shown);
+        layout->addWidget(new SelectableLink(link));
         auto* buttons = new QHBoxLayout;
         QPushButton* copy =
             theme::button(QStringLiteral("Copy link"), theme::ButtonStyle::Outlined);
@@ -135,13 +132,10 @@ void InvitationCreatedDialog::openLink() {
         SnackBar::show(this, QStringLiteral("The invitation link is invalid."));
         return;
     }
-    try {
-        ui::DesktopUrlLauncher launcher;
-        if (!launcher.openUrl(url))
-            SnackBar::show(this, QStringLiteral("Could not open the invitation link."));
-    } catch (const std::exception& error) {
-        SnackBar::show(this, FriendlyError::message(error));
-    }
+    // The application's own launcher: the link is of its own scheme and reaches its own link
+    // handler.
+    if (!openExternally(url))
+        SnackBar::show(this, QStringLiteral("Could not open the invitation link."));
 }
 
 } // namespace velmora::app

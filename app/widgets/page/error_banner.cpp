@@ -20,7 +20,7 @@ ErrorBanner::ErrorBanner(QWidget* parent)
     row->setSpacing(12);
     row->addWidget(
         theme::iconLabel(QStringLiteral("error"), theme::toneColour(theme::Tone::Error), 20), 0,
-        Qt::AlignTop);
+        Qt::AlignVCenter);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(m_text, 1);
     row->addWidget(m_retry, 0, Qt::AlignVCenter);

@@ -6,6 +6,7 @@
 #include "app/widgets/page/error_banner.h"
 #include "app/widgets/page/loading_view.h"
 #include "app/widgets/page/page_header.h"
+#include "app/widgets/responsive.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QAbstractButton>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr int kMargin = 24;
 constexpr int kTopMargin = 20;
-// Room below the last section, so that it scrolls clear of the shell's floating help button.
-constexpr int kBottomRoom = 88;
 constexpr int kSpacing = 14;
 
 QToolButton* refreshButton() {
@@ -56,7 +55,7 @@ WorkspacePage::WorkspacePage(QWidget* parent)
     auto* column = new QWidget;
     column->setAutoFillBackground(false);
     m_column = new QVBoxLayout(column);
-    m_column->setContentsMargins(kMargin, kTopMargin, kMargin, kBottomRoom);
+    m_column->setContentsMargins(kMargin, kTopMargin, kMargin, responsive::floatingButtonRoom);
     m_column->setSpacing(kSpacing);
     m_column->addWidget(m_header);
     m_column->addWidget(m_banner);
@@ -124,6 +123,10 @@ void WorkspacePage::setFailureLook(Failure failure, Wording wording) {
 
 void WorkspacePage::setLoading(bool loading) {
     const bool changed = loading != m_loading;
+    // A reload (after an action, F5, Retry) brings the user back where they had scrolled to,
+    // although the page was shorter while it loaded.
+    if (changed && loading)
+        m_scrolledBeforeLoad = m_scroll->verticalScrollBar()->value();
     m_loading = loading;
     const bool stand = loading && m_busy == Busy::Body;
     m_bodyWidget->setVisible(!stand);
@@ -135,6 +138,14 @@ void WorkspacePage::setLoading(bool loading) {
         m_refresh->setEnabled(!loading);
     if (changed)
         emit loadingChanged(loading);
+    if (changed && !loading) {
+        QTimer::singleShot(
+            0, m_scroll,
+            [scroll = QPointer<QScrollArea>(m_scroll), scrolled = m_scrolledBeforeLoad] {
+                if (scroll)
+                    scroll->verticalScrollBar()->setValue(scrolled);
+            });
+    }
 }
 
 LatestRequest::Ticket WorkspacePage::startLoad() {

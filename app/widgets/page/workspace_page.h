@@ -145,6 +145,7 @@ private:
     Failure m_failure = Failure::Banner;
     Wording m_wording;
     bool m_loading = false;
+    int m_scrolledBeforeLoad = 0;
     LatestRequest m_loads;
 };
 

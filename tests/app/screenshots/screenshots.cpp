@@ -12,6 +12,8 @@
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/styles.h"
+#include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
 #include "platform/backend/backend_client.h"
 #include "tests/app/features/elections/election_fixture.h"
@@ -210,6 +212,10 @@ TEST_F(Screenshots, MarksEntry) {
     for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     shoot(window, QStringLiteral("marks-narrow-grid"));
+    window.resize(800, 900);
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("marks-800-grid"));
 }
 
 TEST_F(Screenshots, ResultsPage) {
@@ -310,6 +316,8 @@ TEST_F(Screenshots, SchoolStructurePages) {
     shoot(window, QStringLiteral("classes-wide"));
     window.resize(700, 900);
     shoot(window, QStringLiteral("classes-narrow"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("classes-phone"));
     window.resize(1280, 860);
     clickNear(&window.window, QStringLiteral("Basic 6"), QStringLiteral("Class teacher"));
     shoot(window, QStringLiteral("classes-class-teacher"));
@@ -322,6 +330,8 @@ TEST_F(Screenshots, SchoolStructurePages) {
     shoot(window, QStringLiteral("subjects-wide"));
     window.resize(640, 900);
     shoot(window, QStringLiteral("subjects-narrow"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("subjects-phone"));
 
     window.resize(1280, 860);
     ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
@@ -331,6 +341,19 @@ TEST_F(Screenshots, SchoolStructurePages) {
     window.resize(1280, 860);
     clickNear(&window.window, QStringLiteral("Kofi Boateng"), QStringLiteral("Manage"));
     shoot(window, QStringLiteral("teachers-assignments"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    waitUntil([&] { return !shownDialog(&window.window); });
+    if (clickText(window.page(), QStringLiteral("Invite teacher"))) {
+        QWidget* invite = shownDialog(&window.window);
+        typeInto(invite, QStringLiteral("Teacher name"), QStringLiteral("Ama Owusu"));
+        typeInto(invite, QStringLiteral("Email address"),
+                 TestBackend::uniqueEmail(QStringLiteral("ama")));
+        press(invite, QStringLiteral("Send invitation"));
+        waitUntil([&] { return showsText(&window.window, QStringLiteral("Invitation link")); });
+        shoot(window, QStringLiteral("teachers-invitation-created"));
+        window.resize(420, 860);
+        shoot(window, QStringLiteral("teachers-invitation-created-phone"));
+    }
 }
 
 TEST_F(Screenshots, HelpAndAboutPages) {
@@ -349,6 +372,9 @@ TEST_F(Screenshots, HelpAndAboutPages) {
         shoot(window, QStringLiteral("help-%1").arg(width));
         ASSERT_EQ(window.open(QStringLiteral("/about")), QStringLiteral("/about"));
         shoot(window, QStringLiteral("about-%1").arg(width));
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        shoot(window, QStringLiteral("about-%1-end").arg(width));
     }
 }
 
@@ -408,6 +434,12 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     window.resize(760, 900);
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     shoot(window, QStringLiteral("students-narrow"));
+    window.resize(420, 860);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    shoot(window, QStringLiteral("students-phone"));
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("students-phone-end"));
 
     window.resize(1280, 860);
     ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
@@ -531,6 +563,25 @@ void scrollTo(AppWindow& window, const QString& text) {
     area->verticalScrollBar()->setValue(std::max(0, top - 24));
 }
 
+TEST_F(Screenshots, WorkspaceFrame) {
+    app::WorkspacePage page;
+    page.setWindowTitle(QStringLiteral("Classes & Academic Structure"));
+    page.setSubtitle(QStringLiteral("Build the class ladder first, then control the subjects "
+                                    "available to each class."));
+    page.addAction(app::theme::button(QStringLiteral("Add class")));
+    page.addAction(
+        app::theme::button(QStringLiteral("Subject catalogue"), app::theme::ButtonStyle::Outlined));
+    page.setReload([] {});
+    page.showError(QStringLiteral("Connection problem — Please check your internet connection "
+                                  "and try again."));
+    page.body()->addWidget(app::theme::label(QStringLiteral("Basic 7A · 32 learners")));
+    for (const int width : {420, 599, 600, 999, 1000, 1280}) {
+        page.resize(width, 700);
+        page.show();
+        shoot(page, QStringLiteral("frame-banner-") + QString::number(width));
+    }
+}
+
 TEST_F(Screenshots, SettingsAndAdministration) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     const QString year = hill.school.addYear(QStringLiteral("2025/2026"));
@@ -565,6 +616,25 @@ TEST_F(Screenshots, SettingsAndAdministration) {
         shoot(window, QStringLiteral("settings-") + name + QStringLiteral("-next"));
     }
     window.resize(1280, 900);
+    // Term 1 starts on 8 Sep 2025: its picker shows that day chosen.
+    waitUntil([&] {
+        return toolButtonOnLine(&window.window, QStringLiteral("Term 1"),
+                                QStringLiteral("Edit dates")) != nullptr;
+    });
+    if (QToolButton* edit = toolButtonOnLine(&window.window, QStringLiteral("Term 1"),
+                                             QStringLiteral("Edit dates"))) {
+        edit->click();
+        QWidget* dates = nullptr;
+        waitUntil([&] { return (dates = shownDialog(&window.window)) != nullptr; });
+        shoot(window, QStringLiteral("term-dates-dialog"));
+        if (dates && press(dates, QStringLiteral("8 Sep 2025"))) {
+            shoot(window, QStringLiteral("date-picker"));
+            QTest::mouseMove(&window.window, QPoint(5, 5));
+            shoot(window, QStringLiteral("date-picker-pointer-away"));
+            press(shownDialog(&window.window), QStringLiteral("Cancel"));
+        }
+        press(shownDialog(&window.window), QStringLiteral("Cancel"));
+    }
 
     ASSERT_EQ(window.open(QStringLiteral("/admin")), QStringLiteral("/admin"));
     waitUntil([&] { return showsText(window.page(), QStringLiteral("Kofi Boateng")); });
@@ -848,6 +918,12 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Schedule exam")); }));
     shoot(window, QStringLiteral("exam-schedule-dialog"));
+    window.resize(1280, 560);
+    if (auto* form = shownDialog(&window.window)->findChild<QScrollArea*>())
+        form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    press(shownDialog(&window.window), QStringLiteral("Save schedule"));
+    shoot(window, QStringLiteral("exam-schedule-dialog-refused"));
+    window.resize(1280, 900);
     ASSERT_TRUE(press(shownDialog(&window.window), QStringLiteral("Cancel")));
 
     ASSERT_EQ(window.open(QStringLiteral("/ai-question-generator")),

@@ -2,7 +2,9 @@
 // dialogs drawn inside the window, and the theme's names for text, colours and icons.
 #include "app/core/common/latest_request.h"
 #include "app/core/common/list_pager.h"
+#include "app/features/marks/marks_restore_dialog.h"
 #include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -12,13 +14,32 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoro/QCoroTimer>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
+
+// The window system's way in for input, as a mouse wheel reaches the application; Qt exports it
+// to its own test library, but its header is not installed here.
+class QWindowSystemInterface {
+public:
+    static bool handleWheelEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                 QPoint pixelDelta, QPoint angleDelta,
+                                 Qt::KeyboardModifiers modifiers, Qt::ScrollPhase phase,
+                                 Qt::MouseEventSource source);
+};
 
 using namespace velmora;
 using namespace velmora::app;
@@ -232,6 +253,60 @@ TEST(DialogBase, ASavingDialogStaysOpenUntilItsSaveEnds) {
     }
 }
 
+// Enter and Escape give a question's safe answer, never the one that destroys work: it has the
+// keyboard focus when the question opens.
+TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
+    using Answer = MarksRestoreDialog::Answer;
+    const std::function<Answer(QWidget*)> restore = [](QWidget* window) {
+        return test::runTask(MarksRestoreDialog::ask(window));
+    };
+    const auto question = [](DialogBase::Question kind) {
+        return std::function<Answer(QWidget*)>([kind](QWidget* window) {
+            const bool confirmed = test::runTask(DialogBase::ask(
+                window, QStringLiteral("Delete class?"), QStringLiteral("This cannot be undone."),
+                QStringLiteral("Delete"), kind));
+            return confirmed ? Answer::Discard : Answer::None;
+        });
+    };
+    const struct {
+        const char* what;
+        std::function<Answer(QWidget*)> ask;
+        QString safe;
+        Answer answer;
+    } cases[] = {
+        {"ordinary question", question(DialogBase::Question::Ordinary), QStringLiteral("Cancel"),
+         Answer::None},
+        {"destructive question", question(DialogBase::Question::Destructive),
+         QStringLiteral("Cancel"), Answer::None},
+        {"restore unsaved marks", restore, QStringLiteral("Restore draft"), Answer::Restore},
+    };
+    for (const auto& c : cases) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(c.what) + " " + QTest::toString(key));
+            QWidget window;
+            window.resize(900, 700);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QString focused;
+            QTimer::singleShot(50, &window, [&window, &focused, key] {
+                DialogBase* shown = nullptr;
+                for (DialogBase* dialog : window.findChildren<DialogBase*>()) {
+                    if (dialog->isVisible())
+                        shown = dialog;
+                }
+                ASSERT_NE(shown, nullptr);
+                // The dialog's own keyboard focus, which the window's is while it is active.
+                QWidget* target = shown->focusWidget() ? shown->focusWidget() : shown;
+                if (auto* button = qobject_cast<QPushButton*>(target))
+                    focused = button->text();
+                QTest::keyClick(target, key);
+            });
+            EXPECT_EQ(c.ask(&window), c.answer);
+            EXPECT_EQ(focused, c.safe);
+        }
+    }
+}
+
 TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
     QWidget window;
     auto* behind = new QPushButton(QStringLiteral("Behind"), &window);
@@ -255,6 +330,62 @@ TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
                     QApplication::focusWidget() == &dialog);
     }
     dialog.reject();
+}
+
+// The wheel over a drop-down, spin box or date edit scrolls the page and changes nothing until
+// the user has clicked into the field (the first one has the focus as the window opens).
+TEST(Theme, TheWheelOverAFieldScrollsThePageUntilTheFieldIsClicked) {
+    AppTheme::apply(*qApp);
+    QScrollArea area;
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* status = new QComboBox;
+    status->addItems({QStringLiteral("Present"), QStringLiteral("Late"), QStringLiteral("Absent")});
+    auto* days = new QSpinBox;
+    days->setValue(5);
+    auto* date = new QDateEdit(QDate(2026, 9, 8));
+    for (QWidget* field : std::initializer_list<QWidget*>{status, days, date})
+        layout->addWidget(field);
+    layout->addSpacing(3000);
+    area.setWidget(content);
+    area.setWidgetResizable(true);
+    area.resize(400, 300);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    const auto valueOf = [](QWidget* field) {
+        if (auto* box = qobject_cast<QComboBox*>(field))
+            return box->currentText();
+        return qobject_cast<QAbstractSpinBox*>(field)->text();
+    };
+    const auto wheelDownOver = [&area](QWidget* field) {
+        const QPoint centre = field->rect().center();
+        QWindowSystemInterface::handleWheelEvent(
+            area.windowHandle(), field->mapTo(&area, centre), field->mapToGlobal(centre), QPoint(),
+            QPoint(0, -120), Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
+        QCoreApplication::processEvents();
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{status, days, date}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        area.verticalScrollBar()->setValue(0);
+        const QString before = valueOf(field);
+        wheelDownOver(field);
+        EXPECT_EQ(valueOf(field), before);
+        EXPECT_TRUE(field->hasFocus() == (field == status)) << "the wheel moved the focus";
+        EXPECT_GT(area.verticalScrollBar()->value(), 0) << "the page did not scroll";
+
+        // Chosen by the user: clicked into, or, for the drop-down (whose click opens its list),
+        // tabbed into.
+        area.verticalScrollBar()->setValue(0);
+        if (field == status) {
+            days->setFocus(Qt::OtherFocusReason);
+            status->setFocus(Qt::TabFocusReason);
+        } else {
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+        }
+        ASSERT_TRUE(field->hasFocus());
+        wheelDownOver(field);
+        EXPECT_NE(valueOf(field), before) << "a clicked field takes the wheel";
+    }
 }
 
 TEST(Theme, IconsByNameAndButtonTextDrawnAsWritten) {

@@ -350,6 +350,29 @@ TEST_F(ClientOffline, ImplicitFlowLinksCarryTheTokensInTheFragment) {
     EXPECT_EQ(client.auth().currentUser()->email, QStringLiteral("kofi@example.org"));
 }
 
+// A link that brings an auth error back is an error on the auth-state stream, not a change.
+TEST_F(ClientOffline, ALinkWithAnAuthErrorIsAnnouncedAsAFailure) {
+    BackendClient client(options());
+    QList<AuthChangeEvent> events;
+    QStringList failures;
+    QObject::connect(&client.auth(), &AuthClient::authStateChanged,
+                     [&](AuthChangeEvent event) { events.append(event); });
+    QObject::connect(&client.auth(), &AuthClient::authFailed,
+                     [&](const QString& message) { failures.append(message); });
+    const QUrl refused(QStringLiteral("io.supabase.velmora://login-callback/?error=access_denied"
+                                      "&error_code=403&error_description=Denied+by+user"));
+    EXPECT_THROW(runTask(client.auth().handleIncomingLink(refused)), AuthError);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.first().contains(QStringLiteral("Denied by user")))
+        << failures.first().toStdString();
+    // A link without an auth result is no failure.
+    EXPECT_FALSE(runTask(client.auth().handleIncomingLink(
+        QUrl(QStringLiteral("io.supabase.velmora://login-callback/?invitation=1")))));
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(ClientOffline, TheProcessWideClientExistsAfterInitialize) {
     answer(200, "[]");
     BackendClient* client = runTask(BackendClient::initialize(options()));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPrintPreviewDialog>
@@ -83,6 +84,40 @@ TEST(DocumentPresenterTest, SavesThroughTheSaveDialogUnderTheSuggestedName) {
 
     QTimer::singleShot(0, [] { shownDialog<QFileDialog>()->reject(); });
     EXPECT_FALSE(runTask(presenter.save("other", "Receipt.pdf", nullptr)));
+}
+
+// The dialog starts in the Documents folder, or in the home folder when there is none, never in
+// the program's working folder; a titled save names the dialog.
+TEST(DocumentPresenterTest, TheSaveDialogStartsInDocumentsOrHomeAndTakesItsTitle) {
+    QTemporaryDir home;
+    const QByteArray homeBefore = qgetenv("HOME");
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
+    DialogDocumentPresenter presenter;
+    const auto startsIn = [&presenter](const QString& title) {
+        QString folder;
+        QString shownTitle;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = shownDialog<QFileDialog>();
+            ASSERT_NE(dialog, nullptr);
+            folder = dialog->directory().absolutePath();
+            shownTitle = dialog->windowTitle();
+            dialog->reject();
+        });
+        EXPECT_FALSE(runTask(presenter.saveTitled("x", "Basic 7 class list.pdf", title, nullptr)));
+        EXPECT_EQ(shownTitle, title);
+        return folder;
+    };
+    EXPECT_EQ(startsIn(QStringLiteral("Save class list")), QDir(home.path()).absolutePath());
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    EXPECT_EQ(startsIn(QStringLiteral("Save report card")),
+              QDir(home.filePath(QStringLiteral("Documents"))).absolutePath());
+    qputenv("HOME", homeBefore);
+    if (configBefore.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
 }
 
 TEST(DocumentPresenterTest, PreviewShowsEveryPage) {

@@ -117,6 +117,20 @@ TEST_F(PdfDocumentTest, WrapsClipsAndUsesThePageFormat) {
     EXPECT_FALSE(text.contains("CLIPPEDTAIL"));
 }
 
+TEST_F(PdfDocumentTest, OnlyATitledDocumentCarriesItsTitleAndCreator) {
+    PdfDocument document;
+    document.addText(QStringLiteral("Body"));
+    const struct {
+        QString title;
+        QString creator;
+    } cases[] = {{QStringLiteral("Basic 7 class list"), QStringLiteral("Velmora")}, {{}, {}}};
+    for (const auto& c : cases) {
+        const QString path = write(document.toPdf(c.title));
+        EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Title")), c.title);
+        EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Creator")), c.creator);
+    }
+}
+
 TEST_F(PdfDocumentTest, EmbedsPngJpegAndWebpAndLeavesOutWhatIsNoImage) {
     PdfDocument document;
     int images = 0;

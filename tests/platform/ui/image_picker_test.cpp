@@ -1,3 +1,4 @@
+#include "platform/ui/camera_capture.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/image_picker.h"
 
@@ -124,11 +125,53 @@ TEST(DialogImagePicker, ReadsAndPreparesTheChosenFileAndAnswersNothingOnCancel) 
     EXPECT_EQ(picker.pickImage(nullptr, logoOptions), std::nullopt);
 }
 
+// Answers the photos a test queued, or reports that there is no camera.
+class ScriptedCamera : public CameraCapture {
+public:
+    bool available() const override { return present; }
+    std::optional<QByteArray> capture(QWidget*) override {
+        ++captures;
+        return photo;
+    }
+
+    bool present = true;
+    std::optional<QByteArray> photo;
+    int captures = 0;
+};
+
 TEST(DialogImagePicker, ReportsThatThereIsNoCameraWithoutOpeningADialog) {
+    ScriptedCamera absent;
+    absent.present = false;
+    for (CameraCapture* camera :
+         {static_cast<CameraCapture*>(nullptr), static_cast<CameraCapture*>(&absent)}) {
+        ScriptedFileDialogs dialogs;
+        DialogImagePicker picker(&dialogs, camera);
+        try {
+            picker.pickImage(nullptr, {1200, 1600, 88, ImageSource::camera});
+            ADD_FAILURE() << "a photo was taken without a camera";
+        } catch (const ImagePickError& error) {
+            EXPECT_STREQ(error.what(), "No camera is available. Choose a photo file instead.");
+        }
+        EXPECT_TRUE(dialogs.requests.isEmpty());
+    }
+    EXPECT_EQ(absent.captures, 0);
+}
+
+// A photo from the camera is scaled and encoded by the same rules as a picked file.
+TEST(DialogImagePicker, TakesAPhotoWithTheCameraAndPreparesItLikeAPickedFile) {
     ScriptedFileDialogs dialogs;
-    DialogImagePicker picker(&dialogs);
-    EXPECT_THROW(picker.pickImage(nullptr, {1200, 1600, 88, ImageSource::camera}), ImagePickError);
+    ScriptedCamera camera;
+    camera.photo = picture(3000, 2000, "jpeg");
+    DialogImagePicker picker(&dialogs, &camera);
+    const auto taken = picker.pickImage(nullptr, {1200, 1600, 88, ImageSource::camera});
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->mimeType, QStringLiteral("image/jpeg"));
+    EXPECT_EQ(sizeOf(taken->bytes), QSize(1200, 800));
     EXPECT_TRUE(dialogs.requests.isEmpty());
+
+    camera.photo.reset(); // the user closed the camera without a photo
+    EXPECT_EQ(picker.pickImage(nullptr, {1200, 1600, 88, ImageSource::camera}), std::nullopt);
+    EXPECT_EQ(camera.captures, 2);
 }
 
 TEST(ScriptedImagePicker, PreparesQueuedImagesWithTheOptionsAskedFor) {

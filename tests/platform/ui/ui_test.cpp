@@ -46,6 +46,30 @@ TEST(UrlLauncher, TheRecordingLauncherReportsAFailureLikeAMachineWithoutABrowser
     EXPECT_FALSE(desktop.openUrl(QUrl(QStringLiteral("file:///usr/bin/xterm"))));
 }
 
+// Links of the application's own scheme reach its own handler, never the desktop; other
+// addresses are opened or refused as before.
+TEST(UrlLauncher, OwnLinksGoToTheApplicationsOwnHandler) {
+    QList<QUrl> handled;
+    DesktopUrlLauncher desktop;
+    RecordingUrlLauncher recording;
+    for (UrlLauncher* launcher :
+         {static_cast<UrlLauncher*>(&desktop), static_cast<UrlLauncher*>(&recording)})
+        launcher->openOwnLinksWith(QStringLiteral("io.supabase.velmora"),
+                                   [&handled](const QUrl& link) { handled.append(link); });
+    const QUrl own(QStringLiteral("io.supabase.velmora://teacher-invitation?token=abc"));
+    const QUrl ownUpper(QStringLiteral("IO.SUPABASE.VELMORA://teacher-invitation?token=abc"));
+    EXPECT_TRUE(desktop.openUrl(own));
+    EXPECT_TRUE(desktop.openUrl(ownUpper));
+    EXPECT_TRUE(recording.openUrl(own));
+    EXPECT_EQ(handled, (QList<QUrl>{own, ownUpper, own}));
+    EXPECT_EQ(recording.opened, QList<QUrl>{own});
+    for (const char* refused : {"other.app://teacher-invitation", "file:///usr/bin/xterm"}) {
+        EXPECT_FALSE(desktop.openUrl(QUrl(QString::fromLatin1(refused)))) << refused;
+        EXPECT_FALSE(recording.openUrl(QUrl(QString::fromLatin1(refused)))) << refused;
+    }
+    EXPECT_EQ(handled.size(), 3);
+}
+
 TEST(Clipboard, SystemAndMemoryClipboardsKeepTheText) {
     SystemClipboard system;
     MemoryClipboard memory;

@@ -209,5 +209,51 @@ TEST(MarksSheet, RestoringADraftAppliesUnchangedCellsAndHoldsChangedOnesForRevie
     EXPECT_TRUE(sheet.reviewEntries().isEmpty());
 }
 
+// A restored draft's cells are checked in the grid's order (learners as listed, components as
+// shown), whatever order the stored draft's keys come back in.
+TEST(MarksSheet, ARestoredDraftIsCheckedInTheGridsOrder) {
+    assessment::MarksSheet sheet;
+    sheet.open(
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("p1")},
+                    {QStringLiteral("status"), QStringLiteral("open")}},
+        {component(classScore, QStringLiteral("Class Score"), 30, 30, 2),
+         component(exam, QStringLiteral("End-of-Term Exam"), 70, 70, 1)},
+        {learner(kofi, QStringLiteral("Kofi Boateng")), learner(ama, QStringLiteral("Ama Mensah"))},
+        {});
+    sheet.restoreDraft({{key(ama, classScore), entry(QStringLiteral("99"), QJsonValue())},
+                        {key(kofi, classScore), entry(QStringLiteral("20"), QJsonValue())},
+                        {key(kofi, exam), entry(QStringLiteral("99"), QJsonValue())}});
+    EXPECT_EQ(sheet.unsavedKeys(),
+              (QStringList{key(kofi, exam), key(kofi, classScore), key(ama, classScore)}));
+    EXPECT_EQ(sheet.saveRows().refusal,
+              QStringLiteral("Invalid mark for End-of-Term Exam. Use 0–70.0."));
+}
+
+// After a save whose answer was lost: a cell stored as it was sent learns its stored row (the
+// next save expects it); one stored otherwise keeps the row it was typed against.
+TEST(MarksSheet, AfterALostAnswerCellsStoredAsSentLearnTheirRows) {
+    assessment::MarksSheet sheet = openSheet();
+    const QString later = QStringLiteral("2026-12-02T08:00:00.5+00:00");
+    sheet.edit(key(ama, classScore), QStringLiteral("25"));
+    sheet.edit(key(kofi, exam), QStringLiteral("50"));
+    sheet.edit(key(ama, exam), QStringLiteral("40"));
+    const QJsonArray sent = sheet.saveRows().rows;
+    sheet.learnOwnWrites(sent, {score(ama, classScore, 25, later), score(kofi, exam, 55, later)});
+    QHash<QString, QJsonValue> expected;
+    for (const QJsonValue& row : sheet.saveRows().rows)
+        expected.insert(row[QStringLiteral("student_id")].toString() + QStringLiteral("::") +
+                            row[QStringLiteral("component_id")].toString(),
+                        row[QStringLiteral("expected_updated_at")]);
+    EXPECT_EQ(expected.value(key(ama, classScore)), QJsonValue(later)) << "stored as sent";
+    EXPECT_EQ(expected.value(key(kofi, exam)), QJsonValue()) << "stored otherwise";
+    EXPECT_EQ(expected.value(key(ama, exam)), QJsonValue()) << "not stored";
+    EXPECT_EQ(sheet.unsavedKeys().size(), 3);
+
+    // A cell emptied and cleared by the lost save no longer expects the row it had.
+    sheet.edit(key(ama, classScore), QString());
+    sheet.learnOwnWrites(sheet.saveRows().rows, {});
+    EXPECT_FALSE(sheet.scoreRow(ama, classScore));
+}
+
 } // namespace
 } // namespace velmora::app

@@ -180,6 +180,30 @@ TEST_F(AIQuestionServiceTest, DraftsKeepWhatTheGeneratorGaveAndStoreDefaultsForT
     EXPECT_EQ(stored().size(), 2);
 }
 
+// A reviewer may give a question no marks; a negative figure is refused and changes nothing.
+TEST_F(AIQuestionServiceTest, AReviewStoresZeroMarksAndRefusesNegativeOnes) {
+    runTask(teacher.saveDrafts(exams.mathematics, exams.basic7,
+                               QJsonArray{json(R"({"question_text":"Q","marks":2})")}));
+    const QString draftId =
+        runTask(teacher.pendingDrafts()).first().toObject().value(QStringLiteral("id")).toString();
+    const struct {
+        double marks;
+        QString refusal;
+        double stored;
+    } cases[] = {
+        {0, QString(), 0},
+        {-1, AIQuestionService::negativeMarks, 0},
+        {2.5, QString(), 2.5},
+        {-0.5, AIQuestionService::negativeMarks, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks);
+        EXPECT_EQ(failureOf(teacher.updateDraft(draftId, QStringLiteral("Q"), {}, {}, c.marks, {})),
+                  c.refusal);
+        EXPECT_EQ(stored().first().toObject().value(QStringLiteral("marks")).toDouble(), c.stored);
+    }
+}
+
 TEST_F(AIQuestionServiceTest, RefusalsOfTheGeneratorAndOfSignedOutCallers) {
     QuestionRequest tooMany = request(QStringLiteral("Fractions"), 31);
     try {

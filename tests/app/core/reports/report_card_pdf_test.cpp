@@ -129,10 +129,10 @@ TEST(ReportCardPdf, OnePageOfEveryValueInTheSchoolsStyle) {
              QStringLiteral("May 5, 2026"),
              QStringLiteral("POSITION IN CLASS: 3rd"),
              QStringLiteral("NO. ON ROLL: 31"),
-             QStringLiteral("TOTAL SCORE: 218.0"),
-             QStringLiteral("AVERAGE SCORE: 72.7"),
+             QStringLiteral("TOTAL SCORE: 217.96"),
+             QStringLiteral("AVERAGE SCORE: 72.65"),
              QStringLiteral("ENGLISH LANGUAGE 24 56 80 2 1st Very Good"),
-             QStringLiteral("MATHEMATICS 22.5 50.5 73.0 2 11th Very Good"),
+             QStringLiteral("MATHEMATICS 22.5 50.46 72.96 2 11th Very Good"),
              QStringLiteral("SCIENCE 20 45 65 2 22nd Very Good"),
              QStringLiteral("ATTENDANCE: 58 OUT OF 62"),
              QStringLiteral("CONDUCT: Polite ATTITUDE: Positive"),
@@ -270,7 +270,7 @@ TEST(ReportCardPdf, ImagesAreFetchedOncePerDocumentOrLeftAsPlaceholders) {
         EXPECT_EQ(card.pages, 1) << c.what;
         EXPECT_EQ(card.text.contains(QStringLiteral("LOGO")), !c.logoShown) << c.what;
         EXPECT_EQ(card.text.contains(QStringLiteral("PHOTO")), !c.photoShown) << c.what;
-        EXPECT_TRUE(squeezed(card.text).contains(QStringLiteral("MATHEMATICS 22.5 50.5 73.0")))
+        EXPECT_TRUE(squeezed(card.text).contains(QStringLiteral("MATHEMATICS 22.5 50.46 72.96")))
             << c.what;
     }
 }

@@ -77,7 +77,12 @@ TEST(ReportCardValues, WrittenAsTheCardShowsThem) {
     const Case cases[] = {
         {values::score, "24", "24"},
         {values::score, "24.0", "24"},
-        {values::score, "24.46", "24.5"},
+        {values::score, "24.5", "24.5"},
+        // Two decimals where one would round: 49.99 is not the 50.0 of another grade.
+        {values::score, "24.46", "24.46"},
+        {values::score, "49.99", "49.99"},
+        {values::score, "121.99", "121.99"},
+        {values::score, "66.6667", "66.67"},
         {values::score, "0", "0"},
         {values::score, "", "-"},
         {values::score, "null", "-"},

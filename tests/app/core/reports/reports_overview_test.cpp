@@ -26,14 +26,15 @@ TEST(ReportsOverview, ChipsWriteTheFiguresOfTheReport) {
         {R"({"summary": {"subjects": 3, "approved": 2, "pending": 1},
              "report_context": {"average_score": 52.666666666666664, "position_in_class": 2},
              "attendance": {"present_days": 54, "school_days": 60}})",
-         {"Subjects: 3", "Approved: 2", "Pending: 1", "Average: 52.7", "Position: 2",
+         {"Subjects: 3", "Approved: 2", "Pending: 1", "Average: 52.67", "Position: 2",
           "Attendance: 54/60"}},
-        // A whole average has no decimals; an average is written to one decimal, not cut.
+        // A whole average has no decimals; one with tenths only keeps one; any other is written
+        // to two decimals (52.67, 68.24), so that it never reads as another learner's.
         {R"({"report_context": {"average_score": 71.0, "position_in_class": null}})",
          {"Subjects: 0", "Approved: 0", "Pending: 0", "Average: 71", "Position: -",
           "Attendance: 0/0"}},
         {R"({"report_context": {"average_score": 68.24, "position_in_class": 11}})",
-         {"Subjects: 0", "Approved: 0", "Pending: 0", "Average: 68.2", "Position: 11",
+         {"Subjects: 0", "Approved: 0", "Pending: 0", "Average: 68.24", "Position: 11",
           "Attendance: 0/0"}},
         // Parts that are not objects count as empty.
         {R"({"summary": [3], "report_context": "none", "attendance": {"present_days": 7}})",
@@ -55,7 +56,7 @@ TEST(ReportsOverview, SubjectLinesGiveTheirNameStatusTotalAndGrade) {
     ASSERT_EQ(lines.size(), 4);
     const QStringList shown[] = {
         {"English", "approved", "82 · 1"},
-        {"Science", "calculated", "64.6 · 3"},
+        {"Science", "calculated", "64.56 · 3"},
         {"Subject", "pending", "- · -"},
         {"Art", "not_created", "- · -"},
     };

@@ -107,3 +107,17 @@ TEST(ResultsFigures, TheNoticeMayBeSentOnlyWhenApprovedEligibleAndWithinTheLimit
               QStringLiteral("SMS submissions: 2; failed: 0; duplicates: 1. Delivery is not "
                              "confirmed."));
 }
+
+TEST(ResultsFigures, SummaryTilesShareARowByWidthAndTextScale) {
+    const struct {
+        int width;
+        qreal textScale;
+        int columns;
+    } cases[] = {
+        {1280, 1.0, 5}, {760, 2.0, 5},  {759, 1.0, 2}, {360, 1.0, 2}, {359, 1.0, 1},
+        {600, 1.25, 2}, {600, 1.29, 1}, {600, 1.5, 1}, {600, 0.8, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(summaryColumns(c.width, c.textScale), c.columns)
+            << c.width << " at " << c.textScale;
+}

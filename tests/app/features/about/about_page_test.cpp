@@ -44,12 +44,24 @@ TEST(AboutVelmoraPage, ShowsEveryBlockAndArrangesItByWidth) {
               "Developed by",
               "Quorvane",
               "Version",
-              "2.0.0+6",
+              "2.0.0",
               "Website",
               "velmora.app",
               "Support",
               "support@velmora.app"})
             EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << c.width << ": " << expected;
+        // Each label of the product information ends before its value begins.
+        for (const auto& [label, value] :
+             {std::pair{"Developed by", "Quorvane"}, std::pair{"Version", "2.0.0"}}) {
+            auto* name =
+                qobject_cast<QLabel*>(test::findWidgetByText(page, QString::fromUtf8(label)));
+            auto* shown =
+                qobject_cast<QLabel*>(test::findWidgetByText(page, QString::fromUtf8(value)));
+            ASSERT_TRUE(name && shown) << label;
+            const int textEnd = name->mapTo(page, QPoint(0, 0)).x() +
+                                name->fontMetrics().horizontalAdvance(name->text());
+            EXPECT_LT(textEnd, shown->mapTo(page, QPoint(0, 0)).x()) << c.width << ": " << label;
+        }
         // The patch card of this build: no code-push service.
         EXPECT_TRUE(test::waitUntil([&] {
             return test::showsText(page,

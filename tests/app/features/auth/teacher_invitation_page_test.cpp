@@ -1,10 +1,13 @@
 // The invitation link's page against a stand-in invitation service: what it shows for each
 // answer of the link's check, what it sends, and the Google sign-in it starts.
 #include "app/features/auth/teacher_invitation_page.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
 #include "tests/support/backend_session.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -142,4 +145,17 @@ TEST(TeacherInvitationPage, GoogleOpensTheBrowserWithTheInvitationAndWaitsForIts
           QStringLiteral("Create Teacher Account")})
         EXPECT_FALSE(buttonShowing(page.get(), text)->isEnabled()) << text.toStdString();
     EXPECT_EQ(server.bodies().size(), 1); // only the link's check
+
+    // The browser comes back with a refusal: the page says so and offers Google again.
+    const QUrl refused(QStringLiteral("io.supabase.velmora://login-callback/?error=access_denied"
+                                      "&error_code=403&error_description=Denied+by+user"));
+    EXPECT_THROW(
+        test::runTask(backend::BackendClient::instance().auth().handleIncomingLink(refused)),
+        std::exception);
+    ASSERT_TRUE(waitUntil([&] {
+        return showsText(page.get(),
+                         QStringLiteral("Sign-in could not complete. Please try again."));
+    }));
+    EXPECT_TRUE(buttonShowing(page.get(), QStringLiteral("Continue with Google"))->isEnabled());
+    EXPECT_EQ(server.bodies().size(), 1);
 }

@@ -8,6 +8,7 @@
 #include "platform/documents/pdf_document.h"
 #include "platform/host/plugin_registry.h"
 #include "tests/support/exam_school.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/pdf_text.h"
@@ -21,8 +22,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -149,9 +153,31 @@ protected:
 
 TEST_F(ExamSchedulePageTest, AdministratorSchedulesPublishesPrintsEditsAndCancels) {
     publishPaper();
+    // Enough invigilators to choose from that the dialog's form scrolls on a short window.
+    for (const char* name : {"Yaw Boakye", "Efua Sarpong", "Kojo Antwi", "Akua Frimpong",
+                             "Kwesi Appiah", "Adwoa Nyarko", "Fiifi Quaye", "Abena Darko",
+                             "Kofi Badu", "Esi Mensah", "Nana Agyei", "Afia Owusu"})
+        exams.school.addStaff(QStringLiteral("teacher"), QString::fromUtf8(name));
     openAs(exams.school.admin);
     ASSERT_TRUE(waitFor(QStringLiteral("No examination sessions scheduled yet.")));
     EXPECT_TRUE(shows(QStringLiteral("Plan, review and publish examination sessions.")));
+    // The empty schedule's heading is drawn whole, wide and narrow.
+    for (const int width : {1280, 420}) {
+        window.resize(width, 900);
+        QLabel* heading = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            heading = qobject_cast<QLabel*>(findWidgetByText(
+                window.page(), QStringLiteral("No examination sessions scheduled yet.")));
+            return heading != nullptr;
+        })) << width;
+        const QRect needed = heading->fontMetrics().boundingRect(
+            heading->contentsRect(), int(heading->alignment()) | Qt::TextWordWrap, heading->text());
+        EXPECT_LE(needed.height(), heading->contentsRect().height()) << width;
+        EXPECT_LE(needed.width(), heading->contentsRect().width()) << width;
+    }
+    window.resize(1280, 900);
+    ASSERT_TRUE(waitUntil(
+        [&] { return buttonShowing(window.page(), QStringLiteral("Print schedule")) != nullptr; }));
     EXPECT_FALSE(buttonShowing(window.page(), QStringLiteral("Print schedule"))->isEnabled());
 
     ASSERT_TRUE(click(QStringLiteral("Schedule exam")));
@@ -159,13 +185,34 @@ TEST_F(ExamSchedulePageTest, AdministratorSchedulesPublishesPrintsEditsAndCancel
         waitUntil([&] { return showsText(root(), QStringLiteral("Schedule examination")); }));
     EXPECT_TRUE(
         showsText(root(), QStringLiteral("Mathematics End of Term • Basic 7 • Mathematics")));
-    // The venue is checked before the times; both refusals keep the dialog open.
+    // The venue is checked before the times; both refusals keep the dialog open. On a short
+    // window scrolled down to the invigilators, the refusal is brought into view with its field,
+    // which takes the keyboard.
     pickTime(QStringLiteral("End time"), QTime(8, 0));
+    window.resize(1280, 560);
+    QScrollArea* form = shownDialog(root())->findChild<QScrollArea*>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return form->verticalScrollBar()->maximum() > 0; }));
+    QTest::qWait(200); // the dialog settles at the window's new height
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    const auto inView = [&](const QString& text) {
+        QWidget* shown = findWidgetByText(form, text);
+        if (!shown || !shown->isVisible())
+            return false;
+        const QRect place(shown->mapTo(form->viewport(), QPoint(0, 0)), shown->size());
+        return form->viewport()->rect().contains(place);
+    };
+    ASSERT_FALSE(inView(QStringLiteral("Venue / room")));
     ASSERT_TRUE(press(root(), QStringLiteral("Save schedule")));
-    EXPECT_TRUE(showsText(root(), QStringLiteral("Venue is required.")));
+    EXPECT_TRUE(waitUntil([&] { return inView(QStringLiteral("Venue is required.")); }));
+    EXPECT_EQ(root()->focusWidget(), fieldLabelled(root(), QStringLiteral("Venue / room")));
     typeInto(root(), QStringLiteral("Venue / room"), QStringLiteral("  Main Hall "));
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
     ASSERT_TRUE(press(root(), QStringLiteral("Save schedule")));
-    EXPECT_TRUE(showsText(root(), QStringLiteral("End time must be after start time.")));
+    EXPECT_TRUE(
+        waitUntil([&] { return inView(QStringLiteral("End time must be after start time.")); }));
+    EXPECT_FALSE(showsText(root(), QStringLiteral("Venue is required.")));
+    window.resize(1280, 900);
     pickTime(QStringLiteral("End time"), QTime(9, 30));
     for (QCheckBox* box : shownDialog(root())->findChildren<QCheckBox*>()) {
         if (box->text() == QStringLiteral("Ama Mensah"))
@@ -269,6 +316,51 @@ TEST_F(ExamSchedulePageTest, NothingToScheduleWithoutAPublishedPaper) {
     ASSERT_TRUE(
         waitForMessage(QStringLiteral("Publish an examination paper first, then schedule it.")));
     EXPECT_FALSE(showsText(root(), QStringLiteral("Schedule examination")));
+}
+
+// While the schedule is being saved, nothing closes the dialog or saves it again: Escape,
+// "Cancel" and a second "Save schedule" change nothing. Then the page reloads and says so.
+TEST_F(ExamSchedulePageTest, ASavingScheduleStaysOpenUntilTheSaveEnds) {
+    publishPaper();
+    ForwardingProxy network;
+    AppWindow slow(1280, 900, network.url());
+    slow.signInAs(exams.school.admin);
+    ASSERT_EQ(slow.open(QStringLiteral("/exam-schedule")), QStringLiteral("/exam-schedule"));
+    QWidget* window = &slow.window;
+    ASSERT_TRUE(waitUntil([&] {
+        return showsText(slow.page(), QStringLiteral("No examination sessions scheduled yet."));
+    }));
+    ASSERT_TRUE(waitUntil([&] { return clickText(slow.page(), QStringLiteral("Schedule exam")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(window, QStringLiteral("Schedule examination")); }));
+    typeInto(window, QStringLiteral("Venue / room"), QStringLiteral("Main Hall"));
+    const auto creates = [&] {
+        int sent = 0;
+        for (const RecordedRequest& request : network.requests())
+            sent += request.target.startsWith("/rest/v1/rpc/create_exam_session") ? 1 : 0;
+        return sent;
+    };
+    network.delayAnswers(
+        [](const RecordedRequest& request) {
+            return request.target.startsWith("/rest/v1/rpc/create_exam_session");
+        },
+        1500);
+    QWidget* dialog = shownDialog(window);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(press(window, QStringLiteral("Save schedule")));
+    ASSERT_TRUE(waitUntil([&] { return creates() == 1; }));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    clickText(dialog, QStringLiteral("Cancel"));
+    buttonShowing(dialog, QStringLiteral("Save schedule"))->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(showsText(window, QStringLiteral("Schedule examination")));
+
+    EXPECT_EQ(snackBarSaying(slow.page(), QStringLiteral("Examination schedule saved.")),
+              QStringLiteral("Examination schedule saved."));
+    EXPECT_FALSE(showsText(window, QStringLiteral("Schedule examination")));
+    EXPECT_TRUE(waitUntil([&] { return showsText(slow.page(), QStringLiteral("Main Hall")); }));
+    EXPECT_EQ(creates(), 1);
+    EXPECT_EQ(sessionCount(), 1);
 }
 
 } // namespace

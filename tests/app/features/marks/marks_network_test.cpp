@@ -32,7 +32,8 @@ const QString connectionProblem =
 const QString marksSaved = QStringLiteral("Marks saved successfully.");
 
 // Passes every request on to the local backend unless its target starts with a cut prefix; a
-// cut request gets a reply that breaks off, as a dropped connection does.
+// cut request gets a reply that breaks off, as a dropped connection does. A request whose target
+// starts with a lost prefix reaches the backend, but its answer breaks off on the way back.
 class Relay {
 public:
     Relay()
@@ -42,6 +43,7 @@ public:
     }
     QUrl url() const { return m_server.url(); }
     QStringList cut;
+    QStringList lost;
 
 private:
     FakeReply relay(const RecordedRequest& request) {
@@ -61,6 +63,10 @@ private:
         const httplib::Result result = m_upstream.send(forwarded);
         if (!result)
             return FakeReply::truncated();
+        for (const QString& prefix : std::as_const(lost)) {
+            if (request.target.startsWith(prefix.toUtf8()))
+                return FakeReply::truncated();
+        }
         FakeReply reply{result->status, QByteArray::fromStdString(result->body), {}};
         for (const auto& [name, value] : result->headers) {
             const QByteArray lower = QByteArray::fromStdString(name).toLower();
@@ -155,6 +161,28 @@ TEST_F(MarksNetwork, AfterAStoredSaveWhoseReadBackFailedTheNextSaveIsNotRefused)
     ASSERT_TRUE(saves(marksSaved));
     EXPECT_FALSE(hill.storedMarks(period).contains(cell(0, hill.examId)))
         << "an emptied cell clears";
+}
+
+TEST_F(MarksNetwork, AfterASaveWhoseAnswerWasLostTheNextSaveIsNotRefused) {
+    typeMark(&window, ama, examTitle, QStringLiteral("40"));
+    ASSERT_TRUE(saves(marksSaved));
+    // A mark typed and one emptied, saved; the backend stores both, the answer is lost.
+    typeMark(&window, ama, classScoreTitle, QStringLiteral("24"));
+    typeMark(&window, ama, examTitle, QString());
+    relay.lost = {QStringLiteral("/rest/v1/rpc/velmora_save_marks_batch")};
+    ASSERT_TRUE(saves(connectionProblem));
+    EXPECT_EQ(hill.storedMarks(period).value(cell(0, hill.classScoreId)), QStringLiteral("24"))
+        << "the backend stored the batch";
+    EXPECT_FALSE(hill.storedMarks(period).contains(cell(0, hill.examId)));
+    EXPECT_TRUE(showsText(&window, QStringLiteral("2 unsaved")));
+
+    // Saving again, unchanged and then corrected, is never refused as someone else's change.
+    relay.lost.clear();
+    ASSERT_TRUE(saves(marksSaved));
+    EXPECT_FALSE(showsText(&window, QStringLiteral("unsaved")));
+    typeMark(&window, ama, classScoreTitle, QStringLiteral("25"));
+    ASSERT_TRUE(saves(marksSaved));
+    EXPECT_EQ(hill.storedMarks(period).value(cell(0, hill.classScoreId)), QStringLiteral("25"));
 }
 
 } // namespace

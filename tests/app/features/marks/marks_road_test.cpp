@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -44,12 +45,32 @@ TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
     ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
     QWidget* page = window.page();
     ASSERT_TRUE(eventuallyShows(page, QStringLiteral("0/4 marks entered")));
-    for (const char* shown : {"Marks entry", "CCP · Key Phase 4", "IAS 30% + ETES 70%", "OPEN",
+    for (const char* shown : {"Marks Entry", "CCP · Key Phase 4", "IAS 30% + ETES 70%", "OPEN",
                               "Internal Assessment (IAS) · max 30.0", "Scheme weight: 100%.",
                               "Learner marks", "Total /100"})
         EXPECT_TRUE(showsText(page, QString::fromUtf8(shown))) << shown;
     EXPECT_FALSE(button(page, QStringLiteral("Save marks"))->isEnabled());
     EXPECT_FALSE(button(page, QStringLiteral("Submit for review"))->isEnabled());
+    // Down to a medium window of 800 pixels the grade column stands beside the marks, without
+    // scrolling the table sideways.
+    for (const int width : {1100, 800}) {
+        window.resize(width, 760);
+        // The shell arranges itself again for the medium width and shows the page again.
+        QWidget* grade = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            grade = findWidgetByText(page, QStringLiteral("Grade"));
+            return grade != nullptr;
+        })) << width;
+        QScrollArea* sideways = nullptr;
+        for (QWidget* up = grade->parentWidget(); up && !sideways; up = up->parentWidget())
+            sideways = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(sideways, nullptr);
+        const int right = grade->mapTo(sideways->viewport(), QPoint()).x() +
+                          grade->fontMetrics().horizontalAdvance(QStringLiteral("Grade"));
+        EXPECT_LE(right, sideways->viewport()->width()) << width;
+    }
+    window.resize(1100, 760);
+    ASSERT_TRUE(waitUntil([&] { return findWidgetByText(page, QStringLiteral("Grade")); }));
 
     typeMark(page, ama, classScoreTitle, QStringLiteral("24"));
     typeMark(page, ama, examTitle, QStringLiteral("56"));

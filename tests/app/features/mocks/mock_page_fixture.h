@@ -8,8 +8,10 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -22,8 +24,13 @@ public:
 
     QString jobName;
     int jobs = 0;
+    // While held, a job waits for release to time out.
+    bool held = false;
+    QTimer release;
 
     QCoro::Task<bool> print(documents::PdfDocument document, QString name, QWidget*) override {
+        if (held)
+            co_await qCoro(&release, &QTimer::timeout);
         jobName = name;
         QFile file(m_path);
         file.open(QIODevice::WriteOnly);

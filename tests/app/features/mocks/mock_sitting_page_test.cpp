@@ -1,9 +1,11 @@
 // The mock sitting page, offscreen against the local backend: marks paper by paper, a second
 // window's change, unsaved marks, index numbers, publication, results, printing and progress.
+#include "app/features/mocks/mock_sitting_page.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/host/plugin_registry.h"
 #include "tests/app/features/mocks/mock_page_fixture.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace velmora::test {
 namespace {
@@ -88,10 +91,17 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     EXPECT_EQ(buttonShowing(root(), QStringLiteral("Assign mock index numbers")), nullptr);
     EXPECT_FALSE(buttonEnabled(QStringLiteral("Save mock marks")));
 
-    // A mark the rule refuses stops the save before anything is sent.
+    // A mark the rule refuses stops the save before anything is sent. The first keystroke shows
+    // the unsaved line without moving the marks under the pointer.
+    const auto markTop = [&] {
+        return fieldLabelled(root(), QStringLiteral("Ŋkansa Yaw"))->mapTo(root(), QPoint()).y();
+    };
+    const int topBefore = markTop();
     typeInto(root(), QStringLiteral("Abena Mɛnsah"), QStringLiteral("12.345"));
     EXPECT_TRUE(
         showsText(root(), QStringLiteral("Unsaved marks — save this paper before publication.")));
+    QTest::qWait(50);
+    EXPECT_EQ(markTop(), topBefore);
     ASSERT_TRUE(click(QStringLiteral("Save mock marks")));
     EXPECT_TRUE(waitFor(QStringLiteral("Enter a mark from 0 to 50, with at most two decimals.")));
     EXPECT_TRUE(storedMarks(sitting, QStringLiteral("Paper 1")).isEmpty());
@@ -255,7 +265,15 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
           QStringLiteral("DRAFT — Unpublished preview"),
           QStringLiteral("English Language Missing Pending"), QStringLiteral("Mathematics 0 9")})
         EXPECT_TRUE(one.contains(expected)) << expected.toStdString() << "\n" << one.toStdString();
+    // While the print runs, the side menu cannot take the administrator elsewhere.
+    printer->held = true;
+    printer->release.setSingleShot(true);
     ASSERT_TRUE(click(QStringLiteral("Print all learner reports")));
+    auto* sitting = root()->findChild<app::MockSittingPage*>();
+    ASSERT_NE(sitting, nullptr);
+    EXPECT_FALSE(runTask(sitting->mayLeave()));
+    EXPECT_EQ(shownDialog(root()), nullptr) << "a refusal while busy asks nothing";
+    printer->release.start(0);
     ASSERT_TRUE(waitUntil([&] { return printer->jobs == 2; }));
     EXPECT_EQ(pdfPageCount(pdf), 3);
     const QString all = pdfText(pdf);

@@ -3,6 +3,7 @@
 // results were reopened, prints it and prepares a class's cards in groups of 100; a slow reply for
 // the learner chosen before never replaces the one chosen since; teachers cannot publish.
 #include "app/core/reports/report_service.h"
+#include "app/widgets/snack_bar.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
@@ -297,6 +298,17 @@ TEST(ReportCardPage, ASlowReportOfTheLearnerChosenBeforeIsDropped) {
               QStringLiteral("Report details saved."));
     EXPECT_EQ(storedReport(yaw).value("conduct"), QJsonValue("Calm"));
     EXPECT_EQ(storedReport(ama).value("conduct"), QJsonValue("Restless"));
+
+    // A save that fails is told in the theme's error colour; a success was not.
+    EXPECT_EQ(app::SnackBar::current(page)->look(), app::SnackBar::Look::Plain);
+    network.loseAnswers([](const RecordedRequest& request) {
+        return request.method == "POST" && request.target.startsWith("/rest/v1/learner_reports");
+    });
+    ASSERT_TRUE(press(page, QStringLiteral("Save report details")));
+    const QString connectionProblem =
+        "Connection problem — Please check your internet connection and try again.";
+    EXPECT_EQ(snackBarSaying(page, connectionProblem), connectionProblem);
+    EXPECT_EQ(app::SnackBar::current(page)->look(), app::SnackBar::Look::Error);
 }
 
 // The learner-id lists of the class batch calls the page made.

@@ -76,7 +76,7 @@ TEST(ReportsPage, AdministratorBuildsTermSummariesOfSeveralLearnersAndTerms) {
     ASSERT_TRUE(builds(page));
     expectSummary(page,
                   {"Ama Owusu", "Class: Basic 7", "Subjects: 3", "Approved: 2", "Pending: 1",
-                   "Average: 52.7", "Position: -", "Attendance: 54/60", "calculated", "90 · 1",
+                   "Average: 52.67", "Position: -", "Attendance: 54/60", "calculated", "90 · 1",
                    "82 · 1", "76 · 2"},
                   {"English", "Mathematics", "Science"});
 
@@ -86,7 +86,7 @@ TEST(ReportsPage, AdministratorBuildsTermSummariesOfSeveralLearnersAndTerms) {
     EXPECT_FALSE(showsText(page, QStringLiteral("Subject results")));
     ASSERT_TRUE(builds(page));
     expectSummary(page,
-                  {"Kofi Mensah", "Subjects: 3", "Approved: 2", "Average: 21.3", "Position: -",
+                  {"Kofi Mensah", "Subjects: 3", "Approved: 2", "Average: 21.33", "Position: -",
                    "Attendance: 48/60", "64 · 10", "- · 9"},
                   {});
 

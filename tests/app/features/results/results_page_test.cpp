@@ -12,7 +12,9 @@
 
 #include <QComboBox>
 #include <QJsonObject>
+#include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -50,6 +52,17 @@ QStringList actions(QWidget* page) {
             shown.append(text + (enabled(page, text) ? QString() : QStringLiteral(" (off)")));
     }
     return shown;
+}
+
+// Where each of the four actions shown stands in its right-aligned row, counted from the row's
+// end (the page's scroll bar, which comes with the results, narrows the whole row), added to the
+// places seen so far.
+void notePlaces(QWidget* page, QMap<QString, QSet<int>>& places) {
+    for (const QString& text : {QStringLiteral("Calculate"), QStringLiteral("Reopen"),
+                                QStringLiteral("Results SMS"), QStringLiteral("Approve")}) {
+        if (QPushButton* button = buttonShowing(page, text))
+            places[text].insert(button->parentWidget()->width() - button->x());
+    }
 }
 
 // The texts drawn after the first one equal to start, count of them.
@@ -114,6 +127,9 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
     EXPECT_EQ(actions(page), QStringList({QStringLiteral("Calculate"), QStringLiteral("Reopen"),
                                           QStringLiteral("Approve (off)")}))
         << "a submitted period without results";
+    // Whichever buttons the status shows, each stands where it stood before.
+    QMap<QString, QSet<int>> places;
+    notePlaces(page, places);
 
     ASSERT_TRUE(clickText(page, QStringLiteral("Calculate")));
     ASSERT_TRUE(settled(page));
@@ -162,6 +178,7 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
               QStringList({QStringLiteral("Calculate (off)"), QStringLiteral("Reopen"),
                            QStringLiteral("Results SMS"), QStringLiteral("Approve (off)")}));
     EXPECT_EQ(drawnAfter(page, QStringLiteral("Kofi Asare"), 6).last(), QStringLiteral("approved"));
+    notePlaces(page, places);
 
     ASSERT_TRUE(clickText(page, QStringLiteral("Results SMS")));
     ASSERT_TRUE(waitUntil([&] {
@@ -194,6 +211,9 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
     ASSERT_TRUE(settled(window.page()));
     page = window.page();
     EXPECT_EQ(actions(page), QStringList({QStringLiteral("Calculate"), QStringLiteral("Approve")}));
+    notePlaces(page, places);
+    for (auto place = places.cbegin(); place != places.cend(); ++place)
+        EXPECT_EQ(place.value().size(), 1) << place.key().toStdString() << " moved";
     EXPECT_EQ(drawnAfter(page, QStringLiteral("Kofi Asare"), 6).last(),
               QStringLiteral("calculated"));
 

@@ -14,6 +14,8 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -165,14 +167,25 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     dialog = shownDialog(root);
     ASSERT_TRUE(pickDate(root, dialog, "Start date", QDate(2026, 9, 8)));
     ASSERT_TRUE(pickDate(root, dialog, "End date", QDate(2026, 12, 18)));
+    EXPECT_TRUE(drawnTexts(dialog).contains("8 Sep 2026")) << "the dialog's dates read d MMM yyyy";
     ASSERT_TRUE(press(dialog, "Save dates"));
     ASSERT_TRUE(shows("8 Sep 2026  →  18 Dec 2026"));
 
-    // Making the year current.
+    // Making the year current, scrolled down to it: the page reloads and stays where it was.
     ASSERT_TRUE(loaded());
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = findWidgetByText(root, "Next setup areas"); up && !scroll;
+         up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() - 40);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 200);
     ASSERT_TRUE(clickNear(root, "2026/2027", "Set active"));
     ASSERT_TRUE(shows("ACTIVE"));
     ASSERT_TRUE(loaded());
+    EXPECT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->value() == scrolled; }))
+        << scroll->verticalScrollBar()->value() << " instead of " << scrolled;
 
     // The history, newest first.
     ASSERT_TRUE(clickText(root, "School activity history"));

@@ -2,6 +2,7 @@
 // learner with a photo, edit and enrol, filter and search, remove an enrolment, delete.
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/snack_bar.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/picked_photo.h"
@@ -9,8 +10,11 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -226,6 +230,78 @@ TEST_F(StudentsPageTest, ANameOfSpacesSavesNothingAndATeacherIsSentAway) {
     teacherWindow.signInAs(hill.teacher);
     EXPECT_EQ(teacherWindow.open(QStringLiteral("/students")),
               QStringLiteral("/teacher-workspace"));
+}
+
+// The register's reload after a save is slow to answer, and meanwhile the administrator picks
+// another year: the new learner still appears, with the enrolments of the year picked.
+TEST_F(StudentsPageTest, AYearPickedWhileTheRegisterReloadsKeepsTheReload) {
+    ForwardingProxy network;
+    AppWindow slow(1280, 860, network.url());
+    slow.signInAs(hill.school.admin);
+    ASSERT_EQ(slow.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    QWidget* page = slow.page();
+    ASSERT_TRUE(waitUntil([&] { return showsText(page, "Kofi Asante"); }));
+    network.delayAnswers(
+        [](const RecordedRequest& request) {
+            return request.method == "GET" && request.target.startsWith("/rest/v1/students?");
+        },
+        1500);
+    ASSERT_TRUE(clickText(page, QStringLiteral("Add learner")));
+    ASSERT_TRUE(waitUntil([&] { return showsText(&slow.window, QStringLiteral("Save learner")); }));
+    typeInto(&slow.window, QStringLiteral("Full name (surname first) *"),
+             QStringLiteral("Mensah Ama"));
+    ASSERT_TRUE(choose(&slow.window, QStringLiteral("Gender"), QStringLiteral("Female")));
+    ASSERT_TRUE(clickText(&slow.window, QStringLiteral("Save learner")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !showsText(&slow.window, QStringLiteral("Save learner")); }));
+    ASSERT_FALSE(showsText(page, QStringLiteral("Mensah Ama"))) << "the reload is still on its way";
+    ASSERT_TRUE(choose(page, QStringLiteral("Academic year"), QStringLiteral("2027/2028")));
+
+    EXPECT_TRUE(waitUntil([&] { return showsText(page, QStringLiteral("Mensah Ama")); },
+                          std::chrono::seconds(10)));
+    EXPECT_EQ(dropDownLabelled(page, QStringLiteral("Academic year"))->currentText(),
+              QStringLiteral("2027/2028"));
+    EXPECT_TRUE(showsText(page, QStringLiteral("Kofi Asante")));
+    EXPECT_TRUE(showsText(page, QStringLiteral("Not enrolled"))) << "Kofi is enrolled in 2026/2027";
+    EXPECT_FALSE(showsText(page, QStringLiteral("Basic 5")));
+}
+
+// Scrolled to the end, the last learner's menu stands clear of the floating help button, wide
+// and narrow; and at 420 pixels the register fits the window without a sideways scroll bar.
+TEST_F(StudentsPageTest, TheLastRowStaysClearOfTheHelpButtonAndNarrowFits) {
+    for (const int width : {1280, 420}) {
+        window.resize(width, 520);
+        // At 420 the shell arranges itself again and shows the page again.
+        QScrollArea* scroll = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            scroll = nullptr;
+            for (QWidget* up = findWidgetByText(window.page(), QStringLiteral("Kofi Asante"));
+                 up && !scroll; up = up->parentWidget())
+                scroll = qobject_cast<QScrollArea*>(up);
+            return scroll && scroll->verticalScrollBar()->maximum() > 0;
+        })) << width;
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QWidget* help = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QToolButton* button : root()->findChildren<QToolButton*>())
+                if (button->isVisible() &&
+                    button->accessibleName() == QStringLiteral("Help and support"))
+                    help = button;
+            return help != nullptr;
+        })) << width;
+        const QRect helpPlace(help->mapTo(root(), QPoint()), help->size());
+        QList<QToolButton*> menus;
+        for (QToolButton* button : window.page()->findChildren<QToolButton*>())
+            if (button->isVisible() && button->toolTip() == QStringLiteral("Learner actions"))
+                menus.append(button);
+        ASSERT_FALSE(menus.isEmpty());
+        for (QToolButton* menu : menus) {
+            const QRect place(menu->mapTo(root(), QPoint()), menu->size());
+            EXPECT_FALSE(place.intersects(helpPlace)) << width;
+        }
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << width;
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << width;
+    }
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 // The teachers page against the local backend, clicking what an administrator sees: inviting a
 // teacher (the mail reaches the outbox), deleting the pending invitation, assigning subjects in
 // classes for a year, removing a teacher; and a failed reload, which keeps the lists it had.
+#include "app/core/config/app_config.h"
 #include "app/features/teachers/teachers_page.h"
+#include "app/widgets/selectable_link.h"
+#include "platform/host/plugin_registry.h"
+#include "platform/ui/url_launcher.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -92,9 +96,30 @@ TEST_F(TeachersPageTest, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     ASSERT_TRUE(test::press(created, QStringLiteral("Copy link")));
     ASSERT_TRUE(shows(QStringLiteral("Invitation link copied to clipboard.")));
     const QString link = QApplication::clipboard()->text();
-    EXPECT_TRUE(showsText(created, link));
+    // The link is shown whole, as selectable text, wrapped inside the dialog.
+    auto* shownLink = created->findChild<app::SelectableLink*>();
+    ASSERT_NE(shownLink, nullptr);
+    EXPECT_EQ(shownLink->toPlainText(), link);
+    EXPECT_TRUE(shownLink->parentWidget()->rect().contains(shownLink->geometry()));
+    EXPECT_LE(shownLink->mapTo(root(), QPoint(shownLink->width(), 0)).x(), root()->width());
+    EXPECT_GE(shownLink->height(), shownLink->heightForWidth(shownLink->width()));
+    EXPECT_GT(shownLink->height(), shownLink->fontMetrics().height() * 3 / 2)
+        << "a link longer than the dialog is wide takes more than one line";
     EXPECT_FALSE(TestBackend::get().lastEmailLink(email.toLower()).isEmpty())
         << "the invitation mail is in the outbox";
+    // "Open link": the link is of the application's own scheme and reaches its own link handler
+    // through the launcher, as the runner wires it.
+    ui::DesktopUrlLauncher launcher;
+    QList<QUrl> handled;
+    launcher.openOwnLinksWith(app::AppConfig::deepLinkScheme(),
+                              [&handled](const QUrl& opened) { handled.append(opened); });
+    const QString launcherName = QString::fromLatin1(platform::plugin_names::urlLauncher);
+    platform::PluginRegistry::instance().registerPlugin(launcherName, &launcher);
+    const bool pressed = test::press(created, QStringLiteral("Open link"));
+    platform::PluginRegistry::instance().unregisterPlugin(launcherName);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(handled, QList<QUrl>{QUrl(link)});
+    EXPECT_FALSE(showsText(root(), QStringLiteral("Could not open the invitation link.")));
     ASSERT_TRUE(test::press(created, QStringLiteral("Done")));
     ASSERT_TRUE(shows(QStringLiteral("Pending")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("class teacher")));
