@@ -138,3 +138,6 @@ update velmora_private.platform_settings set value = 'true' where key = 'google_
 create function public.sample_add_note(p_school_id uuid, p_body text) returns uuid
 language sql as $$
   insert into public.sample_notes (school_id, body) values (p_school_id, p_body) returning id $$;
+
+-- What every pgTAP file may use: act_as, act_as_anon and the two-school fixture.
+\ir test_support.sql

@@ -25,19 +25,12 @@ insert into public.portal_access (school_id, email, full_name, role, status) val
   ('00000000-0000-4000-8000-00000000200a', 'parent@pgtap.test', 'Parent', 'guardian', 'active'),
   ('00000000-0000-4000-8000-00000000200a', 'pending@pgtap.test', 'Pending', 'guardian', 'pending');
 
-create function pg_temp.as_user(p_user uuid) returns void
-language plpgsql as $$
-begin
-  perform set_config('role', 'authenticated', true);
-  perform set_config('request.jwt.claims', json_build_object('role', 'authenticated', 'sub', p_user)::text, true);
-end $$;
-
 create function pg_temp.invitation_states(p_user uuid) returns text
 language plpgsql as $$
 declare
   v_states text;
 begin
-  perform pg_temp.as_user(p_user);
+  perform test_support.act_as(p_user);
   select string_agg(e ->> 'full_name' || '=' || (e ->> 'state') || '/' || (e ->> 'can_accept'), ', '
                     order by e ->> 'full_name')
     into v_states from jsonb_array_elements(public.velmora_my_teacher_invitations()) e;
@@ -58,7 +51,7 @@ language plpgsql as $$
 declare
   v_count integer;
 begin
-  perform pg_temp.as_user(p_user);
+  perform test_support.act_as(p_user);
   select count(*) into v_count from public.claim_portal_access(p_code);
   perform set_config('role', 'none', true);
   return v_count;
@@ -77,7 +70,7 @@ language plpgsql as $$
 declare
   v_answer boolean;
 begin
-  perform pg_temp.as_user(p_user);
+  perform test_support.act_as(p_user);
   v_answer := public.velmora_has_portal_identity();
   perform set_config('role', 'none', true);
   return v_answer;

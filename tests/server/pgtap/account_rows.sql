@@ -32,20 +32,13 @@ insert into public.portal_access (school_id, email, full_name, role, status, use
 select is(school_code, 'PGTAP-A', 'school codes are stored upper case')
   from public.schools where id = '00000000-0000-4000-8000-00000000100a';
 
-create function pg_temp.act_as(p_role text, p_user uuid) returns void
-language plpgsql as $$
-begin
-  perform set_config('role', p_role, true);
-  perform set_config('request.jwt.claims', json_build_object('role', p_role, 'sub', p_user)::text, true);
-end $$;
-
 create function pg_temp.rule_outcomes() returns table (rule text, held boolean)
 language plpgsql as $$
 declare
   v_names text[];
   v_count integer;
 begin
-  perform pg_temp.act_as('authenticated', '00000000-0000-4000-8000-0000000010a2');
+  perform test_support.act_as('00000000-0000-4000-8000-0000000010a2');
   select array_agg(full_name order by full_name) into v_names from public.school_users;
   rule := 'a teacher reads the staff rows of its own school only';
   held := v_names is not distinct from array['Admin A', 'Inactive A', 'Teacher A'];
@@ -62,7 +55,7 @@ begin
   held := v_count = 0;
   return next;
 
-  perform pg_temp.act_as('authenticated', '00000000-0000-4000-8000-0000000010a3');
+  perform test_support.act_as('00000000-0000-4000-8000-0000000010a3');
   select array_agg(full_name) into v_names from public.school_users;
   rule := 'an inactive teacher reads its own staff row only';
   held := v_names is not distinct from array['Inactive A'];
@@ -73,7 +66,7 @@ begin
   held := v_count = 0;
   return next;
 
-  perform pg_temp.act_as('authenticated', '00000000-0000-4000-8000-0000000010a1');
+  perform test_support.act_as('00000000-0000-4000-8000-0000000010a1');
   select count(*) into v_count from public.school_users where role = 'platform_admin';
   rule := 'school staff never see the operator''s row';
   held := v_count = 0;
@@ -101,13 +94,13 @@ begin
   held := v_count = 0;
   return next;
 
-  perform pg_temp.act_as('authenticated', '00000000-0000-4000-8000-0000000010d1');
+  perform test_support.act_as('00000000-0000-4000-8000-0000000010d1');
   select array_agg(name) into v_names from public.schools;
   rule := 'a portal parent reads only the school where it holds access';
   held := v_names is not distinct from array['School A'];
   return next;
 
-  perform pg_temp.act_as('anon', null);
+  perform test_support.act_as_anon();
   rule := 'an anonymous caller reads no school';
   begin
     perform count(*) from public.schools;
@@ -128,7 +121,7 @@ language plpgsql as $$
 declare
   v_count integer;
 begin
-  perform pg_temp.act_as('authenticated', '00000000-0000-4000-8000-0000000010c1');
+  perform test_support.act_as('00000000-0000-4000-8000-0000000010c1');
   select count(*) into v_count from public.school_users
    where id::text like '00000000-0000-4000-8000-000000001%';
   perform set_config('role', 'none', true);

@@ -16,14 +16,6 @@ insert into public.sample_notes (school_id, body) values
   ('00000000-0000-4000-8000-00000000000a', 'note of a'),
   ('00000000-0000-4000-8000-00000000000b', 'note of b');
 
-create function pg_temp.act_as(p_role text, p_user uuid) returns void
-language plpgsql as $$
-begin
-  perform set_config('role', p_role, true);
-  perform set_config('request.jwt.claims',
-                     json_build_object('role', p_role, 'sub', p_user)::text, true);
-end $$;
-
 -- Each check acts as a caller and reports whether the rule held.
 create function pg_temp.rule_outcomes() returns table (rule text, held boolean)
 language plpgsql as $$
@@ -32,7 +24,7 @@ declare
   v_bodies text[];
   v_count integer;
 begin
-  perform pg_temp.act_as('authenticated', '00000000-0000-4000-8000-0000000000a1');
+  perform test_support.act_as('00000000-0000-4000-8000-0000000000a1');
   select array_agg(body order by body) into v_bodies from public.sample_notes;
   rule := 'a member reads only its school''s notes';
   held := v_bodies is not distinct from array['note of a'];
@@ -59,7 +51,7 @@ begin
   held := v_count = 0;
   return next;
 
-  perform pg_temp.act_as('anon', null);
+  perform test_support.act_as_anon();
   rule := 'an anonymous caller reads nothing';
   begin
     perform count(*) from public.sample_notes;

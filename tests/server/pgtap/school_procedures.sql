@@ -13,12 +13,7 @@ insert into public.classes (school_id, name, level) values (:'school', 'Basic 7'
 insert into public.subjects (school_id, name, code) values (:'school', 'Science', 'SCI') returning id as subject \gset
 insert into public.class_subjects (school_id, class_id, subject_id) values (:'school', :'class', :'subject');
 
-create function pg_temp.act_as(p_user uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', jsonb_build_object('sub', p_user, 'role', 'authenticated')::text, true)
-$$;
-
-select pg_temp.act_as(:'admin');
-set local role authenticated;
+select test_support.act_as(:'admin');
 select lives_ok(format('select public.velmora_replace_teacher_assignments(%L, %L, %L)', :'teacher', :'year',
                        jsonb_build_array(jsonb_build_object('class_id', :'class', 'subject_id', :'subject'))),
                 'the administrator assigns the teacher');
@@ -34,16 +29,14 @@ reset role;
 select is((select count(*) from public.audit_log where school_id = :'school' and action = 'academic_year.current_changed')::int,
           1, 'the procedure wrote its audit row');
 
-select pg_temp.act_as(:'teacher');
-set local role authenticated;
+select test_support.act_as(:'teacher');
 select throws_ok(format('select public.velmora_save_class_teacher(%L, %L, %L, true)', :'class', :'year', :'teacher'),
                  'P0001', 'Class teacher assignments can only be changed by a school administrator.',
                  'a teacher cannot name a class teacher');
 reset role;
 
 update public.schools set platform_status = 'suspended' where id = :'school';
-select pg_temp.act_as(:'admin');
-set local role authenticated;
+select test_support.act_as(:'admin');
 select throws_ok(format('insert into public.classes (school_id, name, level) values (%L, %L, 8)', :'school', 'Basic 8'),
                  '42501', null, 'a suspended school takes no new class');
 select throws_ok('select public.setup_standard_academic_structure()', '42501',
@@ -52,8 +45,7 @@ reset role;
 
 update public.schools set platform_status = 'active' where id = :'school';
 insert into public.staff_profiles (staff_user_id, school_id, status) values (:'teacher', :'school', 'inactive');
-select pg_temp.act_as(:'teacher');
-set local role authenticated;
+select test_support.act_as(:'teacher');
 select is((select count(*) from public.classes)::int, 0, 'an inactive account reads no school data');
 reset role;
 

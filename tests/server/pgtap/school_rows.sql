@@ -18,13 +18,8 @@ insert into public.students (school_id, full_name) values (:'school_b', 'Learner
 
 select is(:'code_b', 'B' || upper(left(:'run', 8)) || '-000001', 'a missing learner code is made from the school code');
 
-create function pg_temp.act_as(p_user uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', jsonb_build_object('sub', p_user, 'role', 'authenticated')::text, true)
-$$;
-
 -- Administrator of school A.
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 select is((select count(*) from public.classes where school_id = :'school_b')::int, 0, 'A cannot read B''s classes');
 select is((select count(*) from public.students)::int, 0, 'A sees no learners of B');
 select is((select count(*) from public.school_users where school_id = :'school_b')::int, 0, 'A cannot read B''s staff');
@@ -61,8 +56,7 @@ select is((select name from public.classes where id = :'class_b'), 'Basic 5', 'B
 select is((select count(*) from public.students where id = :'student_b')::int, 1, 'B''s learner is still there');
 
 -- A teacher of school A reads, but does not write.
-select pg_temp.act_as(:'teacher_a');
-set local role authenticated;
+select test_support.act_as(:'teacher_a');
 select is((select count(*) from public.classes)::int, 1, 'the teacher reads its school''s classes');
 select throws_ok(format('insert into public.classes (school_id, name, level) values (%L, %L, 6)', :'school_a', 'Basic 6'),
                  '42501', null, 'a teacher cannot add a class');

@@ -48,8 +48,7 @@ language plpgsql as $$
 declare
   v_value text;
 begin
-  perform set_config('role', 'authenticated', true);
-  perform set_config('request.jwt.claims', json_build_object('role', 'authenticated', 'sub', p_user)::text, true);
+  perform test_support.act_as(p_user);
   begin
     if p_statement ~* '^(select|with) ' then
       execute p_statement into v_value;

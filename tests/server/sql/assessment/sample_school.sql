@@ -49,8 +49,7 @@ insert into public.assessment_periods (school_id, term_id, class_id, subject_id,
 create function pg_temp.as_user(p_user uuid, p_sql text) returns void
 language plpgsql as $$
 begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
+  perform test_support.act_as(p_user);
   execute p_sql;
   perform set_config('role', 'none', true);
 end $$;
@@ -61,8 +60,7 @@ language plpgsql as $$
 declare
   v_value text;
 begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
+  perform test_support.act_as(p_user);
   execute p_sql into v_value;
   perform set_config('role', 'none', true);
   return v_value;

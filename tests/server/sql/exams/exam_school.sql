@@ -50,8 +50,3 @@ insert into public.class_subjects (school_id, class_id, subject_id) values (:'sc
 insert into public.assessment_schemes (school_id, name) values (:'school_b', 'Standard') returning id as scheme_b \gset
 insert into public.assessment_periods (school_id, term_id, class_id, subject_id, scheme_id)
   values (:'school_b', :'term_b', :'class_b', :'subject_b', :'scheme_b') returning id as period_b \gset
-
--- Runs the rest of the statement batch as the user, through the row rules.
-create function pg_temp.act_as(p_user uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', jsonb_build_object('sub', p_user, 'role', 'authenticated')::text, true)
-$$;

@@ -73,11 +73,9 @@ declare
   v_reply edge.reply;
 begin
   if p_user is null then
-    perform set_config('request.jwt.claims', '{"role": "anon"}', true);
-    perform set_config('role', 'anon', true);
+    perform test_support.act_as_anon();
   else
-    perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-    perform set_config('role', 'authenticated', true);
+    perform test_support.act_as(p_user);
   end if;
   v_reply := edge.send_teacher_invitation(p_body, '{}');
   perform set_config('role', 'none', true);

@@ -20,8 +20,7 @@ create function pg_temp.generate(p_changes jsonb default '{}') returns edge.repl
   select edge.generate_ai_questions(pg_temp.request(p_changes), '{}')
 $$;
 
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 select is((pg_temp.generate()).status, 200, 'a teacher of the school gets drafts');
 select is((pg_temp.generate()).body, (pg_temp.generate()).body, 'the same request gives the same drafts');
 select is(jsonb_array_length((pg_temp.generate()).body -> 'questions'), 5, 'exactly the asked number of drafts');
@@ -86,13 +85,12 @@ select is(edge.generate_ai_questions('[1, 2]', '{}'), row(400, '{"error": "The q
 select is((edge.generate_ai_questions(pg_temp.request('{}') || jsonb_build_object('subject_id', :'subject_b'), '{}')).body ->> 'error',
           'Choose a subject and class of your school.', 'another school''s subject is refused');
 
-select pg_temp.act_as(:'inactive_a');
+select test_support.act_as(:'inactive_a');
 select is((edge.generate_ai_questions(jsonb_build_object('subject_id', :'math', 'class_id', :'b7', 'topic', 'x',
              'question_type', 'essay', 'difficulty', 'easy', 'count', 1, 'marks_per_question', 1), '{}')).status,
           403, 'an inactive teacher gets no drafts');
 reset role;
-set local role anon;
-select set_config('request.jwt.claims', '{"role": "anon"}', true);
+select test_support.act_as_anon();
 select is((edge.generate_ai_questions('{}', '{}')).status, 401, 'a caller without a session is asked to sign in');
 reset role;
 

@@ -6,8 +6,7 @@ select plan(62);
 \ir ../exam_school.sql
 
 -- Owner and status of a new paper are the server's: forged ones are refused.
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by) values (%L, %L, %L, 90, 10, %L, %L)',
                         school_id, :'period_in', 'Forged', status, created_by), '42501', null::text, description)
 from (values (:'school_b'::uuid, 'draft'::text, :'teacher_in'::uuid, 'a paper for another school is refused'::text),
@@ -16,11 +15,11 @@ from (values (:'school_b'::uuid, 'draft'::text, :'teacher_in'::uuid, 'a paper fo
 select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by) values (%L, %L, %L, 90, 10, %L, %L)',
                         :'school_a', :'period_out', 'Out of scope', 'draft', :'teacher_in'),
                  '42501', null, 'a teacher cannot set a paper outside its teaching scope');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by) values (%L, %L, %L, 90, 10, %L, %L)',
                         :'school_a', :'period_b', 'Borrowed period', 'draft', :'admin_a'),
                  '42501', null, 'not even an administrator sets a paper on another school''s period');
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by, reviewed_by) values (%L, %L, %L, 90, 10, %L, %L, %L)',
                         :'school_a', :'period_in', 'Pre-reviewed', 'draft', :'teacher_in', :'admin_a'),
                  '42501', null, 'a client cannot mark its paper reviewed');
@@ -61,8 +60,7 @@ insert into public.exam_papers (school_id, assessment_period_id, title, duration
 insert into public.exam_sections (paper_id, title, sequence_no) values (:'paper_b', 'B section', 1) returning id as section_b \gset
 insert into public.exam_questions (paper_id, sequence_no, question_text, question_type, marks)
   values (:'paper_b', 1, 'B question', 'essay', 20);
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 select throws_ok(format('insert into public.exam_questions (paper_id, section_id, sequence_no, question_text, question_type, marks) values (%L, %L, 7, %L, %L, 1)',
                         :'paper', :'section_b', 'Borrowed section', 'short_answer'),
                  '42501', null, 'a question cannot sit in another paper''s section');
@@ -72,8 +70,7 @@ select is((select count(*) from public.exam_papers)::int, 1, 'the teacher reads 
 reset role;
 
 -- Who reads the paper, its sections and its questions.
-select pg_temp.act_as(:'teacher_out');
-set local role authenticated;
+select test_support.act_as(:'teacher_out');
 select is((select count(*) from public.exam_papers)::int, 0, 'a teacher outside the scope sees no paper');
 select is((select count(*) from public.exam_questions)::int + (select count(*) from public.exam_sections)::int, 0,
           'nor its sections and questions');
@@ -87,22 +84,19 @@ select is((select count(*) from public.exam_questions where paper_id = :'paper')
           'an outsider''s delete removes nothing');
 select is((select status from public.exam_papers where id = :'paper'), 'draft', 'an outsider''s submit changes nothing');
 
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 select is((select count(*) from public.exam_papers)::int, 1, 'the administrator reads every paper of its school');
-select pg_temp.act_as(:'inactive_a');
+select test_support.act_as(:'inactive_a');
 select is((select count(*) from public.exam_papers)::int, 0, 'an inactive teacher reads no paper, even in its scope');
 reset role;
-select pg_temp.act_as(:'admin_b');
-set local role authenticated;
+select test_support.act_as(:'admin_b');
 select is((select count(*) from public.exam_papers)::int, 1, 'another school''s administrator reads only its own paper');
 select is((select count(*) from public.exam_questions where paper_id = :'paper')::int, 0,
           'and none of our questions');
 reset role;
 
 -- Clients move a paper only from draft to review; the rest goes through the procedures.
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 select throws_ok(format('update public.exam_papers set status = %L where id = %L', 'published', :'paper'),
                  '42501', null, 'a client cannot publish a paper by an update');
 select throws_ok(format('update public.exam_papers set total_marks = 9 where id = %L', :'paper'),
@@ -119,8 +113,7 @@ reset role;
 select is((select count(*) from public.exam_papers where id = :'paper')::int, 1, 'a teacher cannot delete a paper');
 
 -- Bank questions: staff file unapproved drafts of their own school under their own name.
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 select throws_ok(format('insert into public.question_bank (school_id, subject_id, class_id, question_text, source, created_by, approved) values (%L, %L, %L, %L, %L, %L, %L)',
                         school_id, subject_id, class_id, 'Forged', 'ai', created_by, approved), '42501', null::text, description)
 from (values (:'school_a'::uuid, :'math'::uuid, :'b7'::uuid, :'teacher_in'::uuid, true, 'no client inserts an approved question'::text),
@@ -141,18 +134,16 @@ select throws_ok(format('update public.question_bank set approved = true where i
                  '42501', null, 'approval is not an update a client can make');
 reset role;
 update public.question_bank set approved = true, approved_by = :'admin_a', approved_at = now() where id = :'draft';
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 update public.question_bank set question_text = 'Changed after approval' where id = :'draft';
 select is((select question_text from public.question_bank where id = :'draft'), 'Corrected',
           'an approved question no longer changes through the draft update');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select is((select count(*) from public.question_bank)::int, 0, 'another school reads none of the bank');
 reset role;
 
 -- Publishing: only balanced papers, from draft or review, by an administrator of the school.
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 select throws_ok(format('select public.publish_exam_paper(%L)', :'paper'), 'P0001',
                  'Question marks must equal the declared total marks before publishing.', 'marks 11 against a total of 10 are refused');
 delete from public.exam_questions where paper_id = :'paper' and sequence_no = 6;
@@ -194,8 +185,7 @@ insert into public.exam_papers (school_id, assessment_period_id, title, duration
 insert into public.exam_sections (paper_id, title, sequence_no) values (:'draft_paper', 'Only section', 1) returning id as draft_section \gset
 insert into public.exam_questions (paper_id, section_id, sequence_no, question_text, question_type, marks)
   values (:'draft_paper', :'draft_section', 1, 'Gone soon', 'essay', 5);
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 delete from public.exam_papers where id = :'draft_paper';
 reset role;
 select is((select count(*) from public.exam_questions where paper_id = :'draft_paper')::int
@@ -204,8 +194,7 @@ select is((select count(*) from public.exam_questions where paper_id = :'draft_p
 
 -- A suspended school reads its papers but changes nothing.
 update public.schools set platform_status = 'suspended' where id = :'school_a';
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 select is((select count(*) from public.exam_papers)::int, 1, 'a suspended school still reads its papers');
 select throws_ok(format('insert into public.exam_papers (school_id, assessment_period_id, title, duration_minutes, total_marks, status, created_by) values (%L, %L, %L, 90, 10, %L, %L)',
                         :'school_a', :'period_in', 'While suspended', 'draft', :'teacher_in'),
@@ -213,7 +202,7 @@ select throws_ok(format('insert into public.exam_papers (school_id, assessment_p
 select throws_ok(format('insert into public.question_bank (school_id, subject_id, class_id, question_text, source, created_by, approved) values (%L, %L, %L, %L, %L, %L, false)',
                         :'school_a', :'math', :'b7', 'While suspended', 'ai', :'teacher_in'),
                  '42501', null, 'nor a bank draft');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select throws_ok(format('select public.reopen_exam_paper(%L)', :'paper'), '42501',
                  'This school workspace is suspended. Changes are not allowed.', 'nor moves a paper');
 reset role;

@@ -22,11 +22,10 @@ language sql as $$
                 '2026-12-01', p_start, p_end, p_venue, ' Bring a ruler. ', p_created_by, p_invigilators)
 $$;
 
-select pg_temp.act_as(:'teacher_in');
-set local role authenticated;
+select test_support.act_as(:'teacher_in');
 select throws_ok(pg_temp.create_sql(:'school_a', :'year_a', :'paper', '08:00', '10:00', 'Hall A', :'teacher_in', '[]'),
                  'P0001', 'Only a school administrator can schedule examination sessions.', 'a teacher cannot schedule');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select throws_ok(pg_temp.create_sql(school, :'year_a', :'paper', '08:00', '10:00', 'Hall A', creator, '[]'),
                  '42501', 'You do not have permission to use another school''s data.', description)
 from (values (:'school_b'::uuid, :'admin_a'::uuid, 'another school''s id is refused'::text),
@@ -75,12 +74,11 @@ select throws_ok(format('select public.reopen_exam_paper(%L)', :'paper'), 'P0001
 reset role;
 
 -- Teachers see published sessions only, with their paper but not its questions.
-select pg_temp.act_as(:'teacher_out');
-set local role authenticated;
+select test_support.act_as(:'teacher_out');
 select is((select count(*) from public.exam_sessions)::int, 0, 'a draft session is hidden from teachers');
 select is((select count(*) from public.exam_papers where id = :'paper')::int, 0,
           'an unscheduled paper outside the scope stays hidden');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 
 -- Status moves, each refused in a status that does not allow it.
 select throws_ok(format('select public.%I(%L)', procedure, :'session'), 'P0001', refusal, description)
@@ -92,7 +90,7 @@ from (values ('publish_exam_session'::text, 'This session cannot be published in
               'a published session is not published again'::text),
              ('delete_exam_session', 'This session cannot be deleted in its current status.',
               'a published session is not deleted')) cases(procedure, refusal, description);
-select pg_temp.act_as(:'teacher_out');
+select test_support.act_as(:'teacher_out');
 select is((select count(*) from public.exam_sessions)::int, 1, 'a published session reaches every teacher');
 select is((select title from public.exam_papers where id = :'paper'), 'Mathematics paper',
           'with its paper''s title, even outside the teacher''s scope');
@@ -100,11 +98,11 @@ select is((select count(*) from public.exam_questions where paper_id = :'paper')
 select is((select count(*) from public.exam_session_invigilators)::int, 1, 'and with its invigilators');
 select throws_ok(format('select public.cancel_exam_session(%L)', :'session'), 'P0001',
                  'Only a school administrator can change examination sessions.', 'a teacher cannot cancel a session');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select public.cancel_exam_session(%L)', :'session'), 'P0001',
                  'This examination session could not be found.', 'another school cannot cancel it');
 select is((select count(*) from public.exam_sessions)::int, 0, 'nor read it');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('select public.reopen_exam_session(%L)', :'session'), 'a published session is reopened');
 select is((select status from public.exam_sessions where id = :'session'), 'draft', 'reopening leads to draft');
 select lives_ok(format('select public.cancel_exam_session(%L)', :'session'), 'a draft session is cancelled');
@@ -135,23 +133,22 @@ insert into public.question_bank (school_id, subject_id, class_id, question_text
   values (:'school_a', :'math', :'b7', 'AI draft', 'ai', :'teacher_in') returning id as draft \gset
 insert into public.question_bank (school_id, subject_id, class_id, question_text, source, created_by)
   values (:'school_a', :'math', :'b7', 'Manual question', 'manual', :'teacher_in') returning id as manual \gset
-select pg_temp.act_as(:'admin_b');
-set local role authenticated;
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select public.approve_ai_question(%L)', :'draft'), 'P0001',
                  'This AI question is no longer waiting for approval.', 'another school cannot approve our draft');
-select pg_temp.act_as(:'teacher_out');
+select test_support.act_as(:'teacher_out');
 select throws_ok(format('select public.approve_ai_question(%L)', :'manual'), 'P0001',
                  'This AI question is no longer waiting for approval.', 'only AI drafts go through approval');
 select lives_ok(format('select public.approve_ai_question(%L)', :'draft'), 'another teacher approves the draft');
 select throws_ok(format('select public.approve_ai_question(%L)', :'draft'), 'P0001',
                  'This AI question is no longer waiting for approval.', 'a second approval is refused');
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select is((select approved::text || ' ' || (approved_by = :'teacher_out') || ' ' || (approved_at is not null)
            from public.question_bank where id = :'draft'), 'true true true', 'the approval names its approver and time');
 select is((select count(*) from public.question_bank
            where school_id = :'school_a' and class_id = :'b7' and subject_id = :'math' and approved)::int, 1,
           'the approved question is in the bank the examinations page reads');
-select pg_temp.act_as(:'inactive_a');
+select test_support.act_as(:'inactive_a');
 select throws_ok(format('select public.approve_ai_question(%L)', :'manual'), 'P0001',
                  'This staff account is inactive. Ask your school administrator to reactivate it.',
                  'an inactive teacher approves nothing');

@@ -46,8 +46,7 @@ create function pg_temp.save_sql(p_sitting uuid, p_action text, p_values jsonb) 
 $$;
 
 -- The catalogue: Basic 9 classes with learners, their subjects, and the sittings the caller may see.
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 select is(public.velmora_mock_catalogue() - 'years' - 'sittings',
           jsonb_build_object('classes', jsonb_build_array(jsonb_build_object('id', :'b9', 'name', 'Basic 9')),
                              'subjects', jsonb_build_array(jsonb_build_object('id', :'eng', 'name', 'English Language', 'class_id', :'b9'),
@@ -97,10 +96,10 @@ from (values
   (:'b9', :'empty_year', 'Mock 1', pg_temp.papers(:'math', :'eng'), '[80, 70, 60, 55, 50, 45, 40, 35, 0]',
    'Mock: No active learners are enrolled in this class for the chosen year.', 'a class without learners that year'))
   cases(class, year, title, papers, minima, refusal, description);
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select throws_ok(pg_temp.create_sql(:'b9', :'year_a', 'Mock 1', pg_temp.papers(:'math', :'eng'), '[80, 70, 60, 55, 50, 45, 40, 35, 0]'),
                  'P0001', 'Mock: Only a school administrator can create a mock sitting.', 'a teacher creates no sitting');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select public.velmora_create_mock(:'b9', :'year_a', ' Mock 1 ', '2026-11-02', pg_temp.papers(:'math', :'eng'),
                                   '[80.0, 70, 60, 55, 50, 45, 40, 35, 0.0]') ->> 'id' as sitting \gset
 select public.velmora_mock_register(:'sitting') as record \gset
@@ -120,21 +119,21 @@ select (p ->> 'id') as p2 from jsonb_array_elements(:'record'::jsonb -> 'papers'
 select (p ->> 'id') as combined from jsonb_array_elements(:'record'::jsonb -> 'papers') p where p ->> 'title' = 'Combined' \gset
 
 -- Who sees the sitting: teachers of the class and year, and then only their own subjects.
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select is(jsonb_array_length(public.velmora_mock_catalogue() -> 'sittings'), 1, 'the Mathematics teacher of Basic 9 lists the sitting');
 select is(array(select p ->> 'title' || ' ' || (p ->> 'can_enter') from jsonb_array_elements(public.velmora_mock_register(:'sitting') -> 'papers') p),
           array['Paper 1 true', 'Paper 2 true'], 'and sees only the Mathematics papers');
 select is(public.velmora_mock_catalogue() -> 'is_admin', 'false', 'a teacher is not the administrator');
-select pg_temp.act_as(:'teacher_out');
+select test_support.act_as(:'teacher_out');
 select is(jsonb_array_length(public.velmora_mock_catalogue() -> 'sittings'), 0, 'a teacher of other classes lists no sitting');
 select throws_ok(format('select public.velmora_mock_register(%L)', :'sitting'), 'P0001',
                  'Mock: This mock sitting could not be found.', 'nor opens it');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select public.velmora_mock_results(%L)', :'sitting'), 'P0001',
                  'Mock: This mock sitting could not be found.', 'another school cannot read the results');
 
 -- Marks: the revision is checked and raised, the paper and learners are the sitting's, scores are bounded.
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select lives_ok(pg_temp.save_sql(:'sitting', 'save_marks',
                                  pg_temp.marks(:'p1', jsonb_build_object(:'osei', 40, :'abena', 25.5, :'nkansa', 0))),
                 'the subject teacher saves a paper''s marks');
@@ -168,13 +167,12 @@ select is(array(select m ->> 'student_id' || ' ' || (m ->> 'raw_score') from jso
           '{}'::text[], 'and removes the mark: no mark is ever stored without a score');
 reset role;
 select is((select count(*) from velmora_private.mock_marks where student_id = :'abena')::int, 0, 'the mark row is gone');
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 select throws_ok(pg_temp.save_sql(:'sitting', 'save_marks', '{"paper_id": "00000000-0000-4000-8000-000000000000", "rows": []}'),
                  'P0001', 'Mock: Choose a paper of this sitting.', 'a paper must be of the sitting');
 select lives_ok(pg_temp.save_sql(:'sitting', 'save_marks', pg_temp.marks(:'combined', jsonb_build_object(:'osei', 100, :'abena', 49.99, :'nkansa', 34.99))),
                 'the administrator enters any paper');
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 
 -- Results: weighted percentages per subject, only once every paper mark is there.
 select is(jsonb_agg(r - 'full_name' - 'student_code' - 'index_number' - 'subject_name' order by r ->> 'student_id'),
@@ -187,7 +185,7 @@ select lives_ok(pg_temp.save_sql(:'sitting', 'save_marks', pg_temp.marks(:'p2', 
                 'the teacher completes Paper 2');
 select is((public.velmora_mock_results(:'sitting') -> 'sitting' ->> 'revision')::integer, pg_temp.rev(:'sitting'),
           'results and register report the same revision');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select results_eq(
   format($$select r ->> 'subject_name', r ->> 'percentage', r ->> 'missing', r ->> 'school_grade'
            from jsonb_array_elements(public.velmora_mock_results(%L) -> 'results') r where r ->> 'student_id' = %L$$,
@@ -202,10 +200,10 @@ select results_eq(
   'Ŋkansa: 0 + 58.33 × 0.6 = 34.998, which is 35.00 and reaches grade 8; 34.99 stays at grade 9');
 
 -- Publication: administrators only, every mark present; then marks are locked.
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select throws_ok(pg_temp.save_sql(:'sitting', 'publish', '{"reason": ""}'), 'P0001',
                  'Mock: Only a school administrator can publish or reopen a mock sitting.', 'a teacher cannot publish');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select throws_ok(pg_temp.save_sql(:'sitting', 'publish', '{"reason": ""}'), 'P0001',
                  'Mock: Every learner needs a mark in every paper before publishing.', 'a missing mark blocks publication');
 select lives_ok(pg_temp.save_sql(:'sitting', 'save_marks', pg_temp.marks(:'p1', jsonb_build_object(:'abena', 50))),
@@ -227,8 +225,7 @@ select lives_ok(pg_temp.save_sql(:'sitting', 'reopen', '{"reason": "  Paper 2 wa
 reset role;
 select is((select reason from velmora_private.mock_reopen_log where sitting_id = :'sitting'), 'Paper 2 was remarked.',
           'the trimmed reason is recorded');
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 
 -- Index numbers: every learner, 1 to 32 characters, unique ignoring case; no revision is sent.
 create function pg_temp.index_rows(p_numbers jsonb) returns jsonb language sql as $$
@@ -257,10 +254,10 @@ select lives_ok(format('select public.velmora_mock_assign_index_numbers(%L, %L)'
                 'two learners swap their numbers');
 select is(array(select l ->> 'index_number' from jsonb_array_elements(public.velmora_mock_register(:'sitting') -> 'learners') l),
           array[repeat('9', 32), '0101', 'IDX-1'], 'the numbers are stored trimmed, as typed');
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select throws_ok(format('select public.velmora_mock_assign_index_numbers(%L, %L)', :'sitting', pg_temp.index_rows(jsonb_build_object(:'osei', 'X'))),
                  'P0001', 'Mock: Only a school administrator can assign mock index numbers.', 'a teacher assigns no numbers');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select public.velmora_save_mock(:'sitting', 'publish', '{"reason": ""}', pg_temp.rev(:'sitting')) is not null as republished \gset
 select throws_ok(format('select public.velmora_mock_assign_index_numbers(%L, %L)', :'sitting',
                         pg_temp.index_rows(jsonb_build_object(:'osei', 'A', :'abena', 'B', :'nkansa', 'C'))),
@@ -286,16 +283,16 @@ select results_eq(
            where r ->> 'student_id' = %L order by n, r ->> 'subject_name'$$, :'b9', :'year_a', :'osei'),
   $$values ('Mock 1', 'English Language', '100', '1'), ('Mock 1', 'Mathematics', '77', '2'), ('Mock 2', 'Mathematics', '90', '1')$$,
   'a learner''s results in each published sitting');
-select pg_temp.act_as(:'teacher_in');
+select test_support.act_as(:'teacher_in');
 select is((select count(*) from jsonb_array_elements(public.velmora_mock_progress(:'b9', :'year_a')) e,
                                 jsonb_array_elements(e -> 'results') r where r ->> 'subject_name' <> 'Mathematics')::int, 0,
           'a teacher''s progress holds only its subject');
-select pg_temp.act_as(:'teacher_out');
+select test_support.act_as(:'teacher_out');
 select is(public.velmora_mock_progress(:'b9', :'year_a'), '[]', 'a teacher of other classes gets no progress');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select public.velmora_mock_progress(%L, %L)', :'b9', :'year_a'), 'P0001',
                  'Mock: Choose a class and academic year of your school.', 'another school asks in vain');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select is(jsonb_array_length(public.velmora_mock_catalogue() -> 'sittings'), 3, 'the administrator lists every sitting');
 reset role;
 select is((select count(*) from public.audit_log where school_id = :'school_a' and entity_type = 'mock_sittings')::int, 9,
@@ -303,8 +300,7 @@ select is((select count(*) from public.audit_log where school_id = :'school_a' a
 
 -- A suspended school reads its sittings but changes none.
 update public.schools set platform_status = 'suspended' where id = :'school_a';
-select pg_temp.act_as(:'admin_a');
-set local role authenticated;
+select test_support.act_as(:'admin_a');
 select is(public.velmora_mock_register(:'sitting3') ->> 'status', 'draft', 'a suspended school still reads its sittings');
 select throws_ok(pg_temp.save_sql(:'sitting3', 'save_marks', '{"paper_id": null, "rows": []}'), '42501',
                  'This school workspace is suspended. Changes are not allowed.', 'but saves nothing');

@@ -14,7 +14,7 @@ language sql as $$
 $$;
 
 -- Creating.
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select (pg_temp.create_application(:'year_1', '  Kwame Owusu ', '', :'class_1') ->> 'id') as app_1 \gset
 select (pg_temp.create_application(:'year_1', 'Efua Owusu', 'Female', :'class_4') ->> 'id') as app_2 \gset
 select (pg_temp.create_application(:'year_1', 'Nana Owusu', 'Male', null) ->> 'id') as app_3 \gset
@@ -71,7 +71,7 @@ select is((select row(full_name, gender)::text from public.admission_application
           row('Kwame A. Owusu', null::text)::text, 'the edit is stored with an empty gender as null');
 
 -- Status changes.
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('select public.set_admission_status(%L, %L, %L)', :'app_3', 'under_review', 'Interview on Monday'),
                 'the administrator moves an application under review');
 select lives_ok(format('select public.set_admission_status(%L, %L, null)', :'app_3', 'waitlisted'), 'and to the waiting list');
@@ -85,7 +85,7 @@ select is((select row(status, decision_note is null, decided_at is not null)::te
           row('waitlisted', true, true)::text, 'the last status stands with its note and decision time');
 
 -- Acceptance.
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select public.accept_admission_application(:'app_1') as accepted \gset
 select is((:'accepted'::jsonb) ->> 'photo_path', :'school_a' || '/' || :'app_1' || '/1700000000000.jpg',
           'acceptance answers the application''s photo path for the copy');
@@ -118,7 +118,7 @@ select results_eq(
   format('values (%L, %L::uuid)', 'accepted', :'new_learner'), 'the application is accepted and names its learner');
 
 -- Another school's administrator, and a teacher of the school.
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select is((select count(*) from public.admission_applications)::int, 0, 'B reads none of A''s applications');
 select lives_ok(format('update public.admission_applications set full_name = %L where id = %L', 'Hacked', :'app_3'),
                 'B''s update of A''s application changes nothing');
@@ -127,7 +127,7 @@ select throws_ok(format('select %s', c.call), '42501', 'You do not have permissi
                (format('public.accept_admission_application(%L)', :'app_3'), 'nor accept A''s application'),
                (format('pg_temp.create_application(%L, %L, null, null, null, %L)', :'year_1', 'X', :'school_a'),
                 'nor create one for A')) as c(call, why);
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select pg_temp.create_application(%L, %L, null, null)', :'year_1', 'X'),
                  'P0001', 'Only a school administrator can manage admissions.', 'a teacher cannot create applications');
 select is((select count(*) from public.admission_applications)::int, 0, 'and reads none');
@@ -141,22 +141,22 @@ language sql as $$
   insert into storage.objects (bucket_id, name, content_type, size, content_sha256)
   values (p_bucket, p_name, 'image/jpeg', 3, 'abc')
 $$;
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('select pg_temp.put_object(%L, %L)', 'admission-photos', :'school_a' || '/' || :'app_3' || '/1.jpg'),
                 'the administrator uploads an applicant photo');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select pg_temp.put_object(%L, %L)', 'admission-photos', :'school_a' || '/' || :'app_3' || '/2.jpg'),
                  '42501', null, 'another school''s administrator cannot write into A''s folder');
 select is((select count(*) from storage.objects where bucket_id = 'admission-photos')::int, 0,
           'nor read A''s applicant photos');
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select pg_temp.put_object(%L, %L)', 'admission-photos', :'school_a' || '/' || :'app_3' || '/3.jpg'),
                  '42501', null, 'a teacher cannot upload applicant photos');
 reset role;
 
 -- A suspended school takes no new application.
 update public.schools set platform_status = 'suspended' where id = :'school_a';
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select throws_ok(format('select pg_temp.create_application(%L, %L, null, null)', :'year_1', 'X'),
                  '42501', 'This school workspace is suspended. Changes are not allowed.', 'a suspended school is read-only');
 reset role;

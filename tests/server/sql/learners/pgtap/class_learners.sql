@@ -13,7 +13,7 @@ language sql as $$
 $$;
 
 -- Reading.
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select is((select jsonb_agg(l ->> 'full_name') from jsonb_array_elements(public.velmora_class_learners(:'class_1', :'year_1')) l),
           '["Ama Owusu", "kofi Mensah"]'::jsonb, 'the class teacher reads its learners by name, ignoring case');
 select is((select array(select jsonb_object_keys(public.velmora_class_learners(:'class_1', :'year_1') -> 0) order by 1)),
@@ -25,14 +25,14 @@ select is(jsonb_array_length(public.velmora_class_learners(:'class_3', :'past_ye
 select throws_ok(format('select public.velmora_class_learners(%L, %L)', :'class_1', :'past_year'), 'P0001',
                  'Only an authorised class teacher can manage learners in this class.',
                  'but not the class in a year the teacher did not have it');
-select pg_temp.act_as(:'teacher_a2');
+select test_support.act_as(:'teacher_a2');
 select throws_ok(format('select public.velmora_class_learners(%L, %L)', :'class_1', :'year_1'), 'P0001',
                  'Only an authorised class teacher can manage learners in this class.', 'another teacher reads nothing');
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select is(jsonb_array_length(public.velmora_class_learners(:'class_2', :'year_1')), 1, 'the administrator reads any class');
 
 -- A clean import registers every row in the class and year.
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select is(pg_temp.import(:'class_1', :'year_1', jsonb_build_array(
             pg_temp.learner(' KA-10 ', ' Adjoa  Mensah ', '{"gender": "female", "date_of_birth": "2016-02-29",
                "admission_date": "2022-09-05", "guardian_email": " kwesi@mail.test ", "guardian_phone": "0244 111 222"}'),
@@ -51,7 +51,7 @@ select results_eq(
   'imported learners are stored trimmed, with genders spelled out, blanks as null, and enrolled in the class');
 
 -- One bad row refuses the whole file and names its row (the header is row 1).
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select pg_temp.import(%L, %L, %L)', :'class_1', :'year_1',
                         jsonb_build_array(pg_temp.learner('KA-20', 'Good One'), pg_temp.learner('KA-21', 'Good Two'), b.bad)),
                  'P0001', 'Import row 4: ' || b.refusal, b.why)
@@ -89,7 +89,7 @@ reset role;
 select is(pg_temp.class_size(:'class_1', :'year_1'), 2 + 3 + 1 + 500, 'the refused files left nothing behind');
 
 -- Saving one learner.
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select public.velmora_save_class_learner(:'class_1', :'year_1', null, jsonb_build_object(
          'full_name', 'Mensah Kwabena', 'student_code', '', 'gender', '', 'date_of_birth', '2015-06-01',
          'admission_date', '', 'guardian_name', 'Mensah Senior', 'guardian_phone', '', 'guardian_email', '',
@@ -101,7 +101,7 @@ select results_eq(
           where s.id = %L', :'code_a', :'year_1', :'new_learner'),
   format('values (true, null::text, %L, null::text, %L::uuid)', 'surname_first', :'class_1'),
   'a registered learner gets a code from the school''s counter, no gender as null, and the class');
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select is(public.velmora_save_class_learner(:'class_1', :'year_1', :'kofi',
             jsonb_build_object('full_name', 'Kofi Mensah', 'student_code', '', 'gender', 'Male')), :'kofi',
           'an edit answers the learner''s id');
@@ -122,7 +122,7 @@ select results_eq(format('select student_code, full_name, gender from public.stu
                   $$values ('KA-2', 'Kofi Mensah', 'Male')$$, 'a blank code keeps the learner''s code');
 
 -- Who may write.
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select public.velmora_save_class_learner(%L, %L, null, %L)', c.class, c.year,
                         pg_temp.learner('', 'New One')), 'P0001', c.refusal, c.why)
   from (values (:'class_2'::uuid, :'year_1'::uuid, 'Your school admin must enable learner management for this assigned class.',
@@ -134,11 +134,11 @@ select throws_ok(format('select public.velmora_save_class_learner(%L, %L, null, 
 select throws_ok(format('select pg_temp.import(%L, %L, %L)', :'class_2', :'year_1', jsonb_build_array(pg_temp.learner('KC-1', 'X'))),
                  'P0001', 'Your school admin must enable learner management for this assigned class.',
                  'the import follows the same rules');
-select pg_temp.act_as(:'teacher_a2');
+select test_support.act_as(:'teacher_a2');
 select throws_ok(format('select public.velmora_save_class_learner(%L, %L, null, %L)', :'class_1', :'year_1',
                         pg_temp.learner('', 'New One')), 'P0001',
                  'Only an authorised class teacher can manage learners in this class.', 'a teacher of no class writes nothing');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select %s', c.call), '42501', 'You do not have permission to use another school''s data.', c.why)
   from (values (format('public.velmora_class_learners(%L, %L)', :'class_1', :'year_1'), 'B reads no learner list of A'),
                (format('pg_temp.import(%L, %L, %L)', :'class_1', :'year_1', jsonb_build_array(pg_temp.learner('KC-1', 'X'))),
@@ -147,13 +147,13 @@ select throws_ok(format('select %s', c.call), '42501', 'You do not have permissi
                        pg_temp.learner('', 'Hacked')), 'B edits no learner of A'),
                (format('public.velmora_class_learners(%L, %L)', :'class_b', :'year_1'), 'nor mixes its class with A''s year'))
        as c(call, why);
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('select public.velmora_save_class_learner(%L, %L, null, %L)', :'class_2', :'past_year',
                        pg_temp.learner('', 'Late Entry')), 'the administrator registers into any class and year');
 reset role;
 
 update public.schools set platform_status = 'suspended' where id = :'school_a';
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select public.velmora_save_class_learner(%L, %L, null, %L)', :'class_1', :'year_1',
                         pg_temp.learner('', 'New One')), '42501',
                  'This school workspace is suspended. Changes are not allowed.', 'a suspended school is read-only');

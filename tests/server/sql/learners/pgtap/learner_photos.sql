@@ -16,7 +16,7 @@ language sql as $$ select public.velmora_set_class_learner_photo(p_class, p_year
 
 -- Objects: the class teacher writes photos only for learners of its current-year, active classes
 -- with learner management.
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select lives_ok(format('select pg_temp.put_photo(%L)', pg_temp.photo(:'school_a', :'kofi')),
                 'the class teacher uploads a photo of a learner of its class');
 select throws_ok(format('select pg_temp.put_photo(%L)', p.path), '42501', null, p.why)
@@ -29,34 +29,34 @@ select throws_ok(format('select pg_temp.put_photo(%L)', p.path), '42501', null, 
 reset role;
 -- Photos that were uploaded earlier, as the administrator may do.
 select pg_temp.put_photo(pg_temp.photo(:'school_a', p.learner)) from (values (:'yaw'::uuid), (:'abena'), (:'esi')) as p(learner);
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 with changed as (update storage.objects set size = 4 where bucket_id = 'student-photos' returning 1)
 select is((select count(*) from changed)::int, 1, 'an overwrite reaches only its own class''s photo');
 reset role;
 select is((select count(*) from storage.objects where bucket_id = 'student-photos' and size = 4)::int, 1,
           'the other photos are untouched');
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 with removed as (delete from storage.objects where bucket_id = 'student-photos' returning 1)
 select is((select count(*) from removed)::int, 1, 'and so does a removal');
 reset role;
 select is((select count(*) from storage.objects where bucket_id = 'student-photos')::int, 3,
           'the past year''s, archived and locked classes'' photos stay');
 
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('select pg_temp.put_photo(%L)', pg_temp.photo(:'school_a', :'yaw', '1700000000001.png')),
                 'the administrator uploads a photo of any learner of the school');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select pg_temp.put_photo(%L)', pg_temp.photo(:'school_a', :'kofi')), '42501', null,
                  'another school''s administrator cannot');
 select is((select count(*) from storage.objects where bucket_id = 'student-photos')::int, 0, 'nor read A''s photos');
-select pg_temp.act_as(:'teacher_a2');
+select test_support.act_as(:'teacher_a2');
 select throws_ok(format('select pg_temp.put_photo(%L)', pg_temp.photo(:'school_a', :'kofi')), '42501', null,
                  'a teacher of no class cannot');
 reset role;
 
 -- The class teacher's procedure attaches only an uploaded object of the learner's own folder.
 select pg_temp.put_photo(pg_temp.photo(:'school_a', p.learner)) from (values (:'kofi'::uuid), (:'ama')) as p(learner);
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select pg_temp.set_photo(%L, %L, %L, %L)', :'class_1', :'year_1', :'kofi', p.path),
                  'P0001', 'Upload a photo for this learner before attaching it.', p.why)
   from (values (pg_temp.photo(:'school_a', :'kofi', '../' || :'ama' || '/1700000000000.jpg'), 'a path with ..'),
@@ -71,7 +71,7 @@ select lives_ok(format('select pg_temp.set_photo(%L, %L, %L, %L)', :'class_1', :
 reset role;
 select is((select photo_url from public.students where id = :'kofi'), pg_temp.photo(:'school_a', :'kofi'),
           'the learner holds its photo path');
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select pg_temp.set_photo(%L, %L, %L, null)', c.class, c.year, c.learner), 'P0001', c.refusal, c.why)
   from (values (:'class_4'::uuid, :'year_1'::uuid, :'abena'::uuid, 'Learner photo access is unavailable for this class.',
                 'an archived class takes no photo'),
@@ -82,14 +82,14 @@ select throws_ok(format('select pg_temp.set_photo(%L, %L, %L, null)', c.class, c
                (:'class_1', :'year_1', :'esi', 'This learner is not enrolled in your assigned class.',
                 'nor a learner of another class')) as c(class, year, learner, refusal, why);
 select lives_ok(format('select pg_temp.set_photo(%L, %L, %L, null)', :'class_1', :'year_1', :'kofi'), 'the photo is removed');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('select pg_temp.set_photo(%L, %L, %L, null)', :'class_1', :'year_1', :'ama'), '42501',
                  'You do not have permission to use another school''s data.', 'another school''s administrator is refused');
 reset role;
 select is((select photo_url from public.students where id = :'kofi'), null, 'the learner holds no photo');
 
 -- The administrator's own writes meet the same reference rule; a learner's gender is never "".
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select throws_ok(format('update public.students set photo_url = %L where id = %L', p.path, :'ama'),
                  'P0001', 'Upload a photo for this learner before attaching it.', p.why)
   from (values (pg_temp.photo(:'school_a', :'kofi'), 'the administrator cannot give a learner another''s photo'),
@@ -106,7 +106,7 @@ select results_eq(format('select gender from public.students where school_id = %
 set local session_replication_role = replica;
 update public.students set photo_url = 'https://example.test/legacy.jpg' where id = :'yaw';
 set local session_replication_role = origin;
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('update public.students set photo_url = %L, full_name = %L where id = %L',
                        'https://example.test/legacy.jpg', 'Yaw K. Darko', :'yaw'),
                 'a stored web address is written back unchanged');

@@ -7,7 +7,7 @@ select plan(22);
 create function pg_temp.comments(p_class uuid, p_term uuid, p_learner uuid, p_values jsonb default null) returns jsonb
 language sql as $$ select public.velmora_class_report_comments(p_class, p_term, p_learner, p_values) $$;
 
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select is(pg_temp.comments(:'class_1', :'term_1', :'kofi'), '{"published": false}'::jsonb,
           'a learner without a report reads as unpublished, with no comments');
 select is(pg_temp.comments(:'class_1', :'term_1', :'kofi',
@@ -37,16 +37,16 @@ select throws_ok(format('select pg_temp.comments(%L, %L, %L)', c.class, c.term, 
                (:'class_b', :'term_1', :'kofi', 'Select a term from your assigned class.', 'a class of another school'),
                (:'class_1', :'term_1', :'esi', 'This learner is not enrolled in your assigned class.', 'a learner of another class'))
        as c(class, term, learner, refusal, why);
-select pg_temp.act_as(:'teacher_a2');
+select test_support.act_as(:'teacher_a2');
 select throws_ok(format('select pg_temp.comments(%L, %L, %L)', :'class_1', :'term_1', :'kofi'), 'P0001',
                  'Select a term from your assigned class.', 'a teacher of no class reads nothing');
 select is((select count(*) from public.learner_reports)::int, 0, 'teachers read no report rows directly');
 
 -- The administrator's details and publication; the comments lock.
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('update public.learner_reports set headteacher_remarks = %L, published_at = now() where student_id = %L',
                        'Promoted with merit.', :'kofi'), 'the administrator adds remarks and publishes the report');
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('select pg_temp.comments(%L, %L, %L, %L)', :'class_1', :'term_1', :'kofi', '{"conduct": "Changed"}'),
                  'P0001', 'Published report comments are locked. Ask your school admin to reopen the report.',
                  'published comments are locked');
@@ -55,7 +55,7 @@ reset role;
 select results_eq(format('select conduct, headteacher_remarks from public.learner_reports where student_id = %L', :'kofi'),
                   $$values ('Polite', 'Promoted with merit.')$$, 'the comments and the administrator''s remarks stand');
 
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select is((select count(*) from public.learner_reports)::int, 0, 'another school''s administrator reads no report of A');
 select throws_ok(format('select pg_temp.comments(%L, %L, %L, %L)', :'class_1', :'term_1', :'ama', '{"conduct": "x"}'),
                  'P0001', 'Select a term from your assigned class.', 'nor writes A''s comments');

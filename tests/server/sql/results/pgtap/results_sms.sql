@@ -9,8 +9,7 @@ language plpgsql as $$
 declare
   v_reply edge.reply;
 begin
-  perform set_config('request.jwt.claims', json_build_object('sub', p_user, 'role', 'authenticated')::text, true);
-  perform set_config('role', 'authenticated', true);
+  perform test_support.act_as(p_user);
   v_reply := edge.send_school_sms(p_body, '{}');
   perform set_config('role', 'none', true);
   return v_reply.body || jsonb_build_object('status', v_reply.status);

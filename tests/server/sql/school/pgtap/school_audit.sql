@@ -5,26 +5,26 @@ select plan(14);
 
 -- Audit rows from the client: an administrator of the school, named as the actor whatever the row
 -- says; nobody else.
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select lives_ok(format('insert into public.audit_log (school_id, actor_user_id, action, entity_type) '
                        'values (%L, %L, %L, %L)', :'school_a', :'admin_b', 'school.updated', 'schools'),
                 'the administrator adds an audit row for its school');
 reset role;
 select is((select actor_user_id from public.audit_log where school_id = :'school_a' and action = 'school.updated'),
           :'admin_a'::uuid, 'the row names the caller, not the actor it claimed');
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok(format('insert into public.audit_log (school_id, action, entity_type) values (%L, %L, %L)',
                         :'school_a', 'term.updated', 'terms'), '42501', null, 'a class teacher adds no audit row');
-select pg_temp.act_as(:'teacher_a2');
+select test_support.act_as(:'teacher_a2');
 select throws_ok(format('insert into public.audit_log (school_id, action, entity_type) values (%L, %L, %L)',
                         :'school_a', 'term.updated', 'terms'), '42501', null, 'nor does a teacher');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select throws_ok(format('insert into public.audit_log (school_id, action, entity_type) values (%L, %L, %L)',
                         :'school_a', 'term.updated', 'terms'), '42501', null,
                  'nor another school''s administrator');
 reset role;
 update public.schools set platform_status = 'suspended' where id = :'school_a';
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select throws_ok(format('insert into public.audit_log (school_id, action, entity_type) values (%L, %L, %L)',
                         :'school_a', 'school.updated', 'schools'), '42501', null,
                  'nothing is added to a suspended school''s history');
@@ -32,7 +32,7 @@ reset role;
 update public.schools set platform_status = 'active' where id = :'school_a';
 
 -- A procedure writes its row in its own transaction; it shows in the history with the rest.
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select public.set_current_academic_year(:'school_a', :'past_year');
 reset role;
 -- Older rows, one by an account that is gone, and more than the history keeps.
@@ -44,7 +44,7 @@ insert into public.audit_log (school_id, actor_user_id, action, entity_type, cre
 update public.audit_log set created_at = now() - interval '1 minute'
  where school_id = :'school_a' and action = 'school.updated';
 
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select is(jsonb_array_length(public.velmora_school_audit()), 100, 'the history holds the latest 100 rows');
 select is((select jsonb_agg(e - 'created_at' order by i)
              from jsonb_array_elements(public.velmora_school_audit()) with ordinality as r(e, i)
@@ -60,18 +60,18 @@ select ok(not exists (select from jsonb_array_elements(public.velmora_school_aud
 select ok((select bool_and((e ->> 'created_at')::timestamptz is not null)
              from jsonb_array_elements(public.velmora_school_audit()) e),
           'every entry carries its time');
-select pg_temp.act_as(:'admin_b');
+select test_support.act_as(:'admin_b');
 select is(public.velmora_school_audit() -> 0 ->> 'action', 'b.only', 'B''s administrator reads B''s history');
-select pg_temp.act_as(:'teacher_a');
+select test_support.act_as(:'teacher_a');
 select throws_ok('select public.velmora_school_audit()', null,
                  'Only a school administrator can view the school activity history.',
                  'a class teacher cannot read the history');
-select pg_temp.act_as(:'teacher_a2');
+select test_support.act_as(:'teacher_a2');
 select throws_ok('select public.velmora_school_audit()', null,
                  'Only a school administrator can view the school activity history.', 'nor can a teacher');
 reset role;
 update public.schools set platform_status = 'suspended' where id = :'school_a';
-select pg_temp.act_as(:'admin_a');
+select test_support.act_as(:'admin_a');
 select is(jsonb_array_length(public.velmora_school_audit()), 100,
           'a suspended school''s administrator still reads its history');
 reset role;
