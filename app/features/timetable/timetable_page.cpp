@@ -10,6 +10,7 @@
 #include "app/features/timetable/timetable_lesson_card.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/device_alert_controls.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/loading_column.h"
@@ -271,6 +272,7 @@ void TimetablePage::render() {
             QStringLiteral("Your published lessons appear here. Enable device alerts to "
                            "receive school updates and lesson reminders."),
             TextRole::Body, Tone::Secondary));
+        layout->addWidget(new DeviceAlertControls);
     }
     layout->addWidget(filters());
 

@@ -118,6 +118,8 @@ TEST(TimetablePageTest, ATeacherSeesOnlyTheirPublishedPeriods) {
     EXPECT_FALSE(showsText(window.page(), QStringLiteral("Edit period")));
     EXPECT_FALSE(showsText(window.page(), QStringLiteral("Delete period")));
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("No periods scheduled.")));
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Enable device alerts")))
+        << "a teacher switches desktop alerts here";
 }
 
 } // namespace
