@@ -52,6 +52,8 @@ DeviceAlertControls::DeviceAlertControls(QWidget* parent)
     m_turnOff = theme::button(QStringLiteral("Turn off"), theme::ButtonStyle::Text);
     connect(m_enable, &QPushButton::clicked, this, [this] { change(true); });
     connect(m_turnOff, &QPushButton::clicked, this, [this] { change(false); });
+    // Both buttons stand on one line at the same height.
+    m_turnOff->setFixedHeight(m_enable->sizeHint().height());
     row->addWidget(m_enable);
     row->addWidget(m_turnOff);
     layout->addWidget(buttons);

@@ -76,7 +76,7 @@ QCoro::Task<std::optional<PeriodDraft>> askPeriod(QWidget* parent, bool isNew,
     timetable_fields::select(visibility, draft.status);
     layout->addWidget(captioned(QStringLiteral("Visibility"), visibility));
 
-    dialog->setContent(scrollingForm(content, 320));
+    dialog->setContent(scrollingForm(content, 320, 640));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     dialog->addAction(isNew ? QStringLiteral("Create") : QStringLiteral("Save changes"), true);
     const int answer = co_await dialog->run();
