@@ -78,7 +78,7 @@ void actAs(PGconn* connection, const std::string& userId) {
     exec(connection,
          "SELECT set_config('role', 'authenticated', false), "
          "set_config('request.jwt.claims', json_build_object('sub', $1::text, 'role', "
-         "'authenticated')::text, false)",
+         "'authenticated')::text, false), set_config('request.jwt.claim.sub', $1, false)",
          {userId});
 }
 

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <unordered_map>
 
 namespace velmora::gateway {
 
@@ -50,28 +51,62 @@ Database::Database(std::string conninfo)
 
 namespace {
 
+// A worker's connection and the request statements prepared on it, by their SQL text. A request
+// of a shape seen before is only bound and run: the database parses and analyses it once. A
+// prepared statement holds about 160 bytes of the database's memory per byte of SQL, so only
+// small statements are prepared, up to a budget per connection (some 10 MB); others run unnamed.
 struct ThreadConnection {
+    static constexpr size_t kMaxPreparedSqlBytes = 2048;
+    static constexpr size_t kPreparedBudgetBytes = 64 * 1024;
+
     pg_conn* conn = nullptr;
-    ~ThreadConnection() {
+    std::unordered_map<std::string, std::string> prepared;
+    size_t preparedBytes = 0;
+
+    bool canPrepare(const std::string& sql) const {
+        return sql.size() <= kMaxPreparedSqlBytes &&
+               preparedBytes + sql.size() <= kPreparedBudgetBytes;
+    }
+    void close() {
         if (conn)
             PQfinish(conn);
+        conn = nullptr;
+        prepared.clear();
+        preparedBytes = 0;
     }
+    ~ThreadConnection() { close(); }
 };
+
+// The statements that set a request's caller, prepared once per connection: parsed and planned
+// once, they cost the database next to nothing per request.
+const char* kSetCallerName = "velmora_set_caller";
+const char* kSetReadOnlyCallerName = "velmora_set_read_only_caller";
 
 thread_local ThreadConnection threadConnection;
 
 // The caller's user id, also set on its own so that auth.uid() need not parse the claims for
-// every row a policy looks at.
-std::string subjectOf(const std::string& claims) {
+// every row a policy looks at. A worker mostly serves the same caller again: the last answer is
+// kept.
+const std::string& subjectOf(const std::string& claims) {
+    thread_local std::string lastClaims;
+    thread_local std::string lastSubject;
+    if (claims == lastClaims)
+        return lastSubject;
     const auto parsed = nlohmann::json::parse(claims, nullptr, false);
-    if (!parsed.is_object() || !parsed.contains("sub") || !parsed["sub"].is_string())
-        return {};
-    return parsed["sub"].get<std::string>();
+    lastClaims = claims;
+    lastSubject = parsed.is_object() && parsed.contains("sub") && parsed["sub"].is_string()
+                      ? parsed["sub"].get<std::string>()
+                      : std::string();
+    return lastSubject;
 }
 
 const char* kSetCaller =
     "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
     "set_config('request.jwt.claim.sub', $3, true)";
+const char* kSetReadOnlyCaller =
+    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+    "set_config('request.jwt.claim.sub', $3, true), "
+    "set_config('transaction_read_only', 'on', true)";
 
 std::string field(const pg_result* result, int code) {
     const char* text = PQresultErrorField(result, code);
@@ -93,19 +128,25 @@ bool stillUsable(pg_conn* conn) {
 } // namespace
 
 void Database::reset() {
-    if (threadConnection.conn)
-        PQfinish(threadConnection.conn);
-    threadConnection.conn = nullptr;
+    threadConnection.close();
 }
 
 pg_conn* Database::connection() {
     auto& holder = threadConnection;
     if (holder.conn && stillUsable(holder.conn))
         return holder.conn;
-    if (holder.conn)
-        PQfinish(holder.conn);
+    holder.close();
     holder.conn = PQconnectdb(conninfo_.c_str());
-    if (PQstatus(holder.conn) != CONNECTION_OK) {
+    bool ready = PQstatus(holder.conn) == CONNECTION_OK;
+    for (const auto& [name, sql] : {std::pair{kSetCallerName, kSetCaller},
+                                    std::pair{kSetReadOnlyCallerName, kSetReadOnlyCaller}}) {
+        if (ready) {
+            pg_result* prepared = PQprepare(holder.conn, name, sql, 3, nullptr);
+            ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+            PQclear(prepared);
+        }
+    }
+    if (!ready) {
         const std::string message = PQerrorMessage(holder.conn);
         PQfinish(holder.conn);
         holder.conn = nullptr;
@@ -139,7 +180,9 @@ PgResult Database::execAs(const std::string& role, const std::string& claims,
     try {
         return execAsOnce(role, claims, sql, params, readOnly, statementMayHaveRun);
     } catch (const PgError& error) {
-        if (!error.connectionLost() || statementMayHaveRun)
+        // Lost or without its prepared statements (26000), the connection is replaced.
+        const bool replaced = error.connectionLost() || error.sqlstate == "26000";
+        if (!replaced || statementMayHaveRun)
             throw;
     }
     reset();
@@ -152,23 +195,33 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
     pg_conn* conn = connection();
     if (PQenterPipelineMode(conn) != 1)
         throw PgError("08006", PQerrorMessage(conn), "", "");
-    const std::string subject = subjectOf(claims);
+    const std::string& subject = subjectOf(claims);
     const char* settingValues[] = {role.c_str(), claims.c_str(), subject.c_str()};
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& param : params)
         values.push_back(param ? param->c_str() : nullptr);
+    auto& holder = threadConnection;
+    std::string name;
+    const auto known = holder.prepared.find(sql);
+    const bool preparing = known == holder.prepared.end() && holder.canPrepare(sql);
+    if (known != holder.prepared.end())
+        name = known->second;
+    else if (preparing)
+        name = "velmora_" + std::to_string(holder.prepared.size() + 1);
+    const int count = static_cast<int>(values.size());
     // Statements up to the sync run in one implicit transaction: local settings end with it.
-    const char* setCaller =
-        readOnly
-            ? "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, "
-              "true), set_config('transaction_read_only', 'on', true)"
-            : "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true)";
     const bool sent =
-        PQsendQueryParams(conn, setCaller, 2, nullptr, settingValues, nullptr, nullptr, 0) == 1 &&
-        PQsendQueryParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                          values.data(), nullptr, nullptr, 0) == 1 &&
+        PQsendQueryPrepared(conn, readOnly ? kSetReadOnlyCallerName : kSetCallerName, 3,
+                            settingValues, nullptr, nullptr, 0) == 1 &&
+        (!preparing || PQsendPrepare(conn, name.c_str(), sql.c_str(), count, nullptr) == 1) &&
+        (name.empty() ? PQsendQueryParams(conn, sql.c_str(), count, nullptr, values.data(), nullptr,
+                                          nullptr, 0)
+                      : PQsendQueryPrepared(conn, name.c_str(), count, values.data(), nullptr,
+                                            nullptr, 0)) == 1 &&
         PQpipelineSync(conn) == 1;
+    const int statementQuery = preparing ? 2 : 1;
+    bool prepared = false;
     std::optional<PgResult> statement;
     std::optional<PgError> failure;
     if (!sent)
@@ -193,6 +246,8 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
         // no answer at all) proves the statement never ran.
         if (query == 0 && status == PGRES_TUPLES_OK)
             statementMayHaveRun = true;
+        if (preparing && query == 1 && status == PGRES_COMMAND_OK)
+            prepared = true;
         if (status == PGRES_FATAL_ERROR && !failure) {
             // libpq's own report of a broken connection carries no SQLSTATE.
             std::string state = field(raw, PG_DIAG_SQLSTATE);
@@ -200,12 +255,19 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
                 state = PQstatus(conn) == CONNECTION_OK ? "XX000" : "08006";
             failure.emplace(state, field(raw, PG_DIAG_MESSAGE_PRIMARY),
                             field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
-        } else if (query == 1 && (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
+        } else if (query == statementQuery &&
+                   (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
             statement.emplace(result);
     }
-    if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK) {
-        PQfinish(threadConnection.conn);
-        threadConnection.conn = nullptr;
+    // A statement prepared stays prepared whatever became of its run.
+    if (prepared) {
+        holder.prepared.emplace(sql, name);
+        holder.preparedBytes += sql.size();
+    }
+    // Prepared statements gone (a DEALLOCATE run by some function): start afresh.
+    if (PQexitPipelineMode(conn) != 1 || PQstatus(conn) != CONNECTION_OK ||
+        (failure && failure->sqlstate == "26000")) {
+        holder.close();
         if (!failure)
             failure.emplace("08006", "the database connection was lost", "", "");
     }

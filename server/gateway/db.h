@@ -45,7 +45,8 @@ public:
     PgResult exec(const std::string& sql, const Params& params = {});
     void execScript(const std::string& sql); // several statements, no parameters
     // One statement in its own transaction as `role` with `claims` set, sent in a single round
-    // trip (pipeline: the role and claims, the statement and the commit). A read-only
+    // trip (pipeline: the role and claims, the statement and the commit); statements are
+    // prepared on the connection the first time they come (within a budget). A read-only
     // transaction refuses writes (25006). Sent once more on a fresh connection when the server
     // refused it before it ran; a lost connection after that throws.
     PgResult execAs(const std::string& role, const std::string& claims, const std::string& sql,

@@ -41,7 +41,7 @@ void FunctionsHandler::handle(const HttpRequest& request, HttpResponse& response
     }
     nlohmann::json body = nlohmann::json::object();
     if (!request.body.empty()) {
-        body = parseJson(request.body);
+        body = parseJsonKeepingNumbers(request.body);
         if (body.is_discarded()) {
             response.json(400,
                           R"({"success":false,"error":"The request body is not valid JSON."})");
@@ -53,7 +53,7 @@ void FunctionsHandler::handle(const HttpRequest& request, HttpResponse& response
         const PgResult result =
             transaction.exec("SELECT r.status, r.body::text FROM edge." + quoteIdent(sqlName) +
                                  "($1::jsonb, $2::jsonb) r",
-                             {body.dump(), caller.claims});
+                             {dumpJson(body), caller.claims});
         transaction.commit();
         const int status = result.isNull(0, 0) ? 200 : std::stoi(result.value(0, 0));
         response.json(status < 100 || status > 599 ? 500 : status,

@@ -44,7 +44,8 @@ GatewayRouter::GatewayRouter(GatewayContext& context)
     , storage_(context)
     , functions_(context)
     , publishableClaims_(claimsOf(context.settings.publishableKey, context.settings.jwtSecret))
-    , serviceClaims_(claimsOf(context.settings.serviceKey, context.settings.jwtSecret)) {}
+    , serviceClaims_(claimsOf(context.settings.serviceKey, context.settings.jwtSecret))
+    , tokens_(context.settings.jwtSecret) {}
 
 void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
     const auto started = std::chrono::steady_clock::now();
@@ -105,16 +106,15 @@ void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
     if (!authorization.empty()) {
         if (authorization.size() <= 7 || !equalsIgnoreCase(authorization.substr(0, 7), "Bearer "))
             throw restError(401, "PGRST301", "JWT invalid", "Authorization must be a bearer token");
-        const JwtResult checked =
-            verifyJwt(authorization.substr(7), context_.settings.jwtSecret, std::time(nullptr));
+        const auto checked =
+            tokens_.verify(std::string_view(authorization).substr(7), std::time(nullptr));
         if (checked.status == JwtStatus::Expired)
             throw restError(401, "PGRST301", "JWT expired");
         if (checked.status != JwtStatus::Valid)
             throw restError(401, "PGRST301", "JWT invalid",
                             checked.status == JwtStatus::BadSignature ? "signature does not match"
                                                                       : "malformed token");
-        const auto claims = nlohmann::json::parse(checked.claims);
-        const std::string role = claims.value("role", "");
+        const std::string& role = checked.role;
         if (role != "anon" && role != "authenticated" && role != "service_role")
             throw restError(401, "PGRST301", "JWT invalid", "unknown role");
         caller = {role, checked.claims};

@@ -2,6 +2,7 @@
 
 #include "auth_handler.h"
 #include "functions_handler.h"
+#include "jwt.h"
 #include "rest_handler.h"
 #include "storage_handler.h"
 
@@ -27,6 +28,7 @@ private:
     FunctionsHandler functions_;
     std::string publishableClaims_;
     std::string serviceClaims_;
+    TokenVerifier tokens_;
 };
 
 } // namespace velmora::gateway

@@ -9,10 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora::gateway {
@@ -31,18 +33,49 @@ struct HttpServer::State {
         , pool(chosen.workers, chosen.maxQueued) {}
 
     void accept();
+    // Counts a new connection from the address; false when the address or the server is full.
+    bool admit(const std::string& address);
+    void release(const std::string& address);
 
     Handler handler;
     HttpLimits limits;
     net::io_context io;
     tcp::acceptor acceptor;
     WorkPool pool;
-    std::atomic<size_t> connections{0};
+    std::mutex connectionsMutex;
+    size_t connections = 0;
+    std::unordered_map<std::string, size_t> connectionsByAddress;
 };
 
 namespace {
 
 using Request = http::request<http::string_body>;
+
+// A request parser that measures every header field before it is stored: the parser's own
+// storage throws on a name or value of 64 KiB or more, so longer fields, and heads whose fields
+// add up to more than the limit, end the parse as a head beyond the limits (431) instead.
+class RequestParser : public http::request_parser<http::string_body> {
+public:
+    explicit RequestParser(const HttpLimits& limits)
+        : limits_(limits) {
+        header_limit(static_cast<uint32_t>(limits.maxTarget + limits.maxHeaderBytes));
+    }
+
+private:
+    void on_field_impl(http::field name, beast::string_view nameText, beast::string_view value,
+                       beast::error_code& error) override {
+        const size_t size = nameText.size() + value.size();
+        fieldBytes_ += size;
+        if (size > limits_.maxFieldBytes || fieldBytes_ > limits_.maxHeaderBytes) {
+            error = http::error::header_limit;
+            return;
+        }
+        get().insert(name, nameText, value);
+    }
+
+    const HttpLimits& limits_;
+    size_t fieldBytes_ = 0;
+};
 
 std::chrono::seconds seconds(int count) {
     return std::chrono::seconds(count);
@@ -115,30 +148,28 @@ bool toHttpRequest(Request&& message, const std::string& peer, HttpRequest& requ
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, HttpServer::State& server)
+    // `peer` has been admitted by the server; the session gives its place back when it ends.
+    Session(tcp::socket socket, std::string peer, HttpServer::State& server)
         : stream_(std::move(socket))
         , socket_(stream_.socket().native_handle())
         , server_(server)
-        , limits_(server.limits) {
-        beast::error_code error;
-        const auto remote = stream_.socket().remote_endpoint(error);
-        if (!error)
-            peer_ = remote.address().to_string();
-    }
+        , limits_(server.limits)
+        , peer_(std::move(peer)) {}
 
-    ~Session() { --server_.connections; }
+    ~Session() { server_.release(peer_); }
 
     void start() { waitForRequest(); }
 
 private:
-    // A kept-alive connection waits for the first byte of its next request with the idle
-    // deadline; from then on the head has a deadline of its own.
+    // A new connection must start its first request soon; a kept-alive one waits for the first
+    // byte of its next request with the idle deadline. From then on the head has a deadline of
+    // its own.
     void waitForRequest() {
         if (buffer_.size() > 0) {
             readHead();
             return;
         }
-        stream_.expires_after(seconds(limits_.idleSeconds));
+        stream_.expires_after(seconds(served_ ? limits_.idleSeconds : limits_.firstByteSeconds));
         stream_.async_read_some(buffer_.prepare(16 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
                                     if (error)
@@ -149,8 +180,7 @@ private:
     }
 
     void readHead() {
-        parser_.emplace();
-        parser_->header_limit(static_cast<uint32_t>(limits_.maxTarget + limits_.maxHeaderBytes));
+        parser_.emplace(limits_);
         parser_->body_limit(limits_.maxDiscardBytes); // the real limit is set once the head is in
         stream_.expires_after(seconds(limits_.headSeconds));
         http::async_read_header(
@@ -232,6 +262,7 @@ private:
         if (!toHttpRequest(parser_->release(), peer_, *request))
             return refuse(400, "The request is not valid UTF-8");
         parser_.reset();
+        served_ = true;
         stream_.expires_never(); // the database work has no read or write to wait for
         const bool taken = server_.pool.trySubmit(
             [self = shared_from_this(), request, keepAlive] { self->work(request, keepAlive); });
@@ -242,14 +273,28 @@ private:
     // On a worker: runs the handler and sends the reply. No other operation is pending on the
     // connection meanwhile, so the worker sends what the socket takes at once (usually all of
     // it) and, when the client sends its next request right away and no other work waits, serves
-    // that one too. Anything else is left to the connection's own thread.
+    // that one too. Anything else is left to the connection's own thread. Whatever fails here
+    // ends this connection only.
     void work(std::shared_ptr<HttpRequest> request, bool keepAlive) {
+        try {
+            serve(std::move(request), keepAlive);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "connection ended: %s\n", failure.what());
+            net::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+        }
+    }
+
+    void serve(std::shared_ptr<HttpRequest> request, bool keepAlive) {
         while (true) {
             HttpResponse response;
             try {
                 server_.handler(*request, response);
             } catch (const std::exception& failure) {
                 std::fprintf(stderr, "unexpected: %s\n", failure.what());
+                response = HttpResponse();
+                response.json(500, errorJson(500, "Internal server error"));
+            } catch (...) {
+                std::fprintf(stderr, "unexpected: a failure without description\n");
                 response = HttpResponse();
                 response.json(500, errorJson(500, "Internal server error"));
             }
@@ -296,8 +341,7 @@ private:
     // connection's own thread.
     std::shared_ptr<HttpRequest> nextRequestAtOnce(bool& keepAlive) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-        http::request_parser<http::string_body> parser;
-        parser.header_limit(static_cast<uint32_t>(limits_.maxTarget + limits_.maxHeaderBytes));
+        RequestParser parser(limits_);
         parser.body_limit(limits_.maxBodyBytes);
         parser.eager(true);
         size_t used = 0;
@@ -380,31 +424,54 @@ private:
     const int socket_; // for the worker's send: never closed while the session lives
     HttpServer::State& server_;
     const HttpLimits& limits_;
-    std::string peer_;
+    const std::string peer_;
+    bool served_ = false; // a request of this connection has gone to a worker
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<RequestParser> parser_;
     std::string out_; // the part of a reply the socket did not take at once
     uint64_t remaining_ = 0;
 };
 
 } // namespace
 
+bool HttpServer::State::admit(const std::string& address) {
+    std::lock_guard lock(connectionsMutex);
+    size_t& fromAddress = connectionsByAddress[address];
+    if (connections >= limits.maxConnections || fromAddress >= limits.maxConnectionsPerAddress) {
+        if (fromAddress == 0)
+            connectionsByAddress.erase(address);
+        return false;
+    }
+    ++connections;
+    ++fromAddress;
+    return true;
+}
+
+void HttpServer::State::release(const std::string& address) {
+    std::lock_guard lock(connectionsMutex);
+    --connections;
+    const auto found = connectionsByAddress.find(address);
+    if (found != connectionsByAddress.end() && --found->second == 0)
+        connectionsByAddress.erase(found);
+}
+
 void HttpServer::State::accept() {
-    acceptor.async_accept(net::make_strand(io),
-                          [this](beast::error_code error, tcp::socket socket) {
-                              if (!error) {
-                                  if (connections.load() >= limits.maxConnections) {
-                                      beast::error_code ignored;
-                                      socket.close(ignored);
-                                  } else {
-                                      ++connections;
-                                      socket.set_option(tcp::no_delay(true), error);
-                                      std::make_shared<Session>(std::move(socket), *this)->start();
-                                  }
-                              }
-                              if (acceptor.is_open())
-                                  accept();
-                          });
+    acceptor.async_accept(net::make_strand(io), [this](beast::error_code error,
+                                                       tcp::socket socket) {
+        if (!error) {
+            const auto remote = socket.remote_endpoint(error);
+            std::string address = error ? std::string() : remote.address().to_string();
+            if (!error && admit(address)) {
+                socket.set_option(tcp::no_delay(true), error);
+                std::make_shared<Session>(std::move(socket), std::move(address), *this)->start();
+            } else {
+                beast::error_code ignored;
+                socket.close(ignored);
+            }
+        }
+        if (acceptor.is_open())
+            accept();
+    });
 }
 
 HttpServer::HttpServer(Handler handler, HttpLimits limits)
@@ -431,12 +498,39 @@ bool HttpServer::listen(const std::string& host, int port) {
     return !error;
 }
 
+namespace {
+
+// Runs the sockets' handlers until the server stops. A failure that escapes a handler (thrown
+// inside the parser or the socket code, where no handler of ours can catch it) has already
+// destroyed the operation and with it the only reference to its connection: that connection
+// ends, every other one goes on.
+void runSockets(net::io_context& io) {
+    while (true) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "connection ended: %s\n", failure.what());
+        } catch (...) {
+            std::fprintf(stderr, "connection ended: a failure without description\n");
+        }
+    }
+}
+
+} // namespace
+
+int HttpServer::port() const {
+    beast::error_code error;
+    const auto endpoint = state_->acceptor.local_endpoint(error);
+    return error ? 0 : endpoint.port();
+}
+
 void HttpServer::run() {
     state_->accept();
     std::vector<std::thread> threads;
     for (size_t i = 1; i < state_->limits.ioThreads; ++i)
-        threads.emplace_back([this] { state_->io.run(); });
-    state_->io.run();
+        threads.emplace_back([this] { runSockets(state_->io); });
+    runSockets(state_->io);
     for (auto& thread : threads)
         thread.join();
 }

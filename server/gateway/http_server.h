@@ -12,14 +12,20 @@ namespace velmora::gateway {
 struct HttpLimits {
     size_t maxTarget = 256 * 1024;     // long filter lists travel in the query string
     size_t maxHeaderBytes = 64 * 1024; // the header fields besides the request line
+    // One header field, name and value: the parser stores each in 16 bits, so this stays well
+    // below 64 KiB and a longer field is answered 431 like any other head beyond the limits.
+    size_t maxFieldBytes = 32 * 1024;
     size_t maxBodyBytes = 8 * 1024 * 1024;
     size_t maxDiscardBytes = 64 * 1024 * 1024; // larger bodies are cut off without a reply
-    int idleSeconds = 60;  // a kept-alive connection may wait this long for its next request
-    int headSeconds = 10;  // a request head must arrive whole this soon after its first byte
-    int bodySeconds = 30;  // and its body this soon after the head
-    int writeSeconds = 30; // the client must take the reply within this
+    int firstByteSeconds = 5; // a new connection must send its first byte this soon
+    int idleSeconds = 60;     // a kept-alive connection may wait this long for its next request
+    int headSeconds = 10;     // a request head must arrive whole this soon after its first byte
+    int bodySeconds = 30;     // and its body this soon after the head
+    int writeSeconds = 30;    // the client must take the reply within this
     size_t maxConnections = 4096;
-    size_t ioThreads = 2;    // read and write sockets, never wait for the database
+    // One caller address holds at most this many, so that the rest stays for everyone else.
+    size_t maxConnectionsPerAddress = 256;
+    size_t ioThreads = 1;    // read and write sockets, never wait for the database
     size_t workers = 16;     // run the handler, one request each, in arrival order
     size_t maxQueued = 1024; // requests waiting for a worker; more are answered 503
 };
@@ -36,8 +42,9 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    bool listen(const std::string& host, int port);
-    void run(); // blocks until stop()
+    bool listen(const std::string& host, int port); // port 0: any free port
+    int port() const;                               // the port listened on
+    void run();                                     // blocks until stop()
     void stop();
 
     struct State;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmora::gateway {
@@ -13,8 +15,17 @@ constexpr size_t kMaxJsonDepth = 64;
 // nothing about whether the text is valid JSON.
 bool jsonDepthWithin(std::string_view text, size_t maxDepth = kMaxJsonDepth);
 
-// The parsed value, or a discarded value when the text is not JSON or nests too deeply. The
-// depth is checked before the parser (which recurses) sees the text.
+// The parsed value, or a discarded value when the text is not JSON (a NUL byte included) or nests
+// too deeply. The depth is checked before the parser (which recurses) sees the text.
 nlohmann::json parseJson(std::string_view text);
+
+// Like parseJson, for values that go to the database: every number keeps the text it was sent
+// as (see numberText), so that a numeric column or a jsonb value gets exactly what was sent
+// rather than its nearest double (17 digits, 1e-400 as 0, 1e309 refused).
+nlohmann::json parseJsonKeepingNumbers(std::string_view text);
+// The text of a number that parseJsonKeepingNumbers kept; nothing for any other value.
+std::optional<std::string> numberText(const nlohmann::json& value);
+// JSON text of a value from parseJsonKeepingNumbers, each number as it was sent.
+std::string dumpJson(const nlohmann::json& value);
 
 } // namespace velmora::gateway

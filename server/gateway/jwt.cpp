@@ -134,4 +134,32 @@ JwtResult verifyJwt(std::string_view token, std::string_view secret, std::time_t
     return result;
 }
 
+TokenVerifier::TokenVerifier(std::string secret)
+    : secret_(std::move(secret)) {}
+
+TokenVerifier::Verified TokenVerifier::verify(std::string_view token, std::time_t now) {
+    const std::string key(token);
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = kept_.find(key);
+        if (found != kept_.end() && found->second.expires > static_cast<double>(now))
+            return {JwtStatus::Valid, found->second.claims, found->second.role};
+    }
+    const JwtResult checked = verifyJwt(token, secret_, now);
+    Verified verified{checked.status, checked.claims, {}};
+    if (checked.status != JwtStatus::Valid)
+        return verified;
+    const auto claims = nlohmann::json::parse(checked.claims);
+    const auto role = claims.find("role");
+    if (role != claims.end() && role->is_string())
+        verified.role = role->get<std::string>();
+    if (token.size() <= kMaxKeptBytes) {
+        std::lock_guard lock(mutex_);
+        if (kept_.size() >= kMaxKept)
+            kept_.clear();
+        kept_[key] = {verified.claims, verified.role, claims["exp"].get<double>()};
+    }
+    return verified;
+}
+
 } // namespace velmora::gateway

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <ctime>
+#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace velmora::gateway {
 
@@ -24,5 +26,34 @@ struct JwtResult {
 
 std::string signJwt(const nlohmann::ordered_json& claims, std::string_view secret);
 JwtResult verifyJwt(std::string_view token, std::string_view secret, std::time_t now);
+
+// Verifies the bearer tokens of one secret, keeping those it found valid until they expire: a
+// signature check and the parsing of the claims cost more than the rest of a small request.
+// Keeps at most kMaxKept tokens of up to kMaxKeptBytes; longer ones are verified every time.
+class TokenVerifier {
+public:
+    static constexpr size_t kMaxKept = 1024;
+    static constexpr size_t kMaxKeptBytes = 4096;
+
+    struct Verified {
+        JwtStatus status = JwtStatus::Malformed;
+        std::string claims; // the payload JSON text when Valid
+        std::string role;   // its "role" claim when that is text
+    };
+
+    explicit TokenVerifier(std::string secret);
+    Verified verify(std::string_view token, std::time_t now);
+
+private:
+    struct Kept {
+        std::string claims;
+        std::string role;
+        double expires;
+    };
+
+    std::string secret_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Kept> kept_;
+};
 
 } // namespace velmora::gateway

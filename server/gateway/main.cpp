@@ -70,9 +70,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     settings.port = std::stoi(settings.baseUrl.substr(colon + 1));
+    // Every statement has a time limit (the slowest ones a school runs, such as a class's report
+    // cards, take well under a second), and sorts and hashes go to disk early, so that the 16
+    // sessions stay small however a request is shaped.
     settings.conninfo = "host='" + values["VELMORA_PG_SOCKET_DIR"] +
                         "' port=" + values["VELMORA_PG_PORT"] +
-                        " dbname=postgres user=authenticator application_name=velmora-backend";
+                        " dbname=postgres user=authenticator application_name=velmora-backend"
+                        " options='-c statement_timeout=15s -c work_mem=4MB'";
 
     // Signals are taken by one thread so that workers are never interrupted.
     sigset_t signals;

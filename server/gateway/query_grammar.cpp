@@ -73,12 +73,22 @@ private:
         items.push_back(item(depth));
         while (peek(',')) {
             ++pos_;
+            if (items.size() == kMaxSelectListItems)
+                tooWide("a list selects more than " + std::to_string(kMaxSelectListItems) +
+                        " columns and embeds");
             items.push_back(item(depth));
         }
         return items;
     }
 
+    [[noreturn]] void tooWide(const std::string& details) {
+        throw parseError("\"failed to parse select parameter\"", details);
+    }
+
     SelectItem item(int depth) {
+        if (++count_ > kMaxSelectItems)
+            tooWide("the select names more than " + std::to_string(kMaxSelectItems) +
+                    " columns and embeds");
         SelectItem result;
         if (peek('*')) {
             ++pos_;
@@ -98,6 +108,9 @@ private:
             return result;
         }
         if (peek('!') || peek('(')) {
+            if (++embeds_ > kMaxSelectEmbeds)
+                tooWide("the select embeds more than " + std::to_string(kMaxSelectEmbeds) +
+                        " tables");
             result.kind = SelectItem::Kind::Embed;
             while (peek('!')) {
                 ++pos_;
@@ -124,6 +137,8 @@ private:
 
     std::string text_;
     size_t pos_ = 0;
+    size_t count_ = 0; // items read so far, in every list
+    size_t embeds_ = 0;
 };
 
 const std::set<std::string> kOperators = {"eq",   "neq",   "gt",    "gte",       "lt", "lte",

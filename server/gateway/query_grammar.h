@@ -65,8 +65,16 @@ struct ParsedQuery {
 // Deepest nesting of embeds in select= and of and()/or() groups in a logic tree.
 constexpr int kMaxEmbedDepth = 16;
 constexpr int kMaxLogicDepth = 16;
+// Widest select=: columns and embeds in one list (the table's or an embed's), in all lists
+// together, and embeds in all. Every embed is a subquery that the database plans (64 take it a
+// fraction of a second, 1,600 took seconds and gigabytes), so the width is bounded like the depth,
+// before any SQL is built.
+constexpr size_t kMaxSelectListItems = 64;
+constexpr size_t kMaxSelectItems = 400;
+constexpr size_t kMaxSelectEmbeds = 64;
 
-// Throws ApiError PGRST100 for text that does not follow the grammar or nests too deeply.
+// Throws ApiError PGRST100 for text that does not follow the grammar, nests too deeply or selects
+// too widely.
 std::vector<SelectItem> parseSelect(const std::string& text);
 Condition parseCondition(const std::string& column, const std::string& expression);
 LogicTree parseLogicTree(const std::string& text, bool isOr, bool negate);

@@ -5,6 +5,7 @@
 #include "http_message.h"
 #include "json_body.h"
 #include "read_builder.h"
+#include "schema_cache.h"
 #include "value_binding.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ namespace velmora::gateway {
 
 namespace {
 
-const Table& requireTable(GatewayContext& context, std::shared_ptr<const SchemaSnapshot>& schema,
-                          const std::string& name) {
+const Table& findTable(GatewayContext& context, std::shared_ptr<const SchemaSnapshot>& schema,
+                       const std::string& name) {
     auto found = schema->tables.find(name);
     if (found == schema->tables.end()) {
         schema = context.schema.refreshed();
@@ -28,6 +29,44 @@ const Table& requireTable(GatewayContext& context, std::shared_ptr<const SchemaS
     return found->second;
 }
 
+// The first table of the request that the role may not use as asked: the table itself for
+// `privilege`, every embedded table for reading. Embeds naming no table are left to the builder.
+const std::string* refusedTable(const SchemaSnapshot& schema, const Table& table,
+                                Privilege privilege, const std::vector<SelectItem>& select,
+                                const std::string& role) {
+    if (!table.allows(role, privilege))
+        return &table.name;
+    for (const auto& item : select) {
+        if (item.kind != SelectItem::Kind::Embed)
+            continue;
+        const auto embedded = schema.tables.find(item.name);
+        if (embedded == schema.tables.end())
+            continue;
+        if (const auto* refused =
+                refusedTable(schema, embedded->second, Privilege::Select, item.children, role))
+            return refused;
+    }
+    return nullptr;
+}
+
+// The table of the request, when the caller's role holds the grants the request needs. Refused
+// as the database would refuse it, but before any SQL is built: a role without a grant costs the
+// database nothing, however wide its select. A refusal looks at the catalogue once more first
+// (a grant made since it was last read).
+const Table& requireTable(GatewayContext& context, std::shared_ptr<const SchemaSnapshot>& schema,
+                          const std::string& name, const Caller& caller, Privilege privilege,
+                          const ParsedQuery& query) {
+    const Table* table = &findTable(context, schema, name);
+    if (!refusedTable(*schema, *table, privilege, query.select, caller.role))
+        return *table;
+    schema = context.schema.refreshed();
+    table = &findTable(context, schema, name);
+    if (const auto* refused = refusedTable(*schema, *table, privilege, query.select, caller.role))
+        throw restError(caller.anonymous() ? 401 : 403, "42501",
+                        "permission denied for table " + *refused);
+    return *table;
+}
+
 // GET and HEAD never write: their statements run in read-only transactions.
 bool isReadMethod(const HttpRequest& request) {
     return request.method == "GET" || request.method == "HEAD";
@@ -36,7 +75,7 @@ bool isReadMethod(const HttpRequest& request) {
 nlohmann::json parseBody(const std::string& body) {
     if (body.empty())
         throw restError(400, "PGRST102", "Empty or invalid json");
-    auto parsed = parseJson(body);
+    auto parsed = parseJsonKeepingNumbers(body);
     if (parsed.is_discarded())
         throw restError(400, "PGRST102", "Empty or invalid json");
     return parsed;
@@ -144,8 +183,9 @@ void RestHandler::handle(const HttpRequest& request, HttpResponse& response, con
 void RestHandler::read(const HttpRequest& request, HttpResponse& response, const Caller& caller,
                        const std::string& tableName) {
     auto schema = context_.schema.current();
-    const Table& table = requireTable(context_, schema, tableName);
     const ParsedQuery query = parseQuery(request.query);
+    const Table& table =
+        requireTable(context_, schema, tableName, caller, Privilege::Select, query);
     const RangeHeader range = parseRange(request.header("Range"));
     const bool withTotal = prefers(request, "count=exact");
 
@@ -170,8 +210,9 @@ void RestHandler::read(const HttpRequest& request, HttpResponse& response, const
 void RestHandler::insert(const HttpRequest& request, HttpResponse& response, const Caller& caller,
                          const std::string& tableName) {
     auto schema = context_.schema.current();
-    const Table& table = requireTable(context_, schema, tableName);
     const ParsedQuery query = parseQuery(request.query);
+    const Table& table =
+        requireTable(context_, schema, tableName, caller, Privilege::Insert, query);
     const nlohmann::json body = parseBody(request.body);
 
     std::vector<nlohmann::json> rows;
@@ -277,8 +318,9 @@ void RestHandler::updateOrDelete(const HttpRequest& request, HttpResponse& respo
                                  const Caller& caller, const std::string& tableName,
                                  bool isDelete) {
     auto schema = context_.schema.current();
-    const Table& table = requireTable(context_, schema, tableName);
     const ParsedQuery query = parseQuery(request.query);
+    const Table& table = requireTable(context_, schema, tableName, caller,
+                                      isDelete ? Privilege::Delete : Privilege::Update, query);
     const bool representation = prefers(request, "return=representation");
 
     SqlParams params;
@@ -339,7 +381,7 @@ void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const 
     nlohmann::json arguments = nlohmann::json::object();
     if (request.method == "POST") {
         if (!request.body.empty()) {
-            arguments = parseJson(request.body);
+            arguments = parseJsonKeepingNumbers(request.body);
             if (arguments.is_discarded())
                 throw restError(400, "PGRST102", "Empty or invalid json");
         }

@@ -30,6 +30,19 @@ join pg_class c on c.oid = i.indrelid
 join pg_namespace n on n.oid = c.relnamespace
 where n.nspname = 'public' and i.indisunique and i.indpred is null and i.indexprs is null)SQL";
 
+// The request roles' grants on each table, as bits of Privilege.
+const char* kPrivilegesSql = R"SQL(
+select coalesce(json_agg(json_build_object('table', c.relname, 'role', r.rolname, 'bits',
+  has_any_column_privilege(r.oid, c.oid, 'SELECT')::int
+  + 2 * has_any_column_privilege(r.oid, c.oid, 'INSERT')::int
+  + 4 * has_any_column_privilege(r.oid, c.oid, 'UPDATE')::int
+  + 8 * has_table_privilege(r.oid, c.oid, 'DELETE')::int)), '[]')
+from pg_class c
+join pg_namespace n on n.oid = c.relnamespace
+cross join pg_roles r
+where n.nspname = 'public' and c.relkind in ('r', 'v', 'm', 'p', 'f')
+  and r.rolname in ('anon', 'authenticated', 'service_role'))SQL";
+
 const char* kForeignKeysSql = R"SQL(
 select coalesce(json_agg(json_build_object(
   'name', con.conname, 'from', cl.relname, 'to', fcl.relname,
@@ -78,6 +91,11 @@ const Column* Table::column(const std::string& columnName) const {
     return nullptr;
 }
 
+bool Table::allows(const std::string& role, Privilege privilege) const {
+    const auto found = privileges.find(role);
+    return found != privileges.end() && (found->second & static_cast<unsigned>(privilege)) != 0;
+}
+
 SchemaCache::SchemaCache(Database& db)
     : db_(db) {}
 
@@ -116,6 +134,11 @@ std::shared_ptr<const SchemaSnapshot> SchemaCache::load() {
         if (row["primary"].get<bool>())
             found->second.primaryKey = columns;
         found->second.uniqueKeys.push_back(columns);
+    }
+    for (const auto& row : queryJson(db_, kPrivilegesSql)) {
+        const auto found = snapshot->tables.find(row["table"].get<std::string>());
+        if (found != snapshot->tables.end())
+            found->second.privileges[row["role"].get<std::string>()] = row["bits"].get<unsigned>();
     }
     for (const auto& row : queryJson(db_, kForeignKeysSql)) {
         ForeignKey key{row["name"].get<std::string>(),

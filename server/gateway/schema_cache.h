@@ -20,13 +20,19 @@ struct Column {
     bool isArray = false;
 };
 
+// What a role may do to a table: any grant on the table or on one of its columns counts (the
+// database checks the columns themselves).
+enum class Privilege : unsigned { Select = 1, Insert = 2, Update = 4, Delete = 8 };
+
 struct Table {
     std::string name;
     std::vector<Column> columns;
     std::vector<std::string> primaryKey;
-    std::vector<std::vector<std::string>> uniqueKeys; // including the primary key
+    std::vector<std::vector<std::string>> uniqueKeys;     // including the primary key
+    std::unordered_map<std::string, unsigned> privileges; // role -> Privilege bits
 
     const Column* column(const std::string& name) const;
+    bool allows(const std::string& role, Privilege privilege) const;
 };
 
 struct ForeignKey {

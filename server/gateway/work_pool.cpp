@@ -1,5 +1,8 @@
 #include "work_pool.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace velmora::gateway {
 
 WorkPool::WorkPool(size_t threads, size_t maxQueued)
@@ -50,7 +53,14 @@ void WorkPool::run() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        job();
+        // A job that fails ends alone: the thread stays for the next one.
+        try {
+            job();
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "a job failed: %s\n", failure.what());
+        } catch (...) {
+            std::fprintf(stderr, "a job failed\n");
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // tools/backend on a backend of its own: the Google stand-in is off unless a start asks for it,
-// a gateway killed outright is started again, and requests after a database restart are answered.
+// a gateway killed outright is started again (at once, however often), and requests after a
+// database restart are answered.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -134,6 +135,25 @@ TEST_F(BackendLifecycleTest, AGatewayKilledOutrightIsStartedAgain) {
     }
     EXPECT_TRUE(back);
     EXPECT_THAT(backend({QStringLiteral("status")}).output, testing::HasSubstr("url: "));
+}
+
+TEST_F(BackendLifecycleTest, AGatewayThatKeepsEndingIsBackWithinMomentsEachTime) {
+    // Whatever ends it again and again as soon as it is back (a request that crashed it, say),
+    // the port is closed for moments only.
+    for (int round = 0; round < 5; ++round) {
+        const int ended = gatewayPid();
+        ASSERT_GT(ended, 0);
+        ASSERT_EQ(::kill(ended, SIGKILL), 0);
+        const auto killed = std::chrono::steady_clock::now();
+        bool back = false;
+        while (!back && std::chrono::steady_clock::now() - killed < 10s) {
+            std::this_thread::sleep_for(50ms);
+            const auto reply = request("GET", "/rest/v1/rpc/sample_add?p_a=1");
+            back = gatewayPid() != ended && reply && reply->body == "11";
+        }
+        EXPECT_TRUE(back) << "round " << round;
+        EXPECT_LT(std::chrono::steady_clock::now() - killed, 2s) << "round " << round;
+    }
 }
 
 TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {

@@ -2,6 +2,9 @@
 
 #include "tests/support/test_backend.h"
 
+#include <chrono>
+#include <thread>
+
 namespace velmora::test {
 
 nlohmann::json Reply::json() const {
@@ -66,6 +69,19 @@ Reply GatewayClient::head(const std::string& path, httplib::Headers headers) {
 Reply GatewayClient::post(const std::string& path, const std::string& body,
                           httplib::Headers headers, const std::string& contentType) {
     return send("POST", path, body, std::move(headers), contentType);
+}
+
+Reply GatewayClient::postOnceKnown(const std::string& path, const std::string& body,
+                                   httplib::Headers headers) {
+    Reply reply;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        reply = post(path, body, headers);
+        const std::string code = reply.status == 404 ? reply.json().value("code", "") : "";
+        if (code != "PGRST202" && code != "PGRST205")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return reply;
 }
 
 Reply GatewayClient::patch(const std::string& path, const std::string& body,

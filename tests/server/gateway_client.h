@@ -30,6 +30,10 @@ public:
     Reply del(const std::string& path, const std::string& body = "", httplib::Headers headers = {});
     Reply send(const std::string& method, const std::string& path, const std::string& body,
                httplib::Headers headers, const std::string& contentType = "application/json");
+    // Like post, for a table or function the test has just made: sent again while the gateway
+    // does not know it yet (it reads the catalogue again at most once a second).
+    Reply postOnceKnown(const std::string& path, const std::string& body,
+                        httplib::Headers headers = {});
 
     // Percent-encodes a query value.
     static std::string encode(const std::string& value);

@@ -1,5 +1,6 @@
 // The gateway's request grammar and SQL building without a database: query strings to SQL text
-// and bind values, the limits on nesting, and the checks on text that reaches headers.
+// and bind values, the limits on nesting and width, numbers as sent, and the checks on text that
+// reaches headers.
 #include "api_error.h"
 #include "http_message.h"
 #include "json_body.h"
@@ -7,6 +8,7 @@
 #include "read_builder.h"
 #include "schema_cache.h"
 #include "tests/server/fuzz/sample_schema.h"
+#include "value_binding.h"
 
 #include <chrono>
 #include <gmock/gmock.h>
@@ -134,6 +136,45 @@ TEST(GatewaySqlTest, GrammarRefusals) {
     EXPECT_NO_THROW(buildRead("or=(" + nested("or(", "id.eq.1", kMaxLogicDepth - 1, ")") + ")"));
 }
 
+TEST(GatewaySqlTest, SelectsAreBoundedInWidthBeforeAnySqlIsBuilt) {
+    auto list = [](size_t count, const std::string& item) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + std::string("a") + std::to_string(i) + ":" + item;
+        return text;
+    };
+    struct Case {
+        std::string select;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {list(kMaxSelectListItems, "id"), true},
+        {list(kMaxSelectListItems + 1, "id"), false},
+        // Seven lists, none too long: 400 items together at most.
+        {list(6, "notes(" + list(56, "id") + ")") + "," + list(58, "id"), true},
+        {list(6, "notes(" + list(57, "id") + ")") + "," + list(58, "id"), false},
+        {list(kMaxSelectEmbeds, "classes(name)"), true},
+        {list(kMaxSelectEmbeds / 2 + 1, "notes(" + list(2, "classes()") + ")"), false},
+        // A probe's select: 1,600 sibling embeds, 45 KB.
+        {"id," + list(1600, "student_enrolments(id)"), false},
+    };
+    for (const auto& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        if (c.accepted) {
+            EXPECT_NO_THROW(parseSelect(c.select)) << c.select.substr(0, 80);
+            continue;
+        }
+        try {
+            parseSelect(c.select);
+            ADD_FAILURE() << "accepted: " << c.select.substr(0, 80);
+        } catch (const ApiError& error) {
+            EXPECT_EQ(error.status, 400);
+            EXPECT_EQ(error.body.value("code", ""), "PGRST100");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+    }
+}
+
 TEST(GatewaySqlTest, JsonDepthIsCheckedBeforeParsing) {
     struct Case {
         std::string text;
@@ -150,7 +191,51 @@ TEST(GatewaySqlTest, JsonDepthIsCheckedBeforeParsing) {
     for (const auto& c : cases)
         EXPECT_EQ(jsonDepthWithin(c.text), c.within) << c.text.substr(0, 60);
     EXPECT_TRUE(parseJson(std::string(90000, '[') + std::string(90000, ']')).is_discarded());
+    EXPECT_TRUE(parseJson(std::string("\"a\"\0 anything", 13)).is_discarded());
     EXPECT_EQ(parseJson(R"({"a":[1,{"b":2}]})")["a"][1]["b"], 2);
+}
+
+TEST(GatewaySqlTest, NumbersKeepTheTextTheyWereSentAs) {
+    struct Case {
+        std::string json;
+        std::string sent; // what the database gets for the body's "n"
+    };
+    const std::vector<Case> cases = {
+        {R"({"n":98765432109876543210})", "98765432109876543210"},
+        {R"({"n":0.12345678901234567891})", "0.12345678901234567891"},
+        {R"({"n":1e-400})", "1e-400"},
+        {R"({"n":1E309})", "1E309"},
+        {R"({"n":-0.50})", "-0.50"},
+        {R"({"n":7})", "7"},
+    };
+    for (const auto& c : cases) {
+        const auto body = parseJsonKeepingNumbers(c.json);
+        ASSERT_FALSE(body.is_discarded()) << c.json;
+        SqlParams params;
+        EXPECT_EQ(bindValue(params, "numeric", false, false, body["n"]), "$1::numeric");
+        EXPECT_EQ(params.values, Params{c.sent});
+        EXPECT_EQ(dumpJson(body), c.json);
+    }
+
+    // Strings, keys and nesting are as the parser gives them; numbers inside strings stay text.
+    const auto nested =
+        parseJsonKeepingNumbers(R"({"b":[1.0,"2.50",{"c":-3e2}],"a":"x\"9","d":[true,null]})");
+    ASSERT_TRUE(nested.is_object());
+    EXPECT_EQ(nested["b"][1], "2.50");
+    EXPECT_EQ(nested["a"], "x\"9");
+    EXPECT_EQ(dumpJson(nested), R"({"a":"x\"9","b":[1.0,"2.50",{"c":-3e2}],"d":[true,null]})");
+    SqlParams params;
+    bindValue(params, "jsonb", true, false, nested["b"]);
+    bindValue(params, "numeric[]", false, true, nested["b"]);
+    EXPECT_EQ(params.values, (Params{R"([1.0,"2.50",{"c":-3e2}])", R"([1.0,"2.50",{"c":-3e2}])"}));
+
+    for (const std::string_view invalid :
+         {"01", "1.", ".5", "-", "+1", "1e", "1e+", "[1 2]", "[1,]", "{\"a\":1x}", "NaN", "[-]"})
+        EXPECT_TRUE(parseJsonKeepingNumbers(invalid).is_discarded()) << invalid;
+    EXPECT_TRUE(
+        parseJsonKeepingNumbers(std::string(90000, '[') + std::string(90000, ']')).is_discarded());
+    // A NUL byte ends the text for the parser, which would accept what follows it.
+    EXPECT_TRUE(parseJsonKeepingNumbers(std::string("\"/8em\"\0\0un,m8e", 14)).is_discarded());
 }
 
 TEST(GatewaySqlTest, TextChecksForNamesAndHeaders) {

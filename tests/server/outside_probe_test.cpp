@@ -33,14 +33,6 @@ std::string pathOf(const std::string& link) {
     return link.substr(link.find("/auth/v1/"));
 }
 
-// A loopback address of its own for this run, so that rate limits of one run leave the next
-// run's callers alone.
-std::string freshLoopbackAddress() {
-    const auto random = QRandomGenerator::global()->bounded(1, 250);
-    const auto other = QRandomGenerator::global()->bounded(1, 250);
-    return "127.77." + std::to_string(random) + "." + std::to_string(other);
-}
-
 class OutsideProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {

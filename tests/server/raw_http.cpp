@@ -2,6 +2,7 @@
 
 #include "tests/support/test_backend.h"
 
+#include <QRandomGenerator>
 #include <QUrl>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -110,6 +111,12 @@ bool RawConnection::closedByServer(std::chrono::milliseconds timeout) {
         }
     }
     return false;
+}
+
+std::string freshLoopbackAddress() {
+    const auto random = QRandomGenerator::global()->bounded(1, 250);
+    const auto other = QRandomGenerator::global()->bounded(1, 250);
+    return "127.77." + std::to_string(random) + "." + std::to_string(other);
 }
 
 RawReply rawExchange(const std::string& request, const std::string& sourceAddress,

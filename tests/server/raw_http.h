@@ -36,6 +36,10 @@ private:
     std::string pending_;
 };
 
+// A loopback address of its own for this run (127.77.x.y), so that limits per caller address of
+// one test or run leave the others alone.
+std::string freshLoopbackAddress();
+
 // Sends one request on a fresh connection and reads the reply.
 RawReply rawExchange(const std::string& request, const std::string& sourceAddress = "127.0.0.1",
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));

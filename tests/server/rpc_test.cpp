@@ -1,5 +1,6 @@
 // Remote procedures through /rest/v1/rpc.
 #include "tests/server/gateway_client.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/sample_school.h"
 #include "tests/support/test_backend.h"
 
@@ -89,6 +90,28 @@ TEST_F(RpcTest, ExecuteGrantsDecideWhoMayCall) {
                                          R"({"p_school_id":")" + school.id + "\"}");
     EXPECT_EQ(refused.status, 401);
     EXPECT_EQ(refused.json()["code"], "42501");
+}
+
+TEST_F(RpcTest, AProcedureThatDropsPreparedStatementsLeavesTheGatewayWorking) {
+    // The gateway prepares its statements on each connection; a function may drop them all.
+    const TestBackend& backend = TestBackend::get();
+    backend.execute("create or replace function public.sample_forget_statements() returns void "
+                    "language plpgsql as $$ begin execute 'deallocate all'; end $$; "
+                    "grant execute on function public.sample_forget_statements() to anon");
+    // One connection, requests back to back: the same worker serves them.
+    RawConnection connection;
+    const std::string add = rawRequest("GET", "/rest/v1/rpc/sample_add?p_a=1");
+    ASSERT_TRUE(connection.send(add));
+    ASSERT_EQ(connection.read().body, "11");
+    GatewayClient().postOnceKnown("/rest/v1/rpc/sample_forget_statements", "{}");
+    ASSERT_TRUE(connection.send(rawRequest("POST", "/rest/v1/rpc/sample_forget_statements",
+                                           "Content-Type: application/json\r\n", "{}")));
+    EXPECT_EQ(connection.read().status, 204);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(connection.send(add));
+        EXPECT_EQ(connection.read().body, "11") << i;
+    }
+    backend.execute("drop function public.sample_forget_statements()");
 }
 
 } // namespace

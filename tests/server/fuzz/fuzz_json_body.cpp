@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes as a JSON request body and as a bearer token: the depth check, the parser,
-// the binding of every value as a column of each kind, and token verification. A crash, a stack
-// overflow, an exception other than a refusal, a hang or runaway memory is a finding.
+// Feeds arbitrary bytes as a JSON request body and as a bearer token: the depth check, the parser
+// (keeping numbers as sent), the binding of every value as a column of each kind, and token
+// verification. A crash, a stack overflow, an exception other than a refusal, a hang or runaway
+// memory is a finding, and so is a body that keeping numbers reads differently from the plain
+// parser.
 #include "api_error.h"
 #include "json_body.h"
 #include "jwt.h"
@@ -16,7 +18,10 @@ using namespace velmora::gateway;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     verifyJwt(text, "fuzzing-secret", 1700000000);
-    const nlohmann::json body = parseJson(text);
+    const nlohmann::json plain = parseJson(text);
+    const nlohmann::json body = parseJsonKeepingNumbers(text);
+    if (!plain.is_discarded() && (body.is_discarded() || parseJson(dumpJson(body)) != plain))
+        __builtin_trap();
     if (body.is_discarded())
         return 0;
     const nlohmann::json rows = body.is_array() ? body : nlohmann::json::array({body});

@@ -1,0 +1,73 @@
+// Connections one caller may hold: a crowd of idle sockets from one address leaves the gateway's
+// places to everyone else, and a connection that never starts a request is closed soon.
+#include "tests/server/raw_http.h"
+#include "tests/support/test_backend.h"
+
+#include <chrono>
+#include <gmock/gmock.h>
+#include <memory>
+#include <sys/resource.h>
+#include <thread>
+
+namespace velmora::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kAdd = "/rest/v1/rpc/sample_add?p_a=1";
+
+TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut) {
+    constexpr int kIdle = 4200;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kIdle + 256)
+        GTEST_SKIP() << "the test needs " << kIdle + 256 << " open files";
+
+    const std::string crowd = freshLoopbackAddress();
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(crowd));
+        ASSERT_TRUE(idle.back()->connected()) << i;
+    }
+
+    const auto asked = Clock::now();
+    const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress());
+    EXPECT_EQ(other.body, "11") << other.head;
+    EXPECT_LT(Clock::now() - asked, 2s);
+    // The crowd itself gets no further place while it holds its share...
+    RawConnection more(crowd);
+    ASSERT_TRUE(more.connected());
+    more.send(rawRequest("GET", kAdd));
+    EXPECT_EQ(more.read(3s).status, 0);
+    // ...and gets its places back when it lets go.
+    idle.clear();
+    RawReply again;
+    for (int i = 0; i < 50 && again.status == 0; ++i) {
+        again = rawExchange(rawRequest("GET", kAdd), crowd, 1s);
+        if (again.status == 0)
+            std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(again.body, "11");
+}
+
+TEST(ConnectionLimitsTest, ANewConnectionMustStartItsRequestWithinSeconds) {
+    const std::string caller = freshLoopbackAddress();
+    RawConnection silent(caller);
+    RawConnection kept(caller);
+    ASSERT_TRUE(silent.connected() && kept.connected());
+    ASSERT_TRUE(kept.send(rawRequest("GET", kAdd)));
+    EXPECT_EQ(kept.read().body, "11");
+
+    const auto opened = Clock::now();
+    EXPECT_TRUE(silent.closedByServer(8s));
+    EXPECT_GT(Clock::now() - opened, 3s);
+    // A kept-alive connection between requests has the longer idle time.
+    ASSERT_TRUE(kept.send(rawRequest("GET", kAdd)));
+    EXPECT_EQ(kept.read().body, "11");
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,169 @@
+// The gateway's HTTP server on a port of its own, with a handler that answers or fails on demand:
+// a handler's failure of any kind becomes a 500, header fields the parser cannot store are a
+// 431, one address holds a few connections at most, and a connection that sends nothing is closed.
+#include "http_server.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <gmock/gmock.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velmora::gateway {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connection from `source` that sends bytes as given and reads what comes back until the
+// server closes it or a moment passes.
+class Socket {
+public:
+    Socket(int port, const char* source) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &from.sin_addr);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                     ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~Socket() { ::close(fd_); }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    bool connected() const { return connected_; }
+
+    // The status of the first reply; 0 when the connection closed without one.
+    int exchange(const std::string& request, std::chrono::milliseconds wait = 3s) {
+        for (size_t sent = 0; sent < request.size();) {
+            const ssize_t n =
+                ::send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<size_t>(n);
+        }
+        const std::string reply = readSome(wait);
+        return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
+    }
+
+    // True when the server closed the connection within `wait`.
+    bool closedWithin(std::chrono::milliseconds wait) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd waiting{fd_, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) > 0) {
+                char byte;
+                if (::recv(fd_, &byte, 1, 0) <= 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::string readSome(std::chrono::milliseconds wait) {
+        std::string out;
+        pollfd waiting{fd_, POLLIN, 0};
+        while (out.find("\r\n\r\n") == std::string::npos &&
+               ::poll(&waiting, 1, static_cast<int>(wait.count())) > 0) {
+            char chunk[4096];
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            out.append(chunk, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HttpLimits limits;
+        limits.workers = 2;
+        limits.maxConnectionsPerAddress = 3;
+        limits.firstByteSeconds = 1;
+        server_ = std::make_unique<HttpServer>(
+            [](const HttpRequest& request, HttpResponse& response) {
+                if (request.path == "/std")
+                    throw std::runtime_error("a failing handler");
+                if (request.path == "/other")
+                    throw 42;
+                response.json(200, "{}");
+            },
+            limits);
+        ASSERT_TRUE(server_->listen("127.0.0.1", 0));
+        port_ = server_->port();
+        thread_ = std::thread([this] { server_->run(); });
+    }
+
+    void TearDown() override {
+        server_->stop();
+        thread_.join();
+    }
+
+    int get(const std::string& path, const std::string& fields = "",
+            const char* source = "127.0.0.1") {
+        Socket socket(port_, source);
+        return socket.exchange("GET " + path + " HTTP/1.1\r\nHost: x\r\n" + fields +
+                               "Connection: close\r\n\r\n");
+    }
+
+    std::unique_ptr<HttpServer> server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(HttpServerTest, FailuresOfAnyKindEndOneRequestOnly) {
+    struct Case {
+        std::string path;
+        std::string fields;
+        int status;
+    };
+    const std::string longField = "X-Long: " + std::string(65536, 'a') + "\r\n";
+    const std::vector<Case> cases = {
+        {"/", "", 200},
+        {"/std", "", 500},
+        {"/other", "", 500},
+        {"/", longField, 431},
+        {"/", "X-" + std::string(70000, 'n') + ": 1\r\n", 431},
+        {"/", "Cookie: " + std::string(33 * 1024, 'c') + "\r\n", 431},
+        {"/", "Cookie: " + std::string(31 * 1024, 'c') + "\r\n", 200},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(get(c.path, c.fields), c.status) << c.path << " " << c.fields.substr(0, 20);
+    EXPECT_EQ(get("/"), 200);
+}
+
+TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
+    std::vector<std::unique_ptr<Socket>> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(std::make_unique<Socket>(port_, "127.0.0.2"));
+    Socket fourth(port_, "127.0.0.2");
+    ASSERT_TRUE(fourth.connected());
+    EXPECT_TRUE(fourth.closedWithin(500ms)) << "over the address's share";
+    EXPECT_EQ(get("/", "", "127.0.0.3"), 200) << "another address";
+    for (auto& socket : held)
+        EXPECT_TRUE(socket->closedWithin(3s)) << "no first byte within a second";
+    int again = 0;
+    for (int i = 0; i < 20 && again != 200; ++i) {
+        again = get("/", "", "127.0.0.2");
+        if (again != 200)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(again, 200) << "the places are given back";
+}
+
+} // namespace
+} // namespace velmora::gateway
