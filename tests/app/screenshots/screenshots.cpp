@@ -39,6 +39,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1079,6 +1080,60 @@ TEST_F(Screenshots, NotificationsAndCommunications) {
     ASSERT_TRUE(press(window.page(), QStringLiteral("Send bulk SMS")));
     ASSERT_NE(shownDialog(&window.window), nullptr);
     shoot(window, QStringLiteral("communications-sms-dialog"));
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(Screenshots, SmsManagement) {
+    const TestSchool school = TestSchool::create(QStringLiteral("Hill View Basic School"));
+    const QString year = school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = "
+                       "$1::uuid RETURNING id"),
+        {year});
+    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
+    school.addClass(QStringLiteral("Basic 5 Gold"), 5);
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.students (school_id, full_name, guardian_name, "
+            "guardian_phone) SELECT $1::uuid, (array['Ama Owusu','Kofi Mensah','Esi "
+            "Boateng','Yaw Asante','Abena Osei','Kwame Darko','Efua Addo','Kojo "
+            "Appiah','Akosua Frimpong','Yaa Agyeman','Kwesi Ofori','Adwoa Sarpong'])[n], "
+            "'Guardian of learner ' || n, CASE WHEN n = 4 THEN '0123' ELSE '0244' || "
+            "lpad(n::text, 6, '0') END FROM generate_series(1, 12) n RETURNING id"),
+        {school.id});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                       "academic_year_id) SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
+                       "public.students WHERE school_id = $1::uuid RETURNING id"),
+        {school.id, basic7, year});
+    AppWindow window(1400, 1000);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("12 contacts \u00b7 0 with SMS permission")));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Ama Owusu")); }));
+    shoot(window, QStringLiteral("sms-contacts-wide"));
+    window.resize(420, 1000);
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("sms-contacts-phone"));
+    window.resize(1400, 1000);
+    window.resize(1400, 1000);
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Send SMS")); }));
+    for (QPlainTextEdit* field : window.page()->findChildren<QPlainTextEdit*>())
+        field->setPlainText(
+            QStringLiteral("School closes at noon on Friday for the sports festival."));
+    ASSERT_TRUE(waitUntil(
+        [&] { return press(window.page(), QStringLiteral("Preview recipients and cost")); }));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("Preview only \u2014 nothing has been sent.")));
+    shoot(window, QStringLiteral("sms-send-wide"));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
+    shoot(window, QStringLiteral("sms-history-wide"));
 }
 
 } // namespace
