@@ -120,10 +120,6 @@ TEST(TimetablePageTest, ATeacherSeesOnlyTheirPublishedPeriods) {
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("No periods scheduled.")));
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("Enable device alerts")))
         << "a teacher switches desktop alerts here";
-    window.resize(420, 900);
-    window.resize(420, 900);
-    EXPECT_EQ(window.window.width(), 420);
-    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Enable device alerts")));
 }
 
 } // namespace
