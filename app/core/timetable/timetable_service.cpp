@@ -1,8 +1,8 @@
 #include "app/core/timetable/timetable_service.h"
 
-#include "app/core/common/my_school.h"
-#include "app/core/common/row_values.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/service_support.h"
+#include "app/core/routing/staff_roles.h"
 #include "platform/backend/backend_client.h"
 
 namespace velmora::app::timetable {
@@ -15,11 +15,6 @@ const QString kEntryColumns = QStringLiteral(
     "id,academic_year_id,term_id,class_id,subject_id,teacher_user_id,weekday,start_time,"
     "end_time,room,status,classes(name,level),subjects(name,code),school_users(full_name),"
     "terms(name)");
-
-bool isTeacher(const QJsonObject& profile) {
-    const QString role = textOf(profile.value(QStringLiteral("role")));
-    return role == QLatin1String("teacher") || role == QLatin1String("class_teacher");
-}
 
 QJsonObject rowOf(const PeriodValues& period) {
     return {{QStringLiteral("academic_year_id"), period.academicYearId},
@@ -39,24 +34,18 @@ QJsonObject rowOf(const PeriodValues& period) {
 TimetableService::TimetableService(backend::BackendClient& client)
     : m_client(client) {}
 
-QCoro::Task<std::optional<QJsonObject>> TimetableService::profile() {
-    co_return co_await readStaffRow(m_client, QStringLiteral("id,school_id,role,full_name"));
-}
-
 QCoro::Task<QJsonArray> TimetableService::entries(QString academicYearId,
                                                   std::optional<QString> termId) {
-    const std::optional<QJsonObject> caller = co_await profile();
-    if (!caller)
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    QueryBuilder query = m_client.from(QStringLiteral("timetable_entries"));
-    query.select(kEntryColumns)
-        .eq(QStringLiteral("school_id"), schoolIdOf(caller))
-        .eq(QStringLiteral("academic_year_id"), academicYearId);
+    QueryBuilder query = me.school().select(QStringLiteral("timetable_entries"), kEntryColumns);
+    query.eq(QStringLiteral("academic_year_id"), academicYearId);
     if (termId)
         query.orFilter({{QStringLiteral("term_id"), QStringLiteral("eq"), *termId},
                         {QStringLiteral("term_id"), QStringLiteral("is"), QVariant()}});
-    if (isTeacher(*caller))
-        query.eq(QStringLiteral("teacher_user_id"), textOf(caller->value(QStringLiteral("id"))))
+    if (staff_roles::isTeacher(me.role()))
+        query.eq(QStringLiteral("teacher_user_id"), me.userId())
             .eq(QStringLiteral("status"), QStringLiteral("published"));
     co_return co_await query.order(QStringLiteral("weekday"), false)
         .order(QStringLiteral("start_time"), false)
@@ -64,12 +53,11 @@ QCoro::Task<QJsonArray> TimetableService::entries(QString academicYearId,
 }
 
 QCoro::Task<QJsonArray> TimetableService::teachers() {
-    const std::optional<QJsonObject> caller = co_await profile();
-    if (!caller)
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("school_users"))
-        .select(QStringLiteral("id,full_name,role"))
-        .eq(QStringLiteral("school_id"), schoolIdOf(caller))
+    co_return co_await me.school()
+        .select(QStringLiteral("school_users"), QStringLiteral("id,full_name,role"))
         .in(QStringLiteral("role"),
             QStringList{QStringLiteral("teacher"), QStringLiteral("class_teacher")})
         .order(QStringLiteral("full_name"), false)
@@ -77,24 +65,22 @@ QCoro::Task<QJsonArray> TimetableService::teachers() {
 }
 
 QCoro::Task<QJsonArray> TimetableService::subjects() {
-    const std::optional<QJsonObject> caller = co_await profile();
-    if (!caller)
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("subjects"))
-        .select(QStringLiteral("id,name,code,active"))
-        .eq(QStringLiteral("school_id"), schoolIdOf(caller))
+    co_return co_await me.school()
+        .select(QStringLiteral("subjects"), QStringLiteral("id,name,code,active"))
         .eq(QStringLiteral("active"), true)
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> TimetableService::classes() {
-    const std::optional<QJsonObject> caller = co_await profile();
-    if (!caller)
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("classes"))
-        .select(QStringLiteral("id,name,level,active"))
-        .eq(QStringLiteral("school_id"), schoolIdOf(caller))
+    co_return co_await me.school()
+        .select(QStringLiteral("classes"), QStringLiteral("id,name,level,active"))
         .eq(QStringLiteral("active"), true)
         .order(QStringLiteral("level"), false)
         .order(QStringLiteral("name"), false)
@@ -102,12 +88,12 @@ QCoro::Task<QJsonArray> TimetableService::classes() {
 }
 
 QCoro::Task<QJsonArray> TimetableService::academicYears() {
-    const std::optional<QJsonObject> caller = co_await profile();
-    if (!caller)
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("academic_years"))
-        .select(QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)"))
-        .eq(QStringLiteral("school_id"), schoolIdOf(caller))
+    co_return co_await me.school()
+        .select(QStringLiteral("academic_years"),
+                QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)"))
         .order(QStringLiteral("name"), false)
         .execute();
 }
@@ -130,13 +116,13 @@ QCoro::Task<void> TimetableService::remove(QString periodId) {
 }
 
 QCoro::Task<ReminderSettings> TimetableService::reminderSettings() {
-    const std::optional<QJsonObject> caller = co_await profile();
-    if (!caller)
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return ReminderSettings();
     const std::optional<QJsonObject> row =
-        co_await m_client.from(QStringLiteral("lesson_reminder_settings"))
-            .select(QStringLiteral("enabled,minutes_before,timezone"))
-            .eq(QStringLiteral("school_id"), schoolIdOf(caller))
+        co_await me.school()
+            .select(QStringLiteral("lesson_reminder_settings"),
+                    QStringLiteral("enabled,minutes_before,timezone"))
             .maybeSingle();
     co_return reminderSettingsOf(row);
 }

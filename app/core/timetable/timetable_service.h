@@ -36,8 +36,6 @@ class TimetableService {
 public:
     explicit TimetableService(backend::BackendClient& client = sharedClient());
 
-    // The caller's `school_users` row (id, school_id, role, full_name), or none.
-    QCoro::Task<std::optional<QJsonObject>> profile();
     // The periods of the year (of the term and the whole year when a term is given), the latest
     // day and the latest time first.
     QCoro::Task<QJsonArray> entries(QString academicYearId,

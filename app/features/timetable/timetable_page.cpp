@@ -1,7 +1,8 @@
 #include "app/features/timetable/timetable_page.h"
 
-#include "app/core/common/friendly_error.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/when_all.h"
 #include "app/core/timetable/timetable_rules.h"
 #include "app/core/timetable/timetable_service.h"
 #include "app/features/timetable/period_dialog.h"
@@ -13,9 +14,7 @@
 #include "app/widgets/device_alert_controls.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_column.h"
-#include "app/widgets/loading_scroll.h"
-#include "app/widgets/page_title.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
@@ -26,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace velmora::app {
 
@@ -35,16 +35,9 @@ using timetable::TimetableService;
 
 namespace {
 
-constexpr int headerBreakpoint = 720;
-
 GlassCard* card(QWidget* child) {
     return new GlassCard(child,
                          GlassCardOptions{QMargins(18, 16, 18, 16), std::nullopt, false, {}});
-}
-
-bool isAdministrator(const std::optional<QJsonObject>& profile) {
-    const QString role = profile ? textOf(profile->value(QStringLiteral("role"))) : QString();
-    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
 }
 
 QString chosenId(const QComboBox* box) {
@@ -55,60 +48,84 @@ std::optional<QString> optionalId(const QString& id) {
     return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
 }
 
+timetable::PeriodValues valuesOf(const QString& yearId, const timetable::PeriodDraft& draft) {
+    timetable::PeriodValues values;
+    values.academicYearId = yearId;
+    values.termId = draft.termId;
+    values.classId = draft.classId;
+    values.subjectId = draft.subjectId;
+    values.teacherId = draft.teacherId;
+    values.weekday = draft.weekday;
+    values.startTime = timetable::timeString(draft.start);
+    values.endTime = timetable::timeString(draft.end);
+    values.room = draft.room;
+    values.status = draft.status;
+    return values;
+}
+
 } // namespace
 
+// What one full load reads.
+struct TimetablePage::Loaded {
+    bool admin = false;
+    QJsonArray years;
+    QJsonArray classes;
+    QJsonArray subjects;
+    QJsonArray teachers;
+    QJsonArray terms;
+    QJsonArray entries;
+    std::optional<QString> year;
+    std::optional<QString> term;
+};
+
 TimetablePage::TimetablePage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
-    reloadOnF5(this, [this] { load(); });
+    : WorkspacePage(parent)
+    , m_add(theme::button(QStringLiteral("Add period"))) {
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
+    m_add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(Tone::OnAccent)));
+    m_add->hide();
+    connect(m_add, &QPushButton::clicked, this, [this] { editEntry(std::nullopt); });
+    addAction(m_add);
+    setActionsBesideFrom(breakpoint::row(720));
     render();
     load();
 }
 
 QCoro::Task<void> TimetablePage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
     m_entryReads.invalidate();
-    m_loading = true;
-    render();
-    try {
+    Read<Loaded> read = [previousTerm = m_term]() -> QCoro::Task<Loaded> {
         TimetableService service;
-        const std::optional<QJsonObject> profile = co_await service.profile();
-        const QJsonArray years = co_await service.academicYears();
-        const QJsonArray classes = co_await service.classes();
-        const QJsonArray subjects = co_await service.subjects();
-        const QJsonArray teachers = co_await service.teachers();
-        if (!ticket.isLatest())
-            co_return;
-        const std::optional<QJsonObject> year = timetable::pickYear(years);
-        const QJsonArray terms =
-            year ? year->value(QStringLiteral("terms")).toArray() : QJsonArray();
-        const std::optional<QString> term = timetable::pickTerm(terms, m_term);
-        QJsonArray entries;
-        if (year) {
-            entries = co_await service.entries(textOf(year->value(QStringLiteral("id"))), term);
-            if (!ticket.isLatest())
-                co_return;
-        }
-        m_isAdmin = isAdministrator(profile);
-        m_years = years;
-        m_terms = terms;
-        m_classes = classes;
-        m_subjects = subjects;
-        m_teachers = teachers;
-        m_year =
-            year ? std::optional<QString>(textOf(year->value(QStringLiteral("id")))) : std::nullopt;
-        m_term = term;
-        m_entries = entries;
-        m_classFilter.reset();
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        SnackBar::show(this, FriendlyError::message(error));
-    }
-    m_loading = false;
+        QCoro::Task<std::tuple<bool, QJsonArray, QJsonArray, QJsonArray, QJsonArray>> reads =
+            whenAll(callerIsAdmin(), service.academicYears(), service.classes(), service.subjects(),
+                    service.teachers());
+        Loaded loaded;
+        std::tie(loaded.admin, loaded.years, loaded.classes, loaded.subjects, loaded.teachers) =
+            co_await std::move(reads);
+        const std::optional<QJsonObject> year = timetable::pickYear(loaded.years);
+        if (!year)
+            co_return loaded;
+        loaded.year = textOf(year->value(QStringLiteral("id")));
+        loaded.terms = year->value(QStringLiteral("terms")).toArray();
+        loaded.term = timetable::pickTerm(loaded.terms, previousTerm);
+        loaded.entries = co_await service.entries(*loaded.year, loaded.term);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read),
+                                [this](Loaded loaded) { apply(std::move(loaded)); });
+}
+
+void TimetablePage::apply(Loaded loaded) {
+    m_isAdmin = loaded.admin;
+    m_years = loaded.years;
+    m_terms = loaded.terms;
+    m_classes = loaded.classes;
+    m_subjects = loaded.subjects;
+    m_teachers = loaded.teachers;
+    m_year = loaded.year;
+    m_term = loaded.term;
+    m_entries = loaded.entries;
+    m_classFilter.reset();
     render();
 }
 
@@ -136,16 +153,14 @@ QCoro::Task<void> TimetablePage::refreshEntries() {
     const QString year = *m_year;
     const std::optional<QString> term = m_term;
     try {
-        TimetableService service;
-        const QJsonArray entries = co_await service.entries(year, term);
+        const QJsonArray entries = co_await TimetableService().entries(year, term);
         if (!ticket.isLatest())
             co_return;
         m_entries = entries;
         render();
     } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        SnackBar::show(this, FriendlyError::message(error));
+        if (ticket.isLatest())
+            showFailure(error);
     }
 }
 
@@ -177,48 +192,29 @@ QCoro::Task<void> TimetablePage::editEntry(std::optional<QJsonObject> period) {
     m_editing = false;
     if (!chosen)
         co_return;
-    try {
-        if (const std::optional<QString> refusal = timetable::periodRefusal(*chosen))
+    const std::optional<QString> periodId =
+        period ? std::optional<QString>(textOf(period->value(QStringLiteral("id")))) : std::nullopt;
+    PageAction save = [periodId, draft = *chosen, yearId]() -> QCoro::Task<void> {
+        if (const std::optional<QString> refusal = timetable::periodRefusal(draft))
             throw FormatError(*refusal);
-        timetable::PeriodValues values;
-        values.academicYearId = yearId;
-        values.termId = chosen->termId;
-        values.classId = chosen->classId;
-        values.subjectId = chosen->subjectId;
-        values.teacherId = chosen->teacherId;
-        values.weekday = chosen->weekday;
-        values.startTime = timetable::timeString(chosen->start);
-        values.endTime = timetable::timeString(chosen->end);
-        values.room = chosen->room;
-        values.status = chosen->status;
         TimetableService service;
-        if (period)
-            co_await service.update(textOf(period->value(QStringLiteral("id"))), values);
+        if (periodId)
+            co_await service.update(*periodId, valuesOf(yearId, draft));
         else
-            co_await service.create(values);
-        if (!self)
-            co_return;
+            co_await service.create(valuesOf(yearId, draft));
+    };
+    if (co_await submitAction(std::move(save)))
         co_await refreshEntries();
-    } catch (const std::exception& error) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(error));
-    }
 }
 
 QCoro::Task<void> TimetablePage::deleteEntry(QString periodId) {
     if (!m_isAdmin)
         co_return;
-    QPointer<TimetablePage> self(this);
-    try {
-        TimetableService service;
-        co_await service.remove(periodId);
-        if (!self)
-            co_return;
+    PageAction remove = [periodId]() -> QCoro::Task<void> {
+        co_await TimetableService().remove(periodId);
+    };
+    if (co_await submitAction(std::move(remove)))
         co_await refreshEntries();
-    } catch (const std::exception& error) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(error));
-    }
 }
 
 QCoro::Task<void> TimetablePage::configureReminders() {
@@ -226,40 +222,41 @@ QCoro::Task<void> TimetablePage::configureReminders() {
         co_return;
     QPointer<TimetablePage> self(this);
     m_editing = true;
+    std::optional<timetable::ReminderSettings> settings;
     try {
-        TimetableService service;
-        const timetable::ReminderSettings settings = co_await service.reminderSettings();
-        if (!self)
-            co_return;
-        const std::optional<timetable::ReminderSettings> chosen =
-            co_await askReminderSettings(this, settings);
-        if (!self)
-            co_return;
-        m_editing = false;
-        if (!chosen)
-            co_return;
-        co_await service.saveReminderSettings(chosen->enabled, chosen->minutesBefore,
-                                              chosen->timezone);
-        if (self)
-            SnackBar::show(this, QStringLiteral("Lesson reminder settings saved."));
+        settings = co_await TimetableService().reminderSettings();
     } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        m_editing = false;
-        SnackBar::show(this, FriendlyError::message(error));
+        if (self) {
+            m_editing = false;
+            showFailure(error);
+        }
+        co_return;
     }
+    if (!self)
+        co_return;
+    const std::optional<timetable::ReminderSettings> chosen =
+        co_await askReminderSettings(this, *settings);
+    if (!self)
+        co_return;
+    m_editing = false;
+    if (!chosen)
+        co_return;
+    PageAction save = [values = *chosen]() -> QCoro::Task<void> {
+        co_await TimetableService().saveReminderSettings(values.enabled, values.minutesBefore,
+                                                         values.timezone);
+    };
+    if (co_await submitAction(std::move(save)))
+        SnackBar::show(this, QStringLiteral("Lesson reminder settings saved."));
 }
 
 void TimetablePage::render() {
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
+    setSubtitle(m_isAdmin ? QStringLiteral("Build and publish the school timetable.")
+                          : QStringLiteral("Your published teaching timetable."));
+    m_add->setVisible(m_isAdmin);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 20, 24, 24);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(header());
     if (m_isAdmin) {
         QPushButton* reminders = theme::button(QStringLiteral("Configure lesson reminders"),
                                                theme::ButtonStyle::Outlined);
@@ -297,31 +294,7 @@ void TimetablePage::render() {
 
     for (int weekday = timetable::firstWeekday; weekday <= timetable::lastWeekday; ++weekday)
         layout->addWidget(day(weekday));
-    layout->addStretch(1);
-    m_body->showContent(column);
-}
-
-QWidget* TimetablePage::header() const {
-    auto* texts = new QWidget;
-    auto* textLayout = new QVBoxLayout(texts);
-    textLayout->setContentsMargins(0, 0, 0, 0);
-    textLayout->setSpacing(4);
-    textLayout->addWidget(new PageTitle(const_cast<TimetablePage*>(this), TextRole::PageTitle));
-    textLayout->addWidget(
-        theme::label(m_isAdmin ? QStringLiteral("Build and publish the school timetable.")
-                               : QStringLiteral("Your published teaching timetable."),
-                     TextRole::Body, Tone::Secondary));
-    if (!m_isAdmin)
-        return texts;
-    auto* row = new ResponsiveRow(headerBreakpoint, 12);
-    row->setMeasure([this] { return width(); });
-    row->addPart(texts, 1);
-    QPushButton* add = theme::button(QStringLiteral("Add period"));
-    add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(Tone::OnAccent)));
-    connect(add, &QPushButton::clicked, this,
-            [page = const_cast<TimetablePage*>(this)] { page->editEntry(std::nullopt); });
-    row->addPart(add, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    return row;
+    showContent(column);
 }
 
 QWidget* TimetablePage::filters() {
@@ -355,8 +328,8 @@ QWidget* TimetablePage::filters() {
         render();
     });
 
-    auto* row = new ResponsiveRow(headerBreakpoint, 12);
-    auto* pair = new ResponsiveRow(460, 12);
+    auto* row = new ResponsiveRow(breakpoint::row(720), 12);
+    auto* pair = new ResponsiveRow(breakpoint::row(520), 12);
     pair->addPart(captioned(QStringLiteral("Academic year"), year));
     pair->addPart(captioned(QStringLiteral("Term"), term));
     row->addPart(pair, 2);

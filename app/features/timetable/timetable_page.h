@@ -1,20 +1,20 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
+
+class QPushButton;
 
 namespace velmora::app {
 
-class LoadingScroll;
-
 // The weekly timetable, Monday to Friday. Administrators add, edit, publish and delete periods
 // and set the school's lesson reminders; teachers see the published periods assigned to them.
-class TimetablePage : public QWidget {
+class TimetablePage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit TimetablePage(QWidget* parent = nullptr);
@@ -22,6 +22,9 @@ public:
     QCoro::Task<void> load();
 
 private:
+    struct Loaded;
+
+    void apply(Loaded loaded);
     QCoro::Task<void> changeYear(QString yearId);
     QCoro::Task<void> changeTerm(std::optional<QString> termId);
     QCoro::Task<void> refreshEntries();
@@ -29,14 +32,11 @@ private:
     QCoro::Task<void> deleteEntry(QString periodId);
     QCoro::Task<void> configureReminders();
     void render();
-    QWidget* header() const;
     QWidget* filters();
     QWidget* day(int weekday);
 
-    LoadingScroll* m_body;
-    LatestRequest m_loads;
+    QPushButton* m_add;
     LatestRequest m_entryReads;
-    bool m_loading = true;
     bool m_isAdmin = false;
     bool m_editing = false;
     QJsonArray m_years;

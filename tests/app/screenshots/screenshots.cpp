@@ -975,7 +975,7 @@ TEST_F(Screenshots, Timetable) {
     auto* scroll = window.page()->findChild<QScrollArea*>();
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     shoot(window, QStringLiteral("timetable-admin-wide-bottom"));
-    window.resize(900, 1000);
+    window.resize(800, 1000);
     scroll->verticalScrollBar()->setValue(0);
     shoot(window, QStringLiteral("timetable-admin-narrow"));
     window.resize(420, 1000);
@@ -997,7 +997,8 @@ TEST_F(Screenshots, Timetable) {
     ASSERT_EQ(teacher.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
     ASSERT_TRUE(drawsSoon(teacher.page(), QStringLiteral("08:00 \u2013 08:45")));
     shoot(teacher, QStringLiteral("timetable-teacher-wide"));
-    teacher.resize(420, 1000);
+    teacher.resize(800, 1000);
+    shoot(teacher, QStringLiteral("timetable-teacher-narrow"));
     teacher.resize(420, 1000);
     shoot(teacher, QStringLiteral("timetable-teacher-phone"));
 }

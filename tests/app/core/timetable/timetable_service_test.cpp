@@ -35,7 +35,6 @@ QStringList periodSlots(const QJsonArray& rows) {
 TEST(TimetableServiceSignedOut, ReadsNothingAndRefusesWrites) {
     auto client = signedOutClient();
     TimetableService service(*client);
-    EXPECT_FALSE(runTask(service.profile()).has_value());
     EXPECT_TRUE(
         runTask(service.entries(QStringLiteral("00000000-0000-4000-8000-000000000000"))).isEmpty());
     EXPECT_TRUE(runTask(service.teachers()).isEmpty());

@@ -120,6 +120,14 @@ TEST(TimetablePageTest, ATeacherSeesOnlyTheirPublishedPeriods) {
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("No periods scheduled.")));
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("Enable device alerts")))
         << "a teacher switches desktop alerts here";
+
+    // Made narrow in one step from the wide frame, the window takes 420 pixels at once and the
+    // alert controls stay in view.
+    window.resize(420, 900);
+    EXPECT_EQ(window.window.width(), 420);
+    EXPECT_LE(window.window.minimumSizeHint().width(), 420);
+    // The shell puts the page into its narrow frame on its next turn.
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Enable device alerts")));
 }
 
 } // namespace
