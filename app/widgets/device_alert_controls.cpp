@@ -1,11 +1,11 @@
 #include "app/widgets/device_alert_controls.h"
 
 #include "app/core/app/device_notification_service.h"
+#include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/snack_bar.h"
-#include "platform/base/errors.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -15,21 +15,6 @@
 namespace velmora::app {
 
 using app::DeviceNotificationService;
-
-namespace {
-
-// The error's own text without a leading "Exception: ".
-QString shownText(const std::exception& error) {
-    QString text = dynamic_cast<const VelmoraError*>(&error)
-                       ? static_cast<const VelmoraError&>(error).message()
-                       : QString::fromUtf8(error.what());
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        text.remove(at, 11);
-    return text;
-}
-
-} // namespace
 
 DeviceAlertControls::DeviceAlertControls(QWidget* parent)
     : QWidget(parent) {
@@ -76,7 +61,7 @@ QCoro::Task<void> DeviceAlertControls::change(bool enable) {
             co_await DeviceNotificationService::instance().disable();
     } catch (const std::exception& error) {
         if (self)
-            SnackBar::show(this, shownText(error));
+            SnackBar::show(this, FriendlyError::message(error));
     }
     if (self)
         setBusy(false);

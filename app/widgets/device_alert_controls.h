@@ -9,8 +9,8 @@ class QPushButton;
 namespace velmora::app {
 
 // Desktop alerts on this device: the alert service's status line and the buttons "Enable device
-// alerts" and "Turn off" (both disabled while one of them runs). A failure is shown as its own
-// sentence in a snack bar.
+// alerts" and "Turn off" (both disabled while one of them runs). A failure is told in a snack
+// bar: the service's own sentence as written, anything else in the shared wording.
 class DeviceAlertControls : public QWidget {
     Q_OBJECT
 public:
