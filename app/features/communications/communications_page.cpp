@@ -1,7 +1,7 @@
 #include "app/features/communications/communications_page.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/when_all.h"
 #include "app/core/communications/communications_service.h"
 #include "app/features/communications/announcement_dialog.h"
 #include "app/features/communications/bulk_sms_dialog.h"
@@ -9,10 +9,8 @@
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_column.h"
-#include "app/widgets/loading_scroll.h"
-#include "app/widgets/page_title.h"
-#include "app/widgets/responsive_row.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/status_pill.h"
 
@@ -21,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace velmora::app {
 
@@ -29,8 +28,6 @@ using theme::TextRole;
 using theme::Tone;
 
 namespace {
-
-constexpr int headerBreakpoint = 720;
 
 GlassCard* card(QWidget* child) {
     return new GlassCard(child,
@@ -72,53 +69,51 @@ QPushButton* actionButton(const QString& text, const QString& iconName, Tone ton
 
 } // namespace
 
+// What one load reads.
+struct CommunicationsPage::Loaded {
+    QJsonArray announcements;
+    QJsonArray classes;
+    QJsonArray learners;
+    QJsonArray years;
+};
+
 CommunicationsPage::CommunicationsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
-    reloadOnF5(this, [this] { load(); });
-    render();
+    : WorkspacePage(parent) {
+    setSubtitle(QStringLiteral(
+        "Create and publish notices to approved parent, guardian and learner portal accounts."));
+    QPushButton* create = theme::button(QStringLiteral("Create announcement"));
+    create->setIcon(theme::icon(QStringLiteral("campaign"), theme::toneColour(Tone::OnAccent)));
+    connect(create, &QPushButton::clicked, this, [this] { compose(); });
+    addAction(create);
+    setActionsBesideFrom(breakpoint::row(720));
+    setReload([this] { load(); });
     load();
 }
 
 QCoro::Task<void> CommunicationsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    m_error.reset();
-    render();
-    try {
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
         CommunicationsService service;
-        const QJsonArray announcements = co_await service.adminAnnouncements();
-        const QJsonArray classes = co_await service.adminClasses();
-        const QJsonArray learners = co_await service.adminStudents();
-        const QJsonArray years = co_await service.adminYears();
-        if (!ticket.isLatest())
-            co_return;
-        m_announcements = announcements;
-        m_classes = classes;
-        m_learners = learners;
-        m_years = years;
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        m_error = FriendlyError::message(error);
-    }
-    m_loading = false;
-    render();
+        QCoro::Task<std::tuple<QJsonArray, QJsonArray, QJsonArray, QJsonArray>> reads =
+            whenAll(service.adminAnnouncements(), service.adminClasses(), service.adminStudents(),
+                    service.adminYears());
+        Loaded loaded;
+        std::tie(loaded.announcements, loaded.classes, loaded.learners, loaded.years) =
+            co_await std::move(reads);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_announcements = loaded.announcements;
+        m_classes = loaded.classes;
+        m_learners = loaded.learners;
+        m_years = loaded.years;
+        render();
+    });
 }
 
-QCoro::Task<void> CommunicationsPage::act(Action action) {
-    QPointer<CommunicationsPage> self(this);
-    try {
-        co_await action();
-        if (self)
-            co_await load();
-    } catch (const std::exception& error) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(error));
-    }
+// A change to the announcements: its failure in a snack bar, a success reloads the list.
+QCoro::Task<void> CommunicationsPage::act(PageAction action) {
+    if (co_await submit(this, snackBarFeedback(this), std::move(action)))
+        co_await load();
 }
 
 QCoro::Task<void> CommunicationsPage::compose() {
@@ -145,46 +140,10 @@ QCoro::Task<void> CommunicationsPage::composeSms() {
 }
 
 void CommunicationsPage::render() {
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 20, 24, 24);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    if (m_error) {
-        layout->addWidget(new PageTitle(this, TextRole::PageTitle));
-        layout->addStretch(1);
-        QLabel* error = theme::label(*m_error, TextRole::Body, Tone::Error);
-        error->setAlignment(Qt::AlignHCenter);
-        layout->addWidget(error);
-        QPushButton* retry = theme::button(QStringLiteral("Retry"), theme::ButtonStyle::Outlined);
-        retry->setIcon(theme::icon(QStringLiteral("refresh"), theme::toneColour(Tone::Accent)));
-        connect(retry, &QPushButton::clicked, this, [this] { load(); });
-        layout->addWidget(retry, 0, Qt::AlignHCenter);
-        layout->addStretch(2);
-        m_body->showContent(column);
-        return;
-    }
-
-    auto* texts = new QWidget;
-    auto* textLayout = new QVBoxLayout(texts);
-    textLayout->setContentsMargins(0, 0, 0, 0);
-    textLayout->setSpacing(4);
-    textLayout->addWidget(new PageTitle(this, TextRole::PageTitle));
-    textLayout->addWidget(theme::label(
-        QStringLiteral(
-            "Create and publish notices to approved parent, guardian and learner portal accounts."),
-        TextRole::Body, Tone::Secondary));
-    auto* header = new ResponsiveRow(headerBreakpoint, 12);
-    header->setMeasure([this] { return width(); });
-    header->addPart(texts, 1);
-    QPushButton* create = theme::button(QStringLiteral("Create announcement"));
-    create->setIcon(theme::icon(QStringLiteral("campaign"), theme::toneColour(Tone::OnAccent)));
-    connect(create, &QPushButton::clicked, this, [this] { compose(); });
-    header->addPart(create, 0, Qt::AlignVCenter);
-    layout->addWidget(header);
 
     QPushButton* sms = theme::button(QStringLiteral("Send bulk SMS"), theme::ButtonStyle::Outlined);
     sms->setIcon(theme::icon(QStringLiteral("sms"), theme::toneColour(Tone::Accent)));
@@ -213,8 +172,7 @@ void CommunicationsPage::render() {
                                             Tone::Secondary)));
     for (const QJsonValue& value : m_announcements)
         layout->addWidget(announcementCard(value.toObject()));
-    layout->addStretch(1);
-    m_body->showContent(column);
+    showContent(column);
 }
 
 QWidget* CommunicationsPage::announcementCard(const QJsonObject& announcement) {

@@ -1,6 +1,5 @@
 #include "app/features/notifications/notifications_page.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/notifications/notification_rules.h"
 #include "app/core/notifications/notification_service.h"
@@ -9,9 +8,9 @@
 #include "app/widgets/device_alert_controls.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_column.h"
-#include "app/widgets/loading_scroll.h"
-#include "app/widgets/page_title.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/school_updates_card.h"
 #include "app/widgets/snack_bar.h"
@@ -28,8 +27,6 @@ using theme::TextRole;
 using theme::Tone;
 
 namespace {
-
-constexpr int headerBreakpoint = 650;
 
 GlassCard* card(QWidget* child, std::function<void()> onTap = {}) {
     return new GlassCard(child, GlassCardOptions{QMargins(18, 16, 18, 16), std::nullopt,
@@ -56,50 +53,38 @@ bool isUnread(const QJsonObject& notification) {
 } // namespace
 
 NotificationsPage::NotificationsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
-    reloadOnF5(this, [this] { load(); });
-    render();
+    : WorkspacePage(parent)
+    , m_list(new QVBoxLayout) {
+    m_list->setContentsMargins(0, 0, 0, 0);
+    // The alert controls and the updates card stay while the list below them loads.
+    setBusyLook(Busy::InPage);
+    setReload([this] { load(); });
+    body()->addWidget(new DeviceAlertControls);
+    body()->addWidget(new SchoolUpdatesCard);
+    body()->addLayout(m_list);
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });
     load();
 }
 
 QCoro::Task<void> NotificationsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    m_error.reset();
-    render();
-    try {
-        notifications::NotificationService service;
-        const QJsonArray rows = co_await service.list();
-        if (!ticket.isLatest())
-            co_return;
+    Read<QJsonArray> read = []() -> QCoro::Task<QJsonArray> {
+        co_return co_await notifications::NotificationService().list();
+    };
+    co_await loadLatest<QJsonArray>(std::move(read), [this](QJsonArray rows) {
         m_notifications = rows;
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        m_error = FriendlyError::message(error);
-    }
-    m_loading = false;
-    render();
+        render();
+    });
 }
 
 QCoro::Task<void> NotificationsPage::markRead(QJsonObject notification) {
     if (!isUnread(notification))
         co_return;
-    QPointer<NotificationsPage> self(this);
-    try {
-        notifications::NotificationService service;
-        co_await service.markRead(textOf(notification.value(QStringLiteral("id"))));
-        if (!self)
-            co_return;
+    PageAction mark =
+        [id = textOf(notification.value(QStringLiteral("id")))]() -> QCoro::Task<void> {
+        co_await notifications::NotificationService().markRead(id);
+    };
+    if (co_await submit(this, snackBarFeedback(this), std::move(mark)))
         co_await load();
-    } catch (const std::exception& error) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(error));
-    }
 }
 
 QCoro::Task<void> NotificationsPage::markAllRead() {
@@ -108,40 +93,32 @@ QCoro::Task<void> NotificationsPage::markAllRead() {
     QPointer<NotificationsPage> self(this);
     m_markingAll = true;
     render();
-    try {
-        notifications::NotificationService service;
-        co_await service.markAllRead();
-        if (!self)
-            co_return;
-        co_await load();
-        if (self)
-            SnackBar::show(this, QStringLiteral("All notifications marked as read."));
-    } catch (const std::exception& error) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(error));
-    }
+    PageAction mark = []() -> QCoro::Task<void> {
+        co_await notifications::NotificationService().markAllRead();
+    };
+    const bool marked = co_await submit(this, snackBarFeedback(this), std::move(mark));
     if (!self)
         co_return;
     m_markingAll = false;
     render();
+    if (!marked)
+        co_return;
+    co_await load();
+    if (self)
+        SnackBar::show(this, QStringLiteral("All notifications marked as read."));
 }
 
+// Draws the list afresh; the one it replaces goes later, as it may hold the button whose click
+// led here.
 void NotificationsPage::render() {
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 20, 24, 24);
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(new PageTitle(this, TextRole::PageTitle));
-    layout->addWidget(new DeviceAlertControls);
-    layout->addWidget(new SchoolUpdatesCard);
     layout->addWidget(header());
-    if (m_error)
-        layout->addWidget(card(theme::label(*m_error, TextRole::Body, Tone::Error)));
-    if (m_notifications.isEmpty()) {
+    if (isLoading()) {
+        layout->addWidget(parts::busyPanel());
+    } else if (m_notifications.isEmpty()) {
         auto* empty = new QWidget;
         auto* emptyLayout = new QVBoxLayout(empty);
         emptyLayout->setContentsMargins(0, 8, 0, 8);
@@ -159,11 +136,16 @@ void NotificationsPage::render() {
         hint->setAlignment(Qt::AlignHCenter);
         emptyLayout->addWidget(hint);
         layout->addWidget(card(empty));
+    } else {
+        for (const QJsonValue& value : m_notifications)
+            layout->addWidget(tile(value.toObject()));
     }
-    for (const QJsonValue& value : m_notifications)
-        layout->addWidget(tile(value.toObject()));
-    layout->addStretch(1);
-    m_body->showContent(column);
+    if (m_shown) {
+        m_shown->hide();
+        m_shown->deleteLater();
+    }
+    m_shown = list;
+    m_list->addWidget(list);
 }
 
 QWidget* NotificationsPage::header() {
@@ -176,7 +158,7 @@ QWidget* NotificationsPage::header() {
     textLayout->addWidget(
         theme::label(notifications::unreadLine(unread), TextRole::Body, Tone::Secondary));
 
-    auto* row = new ResponsiveRow(headerBreakpoint, 12);
+    auto* row = new ResponsiveRow(breakpoint::row(650), 12);
     row->addPart(texts, 1);
     QPushButton* markAll = theme::button(m_markingAll ? QStringLiteral("Marking\u2026")
                                                       : QStringLiteral("Mark all read"),

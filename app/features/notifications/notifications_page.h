@@ -1,20 +1,18 @@
 #pragma once
 
-#include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
-#include <optional>
+
+class QVBoxLayout;
 
 namespace velmora::app {
 
-class LoadingScroll;
-
 // The signed-in user's notifications, newest first, with the device alert controls and the
 // school updates card above them. A tap marks one read; "Mark all read" marks every unread one.
-class NotificationsPage : public QWidget {
+class NotificationsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit NotificationsPage(QWidget* parent = nullptr);
@@ -28,11 +26,9 @@ private:
     QWidget* header();
     QWidget* tile(const QJsonObject& notification);
 
-    LoadingScroll* m_body;
-    LatestRequest m_loads;
-    bool m_loading = true;
+    QVBoxLayout* m_list;
+    QWidget* m_shown = nullptr;
     bool m_markingAll = false;
-    std::optional<QString> m_error;
     QJsonArray m_notifications;
 };
 

@@ -3,6 +3,7 @@
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/request_key.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/when_all.h"
 #include "app/core/communications/communications_service.h"
 #include "app/core/communications/sms_message.h"
 #include "app/core/routing/paths.h"
@@ -14,7 +15,6 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/loading_column.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/reading_page_parts.h"
 
 #include <QComboBox>
@@ -24,8 +24,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace velmora::app {
 
@@ -34,6 +34,13 @@ using theme::TextRole;
 using theme::Tone;
 
 namespace {
+
+// What one load reads.
+struct SmsLoad {
+    QJsonArray classes;
+    QJsonArray contacts;
+    QJsonArray history;
+};
 
 QPushButton* chip(const QString& text, bool selected) {
     QPushButton* button =
@@ -64,17 +71,11 @@ QString field(const QJsonObject& row, const char* key) {
 } // namespace
 
 SmsManagementPage::SmsManagementPage(QWidget* parent)
-    : QWidget(parent) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 20, 24, 24);
-    layout->setSpacing(14);
-    layout->addWidget(new PageTitle(this, TextRole::PageTitle));
-    layout->addWidget(theme::label(
-        QStringLiteral("Arkesel \u00b7 Sender: VELMORA \u00b7 School administrators only"),
-        TextRole::Body, Tone::Secondary));
+    : WorkspacePage(parent) {
+    setSubtitle(QStringLiteral("Arkesel \u00b7 Sender: VELMORA \u00b7 School administrators only"));
+    // The page shows a load in its own busy bar and keeps its tabs in view.
+    setBusyLook(Busy::InPage);
+    QVBoxLayout* layout = body();
 
     auto* audience = new QWidget;
     m_audience = new QVBoxLayout(audience);
@@ -95,7 +96,6 @@ SmsManagementPage::SmsManagementPage(QWidget* parent)
         tabs.append(tab);
     }
     m_refresh = theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Text);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
     tabs.append(m_refresh);
     layout->addWidget(chipRow(tabs));
 
@@ -122,33 +122,28 @@ SmsManagementPage::SmsManagementPage(QWidget* parent)
     connect(portal, &QPushButton::clicked, this,
             [this] { page_parts::goTo(this, paths::portalAccess); });
     layout->addWidget(portal, 0, Qt::AlignLeft);
-    layout->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(column);
-    outer->addWidget(scroll);
-    reloadOnF5(this, [this] { load(); });
+    setReload([this] { load(); }, m_refresh);
+    connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) { setBusy(loading); });
     render();
     load();
 }
 
 QCoro::Task<void> SmsManagementPage::load() {
-    QPointer<SmsManagementPage> self(this);
-    setBusy(true);
     setError(std::nullopt);
-    try {
+    Read<SmsLoad> read = [classId = m_class]() -> QCoro::Task<SmsLoad> {
         CommunicationsService service;
-        const QJsonArray classes = co_await service.adminClasses();
-        const QJsonArray contacts = co_await service.guardianSmsContacts(m_class);
-        const QJsonArray history = co_await service.guardianSmsHistory();
-        if (!self)
-            co_return;
-        m_classes = classes;
-        m_contacts = contacts;
-        m_history = history;
+        QCoro::Task<std::tuple<QJsonArray, QJsonArray, QJsonArray>> reads =
+            whenAll(service.adminClasses(), service.guardianSmsContacts(classId),
+                    service.guardianSmsHistory());
+        SmsLoad loaded;
+        std::tie(loaded.classes, loaded.contacts, loaded.history) = co_await std::move(reads);
+        co_return loaded;
+    };
+    co_await loadLatest<SmsLoad>(std::move(read), [this](SmsLoad loaded) {
+        m_classes = loaded.classes;
+        m_contacts = loaded.contacts;
+        m_history = loaded.history;
         m_loaded = true;
         m_preview.reset();
         bool learnerFound = false;
@@ -157,12 +152,7 @@ QCoro::Task<void> SmsManagementPage::load() {
                 learnerFound || (m_learner && field(contact.toObject(), "studentId") == *m_learner);
         if (!learnerFound)
             m_learner.reset();
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setError(FriendlyError::message(error));
-    }
-    setBusy(false);
+    });
 }
 
 QCoro::Task<void> SmsManagementPage::selectAudience(std::optional<QString> classId) {

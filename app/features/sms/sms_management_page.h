@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/core/communications/send_attempt.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
-#include <QWidget>
 #include <optional>
 
 class QLabel;
@@ -21,7 +21,7 @@ namespace velmora::app {
 // "SMS Management": guardian contacts with their recorded SMS permission, sending to one
 // learner's guardian, a class or every class after a preview, and the recent SMS attempts. Our
 // own sentences show as written in one red line, successes in one green line.
-class SmsManagementPage : public QWidget {
+class SmsManagementPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit SmsManagementPage(QWidget* parent = nullptr);

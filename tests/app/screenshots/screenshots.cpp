@@ -1061,6 +1061,8 @@ TEST_F(Screenshots, NotificationsAndCommunications) {
     ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
     ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Staff briefing")));
     shoot(window, QStringLiteral("notifications-wide"));
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("notifications-narrow"));
     window.resize(420, 1000);
     shoot(window, QStringLiteral("notifications-phone"));
     window.resize(1400, 1000);
@@ -1071,6 +1073,8 @@ TEST_F(Screenshots, NotificationsAndCommunications) {
     waitUntil([] { return false; }, std::chrono::milliseconds(800));
     ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day")));
     shoot(window, QStringLiteral("communications-wide"));
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("communications-narrow"));
     window.resize(420, 1000);
     shoot(window, QStringLiteral("communications-phone"));
     window.resize(1400, 1000);
@@ -1121,10 +1125,10 @@ TEST_F(Screenshots, SmsManagement) {
         showsSoon(window.page(), QStringLiteral("12 contacts \u00b7 0 with SMS permission")));
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Ama Owusu")); }));
     shoot(window, QStringLiteral("sms-contacts-wide"));
-    window.resize(420, 1000);
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("sms-contacts-narrow"));
     window.resize(420, 1000);
     shoot(window, QStringLiteral("sms-contacts-phone"));
-    window.resize(1400, 1000);
     window.resize(1400, 1000);
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Send SMS")); }));
     for (QPlainTextEdit* field : window.page()->findChildren<QPlainTextEdit*>())
