@@ -13,6 +13,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/scroll_safe_combo_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,7 +92,7 @@ void SmsManagementPage::renderContacts() {
                                             .arg(recorded),
                                         TextRole::BodyStrong),
                            1);
-    auto* size = new QComboBox;
+    auto* size = new ScrollSafeComboBox;
     size->setAccessibleName(QStringLiteral("Contacts per page"));
     size->setFocusPolicy(Qt::StrongFocus);
     for (const int choice : sms::pageSizes)

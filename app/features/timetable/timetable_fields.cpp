@@ -2,43 +2,18 @@
 
 #include "app/core/common/row_values.h"
 #include "app/widgets/responsive_row.h"
+#include "app/widgets/scroll_safe_combo_box.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QJsonObject>
 
 namespace velmora::app::timetable_fields {
 
-namespace {
-
-// Lets the wheel reach a drop-down only while it has the focus; otherwise the scroll area
-// behind it scrolls.
-class WheelGuard : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Wheel) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (!widget->hasFocus()) {
-                event->ignore();
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 QComboBox* choiceBox(const QString& label) {
-    auto* box = new QComboBox;
+    auto* box = new ScrollSafeComboBox;
     box->setAccessibleName(label);
-    box->setFocusPolicy(Qt::StrongFocus);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(12);
-    box->installEventFilter(new WheelGuard(box));
     return box;
 }
 
