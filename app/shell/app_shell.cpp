@@ -262,6 +262,9 @@ void AppShell::showPlatformHome(bool shown) {
 
 QWidget* AppShell::wideFrame() {
     auto* frame = new QWidget;
+    // The sidebar beside the page does not hold the window wider: a window made narrow in one
+    // step takes that width at once, and the narrow frame replaces this one.
+    frame->setMinimumWidth(1);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -289,11 +289,8 @@ void setSurface(QWidget* widget, Surface surface) {
 }
 
 void setButtonStyle(QPushButton* button, ButtonStyle style) {
-    const QString name = QString::fromLatin1(buttonStyleName(style));
-    if (name.isEmpty())
-        button->setProperty("variant", QVariant());
-    else
-        setStyleProperty(button, "variant", name);
+    // A change back to the filled style is drawn at once, like any other change.
+    setStyleProperty(button, "variant", QString::fromLatin1(buttonStyleName(style)));
 }
 
 void setFieldStyle(QWidget* field, FieldStyle style) {

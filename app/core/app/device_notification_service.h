@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/core/common/serial_tasks.h"
 #include "app/core/common/value_notifier.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -18,9 +21,12 @@ class AccountLookup;
 
 namespace velmora::app::app {
 
-// The process-wide desktop-alert service. This is the part the application root and the update
-// prompt use: its tap callbacks, one-time start, status text, change counter and the signed-in
-// user's opt-in, kept per user in local preferences.
+// The process-wide desktop-alert service. Once a user has turned alerts on for this machine it
+// asks the backend for that user's notices every 30 seconds and shows each one not seen before
+// as a desktop notification. Per user it keeps, in local preferences, the opt-in, the time of the
+// newest notice fetched (the cursor) and the ids already handled (the newest 300). Every change
+// of the session checks again, one check after the other, and restarts polling with an immediate
+// poll for a user whose alerts are on.
 class DeviceNotificationService : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +39,25 @@ public:
     static QString enabledText() {
         return QStringLiteral("Windows alerts are enabled while Velmora is running or minimized.");
     }
+    static QString signedOutText() { return QStringLiteral("Sign in to enable device alerts."); }
+    static QString retryText() {
+        return QStringLiteral("Device alerts will retry when the connection is restored.");
+    }
+    static QString sessionFailedText() {
+        return QStringLiteral("Device alerts could not connect. Try enabling them again.");
+    }
+    static QString showFailedText() {
+        return QStringLiteral("Enable Velmora notifications in your device settings.");
+    }
+    static constexpr int pollIntervalMs = 30 * 1000;
+
+    // Reads the notices after a cursor (none for the first read); the backend's
+    // velmora_device_notices unless one is set (tests).
+    using NoticeFetch = std::function<QCoro::Task<QJsonArray>(std::optional<QString> after)>;
+    void setNoticeFetch(NoticeFetch fetch) { m_fetch = std::move(fetch); }
 
     // The account whose session the taps and the change counter follow; set before initialize().
-    void setAccountLookup(AccountLookup* lookup) { m_lookup = lookup; }
+    void setAccountLookup(AccountLookup* lookup);
     // The desktop-notification facility; the desktop's own (over D-Bus) unless one is set
     // before initialize(). The service takes ownership.
     void setNotifier(notify::DesktopNotifier* notifier);
@@ -61,6 +83,13 @@ public:
     // A tap on a desktop alert; acts only while a session exists.
     void handleTap(const QString& payload);
 
+    // One poll for the alert user: shows the notices not seen before and stores what it fetched.
+    // A poll running meanwhile, or a user no longer signed in, makes it do nothing.
+    QCoro::Task<void> poll();
+    bool isPolling() const { return m_pollTimer != nullptr; }
+    // Completes once every session check asked for so far has run.
+    QCoro::Task<void> sessionChecksDone() { return m_sessionChecks.idle(); }
+
     std::function<void()> onNoticeTap;
     std::function<void()> onLessonReminderTap;
 
@@ -72,6 +101,13 @@ public:
 private:
     DeviceNotificationService();
     void raiseChanges();
+    void subscribe();
+    void queueSessionCheck();
+    QCoro::Task<void> checkSession();
+    QCoro::Task<void> startPolling();
+    void stopPolling();
+    QCoro::Task<void> showNotice(QString id, bool lessonReminder);
+    QCoro::Task<QJsonArray> fetch(std::optional<QString> after);
     QString optInKey(const QString& userId) const;
     QString preferencesFile() const;
 
@@ -79,6 +115,11 @@ private:
     QPointer<notify::DesktopNotifier> m_notifier;
     QMetaObject::Connection m_authSubscription;
     bool m_initialized = false;
+    bool m_pollRunning = false;
+    QString m_alertUser;
+    QTimer* m_pollTimer = nullptr;
+    SerialTasks m_sessionChecks;
+    NoticeFetch m_fetch;
     QString m_preferencesFile;
     ValueNotifier m_status;
     ValueNotifier m_changes;

@@ -7,6 +7,7 @@
 #include "app/core/exams/exam_service.h"
 #include "app/core/school/classes_service.h"
 #include "app/core/staff/teachers_service.h"
+#include "app/core/timetable/timetable_service.h"
 #include "app/features/landing/landing_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
@@ -15,6 +16,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "app/widgets/today_lessons_card.h"
 #include "platform/backend/backend_client.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
@@ -34,6 +36,7 @@
 #include "tests/support/results_school.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/timetable_school.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -44,6 +47,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -1421,4 +1425,199 @@ TEST_F(Screenshots, PayrollPage) {
     }
 }
 
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(Screenshots, Timetable) {
+    const TimetableSchool made = TimetableSchool::create(QStringLiteral("Hill View Basic School"));
+    app::timetable::TimetableService admin(*made.school.admin.client);
+    app::timetable::PeriodValues monday =
+        made.period(made.teacher.userId, made.basic7, 1, "08:00:00", "08:45:00");
+    monday.room = QStringLiteral("Room 4");
+    runTask(admin.create(monday));
+    runTask(admin.create(
+        made.period(made.teacher.userId, made.basic7, 1, "10:00:00", "10:45:00", made.term1)));
+    runTask(admin.create(made.period(made.classTeacher.userId, made.basic8, 2, "09:00:00",
+                                     "09:45:00", std::nullopt, "draft")));
+    runTask(admin.create(
+        made.period(made.teacher.userId, made.basic8, 3, "11:00:00", "11:45:00", made.term1)));
+    AppWindow window(1400, 1000);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("08:00 \u2013 08:45")));
+    shoot(window, QStringLiteral("timetable-admin-wide"));
+    auto* scroll = window.page()->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shoot(window, QStringLiteral("timetable-admin-wide-bottom"));
+    window.resize(800, 1000);
+    scroll->verticalScrollBar()->setValue(0);
+    shoot(window, QStringLiteral("timetable-admin-narrow"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("timetable-admin-phone"));
+    window.resize(1400, 1000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Add period")));
+    ASSERT_NE(shownDialog(&window.window), nullptr);
+    shoot(window, QStringLiteral("timetable-period-dialog"));
+    QTest::keyClick(shownDialog(&window.window), Qt::Key_Escape);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Configure lesson reminders")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Remind assigned teachers")));
+    shoot(window, QStringLiteral("timetable-reminders-dialog"));
+    QTest::keyClick(shownDialog(&window.window), Qt::Key_Escape);
+
+    AppWindow teacher(1400, 1000);
+    teacher.signInAs(made.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
+    ASSERT_TRUE(drawsSoon(teacher.page(), QStringLiteral("08:00 \u2013 08:45")));
+    shoot(teacher, QStringLiteral("timetable-teacher-wide"));
+    teacher.resize(800, 1000);
+    shoot(teacher, QStringLiteral("timetable-teacher-narrow"));
+    teacher.resize(420, 1000);
+    shoot(teacher, QStringLiteral("timetable-teacher-phone"));
+}
+
+TEST_F(Screenshots, TodayLessonsCard) {
+    const TimetableSchool made = TimetableSchool::create(QStringLiteral("Hill View Basic School"));
+    const int today = QDateTime::currentDateTimeUtc().date().dayOfWeek();
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.terms SET start_date = current_date - 5, "
+                       "end_date = current_date + 60 WHERE id = $1::uuid RETURNING id"),
+        {made.term1});
+    app::timetable::TimetableService admin(*made.school.admin.client);
+    if (today <= 5) {
+        runTask(admin.create(
+            made.period(made.teacher.userId, made.basic7, today, "00:00:00", "00:45:00")));
+        runTask(admin.create(
+            made.period(made.teacher.userId, made.basic8, today, "23:00:00", "23:45:00")));
+    }
+    AppWindow window(1000, 700);
+    window.signInAs(made.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
+    QWidget card;
+    card.resize(520, 360);
+    auto* layout = new QVBoxLayout(&card);
+    layout->addWidget(new app::TodayLessonsCard);
+    card.show();
+    waitUntil([] { return false; }, std::chrono::seconds(2));
+    shoot(card, QStringLiteral("today-lessons-card"));
+}
+
+TEST_F(Screenshots, NotificationsAndCommunications) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    hill.school.addClass(QStringLiteral("Basic 7"), 7);
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.notifications (school_id, user_id, title, message, kind, "
+            "created_at, read_at) VALUES "
+            "($1::uuid, $2::uuid, 'Results approved', 'Mathematics · Basic 7 (Term 1) was "
+            "approved.', 'success', now() - interval '3 hours', now()), "
+            "($1::uuid, $2::uuid, 'Marks submitted for review', 'Science · Basic 8 is ready "
+            "for results.', 'review', now() - interval '1 hour', null), "
+            "($1::uuid, $2::uuid, 'Parent meeting', 'Friday at 2 pm in the hall.', "
+            "'announcement', now(), null) RETURNING id"),
+        {hill.school.id, hill.school.admin.userId});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO velmora_private.device_notices (school_id, audience, title, "
+                       "message, available_at) VALUES ($1::uuid, 'all', 'Parent meeting', 'Friday "
+                       "at 2 pm in the hall.', now() - interval '5 minutes'), ($1::uuid, 'staff', "
+                       "'Staff briefing', 'Monday at 7:30 am.', now() - interval '2 minutes') "
+                       "RETURNING id"),
+        {hill.school.id});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.school_announcements (school_id, title, message, "
+                       "audience_type, status) VALUES ($1::uuid, 'Sports day', 'Bring your house "
+                       "colours on Friday.', 'all', 'draft'), ($1::uuid, 'Mid-term break', 'School "
+                       "closes on Thursday.', 'all', 'draft') RETURNING id"),
+        {hill.school.id});
+    AppWindow window(1400, 1000);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Staff briefing")));
+    shoot(window, QStringLiteral("notifications-wide"));
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("notifications-narrow"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("notifications-phone"));
+    window.resize(1400, 1000);
+    ASSERT_EQ(window.open(QStringLiteral("/communications")), QStringLiteral("/communications"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day")));
+    ASSERT_TRUE(
+        clickNear(window.page(), QStringLiteral("Mid-term break"), QStringLiteral("Publish")));
+    waitUntil([] { return false; }, std::chrono::milliseconds(800));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day")));
+    shoot(window, QStringLiteral("communications-wide"));
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("communications-narrow"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("communications-phone"));
+    window.resize(1400, 1000);
+    waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Create announcement")));
+    ASSERT_NE(shownDialog(&window.window), nullptr);
+    shoot(window, QStringLiteral("communications-announcement-dialog"));
+    QTest::keyClick(shownDialog(&window.window), Qt::Key_Escape);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Send bulk SMS")));
+    ASSERT_NE(shownDialog(&window.window), nullptr);
+    shoot(window, QStringLiteral("communications-sms-dialog"));
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+TEST_F(Screenshots, SmsManagement) {
+    const TestSchool school = TestSchool::create(QStringLiteral("Hill View Basic School"));
+    const QString year = school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = "
+                       "$1::uuid RETURNING id"),
+        {year});
+    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
+    school.addClass(QStringLiteral("Basic 5 Gold"), 5);
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.students (school_id, full_name, guardian_name, "
+            "guardian_phone) SELECT $1::uuid, (array['Ama Owusu','Kofi Mensah','Esi "
+            "Boateng','Yaw Asante','Abena Osei','Kwame Darko','Efua Addo','Kojo "
+            "Appiah','Akosua Frimpong','Yaa Agyeman','Kwesi Ofori','Adwoa Sarpong'])[n], "
+            "'Guardian of learner ' || n, CASE WHEN n = 4 THEN '0123' ELSE '0244' || "
+            "lpad(n::text, 6, '0') END FROM generate_series(1, 12) n RETURNING id"),
+        {school.id});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                       "academic_year_id) SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
+                       "public.students WHERE school_id = $1::uuid RETURNING id"),
+        {school.id, basic7, year});
+    AppWindow window(1400, 1000);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("12 contacts \u00b7 0 with SMS permission")));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Ama Owusu")); }));
+    shoot(window, QStringLiteral("sms-contacts-wide"));
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("sms-contacts-narrow"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("sms-contacts-phone"));
+    window.resize(1400, 1000);
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Send SMS")); }));
+    for (QPlainTextEdit* field : window.page()->findChildren<QPlainTextEdit*>())
+        field->setPlainText(
+            QStringLiteral("School closes at noon on Friday for the sports festival."));
+    ASSERT_TRUE(waitUntil(
+        [&] { return press(window.page(), QStringLiteral("Preview recipients and cost")); }));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("Preview only \u2014 nothing has been sent.")));
+    shoot(window, QStringLiteral("sms-send-wide"));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
+    shoot(window, QStringLiteral("sms-history-wide"));
+}
+
+} // namespace
 } // namespace velmora::test

@@ -82,7 +82,7 @@ from (values
    'Only a school administrator can send school SMS.', 'a teacher cannot use school SMS'),
   (:'admin', jsonb_build_object('kind', 'results_preview', 'periodId', gen_random_uuid()),
    'Results SMS is available only for approved results.', 'an unknown period'),
-  (:'admin', jsonb_build_object('kind', 'guardian_bulk'), 'This SMS request is not supported.', 'a kind not built here')
+  (:'admin', jsonb_build_object('kind', 'voice_call'), 'This SMS request is not supported.', 'a kind the function does not know')
 ) c(who, body, error, description);
 update public.assessment_periods set status = 'open' where id = :'period';
 select is(pg_temp.sms(:'admin', jsonb_build_object('kind', 'results_send', 'periodId', :'period', 'confirmed', true,

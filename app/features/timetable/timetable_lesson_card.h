@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QWidget>
+#include <functional>
+
+namespace velmora::app {
+
+// One timetable period: its times and status, subject, class, teacher, room and term; with
+// "Edit period" and "Delete period" when the actions are given.
+class TimetableLessonCard : public QWidget {
+    Q_OBJECT
+public:
+    TimetableLessonCard(const QJsonObject& entry, std::function<void()> onEdit = {},
+                        std::function<void()> onDelete = {}, QWidget* parent = nullptr);
+};
+
+} // namespace velmora::app

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace velmora::app {
+
+// Desktop alerts on this device: the alert service's status line and the buttons "Enable device
+// alerts" and "Turn off" (both disabled while one of them runs). A failure is told in a snack
+// bar: the service's own sentence as written, anything else in the shared wording.
+class DeviceAlertControls : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeviceAlertControls(QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<void> change(bool enable);
+    void setBusy(bool busy);
+
+    QLabel* m_status;
+    QPushButton* m_enable;
+    QPushButton* m_turnOff;
+};
+
+} // namespace velmora::app

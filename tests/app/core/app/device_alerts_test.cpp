@@ -1,0 +1,180 @@
+// The device-alert poll with a stand-in feed and notifier: what each poll shows and stores across
+// the first poll, new notices, a failed poll, a change of user during the call, a notification
+// that cannot be shown, and a sign-out that keeps the opt-in.
+#include "app/core/app/device_notification_service.h"
+#include "platform/notify/desktop_notifier.h"
+#include "platform/storage/preferences.h"
+#include "tests/support/fake_account_lookup.h"
+#include "tests/support/run_task.h"
+#include "tests/support/wait_until.h"
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+using app::app::DeviceNotificationService;
+
+QJsonObject notice(const QString& id, const QString& at,
+                   const QString& type = QStringLiteral("school-update")) {
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("available_at"), at}};
+}
+
+class DeviceAlertsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lookup.userId = QStringLiteral("teacher-1");
+        notifier = new notify::RecordingDesktopNotifier;
+        alerts.setAccountLookup(&lookup);
+        alerts.setNotifier(notifier);
+        alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
+        alerts.setNoticeFetch([this](std::optional<QString> after) -> QCoro::Task<QJsonArray> {
+            requests.append(after);
+            if (duringCall)
+                duringCall();
+            if (failFetch)
+                throw NetworkError(QStringLiteral("Connection refused"));
+            co_return feed;
+        });
+        runTask(alerts.initialize());
+        runTask(alerts.sessionChecksDone());
+    }
+    void TearDown() override {
+        runTask(alerts.disable(true));
+        alerts.setNoticeFetch({});
+        alerts.setAccountLookup(nullptr);
+    }
+
+    QString status() const { return alerts.status().value().toString(); }
+    QStringList shownTitles() const {
+        QStringList titles;
+        for (const notify::Notice& shown : notifier->shown)
+            titles << shown.title + QLatin1Char('/') + shown.payload;
+        return titles;
+    }
+    std::optional<QString> stored(const char* key) const {
+        return storage::Preferences(folder.filePath(QStringLiteral("alerts.ini")))
+            .getString(QString::fromLatin1(key) + QStringLiteral("teacher-1"));
+    }
+
+    QTemporaryDir folder;
+    FakeAccountLookup lookup;
+    notify::RecordingDesktopNotifier* notifier = nullptr;
+    DeviceNotificationService& alerts = DeviceNotificationService::instance();
+    QJsonArray feed;
+    bool failFetch = false;
+    std::function<void()> duringCall;
+    QList<std::optional<QString>> requests;
+};
+
+TEST_F(DeviceAlertsTest, TheFirstPollRecordsWhatExistsAndLaterPollsShowWhatIsNew) {
+    EXPECT_EQ(status(), DeviceNotificationService::alertsOffText());
+    feed = {notice(QStringLiteral("a"), QStringLiteral("2026-09-14T07:00:00+00:00")),
+            notice(QStringLiteral("b"), QStringLiteral("2026-09-14T07:05:00+00:00"))};
+    runTask(alerts.enable());
+    EXPECT_TRUE(shownTitles().isEmpty()) << "the first poll on a device shows nothing";
+    EXPECT_EQ(requests, QList<std::optional<QString>>{std::nullopt});
+    EXPECT_EQ(stored("velmora_alert_cursor_"), QStringLiteral("2026-09-14T07:05:00+00:00"));
+    EXPECT_EQ(status(), DeviceNotificationService::enabledText());
+    EXPECT_TRUE(alerts.isPolling());
+
+    struct Step {
+        const char* what;
+        QJsonArray feed;
+        bool fail;
+        QStringList shown; // every notification shown so far
+        QString status;
+    };
+    const std::vector<Step> steps{
+        {"a new lesson reminder and a notice seen before",
+         {notice(QStringLiteral("b"), QStringLiteral("2026-09-14T07:05:00+00:00")),
+          notice(QStringLiteral("lesson:1"), QStringLiteral("2026-09-14T07:50:00+00:00"),
+                 QStringLiteral("lesson-reminder"))},
+         false,
+         {"Velmora lesson reminder/lesson-reminder"},
+         DeviceNotificationService::enabledText()},
+        {"a failed poll shows and stores nothing",
+         {notice(QStringLiteral("c"), QStringLiteral("2026-09-14T08:00:00+00:00"))},
+         true,
+         {"Velmora lesson reminder/lesson-reminder"},
+         DeviceNotificationService::retryText()},
+        {"the next poll catches up and the retry line stays",
+         {notice(QStringLiteral("c"), QStringLiteral("2026-09-14T08:00:00+00:00"))},
+         false,
+         {"Velmora lesson reminder/lesson-reminder", "Velmora school update/school-update"},
+         DeviceNotificationService::retryText()},
+        {"the same notice again is not shown twice",
+         {notice(QStringLiteral("c"), QStringLiteral("2026-09-14T08:00:00+00:00"))},
+         false,
+         {"Velmora lesson reminder/lesson-reminder", "Velmora school update/school-update"},
+         DeviceNotificationService::retryText()},
+    };
+    for (const Step& step : steps) {
+        feed = step.feed;
+        failFetch = step.fail;
+        runTask(alerts.poll());
+        EXPECT_EQ(shownTitles(), step.shown) << step.what;
+        EXPECT_EQ(status(), step.status) << step.what;
+    }
+    EXPECT_EQ(requests.last(), QStringLiteral("2026-09-14T08:00:00+00:00"))
+        << "the cursor is the newest time read";
+    EXPECT_EQ(notifier->shown.first().id, notifier->shown.first().id & 0x3FFFFFFF);
+}
+
+TEST_F(DeviceAlertsTest, APollThatOutlivesItsUserStoresNothing) {
+    runTask(alerts.enable());
+    feed = {notice(QStringLiteral("x"), QStringLiteral("2026-09-14T09:00:00+00:00"))};
+    duringCall = [this] { lookup.userId = QStringLiteral("teacher-2"); };
+    runTask(alerts.poll());
+    EXPECT_TRUE(shownTitles().isEmpty());
+    EXPECT_EQ(stored("velmora_alert_cursor_"), QStringLiteral("1970-01-01T00:00:00Z"))
+        << "the first poll's cursor stays; the later reply is dropped";
+}
+
+TEST_F(DeviceAlertsTest, ANotificationThatCannotBeShownStillCountsAsSeen) {
+    runTask(alerts.enable());
+    notifier->failShow = true;
+    feed = {notice(QStringLiteral("y"), QStringLiteral("2026-09-14T09:00:00+00:00"))};
+    runTask(alerts.poll());
+    EXPECT_EQ(status(), DeviceNotificationService::showFailedText());
+    notifier->failShow = false;
+    runTask(alerts.poll());
+    EXPECT_TRUE(shownTitles().isEmpty());
+}
+
+TEST_F(DeviceAlertsTest, SignOutKeepsTheOptInAndTurningOffStoresIt) {
+    runTask(alerts.enable());
+    runTask(alerts.disable(true));
+    EXPECT_FALSE(alerts.isPolling());
+    lookup.userId.clear();
+    emit lookup.authStateChanged(app::AuthEvent::SignedOut);
+    runTask(alerts.sessionChecksDone());
+    EXPECT_EQ(status(), DeviceNotificationService::signedOutText());
+
+    lookup.userId = QStringLiteral("teacher-1");
+    emit lookup.authStateChanged(app::AuthEvent::SignedIn);
+    runTask(alerts.sessionChecksDone());
+    EXPECT_TRUE(alerts.isPolling())
+        << "the same user's next sign-in starts alerts again without asking";
+    EXPECT_EQ(status(), DeviceNotificationService::enabledText());
+    EXPECT_EQ(runTask(alerts.notificationPromptUser()), std::nullopt);
+
+    runTask(alerts.disable());
+    EXPECT_FALSE(alerts.isPolling());
+    EXPECT_EQ(status(), DeviceNotificationService::alertsOffText());
+    EXPECT_EQ(runTask(alerts.notificationPromptUser()), QStringLiteral("teacher-1"));
+    lookup.userId.clear();
+    try {
+        runTask(alerts.enable());
+        ADD_FAILURE() << "enabled without a session";
+    } catch (const VelmoraError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Sign in before enabling device alerts."));
+    }
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,117 @@
+// The notifications page offscreen against the local backend: the unread line, marking one and
+// all read, and the school updates card (the ten newest of 25 notices, a failed refresh and a
+// good one after it, nothing marked read and no alert cursor moved); the operator's empty card.
+#include "platform/storage/preferences.h"
+#include "tests/support/forwarding_proxy.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+int unread(const QString& userId) {
+    return TestBackend::get()
+        .sql(QStringLiteral(
+                 "SELECT count(*) AS n FROM public.notifications WHERE user_id = $1::uuid "
+                 "AND read_at IS NULL"),
+             {userId})
+        .first()
+        .toObject()
+        .value(QStringLiteral("n"))
+        .toVariant()
+        .toInt();
+}
+
+TEST(NotificationsPageTest, MarksReadAndShowsTheNewestSchoolUpdates) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill Basic"));
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.notifications (school_id, user_id, title, message, kind, "
+            "created_at) VALUES ($1::uuid, $2::uuid, 'Results approved', "
+            "'Mathematics was approved.', 'success', now() - interval '1 hour'), "
+            "($1::uuid, $2::uuid, 'Leave approved', 'Enjoy it.', 'warning', now()) "
+            "RETURNING id"),
+        {hill.school.id, hill.teacher.userId});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO velmora_private.device_notices (school_id, audience, title, "
+                       "message, available_at) SELECT $1::uuid, 'staff', 'Update ' || n, "
+                       "'Message ' || n, now() - (30 - n) * interval '1 minute' "
+                       "FROM generate_series(1, 25) n RETURNING id"),
+        {hill.school.id});
+    ForwardingProxy network;
+    AppWindow window(1100, 900, network.url());
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("2 unread notifications")));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Update 25")));
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Update 16")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("Update 15"))) << "only the ten newest";
+    const QStringList drawn = drawnTexts(window.page());
+    EXPECT_LT(drawn.indexOf(QStringLiteral("Update 25")),
+              drawn.indexOf(QStringLiteral("Update 16")))
+        << "newest first";
+
+    // A failed refresh says so; a later good one brings the list back.
+    network.loseAnswers([](const RecordedRequest& request) {
+        return request.target.contains("velmora_device_notices");
+    });
+    const auto refresh = [&window] {
+        QAbstractButton* button =
+            buttonNear(window.page(), QStringLiteral("School updates and lesson reminders"),
+                       QStringLiteral("Refresh school updates"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    };
+    refresh();
+    ASSERT_TRUE(showsSoon(window.page(),
+                          QStringLiteral("School updates could not load. Refresh to try again.")));
+    network.loseAnswers({});
+    refresh();
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Update 25")));
+    EXPECT_FALSE(showsText(window.page(),
+                           QStringLiteral("School updates could not load. Refresh to try again.")));
+    EXPECT_EQ(unread(hill.teacher.userId), 2) << "the card marks nothing read";
+    EXPECT_FALSE(storage::Preferences().contains(QStringLiteral("velmora_alert_cursor_") +
+                                                 hill.teacher.userId))
+        << "nor moves the desktop alerts' cursor";
+
+    // One tap marks one; "Mark all read" the rest.
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Leave approved")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("1 unread notification")));
+    EXPECT_EQ(unread(hill.teacher.userId), 1);
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Mark all read")));
+    EXPECT_EQ(snackBarSaying(window.page(), QStringLiteral("All notifications marked as read.")),
+              QStringLiteral("All notifications marked as read."));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("You are all caught up.")));
+    EXPECT_EQ(unread(hill.teacher.userId), 0);
+    EXPECT_FALSE(buttonShowing(window.page(), QStringLiteral("Mark all read"))->isEnabled());
+}
+
+TEST(NotificationsPageTest, AnOperatorSeesAnEmptyUpdatesCard) {
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("operator"));
+    StaffAccount operatorAccount;
+    operatorAccount.email = email;
+    operatorAccount.password = QStringLiteral("operator-pass-1");
+    operatorAccount.userId = TestBackend::get().createUser(email, operatorAccount.password);
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.school_users (id, school_id, role, full_name) VALUES "
+                       "($1::uuid, null, 'platform_admin', 'Operator') RETURNING id"),
+        {operatorAccount.userId});
+    AppWindow window;
+    window.signInAs(operatorAccount);
+    ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("No published school updates are available.")));
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("No notifications yet")));
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,144 @@
+// The SMS management page offscreen against the local backend: the guardian contacts in pages,
+// permission recorded for every eligible contact at once and for one, a refused phone number in
+// the server's own words, and a preview then a send read back from the outbox.
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+int outboxRows(const TestSchool& school) {
+    return TestBackend::get()
+        .sql(QStringLiteral(
+                 "SELECT count(*) AS n FROM velmora_private.sms_outbox WHERE school_id = $1::uuid"),
+             {school.id})
+        .first()
+        .toObject()
+        .value(QStringLiteral("n"))
+        .toVariant()
+        .toInt();
+}
+
+// A school whose current year's Basic 7 holds 25 learners, each with a guardian number of their
+// own; the last learner's number is not a valid one.
+TestSchool guardianSchool() {
+    const TestSchool school = TestSchool::create(QStringLiteral("Palm Basic"));
+    const QString year = school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        QStringLiteral(
+            "UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid RETURNING id"),
+        {year});
+    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.students (school_id, full_name, guardian_name, guardian_phone) "
+            "SELECT $1::uuid, 'Learner ' || lpad(n::text, 2, '0'), 'Guardian ' || n, "
+            "CASE WHEN n = 25 THEN '0123' ELSE '0244' || lpad(n::text, 6, '0') END "
+            "FROM generate_series(1, 25) n RETURNING id"),
+        {school.id});
+    TestBackend::get().sql(QStringLiteral("INSERT INTO public.student_enrolments (school_id, "
+                                          "student_id, class_id, academic_year_id) "
+                                          "SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
+                                          "public.students WHERE school_id = $1::uuid "
+                                          "RETURNING id"),
+                           {school.id, basic7, year});
+    return school;
+}
+
+// Presses the button once the page has drawn it again (the contacts are redrawn on every change).
+bool pressSoon(QWidget* root, const QString& text) {
+    return waitUntil([&] { return press(root, text); });
+}
+
+void confirmIn(AppWindow& window, const QString& box, const QString& button) {
+    QWidget* dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    if (!box.isEmpty())
+        ASSERT_TRUE(clickText(dialog, box));
+    ASSERT_TRUE(press(dialog, button));
+}
+
+TEST(SmsManagementPageTest, ContactsPagesConsentAndASend) {
+    const TestSchool school = guardianSchool();
+    AppWindow window(1200, 1000);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("25 contacts \u00b7 0 with SMS permission")));
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Page 1 of 3 \u00b7 1\u201310 of 25")));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Next")));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Next")));
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Page 3 of 3 \u00b7 21\u201325 of 25")));
+    ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Contacts per page"),
+                             QStringLiteral("20 per page")));
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Page 1 of 2 \u00b7 1\u201320 of 25")));
+
+    // Every contact with a valid number at once; the invalid one is left out.
+    ASSERT_TRUE(
+        press(window.page(), QStringLiteral("Select eligible filtered contacts (max 100)")));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Record verified consent (24)")));
+    confirmIn(window,
+              QStringLiteral("I confirm every selected guardian has actually given permission."),
+              QStringLiteral("Record verified permissions"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Permission recorded for 24 contacts.")));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("25 contacts \u00b7 24 with SMS permission")));
+
+    // The last learner's number: a wrong one is refused in the server's own words.
+    typeInto(window.page(), QStringLiteral("Search guardian, student, phone or class"),
+             QStringLiteral("learner 25"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("1 contacts \u00b7 0 with SMS permission")));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Learner 25")); }));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Record SMS consent")));
+    EXPECT_TRUE(
+        showsSoon(window.page(), QStringLiteral("Enter a valid guardian phone number first.")));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Edit phone")));
+    QWidget* dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, QStringLiteral("Ghana mobile number"), QStringLiteral("0244 12"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save phone")));
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Enter a valid Ghana mobile number.")));
+
+    // A preview, then the send it allows.
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Send SMS")); }));
+    QPlainTextEdit* message = nullptr;
+    for (QPlainTextEdit* field : window.page()->findChildren<QPlainTextEdit*>())
+        if (field->accessibleName() == QStringLiteral("School announcement"))
+            message = field;
+    ASSERT_NE(message, nullptr);
+    message->setPlainText(QStringLiteral("Visit https://example.test"));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Preview recipients and cost")));
+    EXPECT_TRUE(
+        showsSoon(window.page(), QStringLiteral("Use 1\u2013320 characters without web links.")));
+    message->setPlainText(QStringLiteral("School closes at noon on Friday."));
+    EXPECT_FALSE(buttonShowing(window.page(), QStringLiteral("Confirm and send SMS"))->isEnabled());
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Preview recipients and cost")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unique eligible numbers: 24")));
+    EXPECT_TRUE(
+        showsText(window.page(), QStringLiteral("Preview only \u2014 nothing has been sent.")));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Confirm and send SMS")));
+    confirmIn(window, QString(), QStringLiteral("Confirm and send"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("Submitted: 24, failed: 0, duplicates blocked: 0. "
+                                                "Submission is not handset delivery.")));
+    EXPECT_EQ(outboxRows(school), 24);
+    EXPECT_FALSE(buttonShowing(window.page(), QStringLiteral("Confirm and send SMS"))->isEnabled())
+        << "a new send needs a new preview";
+
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Refresh")));
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Phone ending 0001 \u00b7 submitted")));
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,68 @@
+// The device alert controls: the service's status line, a refusal shown as its own sentence, and
+// "Turn off" storing the opt-out of the signed-in user.
+#include "app/core/app/device_notification_service.h"
+#include "app/widgets/device_alert_controls.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/notify/desktop_notifier.h"
+#include "platform/storage/preferences.h"
+#include "tests/support/fake_account_lookup.h"
+#include "tests/support/run_task.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+using app::app::DeviceNotificationService;
+
+TEST(DeviceAlertControls, ShowTheStatusAndTheServicesOwnSentences) {
+    QTemporaryDir folder;
+    const QString preferences = folder.filePath(QStringLiteral("alerts.ini"));
+    FakeAccountLookup lookup;
+    DeviceNotificationService& alerts = DeviceNotificationService::instance();
+    alerts.setAccountLookup(&lookup);
+    alerts.setNotifier(new notify::RecordingDesktopNotifier);
+    alerts.setPreferencesFile(preferences);
+    alerts.setNoticeFetch(
+        [](std::optional<QString>) -> QCoro::Task<QJsonArray> { co_return QJsonArray(); });
+    runTask(alerts.initialize());
+    runTask(alerts.sessionChecksDone());
+
+    QWidget window;
+    window.resize(600, 400);
+    auto* controls = new app::DeviceAlertControls(&window);
+    controls->resize(600, 200);
+    window.show();
+    EXPECT_TRUE(showsText(&window, QStringLiteral("Sign in to enable device alerts.")));
+
+    // Signed out: the refusal in a snack bar, the status line unchanged.
+    ASSERT_TRUE(clickText(&window, QStringLiteral("Enable device alerts")));
+    ASSERT_TRUE(waitUntil([&] { return app::SnackBar::current(&window) != nullptr; }));
+    EXPECT_EQ(app::SnackBar::current(&window)->message(),
+              QStringLiteral("Sign in before enabling device alerts."));
+    EXPECT_TRUE(showsText(&window, QStringLiteral("Sign in to enable device alerts.")));
+
+    lookup.userId = QStringLiteral("teacher-1");
+    ASSERT_TRUE(clickText(&window, QStringLiteral("Enable device alerts")));
+    EXPECT_TRUE(waitUntil([&] {
+        return showsText(
+            &window,
+            QStringLiteral("Windows alerts are enabled while Velmora is running or minimized."));
+    }));
+    ASSERT_TRUE(clickText(&window, QStringLiteral("Turn off")));
+    EXPECT_TRUE(
+        waitUntil([&] { return showsText(&window, QStringLiteral("Device alerts are off.")); }));
+    EXPECT_EQ(storage::Preferences(preferences).getBool(QStringLiteral("velmora_alerts_teacher-1")),
+              false);
+
+    runTask(alerts.disable(true));
+    alerts.setNoticeFetch({});
+    alerts.setAccountLookup(nullptr);
+}
+
+} // namespace
+} // namespace velmora::test
