@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace velmora::backend {
@@ -91,6 +92,11 @@ public:
     QCoro::Task<void> deleteAssignment(QString assignmentId);
     QCoro::Task<void> replaceAssignments(QList<TeachingAssignmentItem> items, QString teacherUserId,
                                          QString academicYearId);
+    // Adds and removes some of one teacher's pairs for a year in one transaction: every change
+    // is saved, or none.
+    QCoro::Task<void> changeAssignments(QString teacherUserId, QString academicYearId,
+                                        QList<TeachingAssignmentItem> added,
+                                        QStringList removedAssignmentIds);
     QCoro::Task<void> removeTeacher(QString teacherUserId);
     QCoro::Task<QList<QJsonObject>> invitations();
     QCoro::Task<QJsonObject> addTeacher(QString email, QString fullName, QString role);
