@@ -3,9 +3,11 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
