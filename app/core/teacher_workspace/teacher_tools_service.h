@@ -26,9 +26,8 @@ public:
     // The resources the caller may read, newest first, with their class and subject.
     QCoro::Task<QJsonArray> resources();
     // Saves a new resource; a class or subject left out ties it to none.
-    QCoro::Task<void> saveResource(std::optional<QString> classId,
-                                   std::optional<QString> subjectId, QString resourceType,
-                                   QString title, QString content);
+    QCoro::Task<void> saveResource(std::optional<QString> classId, std::optional<QString> subjectId,
+                                   QString resourceType, QString title, QString content);
     QCoro::Task<void> deleteResource(QString resourceId);
     // The school's teaching context, or none when it was never saved or nobody is signed in.
     QCoro::Task<std::optional<QString>> teachingContext();
