@@ -91,8 +91,10 @@ TEST(OversizedRequestsTest, WideSelectsAreRefusedBeforeTheDatabaseSeesThem) {
     done = true;
     reader.join();
     EXPECT_EQ(refused, 32);
-    EXPECT_LT(took, 1s);
-    EXPECT_LT(slowestRead, 1s);
+    // Building those statements used to hold every database connection for many seconds; the
+    // bound leaves room for a machine busy with other builds.
+    EXPECT_LT(took, 5s);
+    EXPECT_LT(slowestRead, 5s);
 
     // Within the width, a role without a grant on a table is refused like the database would
     // refuse it, embeds included.

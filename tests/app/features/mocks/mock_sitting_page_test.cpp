@@ -45,7 +45,22 @@ protected:
             return refresh && refresh->isEnabled() && showsText(root(), title);
         }));
     }
-    QLineEdit* markOf(const QString& learner) { return fieldLabelled(root(), learner); }
+    // The page draws its rows anew after each answer and Qt shows new widgets on the next turn
+    // of the event loop, so a field or button is looked up once it is drawn again.
+    QLineEdit* markOf(const QString& learner) {
+        QLineEdit* edit = nullptr;
+        waitUntil([&] { return (edit = fieldLabelled(root(), learner)) != nullptr; });
+        return edit;
+    }
+    QString markText(const QString& learner) {
+        QLineEdit* edit = markOf(learner);
+        return edit ? edit->text() : QStringLiteral("(no field)");
+    }
+    bool buttonEnabled(const QString& text) {
+        QPushButton* button = nullptr;
+        waitUntil([&] { return (button = buttonShowing(root(), text)) != nullptr; });
+        return button && button->isEnabled();
+    }
     // Picks an option once the drop-down is drawn and enabled (sections draw on the next turn).
     bool pick(const QString& label, const QString& option) {
         return waitUntil([&] { return chooseOption(root(), label, option); });
@@ -71,7 +86,7 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     EXPECT_TRUE(showsText(root(), QStringLiteral("Mock index: NOT ASSIGNED • Student code: ")));
     EXPECT_EQ(buttonShowing(root(), QStringLiteral("Review and publish")), nullptr);
     EXPECT_EQ(buttonShowing(root(), QStringLiteral("Assign mock index numbers")), nullptr);
-    EXPECT_FALSE(buttonShowing(root(), QStringLiteral("Save mock marks"))->isEnabled());
+    EXPECT_FALSE(buttonEnabled(QStringLiteral("Save mock marks")));
 
     // A mark the rule refuses stops the save before anything is sent.
     typeInto(root(), QStringLiteral("Abena Mɛnsah"), QStringLiteral("12.345"));
@@ -98,7 +113,7 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     typeInto(root(), QStringLiteral("Ɔsei Kwame"), QStringLiteral("25"));
     ASSERT_TRUE(click(QStringLiteral("Save mock marks")));
     EXPECT_TRUE(waitFor(QStringLiteral("This sitting changed. Reload it and try again.")));
-    EXPECT_EQ(markOf(QStringLiteral("Ɔsei Kwame"))->text(), QStringLiteral("25"));
+    EXPECT_EQ(markText(QStringLiteral("Ɔsei Kwame")), QStringLiteral("25"));
     EXPECT_TRUE(
         showsText(root(), QStringLiteral("Unsaved marks — save this paper before publication.")));
     EXPECT_FALSE(
@@ -112,7 +127,7 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
         return visibleText(dropDownLabelled(root(), QStringLiteral("Subject / paper"))) ==
                QStringLiteral("Mathematics / Paper 1");
     }));
-    EXPECT_EQ(markOf(QStringLiteral("Ɔsei Kwame"))->text(), QStringLiteral("25"));
+    EXPECT_EQ(markText(QStringLiteral("Ɔsei Kwame")), QStringLiteral("25"));
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Mock examination"), QStringLiteral("Back")));
     ASSERT_TRUE(
         answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Keep editing")));
@@ -124,13 +139,16 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(window.currentPath(), QStringLiteral("/mocks"));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Mock examination")));
-    EXPECT_EQ(markOf(QStringLiteral("Ɔsei Kwame"))->text(), QStringLiteral("25"));
+    EXPECT_EQ(markText(QStringLiteral("Ɔsei Kwame")), QStringLiteral("25"));
 
     // Refreshing after discarding shows the marks as stored, the second window's included.
     ASSERT_TRUE(click(QStringLiteral("Refresh")));
     ASSERT_TRUE(answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Discard")));
-    ASSERT_TRUE(waitUntil([&] { return markOf(QStringLiteral("Ɔsei Kwame"))->text().isEmpty(); }));
-    EXPECT_EQ(markOf(QStringLiteral("Abena Mɛnsah"))->text(), QStringLiteral("40"));
+    ASSERT_TRUE(waitUntil([&] {
+        const QLineEdit* edit = fieldLabelled(root(), QStringLiteral("Ɔsei Kwame"));
+        return edit && edit->text().isEmpty();
+    }));
+    EXPECT_EQ(markText(QStringLiteral("Abena Mɛnsah")), QStringLiteral("40"));
     typeInto(root(), QStringLiteral("Ɔsei Kwame"), QStringLiteral("25"));
     ASSERT_TRUE(click(QStringLiteral("Save mock marks")));
     ASSERT_TRUE(waitUntil([&] {
@@ -139,8 +157,10 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     }));
 
     // Back is refused while the save still reads the results; once done it asks first.
-    ASSERT_TRUE(
-        waitUntil([&] { return buttonShowing(root(), QStringLiteral("Refresh"))->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QPushButton* refresh = buttonShowing(root(), QStringLiteral("Refresh"));
+        return refresh && refresh->isEnabled();
+    }));
     typeInto(root(), QStringLiteral("Ɔsei Kwame"), QStringLiteral("26"));
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Mock examination"), QStringLiteral("Back")));
     ASSERT_TRUE(answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Discard")));
@@ -249,18 +269,22 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
     ASSERT_TRUE(click(QStringLiteral("Paper marks")));
     ASSERT_TRUE(
         pick(QStringLiteral("Subject / paper"), QStringLiteral("English Language / Combined")));
-    ASSERT_TRUE(waitUntil(
-        [&] { return markOf(QStringLiteral("Abena Mɛnsah"))->text() == QStringLiteral("65"); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QLineEdit* edit = fieldLabelled(root(), QStringLiteral("Abena Mɛnsah"));
+        return edit && edit->text() == QStringLiteral("65");
+    }));
     typeInto(root(), QStringLiteral("Ɔsei Kwame"), QStringLiteral("55.5"));
-    EXPECT_FALSE(buttonShowing(root(), QStringLiteral("Review and publish"))->isEnabled());
+    EXPECT_FALSE(buttonEnabled(QStringLiteral("Review and publish")));
     ASSERT_TRUE(click(QStringLiteral("Save mock marks")));
     ASSERT_TRUE(click(QStringLiteral("Review and publish")));
     ASSERT_TRUE(answer(QStringLiteral("Publish mock results?"), QStringLiteral("Publish")));
     ASSERT_TRUE(waitFor(QStringLiteral("2026/2027 • 2026-11-02 • published")));
     EXPECT_TRUE(waitFor(QStringLiteral("Published results are locked.")));
-    EXPECT_FALSE(markOf(QStringLiteral("Ɔsei Kwame"))->isEnabled());
-    EXPECT_EQ(markOf(QStringLiteral("Ɔsei Kwame"))->text(), QStringLiteral("55.50"));
-    EXPECT_FALSE(buttonShowing(root(), QStringLiteral("Assign mock index numbers"))->isEnabled());
+    const QLineEdit* lockedMark = markOf(QStringLiteral("Ɔsei Kwame"));
+    ASSERT_NE(lockedMark, nullptr);
+    EXPECT_FALSE(lockedMark->isEnabled());
+    EXPECT_EQ(markText(QStringLiteral("Ɔsei Kwame")), QStringLiteral("55.50"));
+    EXPECT_FALSE(buttonEnabled(QStringLiteral("Assign mock index numbers")));
 
     // Progress across the two published sittings, for the selected learner and subject.
     ASSERT_TRUE(click(QStringLiteral("Mock progress")));
