@@ -61,6 +61,25 @@ QCoro::Task<int> DialogBase::run() {
     co_return result;
 }
 
+QCoro::Task<bool> DialogBase::saveThenClose(PageAction save, SubmitFeedback feedback) {
+    if (m_saving)
+        co_return false;
+    QPointer<DialogBase> self(this);
+    m_saving = true;
+    const bool saved = co_await submit(this, std::move(feedback), std::move(save));
+    if (!self)
+        co_return false;
+    m_saving = false;
+    if (saved)
+        accept();
+    co_return saved;
+}
+
+void DialogBase::reject() {
+    if (!m_saving)
+        ModalOverlay::reject();
+}
+
 QCoro::Task<bool> DialogBase::ask(QWidget* parent, QString title, QString message,
                                   QString confirmText, Question kind) {
     DialogBase* dialog = question(parent, title, message, confirmText, kind == Question::Ordinary);

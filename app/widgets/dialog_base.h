@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/widgets/modal_overlay.h"
+#include "app/widgets/page_submit.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,7 +12,8 @@ class QPushButton;
 namespace velmora::app {
 
 // The shared dialog: a title, content and a row of actions. A click outside it acts as its
-// "Cancel" (it is rejected and nothing is done) unless it is marked non-dismissible.
+// "Cancel" (it is rejected and nothing is done) unless it is marked non-dismissible; while it
+// saves, nothing closes it but the end of the save.
 class DialogBase : public ModalOverlay {
     Q_OBJECT
 public:
@@ -27,6 +29,15 @@ public:
     // Rejected, or the code given to done(). The dialog then deletes itself later, so its fields
     // can still be read right after the wait; a dialog destroyed meanwhile answers Rejected.
     QCoro::Task<int> run();
+
+    // Runs save with the dialog open: a click outside, Escape and "Cancel" do nothing until it
+    // ends, so nothing is saved behind the user's back. After a success the dialog closes
+    // accepted; after a failure it stays open and feedback shows the sentence. Answers true when
+    // saved; a second save while one runs is refused.
+    QCoro::Task<bool> saveThenClose(PageAction save, SubmitFeedback feedback);
+    bool isSaving() const { return m_saving; }
+    // Refused while a save runs.
+    void reject() override;
 
     enum class Question {
         Ordinary,    // a click outside or Escape answers "Cancel"
@@ -47,6 +58,7 @@ private:
 
     QLabel* m_title;
     QHBoxLayout* m_actions;
+    bool m_saving = false;
 };
 
 } // namespace velmora::app

@@ -20,6 +20,13 @@ void FlowLayout::addItem(QLayoutItem* item) {
     m_items.append(item);
 }
 
+void FlowLayout::setOneALine(bool oneALine) {
+    if (oneALine == m_oneALine)
+        return;
+    m_oneALine = oneALine;
+    invalidate();
+}
+
 QLayoutItem* FlowLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
@@ -59,7 +66,9 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize size = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
+        QSize size = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
+        if (m_oneALine)
+            size.setWidth(area.width());
         if (x > area.x() && x + size.width() > area.x() + area.width()) {
             x = area.x();
             y += lineHeight + m_spacing;

@@ -13,6 +13,8 @@ public:
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
+    // One item a line, each across the full width, instead of wrapping (a narrow page's buttons).
+    void setOneALine(bool oneALine);
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem* takeAt(int index) override;
@@ -31,6 +33,7 @@ private:
 
     QList<QLayoutItem*> m_items;
     int m_spacing;
+    bool m_oneALine = false;
 };
 
 } // namespace velmora::app

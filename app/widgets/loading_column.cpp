@@ -1,6 +1,6 @@
 #include "app/widgets/loading_column.h"
 
-#include "app/widgets/loading_view.h"
+#include "app/widgets/page/loading_view.h"
 
 #include <QScrollArea>
 #include <QShortcut>

@@ -1,6 +1,6 @@
 #include "app/widgets/loading_scroll.h"
 
-#include "app/widgets/loading_view.h"
+#include "app/widgets/page/loading_view.h"
 #include "app/widgets/page_parts.h"
 
 #include <QScrollArea>

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/widgets/page/breakpoints.h"
+
 namespace velmora::app::responsive {
 
 // Windows at least this wide use the wide layouts (sidebars, side-by-side fields).
-inline constexpr int wideBreakpoint = 1000;
+inline constexpr int wideBreakpoint = breakpoint::wide;
 
 inline bool isWide(int width) {
     return width >= wideBreakpoint;

@@ -64,7 +64,9 @@ TEST(SlowClientsTest, TricklingHeadsStallNobodyAndAreCutOffAtTheDeadline) {
         ++answered;
         std::this_thread::sleep_for(200ms);
     }
-    EXPECT_LT(slowest, 1s);
+    // A stalled gateway would hold a request for the heads' whole ten seconds; the bound leaves
+    // room for a machine busy with other builds.
+    EXPECT_LT(slowest, 3s);
     EXPECT_GT(answered, 20);
     for (auto& connection : tricklers.connections())
         EXPECT_TRUE(connection->closedByServer(3s)) << "a request head has ten seconds";

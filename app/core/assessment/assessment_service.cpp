@@ -1,7 +1,9 @@
 #include "app/core/assessment/assessment_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/service_support.h"
+#include "app/core/common/status_move.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -14,7 +16,6 @@ using backend::QueryBuilder;
 
 namespace {
 
-const QString profileColumns = QStringLiteral("id,school_id,role,full_name");
 const QString scopeColumns = QStringLiteral(
     "id,teacher_user_id,class_id,subject_id,academic_year_id,school_users(full_name),"
     "classes(name,level),subjects(name,code),academic_years(name)");
@@ -38,11 +39,6 @@ const QString blueprintColumns = QStringLiteral(
 QString text(const QJsonObject& row, const QString& key) {
     const QJsonValue value = row.value(key);
     return value.isString() ? value.toString() : QString();
-}
-
-bool isAdministrator(const std::optional<QJsonObject>& profile) {
-    const QString role = profile ? text(*profile, QStringLiteral("role")) : QString();
-    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
 }
 
 QString scopeKey(const QString& classId, const QString& subjectId, const QString& yearId) {
@@ -89,20 +85,10 @@ QJsonArray adminContextRows(const QJsonArray& assignments, const QJsonArray& per
     return rows;
 }
 
-// Every operation copies the client reference before its first wait, so a call finishes safely
-// even when the service object that started it is gone.
-QCoro::Task<QString> schoolOf(BackendClient& client) {
-    co_return schoolIdOf(co_await readStaffRow(client, profileColumns));
-}
-
 } // namespace
 
 AssessmentService::AssessmentService(BackendClient& client)
     : m_client(client) {}
-
-QCoro::Task<std::optional<QJsonObject>> AssessmentService::profile() {
-    co_return co_await readStaffRow(m_client, profileColumns);
-}
 
 QString AssessmentService::signedInUserId() const {
     return currentUserId(m_client);
@@ -110,15 +96,15 @@ QString AssessmentService::signedInUserId() const {
 
 QCoro::Task<QJsonArray> AssessmentService::teacherAssignments() {
     BackendClient& client = m_client;
-    const QString userId = currentUserId(client);
-    const std::optional<QJsonObject> staff = co_await readStaffRow(client, profileColumns);
-    const QString school = schoolIdOf(staff);
-    if (userId.isEmpty() || school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.isSignedIn() || !me.hasSchool())
         co_return QJsonArray();
-    const bool administrator = isAdministrator(staff);
+    const QString userId = me.userId();
+    const bool administrator = me.isAdmin();
+    const MySchool school = me.school();
 
-    QueryBuilder assignmentQuery = client.from(QStringLiteral("teacher_assignments"));
-    assignmentQuery.select(teacherScopeColumns).eq(QStringLiteral("school_id"), school);
+    QueryBuilder assignmentQuery =
+        school.select(QStringLiteral("teacher_assignments"), teacherScopeColumns);
     if (!administrator)
         assignmentQuery.eq(QStringLiteral("teacher_user_id"), userId);
     assignmentQuery.order(QStringLiteral("academic_year_id"), false);
@@ -126,10 +112,8 @@ QCoro::Task<QJsonArray> AssessmentService::teacherAssignments() {
         co_return co_await assignmentQuery.execute();
 
     // The two reads do not depend on each other.
-    QCoro::Task<QJsonArray> periodRead = client.from(QStringLiteral("assessment_periods"))
-                                             .select(adminPeriodColumns)
-                                             .eq(QStringLiteral("school_id"), school)
-                                             .execute();
+    QCoro::Task<QJsonArray> periodRead =
+        school.select(QStringLiteral("assessment_periods"), adminPeriodColumns).execute();
     QJsonArray assignments = co_await assignmentQuery.execute();
     const QJsonArray periods = co_await std::move(periodRead);
     for (const QJsonValue& row : adminContextRows(assignments, periods, userId))
@@ -139,51 +123,52 @@ QCoro::Task<QJsonArray> AssessmentService::teacherAssignments() {
 
 QCoro::Task<QJsonArray> AssessmentService::allAssignments() {
     BackendClient& client = m_client;
-    const QString school = co_await schoolOf(client);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await client.from(QStringLiteral("teacher_assignments"))
-        .select(scopeColumns)
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = me.school();
+    co_return co_await school.select(QStringLiteral("teacher_assignments"), scopeColumns)
         .order(QStringLiteral("academic_year_id"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> AssessmentService::schemes() {
     BackendClient& client = m_client;
-    const QString school = co_await schoolOf(client);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await client.from(QStringLiteral("assessment_schemes"))
-        .select(QStringLiteral("*,assessment_components(*)"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = me.school();
+    co_return co_await school
+        .select(QStringLiteral("assessment_schemes"), QStringLiteral("*,assessment_components(*)"))
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> AssessmentService::terms(QString academicYearId) {
     BackendClient& client = m_client;
-    const QString school = co_await schoolOf(client);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.hasSchool())
         co_return QJsonArray();
+    const MySchool school = me.school();
     co_return co_await client.from(QStringLiteral("terms"))
         .select(QStringLiteral("id,name,academic_year_id,academic_years!inner(school_id)"))
         .eq(QStringLiteral("academic_year_id"), academicYearId)
-        .eq(QStringLiteral("academic_years.school_id"), school)
+        .eq(QStringLiteral("academic_years.school_id"), school.id())
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> AssessmentService::schoolPeriods() {
     BackendClient& client = m_client;
-    const QString school = co_await schoolOf(client);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await client.from(QStringLiteral("assessment_periods"))
-        .select(QStringLiteral("id,status,term_id,class_id,subject_id,scheme_id,terms(name,"
+    const MySchool school = me.school();
+    co_return co_await school
+        .select(QStringLiteral("assessment_periods"),
+                QStringLiteral("id,status,term_id,class_id,subject_id,scheme_id,terms(name,"
                                "academic_year_id,academic_years(name)),classes(name,level),"
                                "subjects(name,code),assessment_schemes(name,phase)"))
-        .eq(QStringLiteral("school_id"), school)
         .order(QStringLiteral("term_id"), false)
         .execute();
 }
@@ -191,12 +176,11 @@ QCoro::Task<QJsonArray> AssessmentService::schoolPeriods() {
 QCoro::Task<QJsonArray> AssessmentService::periodsForAssignment(QString classId, QString subjectId,
                                                                 QString academicYearId) {
     BackendClient& client = m_client;
-    const QString school = co_await schoolOf(client);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await client.from(QStringLiteral("assessment_periods"))
-        .select(periodListColumns)
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = me.school();
+    co_return co_await school.select(QStringLiteral("assessment_periods"), periodListColumns)
         .eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("subject_id"), subjectId)
         .eq(QStringLiteral("terms.academic_year_id"), academicYearId)
@@ -206,14 +190,14 @@ QCoro::Task<QJsonArray> AssessmentService::periodsForAssignment(QString classId,
 
 QCoro::Task<std::optional<QJsonObject>> AssessmentService::period(QString periodId) {
     BackendClient& client = m_client;
-    const QString school = co_await schoolOf(client);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.hasSchool())
         co_return std::nullopt;
-    std::optional<QJsonObject> row = co_await client.from(QStringLiteral("assessment_periods"))
-                                         .select(periodColumns)
-                                         .eq(QStringLiteral("id"), periodId)
-                                         .eq(QStringLiteral("school_id"), school)
-                                         .maybeSingle();
+    std::optional<QJsonObject> row =
+        co_await me.school()
+            .select(QStringLiteral("assessment_periods"), periodColumns)
+            .eq(QStringLiteral("id"), periodId)
+            .maybeSingle();
     if (!row)
         co_return std::nullopt;
     const QString schemeId = text(*row, QStringLiteral("scheme_id"));
@@ -231,12 +215,13 @@ QCoro::Task<std::optional<QJsonObject>> AssessmentService::period(QString period
 QCoro::Task<QJsonArray> AssessmentService::enrolledStudents(QString classId,
                                                             QString academicYearId) {
     BackendClient& client = m_client;
-    const QString school = co_await schoolOf(client);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await client.from(QStringLiteral("student_enrolments"))
-        .select(QStringLiteral("student_id,students(id,full_name,student_code,gender)"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = me.school();
+    co_return co_await school
+        .select(QStringLiteral("student_enrolments"),
+                QStringLiteral("student_id,students(id,full_name,student_code,gender)"))
         .eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("academic_year_id"), academicYearId)
         .order(QStringLiteral("student_id"), false)
@@ -264,8 +249,9 @@ QCoro::Task<QJsonObject> AssessmentService::saveMarksBatch(QString periodId, QJs
 }
 
 QCoro::Task<void> AssessmentService::submitPeriod(QString periodId) {
-    const QJsonObject arguments{{QStringLiteral("p_period_id"), periodId}};
-    co_await m_client.rpc(QStringLiteral("submit_assessment_period"), arguments);
+    co_await moveStatus(m_client,
+                        {QStringLiteral("submit_assessment_period"), QStringLiteral("p_period_id")},
+                        periodId);
 }
 
 QCoro::Task<void> AssessmentService::createPeriod(QString assignmentId, QString schemeId,

@@ -38,8 +38,6 @@ public:
 
     explicit AssessmentService(backend::BackendClient& client = sharedClient());
 
-    // The caller's `school_users` row (id, school_id, role, full_name), or none.
-    QCoro::Task<std::optional<QJsonObject>> profile();
     // The signed-in user's id from the session (no request); empty when signed out.
     QString signedInUserId() const;
 

@@ -1,5 +1,6 @@
 #include "app/core/assessment/assessments_rules.h"
 
+#include "app/core/assessment/key_phase.h"
 #include "app/core/assessment/mark_rules.h"
 
 #include <QSet>
@@ -50,16 +51,19 @@ int classLevel(const QJsonObject& period) {
 }
 
 QString keyPhase(int level) {
-    if (level < 4)
+    switch (keyPhaseOf(level)) {
+    case 2:
         return QStringLiteral("Key Phase 2 · B2–B3");
-    if (level <= 6)
+    case 3:
         return QStringLiteral("Key Phase 3 · B4–B6");
-    return QStringLiteral("Key Phase 4 · B7–B9");
+    default:
+        return QStringLiteral("Key Phase 4 · B7–B9");
+    }
 }
 
 QString curriculum(int level) {
-    return level >= 7 ? QStringLiteral("Common Core Programme (CCP)")
-                      : QStringLiteral("Standards-Based Curriculum (SBC)");
+    return followsCommonCore(level) ? QStringLiteral("Common Core Programme (CCP)")
+                                    : QStringLiteral("Standards-Based Curriculum (SBC)");
 }
 
 QString statusExplanation(const QString& status) {

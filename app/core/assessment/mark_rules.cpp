@@ -1,5 +1,7 @@
 #include "app/core/assessment/mark_rules.h"
 
+#include "app/core/assessment/key_phase.h"
+
 #include <boost/multiprecision/cpp_int.hpp>
 #include <charconv>
 #include <cmath>
@@ -196,11 +198,9 @@ QString phaseLabel(const QJsonValue& level) {
             return {};
     }
     const int whole = int(numberOf(level));
-    if (whole < 4)
-        return QStringLiteral("SBC · Key Phase 2");
-    if (whole <= 6)
-        return QStringLiteral("SBC · Key Phase 3");
-    return QStringLiteral("CCP · Key Phase 4");
+    return QStringLiteral("%1 · Key Phase %2")
+        .arg(followsCommonCore(whole) ? QStringLiteral("CCP") : QStringLiteral("SBC"))
+        .arg(keyPhaseOf(whole));
 }
 
 qint64 weightedTotalHundredths(const QList<WeightedMark>& marks) {

@@ -10,77 +10,12 @@ namespace velmora::app {
 
 namespace {
 
-constexpr std::array strippedRulePrefixes{"Invitation: ", "SBA: ", "Mock: ", "Promotion: "};
-
-constexpr std::array exactRuleMessages{
-    "Only an active school administrator can prepare term assessments.",
-    "Choose a term belonging to your school.",
-    "Choose an active assessment scheme belonging to your school.",
-    "Assessment component weights must total 100 percent.",
-    "Your school admin must enable learner management for this assigned class.",
-    "This learner is not enrolled in your assigned class.",
-    "This learner code is already in use.",
-    "Enter a learner code and full name.",
-    "Choose Male or Female.",
-    "Date of birth must be a valid past date.",
-    "Admission date must be a valid past date.",
-    "Use valid dates in YYYY-MM-DD format.",
-    "Enter a valid guardian email.",
-    "A learner field is too long.",
-    "Learner photo access is unavailable for this class.",
-    "Upload a photo for this learner before attaching it.",
-    "Enter the applicant's full name.",
-    "An accepted application cannot change status.",
-    "This application has already been accepted.",
-    "Use Accept to turn an application into a learner.",
-    "Choose draft, submitted, under review, waitlisted or rejected.",
-    "An admission field is too long.",
-    "Upload the applicant photo for this application before attaching it.",
-    "Select a term from your assigned class.",
-    "Published report comments are locked. Ask your school admin to reopen the report.",
-    "Class teachers cannot set headteacher remarks, promotion, fees or publication.",
-    "Report comments must contain up to 1000 characters.",
-    "This examination paper could not be found.",
-    "This paper cannot be published in its current status.",
-    "Question marks must equal the declared total marks before publishing.",
-    "This paper cannot be reopened in its current status.",
-    "This paper is scheduled. Cancel its sessions before reopening it.",
-    "This paper cannot be archived in its current status.",
-    "Choose a valid timezone and reminder time from 0 to 60 minutes.",
-    "This class already has an overlapping period",
-    "This teacher already has an overlapping period",
-    "Timetable end time must be after start time",
-    "Teacher must be assigned to this class and subject for the selected academic year",
-    "Only submitted or approved assessments can be reopened.",
-};
-
-constexpr std::array lowerCaseRulePrefixes{
-    "complete all required marks",
-    "cannot approve results",
-    "approved results are locked",
-    "this teaching assignment is linked",
-    "select an active subject",
-    "no learners are enrolled",
-    "you are not assigned to this assessment",
-    "teacher removal",
-    "select an academic year",
-    "select an active class",
-    "choose a teacher",
-    "only a school administrator",
-    "class teacher assignments",
-    "import ",
-    "report styling",
-    "portal access",
-    "report card",
-    "marks changed",
-    "this staff account is inactive",
-    "import mark",
-    "only an authorised class teacher",
-    "a learner code",
-    "a learner account",
-    "a selected learner",
-    "learner does not belong",
-};
+// A sentence our own procedures raise for the user travels with SQLSTATE P0001, the code of a
+// PL/pgSQL `raise exception` without its own code: neither PostgreSQL nor the gateway ever uses
+// it, so it marks our sentences apart from every foreign failure. Some procedures open their
+// sentence with the name of their area, which the user does not need.
+const QString ownSentence = QStringLiteral("P0001");
+constexpr std::array areaTags{"Invitation: ", "SBA: ", "Mock: ", "Promotion: "};
 
 bool containsAny(const QString& text, std::initializer_list<const char*> words) {
     for (const char* word : words) {
@@ -118,19 +53,12 @@ QString databaseMessage(const DatabaseError& error) {
     const QString& message = error.message();
     const QString lower = message.toLower();
     const QString& code = error.code();
-    if (code == QLatin1String("P0001")) {
-        for (const char* prefix : strippedRulePrefixes) {
-            if (message.startsWith(QLatin1String(prefix)))
-                return message.mid(qsizetype(qstrlen(prefix)));
+    if (code == ownSentence) {
+        for (const char* tag : areaTags) {
+            if (message.startsWith(QLatin1String(tag)))
+                return message.mid(qsizetype(qstrlen(tag)));
         }
-        for (const char* rule : exactRuleMessages) {
-            if (message == QLatin1String(rule))
-                return message;
-        }
-        for (const char* prefix : lowerCaseRulePrefixes) {
-            if (lower.startsWith(QLatin1String(prefix)))
-                return message;
-        }
+        return message;
     }
     if (code == QLatin1String("PGRST202"))
         return QStringLiteral(

@@ -1,8 +1,7 @@
 #include "app/core/common/my_school.h"
 
-#include "app/core/common/service_support.h"
+#include "app/core/common/caller.h"
 #include "platform/backend/backend_client.h"
-#include "platform/base/errors.h"
 
 namespace velmora::app {
 
@@ -11,11 +10,8 @@ MySchool::MySchool(backend::BackendClient& client, QString id)
     , m_id(std::move(id)) {}
 
 QCoro::Task<MySchool> MySchool::resolve(backend::BackendClient& client, QString refusal) {
-    const QString school =
-        schoolIdOf(co_await readStaffRow(client, QStringLiteral("id,school_id")));
-    if (school.isEmpty())
-        throw FormatError(refusal);
-    co_return MySchool(client, school);
+    const Caller caller = co_await Caller::read(client);
+    co_return caller.school(refusal);
 }
 
 backend::QueryBuilder MySchool::select(const QString& table, const QString& columns) const {
@@ -29,12 +25,14 @@ QJsonObject MySchool::stamped(QJsonObject row) const {
     return row;
 }
 
+backend::QueryBuilder MySchool::updateRows(const QString& table, const QJsonObject& changes) const {
+    backend::QueryBuilder query = m_client->from(table);
+    query.update(changes).eq(QStringLiteral("school_id"), m_id);
+    return query;
+}
+
 QCoro::Task<void> MySchool::update(QString table, QString rowId, QJsonObject changes) const {
-    co_await m_client->from(table)
-        .update(changes)
-        .eq(QStringLiteral("id"), rowId)
-        .eq(QStringLiteral("school_id"), m_id)
-        .execute();
+    co_await updateRows(table, changes).eq(QStringLiteral("id"), rowId).execute();
 }
 
 QCoro::Task<void> MySchool::remove(QString table, QString rowId) const {

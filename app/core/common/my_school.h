@@ -13,8 +13,9 @@ class BackendClient;
 namespace velmora::app {
 
 // The caller's school for one service call: found afresh from the caller's own `school_users`
-// row, then used to read, stamp, update and delete rows of school tables inside that school only.
-// The school filter on every write keeps a stale or forged id from touching another school.
+// row (`Caller::school()`), then used to read, stamp, update and delete rows of school tables
+// inside that school only. The school filter on every write keeps a stale or forged id from
+// touching another school.
 //
 //   const MySchool school = co_await MySchool::resolve(m_client);
 //   co_return co_await
@@ -36,10 +37,13 @@ public:
                                  const QString& columns = QStringLiteral("*")) const;
     // row with `school_id` set to the school.
     QJsonObject stamped(QJsonObject row) const;
+    // An update of the school's rows of table, to narrow further (and ask the changed rows back).
+    backend::QueryBuilder updateRows(const QString& table, const QJsonObject& changes) const;
     QCoro::Task<void> update(QString table, QString rowId, QJsonObject changes) const;
     QCoro::Task<void> remove(QString table, QString rowId) const;
 
 private:
+    friend class Caller;
     MySchool(backend::BackendClient& client, QString id);
 
     backend::BackendClient* m_client;

@@ -1,6 +1,5 @@
 #include "app/core/common/service_support.h"
 
-#include "app/core/common/my_school.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
@@ -43,24 +42,22 @@ QJsonValue cleanText(const QString& text) {
     return trimmed.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
 }
 
-QCoro::Task<QString> signedInSchoolId(backend::BackendClient& client) {
+QCoro::Task<MySchool> signedInSchool(backend::BackendClient& client) {
     if (currentUserId(client).isEmpty())
         throw FormatError(QStringLiteral("Please sign in."));
-    const MySchool school = co_await MySchool::resolve(client);
-    co_return school.id();
+    co_return co_await MySchool::resolve(client);
 }
 
 QCoro::Task<QJsonArray> readSchoolYears(backend::BackendClient& client) {
-    const QString school = co_await signedInSchoolId(client);
-    co_return co_await client.from(QStringLiteral("academic_years"))
-        .select(QStringLiteral("id,name,is_current"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await signedInSchool(client);
+    co_return co_await school
+        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> readYearTerms(backend::BackendClient& client, QString yearId) {
-    co_await signedInSchoolId(client);
+    co_await signedInSchool(client);
     co_return co_await client.from(QStringLiteral("terms"))
         .select(QStringLiteral("id,name,start_date,end_date,academic_year_id"))
         .eq(QStringLiteral("academic_year_id"), yearId)

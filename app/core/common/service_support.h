@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/common/my_school.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -31,15 +33,15 @@ QJsonValue dayValue(const std::optional<QDate>& day);
 // Trimmed text, or null when the text is blank.
 QJsonValue cleanText(const QString& text);
 
-// The caller's school id; refuses with "Please sign in." when nobody is signed in (no request is
+// The caller's school; refuses with "Please sign in." when nobody is signed in (no request is
 // sent) and as MySchool::resolve does when the caller has no school.
-QCoro::Task<QString> signedInSchoolId(backend::BackendClient& client);
+QCoro::Task<MySchool> signedInSchool(backend::BackendClient& client);
 
 // The caller's school's academic years (id, name, is_current), the name that sorts highest first.
-// Refuses as signedInSchoolId does.
+// Refuses as signedInSchool does.
 QCoro::Task<QJsonArray> readSchoolYears(backend::BackendClient& client);
 // The terms of the year (id, name, start_date, end_date, academic_year_id), the one that starts
-// last first and those without a start date last. Refuses as signedInSchoolId does.
+// last first and those without a start date last. Refuses as signedInSchool does.
 QCoro::Task<QJsonArray> readYearTerms(backend::BackendClient& client, QString yearId);
 
 } // namespace velmora::app

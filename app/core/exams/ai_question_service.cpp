@@ -1,6 +1,8 @@
 #include "app/core/exams/ai_question_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/service_support.h"
+#include "app/core/common/status_move.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
 #include "platform/base/errors.h"
@@ -27,14 +29,6 @@ QString asText(const QJsonValue& value, const QString& absent) {
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return absent;
-}
-
-QCoro::Task<QString> schoolOf(backend::BackendClient& client, QString userId) {
-    const std::optional<QJsonObject> row = co_await client.from(QStringLiteral("school_users"))
-                                               .select(QStringLiteral("school_id"))
-                                               .eq(QStringLiteral("id"), userId)
-                                               .maybeSingle();
-    co_return schoolIdOf(row);
 }
 
 } // namespace
@@ -124,30 +118,24 @@ QJsonObject AIQuestionService::draftRow(const QJsonObject& question, const QStri
 
 QCoro::Task<void> AIQuestionService::saveDrafts(QString subjectId, QString classId,
                                                 QJsonArray questions) {
-    const QString userId = currentUserId(m_client);
-    if (userId.isEmpty())
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.isSignedIn())
         throw FormatError(signInToSave);
-    const QString school = co_await schoolOf(m_client, userId);
-    if (school.isEmpty())
-        throw FormatError(noSchool);
+    const MySchool school = me.school(noSchool);
     QJsonArray rows;
     for (const QJsonValue& question : questions)
-        rows.append(draftRow(question.toObject(), school, subjectId, classId, userId));
+        rows.append(draftRow(question.toObject(), school.id(), subjectId, classId, me.userId()));
     if (rows.isEmpty())
         co_return;
     co_await m_client.from(QStringLiteral("question_bank")).insert(rows).execute();
 }
 
 QCoro::Task<QJsonArray> AIQuestionService::pendingDrafts() {
-    const QString userId = currentUserId(m_client);
-    if (userId.isEmpty())
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    const QString school = co_await schoolOf(m_client, userId);
-    if (school.isEmpty())
-        co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("question_bank"))
-        .select(kDraftColumns)
-        .eq(QStringLiteral("school_id"), school)
+    co_return co_await me.school()
+        .select(QStringLiteral("question_bank"), kDraftColumns)
         .eq(QStringLiteral("source"), QStringLiteral("ai"))
         .eq(QStringLiteral("approved"), false)
         .order(QStringLiteral("created_at"), false)
@@ -159,12 +147,10 @@ QCoro::Task<QJsonArray> AIQuestionService::pendingDrafts() {
 QCoro::Task<void> AIQuestionService::updateDraft(QString draftId, QString questionText,
                                                  QString correctAnswer, QString explanation,
                                                  double marks, QStringList options) {
-    const QString userId = currentUserId(m_client);
-    if (userId.isEmpty())
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.isSignedIn())
         throw FormatError(signIn);
-    const QString school = co_await schoolOf(m_client, userId);
-    if (school.isEmpty())
-        throw FormatError(noSchool);
+    const MySchool school = me.school(noSchool);
     const QJsonObject changes{
         {QStringLiteral("question_text"), questionText.trimmed()},
         {QStringLiteral("correct_answer"), correctAnswer.trimmed()},
@@ -172,10 +158,8 @@ QCoro::Task<void> AIQuestionService::updateDraft(QString draftId, QString questi
         {QStringLiteral("marks"), marks},
         {QStringLiteral("options"), QJsonArray::fromStringList(options)},
     };
-    const QJsonArray changed = co_await m_client.from(QStringLiteral("question_bank"))
-                                   .update(changes)
+    const QJsonArray changed = co_await school.updateRows(QStringLiteral("question_bank"), changes)
                                    .eq(QStringLiteral("id"), draftId)
-                                   .eq(QStringLiteral("school_id"), school)
                                    .eq(QStringLiteral("approved"), false)
                                    .select(QStringLiteral("id"))
                                    .execute();
@@ -186,8 +170,9 @@ QCoro::Task<void> AIQuestionService::updateDraft(QString draftId, QString questi
 QCoro::Task<void> AIQuestionService::approveDraft(QString draftId) {
     if (currentUserId(m_client).isEmpty())
         throw FormatError(signIn);
-    const QJsonObject args{{QStringLiteral("p_question_id"), draftId}};
-    co_await m_client.rpc(QStringLiteral("approve_ai_question"), args);
+    co_await moveStatus(m_client,
+                        {QStringLiteral("approve_ai_question"), QStringLiteral("p_question_id")},
+                        draftId);
 }
 
 } // namespace velmora::app::exams

@@ -1,6 +1,8 @@
 #include "app/core/exams/exam_schedule_service.h"
 
-#include "app/core/common/service_support.h"
+#include "app/core/common/caller.h"
+#include "app/core/common/status_move.h"
+#include "app/core/routing/staff_roles.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -8,7 +10,6 @@ namespace velmora::app::exams {
 
 namespace {
 
-const QString kProfileColumns = QStringLiteral("id,school_id,role,full_name");
 const QString kSessionColumns = QStringLiteral(
     "id,school_id,academic_year_id,exam_paper_id,exam_date,start_time,end_time,venue,status,"
     "notes,created_by,created_at,updated_at,exam_papers(title,paper_code,total_marks,"
@@ -22,11 +23,6 @@ const QString kPaperColumns = QStringLiteral(
 const QStringList kTeacherRoles{QStringLiteral("teacher"), QStringLiteral("class_teacher")};
 const QString kYearColumns =
     QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)");
-
-bool isTeacher(const QJsonObject& profile) {
-    const QString role = profile.value(QStringLiteral("role")).toString();
-    return role == QLatin1String("teacher") || role == QLatin1String("class_teacher");
-}
 
 QStringList distinct(const QStringList& ids) {
     QStringList kept;
@@ -56,32 +52,21 @@ QJsonObject sessionFields(const ExamSessionInput& session) {
 ExamScheduleService::ExamScheduleService(backend::BackendClient& client)
     : m_client(client) {}
 
-QCoro::Task<std::optional<QJsonObject>> ExamScheduleService::profile() {
-    co_return co_await readStaffRow(m_client, kProfileColumns);
-}
-
-bool ExamScheduleService::isAdmin(const std::optional<QJsonObject>& profile) {
-    const QString role = profile ? profile->value(QStringLiteral("role")).toString() : QString();
-    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
-}
-
-QCoro::Task<std::optional<QJsonObject>> ExamScheduleService::schoolProfile() {
-    const std::optional<QJsonObject> me = co_await profile();
-    // A row without a school would read without the school filter: refuse instead.
-    if (me && schoolIdOf(me).isEmpty())
-        throw FormatError(profileNotLoaded);
-    co_return me;
+std::optional<MySchool> ExamScheduleService::callerSchool(const Caller& caller) {
+    if (!caller.hasProfile())
+        return std::nullopt;
+    return caller.school(profileNotLoaded);
 }
 
 QCoro::Task<QJsonArray> ExamScheduleService::sessions(QString yearId) {
-    const std::optional<QJsonObject> me = co_await schoolProfile();
-    if (!me)
+    const Caller me = co_await Caller::read(m_client);
+    const std::optional<MySchool> school = callerSchool(me);
+    if (!school)
         co_return QJsonArray();
-    backend::QueryBuilder query = m_client.from(QStringLiteral("exam_sessions"));
-    query.select(kSessionColumns).eq(QStringLiteral("school_id"), schoolIdOf(me));
+    backend::QueryBuilder query = school->select(QStringLiteral("exam_sessions"), kSessionColumns);
     if (!yearId.isEmpty())
         query.eq(QStringLiteral("academic_year_id"), yearId);
-    if (isTeacher(*me))
+    if (staff_roles::isTeacher(me.role()))
         query.eq(QStringLiteral("status"), QStringLiteral("published"));
     co_return co_await query.order(QStringLiteral("exam_date"), false)
         .order(QStringLiteral("start_time"), false)
@@ -89,48 +74,45 @@ QCoro::Task<QJsonArray> ExamScheduleService::sessions(QString yearId) {
 }
 
 QCoro::Task<QJsonArray> ExamScheduleService::teachers() {
-    const std::optional<QJsonObject> me = co_await schoolProfile();
-    if (!me)
+    const Caller me = co_await Caller::read(m_client);
+    const std::optional<MySchool> school = callerSchool(me);
+    if (!school)
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("school_users"))
-        .select(QStringLiteral("id,full_name,role"))
-        .eq(QStringLiteral("school_id"), schoolIdOf(me))
+    co_return co_await school
+        ->select(QStringLiteral("school_users"), QStringLiteral("id,full_name,role"))
         .in(QStringLiteral("role"), kTeacherRoles)
         .order(QStringLiteral("full_name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> ExamScheduleService::papers() {
-    const std::optional<QJsonObject> me = co_await schoolProfile();
-    if (!me)
+    const Caller me = co_await Caller::read(m_client);
+    const std::optional<MySchool> school = callerSchool(me);
+    if (!school)
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("exam_papers"))
-        .select(kPaperColumns)
-        .eq(QStringLiteral("school_id"), schoolIdOf(me))
+    co_return co_await school->select(QStringLiteral("exam_papers"), kPaperColumns)
         .eq(QStringLiteral("status"), QStringLiteral("published"))
         .order(QStringLiteral("created_at"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> ExamScheduleService::academicYears() {
-    const std::optional<QJsonObject> me = co_await schoolProfile();
-    if (!me)
+    const Caller me = co_await Caller::read(m_client);
+    const std::optional<MySchool> school = callerSchool(me);
+    if (!school)
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("academic_years"))
-        .select(kYearColumns)
-        .eq(QStringLiteral("school_id"), schoolIdOf(me))
+    co_return co_await school->select(QStringLiteral("academic_years"), kYearColumns)
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
 QCoro::Task<void> ExamScheduleService::create(ExamSessionInput session) {
-    const std::optional<QJsonObject> me = co_await profile();
-    const QString userId = currentUserId(m_client);
-    if (schoolIdOf(me).isEmpty() || userId.isEmpty())
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool() || !me.isSignedIn())
         throw FormatError(profileNotLoaded);
     QJsonObject args = sessionFields(session);
-    args.insert(QStringLiteral("p_school_id"), schoolIdOf(me));
-    args.insert(QStringLiteral("p_created_by"), userId);
+    args.insert(QStringLiteral("p_school_id"), me.schoolId());
+    args.insert(QStringLiteral("p_created_by"), me.userId());
     co_await m_client.rpc(QStringLiteral("create_exam_session"), args);
 }
 
@@ -157,8 +139,7 @@ QCoro::Task<void> ExamScheduleService::remove(QString sessionId) {
 }
 
 QCoro::Task<void> ExamScheduleService::move(QString procedure, QString sessionId) {
-    const QJsonObject args{{QStringLiteral("p_session_id"), sessionId}};
-    co_await m_client.rpc(procedure, args);
+    co_await moveStatus(m_client, {procedure, QStringLiteral("p_session_id")}, sessionId);
 }
 
 } // namespace velmora::app::exams

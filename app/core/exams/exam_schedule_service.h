@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/caller.h"
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
@@ -36,11 +37,6 @@ class ExamScheduleService {
 public:
     explicit ExamScheduleService(backend::BackendClient& client = sharedClient());
 
-    // The caller's `school_users` row (id, school, role, name); none when signed out or without
-    // a row.
-    QCoro::Task<std::optional<QJsonObject>> profile();
-    static bool isAdmin(const std::optional<QJsonObject>& profile);
-
     // The school's sessions of the year (of every year when yearId is empty), latest date and
     // start first, each with its paper and invigilators embedded. Teachers get the published
     // ones only.
@@ -63,8 +59,8 @@ public:
         QStringLiteral("Your school profile could not be loaded.");
 
 private:
-    // The caller's profile, none without one; a profile that names no school refuses.
-    QCoro::Task<std::optional<QJsonObject>> schoolProfile();
+    // The caller's school, none without a profile; a profile that names no school refuses.
+    static std::optional<MySchool> callerSchool(const Caller& caller);
     QCoro::Task<void> move(QString procedure, QString sessionId);
 
     backend::BackendClient& m_client;

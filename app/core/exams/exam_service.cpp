@@ -2,6 +2,7 @@
 
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
+#include "app/core/common/status_move.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -12,8 +13,6 @@ namespace velmora::app::exams {
 
 namespace {
 
-const QString kProfileColumns =
-    QStringLiteral("id,school_id,role,full_name,schools:schools!school_users_school_id_fkey(name)");
 const QString kAssignmentColumns =
     QStringLiteral("id,class_id,subject_id,academic_year_id,classes(name,level),"
                    "subjects(name,code),academic_years(name)");
@@ -106,13 +105,15 @@ QJsonObject questionRow(const ExamQuestion& question) {
 ExamService::ExamService(backend::BackendClient& client)
     : m_client(client) {}
 
-QCoro::Task<std::optional<QJsonObject>> ExamService::profile() {
-    co_return co_await readStaffRow(m_client, kProfileColumns);
-}
-
-bool ExamService::isAdmin(const std::optional<QJsonObject>& profile) {
-    const QString role = profile ? profile->value(QStringLiteral("role")).toString() : QString();
-    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
+QCoro::Task<QString> ExamService::schoolName() {
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
+        co_return QString();
+    const std::optional<QJsonObject> school = co_await m_client.from(QStringLiteral("schools"))
+                                                  .select(QStringLiteral("name"))
+                                                  .eq(QStringLiteral("id"), me.schoolId())
+                                                  .maybeSingle();
+    co_return school ? textOf(school->value(QStringLiteral("name"))).trimmed() : QString();
 }
 
 QCoro::Task<QJsonArray> ExamService::assignments() {
@@ -127,21 +128,19 @@ QCoro::Task<QJsonArray> ExamService::assignments() {
 }
 
 QCoro::Task<QJsonArray> ExamService::periods(bool allOfSchool) {
-    const std::optional<QJsonObject> me = co_await profile();
+    const Caller me = co_await Caller::read(m_client);
     co_return co_await periodsFor(me, allOfSchool);
 }
 
 // The periods of the caller's teaching scopes are asked for by their classes and subjects, so a
 // teacher's read stays small in a school of any size; the exact scope is kept here.
-QCoro::Task<QJsonArray> ExamService::periodsFor(std::optional<QJsonObject> me, bool allOfSchool) {
-    const QString school = schoolIdOf(me);
-    if (school.isEmpty())
+QCoro::Task<QJsonArray> ExamService::periodsFor(Caller me, bool allOfSchool) {
+    if (!me.hasSchool())
         co_return QJsonArray();
-    backend::QueryBuilder query = m_client.from(QStringLiteral("assessment_periods"));
-    query.select(kPeriodColumns)
-        .eq(QStringLiteral("school_id"), school)
-        .order(QStringLiteral("term_id"), false);
-    if (isAdmin(me) && allOfSchool)
+    backend::QueryBuilder query =
+        me.school().select(QStringLiteral("assessment_periods"), kPeriodColumns);
+    query.order(QStringLiteral("term_id"), false);
+    if (me.isAdmin() && allOfSchool)
         co_return co_await query.execute();
     const QJsonArray mine = co_await assignments();
     if (mine.isEmpty())
@@ -155,16 +154,14 @@ QCoro::Task<QJsonArray> ExamService::periodsFor(std::optional<QJsonObject> me, b
 // The backend gives staff the papers of their teaching scopes, and also the scheduled papers of
 // the school, which the examination timetable shows. This library keeps to the caller's scopes.
 QCoro::Task<QJsonArray> ExamService::papers() {
-    const std::optional<QJsonObject> me = co_await profile();
-    const QString school = schoolIdOf(me);
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    QCoro::Task<QJsonArray> read = m_client.from(QStringLiteral("exam_papers"))
-                                       .select(kPaperColumns)
-                                       .eq(QStringLiteral("school_id"), school)
+    QCoro::Task<QJsonArray> read = me.school()
+                                       .select(QStringLiteral("exam_papers"), kPaperColumns)
                                        .order(QStringLiteral("created_at"), false)
                                        .execute();
-    if (isAdmin(me))
+    if (me.isAdmin())
         co_return co_await std::move(read);
     QCoro::Task<QJsonArray> readMine = assignments();
     const QJsonArray rows = co_await std::move(read);
@@ -189,12 +186,11 @@ QCoro::Task<QJsonArray> ExamService::questions(QString paperId) {
 }
 
 QCoro::Task<QJsonArray> ExamService::approvedQuestionBank(QString classId, QString subjectId) {
-    const QString school = schoolIdOf(co_await profile());
-    if (school.isEmpty())
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool())
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("question_bank"))
-        .select(kBankColumns)
-        .eq(QStringLiteral("school_id"), school)
+    co_return co_await me.school()
+        .select(QStringLiteral("question_bank"), kBankColumns)
         .eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("subject_id"), subjectId)
         .eq(QStringLiteral("approved"), true)
@@ -206,20 +202,17 @@ QCoro::Task<QJsonArray> ExamService::approvedQuestionBank(QString classId, QStri
 QCoro::Task<QJsonObject> ExamService::createPaper(QString periodId, QString title,
                                                   QString paperCode, QString instructions,
                                                   int durationMinutes, double totalMarks) {
-    const std::optional<QJsonObject> me = co_await profile();
-    const QString school = schoolIdOf(me);
-    const QString userId = currentUserId(m_client);
-    if (school.isEmpty() || userId.isEmpty())
+    const Caller me = co_await Caller::read(m_client);
+    if (!me.hasSchool() || !me.isSignedIn())
         throw FormatError(profileNotLoaded);
-    const QJsonArray reach = co_await periodsFor(me, isAdmin(me));
+    const QJsonArray reach = co_await periodsFor(me, me.isAdmin());
     const bool inReach = std::any_of(reach.begin(), reach.end(), [&](const QJsonValue& period) {
         return textOf(period.toObject().value(QStringLiteral("id"))) == periodId;
     });
     if (!inReach)
         throw FormatError(periodOutOfReach);
     // Owner and status are what the backend requires of a new paper; it refuses any other.
-    const QJsonObject row{
-        {QStringLiteral("school_id"), school},
+    const QJsonObject row = me.school().stamped({
         {QStringLiteral("assessment_period_id"), periodId},
         {QStringLiteral("title"), title.trimmed()},
         {QStringLiteral("paper_code"), paperCode.trimmed()},
@@ -227,8 +220,8 @@ QCoro::Task<QJsonObject> ExamService::createPaper(QString periodId, QString titl
         {QStringLiteral("duration_minutes"), durationMinutes},
         {QStringLiteral("total_marks"), totalMarks},
         {QStringLiteral("status"), QStringLiteral("draft")},
-        {QStringLiteral("created_by"), userId},
-    };
+        {QStringLiteral("created_by"), me.userId()},
+    });
     co_return co_await m_client.from(QStringLiteral("exam_papers"))
         .insert(row)
         .select(QStringLiteral("*"))
@@ -280,8 +273,7 @@ QCoro::Task<void> ExamService::archive(QString paperId) {
 }
 
 QCoro::Task<void> ExamService::callProcedure(QString name, QString paperId) {
-    const QJsonObject args{{QStringLiteral("p_paper_id"), paperId}};
-    co_await m_client.rpc(name, args);
+    co_await moveStatus(m_client, {name, QStringLiteral("p_paper_id")}, paperId);
 }
 
 QCoro::Task<void> ExamService::deletePaper(QString paperId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/caller.h"
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
@@ -46,10 +47,8 @@ class ExamService {
 public:
     explicit ExamService(backend::BackendClient& client = sharedClient());
 
-    // The caller's `school_users` row with the school's name under `schools`; none when signed
-    // out or without a row.
-    QCoro::Task<std::optional<QJsonObject>> profile();
-    static bool isAdmin(const std::optional<QJsonObject>& profile);
+    // The name of the caller's school as a printed paper shows it; empty without one.
+    QCoro::Task<QString> schoolName();
 
     // The caller's own teaching assignments, latest year first.
     QCoro::Task<QJsonArray> assignments();
@@ -97,7 +96,7 @@ public:
         QStringLiteral("This question can no longer be removed. Refresh and try again.");
 
 private:
-    QCoro::Task<QJsonArray> periodsFor(std::optional<QJsonObject> me, bool allOfSchool);
+    QCoro::Task<QJsonArray> periodsFor(Caller me, bool allOfSchool);
     QCoro::Task<void> callProcedure(QString name, QString paperId);
 
     backend::BackendClient& m_client;

@@ -58,33 +58,24 @@ backend::FileOptions photoOptions(const QString& extension) {
 AdmissionsService::AdmissionsService(backend::BackendClient& client)
     : m_client(client) {}
 
-QCoro::Task<QString> AdmissionsService::schoolId() {
+QCoro::Task<MySchool> AdmissionsService::mySchool() {
     if (currentUserId(m_client).isEmpty())
         throw FormatError(QStringLiteral("You are not signed in."));
-    const MySchool school = co_await MySchool::resolve(m_client);
-    co_return school.id();
-}
-
-QCoro::Task<bool> AdmissionsService::isAdmin() {
-    const std::optional<QJsonObject> row = co_await readStaffRow(m_client, QStringLiteral("role"));
-    const QString role = row ? row->value(QStringLiteral("role")).toString() : QString();
-    co_return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
+    co_return co_await MySchool::resolve(m_client);
 }
 
 QCoro::Task<QJsonArray> AdmissionsService::years() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("academic_years"))
-        .select(QStringLiteral("id,name,is_current"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await mySchool();
+    co_return co_await school
+        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> AdmissionsService::classes() {
-    const QString school = co_await schoolId();
-    co_return co_await m_client.from(QStringLiteral("classes"))
-        .select(QStringLiteral("id,name,level,active"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await mySchool();
+    co_return co_await school
+        .select(QStringLiteral("classes"), QStringLiteral("id,name,level,active"))
         .eq(QStringLiteral("active"), true)
         .order(QStringLiteral("level"), false)
         .order(QStringLiteral("name"), false)
@@ -92,11 +83,10 @@ QCoro::Task<QJsonArray> AdmissionsService::classes() {
 }
 
 QCoro::Task<QJsonArray> AdmissionsService::applications(QString academicYearId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     backend::QueryBuilder query =
-        m_client.from(QStringLiteral("admission_applications"))
-            .select(QStringLiteral("*, academic_years(id,name), classes(id,name,level)"))
-            .eq(QStringLiteral("school_id"), school);
+        school.select(QStringLiteral("admission_applications"),
+                      QStringLiteral("*, academic_years(id,name), classes(id,name,level)"));
     if (!academicYearId.isEmpty())
         query.eq(QStringLiteral("academic_year_id"), academicYearId);
     co_return co_await query.order(QStringLiteral("created_at"), false).execute();
@@ -106,11 +96,11 @@ QCoro::Task<QString> AdmissionsService::createApplication(AdmissionDetails detai
                                                           std::optional<QString> photoPath) {
     if (details.academicYearId.isEmpty())
         throw FormatError(QStringLiteral("Choose the academic year of the application."));
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     QJsonObject args{{QStringLiteral("p_academic_year_id"), details.academicYearId}};
     for (const auto& [column, value] : applicantFields(details, photoPath))
         args.insert(QStringLiteral("p_") + column, value);
-    args.insert(QStringLiteral("p_school_id"), school);
+    args.insert(QStringLiteral("p_school_id"), school.id());
     const QJsonValue reply =
         co_await m_client.rpc(QStringLiteral("create_admission_application"), args);
     const QJsonValue id = reply.toObject().value(QStringLiteral("id"));
@@ -122,15 +112,11 @@ QCoro::Task<QString> AdmissionsService::createApplication(AdmissionDetails detai
 QCoro::Task<void> AdmissionsService::updateApplication(QString applicationId,
                                                        AdmissionDetails details,
                                                        std::optional<QString> photoPath) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     QJsonObject changes;
     for (const auto& [column, value] : applicantFields(details, photoPath))
         changes.insert(column, value);
-    co_await m_client.from(QStringLiteral("admission_applications"))
-        .update(changes)
-        .eq(QStringLiteral("id"), applicationId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    co_await school.update(QStringLiteral("admission_applications"), applicationId, changes);
 }
 
 QCoro::Task<void> AdmissionsService::changeStatus(QString applicationId, QString status) {
@@ -150,13 +136,13 @@ QCoro::Task<QJsonObject> AdmissionsService::acceptApplication(QString applicatio
 }
 
 QCoro::Task<QString> AdmissionsService::uploadPhoto(QString applicationId, ui::PickedImage file) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     if (file.bytes.isEmpty())
         throw FormatError(QStringLiteral("The selected photo is empty."));
     if (file.bytes.size() > maxImageBytes)
         throw FormatError(QStringLiteral("Applicant photos must be 2 MB or smaller."));
     const QString extension = imageExtension(file.fileName);
-    const QString path = objectPath(school, applicationId, extension);
+    const QString path = objectPath(school.id(), applicationId, extension);
     const QByteArray bytes = file.bytes;
     const backend::FileOptions options = photoOptions(extension);
     co_await m_client.storage().from(photoBucket).upload(path, bytes, options);
@@ -165,24 +151,20 @@ QCoro::Task<QString> AdmissionsService::uploadPhoto(QString applicationId, ui::P
 
 QCoro::Task<void> AdmissionsService::attachAdmissionPhotoToStudent(QString photoPath,
                                                                    QString studentId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     // Only an object of the school's own folder, named the way this service names them.
-    if (!photoPath.startsWith(school + QLatin1Char('/')) ||
+    if (!photoPath.startsWith(school.id() + QLatin1Char('/')) ||
         photoPath.contains(QLatin1String("..")) || photoPath.contains(QLatin1Char('\\')))
         throw FormatError(QStringLiteral("Invalid admission photo path."));
     const QByteArray bytes = co_await m_client.storage().from(photoBucket).download(photoPath);
     if (bytes.isEmpty())
         throw FormatError(QStringLiteral("The admission photograph could not be read."));
     const QString extension = imageExtension(photoPath);
-    const QString copy = objectPath(school, studentId, extension);
+    const QString copy = objectPath(school.id(), studentId, extension);
     const backend::FileOptions options = photoOptions(extension);
     co_await m_client.storage().from(StudentPhotoService::bucket).upload(copy, bytes, options);
     const QJsonObject changes{{QStringLiteral("photo_url"), copy}};
-    co_await m_client.from(QStringLiteral("students"))
-        .update(changes)
-        .eq(QStringLiteral("id"), studentId)
-        .eq(QStringLiteral("school_id"), school)
-        .execute();
+    co_await school.update(QStringLiteral("students"), studentId, changes);
     try {
         const QStringList paths{photoPath};
         co_await m_client.storage().from(photoBucket).remove(paths);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/my_school.h"
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
@@ -43,8 +44,6 @@ class AdmissionsService {
 public:
     explicit AdmissionsService(backend::BackendClient& client = sharedClient());
 
-    QCoro::Task<QString> schoolId();
-    QCoro::Task<bool> isAdmin();
     QCoro::Task<QJsonArray> years();
     QCoro::Task<QJsonArray> classes();
     // Newest first, with the year and the requested class embedded; every year when none is given.
@@ -69,6 +68,8 @@ public:
     static inline const QString photoBucket = QStringLiteral("admission-photos");
 
 private:
+    // The caller's school; refuses a caller who is not signed in.
+    QCoro::Task<MySchool> mySchool();
     backend::BackendClient& m_client;
 };
 

@@ -1,5 +1,6 @@
 #include "app/core/learners/class_learners_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/service_support.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
@@ -121,16 +122,13 @@ QCoro::Task<ClassListSnapshot> ClassLearnersService::snapshot(QJsonObject assign
             .select(QStringLiteral("name"))
             .eq(QStringLiteral("id"), assignment.value(QLatin1String("school_id")).toString())
             .single();
-    const std::optional<QJsonObject> profile =
-        co_await readStaffRow(m_client, QStringLiteral("full_name"));
+    const Caller me = co_await Caller::read(m_client);
     if (userId() != owner)
         throw FormatError(QStringLiteral("Your sign-in changed."));
     const QString className = embedded(assignment, "classes", "name");
     co_return ClassListSnapshot{rows, school.value(QLatin1String("name")).toString(),
                                 className.isEmpty() ? QStringLiteral("Class") : className,
-                                embedded(assignment, "academic_years", "name"),
-                                profile ? profile->value(QLatin1String("full_name")).toString()
-                                        : QString()};
+                                embedded(assignment, "academic_years", "name"), me.fullName()};
 }
 
 } // namespace velmora::app::learners

@@ -1,5 +1,6 @@
 #include "app/core/reports/report_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
@@ -83,40 +84,39 @@ ReportService::ReportService(backend::BackendClient& client)
     : m_client(client)
     , m_photos(client) {}
 
-QCoro::Task<QString> ReportService::schoolId() {
+QCoro::Task<MySchool> ReportService::mySchool() {
     if (currentUserId(m_client).isEmpty())
         throw FormatError(signInRefusal);
-    const MySchool school = co_await MySchool::resolve(m_client);
-    co_return school.id();
+    co_return co_await MySchool::resolve(m_client);
 }
 
 QCoro::Task<bool> ReportService::canManage() {
-    const std::optional<QJsonObject> staff = co_await readStaffRow(m_client, key("role"));
-    co_return staff&& staff_roles::isSchoolAdmin(staff->value(key("role")).toString());
+    const Caller caller = co_await Caller::read(m_client);
+    co_return staff_roles::isSchoolAdmin(caller.role());
 }
 
 QCoro::Task<QJsonArray> ReportService::terms() {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     co_return co_await m_client.from(key("terms"))
         .select(termColumns)
-        .eq(termSchool, school)
+        .eq(termSchool, school.id())
         .order(key("academic_year_id"), false)
         .order(key("start_date"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> ReportService::studentsForTerm(QString termId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     const QJsonObject term = co_await m_client.from(key("terms"))
                                  .select(key("academic_year_id,academic_years!inner(school_id)"))
                                  .eq(key("id"), termId)
-                                 .eq(termSchool, school)
+                                 .eq(termSchool, school.id())
                                  .single();
     const QJsonArray rows =
-        co_await m_client.from(key("student_enrolments"))
-            .select(key("student_id,students!inner(id,student_code,full_name,gender,photo_url,"
+        co_await school
+            .select(key("student_enrolments"),
+                    key("student_id,students!inner(id,student_code,full_name,gender,photo_url,"
                         "status),classes!inner(id,name,level)"))
-            .eq(key("school_id"), school)
             .eq(key("academic_year_id"), term.value(key("academic_year_id")).toString())
             .order(key("student_id"), false)
             .execute();
@@ -137,34 +137,30 @@ QCoro::Task<QJsonObject> ReportService::withSignedPhoto(QJsonObject student) {
 }
 
 QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString termId) {
-    const QString school = co_await schoolId();
-    const QJsonObject learner = co_await m_client.from(key("students"))
-                                    .select()
-                                    .eq(key("id"), studentId)
-                                    .eq(key("school_id"), school)
-                                    .single();
+    const MySchool school = co_await mySchool();
+    const QJsonObject learner =
+        co_await school.select(key("students")).eq(key("id"), studentId).single();
     const QJsonObject student = co_await withSignedPhoto(learner);
     const QJsonObject term = co_await m_client.from(key("terms"))
                                  .select(termColumns)
                                  .eq(key("id"), termId)
-                                 .eq(termSchool, school)
+                                 .eq(termSchool, school.id())
                                  .single();
     const QString yearId = term.value(key("academic_year_id")).toString();
     const std::optional<QJsonObject> enrolment =
-        co_await m_client.from(key("student_enrolments"))
-            .select(key("class_id,classes(id,name,level,active)"))
+        co_await school
+            .select(key("student_enrolments"), key("class_id,classes(id,name,level,active)"))
             .eq(key("student_id"), studentId)
             .eq(key("academic_year_id"), yearId)
-            .eq(key("school_id"), school)
             .maybeSingle();
     if (!enrolment)
         throw FormatError(notEnrolled);
     const QString classId = enrolment->value(key("class_id")).toString();
 
     const QJsonArray classSubjectRows =
-        co_await m_client.from(key("class_subjects"))
-            .select(key("subject_id,active,subjects!inner(id,name,code,active)"))
-            .eq(key("school_id"), school)
+        co_await school
+            .select(key("class_subjects"),
+                    key("subject_id,active,subjects!inner(id,name,code,active)"))
             .eq(key("class_id"), classId)
             .eq(key("active"), true)
             .execute();
@@ -179,12 +175,12 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
     for (const QJsonObject& classSubject : classSubjects)
         activeSubjects.insert(subjectIdOf(classSubject));
 
-    const QJsonArray periodRows = co_await m_client.from(key("assessment_periods"))
-                                      .select(key("id,subject_id,status,subjects(name,code)"))
-                                      .eq(key("school_id"), school)
-                                      .eq(key("term_id"), termId)
-                                      .eq(key("class_id"), classId)
-                                      .execute();
+    const QJsonArray periodRows =
+        co_await school
+            .select(key("assessment_periods"), key("id,subject_id,status,subjects(name,code)"))
+            .eq(key("term_id"), termId)
+            .eq(key("class_id"), classId)
+            .execute();
     QHash<QString, QJsonObject> periodOfSubject;
     for (const QJsonValue& row : periodRows) {
         const QJsonObject period = row.toObject();
@@ -234,22 +230,17 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
         subjects.append(row);
     }
 
-    const std::optional<QJsonObject> attendance = co_await m_client.from(key("attendance_records"))
-                                                      .select(key("present_days,school_days"))
-                                                      .eq(key("school_id"), school)
-                                                      .eq(key("student_id"), studentId)
-                                                      .eq(key("term_id"), termId)
-                                                      .maybeSingle();
-    const std::optional<QJsonObject> details = co_await m_client.from(key("learner_reports"))
-                                                   .select()
+    const std::optional<QJsonObject> attendance =
+        co_await school.select(key("attendance_records"), key("present_days,school_days"))
+            .eq(key("student_id"), studentId)
+            .eq(key("term_id"), termId)
+            .maybeSingle();
+    const std::optional<QJsonObject> details = co_await school.select(key("learner_reports"))
                                                    .eq(key("student_id"), studentId)
                                                    .eq(key("term_id"), termId)
-                                                   .eq(key("school_id"), school)
                                                    .maybeSingle();
 
-    const QJsonArray rollRows = co_await m_client.from(key("student_enrolments"))
-                                    .select(key("student_id"))
-                                    .eq(key("school_id"), school)
+    const QJsonArray rollRows = co_await school.select(key("student_enrolments"), key("student_id"))
                                     .eq(key("academic_year_id"), yearId)
                                     .eq(key("class_id"), classId)
                                     .execute();
@@ -293,7 +284,7 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
         const QJsonArray next = co_await m_client.from(key("terms"))
                                     .select(key("id,name,start_date,academic_years!inner(id,name,"
                                                 "school_id)"))
-                                    .eq(termSchool, school)
+                                    .eq(termSchool, school.id())
                                     .gt(key("start_date"), endDate.toString())
                                     .order(key("start_date"))
                                     .limit(1)
@@ -337,7 +328,7 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
 
 QCoro::Task<QJsonObject> ReportService::batchReports(QString termId, QString classId,
                                                      QStringList studentIds) {
-    co_await schoolId();
+    co_await mySchool();
     const QJsonObject args{{key("p_term_id"), termId},
                            {key("p_class_id"), classId},
                            {key("p_students"), QJsonArray::fromStringList(studentIds)}};
@@ -371,9 +362,9 @@ QCoro::Task<QJsonObject> ReportService::batchReports(QString termId, QString cla
 
 QCoro::Task<void> ReportService::saveDetails(QString studentId, QString termId,
                                              QJsonObject values) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     QJsonObject row{
-        {key("school_id"), school}, {key("student_id"), studentId}, {key("term_id"), termId}};
+        {key("school_id"), school.id()}, {key("student_id"), studentId}, {key("term_id"), termId}};
     for (auto value = values.constBegin(); value != values.constEnd(); ++value)
         row.insert(value.key(), value.value());
     const backend::UpsertOptions onReport{key("student_id,term_id"), false, false};
@@ -381,10 +372,10 @@ QCoro::Task<void> ReportService::saveDetails(QString studentId, QString termId,
 }
 
 QCoro::Task<void> ReportService::publish(QString studentId, QString termId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     // An instant in UTC with its zone, so that the stored time is right on any machine.
     const QJsonObject row{
-        {key("school_id"), school},
+        {key("school_id"), school.id()},
         {key("student_id"), studentId},
         {key("term_id"), termId},
         {key("published_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)},
@@ -394,11 +385,9 @@ QCoro::Task<void> ReportService::publish(QString studentId, QString termId) {
 }
 
 QCoro::Task<void> ReportService::unpublish(QString studentId, QString termId) {
-    const QString school = co_await schoolId();
+    const MySchool school = co_await mySchool();
     const QJsonObject draft{{key("published_at"), QJsonValue()}};
-    co_await m_client.from(key("learner_reports"))
-        .update(draft)
-        .eq(key("school_id"), school)
+    co_await school.updateRows(key("learner_reports"), draft)
         .eq(key("student_id"), studentId)
         .eq(key("term_id"), termId)
         .execute();

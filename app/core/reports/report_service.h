@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/my_school.h"
 #include "app/core/common/shared_client.h"
 #include "app/core/learners/student_photo_service.h"
 
@@ -51,7 +52,7 @@ public:
     QCoro::Task<std::optional<QJsonObject>> school();
 
 private:
-    QCoro::Task<QString> schoolId();
+    QCoro::Task<MySchool> mySchool();
     QCoro::Task<QJsonObject> withSignedPhoto(QJsonObject student);
 
     backend::BackendClient& m_client;

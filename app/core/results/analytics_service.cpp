@@ -9,7 +9,6 @@ namespace velmora::app::results {
 
 namespace {
 
-const QString schoolColumn = QStringLiteral("school_id");
 const QString yearColumn = QStringLiteral("academic_year_id");
 const QString classColumn = QStringLiteral("class_id");
 const QString periodColumn = QStringLiteral("assessment_period_id");
@@ -32,10 +31,9 @@ QCoro::Task<QJsonArray> AnalyticsService::years() {
 }
 
 QCoro::Task<QJsonArray> AnalyticsService::classes() {
-    const QString school = co_await signedInSchoolId(m_client);
-    co_return co_await m_client.from(QStringLiteral("classes"))
-        .select(QStringLiteral("id,name,level,active"))
-        .eq(schoolColumn, school)
+    const MySchool school = co_await signedInSchool(m_client);
+    co_return co_await school
+        .select(QStringLiteral("classes"), QStringLiteral("id,name,level,active"))
         .eq(QStringLiteral("active"), true)
         .order(QStringLiteral("level"), false)
         .order(QStringLiteral("name"), false)
@@ -50,23 +48,23 @@ QCoro::Task<QJsonArray> AnalyticsService::terms(QString yearId) {
 // that a large school's request lines stay short. A read by an empty list of ids is not sent.
 QCoro::Task<QJsonObject> AnalyticsService::snapshot(QString yearId, QString termId,
                                                     std::optional<QString> classId) {
-    const QString school = co_await signedInSchoolId(m_client);
+    const MySchool school = co_await signedInSchool(m_client);
     analytics_figures::SnapshotRows rows;
     rows.classId = classId;
 
     backend::QueryBuilder enrolments =
-        m_client.from(QStringLiteral("student_enrolments"))
-            .select(QStringLiteral("student_id,class_id,students!inner(id,full_name,student_code)"))
-            .eq(schoolColumn, school)
+        school
+            .select(QStringLiteral("student_enrolments"),
+                    QStringLiteral("student_id,class_id,students!inner(id,full_name,student_code)"))
             .eq(yearColumn, yearId);
     rows.enrolments = co_await forClass(enrolments, classId).execute();
     const QStringList learners = analytics_figures::learnerIds(rows.enrolments);
 
     backend::QueryBuilder termPeriods =
-        m_client.from(QStringLiteral("assessment_periods"))
-            .select(QStringLiteral("id,subject_id,class_id,status,subjects!inner(id,name,code),"
+        school
+            .select(QStringLiteral("assessment_periods"),
+                    QStringLiteral("id,subject_id,class_id,status,subjects!inner(id,name,code),"
                                    "terms!inner(id,name,academic_year_id)"))
-            .eq(schoolColumn, school)
             .eq(QStringLiteral("term_id"), termId);
     rows.termPeriods = co_await forClass(termPeriods, classId).execute();
     const QStringList termPeriodIds = analytics_figures::idsOf(rows.termPeriods);
@@ -81,9 +79,8 @@ QCoro::Task<QJsonObject> AnalyticsService::snapshot(QString yearId, QString term
                          .eq(yearColumn, yearId)
                          .order(QStringLiteral("start_date"), false)
                          .execute();
-    backend::QueryBuilder yearPeriods = m_client.from(QStringLiteral("assessment_periods"))
-                                            .select(QStringLiteral("id,term_id,class_id"))
-                                            .eq(schoolColumn, school);
+    backend::QueryBuilder yearPeriods =
+        school.select(QStringLiteral("assessment_periods"), QStringLiteral("id,term_id,class_id"));
     const QStringList termIds = analytics_figures::idsOf(rows.yearTerms);
     rows.yearPeriods = co_await readWhereIn(yearPeriods, QStringLiteral("term_id"), termIds);
     backend::QueryBuilder yearResults =
@@ -94,24 +91,23 @@ QCoro::Task<QJsonObject> AnalyticsService::snapshot(QString yearId, QString term
     rows.yearResults = co_await readWhereIn(yearResults, periodColumn, yearPeriodIds);
 
     backend::QueryBuilder attendance =
-        m_client.from(QStringLiteral("attendance_records"))
-            .select(QStringLiteral("student_id,present_days,school_days"))
-            .eq(schoolColumn, school)
+        school
+            .select(QStringLiteral("attendance_records"),
+                    QStringLiteral("student_id,present_days,school_days"))
             .eq(QStringLiteral("term_id"), termId);
     rows.attendance = co_await readWhereIn(attendance, QStringLiteral("student_id"), learners);
 
-    backend::QueryBuilder assignments = m_client.from(QStringLiteral("teacher_assignments"))
-                                            .select(QStringLiteral("teacher_user_id,class_id"))
-                                            .eq(schoolColumn, school)
+    backend::QueryBuilder assignments = school
+                                            .select(QStringLiteral("teacher_assignments"),
+                                                    QStringLiteral("teacher_user_id,class_id"))
                                             .eq(yearColumn, yearId);
     rows.assignments = co_await forClass(assignments, classId).execute();
 
     if (!classId) {
-        const QJsonArray active = co_await m_client.from(QStringLiteral("classes"))
-                                      .select(QStringLiteral("id"))
-                                      .eq(schoolColumn, school)
-                                      .eq(QStringLiteral("active"), true)
-                                      .execute();
+        const QJsonArray active =
+            co_await school.select(QStringLiteral("classes"), QStringLiteral("id"))
+                .eq(QStringLiteral("active"), true)
+                .execute();
         rows.activeClasses = int(active.size());
     }
     co_return analytics_figures::snapshot(rows);

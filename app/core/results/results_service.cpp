@@ -1,7 +1,8 @@
 #include "app/core/results/results_service.h"
 
-#include "app/core/common/service_support.h"
-#include "app/core/routing/staff_roles.h"
+#include "app/core/common/caller.h"
+#include "app/core/common/row_values.h"
+#include "app/core/common/status_move.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
 #include "platform/base/errors.h"
@@ -19,14 +20,7 @@ const QString resultColumns =
     QStringLiteral("id,student_id,internal_score,exam_score,total_score,grade,proficiency,"
                    "position,remark,status,students(full_name,student_code)");
 const QString smsFunction = QStringLiteral("send-school-sms");
-
-QString roleOf(const std::optional<QJsonObject>& staff) {
-    return staff ? staff->value(QStringLiteral("role")).toString() : QString();
-}
-
-bool isAdminRole(const QString& role) {
-    return staff_roles::isSchoolAdmin(role) || staff_roles::isPlatformAdmin(role);
-}
+const QString periodParameter = QStringLiteral("p_period_id");
 
 QString scopeKey(const QJsonValue& classId, const QJsonValue& subjectId, const QString& yearId) {
     return classId.toString() + QStringLiteral("::") + subjectId.toString() + QStringLiteral("::") +
@@ -56,30 +50,23 @@ QCoro::Task<QJsonArray> ResultsService::results(QString periodId) {
         .execute();
 }
 
-QCoro::Task<bool> ResultsService::isAdmin() {
-    co_return isAdminRole(roleOf(co_await readStaffRow(m_client, QStringLiteral("id,role"))));
-}
-
 QCoro::Task<QJsonArray> ResultsService::periods() {
-    const std::optional<QJsonObject> staff =
-        co_await readStaffRow(m_client, QStringLiteral("id,school_id,role"));
-    const QString schoolId = schoolIdOf(staff);
-    const QString userId = currentUserId(m_client);
-    if (schoolId.isEmpty() || userId.isEmpty())
+    const Caller caller = co_await Caller::read(m_client);
+    if (!caller.hasSchool())
         co_return QJsonArray();
-    const QJsonArray periods = co_await m_client.from(QStringLiteral("assessment_periods"))
-                                   .select(periodColumns)
-                                   .eq(QStringLiteral("school_id"), schoolId)
-                                   .order(QStringLiteral("term_id"), false)
-                                   .execute();
-    if (isAdminRole(roleOf(staff)))
+    const MySchool school = caller.school();
+    const QJsonArray periods =
+        co_await school.select(QStringLiteral("assessment_periods"), periodColumns)
+            .order(QStringLiteral("term_id"), false)
+            .execute();
+    if (caller.isAdmin())
         co_return periods;
 
     const QJsonArray assignments =
-        co_await m_client.from(QStringLiteral("teacher_assignments"))
-            .select(QStringLiteral("class_id,subject_id,academic_year_id"))
-            .eq(QStringLiteral("school_id"), schoolId)
-            .eq(QStringLiteral("teacher_user_id"), userId)
+        co_await school
+            .select(QStringLiteral("teacher_assignments"),
+                    QStringLiteral("class_id,subject_id,academic_year_id"))
+            .eq(QStringLiteral("teacher_user_id"), caller.userId())
             .execute();
     QSet<QString> scopes;
     for (const QJsonValue& value : assignments) {
@@ -103,24 +90,20 @@ QCoro::Task<QJsonArray> ResultsService::periods() {
 }
 
 QCoro::Task<void> ResultsService::calculate(QString periodId) {
-    const QJsonObject args{{QStringLiteral("p_period_id"), periodId}};
-    co_await m_client.rpc(QStringLiteral("recalculate_assessment_period"), args);
+    co_await moveStatus(
+        m_client, {QStringLiteral("recalculate_assessment_period"), periodParameter}, periodId);
 }
 
 QCoro::Task<void> ResultsService::approve(QString periodId) {
-    co_await adminProcedure(QStringLiteral("approve_assessment_period"), periodId, approveRefusal);
+    co_await moveStatus(
+        m_client, {QStringLiteral("approve_assessment_period"), periodParameter, approveRefusal},
+        periodId);
 }
 
 QCoro::Task<void> ResultsService::reopen(QString periodId) {
-    co_await adminProcedure(QStringLiteral("reopen_assessment_period"), periodId, reopenRefusal);
-}
-
-QCoro::Task<void> ResultsService::adminProcedure(QString procedure, QString periodId,
-                                                 QString refusal) {
-    if (!co_await isAdmin())
-        throw FormatError(refusal);
-    const QJsonObject args{{QStringLiteral("p_period_id"), periodId}};
-    co_await m_client.rpc(procedure, args);
+    co_await moveStatus(
+        m_client, {QStringLiteral("reopen_assessment_period"), periodParameter, reopenRefusal},
+        periodId);
 }
 
 QCoro::Task<QJsonObject> ResultsService::resultsSmsPreview(QString periodId) {

@@ -28,8 +28,6 @@ public:
 
     // The period's result rows with the learner's name and code, ranked rows first by position.
     QCoro::Task<QJsonArray> results(QString periodId);
-    // Whether the caller is a school administrator or the platform operator.
-    QCoro::Task<bool> isAdmin();
     // The school's periods, latest term first: every one for administrators, those of their
     // teaching scopes (class, subject, year) for teachers; none when signed out.
     QCoro::Task<QJsonArray> periods();
@@ -47,7 +45,6 @@ public:
     QCoro::Task<QJsonObject> sendResultsSms(QString periodId, QString requestKey);
 
 private:
-    QCoro::Task<void> adminProcedure(QString procedure, QString periodId, QString refusal);
     QCoro::Task<QJsonObject> smsReply(QJsonObject body);
 
     backend::BackendClient& m_client;

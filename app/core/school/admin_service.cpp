@@ -1,6 +1,6 @@
 #include "app/core/school/admin_service.h"
 
-#include "app/core/common/my_school.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/service_support.h"
 #include "app/core/common/value_notifier.h"
 #include "platform/backend/backend_client.h"
@@ -13,8 +13,6 @@ namespace velmora::app::school {
 
 namespace {
 
-const QString kProfileColumns =
-    QStringLiteral("id,school_id,role,full_name,schools:schools!school_users_school_id_fkey(*)");
 // The school row as every screen shares it through schoolProfileNotifier().
 const QString kSchoolColumns =
     QStringLiteral("id,name,school_code,region,district,address,phone,email,logo_url,"
@@ -43,12 +41,8 @@ ValueNotifier& AdminService::schoolProfileNotifier() {
     return *notifier;
 }
 
-QCoro::Task<std::optional<QJsonObject>> AdminService::profile() {
-    co_return co_await readStaffRow(m_client, kProfileColumns);
-}
-
-QCoro::Task<QString> AdminService::requireSchool() {
-    co_return (co_await MySchool::resolve(m_client, kNotLinked)).id();
+QCoro::Task<MySchool> AdminService::requireSchool() {
+    co_return co_await MySchool::resolve(m_client, kNotLinked);
 }
 
 void AdminService::publishSchool(const std::optional<QJsonObject>& school) {
@@ -56,37 +50,33 @@ void AdminService::publishSchool(const std::optional<QJsonObject>& school) {
 }
 
 QCoro::Task<std::optional<WorkspaceProfile>> AdminService::workspaceProfile() {
-    if (currentUserId(m_client).isEmpty())
+    const Caller caller = co_await Caller::read(m_client);
+    if (!caller.isSignedIn())
         co_return std::nullopt;
-    const std::optional<QJsonObject> row =
-        co_await readStaffRow(m_client, QStringLiteral("role,full_name,school_id"));
     WorkspaceProfile profile;
-    if (row) {
-        profile.role = row->value(QStringLiteral("role")).toString();
-        profile.fullName = row->value(QStringLiteral("full_name")).toString();
-    }
-    const QString schoolId = schoolIdOf(row);
-    if (!schoolId.isEmpty())
+    profile.role = caller.role();
+    profile.fullName = caller.fullName();
+    if (caller.hasSchool())
         profile.school = co_await m_client.from(QStringLiteral("schools"))
                              .select(kSchoolColumns)
-                             .eq(QStringLiteral("id"), schoolId)
+                             .eq(QStringLiteral("id"), caller.schoolId())
                              .maybeSingle();
     publishSchool(profile.school);
     co_return profile;
 }
 
 QCoro::Task<QJsonObject> AdminService::school() {
-    const QString school = co_await requireSchool();
+    const MySchool school = co_await requireSchool();
     const QJsonObject row = co_await m_client.from(QStringLiteral("schools"))
                                 .select(kSchoolColumns)
-                                .eq(QStringLiteral("id"), school)
+                                .eq(QStringLiteral("id"), school.id())
                                 .single();
     publishSchool(row);
     co_return row;
 }
 
 QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
-    const QString school = co_await requireSchool();
+    const MySchool school = co_await requireSchool();
     const QString name = form.name.trimmed();
     if (name.isEmpty())
         throw FormatError(QStringLiteral("School name is required."));
@@ -103,21 +93,22 @@ QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
     // Row rules turn an update that the caller may not make into one of no rows.
     const std::optional<QJsonObject> row = co_await m_client.from(QStringLiteral("schools"))
                                                .update(changes)
-                                               .eq(QStringLiteral("id"), school)
+                                               .eq(QStringLiteral("id"), school.id())
                                                .select(kSchoolColumns)
                                                .maybeSingle();
     if (!row)
         throw FormatError(kSchoolNotSaved);
     publishSchool(row);
     const QJsonObject details{{QStringLiteral("name"), name}};
-    co_await audit(QStringLiteral("school.updated"), QStringLiteral("schools"), school, details);
+    co_await audit(QStringLiteral("school.updated"), QStringLiteral("schools"), school.id(),
+                   details);
 }
 
 QCoro::Task<QJsonArray> AdminService::academicYears() {
-    const QString school = co_await requireSchool();
-    co_return co_await m_client.from(QStringLiteral("academic_years"))
-        .select(QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await requireSchool();
+    co_return co_await school
+        .select(QStringLiteral("academic_years"),
+                QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)"))
         .order(QStringLiteral("name"), false)
         .execute();
 }
@@ -126,10 +117,9 @@ QCoro::Task<void> AdminService::createAcademicYear(QString name) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         throw FormatError(QStringLiteral("Academic year is required."));
-    const QString school = co_await requireSchool();
-    const QJsonObject row{{QStringLiteral("school_id"), school},
-                          {QStringLiteral("name"), trimmed},
-                          {QStringLiteral("is_current"), false}};
+    const MySchool school = co_await requireSchool();
+    const QJsonObject row =
+        school.stamped({{QStringLiteral("name"), trimmed}, {QStringLiteral("is_current"), false}});
     const QJsonObject year = co_await m_client.from(QStringLiteral("academic_years"))
                                  .insert(row)
                                  .select(QStringLiteral("id"))
@@ -146,12 +136,11 @@ QCoro::Task<void> AdminService::createAcademicYear(QString name) {
 }
 
 QCoro::Task<void> AdminService::ensureTerms(QString academicYearId) {
-    const QString school = co_await requireSchool();
-    const std::optional<QJsonObject> year = co_await m_client.from(QStringLiteral("academic_years"))
-                                                .select(QStringLiteral("id"))
-                                                .eq(QStringLiteral("id"), academicYearId)
-                                                .eq(QStringLiteral("school_id"), school)
-                                                .maybeSingle();
+    const MySchool school = co_await requireSchool();
+    const std::optional<QJsonObject> year =
+        co_await school.select(QStringLiteral("academic_years"), QStringLiteral("id"))
+            .eq(QStringLiteral("id"), academicYearId)
+            .maybeSingle();
     if (!year)
         throw FormatError(QStringLiteral("Academic year does not belong to this school."));
     const QJsonArray existing = co_await m_client.from(QStringLiteral("terms"))
@@ -180,7 +169,7 @@ QCoro::Task<void> AdminService::ensureTerms(QString academicYearId) {
 
 QCoro::Task<void> AdminService::updateTerm(QString termId, std::optional<QDateTime> start,
                                            std::optional<QDateTime> end) {
-    const QString school = co_await requireSchool();
+    const MySchool school = co_await requireSchool();
     const std::optional<QJsonObject> term =
         co_await m_client.from(QStringLiteral("terms"))
             .select(QStringLiteral("id,academic_year_id,academic_years!inner(school_id)"))
@@ -191,7 +180,7 @@ QCoro::Task<void> AdminService::updateTerm(QString termId, std::optional<QDateTi
                                           .value(QStringLiteral("school_id"))
                                           .toString()
                                     : QString();
-    if (termSchool.isEmpty() || termSchool != school)
+    if (termSchool.isEmpty() || termSchool != school.id())
         throw FormatError(QStringLiteral("Term does not belong to this school."));
     if (start && end && end->date() < start->date())
         throw FormatError(QStringLiteral("Term end date cannot be before the start date."));
@@ -216,27 +205,28 @@ QCoro::Task<void> AdminService::updateTerm(QString termId, std::optional<QDateTi
 
 // The procedure records the change in the audit trail in its own transaction.
 QCoro::Task<void> AdminService::setCurrentAcademicYear(QString academicYearId) {
-    const QString school = co_await requireSchool();
-    const QJsonObject args{{QStringLiteral("p_school_id"), school},
+    const MySchool school = co_await requireSchool();
+    const QJsonObject args{{QStringLiteral("p_school_id"), school.id()},
                            {QStringLiteral("p_year_id"), academicYearId}};
     co_await m_client.rpc(QStringLiteral("set_current_academic_year"), args);
 }
 
-QCoro::Task<qsizetype> AdminService::countIds(QString table, QString school, bool withCatalogue) {
+QCoro::Task<qsizetype> AdminService::countIds(QString table, MySchool school, bool withCatalogue) {
     backend::QueryBuilder query = m_client.from(table);
     query.select(QStringLiteral("id"));
+    // A catalogue table also holds the rows every school shares (no school).
     if (withCatalogue)
         query.orFilter({{QStringLiteral("school_id"), QStringLiteral("is"), QVariant()},
-                        {QStringLiteral("school_id"), QStringLiteral("eq"), school}});
+                        {QStringLiteral("school_id"), QStringLiteral("eq"), school.id()}});
     else
-        query.eq(QStringLiteral("school_id"), school);
+        query = school.select(table, QStringLiteral("id"));
     if (table != QLatin1String("students"))
         query.eq(QStringLiteral("active"), true);
     co_return (co_await query.execute()).size();
 }
 
 QCoro::Task<QJsonArray> AdminService::setupCounts() {
-    const QString school = co_await requireSchool();
+    const MySchool school = co_await requireSchool();
     QJsonArray counts;
     for (const auto& [key, catalogue] :
          {std::pair{QStringLiteral("students"), false}, std::pair{QStringLiteral("classes"), false},
@@ -248,19 +238,18 @@ QCoro::Task<QJsonArray> AdminService::setupCounts() {
 }
 
 QCoro::Task<QJsonArray> AdminService::users() {
-    const QString school = co_await requireSchool();
-    co_return co_await m_client.from(QStringLiteral("school_users"))
-        .select(QStringLiteral("id,full_name,role,created_at"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await requireSchool();
+    co_return co_await school
+        .select(QStringLiteral("school_users"), QStringLiteral("id,full_name,role,created_at"))
         .order(QStringLiteral("full_name"), false)
         .execute();
 }
 
 QCoro::Task<QJsonArray> AdminService::invitations() {
-    const QString school = co_await requireSchool();
-    co_return co_await m_client.from(QStringLiteral("teacher_invitations"))
-        .select(QStringLiteral("id,email,full_name,role,expires_at,accepted_at,created_at"))
-        .eq(QStringLiteral("school_id"), school)
+    const MySchool school = co_await requireSchool();
+    co_return co_await school
+        .select(QStringLiteral("teacher_invitations"),
+                QStringLiteral("id,email,full_name,role,expires_at,accepted_at,created_at"))
         .order(QStringLiteral("created_at"), false)
         .execute();
 }
@@ -283,14 +272,15 @@ QCoro::Task<QList<QJsonObject>> AdminService::activityHistory() {
 QCoro::Task<void> AdminService::audit(QString action, QString entityType, QString entityId,
                                       QJsonObject details) {
     try {
-        const QString school = schoolIdOf(co_await profile());
-        const QString userId = currentUserId(m_client);
-        if (school.isEmpty() || userId.isEmpty())
+        const Caller caller = co_await Caller::read(m_client);
+        if (!caller.hasSchool() || !caller.isSignedIn())
             co_return;
-        const QJsonObject row{
-            {QStringLiteral("school_id"), school},   {QStringLiteral("actor_user_id"), userId},
-            {QStringLiteral("action"), action},      {QStringLiteral("entity_type"), entityType},
-            {QStringLiteral("entity_id"), entityId}, {QStringLiteral("details"), details}};
+        const QJsonObject row =
+            caller.school().stamped({{QStringLiteral("actor_user_id"), caller.userId()},
+                                     {QStringLiteral("action"), action},
+                                     {QStringLiteral("entity_type"), entityType},
+                                     {QStringLiteral("entity_id"), entityId},
+                                     {QStringLiteral("details"), details}});
         co_await m_client.from(QStringLiteral("audit_log")).insert(row).execute();
     } catch (const std::exception& error) {
         qWarning().noquote() << "[AdminService] audit entry" << action

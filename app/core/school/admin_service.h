@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/my_school.h"
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
@@ -54,7 +55,6 @@ public:
     // Nothing is read or published while nobody is signed in.
     QCoro::Task<std::optional<WorkspaceProfile>> workspaceProfile();
 
-    QCoro::Task<std::optional<QJsonObject>> profile();
     QCoro::Task<QJsonObject> school();
     QCoro::Task<void> updateSchool(SchoolProfileForm form);
     QCoro::Task<QJsonArray> academicYears();
@@ -72,8 +72,8 @@ public:
 
 private:
     static void publishSchool(const std::optional<QJsonObject>& school);
-    QCoro::Task<QString> requireSchool();
-    QCoro::Task<qsizetype> countIds(QString table, QString school, bool withCatalogue);
+    QCoro::Task<MySchool> requireSchool();
+    QCoro::Task<qsizetype> countIds(QString table, MySchool school, bool withCatalogue);
     QCoro::Task<void> audit(QString action, QString entityType, QString entityId,
                             QJsonObject details);
 

@@ -1,5 +1,7 @@
 #include "app/core/school/school_rows.h"
 
+#include "app/core/common/row_values.h"
+
 namespace velmora::app::school::school_rows {
 
 bool isActive(const QJsonObject& row) {
@@ -8,12 +10,7 @@ bool isActive(const QJsonObject& row) {
 }
 
 QString text(const QJsonObject& row, const QString& key) {
-    const QJsonValue value = row.value(key);
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 15);
-    return {};
+    return textOf(row.value(key));
 }
 
 QString defaultYearId(const QJsonArray& years) {

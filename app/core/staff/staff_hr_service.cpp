@@ -26,14 +26,6 @@ backend::UpsertOptions attendanceUpsert() {
 StaffHrService::StaffHrService(backend::BackendClient& client)
     : m_client(client) {}
 
-QCoro::Task<std::optional<QJsonObject>> StaffHrService::profile() {
-    co_return co_await readStaffRow(m_client, QStringLiteral("id,school_id,role,full_name"));
-}
-
-QCoro::Task<QString> StaffHrService::schoolId() {
-    co_return (co_await MySchool::resolve(m_client)).id();
-}
-
 QCoro::Task<QJsonArray> StaffHrService::staff() {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QStringList roles{QStringLiteral("school_admin"), QStringLiteral("teacher"),

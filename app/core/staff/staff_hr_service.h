@@ -55,8 +55,6 @@ class StaffHrService {
 public:
     explicit StaffHrService(backend::BackendClient& client = sharedClient());
 
-    QCoro::Task<std::optional<QJsonObject>> profile();
-    QCoro::Task<QString> schoolId();
     QCoro::Task<QJsonArray> staff();
     QCoro::Task<QJsonArray> attendance(QDate date);
     QCoro::Task<void> saveAttendance(QDate date, QString staffUserId, QString status);

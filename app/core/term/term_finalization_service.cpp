@@ -2,13 +2,14 @@
 
 #include "app/core/common/paged_read.h"
 #include "app/core/common/service_support.h"
-#include "app/core/routing/staff_roles.h"
+#include "app/core/common/status_move.h"
 #include "platform/backend/backend_client.h"
-#include "platform/base/errors.h"
 
 namespace velmora::app::term {
 
 namespace {
+
+const QString termParameter = QStringLiteral("p_term_id");
 
 int countWithStatus(const QJsonArray& rows, const QString& status) {
     int count = 0;
@@ -34,12 +35,12 @@ QCoro::Task<QJsonArray> TermFinalizationService::terms(QString yearId) {
 }
 
 QCoro::Task<QJsonObject> TermFinalizationService::overview(QString termId) {
-    const QString school = co_await signedInSchoolId(m_client);
+    const MySchool school = co_await signedInSchool(m_client);
     const QJsonArray periods =
-        co_await m_client.from(QStringLiteral("assessment_periods"))
-            .select(QStringLiteral(
-                "id,status,class_id,subject_id,classes(name,level),subjects(name,code)"))
-            .eq(QStringLiteral("school_id"), school)
+        co_await school
+            .select(QStringLiteral("assessment_periods"),
+                    QStringLiteral(
+                        "id,status,class_id,subject_id,classes(name,level),subjects(name,code)"))
             .eq(QStringLiteral("term_id"), termId)
             .order(QStringLiteral("class_id"), false)
             .execute();
@@ -69,28 +70,14 @@ QCoro::Task<QJsonObject> TermFinalizationService::overview(QString termId) {
     };
 }
 
-QCoro::Task<bool> TermFinalizationService::isAdmin() {
-    const std::optional<QJsonObject> staff =
-        co_await readStaffRow(m_client, QStringLiteral("role"));
-    const QString role = staff ? staff->value(QStringLiteral("role")).toString() : QString();
-    co_return staff_roles::isSchoolAdmin(role) || staff_roles::isPlatformAdmin(role);
-}
-
 QCoro::Task<void> TermFinalizationService::finalize(QString termId) {
-    co_await adminProcedure(QStringLiteral("close_academic_term"), termId, finalizeRefusal);
+    co_await moveStatus(
+        m_client, {QStringLiteral("close_academic_term"), termParameter, finalizeRefusal}, termId);
 }
 
 QCoro::Task<void> TermFinalizationService::reopen(QString termId) {
-    co_await adminProcedure(QStringLiteral("reopen_academic_term"), termId, reopenRefusal);
-}
-
-QCoro::Task<void> TermFinalizationService::adminProcedure(QString procedure, QString termId,
-                                                          QString refusal) {
-    const bool admin = co_await isAdmin();
-    if (!admin)
-        throw FormatError(refusal);
-    const QJsonObject args{{QStringLiteral("p_term_id"), termId}};
-    co_await m_client.rpc(procedure, args);
+    co_await moveStatus(
+        m_client, {QStringLiteral("reopen_academic_term"), termParameter, reopenRefusal}, termId);
 }
 
 } // namespace velmora::app::term

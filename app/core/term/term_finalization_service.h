@@ -33,14 +33,10 @@ public:
     // closure (the term_closures row or null) and ready: at least one period, every one approved
     // and no incomplete result.
     QCoro::Task<QJsonObject> overview(QString termId);
-    // Whether the caller is a school administrator or the platform operator; false when signed out.
-    QCoro::Task<bool> isAdmin();
     QCoro::Task<void> finalize(QString termId);
     QCoro::Task<void> reopen(QString termId);
 
 private:
-    QCoro::Task<void> adminProcedure(QString procedure, QString termId, QString refusal);
-
     backend::BackendClient& m_client;
 };
 

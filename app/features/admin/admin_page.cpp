@@ -1,18 +1,15 @@
 #include "app/features/admin/admin_page.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
 #include "app/core/school/admin_service.h"
 #include "app/features/admin/new_year_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
-#include "app/widgets/adaptive_row.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_submit.h"
 #include "app/widgets/reading_page_parts.h"
-#include "app/widgets/snack_bar.h"
 #include "app/widgets/status_pill.h"
 
 #include <QHBoxLayout>
@@ -20,7 +17,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -132,28 +128,23 @@ QWidget* reviewRow(const QString& icon, const QString& title, const QString& lin
 } // namespace
 
 AdminPage::AdminPage(QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_reviews(new QVBoxLayout) {
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = parts::scrollingColumn(&column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    setSubtitle(QStringLiteral("Manage school-level configuration and review administrative "
+                               "activity."));
+    setActionsBesideFrom(breakpoint::row(620));
+    setActionsFullWidthBelow(breakpoint::row(620));
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
 
     QPushButton* addYear = theme::button(QStringLiteral("Academic year"));
     addYear->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
-    column->addWidget(new AdaptiveRow(
-        {parts::heading(QStringLiteral("Administration"),
-                        QStringLiteral("Manage school-level configuration and review "
-                                       "administrative activity.")),
-         addYear},
-        620, AdaptiveRow::Growth::Leading, Qt::Alignment()));
+    addAction(addYear);
     for (const EntryCard& entry : kEntries)
-        column->addWidget(entryCard(this, entry));
+        body()->addWidget(entryCard(this, entry));
     m_reviews->setContentsMargins(0, 0, 0, 0);
     m_reviews->setSpacing(12);
-    column->addLayout(m_reviews);
-    column->addStretch(1);
+    body()->addLayout(m_reviews);
 
     connect(addYear, &QPushButton::clicked, this, [this] { createYear(); });
     rebuild();
@@ -161,35 +152,33 @@ AdminPage::AdminPage(QWidget* parent)
 }
 
 QCoro::Task<void> AdminPage::load() {
-    QPointer<AdminPage> self(this);
-    m_loading = true;
-    rebuild();
-    school::AdminService service;
-    try {
-        const QJsonArray years = co_await service.academicYears();
-        const QJsonArray users = co_await service.users();
-        const QJsonArray invitations = co_await service.invitations();
-        if (self) {
-            m_years = years;
-            m_users = users;
-            m_invitations = invitations;
-        }
-    } catch (...) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    rebuild();
+    struct Loaded {
+        QJsonArray years;
+        QJsonArray users;
+        QJsonArray invitations;
+    };
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
+        school::AdminService service;
+        QCoro::Task<QJsonArray> years = service.academicYears();
+        QCoro::Task<QJsonArray> users = service.users();
+        QCoro::Task<QJsonArray> invitations = service.invitations();
+        // The three reads run at once; each is awaited in turn.
+        Loaded loaded;
+        loaded.years = co_await std::move(years);
+        loaded.users = co_await std::move(users);
+        loaded.invitations = co_await std::move(invitations);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_years = loaded.years;
+        m_users = loaded.users;
+        m_invitations = loaded.invitations;
+        rebuild();
+    });
 }
 
 void AdminPage::rebuild() {
     parts::clear(m_reviews);
-    if (m_loading) {
-        m_reviews->addWidget(parts::busyPanel());
-        return;
-    }
     QList<QWidget*> years;
     for (const QJsonValue& value : m_years) {
         const QJsonObject year = value.toObject();
@@ -221,8 +210,7 @@ QCoro::Task<void> AdminPage::createYear() {
     PageAction create = [yearName]() -> QCoro::Task<void> {
         co_await school::AdminService().createAcademicYear(yearName);
     };
-    const bool created = co_await submit(this, snackBarFeedback(this), std::move(create));
-    if (created)
+    if (co_await submitAction(std::move(create)))
         co_await load();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/widgets/page/workspace_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
-#include <QWidget>
 
 class QVBoxLayout;
 
@@ -10,7 +11,7 @@ namespace velmora::app {
 
 // The administration hub: entry cards to the school's operational areas, a quick way to create
 // an academic year, and the school's years, staff accounts and teacher invitations to review.
-class AdminPage : public QWidget {
+class AdminPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit AdminPage(QWidget* parent = nullptr);
@@ -21,7 +22,6 @@ private:
     QCoro::Task<void> createYear();
     void rebuild();
 
-    bool m_loading = true;
     QJsonArray m_years;
     QJsonArray m_users;
     QJsonArray m_invitations;

@@ -1,5 +1,6 @@
 #include "app/features/admissions/admissions_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/shared_client.h"
 #include "app/core/routing/paths.h"
@@ -237,7 +238,7 @@ QCoro::Task<void> AdmissionsPage::load() {
     QString year;
     try {
         learners::AdmissionsService service;
-        admin = co_await service.isAdmin();
+        admin = co_await callerIsAdmin();
         if (!self)
             co_return;
         if (!admin) {

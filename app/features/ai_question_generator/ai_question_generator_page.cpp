@@ -3,7 +3,8 @@
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/exams/ai_question_service.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
+#include "app/core/school/subjects_service.h"
 #include "app/features/ai_question_generator/generated_question_card.h"
 #include "app/features/exams/exam_form_fields.h"
 #include "app/theme/icons.h"
@@ -155,9 +156,8 @@ QCoro::Task<void> AIQuestionGeneratorPage::loadStructure() {
     QJsonArray subjects;
     QJsonArray classes;
     try {
-        school::SchoolService school;
-        QCoro::Task<QJsonArray> readSubjects = school.subjects();
-        QCoro::Task<QJsonArray> readClasses = school.classes();
+        QCoro::Task<QJsonArray> readSubjects = school::SubjectsService().subjects();
+        QCoro::Task<QJsonArray> readClasses = school::ClassesService().classes();
         subjects = co_await std::move(readSubjects);
         classes = co_await std::move(readClasses);
     } catch (const std::exception& error) {

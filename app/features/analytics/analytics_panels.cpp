@@ -1,5 +1,6 @@
 #include "app/features/analytics/analytics_panels.h"
 
+#include "app/core/common/row_values.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/elided_label.h"
@@ -30,11 +31,7 @@ constexpr int barLabelWidth = 124;
 constexpr int barSteps = 1000;
 
 QString textOr(const QJsonValue& value, const QString& fallback) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', 15);
-    return fallback;
+    return value.isString() || value.isDouble() ? textOf(value) : fallback;
 }
 
 QWidget* metric(const QString& label, const QString& value, const QString& icon,

@@ -2,9 +2,10 @@
 
 #include "app/core/assessment/assessment_service.h"
 #include "app/core/assessment/assessments_rules.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
 #include "app/features/assessments/assessments_views.h"
 #include "app/features/assessments/blueprint_dialog.h"
 #include "app/features/assessments/create_period_dialog.h"
@@ -42,11 +43,6 @@ QString textOf(const QJsonObject& row, const char* key) {
     return row.value(QString::fromLatin1(key)).toString();
 }
 
-bool isAdministrator(const std::optional<QJsonObject>& profile) {
-    const QString role = profile ? textOf(*profile, "role") : QString();
-    return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
-}
-
 // Awaits every read, also after one failed, and then passes on the first failure.
 template <typename T>
 QCoro::Task<void> collect(QCoro::Task<T> read, T& into, std::exception_ptr& failure) {
@@ -76,9 +72,9 @@ QCoro::Task<void> AssessmentsPage::load() {
     render();
     try {
         assessment::AssessmentService assessments;
-        school::SchoolService school;
-        const std::optional<QJsonObject> profile = co_await assessments.profile();
-        const bool admin = isAdministrator(profile);
+        school::ClassesService classes;
+        const Caller me = co_await Caller::read();
+        const bool admin = me.isAdmin();
         QJsonArray schemes;
         QJsonArray assignments;
         QJsonArray years;
@@ -88,7 +84,7 @@ QCoro::Task<void> AssessmentsPage::load() {
         QCoro::Task<void> assignmentRead =
             collect(admin ? assessments.allAssignments() : assessments.teacherAssignments(),
                     assignments, failure);
-        QCoro::Task<void> yearRead = collect(school.currentYears(), years, failure);
+        QCoro::Task<void> yearRead = collect(classes.currentYears(), years, failure);
         co_await std::move(schemeRead);
         co_await std::move(assignmentRead);
         co_await std::move(yearRead);

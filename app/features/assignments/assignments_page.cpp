@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 AssignmentsPage::AssignmentsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The teacher assignments page.
-class AssignmentsPage : public TitledPage {
+class AssignmentsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit AssignmentsPage(QWidget* parent = nullptr);

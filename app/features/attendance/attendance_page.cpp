@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 AttendancePage::AttendancePage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The daily learner attendance page.
-class AttendancePage : public TitledPage {
+class AttendancePage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit AttendancePage(QWidget* parent = nullptr);

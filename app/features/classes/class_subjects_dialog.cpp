@@ -1,8 +1,8 @@
 #include "app/features/classes/class_subjects_dialog.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
 #include "app/theme/styles.h"
 #include "app/widgets/snack_bar.h"
 
@@ -103,7 +103,7 @@ QCoro::Task<void> ClassSubjectsDialog::tick(QString subjectId) {
     QPointer<ClassSubjectsDialog> self(this);
     const QString classId = m_classId;
     try {
-        school::SchoolService service;
+        school::ClassesService service;
         co_await service.addSubjectToClass(classId, subjectId);
         // The write returns no row: the link's id comes from reading the class's links again,
         // so that unticking it later sets this very link inactive.
@@ -128,7 +128,7 @@ QCoro::Task<void> ClassSubjectsDialog::untick(QString subjectId) {
     QPointer<ClassSubjectsDialog> self(this);
     const QString linkId = m_linkIds.value(subjectId);
     try {
-        co_await school::SchoolService().removeSubjectFromClass(linkId);
+        co_await school::ClassesService().removeSubjectFromClass(linkId);
         if (!self)
             co_return;
         m_ticked.remove(subjectId);

@@ -1,19 +1,23 @@
 #include "app/features/classes/classes_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
 #include "app/core/school/class_list_rules.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/subjects_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/features/classes/class_editor_dialog.h"
 #include "app/features/classes/class_subjects_dialog.h"
 #include "app/features/classes/class_teacher_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
+#include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
 #include "platform/router/router.h"
@@ -23,7 +27,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,20 +65,28 @@ bool isClassSentence(const QString& sentence) {
            sentence == QLatin1String("Basic level must be between Basic 2 and Basic 9.");
 }
 
+// A failure in the user's words: the class sentences of the school service as they stand.
+QString wording(const std::exception& error) {
+    const auto* failure = dynamic_cast<const VelmoraError*>(&error);
+    const QString sentence = failure ? failure->message().trimmed() : QString();
+    return isClassSentence(sentence) ? sentence : FriendlyError::message(error);
+}
+
 } // namespace
 
 ClassesPage::ClassesPage(QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_add(theme::button(QStringLiteral("Add class")))
     , m_search(new QLineEdit)
     , m_archivedToggle(theme::button(QStringLiteral("Show archived"), theme::ButtonStyle::Outlined))
     , m_top(new QVBoxLayout)
     , m_list(new QVBoxLayout) {
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = parts::scrollingColumn(&column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    setSubtitle(QStringLiteral("Build the class ladder first, then control the subjects available "
+                               "to each class."));
+    setActionsBesideFrom(breakpoint::row(800));
+    setBusyLook(Busy::InPage);
+    setFailureLook(Failure::SnackBar, wording);
+    setReload([this] { load(); });
 
     m_add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
     m_add->hide();
@@ -83,20 +94,11 @@ ClassesPage::ClassesPage(QWidget* parent)
         theme::button(QStringLiteral("Subject catalogue"), theme::ButtonStyle::Outlined);
     catalogue->setIcon(
         theme::icon(QStringLiteral("menu_book"), theme::toneColour(theme::Tone::Accent)));
-    auto* buttons = new QWidget;
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->addWidget(m_add);
-    buttonRow->addWidget(catalogue);
-    column->addWidget(new AdaptiveRow(
-        {parts::heading(QStringLiteral("Classes & Academic Structure"),
-                        QStringLiteral("Build the class ladder first, then control the subjects "
-                                       "available to each class.")),
-         buttons},
-        800));
+    addAction(m_add);
+    addAction(catalogue);
 
     m_top->setSpacing(14);
-    column->addLayout(m_top);
+    body()->addLayout(m_top);
 
     m_search->setPlaceholderText(QStringLiteral("Search class name or Basic level"));
     m_search->setAccessibleName(QStringLiteral("Search class name or Basic level"));
@@ -104,11 +106,11 @@ ClassesPage::ClassesPage(QWidget* parent)
         theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
         QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
-    column->addWidget(new GlassCard(new AdaptiveRow({m_search, m_archivedToggle}, 650)));
+    body()->addWidget(
+        new GlassCard(new AdaptiveRow({m_search, m_archivedToggle}, breakpoint::row(650))));
 
     m_list->setSpacing(12);
-    column->addLayout(m_list);
-    column->addStretch(1);
+    body()->addLayout(m_list);
 
     connect(m_add, &QPushButton::clicked, this, [this] { editClass(); });
     connect(catalogue, &QPushButton::clicked, this, [this] {
@@ -124,79 +126,56 @@ ClassesPage::ClassesPage(QWidget* parent)
         m_page = 0;
         load();
     });
-    rebuild();
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { rebuild(); });
     load();
 }
 
 QCoro::Task<void> ClassesPage::load() {
-    QPointer<ClassesPage> self(this);
-    m_loading = true;
-    rebuild();
-    const bool includeArchived = m_showArchived;
-    try {
-        school::SchoolService service;
+    struct Loaded {
+        QJsonArray rows;
+        QJsonArray subjects;
+        QMap<QString, int> subjectCounts;
+        bool admin = false;
+    };
+    Read<Loaded> read = [includeArchived = m_showArchived]() -> QCoro::Task<Loaded> {
+        school::ClassesService service;
         QCoro::Task<QJsonArray> classes = service.classes(includeArchived);
-        QCoro::Task<QJsonArray> subjects = service.subjects();
+        QCoro::Task<QJsonArray> subjects = school::SubjectsService().subjects();
         QCoro::Task<QMap<QString, int>> counts = service.classSubjectCounts();
-        QCoro::Task<bool> admin = service.isAdmin();
+        QCoro::Task<bool> admin = callerIsAdmin();
         // The four reads run at once; each is awaited in turn.
-        const QJsonArray rows = co_await std::move(classes);
-        const QJsonArray subjectRows = co_await std::move(subjects);
-        const QMap<QString, int> subjectCounts = co_await std::move(counts);
-        const bool isAdmin = co_await std::move(admin);
-        if (!self)
-            co_return;
-        m_rows = rows;
-        m_subjects = subjectRows;
-        m_subjectCounts = subjectCounts;
-        m_admin = isAdmin;
+        Loaded loaded;
+        loaded.rows = co_await std::move(classes);
+        loaded.subjects = co_await std::move(subjects);
+        loaded.subjectCounts = co_await std::move(counts);
+        loaded.admin = co_await std::move(admin);
+        co_return loaded;
+    };
+    // The toggle reads as the choice at once; the list follows with its reply.
+    rebuild();
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_rows = loaded.rows;
+        m_subjects = loaded.subjects;
+        m_subjectCounts = loaded.subjectCounts;
+        m_admin = loaded.admin;
         const int pages = school::class_list::pageCount(
             static_cast<int>(school::class_list::filtered(m_rows, m_search->text()).size()));
         if (pages == 0)
             m_page = 0;
         else if (m_page >= pages)
             m_page = pages - 1;
-    } catch (...) {
-        if (!self)
-            co_return;
-        showError(std::current_exception());
-    }
-    m_loading = false;
-    rebuild();
-}
-
-QCoro::Task<bool> ClassesPage::attempt(PageAction action) {
-    QPointer<ClassesPage> self(this);
-    try {
-        co_await action();
-    } catch (...) {
-        if (self)
-            showError(std::current_exception());
-        co_return false;
-    }
-    co_return !self.isNull();
-}
-
-void ClassesPage::showError(const std::exception_ptr& error) {
-    QString sentence;
-    try {
-        std::rethrow_exception(error);
-    } catch (const VelmoraError& failure) {
-        sentence = failure.message().trimmed();
-    } catch (...) {
-    }
-    SnackBar::show(this, isClassSentence(sentence) ? sentence : FriendlyError::message(error));
+    });
 }
 
 void ClassesPage::rebuild() {
     m_add->setVisible(m_admin);
     m_archivedToggle->setText(m_showArchived ? QStringLiteral("Hide archived")
                                              : QStringLiteral("Show archived"));
-    m_archivedToggle->setEnabled(!m_loading);
+    m_archivedToggle->setEnabled(!isLoading());
     parts::clear(m_top);
     if (m_admin)
         m_top->addWidget(setupBanner());
-    if (!m_loading)
+    if (!isLoading())
         m_top->addWidget(counters());
     rebuildList();
 }
@@ -223,7 +202,7 @@ QWidget* ClassesPage::setupBanner() {
         run->setIcon(
             theme::icon(QStringLiteral("playlist_add"), theme::toneColour(theme::Tone::OnAccent)));
     connect(run, &QPushButton::clicked, this, [this] { setupStandardStructure(); });
-    return new GlassCard(new AdaptiveRow({text, run}, 760));
+    return new GlassCard(new AdaptiveRow({text, run}, breakpoint::row(760)));
 }
 
 QWidget* ClassesPage::counters() {
@@ -239,12 +218,12 @@ QWidget* ClassesPage::counters() {
                     QStringLiteral("Subjects in school")),
          metricCard(QStringLiteral("fact_check"), withSubjects,
                     QStringLiteral("Classes with subjects"))},
-        760, AdaptiveRow::Growth::Equal, {});
+        breakpoint::row(760), AdaptiveRow::Growth::Equal, {});
 }
 
 void ClassesPage::rebuildList() {
     parts::clear(m_list);
-    if (m_loading) {
+    if (isLoading()) {
         m_list->addWidget(parts::busyPanel());
         return;
     }
@@ -298,7 +277,8 @@ QWidget* ClassesPage::pagination(int total) {
         m_page = shown + 1;
         rebuildList();
     });
-    return new AdaptiveRow({showing, controls}, 520, AdaptiveRow::Growth::Leading, Qt::AlignRight);
+    return new AdaptiveRow({showing, controls}, breakpoint::row(520), AdaptiveRow::Growth::Leading,
+                           Qt::AlignRight);
 }
 
 QWidget* ClassesPage::classCard(const QJsonObject& row) {
@@ -355,8 +335,8 @@ QWidget* ClassesPage::classCard(const QJsonObject& row) {
     connect(teacher, &QPushButton::clicked, this, [this, row] { assignClassTeacher(row); });
     connect(toggle, &QToolButton::clicked, this, [this, row] { toggleClass(row); });
     connect(remove, &QToolButton::clicked, this, [this, row] { deleteClass(row); });
-    return new GlassCard(
-        new AdaptiveRow({details, actions}, 720, AdaptiveRow::Growth::Leading, Qt::AlignRight));
+    return new GlassCard(new AdaptiveRow({details, actions}, breakpoint::row(720),
+                                         AdaptiveRow::Growth::Leading, Qt::AlignRight));
 }
 
 QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
@@ -374,13 +354,13 @@ QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
         co_return;
     const QString id = idOf(row);
     PageAction write = [id, level, name]() -> QCoro::Task<void> {
-        school::SchoolService service;
+        school::ClassesService service;
         if (id.isEmpty())
             co_await service.addClass(level, name);
         else
             co_await service.updateClass(id, level, name);
     };
-    if (!co_await attempt(std::move(write)))
+    if (!co_await submitAction(std::move(write)))
         co_return;
     SnackBar::show(this, id.isEmpty() ? QStringLiteral("Class added.")
                                       : QStringLiteral("Class updated."));
@@ -403,9 +383,9 @@ QCoro::Task<void> ClassesPage::toggleClass(QJsonObject row) {
         co_return;
     const QString id = idOf(row);
     PageAction write = [id, active]() -> QCoro::Task<void> {
-        co_await school::SchoolService().setClassActive(id, !active);
+        co_await school::ClassesService().setClassActive(id, !active);
     };
-    if (!co_await attempt(std::move(write)))
+    if (!co_await submitAction(std::move(write)))
         co_return;
     SnackBar::show(this,
                    active ? QStringLiteral("Class archived.") : QStringLiteral("Class restored."));
@@ -419,9 +399,9 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
     const QString id = idOf(row);
     QMap<QString, int> usage;
     PageAction read = [id, &usage]() -> QCoro::Task<void> {
-        usage = co_await school::SchoolService().classUsage(id);
+        usage = co_await school::ClassesService().classUsage(id);
     };
-    if (!co_await attempt(std::move(read)))
+    if (!co_await submitAction(std::move(read)))
         co_return;
     if (school::class_list::inUse(usage)) {
         QPointer<DialogBase> refusal =
@@ -444,9 +424,9 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
         !self)
         co_return;
     PageAction write = [id]() -> QCoro::Task<void> {
-        co_await school::SchoolService().deleteClass(id);
+        co_await school::ClassesService().deleteClass(id);
     };
-    if (!co_await attempt(std::move(write)))
+    if (!co_await submitAction(std::move(write)))
         co_return;
     SnackBar::show(this, QStringLiteral("Class deleted."));
     co_await load();
@@ -466,16 +446,17 @@ QCoro::Task<void> ClassesPage::setupStandardStructure() {
     m_settingUp = true;
     rebuild();
     try {
-        const QJsonObject reply = co_await school::SchoolService().setupStandardAcademicStructure();
+        const QJsonObject reply =
+            co_await school::ClassesService().setupStandardAcademicStructure();
         if (!self)
             co_return;
         SnackBar::show(this, school::class_list::setupReport(reply));
         m_settingUp = false;
         co_await load();
-    } catch (...) {
+    } catch (const std::exception& error) {
         if (!self)
             co_return;
-        showError(std::current_exception());
+        showFailure(error);
     }
     if (self && m_settingUp) {
         m_settingUp = false;
@@ -492,9 +473,9 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
     QJsonArray teachers;
     ClassTeacherChoice initial;
     try {
-        school::SchoolService service;
+        school::ClassesService service;
         QCoro::Task<QJsonArray> yearRead = service.currentYears();
-        QCoro::Task<QJsonArray> teacherRead = service.teachers();
+        QCoro::Task<QJsonArray> teacherRead = staff::TeachersService().teachers();
         years = co_await std::move(yearRead);
         teachers = co_await std::move(teacherRead);
         if (!self)
@@ -514,20 +495,20 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
             initial.teacherId = teacher;
         initial.mayRegister =
             stored && stored->value(QStringLiteral("can_register_learners")).toBool();
-    } catch (...) {
+    } catch (const std::exception& error) {
         if (self)
-            showError(std::current_exception());
+            showFailure(error);
         co_return;
     }
     if (!self)
         co_return;
     ClassTeacherDialog::Reader read =
         [classId](QString yearId) -> QCoro::Task<std::optional<QJsonObject>> {
-        co_return co_await school::SchoolService().classTeacherAssignment(classId, yearId);
+        co_return co_await school::ClassesService().classTeacherAssignment(classId, yearId);
     };
     ClassTeacherDialog::Saver save = [classId](ClassTeacherChoice choice) -> QCoro::Task<void> {
-        co_await school::SchoolService().assignClassTeacher(choice.mayRegister, classId,
-                                                            choice.teacherId, choice.yearId);
+        co_await school::ClassesService().assignClassTeacher(choice.mayRegister, classId,
+                                                             choice.teacherId, choice.yearId);
     };
     QPointer<ClassTeacherDialog> dialog = new ClassTeacherDialog(
         this, nameOf(row), years, teachers, initial, std::move(read), std::move(save));
@@ -545,9 +526,9 @@ QCoro::Task<void> ClassesPage::manageSubjects(QJsonObject row) {
     const QString classId = idOf(row);
     QJsonArray links;
     PageAction read = [classId, &links]() -> QCoro::Task<void> {
-        links = co_await school::SchoolService().classSubjects(classId);
+        links = co_await school::ClassesService().classSubjects(classId);
     };
-    if (!co_await attempt(std::move(read)))
+    if (!co_await submitAction(std::move(read)))
         co_return;
     QPointer<ClassSubjectsDialog> dialog =
         new ClassSubjectsDialog(this, classId, nameOf(row), m_subjects, links);

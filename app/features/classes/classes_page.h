@@ -1,12 +1,11 @@
 #pragma once
 
+#include "app/widgets/page/workspace_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
-#include <QWidget>
-#include <exception>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -17,7 +16,7 @@ namespace velmora::app {
 // The school's class ladder: search and paging over the classes, three counters, and for
 // administrators adding, editing, archiving, restoring and deleting classes, the one-step
 // standard set-up, and each class's teacher and subjects.
-class ClassesPage : public QWidget {
+class ClassesPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit ClassesPage(QWidget* parent = nullptr);
@@ -31,12 +30,6 @@ private:
     QCoro::Task<void> setupStandardStructure();
     QCoro::Task<void> assignClassTeacher(QJsonObject row);
     QCoro::Task<void> manageSubjects(QJsonObject row);
-    // Runs a read or write; a failure is shown. True when it succeeded and the page is still here.
-    QCoro::Task<bool> attempt(std::function<QCoro::Task<void>()> action);
-    // Shows a failure: the class sentences of the school service as they stand, any other
-    // failure in the words for the user.
-    void showError(const std::exception_ptr& error);
-
     void rebuild();
     void rebuildList();
     QWidget* pagination(int total);
@@ -47,7 +40,6 @@ private:
     QJsonArray m_rows;
     QJsonArray m_subjects;
     QMap<QString, int> m_subjectCounts;
-    bool m_loading = true;
     bool m_showArchived = false;
     bool m_admin = false;
     bool m_settingUp = false;

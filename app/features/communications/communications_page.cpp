@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 CommunicationsPage::CommunicationsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The school announcements page.
-class CommunicationsPage : public TitledPage {
+class CommunicationsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit CommunicationsPage(QWidget* parent = nullptr);

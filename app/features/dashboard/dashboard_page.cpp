@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 DashboardPage::DashboardPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The staff home page.
-class DashboardPage : public TitledPage {
+class DashboardPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit DashboardPage(QWidget* parent = nullptr);

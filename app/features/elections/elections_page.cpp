@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 ElectionsPage::ElectionsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

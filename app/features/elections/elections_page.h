@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The student elections page.
-class ElectionsPage : public TitledPage {
+class ElectionsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit ElectionsPage(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "app/features/exam_schedule/exam_schedule_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/exams/exam_schedule_pdf.h"
@@ -108,7 +109,7 @@ QCoro::Task<void> ExamSchedulePage::load() {
     setLoading(true);
     try {
         exams::ExamScheduleService service;
-        const std::optional<QJsonObject> me = co_await service.profile();
+        const Caller me = co_await Caller::read();
         const QJsonArray years = co_await service.academicYears();
         const QString yearId = exams::exam_schedule::chosenYearId(years);
         const QJsonArray papers = co_await service.papers();
@@ -116,7 +117,7 @@ QCoro::Task<void> ExamSchedulePage::load() {
         const QJsonArray sessions = co_await service.sessions(yearId);
         if (!ticket.isLatest())
             co_return;
-        m_admin = exams::ExamScheduleService::isAdmin(me);
+        m_admin = me.isAdmin();
         m_years = years;
         m_yearId = yearId;
         m_papers = papers;

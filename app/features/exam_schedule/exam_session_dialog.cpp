@@ -1,6 +1,5 @@
 #include "app/features/exam_schedule/exam_session_dialog.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/features/exams/exam_form_fields.h"
@@ -177,7 +176,7 @@ QCoro::Task<void> ExamSessionDialog::changeDate() {
 }
 
 QCoro::Task<void> ExamSessionDialog::save() {
-    if (m_saving)
+    if (isSaving())
         co_return;
     const ClockTime start = clockOf(m_start->time());
     const ClockTime end = clockOf(m_end->time());
@@ -197,29 +196,25 @@ QCoro::Task<void> ExamSessionDialog::save() {
         m_invigilators,
     };
     const QString sessionId = m_sessionId;
-    QPointer<ExamSessionDialog> self(this);
-    m_saving = true;
-    m_save->setEnabled(false);
-    showError(QString());
-    QString failure;
-    try {
+    PageAction write = [sessionId, input]() -> QCoro::Task<void> {
         exams::ExamScheduleService service;
         if (sessionId.isEmpty())
             co_await service.create(input);
         else
             co_await service.update(sessionId, input);
-    } catch (const std::exception& error) {
-        failure = FriendlyError::message(error);
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    m_save->setEnabled(true);
-    if (!failure.isEmpty()) {
-        showError(failure);
-        co_return;
-    }
-    accept();
+    };
+    const QPointer<ExamSessionDialog> self(this);
+    SubmitFeedback feedback{
+        [self](bool saving) {
+            if (self)
+                self->m_save->setEnabled(!saving);
+        },
+        [self](const QString& message) {
+            if (self)
+                self->showError(message);
+        },
+    };
+    co_await saveThenClose(std::move(write), std::move(feedback));
 }
 
 QCoro::Task<bool> ExamSessionDialog::edit(QWidget* parent, ExamSessionChoices choices) {

@@ -61,7 +61,6 @@ private:
     QDate m_date;
     // In the order they were ticked, starting from the session's own.
     QStringList m_invigilators;
-    bool m_saving = false;
 };
 
 } // namespace velmora::app

@@ -1,5 +1,6 @@
 #include "app/features/exams/exams_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/exams/exam_paper_pdf_service.h"
@@ -230,8 +231,8 @@ QCoro::Task<void> ExamsPage::load() {
     setLoading(true);
     try {
         exams::ExamService service;
-        const std::optional<QJsonObject> me = co_await service.profile();
-        const bool admin = exams::ExamService::isAdmin(me);
+        const Caller me = co_await Caller::read();
+        const bool admin = me.isAdmin();
         const QJsonArray periods = co_await service.periods(admin);
         const QJsonArray papers = co_await service.papers();
         if (!ticket.isLatest())
@@ -436,13 +437,9 @@ QCoro::Task<void> ExamsPage::printSelected() {
     const QJsonArray sections = m_sections;
     QPointer<ExamsPage> self(this);
     try {
-        const std::optional<QJsonObject> me = co_await exams::ExamService().profile();
+        const QString school = co_await exams::ExamService().schoolName();
         if (!self)
             co_return;
-        const QString school =
-            me ? textOf(rowOf(*me, QStringLiteral("schools")).value(QStringLiteral("name")))
-                     .trimmed()
-               : QString();
         const documents::DocumentPresenter::LayoutRequest layout =
             [paper, questions, school, sections](const QPageLayout& format) {
                 return exams::ExamPaperPdfService::document(format, paper, questions, school,

@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 FeeStatementsPage::FeeStatementsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

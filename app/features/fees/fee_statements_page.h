@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The fee statements page.
-class FeeStatementsPage : public TitledPage {
+class FeeStatementsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit FeeStatementsPage(QWidget* parent = nullptr);

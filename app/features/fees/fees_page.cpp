@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 FeesPage::FeesPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The fees page.
-class FeesPage : public TitledPage {
+class FeesPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit FeesPage(QWidget* parent = nullptr);

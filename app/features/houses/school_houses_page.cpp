@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 SchoolHousesPage::SchoolHousesPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

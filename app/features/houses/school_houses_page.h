@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The school houses page.
-class SchoolHousesPage : public TitledPage {
+class SchoolHousesPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit SchoolHousesPage(QWidget* parent = nullptr);

@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 LibraryPage::LibraryPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

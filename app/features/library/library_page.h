@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The library page.
-class LibraryPage : public TitledPage {
+class LibraryPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit LibraryPage(QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 #include "app/core/assessment/marks_draft_cleanup.h"
 #include "app/core/assessment/marks_draft_service.h"
 #include "app/core/assessment/marks_selection.h"
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/shared_client.h"
@@ -14,12 +15,10 @@
 #include "app/features/marks/marks_review_card.h"
 #include "app/features/marks/sba_activity_page.h"
 #include "app/theme/styles.h"
-#include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/import_file.h"
 #include "app/widgets/import_preview.h"
 #include "app/widgets/page_submit.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -29,9 +28,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <functional>
@@ -93,11 +90,9 @@ void clearLayout(QVBoxLayout* layout) {
 } // namespace
 
 MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_periodId(std::move(periodId))
     , m_statusText(initialStatus)
-    , m_pages(new QStackedWidget)
-    , m_titleBar(new QWidget)
     , m_sbaButton(
           theme::button(QStringLiteral("SBA activity register"), theme::ButtonStyle::Outlined))
     , m_importButton(
@@ -117,34 +112,24 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
     m_draftTimer.setInterval(400);
     connect(&m_draftTimer, &QTimer::timeout, this, [this] { persistDraftLater(); });
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 6, 24, 24);
-    column->setSpacing(16);
-    column->addWidget(buildHeader());
-    column->addWidget(m_status);
+    setSubtitle(QStringLiteral("Enter NaCCA-aligned results using the school’s 30% IAS + 70% "
+                               "ETES model."));
+    setActionsBesideFrom(std::nullopt);
+    setFailureLook(Failure::SnackBar);
+    for (QPushButton* action : {m_sbaButton, m_importButton, m_saveButton, m_submitButton})
+        addAction(action);
+    // What is typed goes to the device draft first; a save or an import runs to its end.
+    setReload([this] {
+        if (!m_saving && !m_importing)
+            load();
+    });
+    body()->setSpacing(16);
+    body()->addWidget(m_status);
     m_reviewHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_reviewHolder);
-    column->addWidget(buildSelection());
+    body()->addLayout(m_reviewHolder);
+    body()->addWidget(buildSelection());
     m_bodyHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_bodyHolder);
-    column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    m_pages->addWidget(progress());
-    m_pages->addWidget(scroll);
-    // The title stays in view, also while the page loads.
-    auto* titleLayout = new QVBoxLayout(m_titleBar);
-    titleLayout->setContentsMargins(24, 24, 24, 0);
-    titleLayout->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_titleBar);
-    layout->addWidget(m_pages, 1);
+    body()->addLayout(m_bodyHolder);
 
     connect(m_sbaButton, &QPushButton::clicked, this, [this] { openSbaRegister(); });
     connect(m_importButton, &QPushButton::clicked, this, [this] { importMarks(); });
@@ -182,29 +167,6 @@ MarksPage::~MarksPage() {
     m_closing = true;
     // The cells are taken now; the write finishes on its own after the page is gone.
     persistDraftLater();
-}
-
-QWidget* MarksPage::buildHeader() {
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(theme::label(QStringLiteral("Enter NaCCA-aligned results using the school’s "
-                                                  "30% IAS + 70% ETES model."),
-                                   theme::TextRole::Body, theme::Tone::Secondary));
-    auto* buttons = new QWidget;
-    auto* actions = new FlowLayout(buttons, 10);
-    actions->setContentsMargins(0, 0, 0, 0);
-    actions->addWidget(m_sbaButton);
-    actions->addWidget(m_importButton);
-    actions->addWidget(m_saveButton);
-    actions->addWidget(m_submitButton);
-
-    auto* header = new QWidget;
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addLayout(titles);
-    layout->addWidget(buttons);
-    return header;
 }
 
 QWidget* MarksPage::buildSelection() {
@@ -252,38 +214,44 @@ QCoro::Task<void> MarksPage::load() {
         co_await persistDraft();
         if (!self)
             co_return;
-        m_loading = true;
-        refresh();
-        try {
+        struct Loaded {
+            QString userId;
+            QString schoolId;
+            QJsonArray assignments;
+            std::optional<QJsonObject> wanted;
+        };
+        // A reload opens the period that is open, not the one the page was opened with.
+        const std::optional<QString> wantedId =
+            m_sheet.hasPeriod() ? std::optional<QString>(m_sheet.periodId()) : m_periodId;
+        Read<Loaded> read = [wantedId]() -> QCoro::Task<Loaded> {
             assessment::AssessmentService assessment;
-            const std::optional<QJsonObject> profile = co_await assessment.profile();
-            if (!self)
-                co_return;
-            m_userId = assessment.signedInUserId();
-            m_schoolId = profile ? textOf(*profile, QStringLiteral("school_id")) : QString();
-            const QJsonArray assignments = co_await assessment.teacherAssignments();
-            if (!self)
-                co_return;
-            m_assignments = assignments;
+            Loaded loaded;
+            const Caller me = co_await Caller::read();
+            loaded.userId = assessment.signedInUserId();
+            loaded.schoolId = me.schoolId();
+            loaded.assignments = co_await assessment.teacherAssignments();
+            if (wantedId && !loaded.assignments.isEmpty())
+                loaded.wanted = co_await assessment.period(*wantedId);
+            co_return loaded;
+        };
+        std::optional<QJsonObject> chosen;
+        Apply<Loaded> apply = [this, &chosen](Loaded loaded) {
+            m_userId = loaded.userId;
+            m_schoolId = loaded.schoolId;
+            m_assignments = loaded.assignments;
             const QString keptId = idOf(m_assignment);
-            std::optional<QJsonObject> chosen;
             for (const QJsonValue& row : m_assignments) {
                 if (!keptId.isEmpty() && idOf(row) == keptId)
                     chosen = row.toObject();
             }
-            if (m_periodId && !m_assignments.isEmpty()) {
-                const std::optional<QJsonObject> wanted = co_await assessment.period(*m_periodId);
-                if (!self)
-                    co_return;
-                const std::optional<QJsonObject> covering =
-                    wanted ? assessment::marks_selection::scopeOfPeriod(m_assignments, *wanted)
-                           : std::nullopt;
-                if (covering)
-                    chosen = covering;
-            }
+            const std::optional<QJsonObject> covering =
+                loaded.wanted
+                    ? assessment::marks_selection::scopeOfPeriod(m_assignments, *loaded.wanted)
+                    : std::nullopt;
+            if (covering)
+                chosen = covering;
             if (!chosen && !m_assignments.isEmpty())
                 chosen = m_assignments.first().toObject();
-            m_loading = false;
             m_assignment = chosen.value_or(QJsonObject());
             fillAssignments();
             if (!chosen) {
@@ -291,18 +259,13 @@ QCoro::Task<void> MarksPage::load() {
                 m_sheet.clear();
                 fillPeriods();
                 showPeriod();
-                refresh();
-                co_return;
             }
             refresh();
-            co_await chooseAssignment(*chosen, m_periodId);
-        } catch (...) {
-            if (!self)
-                co_return;
-            m_loading = false;
-            refresh();
-            fail(std::current_exception());
-        }
+        };
+        const bool loaded = co_await loadLatest<Loaded>(std::move(read), std::move(apply));
+        if (!self || !loaded || !chosen)
+            co_return;
+        co_await chooseAssignment(*chosen, wantedId);
     };
     const QString label = QStringLiteral("marks.load");
     co_await PerformanceTrace::measure(label, std::move(job));
@@ -550,10 +513,10 @@ void MarksPage::openSbaRegister() {
             textOf(period.value(QLatin1String(embedded)).toObject(), QStringLiteral("name")));
     const QString periodId = m_sheet.periodId();
     m_sbaPage = new SbaActivityPage(periodId, names.join(QStringLiteral(" · ")));
-    m_pages->addWidget(m_sbaPage);
+    showOver(m_sbaPage);
     connect(m_sbaPage, &SbaActivityPage::closed, this, [this, periodId] {
         if (m_sbaPage) {
-            m_pages->removeWidget(m_sbaPage);
+            closeOver(m_sbaPage);
             m_sbaPage->deleteLater();
             m_sbaPage = nullptr;
         }
@@ -572,20 +535,14 @@ void MarksPage::cellEdited(const QString& key, const QString& text) {
     m_draftTimer.start();
 }
 
-QCoro::Task<void> MarksPage::whileSaving(std::function<QCoro::Task<void>()> action) {
-    QPointer<MarksPage> self(this);
-    m_saving = true;
-    refresh();
-    try {
-        co_await action();
-    } catch (...) {
-        if (self)
-            fail(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_saving = false;
-    refresh();
+QCoro::Task<void> MarksPage::whileSaving(PageAction action) {
+    const QPointer<MarksPage> self(this);
+    co_await submitAction(std::move(action), [self](bool saving) {
+        if (!self)
+            return;
+        self->m_saving = saving;
+        self->refresh();
+    });
 }
 
 QCoro::Task<void> MarksPage::saveAll() {
@@ -746,11 +703,6 @@ void MarksPage::showReview() {
 }
 
 void MarksPage::refresh() {
-    if (m_sbaPage)
-        m_pages->setCurrentWidget(m_sbaPage);
-    else
-        m_pages->setCurrentIndex(m_loading ? 0 : 1);
-    m_titleBar->setVisible(!m_sbaPage);
     const bool open = entryOpen();
     const bool hasPeriod = m_sheet.hasPeriod();
     m_sbaButton->setEnabled(hasPeriod && !m_saving && !m_loadingPeriod);

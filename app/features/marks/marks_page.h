@@ -3,20 +3,18 @@
 #include "app/core/assessment/assessment_service.h"
 #include "app/core/assessment/marks_sheet.h"
 #include "app/core/common/serial_tasks.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
-#include <functional>
 #include <optional>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora::app {
@@ -30,8 +28,9 @@ class SbaActivityPage;
 // that are not saved yet are kept as a device draft (400 ms after the last change, when the
 // window is deactivated, minimised or closed, when the page goes and at sign-out) and offered
 // again when the period opens, so a crash or a closed window never loses them. periodId is the
-// assessment period to open first.
-class MarksPage : public QWidget {
+// assessment period to open first. F5 and Refresh write the draft and open the period again,
+// which offers the draft for review against the marks stored meanwhile.
+class MarksPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit MarksPage(std::optional<QString> periodId, QWidget* parent = nullptr);
@@ -57,7 +56,7 @@ private:
     void persistDraftLater();
     QCoro::Task<void> restoreDraft();
     // Runs a save or a submission with entry closed and shows its failure.
-    QCoro::Task<void> whileSaving(std::function<QCoro::Task<void>()> action);
+    QCoro::Task<void> whileSaving(PageAction action);
     QCoro::Task<void> saveAll();
     QCoro::Task<void> submit();
     QCoro::Task<void> resolveReview(QString key, bool useDraftValue);
@@ -85,7 +84,6 @@ private:
     QJsonArray m_periods;
     assessment::MarksSheet m_sheet;
     QString m_statusText;
-    bool m_loading = true;
     bool m_loadingPeriod = false;
     bool m_saving = false;
     bool m_importing = false;
@@ -93,8 +91,6 @@ private:
     QTimer m_draftTimer;
     SerialTasks m_draftWrites;
 
-    QStackedWidget* m_pages;
-    QWidget* m_titleBar;
     QPushButton* m_sbaButton;
     QPushButton* m_importButton;
     QPushButton* m_saveButton;

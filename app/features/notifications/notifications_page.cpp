@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 NotificationsPage::NotificationsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The in-app notifications page.
-class NotificationsPage : public TitledPage {
+class NotificationsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit NotificationsPage(QWidget* parent = nullptr);

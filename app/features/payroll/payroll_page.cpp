@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 PayrollPage::PayrollPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

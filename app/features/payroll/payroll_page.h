@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The payroll page.
-class PayrollPage : public TitledPage {
+class PayrollPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit PayrollPage(QWidget* parent = nullptr);

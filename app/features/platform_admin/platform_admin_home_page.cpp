@@ -3,7 +3,7 @@
 namespace velmora::app {
 
 PlatformAdminHomePage::PlatformAdminHomePage(QWidget* parent)
-    : TitledPage(parent) {
+    : WorkspacePage(parent) {
     setWindowTitle(QStringLiteral("Platform Home"));
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The platform operator's console.
-class PlatformAdminHomePage : public TitledPage {
+class PlatformAdminHomePage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit PlatformAdminHomePage(QWidget* parent = nullptr);

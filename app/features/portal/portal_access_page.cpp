@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 PortalAccessPage::PortalAccessPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

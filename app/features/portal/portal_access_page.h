@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The parent and learner portal accounts page.
-class PortalAccessPage : public TitledPage {
+class PortalAccessPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit PortalAccessPage(QWidget* parent = nullptr);

@@ -3,7 +3,7 @@
 namespace velmora::app {
 
 PortalDashboardPage::PortalDashboardPage(std::optional<QString> schoolCode, QWidget* parent)
-    : TitledPage(parent)
+    : WorkspacePage(parent)
     , m_schoolCode(std::move(schoolCode)) {}
 
 } // namespace velmora::app

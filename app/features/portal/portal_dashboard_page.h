@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <optional>
 
 namespace velmora::app {
 
 // The parent and learner portal page.
-class PortalDashboardPage : public TitledPage {
+class PortalDashboardPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit PortalDashboardPage(std::optional<QString> schoolCode, QWidget* parent = nullptr);

@@ -1,7 +1,9 @@
 #include "app/features/promotion/promotion_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
-#include "app/core/school/school_service.h"
+#include "app/core/learners/learners_service.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/term/promotion_plan_service.h"
 #include "app/core/term/promotion_years.h"
 #include "app/features/promotion/promotion_review_dialog.h"
@@ -143,8 +145,8 @@ QCoro::Task<void> PromotionPage::load() {
     QPointer<PromotionPage> self(this);
     m_loading = true;
     try {
-        school::SchoolService school;
-        const bool administrator = co_await school.isAdmin();
+        school::ClassesService classes;
+        const bool administrator = co_await callerIsAdmin();
         if (!administrator) {
             if (!self)
                 co_return;
@@ -154,22 +156,22 @@ QCoro::Task<void> PromotionPage::load() {
             render();
             co_return;
         }
-        const QJsonArray years = co_await school.currentYears();
-        const QJsonArray classes = co_await school.classes(true);
+        const QJsonArray years = co_await classes.currentYears();
+        const QJsonArray schoolClasses = co_await classes.classes(true);
         if (!self)
             co_return;
         const term::promotion_years::Choice choice =
             term::promotion_years::choose(years, m_plan.sourceYearId, m_plan.targetYearId);
         QJsonArray enrolments;
         if (choice.source)
-            enrolments = co_await school.enrolments(*choice.source);
+            enrolments = co_await learners::LearnersService().enrolments(*choice.source);
         if (!self)
             co_return;
         m_isAdministrator = true;
         m_accessDenied = false;
         m_plan.clearPlan();
         m_plan.years = years;
-        m_plan.schoolClasses = classes;
+        m_plan.schoolClasses = schoolClasses;
         m_plan.enrolments = enrolments;
         m_plan.sourceYearId = choice.source;
         m_plan.targetYearId = choice.target;
@@ -196,8 +198,7 @@ QCoro::Task<void> PromotionPage::changeSource(QString yearId) {
     m_loading = true;
     render();
     try {
-        school::SchoolService school;
-        const QJsonArray enrolments = co_await school.enrolments(yearId);
+        const QJsonArray enrolments = co_await learners::LearnersService().enrolments(yearId);
         if (!self)
             co_return;
         m_plan.enrolments = enrolments;

@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 GesStatisticsPage::GesStatisticsPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The statistical returns page.
-class GesStatisticsPage : public TitledPage {
+class GesStatisticsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit GesStatisticsPage(QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "app/features/results/results_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/request_key.h"
 #include "app/core/results/results_figures.h"
@@ -84,7 +85,7 @@ QCoro::Task<void> ResultsPage::load() {
         results::ResultsService service;
         // Both start now and run side by side; both are awaited, also after a failure.
         QCoro::Task<QJsonArray> periodsRead = service.periods();
-        QCoro::Task<bool> adminRead = service.isAdmin();
+        QCoro::Task<bool> adminRead = callerIsAdmin();
         std::exception_ptr failure;
         QJsonArray periods;
         bool admin = false;

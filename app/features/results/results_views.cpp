@@ -1,5 +1,6 @@
 #include "app/features/results/results_views.h"
 
+#include "app/core/common/row_values.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 
@@ -19,17 +20,11 @@ namespace {
 constexpr int tableHeight = 520;
 
 QString learnerName(const QJsonObject& row) {
-    return row.value(QStringLiteral("students"))
-        .toObject()
-        .value(QStringLiteral("full_name"))
-        .toString();
+    return rowOf(row, QStringLiteral("students")).value(QStringLiteral("full_name")).toString();
 }
 
 QString learnerCode(const QJsonObject& row) {
-    return row.value(QStringLiteral("students"))
-        .toObject()
-        .value(QStringLiteral("student_code"))
-        .toString();
+    return rowOf(row, QStringLiteral("students")).value(QStringLiteral("student_code")).toString();
 }
 
 // A light tile around what layout holds.

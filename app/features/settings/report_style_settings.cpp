@@ -4,12 +4,11 @@
 #include "app/core/reports/report_card_pdf_service.h"
 #include "app/core/reports/report_card_style.h"
 #include "app/core/reports/report_service.h"
-#include "app/core/school/school_service.h"
 #include "app/features/settings/report_style_preview_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/loading_view.h"
+#include "app/widgets/page/loading_view.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QCheckBox>
@@ -106,12 +105,10 @@ void ReportStyleSettings::toggle() {
 QCoro::Task<void> ReportStyleSettings::load() {
     QPointer<ReportStyleSettings> self(this);
     try {
-        const std::optional<QJsonObject> profile = co_await school::SchoolService().profile();
+        const std::optional<QJsonObject> school = co_await reports::ReportService().school();
         if (!self)
             co_return;
-        const QJsonValue school =
-            profile ? profile->value(QStringLiteral("schools")) : QJsonValue();
-        m_school = school.toObject();
+        m_school = school.value_or(QJsonObject());
         const QJsonValue stored = m_school.value(QStringLiteral("report_preferences"));
         m_preferences = stored.isObject() ? stored.toObject() : QJsonObject();
     } catch (...) {

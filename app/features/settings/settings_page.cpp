@@ -1,6 +1,5 @@
 #include "app/features/settings/settings_page.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/value_notifier.h"
 #include "app/core/routing/paths.h"
 #include "app/core/school/admin_service.h"
@@ -17,8 +16,9 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page/page_header.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_submit.h"
 #include "app/widgets/reading_page_parts.h"
 #include "app/widgets/school_audit_history.h"
 #include "app/widgets/snack_bar.h"
@@ -31,7 +31,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,7 +38,7 @@ namespace velmora::app {
 
 namespace {
 
-constexpr int kFieldPairWidth = 760;
+constexpr int kFieldPairWidth = breakpoint::row(760);
 
 GlassCard* card(QWidget* content) {
     return new GlassCard(content, {QMargins(22, 20, 22, 20), {}, false, {}});
@@ -97,7 +96,7 @@ const AreaLink kNextAreas[] = {
 } // namespace
 
 SettingsPage::SettingsPage(QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_refresh(parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
                                   theme::Tone::Accent))
     , m_busyCard(card(busyBar()))
@@ -109,23 +108,15 @@ SettingsPage::SettingsPage(QWidget* parent)
     , m_createYear(theme::button(QStringLiteral("Create year")))
     , m_currentPill(new QVBoxLayout)
     , m_yearCards(new QVBoxLayout) {
-    QVBoxLayout* page = nullptr;
-    QScrollArea* scroll = parts::scrollingColumn(&page);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(
-        parts::heading(QStringLiteral("School Setup"),
-                       QStringLiteral("Set up your school identity and academic calendar before "
-                                      "teachers enter marks.")),
-        1);
-    header->addWidget(m_refresh, 0, Qt::AlignTop);
-    page->addLayout(header);
-    page->addWidget(m_busyCard);
-    page->addWidget(m_content);
-    page->addStretch(1);
+    setSubtitle(QStringLiteral("Set up your school identity and academic calendar before "
+                               "teachers enter marks."));
+    // While loading, the rest of the page is one card with a progress bar.
+    setBusyLook(Busy::InPage);
+    setFailureLook(Failure::SnackBar);
+    header()->addTitleTool(m_refresh);
+    setReload([this] { load(); }, m_refresh);
+    body()->addWidget(m_busyCard);
+    body()->addWidget(m_content);
 
     auto* content = new QVBoxLayout(m_content);
     content->setContentsMargins(0, 0, 0, 0);
@@ -151,7 +142,13 @@ SettingsPage::SettingsPage(QWidget* parent)
                        "have clean data.")));
     content->addWidget(nextAreasSection());
 
-    connect(m_refresh, &QToolButton::clicked, this, [this] { load(); });
+    connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) {
+        showLoading(loading);
+        if (!loading) {
+            rebuildReadiness();
+            rebuildYears();
+        }
+    });
     connect(m_save, &QPushButton::clicked, this, [this] { saveSchool(); });
     connect(m_createYear, &QPushButton::clicked, this, [this] { addYear(); });
     connect(m_newYear, &QLineEdit::returnPressed, this, [this] { addYear(); });
@@ -233,8 +230,6 @@ QWidget* SettingsPage::nextAreasSection() {
 }
 
 void SettingsPage::showLoading(bool loading) {
-    m_loading = loading;
-    m_refresh->setEnabled(!loading);
     m_busyCard->setVisible(loading);
     m_content->setVisible(!loading);
     parts::clear(m_history);
@@ -243,15 +238,21 @@ void SettingsPage::showLoading(bool loading) {
 }
 
 QCoro::Task<void> SettingsPage::load() {
-    QPointer<SettingsPage> self(this);
-    showLoading(true);
-    school::AdminService service;
-    try {
-        const QJsonObject school = co_await service.school();
-        const QJsonArray years = co_await service.academicYears();
-        const QJsonArray counts = co_await service.setupCounts();
-        if (!self)
-            co_return;
+    struct Loaded {
+        QJsonObject school;
+        QJsonArray years;
+        QJsonArray counts;
+    };
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
+        school::AdminService service;
+        Loaded loaded;
+        loaded.school = co_await service.school();
+        loaded.years = co_await service.academicYears();
+        loaded.counts = co_await service.setupCounts();
+        co_return loaded;
+    };
+    Apply<Loaded> apply = [this](Loaded loaded) {
+        const QJsonObject& school = loaded.school;
         const auto fill = [&school](QLineEdit* field, const char* column) {
             field->setText(school.value(QString::fromUtf8(column)).toString());
         };
@@ -263,17 +264,10 @@ QCoro::Task<void> SettingsPage::load() {
         fill(m_email, "email");
         m_address->setPlainText(school.value(QStringLiteral("address")).toString());
         m_logo->setStored(school.value(QStringLiteral("logo_url")).toString());
-        m_years = years;
-        m_counts = counts;
-    } catch (...) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    showLoading(false);
-    rebuildReadiness();
-    rebuildYears();
+        m_years = loaded.years;
+        m_counts = loaded.counts;
+    };
+    co_await loadLatest<Loaded>(std::move(read), std::move(apply));
 }
 
 void SettingsPage::rebuildReadiness() {
@@ -346,7 +340,7 @@ QCoro::Task<void> SettingsPage::saveSchool() {
     PageAction save = [form, logo, &saved]() -> QCoro::Task<void> {
         saved = co_await school::SchoolProfileSave().save(form, logo);
     };
-    const bool done = co_await submit(this, snackBarFeedback(this), std::move(save));
+    const bool done = co_await submitAction(std::move(save));
     if (!self)
         co_return;
     m_saving = false;
@@ -370,7 +364,7 @@ QCoro::Task<void> SettingsPage::addYear() {
     PageAction create = [name]() -> QCoro::Task<void> {
         co_await school::AdminService().createAcademicYear(name);
     };
-    const bool done = co_await submit(this, snackBarFeedback(this), std::move(create));
+    const bool done = co_await submitAction(std::move(create));
     if (!self)
         co_return;
     m_creating = false;
@@ -387,7 +381,7 @@ QCoro::Task<void> SettingsPage::makeCurrent(QString yearId) {
     PageAction change = [yearId]() -> QCoro::Task<void> {
         co_await school::AdminService().setCurrentAcademicYear(yearId);
     };
-    const bool done = co_await submit(this, snackBarFeedback(this), std::move(change));
+    const bool done = co_await submitAction(std::move(change));
     if (self && done)
         co_await load();
 }
@@ -397,7 +391,7 @@ QCoro::Task<void> SettingsPage::ensureYearTerms(QString yearId) {
     PageAction ensure = [yearId]() -> QCoro::Task<void> {
         co_await school::AdminService().ensureTerms(yearId);
     };
-    const bool done = co_await submit(this, snackBarFeedback(this), std::move(ensure));
+    const bool done = co_await submitAction(std::move(ensure));
     if (!self || !done)
         co_return;
     co_await load();
@@ -421,7 +415,7 @@ QCoro::Task<void> SettingsPage::editTerm(QJsonObject term) {
     PageAction save = [termId, start, end]() -> QCoro::Task<void> {
         co_await school::AdminService().updateTerm(termId, start, end);
     };
-    const bool done = co_await submit(this, snackBarFeedback(this), std::move(save));
+    const bool done = co_await submitAction(std::move(save));
     if (self && done)
         co_await load();
 }

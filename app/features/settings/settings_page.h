@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/widgets/page/workspace_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,7 @@ class SchoolLogoPicker;
 
 // The administrator's school set-up: how far the foundation records are, the recent activity,
 // the school's identity and logo, and the academic years with their three terms.
-class SettingsPage : public QWidget {
+class SettingsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit SettingsPage(QWidget* parent = nullptr);
@@ -39,7 +40,6 @@ private:
     QCoro::Task<void> ensureYearTerms(QString yearId);
     QCoro::Task<void> editTerm(QJsonObject term);
 
-    bool m_loading = true;
     bool m_saving = false;
     bool m_creating = false;
     QJsonArray m_years;

@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 SmsManagementPage::SmsManagementPage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

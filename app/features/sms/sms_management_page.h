@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The guardian SMS page.
-class SmsManagementPage : public TitledPage {
+class SmsManagementPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit SmsManagementPage(QWidget* parent = nullptr);

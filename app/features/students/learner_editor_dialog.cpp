@@ -220,14 +220,14 @@ void LearnerEditorDialog::showPhotoState() {
     m_remove->setEnabled(true);
 }
 
-school::StudentDetails LearnerEditorDialog::details() const {
-    return school::StudentDetails{m_code->text().trimmed(),
-                                  m_birth->date(),
-                                  selectedValue(m_gender),
-                                  m_name->text().trimmed(),
-                                  m_surnameFirst->isChecked() ? QStringLiteral("surname_first")
-                                                              : QStringLiteral("unknown"),
-                                  selectedValue(m_status)};
+learners::StudentDetails LearnerEditorDialog::details() const {
+    return learners::StudentDetails{m_code->text().trimmed(),
+                                    m_birth->date(),
+                                    selectedValue(m_gender),
+                                    m_name->text().trimmed(),
+                                    m_surnameFirst->isChecked() ? QStringLiteral("surname_first")
+                                                                : QStringLiteral("unknown"),
+                                    selectedValue(m_status)};
 }
 
 void LearnerEditorDialog::setSaving(bool saving) {
@@ -244,40 +244,31 @@ QCoro::Task<void> LearnerEditorDialog::save() {
     QPointer<LearnerEditorDialog> self(this);
     setSaving(true);
     // Everything the save needs is taken now: the dialog may be closed while it runs.
-    const school::StudentDetails values = details();
-    const bool existing = m_context.learner.has_value();
-    const std::optional<QString> oldPhoto =
+    learners::LearnerSave learner;
+    learner.learnerId = m_learnerId;
+    learner.details = details();
+    learner.storedPhoto =
         m_storedPhoto.isEmpty() ? std::nullopt : std::optional<QString>(m_storedPhoto);
-    const bool photoRemoved = m_photoRemoved;
-    const std::optional<ui::PickedImage> picked = m_picked;
-    const QString yearId = m_context.yearId;
-    const QString classId = selectedValue(m_class);
-    QString learnerId = m_learnerId;
-    school::SchoolService service;
-    try {
-        if (learnerId.isEmpty()) {
-            learnerId = co_await service.addStudent(values);
-            if (self)
-                m_learnerId = learnerId;
-        } else {
-            const std::optional<QString> kept = photoRemoved ? std::nullopt : oldPhoto;
-            co_await service.updateStudent(learnerId, values, kept);
-        }
-        if (picked) {
-            const QString path = co_await service.uploadStudentPhoto(*picked, learnerId);
-            co_await service.updateStudent(learnerId, values, path);
-            if (self) {
+    learner.removeStoredPhoto = m_photoRemoved;
+    if (m_picked)
+        learner.newPhoto = std::make_shared<const ui::PickedImage>(*m_picked);
+    learner.classId = selectedValue(m_class);
+    learner.yearId = m_context.yearId;
+    // A retry after a failure goes on from what was stored.
+    const std::function<void(const learners::LearnerSaved&)> stored =
+        [self](const learners::LearnerSaved& saved) {
+            if (!self)
+                return;
+            self->m_learnerId = saved.learnerId;
+            if (saved.photoPath) {
                 // The row now points at the new photo; a later save must keep it.
-                m_storedPhoto = path;
-                m_picked.reset();
+                self->m_storedPhoto = *saved.photoPath;
+                self->m_picked.reset();
             }
-            if (oldPhoto && *oldPhoto != path)
-                co_await service.deleteStudentPhoto(oldPhoto);
-        } else if (existing && photoRemoved && oldPhoto) {
-            co_await service.deleteStudentPhoto(oldPhoto);
-        }
-        if (!yearId.isEmpty() && !classId.isEmpty())
-            co_await service.enrolStudent(classId, learnerId, yearId);
+        };
+    learners::LearnersService service;
+    try {
+        co_await service.saveLearner(std::move(learner), stored);
     } catch (const std::exception& error) {
         if (self) {
             setSaving(false);

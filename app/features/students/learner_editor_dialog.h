@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/school/school_service.h"
+#include "app/core/learners/learners_service.h"
 #include "app/widgets/dialog_base.h"
 #include "platform/ui/image_preparation.h"
 
@@ -44,7 +44,7 @@ private:
     void choosePhoto(ui::ImageSource source);
     void removePhoto();
     void showPhotoState();
-    school::StudentDetails details() const;
+    learners::StudentDetails details() const;
     void setSaving(bool saving);
     QCoro::Task<void> save();
 

@@ -1,6 +1,10 @@
 #include "app/features/students/students_page.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
+#include "app/core/common/when_all.h"
+#include "app/core/learners/learners_service.h"
+#include "app/core/school/classes_service.h"
 #include "app/features/students/learner_editor_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
@@ -223,11 +227,11 @@ QCoro::Task<void> StudentsPage::load() {
     QString year;
     QJsonArray enrolments;
     try {
-        school::SchoolService service;
-        admin = co_await service.isAdmin();
-        years = co_await service.currentYears();
-        classes = co_await service.classes();
-        learners = co_await service.students();
+        school::ClassesService structure;
+        learners::LearnersService service;
+        QCoro::Task<std::tuple<bool, QJsonArray, QJsonArray, QJsonArray>> reads = whenAll(
+            callerIsAdmin(), structure.currentYears(), structure.classes(), service.students());
+        std::tie(admin, years, classes, learners) = co_await std::move(reads);
         if (!ticket.isLatest())
             co_return;
         year = learners::chooseYear(years, m_register.selectedYear);
@@ -266,7 +270,7 @@ QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
     fillChoices();
     redraw();
     try {
-        const QJsonArray enrolments = co_await school::SchoolService().enrolments(yearId);
+        const QJsonArray enrolments = co_await learners::LearnersService().enrolments(yearId);
         if (!ticket.isLatest())
             co_return;
         m_register.enrolments = enrolments;
@@ -316,7 +320,7 @@ QCoro::Task<void> StudentsPage::deleteStudent(QJsonObject learner) {
     if (!self || !confirmed)
         co_return;
     try {
-        co_await school::SchoolService().deleteStudent(text(learner, "id"));
+        co_await learners::LearnersService().deleteStudent(text(learner, "id"));
     } catch (const std::exception& error) {
         if (self)
             showFailure(error);
@@ -332,7 +336,7 @@ QCoro::Task<void> StudentsPage::removeEnrollment(QJsonObject learner) {
     if (!enrolment)
         co_return;
     try {
-        co_await school::SchoolService().removeEnrolment(text(*enrolment, "id"));
+        co_await learners::LearnersService().removeEnrolment(text(*enrolment, "id"));
     } catch (const std::exception& error) {
         if (self)
             showFailure(error);

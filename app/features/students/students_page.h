@@ -3,7 +3,6 @@
 #include "app/core/common/latest_request.h"
 #include "app/core/common/list_pager.h"
 #include "app/core/learners/learner_register.h"
-#include "app/core/school/school_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

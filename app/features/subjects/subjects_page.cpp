@@ -1,21 +1,20 @@
 #include "app/features/subjects/subjects_page.h"
 
-#include "app/core/common/friendly_error.h"
+#include "app/core/common/caller.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/subjects_service.h"
 #include "app/features/subjects/subject_editor_dialog.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
+#include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_submit.h"
-#include "app/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,56 +30,52 @@ QString nameOr(const QJsonObject& row, const QString& fallback) {
 } // namespace
 
 SubjectsPage::SubjectsPage(QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_archivedToggle(
           theme::button(QStringLiteral("Show archived"), theme::ButtonStyle::Outlined)) {
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = parts::scrollingColumn(&column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    setSubtitle(QStringLiteral("Maintain the school subject library, then assign subjects to "
+                               "individual classes."));
+    setBusyLook(Busy::InPage);
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
 
-    column->addWidget(parts::heading(QStringLiteral("Subject Catalogue"),
-                                     QStringLiteral("Maintain the school subject library, then "
-                                                    "assign subjects to individual classes.")));
+    // Under the title, each button the full width when they stack.
     QPushButton* add = theme::button(QStringLiteral("Add subject"));
-    m_actions = new AdaptiveRow({add, m_archivedToggle}, 720, AdaptiveRow::Growth::None, {});
+    m_actions = new AdaptiveRow({add, m_archivedToggle}, breakpoint::row(720),
+                                AdaptiveRow::Growth::None, {});
     m_actions->hide();
-    column->addWidget(m_actions);
+    body()->addWidget(m_actions);
     m_list = new QVBoxLayout;
     m_list->setSpacing(12);
-    column->addLayout(m_list);
-    column->addStretch(1);
+    body()->addLayout(m_list);
 
     connect(add, &QPushButton::clicked, this, [this] { editSubject(); });
     connect(m_archivedToggle, &QPushButton::clicked, this, [this] {
         m_showArchived = !m_showArchived;
         load();
     });
-    rebuild();
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { rebuild(); });
     load();
 }
 
 QCoro::Task<void> SubjectsPage::load() {
-    QPointer<SubjectsPage> self(this);
-    m_loading = true;
+    struct Loaded {
+        QJsonArray rows;
+        bool admin = false;
+    };
+    Read<Loaded> read = [includeArchived = m_showArchived]() -> QCoro::Task<Loaded> {
+        school::SubjectsService service;
+        Loaded loaded;
+        loaded.rows = co_await service.subjects(includeArchived);
+        loaded.admin = co_await callerIsAdmin();
+        co_return loaded;
+    };
+    // The toggle reads as the choice at once; the list follows with its reply.
     rebuild();
-    const bool includeArchived = m_showArchived;
-    try {
-        school::SchoolService service;
-        const QJsonArray rows = co_await service.subjects(includeArchived);
-        const bool admin = co_await service.isAdmin();
-        if (!self)
-            co_return;
-        m_rows = rows;
-        m_admin = admin;
-    } catch (...) {
-        if (!self)
-            co_return;
-        SnackBar::show(this, FriendlyError::message(std::current_exception()));
-    }
-    m_loading = false;
-    rebuild();
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_rows = loaded.rows;
+        m_admin = loaded.admin;
+    });
 }
 
 void SubjectsPage::rebuild() {
@@ -88,7 +83,7 @@ void SubjectsPage::rebuild() {
     m_archivedToggle->setText(m_showArchived ? QStringLiteral("Hide archived")
                                              : QStringLiteral("Show archived"));
     parts::clear(m_list);
-    if (m_loading) {
+    if (isLoading()) {
         m_list->addWidget(parts::busyPanel());
         return;
     }
@@ -164,7 +159,7 @@ QCoro::Task<void> SubjectsPage::editSubject(QJsonObject row) {
         co_return;
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id, fields]() -> QCoro::Task<void> {
-        school::SchoolService service;
+        school::SubjectsService service;
         if (id.isEmpty())
             co_await service.addSubject(fields.code, fields.name, fields.phase);
         else
@@ -189,7 +184,7 @@ QCoro::Task<void> SubjectsPage::toggleSubject(QJsonObject row) {
         co_return;
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id, active]() -> QCoro::Task<void> {
-        co_await school::SchoolService().setSubjectActive(id, !active);
+        co_await school::SubjectsService().setSubjectActive(id, !active);
     };
     co_await change(std::move(write));
 }
@@ -207,21 +202,13 @@ QCoro::Task<void> SubjectsPage::deleteSubject(QJsonObject row) {
         co_return;
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id]() -> QCoro::Task<void> {
-        co_await school::SchoolService().deleteSubject(id);
+        co_await school::SubjectsService().deleteSubject(id);
     };
     co_await change(std::move(write));
 }
 
-QCoro::Task<void> SubjectsPage::change(std::function<QCoro::Task<void>()> write) {
-    QPointer<SubjectsPage> self(this);
-    try {
-        co_await write();
-    } catch (...) {
-        if (self)
-            SnackBar::show(this, FriendlyError::message(std::current_exception()));
-        co_return;
-    }
-    if (self)
+QCoro::Task<void> SubjectsPage::change(PageAction write) {
+    if (co_await submitAction(std::move(write)))
         co_await load();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/widgets/page/workspace_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
-#include <functional>
 
 class QPushButton;
 class QVBoxLayout;
@@ -13,7 +13,7 @@ namespace velmora::app {
 
 // The school's subject catalogue: every administrator adds, edits, archives, restores and deletes
 // subjects here; other staff read the active ones.
-class SubjectsPage : public QWidget {
+class SubjectsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit SubjectsPage(QWidget* parent = nullptr);
@@ -25,12 +25,11 @@ private:
     QCoro::Task<void> toggleSubject(QJsonObject row);
     QCoro::Task<void> deleteSubject(QJsonObject row);
     // Runs a change and reloads; a failure shows its sentence and leaves the list as it was.
-    QCoro::Task<void> change(std::function<QCoro::Task<void>()> write);
+    QCoro::Task<void> change(PageAction write);
     void rebuild();
     QWidget* subjectRow(const QJsonObject& row);
 
     QJsonArray m_rows;
-    bool m_loading = true;
     bool m_showArchived = false;
     bool m_admin = false;
     QWidget* m_actions;

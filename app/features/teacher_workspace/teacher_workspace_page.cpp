@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 TeacherWorkspacePage::TeacherWorkspacePage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

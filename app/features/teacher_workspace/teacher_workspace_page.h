@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The teacher workspace page.
-class TeacherWorkspacePage : public TitledPage {
+class TeacherWorkspacePage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit TeacherWorkspacePage(QWidget* parent = nullptr);

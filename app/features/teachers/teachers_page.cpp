@@ -1,17 +1,18 @@
 #include "app/features/teachers/teachers_page.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
 #include "app/core/staff/teacher_rules.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/features/teachers/invitation_dialogs.h"
 #include "app/features/teachers/invitation_status.h"
 #include "app/features/teachers/teacher_staff_card.h"
 #include "app/features/teachers/teaching_assignments_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
-#include "app/widgets/adaptive_row.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,92 +41,81 @@ QString nameOr(const QJsonObject& row, const QString& key, const QString& fallba
 } // namespace
 
 TeachersPage::TeachersPage(QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_invite(theme::button(QStringLiteral("Invite teacher")))
     , m_teacherPanel(new QVBoxLayout)
     , m_invitationPanel(new QVBoxLayout) {
-    QVBoxLayout* column = nullptr;
-    QScrollArea* scroll = parts::scrollingColumn(&column);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    setSubtitle(QStringLiteral("Manage teaching staff, invitations, and teaching assignments."));
+    setActionsBesideFrom(breakpoint::row(800));
+    setBusyLook(Busy::InPage);
+    setFailureLook(Failure::SnackBar);
 
     m_invite->setIcon(
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
-    column->addWidget(new AdaptiveRow(
-        {parts::heading(QStringLiteral("Teachers"),
-                        QStringLiteral("Manage teaching staff, invitations, and teaching "
-                                       "assignments.")),
-         m_invite},
-        800));
-    column->addLayout(m_teacherPanel);
-    column->addSpacing(8);
-    column->addWidget(parts::heading(QStringLiteral("Teacher invitations"),
+    addAction(m_invite);
+    body()->addLayout(m_teacherPanel);
+    body()->addSpacing(8);
+    body()->addWidget(parts::heading(QStringLiteral("Teacher invitations"),
                                      QStringLiteral("Track invitations sent to teaching staff."),
                                      theme::TextRole::Heading));
-    column->addLayout(m_invitationPanel);
-    column->addStretch(1);
+    body()->addLayout(m_invitationPanel);
 
     connect(m_invite, &QPushButton::clicked, this, [this] { invite(); });
-    rebuild();
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { rebuild(); });
     load();
 }
 
 QCoro::Task<void> TeachersPage::load() {
-    QPointer<TeachersPage> self(this);
-    m_loading = true;
-    rebuild();
     // Each list keeps what it last showed when its read fails; the failure is told in a snack
     // bar instead of passing for an empty list.
-    QString failure;
-    school::SchoolService service;
-    try {
-        const QJsonArray teachers = co_await service.teachers();
-        if (self)
-            m_teachers = teachers;
-    } catch (...) {
-        failure = FriendlyError::message(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    try {
-        const QList<QJsonObject> invitations = co_await service.invitations();
-        if (self)
-            m_invitations = invitations;
-    } catch (...) {
-        failure = FriendlyError::message(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    try {
-        const QJsonArray assignments = co_await service.assignments();
-        if (self)
-            m_assignments = assignments;
-    } catch (...) {
-        failure = FriendlyError::message(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    try {
-        const QJsonArray years = co_await service.currentYears();
-        if (self)
-            m_years = years;
-    } catch (...) {
-        failure = FriendlyError::message(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    rebuild();
-    if (!failure.isEmpty())
-        SnackBar::show(this, failure);
+    struct Loaded {
+        std::optional<QJsonArray> teachers;
+        std::optional<QList<QJsonObject>> invitations;
+        std::optional<QJsonArray> assignments;
+        std::optional<QJsonArray> years;
+        QString failure;
+    };
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
+        staff::TeachersService service;
+        Loaded loaded;
+        try {
+            loaded.teachers = co_await service.teachers();
+        } catch (const std::exception& error) {
+            loaded.failure = FriendlyError::message(error);
+        }
+        try {
+            loaded.invitations = co_await service.invitations();
+        } catch (const std::exception& error) {
+            loaded.failure = FriendlyError::message(error);
+        }
+        try {
+            loaded.assignments = co_await service.assignments();
+        } catch (const std::exception& error) {
+            loaded.failure = FriendlyError::message(error);
+        }
+        try {
+            loaded.years = co_await school::ClassesService().currentYears();
+        } catch (const std::exception& error) {
+            loaded.failure = FriendlyError::message(error);
+        }
+        co_return loaded;
+    };
+    Apply<Loaded> apply = [this](Loaded loaded) {
+        m_teachers = loaded.teachers.value_or(m_teachers);
+        m_invitations = loaded.invitations.value_or(m_invitations);
+        m_assignments = loaded.assignments.value_or(m_assignments);
+        m_years = loaded.years.value_or(m_years);
+        if (!loaded.failure.isEmpty())
+            SnackBar::show(this, loaded.failure);
+    };
+    co_await loadLatest<Loaded>(std::move(read), std::move(apply));
 }
 
 void TeachersPage::rebuild() {
     m_invite->setEnabled(!m_sending);
     parts::clear(m_teacherPanel);
     parts::clear(m_invitationPanel);
-    if (m_loading) {
+    if (isLoading()) {
         m_teacherPanel->addWidget(parts::busyPanel());
         m_invitationPanel->addWidget(parts::busyPanel());
         return;
@@ -246,7 +235,7 @@ QCoro::Task<void> TeachersPage::send() {
     const QString role = m_role;
     QJsonObject reply;
     try {
-        reply = co_await school::SchoolService().addTeacher(email, name, role);
+        reply = co_await staff::TeachersService().addTeacher(email, name, role);
     } catch (...) {
         if (!self)
             co_return;
@@ -291,7 +280,7 @@ QCoro::Task<void> TeachersPage::deletePendingInvitation(QJsonObject invitation) 
     m_deleting.insert(id);
     rebuild();
     try {
-        co_await school::SchoolService().deletePendingInvitation(id);
+        co_await staff::TeachersService().deletePendingInvitation(id);
         if (!self)
             co_return;
         m_invitations.removeIf([&id](const QJsonObject& row) { return idOf(row) == id; });
@@ -318,7 +307,7 @@ QCoro::Task<void> TeachersPage::removeTeacher(QJsonObject teacher) {
         co_return;
     try {
         const QString id = idOf(teacher);
-        co_await school::SchoolService().removeTeacher(id);
+        co_await staff::TeachersService().removeTeacher(id);
         if (self)
             co_await load();
         if (self)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/widgets/page/workspace_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
-#include <QWidget>
 
 class QPushButton;
 class QVBoxLayout;
@@ -15,7 +16,7 @@ namespace velmora::app {
 // The administrator's teaching staff: the teachers with their teaching load, the invitations
 // with their state, inviting a teacher by e-mail, deleting a pending invitation, removing a
 // teacher, and each teacher's teaching assignments.
-class TeachersPage : public QWidget {
+class TeachersPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit TeachersPage(QWidget* parent = nullptr);
@@ -38,7 +39,6 @@ private:
     QList<QJsonObject> m_invitations;
     QJsonArray m_assignments;
     QJsonArray m_years;
-    bool m_loading = true;
     bool m_sending = false;
     QSet<QString> m_deleting;
 

@@ -1,9 +1,11 @@
 #include "app/features/teachers/teaching_assignments_dialog.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/subjects_service.h"
 #include "app/core/staff/teacher_rules.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
@@ -129,7 +131,7 @@ TeachingAssignmentsDialog::TeachingAssignmentsDialog(QWidget* parent, QString te
 QCoro::Task<void> TeachingAssignmentsDialog::load() {
     QPointer<TeachingAssignmentsDialog> self(this);
     try {
-        school::SchoolService service;
+        school::ClassesService service;
         if (m_years.isEmpty()) {
             const QJsonArray years = co_await service.currentYears();
             if (!self)
@@ -141,7 +143,7 @@ QCoro::Task<void> TeachingAssignmentsDialog::load() {
         if (!self)
             co_return;
         m_classes = staff::teacher_rules::gridClasses(classes);
-        const QJsonArray subjects = co_await service.subjects();
+        const QJsonArray subjects = co_await school::SubjectsService().subjects();
         if (!self)
             co_return;
         m_subjects = staff::teacher_rules::gridSubjects(subjects);
@@ -304,7 +306,7 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
     refresh();
     const QList<QString> keys = m_selection;
     try {
-        QList<school::TeachingAssignmentItem> items;
+        QList<staff::TeachingAssignmentItem> items;
         for (const QString& key : keys) {
             const QStringList halves = key.split(QStringLiteral("::"));
             if (halves.size() != 2 || !m_offered.value(halves[0]).contains(halves[1]))
@@ -315,7 +317,7 @@ QCoro::Task<void> TeachingAssignmentsDialog::save() {
         const QString teacherId = m_teacherId;
         const QString yearId = m_yearId;
         const Reload reload = m_reload;
-        co_await school::SchoolService().replaceAssignments(items, teacherId, yearId);
+        co_await staff::TeachersService().replaceAssignments(items, teacherId, yearId);
         if (reload)
             co_await reload();
         if (self && isVisible()) {

@@ -3,6 +3,6 @@
 namespace velmora::app {
 
 TimetablePage::TimetablePage(QWidget* parent)
-    : TitledPage(parent) {}
+    : WorkspacePage(parent) {}
 
 } // namespace velmora::app

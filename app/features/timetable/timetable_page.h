@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/widgets/titled_page.h"
+#include "app/widgets/page/workspace_page.h"
 
 namespace velmora::app {
 
 // The timetable page.
-class TimetablePage : public TitledPage {
+class TimetablePage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit TimetablePage(QWidget* parent = nullptr);

@@ -4,7 +4,8 @@
 #include "app/core/assessment/sba_register_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/exam_service.h"
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/features/landing/landing_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
@@ -249,7 +250,7 @@ TEST_F(Screenshots, ResultsPage) {
 TEST_F(Screenshots, TeacherInvitationPages) {
     const TestSchool hill = TestSchool::create(QStringLiteral("Hill View Basic School"));
     const StaffAccount invited = newcomer();
-    runTask(app::school::SchoolService(*hill.admin.client)
+    runTask(app::staff::TeachersService(*hill.admin.client)
                 .addTeacher(invited.email, QStringLiteral("Kofi Boateng"),
                             QStringLiteral("class_teacher")));
     const QUrl link(TestBackend::get().lastEmailLink(invited.email));
@@ -282,7 +283,8 @@ TEST_F(Screenshots, SchoolStructurePages) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Abena Sarpong"));
     hill.school.addYear(QStringLiteral("2025/2026"));
-    runTask(app::school::SchoolService(*hill.school.admin.client).setupStandardAcademicStructure());
+    runTask(
+        app::school::ClassesService(*hill.school.admin.client).setupStandardAcademicStructure());
     TestBackend::get().sql(
         "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, subject_id, "
         "academic_year_id) SELECT c.school_id, $2::uuid, c.id, s.subject_id, y.id FROM "
@@ -293,7 +295,7 @@ TEST_F(Screenshots, SchoolStructurePages) {
     const QString invitee = TestBackend::uniqueEmail(QStringLiteral("invitee"));
     const QString name = QStringLiteral("Esi Appiah");
     const QString role = QStringLiteral("teacher");
-    runTask(app::school::SchoolService(*hill.school.admin.client).addTeacher(invitee, name, role));
+    runTask(app::staff::TeachersService(*hill.school.admin.client).addTeacher(invitee, name, role));
 
     AppWindow window(1280, 860);
     window.signInAs(hill.school.admin);

@@ -164,6 +164,74 @@ TEST(DialogBase, AskWaitsForTheAnswerAndADestructiveQuestionIgnoresClicksOutside
         &window, QStringLiteral("Archive?"), QStringLiteral("Sure?"), QStringLiteral("Archive"))));
 }
 
+TEST(DialogBase, ASavingDialogStaysOpenUntilItsSaveEnds) {
+    struct Case {
+        const char* name;
+        std::function<void()> failure; // none: the save succeeds
+        bool closedAfter;
+        QString shown; // the sentence the dialog shows after the save
+    };
+    const QList<Case> cases = {
+        {"saved", {}, true, ""},
+        {"refused", [] { throw FormatError(QStringLiteral("Venue is required.")); }, false,
+         "Venue is required."},
+    };
+    for (const Case& saving : cases) {
+        SCOPED_TRACE(saving.name);
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* dialog = new DialogBase(&window, QStringLiteral("Schedule examination"));
+        auto* error = new QLabel;
+        dialog->setContent(error);
+        dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+        QPushButton* save = dialog->addButton(QStringLiteral("Save"));
+        bool ended = false;
+        int saves = 0;
+        PageAction write = [&]() -> QCoro::Task<void> {
+            ++saves;
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(300);
+            co_await timer;
+            ended = true;
+            if (saving.failure)
+                saving.failure();
+        };
+        SubmitFeedback feedback{[save](bool busy) { save->setEnabled(!busy); },
+                                [error](const QString& message) { error->setText(message); }};
+        QObject::connect(save, &QPushButton::clicked, dialog,
+                         [&, dialog] { dialog->saveThenClose(write, feedback); });
+        dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+
+        ASSERT_TRUE(test::clickText(dialog, QStringLiteral("Save")));
+        EXPECT_TRUE(dialog->isSaving());
+        EXPECT_FALSE(save->isEnabled());
+        // Everything that would close it while it saves does nothing.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(test::clickText(dialog, QStringLiteral("Cancel")));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        dialog->close();
+        dialog->saveThenClose(write, feedback); // a second save while one runs
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(ended);
+
+        ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog->isSaving(); }));
+        EXPECT_EQ(saves, 1);
+        EXPECT_EQ(!dialog->isVisible(), saving.closedAfter);
+        EXPECT_EQ(dialog->result(), saving.closedAfter ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(error->text(), saving.shown);
+        if (!saving.closedAfter) {
+            EXPECT_TRUE(save->isEnabled());
+            QTest::keyClick(dialog, Qt::Key_Escape); // once the save ended, Escape closes it
+            EXPECT_FALSE(dialog->isVisible());
+        }
+    }
+}
+
 TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
     QWidget window;
     auto* behind = new QPushButton(QStringLiteral("Behind"), &window);

@@ -27,8 +27,8 @@ create trigger writer_probe_typo before insert on public.writer_probe
   for each row execute function velmora_private.stamp_writer('recorder');
 select test_support.act_as(:'teacher_a');
 select is(test_support.outcome('insert into public.writer_probe (body) values (''fourth'')'),
-          'P0001: stamp_writer on writer_probe needs the name of one of its columns',
-          'a trigger that names no column of its table fails instead of stamping nothing');
+          'XX000: stamp_writer on writer_probe needs the name of one of its columns',
+          'a trigger that names no column of its table fails (a fault, not a sentence for the user)');
 reset role;
 
 select * from finish();

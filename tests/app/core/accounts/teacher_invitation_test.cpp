@@ -1,6 +1,7 @@
-// The send-teacher-invitation edge function through SchoolService and as the acceptance page
+// The send-teacher-invitation edge function through TeachersService and as the acceptance page
 // calls it.
-#include "app/core/school/school_service.h"
+#include "app/core/common/caller.h"
+#include "app/core/staff/teachers_service.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
 #include "tests/support/school_fixture.h"
@@ -12,12 +13,12 @@
 namespace velmora::test {
 namespace {
 
-using app::school::SchoolService;
+using app::staff::TeachersService;
 
 TEST(TeacherInvitationRequest, NormalisesTheAddressAndAsksForTheAppLink) {
-    const QJsonObject request =
-        SchoolService::invitationCreateRequest(QStringLiteral("  Kofi.Boateng@Example.COM "),
-                                               QStringLiteral(" Kofi "), QStringLiteral("teacher"));
+    const QJsonObject request = TeachersService::invitationCreateRequest(
+        QStringLiteral("  Kofi.Boateng@Example.COM "), QStringLiteral(" Kofi "),
+        QStringLiteral("teacher"));
     EXPECT_EQ(request.value(QStringLiteral("action")).toString(), QStringLiteral("create"));
     EXPECT_EQ(request.value(QStringLiteral("linkTarget")).toString(), QStringLiteral("native"));
     EXPECT_EQ(request.value(QStringLiteral("email")).toString(),
@@ -55,7 +56,7 @@ protected:
     }
 
     TestSchool school = TestSchool::create(QStringLiteral("Hill School"));
-    SchoolService service{*school.admin.client};
+    TeachersService service{*school.admin.client};
     std::shared_ptr<backend::BackendClient> anonymous = signedOutClient();
 };
 
@@ -117,14 +118,13 @@ TEST_F(TeacherInvitationTest, CreateListValidateAcceptOnce) {
                   .toString(),
               QStringLiteral("This invitation is no longer valid.")); // single use
     auto teacherClient = signedInClient(email, QStringLiteral("secret-1"));
-    const auto profile = runTask(SchoolService(*teacherClient).profile());
-    ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->value(QStringLiteral("role")).toString(), QStringLiteral("class_teacher"));
-    EXPECT_EQ(profile->value(QStringLiteral("full_name")).toString(),
-              QStringLiteral("Kofi Boateng"));
+    const app::Caller profile = runTask(app::Caller::read(*teacherClient));
+    ASSERT_TRUE(profile.hasProfile());
+    EXPECT_EQ(profile.role(), QStringLiteral("class_teacher"));
+    EXPECT_EQ(profile.fullName(), QStringLiteral("Kofi Boateng"));
     EXPECT_EQ(failureOf(service.deletePendingInvitation(id)),
               QStringLiteral("This invitation has already been accepted."));
-    EXPECT_EQ(failureOf(SchoolService(*teacherClient).invitations()),
+    EXPECT_EQ(failureOf(TeachersService(*teacherClient).invitations()),
               QStringLiteral("Only a school administrator can manage teacher invitations."));
 }
 
@@ -180,9 +180,9 @@ TEST_F(TeacherInvitationTest, DeletePendingOnlyInTheOwnSchool) {
     runTask(service.addTeacher(email, QStringLiteral("Yaa"), QStringLiteral("teacher")));
     const QString id = emailedLink(email).first;
     TestSchool other = TestSchool::create(QStringLiteral("Other School"));
-    EXPECT_EQ(failureOf(SchoolService(*other.admin.client).deletePendingInvitation(id)),
+    EXPECT_EQ(failureOf(TeachersService(*other.admin.client).deletePendingInvitation(id)),
               QStringLiteral("This invitation could not be found."));
-    EXPECT_EQ(runTask(SchoolService(*other.admin.client).invitations()).size(), 0);
+    EXPECT_EQ(runTask(TeachersService(*other.admin.client).invitations()).size(), 0);
     runTask(service.deletePendingInvitation(id));
     EXPECT_EQ(runTask(service.invitations()).size(), 0);
     try {

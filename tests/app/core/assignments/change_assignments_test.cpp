@@ -1,5 +1,5 @@
 // One teacher's assignment changes for a year through the backend: saved together or not at all.
-#include "app/core/school/school_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "tests/support/results_school.h"
 #include "tests/support/test_backend.h"
 
@@ -8,11 +8,11 @@
 namespace velmora::test {
 namespace {
 
-using app::school::SchoolService;
+using app::staff::TeachersService;
 using app::school::TeachingAssignmentItem;
 
 // The teacher's subjects of the year, sorted by name.
-QStringList subjectsOf(SchoolService& service, const QString& teacherId) {
+QStringList subjectsOf(TeachersService& service, const QString& teacherId) {
     QStringList names;
     for (const QJsonValue& value : runTask(service.assignments())) {
         const QJsonObject row = value.toObject();
@@ -25,7 +25,7 @@ QStringList subjectsOf(SchoolService& service, const QString& teacherId) {
 
 TEST(ChangeAssignmentsTest, AdditionsAndRemovalsAreSavedTogetherOrNotAtAll) {
     const ResultsSchool hill = ResultsSchool::create(QStringLiteral("Hill School"), {});
-    SchoolService service(*hill.school.admin.client);
+    TeachersService service(*hill.school.admin.client);
     const QString teacher = hill.teacher.userId;
     ASSERT_EQ(subjectsOf(service, teacher), QStringList({"Mathematics"}));
     const QString mathsRow =
@@ -53,7 +53,7 @@ TEST(ChangeAssignmentsTest, AdditionsAndRemovalsAreSavedTogetherOrNotAtAll) {
         teacher, hill.year, {TeachingAssignmentItem{hill.classId, hill.science}}, {mathsRow}));
     EXPECT_EQ(subjectsOf(service, teacher), QStringList({"Science"}));
 
-    SchoolService teachers(*hill.teacher.client);
+    TeachersService teachers(*hill.teacher.client);
     EXPECT_EQ(failureOf(teachers.changeAssignments(teacher, hill.year, {}, {})),
               QStringLiteral("Only a school administrator can change teaching assignments."));
 }

@@ -3,8 +3,12 @@
 #include "platform/base/errors.h"
 #include "tests/support/run_task.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,12 +78,14 @@ std::vector<WordingCase> cases() {
          make(
              DatabaseError(QStringLiteral("Complete all required marks"), QStringLiteral("XX000"))),
          generic},
+        // Every sentence our procedures raise is shown as written, whatever its words.
         {"db_p0001_permission",
          make(DatabaseError(QStringLiteral("You lack permission for this"),
                             QStringLiteral("P0001"))),
-         QStringLiteral("Access denied — You don't have permission to perform this action.")},
+         QStringLiteral("You lack permission for this")},
         {"db_p0001_plain",
-         make(DatabaseError(QStringLiteral("Something odd"), QStringLiteral("P0001"))), generic},
+         make(DatabaseError(QStringLiteral("Something odd"), QStringLiteral("P0001"))),
+         QStringLiteral("Something odd")},
         {"db_missing_procedure",
          make(DatabaseError(QStringLiteral("Could not find the function"),
                             QStringLiteral("PGRST202"))),
@@ -137,6 +143,81 @@ TEST(FriendlyError, WordsEveryKindOfFailure) {
         SCOPED_TRACE(entry.name);
         EXPECT_EQ(FriendlyError::message(entry.error()).toStdString(),
                   entry.expected.toStdString());
+    }
+}
+
+// Every `raise exception` of the server's functions as they stand after the last migration (a
+// later `create or replace` of a function replaces its earlier raises), with its SQLSTATE.
+struct ServerRaise {
+    QString where;
+    QString state;
+    QString text;
+};
+
+QList<ServerRaise> serverRaises() {
+    const QDir folder(QStringLiteral(VELMORA_SERVER_SQL_DIR));
+    const QRegularExpression function(
+        QStringLiteral(R"(create\s+(?:or\s+replace\s+)?function\s+([\w.]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression raise(
+        QStringLiteral(R"(raise\s+exception\s+'((?:[^']|'')*)'([^;]*);)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression code(QStringLiteral(R"(errcode\s*=\s*(?:case\b.*\belse\s+)?'(\w+)')"),
+                                  QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::DotMatchesEverythingOption);
+    QMap<QString, QList<ServerRaise>> byFunction;
+    for (const QString& name :
+         folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString sql = QString::fromUtf8(file.readAll());
+        QList<qsizetype> starts{0};
+        QStringList owners{name};
+        for (const QRegularExpressionMatch& found : function.globalMatch(sql)) {
+            starts.append(found.capturedStart());
+            owners.append(found.captured(1).toLower());
+        }
+        starts.append(sql.size());
+        for (qsizetype part = 0; part < owners.size(); ++part) {
+            const QString body = sql.mid(starts[part], starts[part + 1] - starts[part]);
+            QList<ServerRaise> raises;
+            for (const QRegularExpressionMatch& found : raise.globalMatch(body)) {
+                const QRegularExpressionMatch state = code.match(found.captured(2));
+                raises.append(
+                    {name, state.hasMatch() ? state.captured(1) : QStringLiteral("P0001"),
+                     found.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))});
+            }
+            if (part == 0)
+                byFunction[name] += raises;
+            else
+                byFunction[owners[part]] = raises;
+        }
+    }
+    QList<ServerRaise> all;
+    for (const QList<ServerRaise>& raises : std::as_const(byFunction))
+        all += raises;
+    return all;
+}
+
+// A procedure's sentence for the user is raised as P0001 and reaches the user as written (without
+// the name of its area); anything else raised as P0001 would be shown too, so every P0001 text
+// must be a sentence: a capital or a filled-in value first, a full stop or a value last.
+TEST(FriendlyError, ShowsEverySentenceTheServerRaisesAsWritten) {
+    const QList<ServerRaise> raises = serverRaises();
+    ASSERT_GT(raises.size(), 100) << "the migrations were not found";
+    const QRegularExpression areaTag(QStringLiteral("^(Invitation|SBA|Mock|Promotion): "));
+    const QRegularExpression sentence(QStringLiteral(R"(^[A-Z%].*[.%]$)"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    for (const ServerRaise& raised : raises) {
+        if (raised.state != QLatin1String("P0001") || raised.text == QLatin1String("%"))
+            continue;
+        SCOPED_TRACE((raised.where + QStringLiteral(": ") + raised.text).toStdString());
+        QString shown = raised.text;
+        shown.remove(areaTag);
+        EXPECT_TRUE(sentence.match(shown).hasMatch()) << "not a sentence for the user";
+        const DatabaseError error(raised.text, QStringLiteral("P0001"));
+        EXPECT_EQ(FriendlyError::message(error), shown);
     }
 }
 

@@ -1,9 +1,9 @@
 // Learner photos and school logos: limits, names, signed and public addresses, and paths that
 // point outside the caller's school.
 #include "app/core/common/image_upload_rules.h"
+#include "app/core/learners/learners_service.h"
 #include "app/core/learners/student_photo_service.h"
 #include "app/core/school/school_logo_service.h"
-#include "app/core/school/school_service.h"
 #include "platform/ui/image_preparation.h"
 #include "tests/server/gateway_client.h"
 #include "tests/support/school_fixture.h"
@@ -108,7 +108,7 @@ TEST_F(ImageStoreTest, PhotoLimitsPathsAndSignedAddresses) {
     runTask(otherPhotos.deletePhoto(path, school.id)); // refused by the bucket rules, silently
     EXPECT_TRUE(runTask(photos.signedUrl(path)).has_value());
 
-    app::school::SchoolService service(*school.admin.client);
+    app::learners::LearnersService service(*school.admin.client);
     runTask(service.deleteStudentPhoto(path));
     EXPECT_FALSE(runTask(photos.signedUrl(path)).has_value());
     runTask(service.deleteStudentPhoto(path)); // a second removal is ignored

@@ -4,9 +4,10 @@
 #include "app/core/common/friendly_error.h"
 #include "app/core/learners/student_photo_service.h"
 #include "app/core/school/admin_service.h"
+#include "app/core/school/classes_service.h"
 #include "app/core/school/school_logo_service.h"
-#include "app/core/school/school_service.h"
 #include "app/core/staff/staff_hr_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "platform/base/errors.h"
 #include "platform/ui/image_preparation.h"
 #include "tests/support/school_fixture.h"
@@ -44,7 +45,9 @@ TEST(UserSentences, ServiceRefusalsReachTheUserAsWritten) {
         {"Your account is not linked to a school.",
          [&]() -> QCoro::Task<void> { co_await app::school::AdminService(*signedOut).school(); }},
         {"Your school profile could not be found.",
-         [&]() -> QCoro::Task<void> { co_await app::school::SchoolService(*signedOut).classes(); }},
+         [&]() -> QCoro::Task<void> {
+             co_await app::school::ClassesService(*signedOut).classes();
+         }},
         {"School name is required.",
          [&]() -> QCoro::Task<void> {
              app::school::SchoolProfileForm form;
@@ -54,14 +57,14 @@ TEST(UserSentences, ServiceRefusalsReachTheUserAsWritten) {
         {"Class name is required.",
          [&]() -> QCoro::Task<void> {
              const QString blank = QStringLiteral(" ");
-             co_await app::school::SchoolService(admin).addClass(5, blank);
+             co_await app::school::ClassesService(admin).addClass(5, blank);
          }},
         {"Teacher name and email are required.",
          [&]() -> QCoro::Task<void> {
              const QString email;
              const QString name = QStringLiteral("Ama");
              const QString role = QStringLiteral("teacher");
-             co_await app::school::SchoolService(admin).addTeacher(email, name, role);
+             co_await app::staff::TeachersService(admin).addTeacher(email, name, role);
          }},
         {"Leave end date cannot be before the start date.",
          [&]() -> QCoro::Task<void> {

@@ -1,6 +1,7 @@
 // The results service against the local backend: which periods each role sees, the ranked
 // results, calculating, approving and reopening with the refusals as the user reads them, and the
 // results notice with its request keys.
+#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/request_key.h"
 #include "app/core/results/results_service.h"
@@ -99,12 +100,12 @@ TEST(ResultsService, PeriodsFollowTheCallersRoleAndTeachingScopes) {
     EXPECT_EQ(teachersPeriods, expected) << "only Basic 7 Mathematics of 2026/2027";
 
     EXPECT_TRUE(runTask(ResultsService(*newcomer.client).periods()).isEmpty());
-    EXPECT_FALSE(runTask(ResultsService(*newcomer.client).isAdmin()));
-    EXPECT_TRUE(runTask(ResultsService(*hill.school.admin.client).isAdmin()));
+    EXPECT_FALSE(runTask(app::Caller::read(*newcomer.client)).isAdmin());
+    EXPECT_TRUE(runTask(app::Caller::read(*hill.school.admin.client)).isAdmin());
 
     const auto signedOut = signedOutClient();
     EXPECT_TRUE(runTask(ResultsService(*signedOut).periods()).isEmpty());
-    EXPECT_FALSE(runTask(ResultsService(*signedOut).isAdmin()));
+    EXPECT_FALSE(runTask(app::Caller::read(*signedOut)).isAdmin());
     EXPECT_EQ(sentenceOf(ResultsService(*signedOut).approve(hill.mathematicsPeriod)),
               QStringLiteral("Only a school administrator can approve results."));
     EXPECT_EQ(sentenceOf(ResultsService(*signedOut).reopen(hill.mathematicsPeriod)),

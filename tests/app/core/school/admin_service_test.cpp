@@ -1,4 +1,5 @@
 // AdminService against the local backend: school profile, years and terms, counts and audit.
+#include "app/core/common/caller.h"
 #include "app/core/common/value_notifier.h"
 #include "app/core/school/admin_service.h"
 #include "tests/support/school_fixture.h"
@@ -34,7 +35,7 @@ protected:
 TEST(AdminServiceSignedOut, RefusesWithTheLinkMessage) {
     auto client = signedOutClient();
     AdminService service(*client);
-    EXPECT_FALSE(runTask(service.profile()).has_value());
+    EXPECT_FALSE(runTask(app::Caller::read(*client)).hasProfile());
     EXPECT_EQ(failureOf(service.createAcademicYear(QStringLiteral(" "))),
               QStringLiteral("Academic year is required."));
     EXPECT_EQ(failureOf(service.createAcademicYear(QStringLiteral("2026/2027"))),

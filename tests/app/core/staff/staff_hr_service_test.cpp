@@ -1,4 +1,5 @@
 // StaffHrService against the local backend.
+#include "app/core/common/caller.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
@@ -21,7 +22,7 @@ protected:
 TEST_F(StaffHrServiceTest, SignedOutFailsWithoutAProfile) {
     auto client = signedOutClient();
     StaffHrService signedOut(*client);
-    EXPECT_FALSE(runTask(signedOut.profile()).has_value());
+    EXPECT_FALSE(runTask(app::Caller::read(*client)).hasProfile());
     EXPECT_EQ(failureOf(signedOut.staff()),
               QStringLiteral("Your school profile could not be found."));
 }

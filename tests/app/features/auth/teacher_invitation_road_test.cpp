@@ -3,7 +3,7 @@
 // account's password or by an account already signed in; and the pending invitations of an
 // account that signed up by itself with the invited address. Refusals show the server's
 // sentences where the teacher meets them, and nothing is accepted twice.
-#include "app/core/school/school_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "tests/app/features/auth/running_app.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
@@ -31,7 +31,7 @@ protected:
     // Invites the address as the school's administrator and answers the e-mailed link.
     QUrl invite(const QString& email, const QString& fullName,
                 const QString& role = QStringLiteral("teacher")) {
-        runTask(app::school::SchoolService(*hill.admin.client).addTeacher(email, fullName, role));
+        runTask(app::staff::TeachersService(*hill.admin.client).addTeacher(email, fullName, role));
         const QUrl link(TestBackend::get().lastEmailLink(email));
         EXPECT_EQ(QUrlQuery(link).queryItemValue(QStringLiteral("invitation")).size(), 36)
             << link.toString().toStdString();
@@ -312,7 +312,7 @@ TEST_F(TeacherInvitationRoad, PendingInvitationsThatChangedBeforeAcceptanceAreRe
         const QString email = TestBackend::uniqueEmail(QStringLiteral("pending"));
         TestBackend::get().createUser(email, kPassword);
         runTask(
-            app::school::SchoolService(*school.admin.client)
+            app::staff::TeachersService(*school.admin.client)
                 .addTeacher(email, QStringLiteral("Pending Teacher"), QStringLiteral("teacher")));
         const QString id = invitationId(QUrl(TestBackend::get().lastEmailLink(email)));
 

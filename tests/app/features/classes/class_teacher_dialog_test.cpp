@@ -58,10 +58,12 @@ TEST(ClassTeacherDialog, OnlyTheLatestYearSwitchFillsTheDialogWhateverOrderRepli
     const QHash<QString, Stored> stored = {
         {"y25", {"t-kofi", 500}}, {"y27", {"t-yaw", 300}}, {"y26", {"t-ama", 20}}};
     QStringList asked;
+    int answered = 0;
     ClassTeacherDialog::Reader read =
-        [&stored, &asked](QString yearId) -> QCoro::Task<std::optional<QJsonObject>> {
+        [&stored, &asked, &answered](QString yearId) -> QCoro::Task<std::optional<QJsonObject>> {
         asked.append(yearId);
         co_await pause(stored.value(yearId).delayMs);
+        ++answered;
         co_return QJsonObject{
             {"teacher_user_id", QString::fromLatin1(stored.value(yearId).teacher)},
             {"can_register_learners", true}};
@@ -82,7 +84,9 @@ TEST(ClassTeacherDialog, OnlyTheLatestYearSwitchFillsTheDialogWhateverOrderRepli
         << "saving waits for the year's reply";
 
     ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 3; }));
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(700));
+    // Every reply, the latest switch's first, has come in before the dialog is read.
+    ASSERT_TRUE(test::waitUntil([&] { return answered == 3; }));
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(dialog->choice().yearId, QStringLiteral("y26"));
     EXPECT_EQ(dialog->choice().teacherId, std::optional<QString>(QStringLiteral("t-ama")));
     EXPECT_TRUE(test::showsText(dialog, QStringLiteral("Ama Owusu")));

@@ -2,7 +2,7 @@
 // set-up from the banner, adding, renaming, archiving, restoring and deleting classes, a class in
 // use, the class teacher and the class subjects; search and paging; and a teacher, who sees none
 // of the changing actions and whose direct calls the server refuses.
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
 #include "app/features/classes/classes_page.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -272,7 +272,7 @@ TEST_F(ClassesPageTest, ATeacherSeesNoChangingActionAndTheServerRefusesThem) {
               nullptr);
     EXPECT_NE(test::buttonShowing(&page, QStringLiteral("Subject catalogue")), nullptr);
 
-    app::school::SchoolService asTeacher(*hill.teacher.client);
+    app::school::ClassesService asTeacher(*hill.teacher.client);
     const QString name = QStringLiteral("Basic 7");
     EXPECT_EQ(test::errorCodeOf(asTeacher.addClass(7, name)), QStringLiteral("42501"));
     EXPECT_EQ(test::failureOf(asTeacher.setupStandardAcademicStructure()),

@@ -12,10 +12,12 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 #include <gtest/gtest.h>
@@ -148,6 +150,57 @@ TEST_F(MarksDrafts, AConflictingSaveKeepsTheTypedMarksWhichComeBackForReview) {
     EXPECT_EQ(hill.storedMarks(period).value(cellKey(0, hill.classScoreId)), QStringLiteral("25"));
     EXPECT_EQ(hill.storedMarks(period).value(cellKey(1, hill.classScoreId)), QStringLiteral("18"));
     EXPECT_TRUE(draftTexts().isEmpty()) << "the saved draft is removed";
+}
+
+TEST_F(MarksDrafts, AfterARefusedSaveReloadingOnThePageLeadsToTheReview) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget* page)> reload;
+    };
+    const Case cases[] = {
+        {"F5", [](QWidget* page) { QTest::keyClick(page, Qt::Key_F5); }},
+        {"Refresh",
+         [](QWidget* page) {
+             QAbstractButton* refresh = nullptr;
+             for (auto* button : page->findChildren<QAbstractButton*>()) {
+                 if (button->accessibleName() == QLatin1String("Refresh") && button->isVisible())
+                     refresh = button;
+             }
+             ASSERT_NE(refresh, nullptr);
+             clickWidget(refresh);
+         }},
+    };
+    for (const Case& reloading : cases) {
+        SCOPED_TRACE(reloading.name);
+        runTask(app::assessment::MarksDraftService(&store).deleteDraft(draftKey()));
+        hill.storeMark(period, hill.learnerIds.at(0), hill.classScoreId, QStringLiteral("20"));
+        AppWindow window(&store);
+        openAsTeacher(window);
+        QWidget* page = window.page();
+        typeMark(page, ama, classScoreTitle, QStringLiteral("25"));
+
+        // Meanwhile the administrator changes Ama's mark from another computer.
+        app::assessment::AssessmentService admin(*hill.school.admin.client);
+        const QJsonArray before =
+            runTask(admin.scores(period, {hill.learnerIds.at(0)}, {hill.classScoreId}));
+        const QJsonObject change{{QStringLiteral("assessment_period_id"), period},
+                                 {QStringLiteral("student_id"), hill.learnerIds.at(0)},
+                                 {QStringLiteral("component_id"), hill.classScoreId},
+                                 {QStringLiteral("raw_score"), 22},
+                                 {QStringLiteral("expected_updated_at"),
+                                  before.first().toObject().value(QStringLiteral("updated_at"))}};
+        runTask(admin.saveMarksBatch(period, {change}));
+        ASSERT_TRUE(clickText(page, QStringLiteral("Save marks")));
+        ASSERT_TRUE(eventuallyShows(&window.window, marksChanged));
+
+        reloading.reload(page);
+        ASSERT_TRUE(eventuallyShows(&window.window, QStringLiteral("Restore unsaved marks?")));
+        ASSERT_TRUE(clickText(&window.window, QStringLiteral("Restore draft")));
+        ASSERT_TRUE(eventuallyShows(page, QStringLiteral("1 draft entries need review")));
+        EXPECT_EQ(window.page(), page) << "the same page, reloaded in place";
+        EXPECT_TRUE(showsText(page, QStringLiteral("Device draft: 25 • Server: 22")));
+        EXPECT_EQ(markCell(page, ama, classScoreTitle)->text(), QStringLiteral("22"));
+    }
 }
 
 TEST_F(MarksDrafts, AnUnreadableOrLockedDraftLeavesTheServerMarksAndTheDraftAlone) {

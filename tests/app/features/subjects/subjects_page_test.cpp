@@ -1,7 +1,7 @@
 // The subject catalogue against the local backend, clicking what an administrator sees: adding,
 // editing, archiving, restoring and deleting subjects, and a subject in use that stays; a
 // teacher reads the active subjects only.
-#include "app/core/school/school_service.h"
+#include "app/core/school/subjects_service.h"
 #include "app/features/subjects/subjects_page.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -137,7 +137,7 @@ TEST_F(SubjectsPageTest, ATeacherReadsTheActiveSubjectsOnly) {
                   nullptr)
             << action;
 
-    app::school::SchoolService asTeacher(*hill.teacher.client);
+    app::school::SubjectsService asTeacher(*hill.teacher.client);
     const QString code = QStringLiteral("ICT");
     const QString name = QStringLiteral("Computing");
     const QString phase = QStringLiteral("Basic 2–9");

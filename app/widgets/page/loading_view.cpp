@@ -1,4 +1,4 @@
-#include "app/widgets/loading_view.h"
+#include "app/widgets/page/loading_view.h"
 
 #include <QProgressBar>
 #include <QVBoxLayout>

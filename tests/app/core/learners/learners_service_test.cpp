@@ -1,5 +1,5 @@
-// Learner and enrolment operations of SchoolService against the local backend.
-#include "app/core/school/school_service.h"
+// LearnersService against the local backend: learners and their enrolments.
+#include "app/core/learners/learners_service.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
 
@@ -8,10 +8,10 @@
 namespace velmora::test {
 namespace {
 
-using app::school::SchoolService;
-using app::school::StudentDetails;
+using app::learners::LearnersService;
+using app::learners::StudentDetails;
 
-class SchoolLearnersTest : public ::testing::Test {
+class LearnersServiceTest : public ::testing::Test {
 protected:
     QJsonObject stored(const QString& id) {
         return TestBackend::get()
@@ -24,10 +24,10 @@ protected:
     }
 
     TestSchool school = TestSchool::create();
-    SchoolService service{*school.admin.client};
+    LearnersService service{*school.admin.client};
 };
 
-TEST_F(SchoolLearnersTest, AddStudentCodesAndDates) {
+TEST_F(LearnersServiceTest, AddStudentCodesAndDates) {
     StudentDetails details{QStringLiteral("   "),           QDate(2014, 3, 5),
                            QStringLiteral("Female"),        QStringLiteral("  Ama Mensah "),
                            QStringLiteral("surname_first"), QStringLiteral("active")};
@@ -49,7 +49,7 @@ TEST_F(SchoolLearnersTest, AddStudentCodesAndDates) {
     EXPECT_EQ(runTask(service.students()).size(), 2);
 }
 
-TEST_F(SchoolLearnersTest, UpdateKeepsACodeLeftEmptyAndClearsThePhoto) {
+TEST_F(LearnersServiceTest, UpdateKeepsACodeLeftEmptyAndClearsThePhoto) {
     const QString id = runTask(service.addStudent(
         {QStringLiteral("K-1"), std::nullopt, QStringLiteral("Male"), QStringLiteral("Kofi"),
          QStringLiteral("unknown"), QStringLiteral("active")}));
@@ -71,7 +71,7 @@ TEST_F(SchoolLearnersTest, UpdateKeepsACodeLeftEmptyAndClearsThePhoto) {
     EXPECT_EQ(runTask(service.students()).size(), 0);
 }
 
-TEST_F(SchoolLearnersTest, EnrollingTwiceMovesTheLearner) {
+TEST_F(LearnersServiceTest, EnrollingTwiceMovesTheLearner) {
     const QString year = school.addYear(QStringLiteral("2026/2027"));
     const QString basic2 = school.addClass(QStringLiteral("Basic 2"), 2);
     const QString basic3 = school.addClass(QStringLiteral("Basic 3"), 3);

@@ -1,6 +1,11 @@
-// SchoolService against the local backend: profile, classes, subjects, class subjects, class
-// teachers, the standard structure, teachers and assignments, and the other school's rows.
-#include "app/core/school/school_service.h"
+// ClassesService against the local backend: the caller's school, classes, their subject links
+// and usage, the standard structure, a teacher's read-only view and the other school's rows.
+#include "app/core/common/caller.h"
+#include "app/core/learners/learners_service.h"
+#include "app/core/reports/report_service.h"
+#include "app/core/school/classes_service.h"
+#include "app/core/school/subjects_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "platform/backend/backend_client.h"
 #include "tests/server/gateway_client.h"
 #include "tests/support/school_fixture.h"
@@ -11,7 +16,10 @@
 namespace velmora::test {
 namespace {
 
-using app::school::SchoolService;
+using app::learners::LearnersService;
+using app::school::ClassesService;
+using app::school::SubjectsService;
+using app::staff::TeachersService;
 
 const QString kNoProfile = QStringLiteral("Your school profile could not be found.");
 
@@ -22,36 +30,35 @@ QStringList namesOf(const QJsonArray& rows) {
     return names;
 }
 
-class SchoolServiceTest : public ::testing::Test {
+class ClassesServiceTest : public ::testing::Test {
 protected:
     TestSchool school = TestSchool::create();
-    SchoolService service{*school.admin.client};
+    ClassesService service{*school.admin.client};
 };
 
-TEST(SchoolServiceSignedOut, HasNoProfileAndRefusesSchoolReads) {
+TEST(ClassesServiceSignedOut, HasNoProfileAndRefusesSchoolReads) {
     auto client = signedOutClient();
-    SchoolService service(*client);
-    EXPECT_FALSE(runTask(service.profile()).has_value());
-    EXPECT_FALSE(runTask(service.isAdmin()));
+    ClassesService service(*client);
+    const app::Caller caller = runTask(app::Caller::read(*client));
+    EXPECT_FALSE(caller.hasProfile());
+    EXPECT_FALSE(caller.isAdmin());
     EXPECT_EQ(failureOf(service.classes()), kNoProfile);
     EXPECT_EQ(failureOf(service.addClass(4, QStringLiteral("Basic 4"))), kNoProfile);
-    EXPECT_EQ(failureOf(service.students()), kNoProfile);
+    EXPECT_EQ(failureOf(LearnersService(*client).students()), kNoProfile);
 }
 
-TEST_F(SchoolServiceTest, ProfileEmbedsTheSchoolRow) {
-    const auto profile = runTask(service.profile());
-    ASSERT_TRUE(profile.has_value());
-    EXPECT_EQ(profile->value(QStringLiteral("school_id")).toString(), school.id);
-    EXPECT_EQ(profile->value(QStringLiteral("schools"))
-                  .toObject()
-                  .value(QStringLiteral("school_code"))
-                  .toString(),
-              school.code);
-    EXPECT_TRUE(runTask(service.isAdmin()));
-    EXPECT_EQ(runTask(service.schoolId()), school.id);
+TEST_F(ClassesServiceTest, TheCallerNamesTheSchoolAndItsRow) {
+    const app::Caller caller = runTask(app::Caller::read(*school.admin.client));
+    ASSERT_TRUE(caller.hasProfile());
+    EXPECT_EQ(caller.schoolId(), school.id);
+    const auto row = runTask(app::reports::ReportService(*school.admin.client).school());
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->value(QStringLiteral("school_code")).toString(), school.code);
+    EXPECT_TRUE(caller.isAdmin());
+    EXPECT_EQ(caller.school().id(), school.id);
 }
 
-TEST_F(SchoolServiceTest, ClassNameAndLevelChecks) {
+TEST_F(ClassesServiceTest, ClassNameAndLevelChecks) {
     runTask(service.addClass(4, QStringLiteral("  Basic 4  ")));
     school.addClass(QStringLiteral("Basic 6"), 6);
     TestBackend::get().sql(
@@ -85,7 +92,7 @@ TEST_F(SchoolServiceTest, ClassNameAndLevelChecks) {
     EXPECT_TRUE(namesOf(runTask(service.classes())).contains(QStringLiteral("Basic 4")));
 }
 
-TEST_F(SchoolServiceTest, UpdateKeepsItsOwnNameAndRefusesAnother) {
+TEST_F(ClassesServiceTest, UpdateKeepsItsOwnNameAndRefusesAnother) {
     const QString basic4 = school.addClass(QStringLiteral("Basic 4"), 4);
     school.addClass(QStringLiteral("Basic 5"), 5);
     EXPECT_EQ(failureOf(service.updateClass(basic4, 4, QStringLiteral("basic 4"))), QString());
@@ -93,7 +100,7 @@ TEST_F(SchoolServiceTest, UpdateKeepsItsOwnNameAndRefusesAnother) {
               QStringLiteral("Another class named \"Basic 5\" already exists."));
 }
 
-TEST_F(SchoolServiceTest, ClassesOrderAndArchive) {
+TEST_F(ClassesServiceTest, ClassesOrderAndArchive) {
     const QString basic2 = school.addClass(QStringLiteral("Basic 2"), 2);
     school.addClass(QStringLiteral("Basic 9"), 9);
     school.addClass(QStringLiteral("Basic 9 Gold"), 9);
@@ -103,17 +110,19 @@ TEST_F(SchoolServiceTest, ClassesOrderAndArchive) {
     EXPECT_EQ(namesOf(runTask(service.classes(true))).last(), QStringLiteral("Basic 2"));
 }
 
-TEST_F(SchoolServiceTest, DeleteClassRemovesLinksOrNothing) {
-    runTask(service.addSubject(QStringLiteral(" eng "), QStringLiteral("English"),
-                               QStringLiteral("Basic")));
+TEST_F(ClassesServiceTest, DeleteClassRemovesLinksOrNothing) {
+    SubjectsService subjects(*school.admin.client);
+    runTask(subjects.addSubject(QStringLiteral(" eng "), QStringLiteral("English"),
+                                QStringLiteral("Basic")));
     const QString subject =
-        runTask(service.subjects()).first().toObject().value(QStringLiteral("id")).toString();
+        runTask(subjects.subjects()).first().toObject().value(QStringLiteral("id")).toString();
     const QString free = school.addClass(QStringLiteral("Basic 3"), 3);
     const QString used = school.addClass(QStringLiteral("Basic 4"), 4);
     runTask(service.addSubjectToClass(free, subject));
     runTask(service.addSubjectToClass(used, subject));
     const QString year = school.addYear(QStringLiteral("2026/2027"));
-    runTask(service.enrolStudent(used, school.addStudent(QStringLiteral("Ama")), year));
+    runTask(LearnersService(*school.admin.client)
+                .enrolStudent(used, school.addStudent(QStringLiteral("Ama")), year));
 
     EXPECT_EQ(runTask(service.classUsage(used)).value(QStringLiteral("enrolments")), 1);
     EXPECT_EQ(failureOf(service.deleteClass(used)),
@@ -130,39 +139,7 @@ TEST_F(SchoolServiceTest, DeleteClassRemovesLinksOrNothing) {
     EXPECT_EQ(runTask(service.classSubjectCounts()).value(used), 1);
 }
 
-TEST_F(SchoolServiceTest, SubjectsAndClassSubjectLinks) {
-    runTask(service.addSubject(QStringLiteral(" math "), QStringLiteral(" Mathematics "),
-                               QStringLiteral(" Basic 2–9 ")));
-    const QJsonObject subject = runTask(service.subjects()).first().toObject();
-    EXPECT_EQ(subject.value(QStringLiteral("code")).toString(), QStringLiteral("MATH"));
-    EXPECT_EQ(subject.value(QStringLiteral("name")).toString(), QStringLiteral("Mathematics"));
-    const QString id = subject.value(QStringLiteral("id")).toString();
-    const QString basic5 = school.addClass(QStringLiteral("Basic 5"), 5);
-    runTask(service.addSubjectToClass(basic5, id));
-    const QString link = runTask(service.classSubjects(basic5))
-                             .first()
-                             .toObject()
-                             .value(QStringLiteral("id"))
-                             .toString();
-    runTask(service.removeSubjectFromClass(link));
-    EXPECT_FALSE(runTask(service.classSubjectCounts()).contains(basic5));
-    runTask(service.addSubjectToClass(basic5, id));
-    const QJsonArray links = runTask(service.classSubjects(basic5));
-    ASSERT_EQ(links.size(), 1);
-    EXPECT_TRUE(links.first().toObject().value(QStringLiteral("active")).toBool());
-    EXPECT_EQ(links.first()
-                  .toObject()
-                  .value(QStringLiteral("subjects"))
-                  .toObject()
-                  .value(QStringLiteral("code"))
-                  .toString(),
-              QStringLiteral("MATH"));
-    runTask(service.setSubjectActive(id, false));
-    EXPECT_EQ(runTask(service.subjects()).size(), 0);
-    EXPECT_EQ(runTask(service.subjects(true)).size(), 1); // catalogue rows never appear
-}
-
-TEST_F(SchoolServiceTest, StandardStructureKeepsDataAndCountsTotals) {
+TEST_F(ClassesServiceTest, StandardStructureKeepsDataAndCountsTotals) {
     school.addClass(QStringLiteral("Basic 4"), 4);
     const QJsonObject first = runTask(service.setupStandardAcademicStructure());
     EXPECT_EQ(first.value(QStringLiteral("classes")).toInt(), 8);
@@ -173,71 +150,19 @@ TEST_F(SchoolServiceTest, StandardStructureKeepsDataAndCountsTotals) {
     EXPECT_EQ(runTask(service.classes()).size(), 8);
 }
 
-TEST_F(SchoolServiceTest, ClassTeacherTeachersAndAssignments) {
-    const StaffAccount teacher = school.addStaff(QStringLiteral("teacher"), QStringLiteral("Kofi"));
-    const QString year = school.addYear(QStringLiteral("2026/2027"));
-    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
-    runTask(service.addSubject(QStringLiteral("SCI"), QStringLiteral("Science"),
-                               QStringLiteral("JHS")));
-    const QString science =
-        runTask(service.subjects()).first().toObject().value(QStringLiteral("id")).toString();
-
-    const QJsonArray teachers = runTask(service.teachers());
-    ASSERT_EQ(teachers.size(), 1); // the administrator is not a teacher here
-    EXPECT_EQ(teachers.first().toObject().value(QStringLiteral("id")).toString(), teacher.userId);
-
-    runTask(service.assignClassTeacher(true, basic7, teacher.userId, year));
-    auto row = runTask(service.classTeacherAssignment(basic7, year));
-    ASSERT_TRUE(row.has_value());
-    EXPECT_TRUE(row->value(QStringLiteral("can_register_learners")).toBool());
-    runTask(service.assignClassTeacher(false, basic7, std::nullopt, year));
-    EXPECT_FALSE(runTask(service.classTeacherAssignment(basic7, year)).has_value());
-
-    EXPECT_EQ(
-        failureOf(service.replaceAssignments({{basic7, science}}, teacher.userId, year)),
-        QStringLiteral(
-            "Select an active subject for each class (the subject is not offered in that class)."));
-    runTask(service.addSubjectToClass(basic7, science));
-    runTask(service.replaceAssignments({{basic7, science}}, teacher.userId, year));
-    const QJsonArray assigned = runTask(service.assignments());
-    ASSERT_EQ(assigned.size(), 1);
-    EXPECT_EQ(assigned.first()
-                  .toObject()
-                  .value(QStringLiteral("school_users"))
-                  .toObject()
-                  .value(QStringLiteral("full_name"))
-                  .toString(),
-              QStringLiteral("Kofi"));
-    EXPECT_EQ(errorCodeOf(service.addAssignment(basic7, science, teacher.userId, year)),
-              QStringLiteral("23505"));
-    runTask(service.replaceAssignments({}, teacher.userId, year));
-    EXPECT_EQ(runTask(service.assignments()).size(), 0);
-    runTask(service.addAssignment(basic7, science, teacher.userId, year));
-    runTask(service.deleteAssignment(
-        runTask(service.assignments()).first().toObject().value(QStringLiteral("id")).toString()));
-    EXPECT_EQ(runTask(service.assignments()).size(), 0);
-
-    runTask(service.removeTeacher(teacher.userId));
-    EXPECT_EQ(runTask(service.teachers()).size(), 0);
-    EXPECT_EQ(
-        failureOf(service.removeTeacher(school.admin.userId)),
-        QStringLiteral(
-            "Teacher removal is not possible: this account is not a teacher of your school."));
-}
-
-TEST_F(SchoolServiceTest, TeachersReadButDoNotWrite) {
+TEST_F(ClassesServiceTest, TeachersReadButDoNotWrite) {
     const StaffAccount teacher = school.addStaff(QStringLiteral("teacher"), QStringLiteral("Esi"));
-    SchoolService asTeacher(*teacher.client);
+    ClassesService asTeacher(*teacher.client);
     school.addClass(QStringLiteral("Basic 3"), 3);
     EXPECT_EQ(runTask(asTeacher.classes()).size(), 1);
-    EXPECT_FALSE(runTask(asTeacher.isAdmin()));
+    EXPECT_FALSE(runTask(app::Caller::read(*teacher.client)).isAdmin());
     EXPECT_EQ(errorCodeOf(asTeacher.addClass(4, QStringLiteral("Basic 4"))),
               QStringLiteral("42501"));
     EXPECT_EQ(failureOf(asTeacher.setupStandardAcademicStructure()),
               QStringLiteral("Only a school administrator can set up the academic structure."));
 }
 
-TEST(SchoolServiceCrossSchool, AnotherSchoolsRowsStayOutOfReach) {
+TEST(ClassesServiceCrossSchool, AnotherSchoolsRowsStayOutOfReach) {
     TestSchool a = TestSchool::create(QStringLiteral("School A"));
     TestSchool b = TestSchool::create(QStringLiteral("School B"));
     const QString classB = b.addClass(QStringLiteral("Basic 8"), 8);
@@ -245,13 +170,17 @@ TEST(SchoolServiceCrossSchool, AnotherSchoolsRowsStayOutOfReach) {
     const QString yearB = b.addYear(QStringLiteral("2026/2027"));
     const QString classA = a.addClass(QStringLiteral("Basic 8"), 8);
     const QString yearA = a.addYear(QStringLiteral("2026/2027"));
-    SchoolService service(*a.admin.client);
+    ClassesService service(*a.admin.client);
+    LearnersService learners(*a.admin.client);
 
     runTask(service.updateClass(classB, 8, QStringLiteral("Taken")));
     runTask(service.setClassActive(classB, false));
-    runTask(service.deleteStudent(studentB));
-    EXPECT_NE(errorCodeOf(service.enrolStudent(classA, studentB, yearA)), QString());
-    EXPECT_NE(errorCodeOf(service.addAssignment(classB, classB, b.admin.userId, yearB)), QString());
+    runTask(learners.deleteStudent(studentB));
+    EXPECT_NE(errorCodeOf(learners.enrolStudent(classA, studentB, yearA)), QString());
+    EXPECT_NE(
+        errorCodeOf(
+            TeachersService(*a.admin.client).addAssignment(classB, classB, b.admin.userId, yearB)),
+        QString());
     EXPECT_EQ(errorCodeOf(service.assignClassTeacher(false, classB, std::nullopt, yearB)),
               QStringLiteral("P0001"));
     EXPECT_EQ(runTask(service.classUsage(classB)).value(QStringLiteral("class_subjects")), 0);

@@ -1,11 +1,13 @@
+#include "app/core/staff/teachers_service.h"
+
+#include "app/core/common/my_school.h"
 #include "app/core/config/app_config.h"
-#include "app/core/school/school_service.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
 #include "platform/base/errors.h"
 #include "velmora/build_settings.h"
 
-namespace velmora::app::school {
+namespace velmora::app::staff {
 
 namespace {
 
@@ -23,7 +25,10 @@ const QString kUnexpectedReply =
 
 } // namespace
 
-QCoro::Task<QJsonArray> SchoolService::teachers() {
+TeachersService::TeachersService(backend::BackendClient& client)
+    : m_client(client) {}
+
+QCoro::Task<QJsonArray> TeachersService::teachers() {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QStringList roles{QStringLiteral("teacher"), QStringLiteral("class_teacher")};
     co_return co_await school.select(QStringLiteral("school_users"))
@@ -32,7 +37,7 @@ QCoro::Task<QJsonArray> SchoolService::teachers() {
         .execute();
 }
 
-QCoro::Task<QJsonArray> SchoolService::assignments() {
+QCoro::Task<QJsonArray> TeachersService::assignments() {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await school
         .select(QStringLiteral("teacher_assignments"),
@@ -43,8 +48,8 @@ QCoro::Task<QJsonArray> SchoolService::assignments() {
         .execute();
 }
 
-QCoro::Task<void> SchoolService::addAssignment(QString classId, QString subjectId,
-                                               QString teacherUserId, QString academicYearId) {
+QCoro::Task<void> TeachersService::addAssignment(QString classId, QString subjectId,
+                                                 QString teacherUserId, QString academicYearId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonObject row = school.stamped({{QStringLiteral("teacher_user_id"), teacherUserId},
                                             {QStringLiteral("class_id"), classId},
@@ -53,13 +58,14 @@ QCoro::Task<void> SchoolService::addAssignment(QString classId, QString subjectI
     co_await m_client.from(QStringLiteral("teacher_assignments")).insert(row).execute();
 }
 
-QCoro::Task<void> SchoolService::deleteAssignment(QString assignmentId) {
+QCoro::Task<void> TeachersService::deleteAssignment(QString assignmentId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_await school.remove(QStringLiteral("teacher_assignments"), assignmentId);
 }
 
-QCoro::Task<void> SchoolService::replaceAssignments(QList<TeachingAssignmentItem> items,
-                                                    QString teacherUserId, QString academicYearId) {
+QCoro::Task<void> TeachersService::replaceAssignments(QList<TeachingAssignmentItem> items,
+                                                      QString teacherUserId,
+                                                      QString academicYearId) {
     QJsonArray list;
     for (const TeachingAssignmentItem& item : items)
         list.append(QJsonObject{{QStringLiteral("class_id"), item.classId},
@@ -70,9 +76,9 @@ QCoro::Task<void> SchoolService::replaceAssignments(QList<TeachingAssignmentItem
     co_await m_client.rpc(QStringLiteral("velmora_replace_teacher_assignments"), args);
 }
 
-QCoro::Task<void> SchoolService::changeAssignments(QString teacherUserId, QString academicYearId,
-                                                   QList<TeachingAssignmentItem> added,
-                                                   QStringList removedAssignmentIds) {
+QCoro::Task<void> TeachersService::changeAssignments(QString teacherUserId, QString academicYearId,
+                                                     QList<TeachingAssignmentItem> added,
+                                                     QStringList removedAssignmentIds) {
     QJsonArray additions;
     for (const TeachingAssignmentItem& item : added)
         additions.append(QJsonObject{{QStringLiteral("class_id"), item.classId},
@@ -85,12 +91,12 @@ QCoro::Task<void> SchoolService::changeAssignments(QString teacherUserId, QStrin
     co_await m_client.rpc(QStringLiteral("velmora_change_teacher_assignments"), args);
 }
 
-QCoro::Task<void> SchoolService::removeTeacher(QString teacherUserId) {
+QCoro::Task<void> TeachersService::removeTeacher(QString teacherUserId) {
     const QJsonObject args{{QStringLiteral("p_teacher_id"), teacherUserId}};
     co_await m_client.rpc(QStringLiteral("remove_school_teacher"), args);
 }
 
-QCoro::Task<QJsonObject> SchoolService::invokeInvitations(QJsonObject request) {
+QCoro::Task<QJsonObject> TeachersService::invokeInvitations(QJsonObject request) {
     const QJsonValue reply =
         co_await m_client.functions().invoke(QStringLiteral("send-teacher-invitation"), request);
     if (!reply.isObject())
@@ -98,7 +104,7 @@ QCoro::Task<QJsonObject> SchoolService::invokeInvitations(QJsonObject request) {
     co_return reply.toObject();
 }
 
-QCoro::Task<QList<QJsonObject>> SchoolService::invitations() {
+QCoro::Task<QList<QJsonObject>> TeachersService::invitations() {
     const QJsonObject request{{QStringLiteral("action"), QStringLiteral("list")}};
     const QJsonObject reply = co_await invokeInvitations(request);
     if (reply.value(QStringLiteral("success")) != QJsonValue(true))
@@ -111,8 +117,8 @@ QCoro::Task<QList<QJsonObject>> SchoolService::invitations() {
     co_return result;
 }
 
-QJsonObject SchoolService::invitationCreateRequest(const QString& email, const QString& fullName,
-                                                   const QString& role) {
+QJsonObject TeachersService::invitationCreateRequest(const QString& email, const QString& fullName,
+                                                     const QString& role) {
     const QString callback = AppConfig::deepLinkScheme() + QStringLiteral("://") +
                              AppConfig::deepLinkHost() + QLatin1Char('/');
     return QJsonObject{
@@ -126,7 +132,8 @@ QJsonObject SchoolService::invitationCreateRequest(const QString& email, const Q
         {QStringLiteral("appUrl"), QString::fromUtf8(build::websiteOrigin)}};
 }
 
-QCoro::Task<QJsonObject> SchoolService::addTeacher(QString email, QString fullName, QString role) {
+QCoro::Task<QJsonObject> TeachersService::addTeacher(QString email, QString fullName,
+                                                     QString role) {
     if (email.trimmed().isEmpty() || fullName.trimmed().isEmpty())
         throw FormatError(QStringLiteral("Teacher name and email are required."));
     const QJsonObject reply =
@@ -136,7 +143,7 @@ QCoro::Task<QJsonObject> SchoolService::addTeacher(QString email, QString fullNa
     co_return reply;
 }
 
-QCoro::Task<void> SchoolService::deletePendingInvitation(QString invitationId) {
+QCoro::Task<void> TeachersService::deletePendingInvitation(QString invitationId) {
     const QJsonObject request{{QStringLiteral("action"), QStringLiteral("delete_pending")},
                               {QStringLiteral("invitationId"), invitationId}};
     const QJsonObject reply = co_await invokeInvitations(request);
@@ -144,4 +151,4 @@ QCoro::Task<void> SchoolService::deletePendingInvitation(QString invitationId) {
         throwReplyError(reply, QStringLiteral("Could not delete the pending invitation."));
 }
 
-} // namespace velmora::app::school
+} // namespace velmora::app::staff

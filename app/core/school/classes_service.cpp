@@ -1,4 +1,4 @@
-#include "app/core/school/school_service.h"
+#include "app/core/school/classes_service.h"
 
 #include "app/core/common/my_school.h"
 #include "app/core/common/service_support.h"
@@ -11,9 +11,6 @@ using backend::QueryBuilder;
 
 namespace {
 
-const QString kProfileColumns =
-    QStringLiteral("id,school_id,role,full_name,schools:schools!school_users_school_id_fkey(*)");
-
 const QString kNameRequired = QStringLiteral("Class name is required.");
 const QString kLevelRange = QStringLiteral("Basic level must be between Basic 2 and Basic 9.");
 
@@ -23,34 +20,17 @@ int countOf(const QMap<QString, int>& counts, const QString& key) {
 
 } // namespace
 
-SchoolService::SchoolService(backend::BackendClient& client)
-    : m_client(client)
-    , m_photos(client) {}
+ClassesService::ClassesService(backend::BackendClient& client)
+    : m_client(client) {}
 
-QCoro::Task<std::optional<QJsonObject>> SchoolService::profile() {
-    co_return co_await readStaffRow(m_client, kProfileColumns);
-}
-
-QCoro::Task<QString> SchoolService::schoolId() {
-    co_return (co_await MySchool::resolve(m_client)).id();
-}
-
-QCoro::Task<bool> SchoolService::isAdmin() {
-    const std::optional<QJsonObject> row = co_await profile();
-    if (!row)
-        co_return false;
-    const QString role = row->value(QStringLiteral("role")).toString();
-    co_return role == QLatin1String("school_admin") || role == QLatin1String("platform_admin");
-}
-
-QCoro::Task<QJsonArray> SchoolService::currentYears() {
+QCoro::Task<QJsonArray> ClassesService::currentYears() {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await school.select(QStringLiteral("academic_years"))
         .order(QStringLiteral("name"), false)
         .execute();
 }
 
-QCoro::Task<QJsonArray> SchoolService::classes(bool includeArchived) {
+QCoro::Task<QJsonArray> ClassesService::classes(bool includeArchived) {
     const MySchool school = co_await MySchool::resolve(m_client);
     QueryBuilder query = school.select(QStringLiteral("classes"));
     if (!includeArchived)
@@ -60,7 +40,7 @@ QCoro::Task<QJsonArray> SchoolService::classes(bool includeArchived) {
         .execute();
 }
 
-QCoro::Task<QMap<QString, int>> SchoolService::classSubjectCounts() {
+QCoro::Task<QMap<QString, int>> ClassesService::classSubjectCounts() {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonArray rows =
         co_await school.select(QStringLiteral("class_subjects"), QStringLiteral("class_id"))
@@ -79,7 +59,7 @@ QCoro::Task<QMap<QString, int>> SchoolService::classSubjectCounts() {
 // literally: its pattern characters are escaped, and since the REST grammar turns every "*"
 // into a wildcard, a "*" is matched as any one character and the candidates are compared here.
 QCoro::Task<std::optional<QJsonObject>>
-SchoolService::findClassNamed(MySchool school, QString name, QString columns, QString excludeId) {
+ClassesService::findClassNamed(MySchool school, QString name, QString columns, QString excludeId) {
     QString pattern = QueryBuilder::escapeLikePattern(name);
     const bool hasStar = pattern.contains(QLatin1Char('*'));
     pattern.replace(QLatin1Char('*'), QLatin1Char('_'));
@@ -99,7 +79,7 @@ SchoolService::findClassNamed(MySchool school, QString name, QString columns, QS
     co_return std::nullopt;
 }
 
-QCoro::Task<void> SchoolService::addClass(int level, QString name) {
+QCoro::Task<void> ClassesService::addClass(int level, QString name) {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -122,7 +102,7 @@ QCoro::Task<void> SchoolService::addClass(int level, QString name) {
     co_await m_client.from(QStringLiteral("classes")).insert(row).execute();
 }
 
-QCoro::Task<void> SchoolService::updateClass(QString classId, int level, QString name) {
+QCoro::Task<void> ClassesService::updateClass(QString classId, int level, QString name) {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
@@ -136,13 +116,13 @@ QCoro::Task<void> SchoolService::updateClass(QString classId, int level, QString
     co_await school.update(QStringLiteral("classes"), classId, changes);
 }
 
-QCoro::Task<void> SchoolService::setClassActive(QString classId, bool active) {
+QCoro::Task<void> ClassesService::setClassActive(QString classId, bool active) {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonObject changes{{QStringLiteral("active"), active}};
     co_await school.update(QStringLiteral("classes"), classId, changes);
 }
 
-QCoro::Task<QMap<QString, int>> SchoolService::classUsage(QString classId) {
+QCoro::Task<QMap<QString, int>> ClassesService::classUsage(QString classId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     auto idsOf = [&school, &classId](const QString& table) {
         return school.select(table, QStringLiteral("id"))
@@ -163,7 +143,7 @@ QCoro::Task<QMap<QString, int>> SchoolService::classUsage(QString classId) {
 
 // The class's subject links and class-teacher rows go with the class in the server's one
 // delete statement, so a refused delete leaves them untouched.
-QCoro::Task<void> SchoolService::deleteClass(QString classId) {
+QCoro::Task<void> ClassesService::deleteClass(QString classId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QMap<QString, int> usage = co_await classUsage(classId);
     if (countOf(usage, QStringLiteral("enrolments")) +
@@ -176,44 +156,7 @@ QCoro::Task<void> SchoolService::deleteClass(QString classId) {
     co_await school.remove(QStringLiteral("classes"), classId);
 }
 
-QCoro::Task<QJsonArray> SchoolService::subjects(bool includeArchived) {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    QueryBuilder query = school.select(QStringLiteral("subjects"));
-    if (!includeArchived)
-        query.eq(QStringLiteral("active"), true);
-    co_return co_await query.order(QStringLiteral("name"), false).execute();
-}
-
-QCoro::Task<void> SchoolService::addSubject(QString code, QString name, QString phase) {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    const QJsonObject row = school.stamped({{QStringLiteral("name"), name.trimmed()},
-                                            {QStringLiteral("code"), code.trimmed().toUpper()},
-                                            {QStringLiteral("phase"), phase.trimmed()},
-                                            {QStringLiteral("active"), true}});
-    co_await m_client.from(QStringLiteral("subjects")).insert(row).execute();
-}
-
-QCoro::Task<void> SchoolService::updateSubject(QString code, QString subjectId, QString name,
-                                               QString phase) {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    const QJsonObject changes{{QStringLiteral("name"), name.trimmed()},
-                              {QStringLiteral("code"), code.trimmed().toUpper()},
-                              {QStringLiteral("phase"), phase.trimmed()}};
-    co_await school.update(QStringLiteral("subjects"), subjectId, changes);
-}
-
-QCoro::Task<void> SchoolService::setSubjectActive(QString subjectId, bool active) {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    const QJsonObject changes{{QStringLiteral("active"), active}};
-    co_await school.update(QStringLiteral("subjects"), subjectId, changes);
-}
-
-QCoro::Task<void> SchoolService::deleteSubject(QString subjectId) {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    co_await school.remove(QStringLiteral("subjects"), subjectId);
-}
-
-QCoro::Task<QJsonArray> SchoolService::classSubjects(QString classId) {
+QCoro::Task<QJsonArray> ClassesService::classSubjects(QString classId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await school
         .select(QStringLiteral("class_subjects"),
@@ -223,7 +166,7 @@ QCoro::Task<QJsonArray> SchoolService::classSubjects(QString classId) {
         .execute();
 }
 
-QCoro::Task<void> SchoolService::addSubjectToClass(QString classId, QString subjectId) {
+QCoro::Task<void> ClassesService::addSubjectToClass(QString classId, QString subjectId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     backend::UpsertOptions options;
     options.onConflict = QStringLiteral("class_id,subject_id");
@@ -233,14 +176,14 @@ QCoro::Task<void> SchoolService::addSubjectToClass(QString classId, QString subj
     co_await m_client.from(QStringLiteral("class_subjects")).upsert(row, options).execute();
 }
 
-QCoro::Task<void> SchoolService::removeSubjectFromClass(QString classSubjectId) {
+QCoro::Task<void> ClassesService::removeSubjectFromClass(QString classSubjectId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     const QJsonObject changes{{QStringLiteral("active"), false}};
     co_await school.update(QStringLiteral("class_subjects"), classSubjectId, changes);
 }
 
 QCoro::Task<std::optional<QJsonObject>>
-SchoolService::classTeacherAssignment(QString classId, QString academicYearId) {
+ClassesService::classTeacherAssignment(QString classId, QString academicYearId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await school
         .select(QStringLiteral("class_teacher_assignments"),
@@ -250,9 +193,9 @@ SchoolService::classTeacherAssignment(QString classId, QString academicYearId) {
         .maybeSingle();
 }
 
-QCoro::Task<void> SchoolService::assignClassTeacher(bool mayRegister, QString classId,
-                                                    std::optional<QString> teacherUserId,
-                                                    QString academicYearId) {
+QCoro::Task<void> ClassesService::assignClassTeacher(bool mayRegister, QString classId,
+                                                     std::optional<QString> teacherUserId,
+                                                     QString academicYearId) {
     const QJsonObject args{{QStringLiteral("p_class_id"), classId},
                            {QStringLiteral("p_year_id"), academicYearId},
                            {QStringLiteral("p_teacher_id"), teacherUserId
@@ -262,7 +205,7 @@ QCoro::Task<void> SchoolService::assignClassTeacher(bool mayRegister, QString cl
     co_await m_client.rpc(QStringLiteral("velmora_save_class_teacher"), args);
 }
 
-QCoro::Task<QJsonObject> SchoolService::setupStandardAcademicStructure() {
+QCoro::Task<QJsonObject> ClassesService::setupStandardAcademicStructure() {
     const QJsonValue reply =
         co_await m_client.rpc(QStringLiteral("setup_standard_academic_structure"));
     co_return reply.isObject() ? reply.toObject() : QJsonObject();

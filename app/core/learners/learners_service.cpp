@@ -1,10 +1,12 @@
+#include "app/core/learners/learners_service.h"
+
+#include "app/core/common/my_school.h"
 #include "app/core/common/service_support.h"
-#include "app/core/school/school_service.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 #include "platform/ui/image_preparation.h"
 
-namespace velmora::app::school {
+namespace velmora::app::learners {
 
 namespace {
 
@@ -25,14 +27,18 @@ QJsonObject learnerColumns(const StudentDetails& details) {
 
 } // namespace
 
-QCoro::Task<QJsonArray> SchoolService::students() {
+LearnersService::LearnersService(backend::BackendClient& client)
+    : m_client(client)
+    , m_photos(client) {}
+
+QCoro::Task<QJsonArray> LearnersService::students() {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await school.select(QStringLiteral("students"))
         .order(QStringLiteral("full_name"), false)
         .execute();
 }
 
-QCoro::Task<QString> SchoolService::addStudent(StudentDetails details) {
+QCoro::Task<QString> LearnersService::addStudent(StudentDetails details) {
     const MySchool school = co_await MySchool::resolve(m_client);
     QJsonObject row = school.stamped(learnerColumns(details));
     const QString code = details.studentCode.trimmed();
@@ -46,8 +52,8 @@ QCoro::Task<QString> SchoolService::addStudent(StudentDetails details) {
     co_return inserted.value(QStringLiteral("id")).toString();
 }
 
-QCoro::Task<void> SchoolService::updateStudent(QString studentId, StudentDetails details,
-                                               std::optional<QString> photoPath) {
+QCoro::Task<void> LearnersService::updateStudent(QString studentId, StudentDetails details,
+                                                 std::optional<QString> photoPath) {
     const MySchool school = co_await MySchool::resolve(m_client);
     QJsonObject row = learnerColumns(details);
     const QString code = details.studentCode.trimmed();
@@ -58,12 +64,37 @@ QCoro::Task<void> SchoolService::updateStudent(QString studentId, StudentDetails
     co_await school.update(QStringLiteral("students"), studentId, row);
 }
 
-QCoro::Task<void> SchoolService::deleteStudent(QString studentId) {
+QCoro::Task<void> LearnersService::deleteStudent(QString studentId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_await school.remove(QStringLiteral("students"), studentId);
 }
 
-QCoro::Task<QJsonArray> SchoolService::enrolments(QString academicYearId) {
+QCoro::Task<void> LearnersService::saveLearner(LearnerSave save,
+                                               std::function<void(const LearnerSaved&)> stored) {
+    LearnerSaved saved{save.learnerId, std::nullopt};
+    if (saved.learnerId.isEmpty()) {
+        saved.learnerId = co_await addStudent(save.details);
+        stored(saved);
+    } else {
+        const std::optional<QString> kept =
+            save.removeStoredPhoto ? std::nullopt : save.storedPhoto;
+        co_await updateStudent(saved.learnerId, save.details, kept);
+    }
+    if (save.newPhoto) {
+        const QString path = co_await uploadStudentPhoto(*save.newPhoto, saved.learnerId);
+        co_await updateStudent(saved.learnerId, save.details, path);
+        saved.photoPath = path;
+        stored(saved);
+        if (save.storedPhoto && *save.storedPhoto != path)
+            co_await deleteStudentPhoto(save.storedPhoto);
+    } else if (save.removeStoredPhoto && save.storedPhoto) {
+        co_await deleteStudentPhoto(save.storedPhoto);
+    }
+    if (!save.yearId.isEmpty() && !save.classId.isEmpty())
+        co_await enrolStudent(save.classId, saved.learnerId, save.yearId);
+}
+
+QCoro::Task<QJsonArray> LearnersService::enrolments(QString academicYearId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await school
         .select(QStringLiteral("student_enrolments"),
@@ -75,8 +106,8 @@ QCoro::Task<QJsonArray> SchoolService::enrolments(QString academicYearId) {
         .execute();
 }
 
-QCoro::Task<void> SchoolService::enrolStudent(QString classId, QString studentId,
-                                              QString academicYearId) {
+QCoro::Task<void> LearnersService::enrolStudent(QString classId, QString studentId,
+                                                QString academicYearId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     backend::UpsertOptions options;
     options.onConflict = QStringLiteral("student_id,academic_year_id");
@@ -86,24 +117,24 @@ QCoro::Task<void> SchoolService::enrolStudent(QString classId, QString studentId
     co_await m_client.from(QStringLiteral("student_enrolments")).upsert(row, options).execute();
 }
 
-QCoro::Task<void> SchoolService::removeEnrolment(QString enrolmentId) {
+QCoro::Task<void> LearnersService::removeEnrolment(QString enrolmentId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_await school.remove(QStringLiteral("student_enrolments"), enrolmentId);
 }
 
-QCoro::Task<QString> SchoolService::uploadStudentPhoto(ui::PickedImage file, QString studentId) {
+QCoro::Task<QString> LearnersService::uploadStudentPhoto(ui::PickedImage file, QString studentId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_return co_await m_photos.upload(file, school.id(), studentId);
 }
 
-QCoro::Task<void> SchoolService::deleteStudentPhoto(std::optional<QString> photoPath) {
+QCoro::Task<void> LearnersService::deleteStudentPhoto(std::optional<QString> photoPath) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_await m_photos.deletePhoto(photoPath, school.id());
 }
 
 QCoro::Task<std::optional<QString>>
-SchoolService::studentPhotoUrl(std::optional<QString> photoPath) {
+LearnersService::studentPhotoUrl(std::optional<QString> photoPath) {
     co_return co_await m_photos.signedUrl(photoPath);
 }
 
-} // namespace velmora::app::school
+} // namespace velmora::app::learners

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/core/common/my_school.h"
+#include "app/core/common/shared_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace velmora::backend {
+class BackendClient;
+}
+
+namespace velmora::app {
+
+// Who is calling: the signed-in user and their `school_users` row (school, role, name), read
+// afresh for each service call. A signed-out caller, or one without a row, is nobody: no school,
+// no role, not an administrator.
+//
+//   const Caller me = co_await Caller::read(m_client);
+//   if (!me.isAdmin())
+//       throw FormatError(QStringLiteral("Only a school administrator can approve results."));
+//   const MySchool school = me.school();
+class Caller {
+public:
+    // No request is sent when nobody is signed in.
+    static QCoro::Task<Caller> read(backend::BackendClient& client = sharedClient());
+
+    const QString& userId() const { return m_userId; }
+    const QString& schoolId() const { return m_schoolId; }
+    const QString& role() const { return m_role; }
+    const QString& fullName() const { return m_fullName; }
+
+    bool isSignedIn() const { return !m_userId.isEmpty(); }
+    // Whether the caller has a `school_users` row (a platform administrator's names no school).
+    bool hasProfile() const { return m_hasProfile; }
+    bool hasSchool() const { return !m_schoolId.isEmpty(); }
+    // A school administrator or a platform administrator.
+    bool isAdmin() const;
+
+    // The caller's school; throws a FormatError carrying refusal when the caller has none.
+    MySchool school(const QString& refusal = MySchool::profileNotFound) const;
+
+private:
+    explicit Caller(backend::BackendClient& client);
+
+    backend::BackendClient* m_client;
+    QString m_userId;
+    QString m_schoolId;
+    QString m_role;
+    QString m_fullName;
+    bool m_hasProfile = false;
+};
+
+// Whether the caller is an administrator, for a page that needs nothing else of the caller.
+QCoro::Task<bool> callerIsAdmin(backend::BackendClient& client = sharedClient());
+
+} // namespace velmora::app

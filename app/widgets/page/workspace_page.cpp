@@ -1,0 +1,238 @@
+#include "app/widgets/page/workspace_page.h"
+
+#include "app/core/common/friendly_error.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/page/error_banner.h"
+#include "app/widgets/page/loading_view.h"
+#include "app/widgets/page/page_header.h"
+#include "app/widgets/snack_bar.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora::app {
+
+namespace {
+
+constexpr int kMargin = 24;
+constexpr int kTopMargin = 20;
+// Room below the last section, so that it scrolls clear of the shell's floating help button.
+constexpr int kBottomRoom = 88;
+constexpr int kSpacing = 14;
+
+QToolButton* refreshButton() {
+    auto* button = new QToolButton;
+    button->setIcon(theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(QStringLiteral("Refresh (F5)"));
+    button->setAccessibleName(QStringLiteral("Refresh"));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+WorkspacePage::WorkspacePage(QWidget* parent)
+    : QWidget(parent)
+    , m_header(new PageHeader(this))
+    , m_banner(new ErrorBanner)
+    , m_bodyWidget(new QWidget)
+    , m_body(new QVBoxLayout(m_bodyWidget))
+    , m_loadingView(loadingView())
+    , m_scroll(new QScrollArea)
+    , m_layers(new QStackedLayout(this)) {
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(kSpacing);
+
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(kMargin, kTopMargin, kMargin, kBottomRoom);
+    m_column->setSpacing(kSpacing);
+    m_column->addWidget(m_header);
+    m_column->addWidget(m_banner);
+    m_column->addWidget(m_bodyWidget);
+    m_column->addWidget(m_loadingView, 0);
+    m_column->addStretch(1);
+    m_loadingView->hide();
+
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(column);
+    m_layers->addWidget(m_scroll);
+
+    connect(m_banner, &ErrorBanner::retryClicked, this, [this] {
+        if (m_reload)
+            m_reload();
+    });
+}
+
+void WorkspacePage::setSubtitle(const QString& text) {
+    m_header->setSubtitle(text);
+}
+
+void WorkspacePage::addAction(QWidget* action) {
+    m_header->addAction(action);
+}
+
+void WorkspacePage::setActionsBesideFrom(std::optional<int> width) {
+    m_header->setActionsBesideFrom(width);
+}
+
+void WorkspacePage::setActionsFullWidthBelow(int width) {
+    m_header->setActionsFullWidthBelow(width);
+}
+
+void WorkspacePage::showContent(QWidget* content) {
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    while (QLayoutItem* item = m_body->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_body->addWidget(content);
+    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+void WorkspacePage::setBusyLook(Busy busy) {
+    m_busy = busy;
+    setLoading(m_loading);
+}
+
+void WorkspacePage::setFailureLook(Failure failure, Wording wording) {
+    m_failure = failure;
+    m_wording = std::move(wording);
+}
+
+void WorkspacePage::setLoading(bool loading) {
+    const bool changed = loading != m_loading;
+    m_loading = loading;
+    const bool stand = loading && m_busy == Busy::Body;
+    m_bodyWidget->setVisible(!stand);
+    m_loadingView->setVisible(stand);
+    // The loading view takes the room the body would, with its bar in the middle.
+    m_column->setStretchFactor(m_loadingView, stand ? 1 : 0);
+    m_column->setStretch(m_column->count() - 1, stand ? 0 : 1);
+    if (m_refresh)
+        m_refresh->setEnabled(!loading);
+    if (changed)
+        emit loadingChanged(loading);
+}
+
+LatestRequest::Ticket WorkspacePage::startLoad() {
+    LatestRequest::Ticket ticket = m_loads.next();
+    setLoading(true);
+    return ticket;
+}
+
+void WorkspacePage::endLoad(const LatestRequest::Ticket& ticket,
+                            const std::optional<QString>& failure) {
+    // Applying the reply may have started a newer load, which ends on its own.
+    if (!ticket.isLatest())
+        return;
+    setLoading(false);
+    if (!failure)
+        showError(QString());
+    else if (m_failure == Failure::Banner)
+        showError(*failure);
+    else
+        SnackBar::show(this, *failure);
+}
+
+void WorkspacePage::dropLoads() {
+    m_loads.invalidate();
+    setLoading(false);
+}
+
+void WorkspacePage::setReload(std::function<void()> reload, QAbstractButton* refresh) {
+    m_reload = std::move(reload);
+    if (!refresh) {
+        refresh = refreshButton();
+        m_header->addTitleTool(refresh);
+    }
+    m_refresh = refresh;
+    m_refresh->setEnabled(!m_loading);
+    connect(m_refresh, &QAbstractButton::clicked, this, [this] { m_reload(); });
+    // Parented to the scroll area, it sleeps while a page of its own stands over this one.
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F5), m_scroll);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (!m_loading)
+            m_reload();
+    });
+    m_banner->setRetryOffered(true);
+}
+
+void WorkspacePage::showError(const QString& sentence) {
+    m_banner->setSentence(sentence);
+}
+
+QString WorkspacePage::errorShown() const {
+    return m_banner->isHidden() ? QString() : m_banner->sentence();
+}
+
+QString WorkspacePage::sentenceFor(const std::exception& error) const {
+    return m_wording ? m_wording(error) : FriendlyError::message(error);
+}
+
+void WorkspacePage::showFailure(const std::exception& error) {
+    const QString sentence = sentenceFor(error);
+    if (m_failure == Failure::Banner)
+        showError(sentence);
+    else
+        SnackBar::show(this, sentence);
+}
+
+SubmitFeedback WorkspacePage::feedback(std::function<void(bool busy)> setBusy) {
+    const QPointer<WorkspacePage> self(this);
+    SubmitFeedback shown{
+        [setBusy = std::move(setBusy)](bool busy) {
+            if (setBusy)
+                setBusy(busy);
+        },
+        [self](const QString& message) {
+            if (!self)
+                return;
+            if (self->m_failure == Failure::Banner)
+                self->showError(message);
+            else if (!message.isEmpty())
+                SnackBar::show(self, message);
+        },
+    };
+    if (m_wording)
+        shown.wording = m_wording;
+    return shown;
+}
+
+QCoro::Task<bool> WorkspacePage::submitAction(PageAction action,
+                                              std::function<void(bool busy)> setBusy) {
+    co_return co_await submit(this, feedback(std::move(setBusy)), std::move(action));
+}
+
+void WorkspacePage::showOver(QWidget* page) {
+    m_layers->addWidget(page);
+    m_layers->setCurrentWidget(page);
+}
+
+void WorkspacePage::closeOver(QWidget* page) {
+    m_layers->removeWidget(page);
+    m_layers->setCurrentWidget(m_scroll);
+}
+
+} // namespace velmora::app

@@ -1,0 +1,193 @@
+// The frame every workspace page stands in: a load's reply shown only while it is the latest,
+// its failure told in the banner with "Retry", and F5, Refresh and Retry loading again.
+#include "app/theme/app_resources.h"
+#include "app/widgets/page/workspace_page.h"
+#include "platform/base/errors.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractButton>
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::app;
+
+namespace {
+
+// What one load of the stand-in page answers, after a while.
+struct Reply {
+    int afterMs;
+    QString text;                       // shown when it arrives
+    std::function<void()> failure = {}; // thrown instead, when set
+};
+
+// Replies in the order the loads start; how many were applied, kept outside the page so that a
+// reply arriving after the page is gone can be seen not to touch it.
+struct Script {
+    QList<Reply> replies;
+    int started = 0;
+    int applied = 0;
+};
+
+QCoro::Task<QString> answer(Reply reply) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(reply.afterMs);
+    co_await timer;
+    if (reply.failure)
+        reply.failure();
+    co_return reply.text;
+}
+
+// A page as an area would write one: a reply shown in its body, a control of its own that loads
+// again at once (as "Show archived" does), and the frame's reload.
+class StandInPage : public WorkspacePage {
+public:
+    explicit StandInPage(std::shared_ptr<Script> script)
+        : m_script(std::move(script))
+        , m_shown(new QLabel) {
+        setSubtitle(QStringLiteral("A page standing in for any workspace page."));
+        auto* archived = new QPushButton(QStringLiteral("Show archived"));
+        addAction(archived);
+        body()->addWidget(m_shown);
+        setReload([this] { load(); });
+        connect(archived, &QPushButton::clicked, this, [this] { load(); });
+        load();
+    }
+
+    QCoro::Task<void> load() {
+        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
+        Read<QString> read = [reply]() -> QCoro::Task<QString> {
+            QCoro::Task<QString> answered = answer(reply);
+            co_return co_await std::move(answered);
+        };
+        const std::shared_ptr<Script> script = m_script;
+        co_await loadLatest<QString>(std::move(read), [this, script](QString text) {
+            ++script->applied;
+            m_shown->setText(text);
+        });
+    }
+
+private:
+    std::shared_ptr<Script> m_script;
+    QLabel* m_shown;
+};
+
+const auto ourSentence = [] { throw FormatError(QStringLiteral("Class name is required.")); };
+const auto foreignFailure = [] { throw NetworkError(QStringLiteral("Connection refused")); };
+const QString connectionWords =
+    QStringLiteral("Connection problem — Please check your internet connection and try again.");
+
+QAbstractButton* refreshOf(QWidget* page) {
+    for (auto* button : page->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QLatin1String("Refresh"))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WorkspacePage, ShowsTheLatestReplyAndTellsAFailureWithRetry) {
+    initResources();
+    // How the second load starts: "" none, or the control the user presses.
+    enum class Again { None, WhileFirstRuns, Retry, Refresh, F5 };
+    struct Case {
+        const char* name;
+        QList<Reply> replies;
+        Again again;
+        QString shown;  // the text the page shows at the end
+        QString banner; // the banner's sentence at the end; empty: hidden
+        int applied;
+    };
+    const QList<Case> cases = {
+        {"a reply is shown", {{10, "Basic 7A"}}, Again::None, "Basic 7A", "", 1},
+        {"our own sentence as written",
+         {{10, "", ourSentence}},
+         Again::None,
+         "",
+         "Class name is required.",
+         0},
+        {"a foreign failure in the generic words",
+         {{10, "", foreignFailure}},
+         Again::None,
+         "",
+         connectionWords,
+         0},
+        {"the older reply arriving last is dropped",
+         {{300, "Active classes"}, {10, "Archived classes"}},
+         Again::WhileFirstRuns,
+         "Archived classes",
+         "",
+         1},
+        {"Retry loads again and clears the banner",
+         {{10, "", foreignFailure}, {10, "Basic 7A"}},
+         Again::Retry,
+         "Basic 7A",
+         "",
+         1},
+        {"a failed reload keeps what the page showed",
+         {{10, "Basic 7A"}, {10, "", foreignFailure}},
+         Again::Refresh,
+         "Basic 7A",
+         connectionWords,
+         1},
+        {"F5 loads again", {{10, "Basic 7A"}, {10, "Basic 7B"}}, Again::F5, "Basic 7B", "", 2},
+    };
+    for (const Case& scenario : cases) {
+        SCOPED_TRACE(scenario.name);
+        auto script = std::make_shared<Script>();
+        script->replies = scenario.replies;
+        StandInPage page(script);
+        QAbstractButton* refresh = refreshOf(&page);
+        ASSERT_NE(refresh, nullptr);
+        EXPECT_TRUE(page.isLoading());
+        EXPECT_FALSE(refresh->isEnabled());
+        page.resize(900, 600);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+        if (scenario.again == Again::WhileFirstRuns) {
+            ASSERT_TRUE(test::clickText(&page, QStringLiteral("Show archived")));
+        } else if (scenario.again != Again::None) {
+            ASSERT_TRUE(test::waitUntil([&] { return !page.isLoading(); }));
+            EXPECT_TRUE(refresh->isEnabled());
+            if (scenario.again == Again::Retry)
+                ASSERT_TRUE(test::clickText(&page, QStringLiteral("Retry")));
+            else if (scenario.again == Again::Refresh)
+                test::clickWidget(refresh);
+            else
+                QTest::keyClick(&page, Qt::Key_F5);
+            EXPECT_EQ(script->started, 2);
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !page.isLoading(); }));
+        // Long enough for any older reply still on its way to arrive.
+        QTest::qWait(400);
+        if (!scenario.shown.isEmpty())
+            EXPECT_TRUE(test::showsText(&page, scenario.shown));
+        EXPECT_EQ(page.errorShown(), scenario.banner);
+        if (!scenario.banner.isEmpty()) {
+            EXPECT_TRUE(test::showsText(&page, scenario.banner));
+            EXPECT_TRUE(test::showsText(&page, QStringLiteral("Retry")));
+        }
+        EXPECT_EQ(script->applied, scenario.applied);
+    }
+}
+
+TEST(WorkspacePage, AReplyArrivingAfterThePageClosedIsDropped) {
+    auto script = std::make_shared<Script>();
+    script->replies = {{50, "Basic 7A"}};
+    auto* page = new StandInPage(script);
+    page->show();
+    delete page;
+    QTest::qWait(200);
+    EXPECT_EQ(script->started, 1);
+    EXPECT_EQ(script->applied, 0);
+}
