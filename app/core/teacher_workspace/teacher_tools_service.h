@@ -21,8 +21,6 @@ class TeacherToolsService {
 public:
     explicit TeacherToolsService(backend::BackendClient& client = sharedClient());
 
-    // The caller's `school_users` row (id, school_id, full_name, role), or none.
-    QCoro::Task<std::optional<QJsonObject>> profile();
     // The resources the caller may read, newest first, with their class and subject.
     QCoro::Task<QJsonArray> resources();
     // Saves a new resource; a class or subject left out ties it to none.
@@ -35,8 +33,6 @@ public:
     QCoro::Task<void> saveTeachingContext(QString text);
 
 private:
-    QCoro::Task<QJsonObject> requiredProfile();
-
     backend::BackendClient& m_client;
 };
 

@@ -22,10 +22,9 @@ bool sameOrOpen(const QJsonValue& selected, const QJsonValue& resource) {
 
 } // namespace
 
-QString greeting(const std::optional<QJsonObject>& profile) {
-    const QJsonValue name = profile ? profile->value(QStringLiteral("full_name")) : QJsonValue();
-    const QString shown = name.isString() ? name.toString().trimmed() : QStringLiteral("Teacher");
-    return QStringLiteral("Good morning, ") + shown;
+QString greeting(const std::optional<QString>& fullName) {
+    return QStringLiteral("Good morning, ") +
+           (fullName ? fullName->trimmed() : QStringLiteral("Teacher"));
 }
 
 QList<QJsonObject> visibleAssignments(const QJsonArray& assignments, const QString& yearId) {

@@ -10,8 +10,9 @@
 // resources under the chosen assignment and the selection kept across reloads.
 namespace velmora::app::teacher_workspace::workspace_rules {
 
-// "Good morning, " and the trimmed `full_name`; "Teacher" only when there is no name at all.
-QString greeting(const std::optional<QJsonObject>& profile);
+// "Good morning, " and the trimmed full name; "Teacher" only when there is no name at all (no
+// staff profile).
+QString greeting(const std::optional<QString>& fullName);
 
 // Every assignment without a year; else those of the year, in their order.
 QList<QJsonObject> visibleAssignments(const QJsonArray& assignments, const QString& yearId);

@@ -2,7 +2,9 @@
 
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
-#include "app/core/school/school_service.h"
+#include "app/core/common/when_all.h"
+#include "app/core/school/classes_service.h"
+#include "app/core/staff/teachers_service.h"
 #include "app/features/assignments/assignment_bulk_dialog.h"
 #include "app/features/assignments/assignment_rows.h"
 #include "app/theme/icons.h"
@@ -14,6 +16,7 @@
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/snack_bar.h"
+#include "platform/base/errors.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -178,12 +181,14 @@ AssignmentsPage::AssignmentsPage(QWidget* parent)
 
 QCoro::Task<void> AssignmentsPage::load() {
     Read<Lists> read = []() -> QCoro::Task<Lists> {
-        school::SchoolService service;
+        staff::TeachersService teachers;
+        school::ClassesService classes;
+        QCoro::Task<std::tuple<QJsonArray, QJsonArray, QJsonArray, QJsonArray>> reads =
+            whenAll(teachers.teachers(), classes.classes(true), classes.currentYears(),
+                    teachers.assignments());
         Lists lists;
-        lists.teachers = co_await service.teachers();
-        lists.classes = co_await service.classes(true);
-        lists.years = co_await service.currentYears();
-        lists.assignments = co_await service.assignments();
+        std::tie(lists.teachers, lists.classes, lists.years, lists.assignments) =
+            co_await std::move(reads);
         co_return lists;
     };
     co_await loadLatest<Lists>(std::move(read), [this](Lists lists) { apply(std::move(lists)); });
@@ -263,7 +268,7 @@ QCoro::Task<void> AssignmentsPage::remove(QJsonObject row) {
         co_return;
     const QString id = textOf(row.value(QStringLiteral("id")));
     PageAction removal = [id]() -> QCoro::Task<void> {
-        co_await school::SchoolService().deleteAssignment(id);
+        co_await staff::TeachersService().deleteAssignment(id);
     };
     if (!co_await submitAction(std::move(removal)))
         co_return;
@@ -292,10 +297,10 @@ QCoro::Task<void> AssignmentsPage::manage() {
     setSaving(true);
     try {
         QList<AssignmentClassSection> sections;
-        school::SchoolService service;
+        school::ClassesService classes;
         for (const QJsonObject& schoolClass : rules::activeClasses(m_lists.classes)) {
             const QJsonArray links =
-                co_await service.classSubjects(textOf(schoolClass.value(QStringLiteral("id"))));
+                co_await classes.classSubjects(textOf(schoolClass.value(QStringLiteral("id"))));
             if (!self)
                 co_return;
             sections.append({schoolClass, rules::offeredSubjects(links)});
@@ -313,10 +318,11 @@ QCoro::Task<void> AssignmentsPage::manage() {
             if (changes.isEmpty()) {
                 SnackBar::show(this, QStringLiteral("No assignment changes were made."));
             } else {
-                QList<school::TeachingAssignmentItem> added;
+                QList<staff::TeachingAssignmentItem> added;
                 for (const auto& [classId, subjectId] : changes.added)
                     added.append({classId, subjectId});
-                co_await service.changeAssignments(teacher, year, added, changes.removedIds);
+                co_await staff::TeachersService().changeAssignments(teacher, year, added,
+                                                                    changes.removedIds);
                 if (!self)
                     co_return;
                 SnackBar::show(this, QStringLiteral("Teacher assignments updated successfully."));

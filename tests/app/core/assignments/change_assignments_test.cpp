@@ -9,7 +9,7 @@ namespace velmora::test {
 namespace {
 
 using app::staff::TeachersService;
-using app::school::TeachingAssignmentItem;
+using app::staff::TeachingAssignmentItem;
 
 // The teacher's subjects of the year, sorted by name.
 QStringList subjectsOf(TeachersService& service, const QString& teacherId) {

@@ -36,12 +36,9 @@ QStringList titles(const QList<QJsonObject>& rows) {
 
 TEST(WorkspaceRules, Greeting) {
     EXPECT_EQ(rules::greeting(std::nullopt), QStringLiteral("Good morning, Teacher"));
-    EXPECT_EQ(rules::greeting(QJsonObject{}), QStringLiteral("Good morning, Teacher"));
-    EXPECT_EQ(rules::greeting(QJsonObject{{"full_name", QJsonValue()}}),
-              QStringLiteral("Good morning, Teacher"));
-    EXPECT_EQ(rules::greeting(QJsonObject{{"full_name", "  "}}), QStringLiteral("Good morning, "));
-    EXPECT_EQ(rules::greeting(QJsonObject{{"full_name", " Ama "}}),
-              QStringLiteral("Good morning, Ama"));
+    EXPECT_EQ(rules::greeting(QStringLiteral("  ")), QStringLiteral("Good morning, "));
+    EXPECT_EQ(rules::greeting(QString()), QStringLiteral("Good morning, "));
+    EXPECT_EQ(rules::greeting(QStringLiteral(" Ama ")), QStringLiteral("Good morning, Ama"));
 }
 
 TEST(WorkspaceRules, TheYearsAssignmentsAndTheSelectionKeptAcrossLoads) {
