@@ -6,12 +6,15 @@
 #include "app/core/exams/exam_service.h"
 #include "app/core/school/classes_service.h"
 #include "app/core/staff/teachers_service.h"
+#include "app/core/teacher_workspace/teacher_tools_service.h"
 #include "app/features/landing/landing_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "app/widgets/term_progress_card.h"
+#include "app/widgets/velmora_assistant_sheet.h"
 #include "platform/backend/backend_client.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/exam_school.h"
@@ -942,6 +945,90 @@ TEST_F(Screenshots, ReportCardPage) {
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Class report PDF")); }));
     shoot(window, QStringLiteral("report-card-class-dialog"));
+}
+
+TEST_F(Screenshots, TeachingDayPages) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"),
+                              {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng")});
+    const StaffAccount esi =
+        hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Esi Appiah"));
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, "
+            "subject_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
+            "$5::uuid), ($1::uuid, $6::uuid, $3::uuid, $4::uuid, $5::uuid) RETURNING id"),
+        {hill.school.id, hill.teacher.userId, hill.classId, hill.science, hill.year, esi.userId});
+    app::teacher_workspace::TeacherToolsService tools(*hill.teacher.client);
+    runTask(tools.saveResource(hill.classId, hill.mathematics, QStringLiteral("lesson_plan"),
+                               QStringLiteral("Fractions: halves and quarters"),
+                               QStringLiteral("Objectives: compare fractions.")));
+    runTask(tools.saveResource(std::nullopt, std::nullopt, QStringLiteral("resource"),
+                               QStringLiteral("Classroom rules"), QStringLiteral("Be kind.")));
+
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/assignments")), QStringLiteral("/assignments"));
+    shoot(window, QStringLiteral("assignments-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("assignments-800"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("assignments-420"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Manage assignments")));
+    ASSERT_NE(shownDialog(&window.window), nullptr);
+    shoot(window, QStringLiteral("assignments-bulk"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
+
+    AppWindow teacher(1280, 900);
+    teacher.signInAs(hill.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/teacher-workspace")),
+              QStringLiteral("/teacher-workspace"));
+    shoot(teacher, QStringLiteral("teacher-workspace-wide"));
+    teacher.resize(800, 900);
+    shoot(teacher, QStringLiteral("teacher-workspace-800"));
+    teacher.resize(420, 900);
+    shoot(teacher, QStringLiteral("teacher-workspace-420"));
+    teacher.resize(1280, 900);
+    ASSERT_TRUE(clickText(teacher.page(), QStringLiteral("Marking Assistant")));
+    ASSERT_NE(shownDialog(&teacher.window), nullptr);
+    shoot(teacher, QStringLiteral("teacher-workspace-marking"));
+    press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
+    ASSERT_TRUE(clickText(teacher.page(), QStringLiteral("Lesson Planner")));
+    ASSERT_NE(shownDialog(&teacher.window), nullptr);
+    shoot(teacher, QStringLiteral("teacher-workspace-tool"));
+    press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
+
+    // The help assistant after one question.
+    QToolButton* help = nullptr;
+    for (QToolButton* button : teacher.window.findChildren<QToolButton*>()) {
+        if (button->toolTip() == QStringLiteral("Help and support") && button->isVisible())
+            help = button;
+    }
+    ASSERT_NE(help, nullptr);
+    help->click();
+    auto* menu = teacher.window.findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(0)->trigger();
+    menu->close();
+    auto* sheet = teacher.window.findChild<app::VelmoraAssistantSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    shoot(teacher, QStringLiteral("assistant-empty"));
+    clickText(sheet, QStringLiteral("How do I enter marks for my class?"));
+    waitUntil([&] { return !sheet->isBusy(); });
+    shoot(teacher, QStringLiteral("assistant-answer"));
+    teacher.resize(420, 900);
+    shoot(teacher, QStringLiteral("assistant-420"));
+
+    // The term completion card on its own.
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    column->addWidget(new app::TermProgressCard({}, &host));
+    column->addStretch(1);
+    host.resize(560, 420);
+    host.show();
+    waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    shoot(host, QStringLiteral("term-progress-card"));
 }
 
 } // namespace
