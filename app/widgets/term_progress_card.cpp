@@ -121,9 +121,10 @@ void TermProgressCard::render() {
     }
 
     while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide(); // gone from the card at once, deleted once the event loop is back
             widget->deleteLater();
-        else if (QLayout* layout = item->layout())
+        } else if (QLayout* layout = item->layout())
             layout->deleteLater();
         delete item;
     }

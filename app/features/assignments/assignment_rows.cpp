@@ -45,7 +45,7 @@ QWidget* statistic(const QString& label, int value) {
     column->addWidget(theme::label(QString::number(value), theme::TextRole::Headline,
                                    theme::Tone::Accent, false));
     column->addWidget(theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary));
-    content->setMinimumWidth(150);
+    content->setMinimumWidth(120);
     return paddedCard(content, 16);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/base/clock.h"
 #include "platform/router/router.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,7 @@ namespace rules = teacher_workspace::workspace_rules;
 using teacher_workspace::TeacherToolsService;
 
 constexpr int kContextBeside = breakpoint::row(760);
+constexpr int kScopeBeside = breakpoint::row(560);
 
 QVBoxLayout* columnOf(QWidget* widget, int spacing = 12) {
     auto* column = new QVBoxLayout(widget);
@@ -54,6 +56,9 @@ QComboBox* dropDown(const QString& label) {
     auto* box = new QComboBox;
     box->setAccessibleName(label);
     box->setFocusPolicy(Qt::StrongFocus);
+    // Long assignment labels are cut rather than widening the page.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     return box;
 }
 
@@ -105,9 +110,13 @@ TeacherWorkspacePage::TeacherWorkspacePage(QWidget* parent)
     // Scope.
     auto* scope = new QWidget;
     QVBoxLayout* scopeColumn = columnOf(scope);
-    scopeColumn->addWidget(
-        fieldPair(captioned(QStringLiteral("Academic year"), m_yearBox),
-                  captioned(QStringLiteral("Teaching assignment"), m_assignmentBox), 700));
+    auto* pair = new QWidget;
+    m_scopePair = new QBoxLayout(QBoxLayout::LeftToRight, pair);
+    m_scopePair->setContentsMargins(0, 0, 0, 0);
+    m_scopePair->setSpacing(16);
+    m_scopePair->addWidget(captioned(QStringLiteral("Academic year"), m_yearBox), 1);
+    m_scopePair->addWidget(captioned(QStringLiteral("Teaching assignment"), m_assignmentBox), 1);
+    scopeColumn->addWidget(pair);
     scopeColumn->addWidget(m_count);
     connect(m_yearBox, &QComboBox::activated, this,
             [this](int index) { chooseYear(m_yearBox->itemData(index).toString()); });
@@ -298,21 +307,16 @@ void TeacherWorkspacePage::chooseAssignment(const QString& assignmentId) {
     }
 }
 
-QCoro::Task<bool> TeacherWorkspacePage::saveResource(QString typeCode, QString title,
-                                                     QString content,
-                                                     std::optional<QJsonObject> assignment) {
+// Saves a resource for the assignment (none: a general resource).
+PageAction TeacherWorkspacePage::resourceSave(QString typeCode, QString title, QString content,
+                                              std::optional<QJsonObject> assignment) {
     const std::optional<QString> classId =
         assignment ? idOrNone(*assignment, QStringLiteral("class_id")) : std::nullopt;
     const std::optional<QString> subjectId =
         assignment ? idOrNone(*assignment, QStringLiteral("subject_id")) : std::nullopt;
-    PageAction save = [classId, subjectId, typeCode, title, content]() -> QCoro::Task<void> {
+    return [classId, subjectId, typeCode, title, content]() -> QCoro::Task<void> {
         co_await TeacherToolsService().saveResource(classId, subjectId, typeCode, title, content);
     };
-    QPointer<TeacherWorkspacePage> self(this);
-    if (!co_await submitAction(std::move(save)))
-        co_return false;
-    co_await load();
-    co_return static_cast<bool>(self);
 }
 
 QCoro::Task<void> TeacherWorkspacePage::openTool(QString typeCode, QString title, QString hint) {
@@ -320,14 +324,15 @@ QCoro::Task<void> TeacherWorkspacePage::openTool(QString typeCode, QString title
     const std::optional<QJsonObject> remembered = m_selected;
     const std::optional<QString> forLabel =
         remembered ? std::optional<QString>(rules::assignmentLabel(*remembered)) : std::nullopt;
-    auto* dialog = new TeachingToolDialog(this, title, forLabel, hint);
+    TeachingToolDialog::Write write = [typeCode, remembered](QString chosenTitle, QString content) {
+        return resourceSave(typeCode, chosenTitle, content, remembered);
+    };
+    auto* dialog = new TeachingToolDialog(this, title, forLabel, hint, std::move(write));
     const int answer = co_await dialog->run();
     if (!self || answer != QDialog::Accepted)
         co_return;
-    const QString chosenTitle = dialog->title();
-    if (chosenTitle.trimmed().isEmpty())
-        co_return;
-    if (co_await saveResource(typeCode, chosenTitle, dialog->content(), remembered))
+    co_await load();
+    if (self)
         SnackBar::show(this, QStringLiteral("Saved to your teaching workspace."));
 }
 
@@ -336,14 +341,21 @@ QCoro::Task<void> TeacherWorkspacePage::markingAssistant() {
     const std::optional<QJsonObject> remembered = m_selected;
     const std::optional<QString> label =
         remembered ? std::optional<QString>(rules::assignmentLabel(*remembered)) : std::nullopt;
-    auto* dialog = new MarkingAssistantDialog(this, label);
+    MarkingAssistantDialog::Write write = [remembered](QString score, QString maximum,
+                                                       QString observation) {
+        const teacher_workspace::MarkingFeedback feedback =
+            teacher_workspace::markingFeedback(score, maximum, observation, Clock::today());
+        return resourceSave(teacher_workspace::markingTypeCode(), feedback.title, feedback.content,
+                            remembered);
+    };
+    auto* dialog = new MarkingAssistantDialog(this, label, std::move(write));
     const int answer = co_await dialog->run();
     if (!self || answer != QDialog::Accepted)
         co_return;
     const teacher_workspace::MarkingFeedback feedback = teacher_workspace::markingFeedback(
         dialog->score(), dialog->maximum(), dialog->observation(), Clock::today());
-    if (co_await saveResource(teacher_workspace::markingTypeCode(), feedback.title,
-                              feedback.content, remembered))
+    co_await load();
+    if (self)
         SnackBar::show(this, feedback.sentence);
 }
 
@@ -357,15 +369,14 @@ QCoro::Task<void> TeacherWorkspacePage::contextEditor() {
     }
     if (!self)
         co_return;
-    auto* dialog = new TeachingContextDialog(this, stored.value_or(QString()));
-    const int answer = co_await dialog->run();
-    if (!self || answer != QDialog::Accepted)
-        co_return;
-    const QString text = dialog->text();
-    PageAction save = [text]() -> QCoro::Task<void> {
-        co_await TeacherToolsService().saveTeachingContext(text);
+    TeachingContextDialog::Write write = [](QString text) -> PageAction {
+        return [text]() -> QCoro::Task<void> {
+            co_await TeacherToolsService().saveTeachingContext(text);
+        };
     };
-    if (co_await submitAction(std::move(save)))
+    auto* dialog = new TeachingContextDialog(this, stored.value_or(QString()), std::move(write));
+    const int answer = co_await dialog->run();
+    if (self && answer == QDialog::Accepted)
         SnackBar::show(this, QStringLiteral("School teaching context saved."));
 }
 
@@ -375,6 +386,12 @@ QCoro::Task<void> TeacherWorkspacePage::deleteResource(QString resourceId) {
     };
     if (co_await submitAction(std::move(removal)))
         co_await load();
+}
+
+void TeacherWorkspacePage::resizeEvent(QResizeEvent* event) {
+    WorkspacePage::resizeEvent(event);
+    m_scopePair->setDirection(width() < kScopeBeside ? QBoxLayout::TopToBottom
+                                                     : QBoxLayout::LeftToRight);
 }
 
 void TeacherWorkspacePage::openRoute(const QString& path) {

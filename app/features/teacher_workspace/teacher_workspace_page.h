@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/widgets/page/workspace_page.h"
+#include "app/widgets/page_submit.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -26,6 +28,9 @@ class TeacherWorkspacePage : public WorkspacePage {
 public:
     explicit TeacherWorkspacePage(QWidget* parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Lists {
         std::optional<QString> fullName; // none without a staff profile
@@ -44,7 +49,7 @@ private:
     QCoro::Task<void> markingAssistant();
     QCoro::Task<void> contextEditor();
     QCoro::Task<void> deleteResource(QString resourceId);
-    QCoro::Task<bool> saveResource(QString typeCode, QString title, QString content,
+    static PageAction resourceSave(QString typeCode, QString title, QString content,
                                    std::optional<QJsonObject> assignment);
     void openRoute(const QString& path);
     QList<QJsonObject> visibleAssignments() const;
@@ -58,6 +63,7 @@ private:
     QString m_search;
 
     QLabel* m_greeting;
+    QBoxLayout* m_scopePair = nullptr;
     QComboBox* m_yearBox;
     QComboBox* m_assignmentBox;
     QLabel* m_count;

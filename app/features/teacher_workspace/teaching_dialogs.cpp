@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -14,14 +15,14 @@ namespace velmora::app {
 
 namespace {
 
-constexpr int kFormWidth = 520;
+// Wide enough for the score and maximum side by side, narrow enough for a 420 pixel window.
+constexpr int kFormWidth = 300;
 
 QWidget* form(QVBoxLayout** column) {
     auto* body = new QWidget;
     *column = new QVBoxLayout(body);
     (*column)->setContentsMargins(0, 0, 0, 0);
     (*column)->setSpacing(12);
-    body->setMinimumWidth(kFormWidth);
     return body;
 }
 
@@ -31,9 +32,59 @@ QLabel* forLine(const QString& text) {
 
 } // namespace
 
+TeachingFormDialog::TeachingFormDialog(QWidget* parent, const QString& title)
+    : DialogBase(parent, title)
+    , m_error(theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error)) {
+    m_error->hide();
+}
+
+void TeachingFormDialog::setForm(QWidget* fields) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(scrollingForm(fields, kFormWidth));
+    column->addWidget(m_error);
+    setContent(body);
+}
+
+void TeachingFormDialog::addButtons(const QString& saveText,
+                                    std::function<std::optional<PageAction>()> write) {
+    m_write = std::move(write);
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    m_save = addButton(saveText);
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+}
+
+QCoro::Task<void> TeachingFormDialog::save() {
+    if (isSaving())
+        co_return;
+    std::optional<PageAction> write = m_write();
+    if (!write) {
+        done(QDialog::Rejected);
+        co_return;
+    }
+    const QPointer<TeachingFormDialog> self(this);
+    SubmitFeedback feedback{
+        [self](bool saving) {
+            if (self)
+                self->m_save->setEnabled(!saving);
+        },
+        [self](const QString& sentence) {
+            if (!self)
+                return;
+            self->m_error->setText(sentence);
+            self->m_error->setVisible(!sentence.isEmpty());
+        },
+    };
+    co_await saveThenClose(std::move(*write), std::move(feedback));
+}
+
 TeachingToolDialog::TeachingToolDialog(QWidget* parent, const QString& toolTitle,
-                                       const std::optional<QString>& forLabel, const QString& hint)
-    : DialogBase(parent, toolTitle)
+                                       const std::optional<QString>& forLabel, const QString& hint,
+                                       Write write)
+    : TeachingFormDialog(parent, toolTitle)
     , m_title(textField(QStringLiteral("Title"), toolTitle))
     , m_content(notesField(QStringLiteral("Content / teacher notes"), 8)) {
     QVBoxLayout* column = nullptr;
@@ -44,22 +95,18 @@ TeachingToolDialog::TeachingToolDialog(QWidget* parent, const QString& toolTitle
     if (!hint.isEmpty())
         column->addWidget(theme::label(hint, theme::TextRole::BodySmall, theme::Tone::Secondary));
     column->addWidget(captioned(QStringLiteral("Content / teacher notes"), m_content));
-    setContent(scrollingForm(body, kFormWidth));
-    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Save"), true);
-}
-
-QString TeachingToolDialog::title() const {
-    return m_title->text();
-}
-
-QString TeachingToolDialog::content() const {
-    return m_content->toPlainText();
+    setForm(body);
+    addButtons(QStringLiteral("Save"), [this, write]() -> std::optional<PageAction> {
+        if (m_title->text().trimmed().isEmpty())
+            return std::nullopt;
+        return write(m_title->text(), m_content->toPlainText());
+    });
 }
 
 MarkingAssistantDialog::MarkingAssistantDialog(QWidget* parent,
-                                               const std::optional<QString>& assignmentLabel)
-    : DialogBase(parent, QStringLiteral("Marking Assistant"))
+                                               const std::optional<QString>& assignmentLabel,
+                                               Write write)
+    : TeachingFormDialog(parent, QStringLiteral("Marking Assistant"))
     , m_score(textField(QStringLiteral("Score")))
     , m_maximum(textField(QStringLiteral("Maximum"), QStringLiteral("100")))
     , m_observation(notesField(QStringLiteral("Teacher observation"), 3)) {
@@ -68,11 +115,13 @@ MarkingAssistantDialog::MarkingAssistantDialog(QWidget* parent,
     if (assignmentLabel)
         column->addWidget(forLine(*assignmentLabel));
     column->addWidget(fieldPair(captioned(QStringLiteral("Score"), m_score),
-                                captioned(QStringLiteral("Maximum"), m_maximum), kFormWidth, 300));
+                                captioned(QStringLiteral("Maximum"), m_maximum), kFormWidth,
+                                kFormWidth));
     column->addWidget(captioned(QStringLiteral("Teacher observation"), m_observation));
-    setContent(scrollingForm(body, kFormWidth));
-    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Prepare feedback"), true);
+    setForm(body);
+    addButtons(QStringLiteral("Prepare feedback"), [this, write]() -> std::optional<PageAction> {
+        return write(score(), maximum(), observation());
+    });
 }
 
 QString MarkingAssistantDialog::score() const {
@@ -87,8 +136,8 @@ QString MarkingAssistantDialog::observation() const {
     return m_observation->toPlainText();
 }
 
-TeachingContextDialog::TeachingContextDialog(QWidget* parent, const QString& text)
-    : DialogBase(parent, QStringLiteral("School teaching context"))
+TeachingContextDialog::TeachingContextDialog(QWidget* parent, const QString& text, Write write)
+    : TeachingFormDialog(parent, QStringLiteral("School teaching context"))
     , m_text(notesField(QStringLiteral("Curriculum, school values, templates, rules and local "
                                        "context"),
                         12, text)) {
@@ -96,13 +145,10 @@ TeachingContextDialog::TeachingContextDialog(QWidget* parent, const QString& tex
     QWidget* body = form(&column);
     column->addWidget(captioned(
         QStringLiteral("Curriculum, school values, templates, rules and local context"), m_text));
-    setContent(scrollingForm(body, kFormWidth));
-    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Save context"), true);
-}
-
-QString TeachingContextDialog::text() const {
-    return m_text->toPlainText();
+    setForm(body);
+    addButtons(QStringLiteral("Save context"), [this, write]() -> std::optional<PageAction> {
+        return write(m_text->toPlainText());
+    });
 }
 
 } // namespace velmora::app

@@ -40,6 +40,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -975,7 +976,8 @@ TEST_F(Screenshots, TeachingDayPages) {
     window.resize(420, 900);
     shoot(window, QStringLiteral("assignments-420"));
     window.resize(1280, 900);
-    ASSERT_TRUE(press(&window.window, QStringLiteral("Manage assignments")));
+    ASSERT_TRUE(
+        waitUntil([&] { return press(window.page(), QStringLiteral("Manage assignments")); }));
     ASSERT_NE(shownDialog(&window.window), nullptr);
     shoot(window, QStringLiteral("assignments-bulk"));
     press(shownDialog(&window.window), QStringLiteral("Cancel"));
@@ -990,7 +992,8 @@ TEST_F(Screenshots, TeachingDayPages) {
     teacher.resize(420, 900);
     shoot(teacher, QStringLiteral("teacher-workspace-420"));
     teacher.resize(1280, 900);
-    ASSERT_TRUE(clickText(teacher.page(), QStringLiteral("Marking Assistant")));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(teacher.page(), QStringLiteral("Marking Assistant")); }));
     ASSERT_NE(shownDialog(&teacher.window), nullptr);
     shoot(teacher, QStringLiteral("teacher-workspace-marking"));
     press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
@@ -999,26 +1002,36 @@ TEST_F(Screenshots, TeachingDayPages) {
     shoot(teacher, QStringLiteral("teacher-workspace-tool"));
     press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
 
-    // The help assistant after one question.
-    QToolButton* help = nullptr;
-    for (QToolButton* button : teacher.window.findChildren<QToolButton*>()) {
-        if (button->toolTip() == QStringLiteral("Help and support") && button->isVisible())
-            help = button;
-    }
-    ASSERT_NE(help, nullptr);
-    help->click();
-    auto* menu = teacher.window.findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
-    ASSERT_NE(menu, nullptr);
-    menu->actions().at(0)->trigger();
-    menu->close();
-    auto* sheet = teacher.window.findChild<app::VelmoraAssistantSheet*>();
-    ASSERT_NE(sheet, nullptr);
-    shoot(teacher, QStringLiteral("assistant-empty"));
-    clickText(sheet, QStringLiteral("How do I enter marks for my class?"));
-    waitUntil([&] { return !sheet->isBusy(); });
-    shoot(teacher, QStringLiteral("assistant-answer"));
-    teacher.resize(420, 900);
-    shoot(teacher, QStringLiteral("assistant-420"));
+    // The help assistant after one question, wide and at 420 pixels.
+    const auto askForMarks = [](AppWindow& teacher, const QString& name) {
+        QToolButton* help = nullptr;
+        for (QToolButton* button : teacher.window.findChildren<QToolButton*>()) {
+            if (button->toolTip() == QStringLiteral("Help and support") && button->isVisible())
+                help = button;
+        }
+        ASSERT_NE(help, nullptr);
+        help->click();
+        auto* menu = teacher.window.findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
+        ASSERT_NE(menu, nullptr);
+        menu->actions().at(0)->trigger();
+        menu->close();
+        auto* sheet = teacher.window.findChild<app::VelmoraAssistantSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        shoot(teacher, name + QStringLiteral("-empty"));
+        clickText(sheet, QStringLiteral("How do I enter marks for my class?"));
+        waitUntil([&] { return !sheet->isBusy(); });
+        shoot(teacher, name + QStringLiteral("-answer"));
+        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+            if (button->toolTip() == QStringLiteral("Close"))
+                button->click();
+        }
+    };
+    askForMarks(teacher, QStringLiteral("assistant"));
+    AppWindow narrow(420, 900);
+    narrow.signInAs(hill.teacher);
+    ASSERT_EQ(narrow.open(QStringLiteral("/teacher-workspace")),
+              QStringLiteral("/teacher-workspace"));
+    askForMarks(narrow, QStringLiteral("assistant-420"));
 
     // The term completion card on its own.
     QWidget host;
