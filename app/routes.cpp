@@ -107,7 +107,7 @@ QList<AppRoute> buildTable() {
     return {
         // Outside the workspace.
         top(
-            paths::studentVote, "Student voting",
+            paths::studentVote, "Student election",
             [](const Location& at) -> QWidget* {
                 return new StudentVotePage(orEmpty(at, "election"), orEmpty(at, "station"));
             },

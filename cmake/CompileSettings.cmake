@@ -22,6 +22,15 @@ if(VELMORA_WERROR)
   target_compile_options(velmora_compile_settings INTERFACE -Werror)
 endif()
 
+# tools/test --sanitize: AddressSanitizer and UndefinedBehaviorSanitizer in every target, with the
+# runtime as one shared library so the layers still link with every symbol resolved.
+option(VELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(VELMORA_SANITIZE)
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined -shared-libsan)
+  target_compile_options(velmora_compile_settings INTERFACE ${sanitizers} -fno-omit-frame-pointer)
+  target_link_options(velmora_compile_settings INTERFACE ${sanitizers})
+endif()
+
 # Only names of targets may be linked: a misspelt library fails the configure step.
 set(CMAKE_LINK_LIBRARIES_ONLY_TARGETS ON)
 

@@ -82,9 +82,21 @@ QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget
         dialog->deleteLater();
 }
 
+QCoro::Task<bool> DocumentPresenter::saveTitled(QByteArray bytes, QString suggestedName, QString,
+                                                QWidget* parent) {
+    co_return co_await save(std::move(bytes), std::move(suggestedName), parent);
+}
+
 QCoro::Task<bool> DialogDocumentPresenter::save(QByteArray bytes, QString suggestedName,
                                                 QWidget* parent) {
+    co_return co_await saveTitled(std::move(bytes), std::move(suggestedName), QString(), parent);
+}
+
+QCoro::Task<bool> DialogDocumentPresenter::saveTitled(QByteArray bytes, QString suggestedName,
+                                                      QString title, QWidget* parent) {
     QPointer<QFileDialog> dialog = new QFileDialog(parent);
+    if (!title.isEmpty())
+        dialog->setWindowTitle(title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(saveFilterFor(suggestedName));

@@ -32,6 +32,10 @@ public:
     virtual QCoro::Task<void> preview(PdfDocument document, QWidget* parent) = 0;
     // True when the user chose a place and the bytes were written there; false on cancel.
     virtual QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) = 0;
+    // The same under the dialog title given; a presenter without a dialog of its own saves as
+    // save() does.
+    virtual QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggestedName, QString title,
+                                         QWidget* parent);
 
     // Draws finished pages onto a paged device (a printer), whatever page format it names.
     using PagePainter = std::function<void(QPagedPaintDevice& device)>;
@@ -51,6 +55,8 @@ public:
                                           QWidget* parent) override;
     QCoro::Task<void> preview(PdfDocument document, QWidget* parent) override;
     QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) override;
+    QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggestedName, QString title,
+                                 QWidget* parent) override;
     QCoro::Task<bool> printPages(QString jobName, PagePainter paint, QWidget* parent) override;
 };
 

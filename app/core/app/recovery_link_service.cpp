@@ -3,6 +3,7 @@
 #include "app/core/app/deep_link_source.h"
 #include "app/core/app/platform_deep_link_source.h"
 #include "app/core/config/app_config.h"
+#include "app/core/elections/voting_link.h"
 #include "app/core/routing/paths.h"
 
 #include <QDebug>
@@ -54,6 +55,12 @@ QCoro::Task<void> RecoveryLinkService::initialize() {
 }
 
 void RecoveryLinkService::capture(const QUrl& link) {
+    // A voting phone's address on the public website opens the voting page here.
+    if (std::optional<router::Location> vote =
+            elections::votingRouteOf(link, AppConfig::websiteAddress())) {
+        state().pendingRoute = std::move(*vote);
+        return;
+    }
     if (link.scheme() != AppConfig::deepLinkScheme() || link.host() != AppConfig::deepLinkHost())
         return;
     const QUrlQuery query(link);

@@ -11,7 +11,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/page_title.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/responsive.h"
 #include "app/widgets/snack_bar.h"
@@ -26,10 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,19 +65,23 @@ struct MetricSpec {
 } // namespace
 
 AdmissionsPage::AdmissionsPage(QWidget* parent)
-    : QWidget(parent) {
-    m_stack = new QStackedLayout(this);
-    auto* spinnerBox = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(spinnerBox);
-    QProgressBar* spinner = busyBar();
-    spinner->setFixedSize(220, 6);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_stack->addWidget(spinnerBox);
-    QLabel* denied = theme::label(QStringLiteral("Administrator access required."),
-                                  theme::TextRole::Subtitle, theme::Tone::Secondary);
-    denied->setAlignment(Qt::AlignCenter);
-    m_stack->addWidget(denied);
-    m_stack->addWidget(content());
+    : WorkspacePage(parent)
+    , m_add(theme::button(QStringLiteral("New admission"))) {
+    setSubtitle(
+        QStringLiteral("Manage applications, admissions decisions and learner onboarding."));
+    setActionsBesideFrom(breakpoint::row(760));
+    m_add->setIcon(
+        theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
+    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    addAction(m_add);
+    // Offered once the page knows it is an administrator's.
+    m_add->hide();
+    m_denied = theme::label(QStringLiteral("Administrator access required."),
+                            theme::TextRole::Subtitle, theme::Tone::Secondary);
+    m_denied->setAlignment(Qt::AlignCenter);
+    m_denied->hide();
+    body()->addWidget(m_denied);
+    body()->addWidget(content());
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
         m_list.searchText = typed;
         showList();
@@ -89,27 +90,18 @@ AdmissionsPage::AdmissionsPage(QWidget* parent)
 }
 
 QWidget* AdmissionsPage::content() {
-    return scrollingColumn({header(), metrics(), filterCard(), rowsCard(m_rows)});
+    m_content = new QWidget;
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    for (QWidget* section : QList<QWidget*>{metrics(), filterCard(), rowsCard(m_rows)})
+        column->addWidget(section);
+    return m_content;
 }
 
-QWidget* AdmissionsPage::header() {
-    auto* inner = new QWidget;
-    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, inner);
-    m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_headerLayout->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    texts->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
-    texts->addWidget(theme::label(
-        QStringLiteral("Manage applications, admissions decisions and learner onboarding."),
-        theme::TextRole::Body, theme::Tone::Secondary));
-    m_headerLayout->addLayout(texts, 1);
-    QPushButton* add = theme::button(QStringLiteral("New admission"));
-    add->setIcon(
-        theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
-    m_headerLayout->addWidget(add);
-    return paddedCard(inner, 22);
+void AdmissionsPage::showDenied(bool denied) {
+    m_denied->setVisible(denied);
+    m_content->setVisible(!denied);
 }
 
 QWidget* AdmissionsPage::metrics() {
@@ -171,15 +163,13 @@ QWidget* AdmissionsPage::filterCard() {
 }
 
 void AdmissionsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    WorkspacePage::resizeEvent(event);
     arrange();
 }
 
 // Places the header, the metrics and the filters for the width at hand.
 void AdmissionsPage::arrange() {
     const int inner = width() - 48;
-    m_headerLayout->setDirection(inner - 44 >= 680 ? QBoxLayout::LeftToRight
-                                                   : QBoxLayout::TopToBottom);
     const int perRow = responsive::columnCount(inner, 192, 4);
     for (int index = 0; index < m_metricTiles.size(); ++index) {
         m_metricsGrid->removeWidget(m_metricTiles[index]);
@@ -189,7 +179,7 @@ void AdmissionsPage::arrange() {
     for (int column = 0; column <= 4; ++column)
         m_metricsGrid->setColumnStretch(column, column == perRow ? 1 : 0);
     // Side by side at their widths, each on a line of its own in a narrow window.
-    const bool narrow = window()->width() < 760;
+    const bool narrow = window()->width() < breakpoint::row(760);
     const QList<int> widths{250, 210, 190};
     for (int index = 0; index < m_filterBlocks.size(); ++index) {
         QWidget* block = m_filterBlocks[index];
@@ -223,80 +213,87 @@ void AdmissionsPage::showNextMessage() {
 }
 
 QCoro::Task<void> AdmissionsPage::load() {
-    QPointer<AdmissionsPage> self(this);
     if (!hasSharedClient()) {
         // A build without a backend has nothing to load: the page shows its empty frame.
-        m_stack->setCurrentIndex(2);
+        m_add->show();
         co_return;
     }
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_stack->setCurrentIndex(0);
-    bool admin = false;
-    QJsonArray years;
-    QJsonArray classes;
-    QJsonArray applications;
-    QString year;
-    try {
-        learners::AdmissionsService service;
-        admin = co_await callerIsAdmin();
-        if (!self)
-            co_return;
-        if (!admin) {
+    struct Loaded {
+        bool admin = false;
+        QJsonArray years;
+        QJsonArray classes;
+        QString year;
+        QJsonArray applications;
+        // Told one snack bar after another, as every message of this page.
+        std::optional<QString> failure;
+    };
+    Read<Loaded> read = [selected = m_selectedYear]() -> QCoro::Task<Loaded> {
+        Loaded loaded;
+        try {
+            learners::AdmissionsService service;
+            loaded.admin = co_await callerIsAdmin();
+            if (!loaded.admin)
+                co_return loaded;
+            loaded.years = co_await service.years();
+            loaded.classes = co_await service.classes();
+            loaded.year = learners::chooseYear(loaded.years, selected);
+            loaded.applications = co_await service.applications(loaded.year);
+        } catch (const std::exception& error) {
+            loaded.failure = FriendlyError::message(error);
+        }
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        if (loaded.failure) {
+            showDenied(!m_admin);
+            showMessage(*loaded.failure);
+            return;
+        }
+        if (!loaded.admin) {
             if (router::Router* router = router::Router::of(this))
                 router->go(paths::root);
-            co_return;
+            return;
         }
-        years = co_await service.years();
-        classes = co_await service.classes();
-        if (!ticket.isLatest())
-            co_return;
-        year = learners::chooseYear(years, m_selectedYear);
-        applications = co_await service.applications(year);
-    } catch (const std::exception& error) {
-        if (ticket.isLatest()) {
-            m_stack->setCurrentIndex(m_admin ? 2 : 1);
-            showMessage(FriendlyError::message(error));
-        }
-        co_return;
-    }
-    // A later load or change of year replaced this one meanwhile.
-    if (!ticket.isLatest())
-        co_return;
-    m_admin = true;
-    m_years = years;
-    m_classes = classes;
-    m_selectedYear = year;
-    m_list.applications = applications;
-    fillYears();
-    showStats();
-    showList();
-    m_stack->setCurrentIndex(2);
-    arrange();
+        m_admin = true;
+        m_years = loaded.years;
+        m_classes = loaded.classes;
+        m_selectedYear = loaded.year;
+        m_list.applications = loaded.applications;
+        fillYears();
+        showStats();
+        showList();
+        showDenied(false);
+        m_add->show();
+        arrange();
+    });
 }
 
 QCoro::Task<void> AdmissionsPage::onYear(QString yearId) {
     if (yearId.isEmpty())
         co_return;
-    const LatestRequest::Ticket ticket = m_loads.next();
     m_selectedYear = yearId;
-    m_stack->setCurrentIndex(0);
-    try {
-        const QJsonArray applications = co_await learners::AdmissionsService().applications(yearId);
-        if (!ticket.isLatest())
-            co_return;
-        m_list.applications = applications;
+    struct Loaded {
+        QJsonArray applications;
+        std::optional<QString> failure;
+    };
+    Read<Loaded> read = [yearId]() -> QCoro::Task<Loaded> {
+        Loaded loaded;
+        try {
+            loaded.applications = co_await learners::AdmissionsService().applications(yearId);
+        } catch (const std::exception& error) {
+            loaded.failure = FriendlyError::message(error);
+        }
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        // After a failure the list no longer matches the chosen year: show none rather than the
+        // other year's.
+        m_list.applications = loaded.applications;
         showStats();
         showList();
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        // The list no longer matches the chosen year: show none rather than the other year's.
-        m_list.applications = {};
-        showStats();
-        showList();
-        showMessage(FriendlyError::message(error));
-    }
-    m_stack->setCurrentIndex(2);
+        if (loaded.failure)
+            showMessage(*loaded.failure);
+    });
 }
 
 QCoro::Task<void> AdmissionsPage::changeStatus(QJsonObject application, QString status) {

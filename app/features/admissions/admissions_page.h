@@ -1,22 +1,20 @@
 #pragma once
 
-#include "app/core/common/latest_request.h"
 #include "app/core/learners/admission_list.h"
 #include "app/core/learners/admissions_service.h"
 #include "app/core/learners/learner_register.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
 
-class QBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QStackedLayout;
+class QPushButton;
 class QVBoxLayout;
 
 namespace velmora::app {
@@ -24,7 +22,7 @@ namespace velmora::app {
 // The admission applications of one academic year: counts by status, search and a status
 // filter, and per application edit, accept (the backend makes the learner; the applicant photo
 // follows) and a status menu. Administrators only; anyone else is sent home.
-class AdmissionsPage : public QWidget {
+class AdmissionsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit AdmissionsPage(QWidget* parent = nullptr);
@@ -34,7 +32,6 @@ protected:
 
 private:
     QWidget* content();
-    QWidget* header();
     QWidget* metrics();
     QWidget* filterCard();
     QCoro::Task<void> load();
@@ -42,6 +39,8 @@ private:
     QCoro::Task<void> changeStatus(QJsonObject application, QString status);
     QCoro::Task<void> accept(QJsonObject application);
     QCoro::Task<void> openForm(std::optional<QJsonObject> application);
+    // The applications, or the sentence that access is refused after a failed first load.
+    void showDenied(bool denied);
     void showMessage(const QString& message);
     void showNextMessage();
     void fillYears();
@@ -55,11 +54,11 @@ private:
     QJsonArray m_classes;
     QString m_selectedYear;
     bool m_admin = false;
-    LatestRequest m_loads;
     QStringList m_messages; // snack bars waiting for the one shown to go
 
-    QStackedLayout* m_stack = nullptr;
-    QBoxLayout* m_headerLayout = nullptr;
+    QPushButton* m_add;
+    QWidget* m_content = nullptr;
+    QLabel* m_denied = nullptr;
     QGridLayout* m_metricsGrid = nullptr;
     QList<QWidget*> m_metricTiles;
     QList<QLabel*> m_metricValues;

@@ -14,7 +14,6 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_column.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -66,8 +65,7 @@ double marksOf(const QString& typed) {
 } // namespace
 
 AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
-    : QWidget(parent)
-    , m_stack(nullptr)
+    : WorkspacePage(parent)
     , m_subject(exam_form::dropDown())
     , m_class(exam_form::dropDown())
     , m_topic(exam_form::lineField(QString(), QStringLiteral("e.g. Fractions")))
@@ -96,10 +94,9 @@ AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
     m_instructions->setPlaceholderText(
         QStringLiteral("Focus on Ghanaian curriculum terminology and age-appropriate wording."));
 
-    auto* header = new GlassSectionHeader(
-        QStringLiteral("AI Question Generator"),
-        QStringLiteral("Generate curriculum-focused questions, review them, then save them as "
-                       "unapproved drafts."));
+    setSubtitle(QStringLiteral("Generate curriculum-focused questions, review them, then save "
+                               "them as unapproved drafts."));
+    setFailureLook(Failure::SnackBar);
 
     auto* form = new QWidget;
     auto* formColumn = new QVBoxLayout(form);
@@ -137,7 +134,8 @@ AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
     reviewColumn->addLayout(m_cards);
     m_cards->setSpacing(12);
 
-    m_stack = loadingColumn(this, {header, paddedCard(form, 18), m_review});
+    body()->addWidget(paddedCard(form, 18));
+    body()->addWidget(m_review);
 
     connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
@@ -152,28 +150,24 @@ void AIQuestionGeneratorPage::say(const QString& message) {
 }
 
 QCoro::Task<void> AIQuestionGeneratorPage::loadStructure() {
-    QPointer<AIQuestionGeneratorPage> self(this);
-    QJsonArray subjects;
-    QJsonArray classes;
-    try {
+    struct Structure {
+        QJsonArray subjects;
+        QJsonArray classes;
+    };
+    Read<Structure> read = []() -> QCoro::Task<Structure> {
         QCoro::Task<QJsonArray> readSubjects = school::SubjectsService().subjects();
         QCoro::Task<QJsonArray> readClasses = school::ClassesService().classes();
-        subjects = co_await std::move(readSubjects);
-        classes = co_await std::move(readClasses);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        showLoading(m_stack, false);
-        say(FriendlyError::message(error));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    m_subjects = subjects;
-    m_classes = classes;
-    fillRows(m_subject, subjects);
-    fillRows(m_class, classes);
-    showLoading(m_stack, false);
+        Structure structure;
+        structure.subjects = co_await std::move(readSubjects);
+        structure.classes = co_await std::move(readClasses);
+        co_return structure;
+    };
+    co_await loadLatest<Structure>(std::move(read), [this](Structure structure) {
+        m_subjects = structure.subjects;
+        m_classes = structure.classes;
+        fillRows(m_subject, m_subjects);
+        fillRows(m_class, m_classes);
+    });
 }
 
 QCoro::Task<void> AIQuestionGeneratorPage::generate() {

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page/workspace_page.h"
+
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QWidget>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora::app {
@@ -20,13 +21,13 @@ namespace velmora::app {
 // are saved as unapproved drafts for review. A set is filed under the subject and class it was
 // generated for, and a save removes only the questions it saved, so a generation that ends
 // during a save keeps its new questions.
-class AIQuestionGeneratorPage : public QWidget {
+class AIQuestionGeneratorPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit AIQuestionGeneratorPage(QWidget* parent = nullptr);
 
     // The form's controls flow two to a row from this width inside the card on.
-    static constexpr int twoColumnWidth = 720;
+    static constexpr int twoColumnWidth = breakpoint::row(720);
 
 private:
     QCoro::Task<void> loadStructure();
@@ -38,7 +39,6 @@ private:
     void showSaving();
     void say(const QString& message);
 
-    QStackedWidget* m_stack;
     QComboBox* m_subject;
     QComboBox* m_class;
     QLineEdit* m_topic;

@@ -7,14 +7,9 @@
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/loading_scroll.h"
-#include "app/widgets/page_parts.h"
-#include "app/widgets/page_title.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -39,21 +34,17 @@ QString preferredYear(const QJsonArray& years) {
 } // namespace
 
 AnalyticsPage::AnalyticsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
-    auto* refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    refresh->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QShortcut::activated, this, [this] { load(); });
+    : WorkspacePage(parent) {
+    setSubtitle(QStringLiteral("A descriptive performance view for approved results, attendance "
+                               "and learner coverage."));
+    setReload([this] { load(); });
     m_wide = width() >= wideWidth;
     render();
     load();
 }
 
 void AnalyticsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    WorkspacePage::resizeEvent(event);
     const bool wide = width() >= wideWidth;
     if (wide != m_wide) {
         m_wide = wide;
@@ -64,72 +55,78 @@ void AnalyticsPage::resizeEvent(QResizeEvent* event) {
 // The lists, then the figures. A failure of the lists keeps what was read and says why; a
 // failure of the figures keeps its sentence after the load.
 QCoro::Task<void> AnalyticsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    try {
+    struct Loaded {
+        QJsonArray years;
+        QJsonArray classes;
+        std::optional<QString> year;
+        QJsonArray terms;
+        std::optional<QString> term;
+        std::optional<QJsonObject> snapshot;
+        std::optional<QString> figuresFailure;
+    };
+    Read<Loaded> read = [year = m_year, term = m_term, classId = m_class]() -> QCoro::Task<Loaded> {
         results::AnalyticsService service;
-        const QJsonArray years = co_await service.years();
-        if (!ticket.isLatest())
-            co_return;
-        m_years = years;
-        const QJsonArray classes = co_await service.classes();
-        if (!ticket.isLatest())
-            co_return;
-        m_classes = classes;
-        if (!m_year && !m_years.isEmpty())
-            m_year = preferredYear(m_years);
-        if (m_year) {
-            const LatestRequest::Ticket termTicket = m_termReads.next();
-            const QJsonArray terms = co_await service.terms(*m_year);
-            if (!ticket.isLatest())
-                co_return;
-            if (termTicket.isLatest()) {
-                m_terms = terms;
-                if (!m_term && !m_terms.isEmpty())
-                    m_term = firstId(m_terms);
+        Loaded loaded;
+        loaded.years = co_await service.years();
+        loaded.classes = co_await service.classes();
+        loaded.year = year;
+        if (!loaded.year && !loaded.years.isEmpty())
+            loaded.year = preferredYear(loaded.years);
+        loaded.term = term;
+        if (loaded.year) {
+            loaded.terms = co_await service.terms(*loaded.year);
+            if (!loaded.term && !loaded.terms.isEmpty())
+                loaded.term = firstId(loaded.terms);
+        }
+        if (loaded.year && loaded.term) {
+            try {
+                loaded.snapshot = co_await service.snapshot(*loaded.year, *loaded.term, classId);
+            } catch (const std::exception& error) {
+                loaded.figuresFailure = FriendlyError::message(error);
             }
         }
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        m_loading = false;
-        m_error = FriendlyError::message(error);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        // Terms and figures still on their way for an earlier choice are older than these.
+        m_termReads.invalidate();
+        m_snapshotReads.invalidate();
+        m_years = loaded.years;
+        m_classes = loaded.classes;
+        m_year = loaded.year;
+        if (m_year)
+            m_terms = loaded.terms;
+        m_term = loaded.term;
+        if (loaded.figuresFailure) {
+            m_error = loaded.figuresFailure;
+        } else {
+            m_snapshot = loaded.snapshot;
+            m_error.reset();
+        }
         render();
-        co_return;
-    }
-    const bool figuresFailed = co_await refreshSnapshot();
-    if (!ticket.isLatest())
-        co_return;
-    m_loading = false;
-    if (!figuresFailed)
-        m_error.reset();
-    render();
+    });
 }
 
-QCoro::Task<bool> AnalyticsPage::refreshSnapshot() {
+QCoro::Task<void> AnalyticsPage::refreshSnapshot() {
     const LatestRequest::Ticket ticket = m_snapshotReads.next();
     if (!m_year || !m_term) {
         m_snapshot.reset();
         render();
-        co_return false;
+        co_return;
     }
-    bool failed = false;
     try {
         results::AnalyticsService service;
         const QJsonObject snapshot = co_await service.snapshot(*m_year, *m_term, m_class);
         if (!ticket.isLatest())
-            co_return false;
+            co_return;
         m_snapshot = snapshot;
         m_error.reset();
     } catch (const std::exception& error) {
         if (!ticket.isLatest())
-            co_return false;
+            co_return;
         m_error = FriendlyError::message(error);
-        failed = true;
     }
     render();
-    co_return failed;
 }
 
 // The previous year's terms go at once; its figures stay in view until the new ones come, but
@@ -170,40 +167,17 @@ QCoro::Task<void> AnalyticsPage::changeClass(std::optional<QString> classId) {
 }
 
 void AnalyticsPage::render() {
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(header());
     if (m_error)
         layout->addWidget(analytics_panels::messagePanel(*m_error, true));
     layout->addWidget(filters());
     layout->addWidget(figures());
     layout->addStretch(1);
 
-    m_body->showContent(column);
-}
-
-QWidget* AnalyticsPage::header() {
-    auto* header = new QWidget;
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new PageTitle(this, theme::TextRole::PageTitle), 1);
-    QToolButton* refresh = parts::iconButton(QStringLiteral("refresh"),
-                                             QStringLiteral("Refresh (F5)"), theme::Tone::Accent);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    titleRow->addWidget(refresh, 0, Qt::AlignTop);
-    layout->addLayout(titleRow);
-    layout->addWidget(theme::label(QStringLiteral("A descriptive performance view for approved "
-                                                  "results, attendance and learner coverage."),
-                                   theme::TextRole::Lead, theme::Tone::Secondary));
-    return header;
+    showContent(column);
 }
 
 QComboBox* AnalyticsPage::dropDown(const QJsonArray& rows, const std::optional<QString>& chosen,

@@ -1,27 +1,26 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
 
 class QComboBox;
 
 namespace velmora::app {
 
-class LoadingScroll;
-
 // Figures of approved results, attendance and learner coverage for an academic year and term,
 // of the whole school or one class. Reads only. Each filter change drops the replies of earlier
 // choices, so the figures always belong to the filters shown.
-class AnalyticsPage : public QWidget {
+class AnalyticsPage : public WorkspacePage {
     Q_OBJECT
 public:
     // At least this wide, the subject and grade cards stand side by side.
-    static constexpr int wideWidth = 1000;
+    static constexpr int wideWidth = breakpoint::wide;
 
     explicit AnalyticsPage(QWidget* parent = nullptr);
 
@@ -30,14 +29,12 @@ protected:
 
 private:
     QCoro::Task<void> load();
-    // Answers whether the figures failed.
-    QCoro::Task<bool> refreshSnapshot();
+    QCoro::Task<void> refreshSnapshot();
     QCoro::Task<void> changeYear(QString yearId);
     QCoro::Task<void> changeTerm(QString termId);
     QCoro::Task<void> changeClass(std::optional<QString> classId);
 
     void render();
-    QWidget* header();
     QWidget* filters();
     QWidget* figures();
     QComboBox* dropDown(const QJsonArray& rows, const std::optional<QString>& chosen,
@@ -50,14 +47,11 @@ private:
     std::optional<QString> m_term;
     std::optional<QString> m_class;
     std::optional<QJsonObject> m_snapshot;
-    bool m_loading = true;
+    // Why the figures or a year's terms could not be read.
     std::optional<QString> m_error;
     bool m_wide = false;
-    LatestRequest m_loads;
     LatestRequest m_termReads;
     LatestRequest m_snapshotReads;
-
-    LoadingScroll* m_body;
 };
 
 } // namespace velmora::app

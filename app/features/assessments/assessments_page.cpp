@@ -15,13 +15,9 @@
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/dialog_base.h"
-#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_submit.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/router/router.h"
 
@@ -30,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -57,20 +52,40 @@ QCoro::Task<void> collect(QCoro::Task<T> read, T& into, std::exception_ptr& fail
 } // namespace
 
 AssessmentsPage::AssessmentsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
+    : WorkspacePage(parent)
+    , m_prepare(
+          theme::button(QStringLiteral("Prepare term assessments"), theme::ButtonStyle::Outlined))
+    , m_create(theme::button(QStringLiteral("Create assessment"))) {
+    setSubtitle(QStringLiteral("Build curriculum-aligned assessments, then enter marks and "
+                               "publish results."));
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
+    // The buttons wrap onto further lines on a narrow page.
+    setActionsBesideFrom(headerWidth);
+    QPushButton* generator =
+        theme::button(QStringLiteral("Question generator"), theme::ButtonStyle::Outlined);
+    connect(generator, &QPushButton::clicked, this,
+            [this] { go(QString(paths::aiQuestionGenerator)); });
+    connect(m_prepare, &QPushButton::clicked, this, [this] { prepareTerm(); });
+    connect(m_create, &QPushButton::clicked, this, [this] { createPeriod(); });
+    for (QPushButton* action : {generator, m_prepare, m_create})
+        addAction(action);
+    m_prepare->hide();
+    m_create->hide();
+    render();
     load();
 }
 
 // A failed load keeps every list as it was and says why.
 QCoro::Task<void> AssessmentsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    try {
+    struct Loaded {
+        QJsonArray schemes;
+        QJsonArray assignments;
+        QJsonArray years;
+        QJsonArray periods;
+        bool admin = false;
+    };
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
         assessment::AssessmentService assessments;
         school::ClassesService classes;
         const Caller me = co_await Caller::read();
@@ -93,21 +108,17 @@ QCoro::Task<void> AssessmentsPage::load() {
         QJsonArray periods = co_await assessments.schoolPeriods();
         if (!admin)
             periods = rules::periodsInScopes(periods, assignments);
-        if (!ticket.isLatest())
-            co_return;
-        m_schemes = schemes;
-        m_assignments = assignments;
-        m_years = years;
-        m_periods = periods;
-        m_admin = admin;
-        m_year = rules::settledYear(years, m_year);
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        SnackBar::show(this, FriendlyError::message(error));
-    }
-    m_loading = false;
-    render();
+        co_return Loaded{schemes, assignments, years, periods, admin};
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_schemes = loaded.schemes;
+        m_assignments = loaded.assignments;
+        m_years = loaded.years;
+        m_periods = loaded.periods;
+        m_admin = loaded.admin;
+        m_year = rules::settledYear(m_years, m_year);
+        render();
+    });
 }
 
 QCoro::Task<void> AssessmentsPage::createPeriod() {
@@ -143,7 +154,7 @@ QCoro::Task<void> AssessmentsPage::createPeriod() {
         assessment::AssessmentService service;
         co_await service.createPeriod(choice.assignmentId, choice.schemeId, choice.termId);
     };
-    if (co_await submit(this, snackBarFeedback(this), std::move(create))) {
+    if (co_await submitAction(std::move(create))) {
         SnackBar::show(this, QStringLiteral("Assessment period created."));
         co_await load();
     }
@@ -255,58 +266,18 @@ void AssessmentsPage::setPreparing(bool preparing) {
 }
 
 void AssessmentsPage::render() {
-    m_prepare = m_create = nullptr;
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
+    m_prepare->setVisible(m_admin);
+    m_create->setVisible(m_admin);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(header());
     layout->addWidget(counts());
     layout->addWidget(assessments_views::curriculumCard());
     layout->addWidget(periodList());
     layout->addStretch(1);
-    m_body->showContent(column);
+    showContent(column);
     setPreparing(m_preparing);
-}
-
-QWidget* AssessmentsPage::header() {
-    auto* titles = new QWidget;
-    auto* titleLayout = new QVBoxLayout(titles);
-    titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->setSpacing(6);
-    titleLayout->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
-    titleLayout->addWidget(theme::label(
-        QStringLiteral("Build curriculum-aligned assessments, then enter marks and publish "
-                       "results."),
-        theme::TextRole::Lead, theme::Tone::Secondary));
-
-    // The buttons wrap onto further lines on a narrow page.
-    auto* buttons = new QWidget;
-    auto* buttonRow = new FlowLayout(buttons, 8);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    QToolButton* refresh = parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
-                                             theme::Tone::Accent);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    buttonRow->addWidget(refresh);
-    QPushButton* generator =
-        theme::button(QStringLiteral("Question generator"), theme::ButtonStyle::Outlined);
-    connect(generator, &QPushButton::clicked, this,
-            [this] { go(QString(paths::aiQuestionGenerator)); });
-    buttonRow->addWidget(generator);
-    if (m_admin) {
-        m_prepare =
-            theme::button(QStringLiteral("Prepare term assessments"), theme::ButtonStyle::Outlined);
-        m_create = theme::button(QStringLiteral("Create assessment"));
-        connect(m_prepare, &QPushButton::clicked, this, [this] { prepareTerm(); });
-        connect(m_create, &QPushButton::clicked, this, [this] { createPeriod(); });
-        buttonRow->addWidget(m_prepare);
-        buttonRow->addWidget(m_create);
-    }
-    return new AdaptiveRow({titles, buttons}, headerWidth);
 }
 
 QWidget* AssessmentsPage::counts() {
@@ -355,7 +326,7 @@ QWidget* AssessmentsPage::periodList() {
         yearField->setMinimumWidth(200);
         headParts.append(yearField);
     }
-    layout->addWidget(new AdaptiveRow(headParts, 640));
+    layout->addWidget(new AdaptiveRow(headParts, breakpoint::row(640)));
     layout->addWidget(parts::divider());
 
     const QJsonArray visible = rules::periodsOfYear(m_periods, m_year);

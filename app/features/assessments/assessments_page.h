@@ -1,27 +1,25 @@
 #pragma once
 
-#include "app/core/common/latest_request.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
 
 class QPushButton;
 
 namespace velmora::app {
 
-class LoadingScroll;
-
 // The school's assessment periods of one academic year with their counts, leading to mark entry,
 // results and each period's curriculum blueprint. Administrators also create a single period and
 // prepare every missing period of a term.
-class AssessmentsPage : public QWidget {
+class AssessmentsPage : public WorkspacePage {
     Q_OBJECT
 public:
     // Narrower than this, the header's buttons stand below the title.
-    static constexpr int headerWidth = 760;
+    static constexpr int headerWidth = breakpoint::row(760);
 
     explicit AssessmentsPage(QWidget* parent = nullptr);
 
@@ -33,7 +31,6 @@ private:
     void go(const QString& path, const QString& periodId = {});
     void setPreparing(bool preparing);
     void render();
-    QWidget* header();
     QWidget* counts();
     QWidget* periodList();
 
@@ -41,15 +38,13 @@ private:
     QJsonArray m_assignments;
     QJsonArray m_years;
     QJsonArray m_periods;
-    bool m_loading = true;
     bool m_admin = false;
     bool m_preparing = false;
     std::optional<QString> m_year;
-    LatestRequest m_loads;
 
-    LoadingScroll* m_body;
-    QPushButton* m_prepare = nullptr;
-    QPushButton* m_create = nullptr;
+    // Shown to administrators only.
+    QPushButton* m_prepare;
+    QPushButton* m_create;
 };
 
 } // namespace velmora::app

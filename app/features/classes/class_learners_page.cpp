@@ -10,12 +10,13 @@
 #include "app/features/classes/class_report_comments_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/import_file.h"
 #include "app/widgets/import_preview.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/page_header.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_title.h"
 #include "platform/base/errors.h"
 #include "platform/router/router.h"
 
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,30 +49,29 @@ QPushButton* actionButton(const QString& label, const QString& icon, theme::Butt
 } // namespace
 
 ClassLearnersPage::ClassLearnersPage(QWidget* parent)
-    : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    : WorkspacePage(parent)
+    , m_refresh(parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
+                                  theme::Tone::Accent)) {
+    setBusyLook(Busy::InPage);
+    // Its own Refresh, which also rests while an action runs.
+    header()->addTitleTool(m_refresh);
+    setReload(
+        [this] {
+            if (!m_busy)
+                load();
+        },
+        m_refresh);
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });
     m_loadingBar = busyBar();
     m_noAssignments = theme::label(
         QStringLiteral("Your school admin has not assigned you as a class teacher yet."),
         theme::TextRole::Body, theme::Tone::Secondary);
     m_errorLabel = theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error);
-    layout->addWidget(scrollingColumn(
-        {header(), m_loadingBar, m_noAssignments, assignmentPanel(), m_errorLabel}));
+    for (QWidget* section :
+         QList<QWidget*>{m_loadingBar, m_noAssignments, assignmentPanel(), m_errorLabel})
+        body()->addWidget(section);
     render();
     load();
-}
-
-QWidget* ClassLearnersPage::header() {
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new PageTitle(this, theme::TextRole::PageTitle), 1);
-    m_refresh = parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
-                                  theme::Tone::Accent);
-    connect(m_refresh, &QToolButton::clicked, this, [this] { load(); });
-    row->addWidget(m_refresh);
-    return paddedCard(inner, 20);
 }
 
 QWidget* ClassLearnersPage::assignmentPanel() {
@@ -85,21 +84,23 @@ QWidget* ClassLearnersPage::assignmentPanel() {
     auto* controlColumn = new QVBoxLayout(controls);
     controlColumn->setContentsMargins(0, 0, 0, 0);
     controlColumn->setSpacing(12);
-    auto* links = new QHBoxLayout;
+    // The buttons wrap onto further lines on a narrow page.
+    auto* links = new QWidget;
+    auto* linkRow = new FlowLayout(links, 12);
+    linkRow->setContentsMargins(0, 0, 0, 0);
     m_export = actionButton(QStringLiteral("Export class list (Excel / PDF)"),
                             QStringLiteral("file_download"), theme::ButtonStyle::Outlined);
     m_attendance = actionButton(QStringLiteral("Record class attendance"),
                                 QStringLiteral("fact_check"), theme::ButtonStyle::Outlined);
-    links->addWidget(m_export);
-    links->addWidget(m_attendance);
-    links->addStretch(1);
-    controlColumn->addLayout(links);
+    linkRow->addWidget(m_export);
+    linkRow->addWidget(m_attendance);
+    controlColumn->addWidget(links);
     m_choice = new QComboBox;
     m_choice->setAccessibleName(QStringLiteral("Class"));
     controlColumn->addWidget(m_choice);
 
     m_editActions = new QWidget;
-    auto* editRow = new QHBoxLayout(m_editActions);
+    auto* editRow = new FlowLayout(m_editActions, 8);
     editRow->setContentsMargins(0, 0, 0, 0);
     m_register = actionButton(QStringLiteral("Register learner"), QStringLiteral("person_add"),
                               theme::ButtonStyle::Filled);
@@ -107,7 +108,6 @@ QWidget* ClassLearnersPage::assignmentPanel() {
                             theme::ButtonStyle::Outlined);
     editRow->addWidget(m_register);
     editRow->addWidget(m_import);
-    editRow->addStretch(1);
     controlColumn->addWidget(m_editActions);
     m_cannotEdit = theme::label(
         QStringLiteral("Your school admin can enable learner registration and profile editing "
@@ -145,11 +145,11 @@ void ClassLearnersPage::setError(const QString& message) {
 }
 
 void ClassLearnersPage::render() {
-    const bool idle = !m_loading && !m_busy;
-    m_refresh->setEnabled(idle);
-    m_loadingBar->setVisible(m_loading);
-    m_noAssignments->setVisible(!m_loading && m_assignments.isEmpty());
-    m_assignmentPanel->setVisible(!m_loading && !m_assignments.isEmpty());
+    const bool loading = isLoading();
+    m_refresh->setEnabled(!loading && !m_busy);
+    m_loadingBar->setVisible(loading);
+    m_noAssignments->setVisible(!loading && m_assignments.isEmpty());
+    m_assignmentPanel->setVisible(!loading && !m_assignments.isEmpty());
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     m_export->setEnabled(!m_busy);
@@ -215,26 +215,31 @@ QMenu* ClassLearnersPage::learnerMenu(const QJsonObject& learner, QWidget* owner
     return menu;
 }
 
+// The assignments and the first one's learners; the page draws itself again when the load ends.
 QCoro::Task<void> ClassLearnersPage::load() {
-    QPointer<ClassLearnersPage> self(this);
-    m_loading = true;
-    render();
-    try {
+    struct Loaded {
+        QJsonArray assignments;
+        QJsonArray learners;
+    };
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
         learners::ClassLearnersService service;
-        const QJsonArray assignments = co_await service.assignments();
-        if (!self)
-            co_return;
-        m_assignments = assignments;
-        m_selected = assignments.isEmpty() ? -1 : 0;
-        co_await loadLearners();
-    } catch (const std::exception& error) {
-        if (self)
-            m_error = FriendlyError::message(error);
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    render();
+        Loaded loaded;
+        loaded.assignments = co_await service.assignments();
+        if (!loaded.assignments.isEmpty()) {
+            const QJsonObject first = loaded.assignments.first().toObject();
+            loaded.learners =
+                co_await service.learners(text(first, "class_id"), text(first, "academic_year_id"));
+        }
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        // A list still on its way for a class chosen before is older than this one.
+        m_learnerLoads.invalidate();
+        m_assignments = loaded.assignments;
+        m_selected = m_assignments.isEmpty() ? -1 : 0;
+        m_learners = loaded.learners;
+        m_error.clear();
+    });
 }
 
 QCoro::Task<void> ClassLearnersPage::loadLearners() {
@@ -371,7 +376,7 @@ QCoro::Task<void> ClassLearnersPage::exportClassList() {
     const std::optional<QJsonObject> assignment = selected();
     learners::ClassLearnersService service;
     const QString owner = service.userId();
-    if (!assignment || owner.isEmpty() || m_busy || m_loading)
+    if (!assignment || owner.isEmpty() || m_busy || isLoading())
         co_return;
     QPointer<ClassLearnersPage> self(this);
     m_busy = true;

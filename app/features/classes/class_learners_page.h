@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -23,7 +23,7 @@ namespace velmora::app {
 // registering and editing, spreadsheet import, report comments, the class list export and the way
 // to the attendance register. One action runs at a time; every action that can change learners
 // reloads the list afterwards.
-class ClassLearnersPage : public QWidget {
+class ClassLearnersPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit ClassLearnersPage(QWidget* parent = nullptr);
@@ -31,7 +31,6 @@ public:
     QCoro::Task<void> load();
 
 private:
-    QWidget* header();
     QWidget* assignmentPanel();
     QCoro::Task<void> loadLearners();
     QCoro::Task<void> chooseAssignment(int index);
@@ -56,12 +55,11 @@ private:
     QJsonArray m_assignments;
     int m_selected = -1;
     QJsonArray m_learners;
-    bool m_loading = true;
     bool m_busy = false;
     QString m_error;
     LatestRequest m_learnerLoads;
 
-    QToolButton* m_refresh = nullptr;
+    QToolButton* m_refresh;
     QProgressBar* m_loadingBar = nullptr;
     QLabel* m_noAssignments = nullptr;
     QWidget* m_assignmentPanel = nullptr;

@@ -15,7 +15,6 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/glass_section_header.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/pdf_document.h"
@@ -23,17 +22,13 @@
 #include <QBoxLayout>
 #include <QPageLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QStackedWidget>
-#include <QToolButton>
 
 namespace velmora::app {
 
 namespace {
 
+// The frame's margin at each side of the page's column.
 constexpr int kPageMargin = 24;
 constexpr int kLibraryWidth = 340;
 
@@ -59,20 +54,6 @@ QWidget* holder() {
     return widget;
 }
 
-QWidget* progressIndicator() {
-    auto* box = new QWidget;
-    auto* layout = new QVBoxLayout(box);
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedWidth(180);
-    bar->setAccessibleName(QStringLiteral("Loading"));
-    layout->addStretch(1);
-    layout->addWidget(bar, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return box;
-}
-
 QString idOf(const QJsonObject& row) {
     return textOf(row.value(QStringLiteral("id")));
 }
@@ -88,31 +69,19 @@ std::optional<QJsonObject> rowWithId(const QJsonArray& rows, const QString& id) 
 } // namespace
 
 ExamsPage::ExamsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_stack(new QStackedWidget)
+    : WorkspacePage(parent)
     , m_cards(new QBoxLayout(QBoxLayout::LeftToRight))
     , m_library(holder())
     , m_detail(holder()) {
+    setSubtitle(
+        QStringLiteral("Build controlled end-of-term papers from the approved NaCCA-aligned "
+                       "Question Bank or add your own questions."));
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
     QPushButton* newPaper = theme::button(QStringLiteral("New paper"));
     newPaper->setIcon(
         theme::icon(QStringLiteral("post_add"), theme::toneColour(theme::Tone::OnAccent)));
-    auto* refresh = new QToolButton;
-    refresh->setIcon(
-        theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
-    refresh->setIconSize(QSize(22, 22));
-    refresh->setToolTip(QStringLiteral("Refresh (F5)"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
-    auto* headerActions = new QWidget;
-    auto* headerRow = new QHBoxLayout(headerActions);
-    headerRow->setContentsMargins(0, 0, 0, 0);
-    headerRow->setSpacing(8);
-    headerRow->addWidget(refresh);
-    headerRow->addWidget(newPaper);
-    auto* header = new GlassSectionHeader(
-        QStringLiteral("Examination Papers"),
-        QStringLiteral("Build controlled end-of-term papers from the approved NaCCA-aligned "
-                       "Question Bank or add your own questions."),
-        headerActions);
+    addAction(newPaper);
 
     GlassCardOptions padded;
     padded.padding = QMargins(18, 18, 18, 18);
@@ -121,38 +90,16 @@ ExamsPage::ExamsPage(QWidget* parent)
     m_cards->setSpacing(12);
     m_cards->addWidget(m_libraryCard, 0, Qt::AlignTop);
     m_cards->addWidget(m_detailCard, 1);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, 12);
-    column->setSpacing(12);
-    column->addWidget(header);
-    column->addLayout(m_cards);
-    column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    m_stack->addWidget(progressIndicator());
-    m_stack->addWidget(scroll);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPageMargin, kPageMargin, kPageMargin - 4, 0);
-    outer->addWidget(m_stack);
+    body()->addLayout(m_cards);
 
     connect(newPaper, &QPushButton::clicked, this, [this] { createPaper(); });
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WindowShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { load(); });
-
     showCards();
     placeCards();
     load();
 }
 
 void ExamsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    WorkspacePage::resizeEvent(event);
     placeCards();
 }
 
@@ -167,10 +114,6 @@ void ExamsPage::placeCards() {
         m_libraryCard->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     m_cards->setAlignment(m_libraryCard, sideBySide ? Qt::AlignTop : Qt::Alignment());
-}
-
-void ExamsPage::setLoading(bool loading) {
-    m_stack->setCurrentIndex(loading ? 0 : 1);
 }
 
 void ExamsPage::say(const QString& message) {
@@ -227,33 +170,34 @@ void ExamsPage::showCards() {
 }
 
 QCoro::Task<void> ExamsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    setLoading(true);
-    try {
+    struct Loaded {
+        bool admin = false;
+        QJsonArray periods;
+        QJsonArray papers;
+    };
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
         exams::ExamService service;
         const Caller me = co_await Caller::read();
-        const bool admin = me.isAdmin();
-        const QJsonArray periods = co_await service.periods(admin);
-        const QJsonArray papers = co_await service.papers();
-        if (!ticket.isLatest())
-            co_return;
-        m_admin = admin;
-        m_periods = periods;
-        m_papers = papers;
+        Loaded loaded;
+        loaded.admin = me.isAdmin();
+        loaded.periods = co_await service.periods(loaded.admin);
+        loaded.papers = co_await service.papers();
+        co_return loaded;
+    };
+    Apply<Loaded> apply = [this](Loaded loaded) {
+        m_admin = loaded.admin;
+        m_periods = loaded.periods;
+        m_papers = loaded.papers;
         // The selected paper shows its new status at once; its content follows below.
         if (m_selected) {
             if (const std::optional<QJsonObject> again = rowWithId(m_papers, selectedId()))
                 m_selected = *again;
         }
-        setLoading(false);
         showCards();
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        setLoading(false);
-        say(FriendlyError::message(error));
+    };
+    const bool loaded = co_await loadLatest<Loaded>(std::move(read), std::move(apply));
+    if (!loaded)
         co_return;
-    }
     if (m_selected && rowWithId(m_papers, selectedId())) {
         const QJsonObject again = *m_selected;
         co_await select(again);
@@ -322,18 +266,6 @@ private:
     QPointer<ExamsPage> m_page;
 };
 
-QCoro::Task<bool> ExamsPage::attempt(PageAction action) {
-    QPointer<ExamsPage> self(this);
-    SubmitFeedback feedback{
-        [](bool) {},
-        [self](const QString& message) {
-            if (self && !message.isEmpty())
-                self->say(message);
-        },
-    };
-    co_return co_await submit(this, std::move(feedback), std::move(action));
-}
-
 QCoro::Task<void> ExamsPage::createPaper() {
     if (m_changing)
         co_return;
@@ -354,7 +286,7 @@ QCoro::Task<void> ExamsPage::createPaper() {
             exams::exam_rules::totalMarksOf(typed.totalMarks));
     };
     const ChangeLock lock(this);
-    if (!co_await attempt(std::move(create)))
+    if (!co_await submitAction(std::move(create)))
         co_return;
     say(QStringLiteral("Examination paper created."));
     co_await load();
@@ -386,7 +318,7 @@ QCoro::Task<void> ExamsPage::moveSelected(Workflow step) {
         }
     };
     const ChangeLock lock(this);
-    if (!co_await attempt(std::move(move)))
+    if (!co_await submitAction(std::move(move)))
         co_return;
     switch (step) {
     case Workflow::Submit:
@@ -422,7 +354,7 @@ QCoro::Task<void> ExamsPage::deleteSelected() {
         co_await exams::ExamService().deletePaper(id);
     };
     const ChangeLock lock(this);
-    if (!co_await attempt(std::move(remove)))
+    if (!co_await submitAction(std::move(remove)))
         co_return;
     say(QStringLiteral("Examination paper deleted."));
     clearSelection();
@@ -469,7 +401,7 @@ QCoro::Task<void> ExamsPage::addSection() {
                                                  sequenceNo);
     };
     const ChangeLock lock(this);
-    if (co_await attempt(std::move(add)))
+    if (co_await submitAction(std::move(add)))
         co_await reselect();
 }
 
@@ -493,7 +425,7 @@ QCoro::Task<void> ExamsPage::addManualQuestion() {
         co_await exams::ExamService().addQuestion(question);
     };
     const ChangeLock lock(this);
-    if (!co_await attempt(std::move(add)))
+    if (!co_await submitAction(std::move(add)))
         co_return;
     say(QStringLiteral("Question added."));
     co_await reselect();
@@ -511,7 +443,7 @@ QCoro::Task<void> ExamsPage::addFromBank(QJsonObject bankRow) {
         co_await exams::ExamService().addQuestion(question);
     };
     const ChangeLock lock(this);
-    if (!co_await attempt(std::move(add)))
+    if (!co_await submitAction(std::move(add)))
         co_return;
     say(QStringLiteral("Question added from the approved Question Bank."));
     co_await reselect();
@@ -525,7 +457,7 @@ QCoro::Task<void> ExamsPage::removeQuestion(QJsonObject question) {
         co_await exams::ExamService().deleteQuestion(id);
     };
     const ChangeLock lock(this);
-    if (co_await attempt(std::move(remove)))
+    if (co_await submitAction(std::move(remove)))
         co_await reselect();
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
-#include "app/widgets/page_submit.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
 
 class QBoxLayout;
-class QStackedWidget;
 
 namespace velmora::app {
 
@@ -18,16 +17,15 @@ class GlassCard;
 
 // The examination papers: the library of papers the user may see, one selected paper with its
 // figures, sections, questions and approved bank questions, its workflow (submit, publish,
-// reopen, archive, delete) and its printing. Its section header carries the page's title. Every
-// change goes to the backend and is followed by a fresh read; one change runs at a time, and the
-// action buttons wait while it does.
-class ExamsPage : public QWidget {
+// reopen, archive, delete) and its printing. Every change goes to the backend and is followed by
+// a fresh read; one change runs at a time, and the action buttons wait while it does.
+class ExamsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit ExamsPage(QWidget* parent = nullptr);
 
     // The library stands beside the detail from this width of the page's content on.
-    static constexpr int sideBySideWidth = 960;
+    static constexpr int sideBySideWidth = breakpoint::row(960);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -50,18 +48,14 @@ private:
     // have ended, so a second click never works from rows read before the first change.
     class ChangeLock;
     friend class ChangeLock;
-    // Runs a change; false when it failed (its sentence is shown) or the page is gone.
-    QCoro::Task<bool> attempt(PageAction action);
     // Reads the selected paper again after a change of its content.
     QCoro::Task<void> reselect();
     void clearSelection();
-    void setLoading(bool loading);
     void say(const QString& message);
     void showCards();
     void placeCards();
     QString selectedId() const;
 
-    QStackedWidget* m_stack;
     QBoxLayout* m_cards;
     GlassCard* m_libraryCard;
     GlassCard* m_detailCard;
@@ -76,7 +70,6 @@ private:
     QJsonArray m_sections;
     QJsonArray m_questions;
     QJsonArray m_bank;
-    LatestRequest m_loads;
     LatestRequest m_selects;
 };
 

@@ -6,9 +6,7 @@
 #include "app/features/exams/ai_draft_review_dialog.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_column.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 
@@ -16,7 +14,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -111,24 +108,15 @@ QWidget* draftCard(const QJsonObject& draft, const std::function<void()>& onEdit
 } // namespace
 
 QuestionBankPage::QuestionBankPage(QWidget* parent)
-    : QWidget(parent)
-    , m_stack(nullptr)
+    : WorkspacePage(parent)
     , m_cards(new QVBoxLayout) {
-    QToolButton* refresh =
-        parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"), Tone::Accent);
-    auto* header = new GlassSectionHeader(
-        QStringLiteral("Question Bank Review"),
-        QStringLiteral("AI-generated questions stay unapproved until a teacher or administrator "
-                       "reviews them."),
-        refresh);
-    auto* cards = new QWidget;
-    cards->setLayout(m_cards);
+    setSubtitle(QStringLiteral("AI-generated questions stay unapproved until a teacher or "
+                               "administrator reviews them."));
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(12);
-    m_stack = loadingColumn(this, {header, cards});
-
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    reloadOnF5(this, [this] { load(); });
+    body()->addLayout(m_cards);
     showDrafts();
     load();
 }
@@ -138,20 +126,13 @@ void QuestionBankPage::say(const QString& message) {
 }
 
 QCoro::Task<void> QuestionBankPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    showLoading(m_stack, true);
-    try {
-        const QJsonArray drafts = co_await exams::AIQuestionService().pendingDrafts();
-        if (!ticket.isLatest())
-            co_return;
+    Read<QJsonArray> read = []() -> QCoro::Task<QJsonArray> {
+        co_return co_await exams::AIQuestionService().pendingDrafts();
+    };
+    co_await loadLatest<QJsonArray>(std::move(read), [this](QJsonArray drafts) {
         m_drafts = drafts;
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        say(FriendlyError::message(error));
-    }
-    showDrafts();
-    showLoading(m_stack, false);
+        showDrafts();
+    });
 }
 
 void QuestionBankPage::showDrafts() {

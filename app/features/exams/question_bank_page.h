@@ -1,13 +1,11 @@
 #pragma once
 
-#include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora::app {
@@ -15,7 +13,7 @@ namespace velmora::app {
 // The review of AI drafts: the school's questions saved from the generator that nobody has
 // approved yet, newest first, each to correct in a dialog or approve into the usable bank. Open
 // to every school role; the backend decides who may change or approve a draft.
-class QuestionBankPage : public QWidget {
+class QuestionBankPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit QuestionBankPage(QWidget* parent = nullptr);
@@ -27,10 +25,8 @@ private:
     void showDrafts();
     void say(const QString& message);
 
-    QStackedWidget* m_stack;
     QVBoxLayout* m_cards;
     QJsonArray m_drafts;
-    LatestRequest m_loads;
 };
 
 } // namespace velmora::app

@@ -1,14 +1,76 @@
 #pragma once
 
+#include "app/core/common/list_pager.h"
 #include "app/widgets/page/workspace_page.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
 
 namespace velmora::app {
 
-// The school houses page.
+// School houses: the houses with their member counts, the learner list filtered by house, class
+// and a search, one learner's house or that of up to 500 selected learners at once, and the
+// filtered list saved as a CSV file. Assignments are offered only when the server's write
+// permission is exactly true; filtering, refreshing and export stay available without it.
 class SchoolHousesPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit SchoolHousesPage(QWidget* parent = nullptr);
+
+    static constexpr int maxSelection = 500;
+
+private:
+    QCoro::Task<void> load();
+    void accept(QJsonObject snapshot);
+    QCoro::Task<void> assign(QStringList ids, std::optional<QString> houseId);
+    QCoro::Task<void> assignSelected();
+    QCoro::Task<void> exportCsv();
+    QList<QJsonObject> learners() const;
+    QList<QJsonObject> houses() const;
+    QList<QJsonObject> shown() const;
+    bool canWrite() const;
+    bool busy() const;
+    void setBusy(bool busy);
+    void filtersChanged();
+    void renderFilters();
+    void renderList();
+    QWidget* learnerCard(const QJsonObject& learner);
+
+    std::optional<QJsonObject> m_snapshot;
+    QString m_houseFilter = QStringLiteral("all");
+    QString m_classFilter = QStringLiteral("all");
+    QString m_search;
+    QSet<QString> m_selection;
+    bool m_busy = false;
+    ListPager m_pager{50};
+
+    QPushButton* m_refresh;
+    QWidget* m_header;
+    QLabel* m_schoolLine;
+    QWidget* m_chips;
+    QLabel* m_readOnly;
+    QProgressBar* m_progress;
+    QLineEdit* m_searchField;
+    QComboBox* m_houseBox;
+    QComboBox* m_classBox;
+    QPushButton* m_export;
+    QPushButton* m_selectShown;
+    QPushButton* m_assignSelected;
+    QPushButton* m_clearSelection;
+    QLabel* m_count;
+    QLabel* m_noMatch;
+    QVBoxLayout* m_list;
+    QWidget* m_unavailable;
 };
 
 } // namespace velmora::app

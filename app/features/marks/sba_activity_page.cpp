@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,7 +86,7 @@ QString totalLine(const QJsonObject& learner) {
 } // namespace
 
 SbaActivityPage::SbaActivityPage(QString periodId, QString heading, QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_periodId(std::move(periodId))
     , m_progress(new QProgressBar)
     , m_errorText(note(QString(), theme::Tone::Error))
@@ -129,17 +128,13 @@ SbaActivityPage::SbaActivityPage(QString periodId, QString heading, QWidget* par
     m_progress->setTextVisible(false);
     m_progress->setMaximumHeight(6);
 
+    // Shown over mark entry rather than reached by a route, the page names itself.
+    setWindowTitle(QStringLiteral("SBA activity register"));
     auto* backButton = theme::button(QStringLiteral("Back"), theme::ButtonStyle::Text);
     backButton->setIcon(
         theme::icon(QStringLiteral("arrow_back"), theme::toneColour(theme::Tone::Accent)));
     connect(backButton, &QPushButton::clicked, this, [this] { back(); });
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(24, 18, 24, 6);
-    bar->setSpacing(12);
-    bar->addWidget(backButton);
-    bar->addWidget(theme::label(QStringLiteral("SBA activity register"), theme::TextRole::PageTitle,
-                                theme::Tone::Normal, false));
-    bar->addStretch(1);
+    addAction(backButton);
 
     auto* errorRow = new QHBoxLayout;
     errorRow->setSpacing(12);
@@ -162,10 +157,7 @@ SbaActivityPage::SbaActivityPage(QString periodId, QString heading, QWidget* par
     choice->addWidget(captioned(QStringLiteral("Activity"), m_activityChoice));
     choice->addWidget(m_excludeButton, 0, Qt::AlignRight);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 6, 24, 24);
-    column->setSpacing(14);
+    QVBoxLayout* column = body();
     column->addWidget(theme::label(heading, theme::TextRole::Title));
     column->addWidget(note(QStringLiteral(
         "SBA /30 = total earned ÷ total possible × 30. Each mark has equal weight. Activities may "
@@ -188,17 +180,6 @@ SbaActivityPage::SbaActivityPage(QString periodId, QString heading, QWidget* par
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(10);
     column->addLayout(m_cards);
-    column->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(bar);
-    layout->addWidget(scroll, 1);
 
     refresh();
     if (hasSharedClient())
@@ -554,7 +535,7 @@ void SbaActivityPage::keyPressEvent(QKeyEvent* event) {
         back();
         return;
     }
-    QWidget::keyPressEvent(event);
+    WorkspacePage::keyPressEvent(event);
 }
 
 void SbaActivityPage::refresh() {

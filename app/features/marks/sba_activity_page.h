@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/page/workspace_page.h"
 #include "platform/router/leave_guard.h"
 
 #include <QCoro/QCoroTask>
@@ -8,7 +9,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -27,7 +27,7 @@ namespace velmora::app {
 // totals into mark entry. The backend keeps the register and its totals; every write names the
 // register's revision, so a register changed elsewhere is refused and the typed marks stay.
 // heading: the class, subject and term of the period.
-class SbaActivityPage : public QWidget, public router::LeaveGuard {
+class SbaActivityPage : public WorkspacePage, public router::LeaveGuard {
     Q_OBJECT
 public:
     SbaActivityPage(QString periodId, QString heading, QWidget* parent = nullptr);

@@ -219,10 +219,12 @@ void MockSetupDialog::addPaper() {
 
 void MockSetupDialog::showPapers() {
     clearRows(m_paperRows);
+    m_removeButtons.clear();
     for (qsizetype i = 0; i < m_papers.size(); ++i) {
         const QJsonObject paper = m_papers.at(i).toObject();
         QPushButton* remove = theme::button(QStringLiteral("Remove"), theme::ButtonStyle::Text);
         remove->setEnabled(!m_saving);
+        m_removeButtons.append(remove);
         QWidget* row = mock_widgets::cardRow(
             paper[QStringLiteral("subject_name")].toString() + QStringLiteral(" / ") +
                 paper[QStringLiteral("title")].toString(),
@@ -258,7 +260,9 @@ void MockSetupDialog::setSaving(bool saving) {
              m_class, m_year, m_title, m_date, m_subject, m_paperTitle, m_maximum, m_weight,
              m_minima, m_addPaper, m_cancel, m_submit})
         control->setEnabled(!saving);
-    showPapers();
+    // The paper rows stay: drawn anew, they would be missing until Qt shows them.
+    for (QPushButton* remove : std::as_const(m_removeButtons))
+        remove->setEnabled(!saving);
 }
 
 QCoro::Task<void> MockSetupDialog::create() {

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <optional>
 
 class QComboBox;
@@ -60,6 +61,7 @@ private:
     QLineEdit* m_minima;
     QPushButton* m_addPaper;
     QVBoxLayout* m_paperRows;
+    QList<QPushButton*> m_removeButtons;
     QLabel* m_error;
     QProgressBar* m_busy;
     QPushButton* m_cancel;

@@ -12,9 +12,7 @@
 #include "app/widgets/expandable_section.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
 
@@ -123,18 +121,22 @@ QWidget* iconField(const QString& icon, const QString& caption, QWidget* field) 
 } // namespace
 
 PromotionPage::PromotionPage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
+    : WorkspacePage(parent)
+    , m_preview(theme::button(QStringLiteral("Preview plan"), theme::ButtonStyle::Filled)) {
+    setSubtitle(QStringLiteral("Move learners into the next academic year without recreating "
+                               "their student records."));
+    setFailureLook(Failure::SnackBar);
+    addAction(m_preview);
+    connect(m_preview, &QPushButton::clicked, this, [this] { applyPromotion(); });
+    // The page's controls follow whether it reads.
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });
     m_compact = isCompact();
     render();
     load();
 }
 
 void PromotionPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    WorkspacePage::resizeEvent(event);
     if (isCompact() != m_compact) {
         m_compact = isCompact();
         render();
@@ -142,49 +144,43 @@ void PromotionPage::resizeEvent(QResizeEvent* event) {
 }
 
 QCoro::Task<void> PromotionPage::load() {
-    QPointer<PromotionPage> self(this);
-    m_loading = true;
-    try {
-        school::ClassesService classes;
-        const bool administrator = co_await callerIsAdmin();
-        if (!administrator) {
-            if (!self)
-                co_return;
-            m_isAdministrator = false;
-            m_accessDenied = true;
-            m_loading = false;
-            render();
-            co_return;
-        }
-        const QJsonArray years = co_await classes.currentYears();
-        const QJsonArray schoolClasses = co_await classes.classes(true);
-        if (!self)
-            co_return;
-        const term::promotion_years::Choice choice =
-            term::promotion_years::choose(years, m_plan.sourceYearId, m_plan.targetYearId);
+    struct Loaded {
+        bool administrator = false;
+        QJsonArray years;
+        QJsonArray schoolClasses;
+        term::promotion_years::Choice choice;
         QJsonArray enrolments;
-        if (choice.source)
-            enrolments = co_await learners::LearnersService().enrolments(*choice.source);
-        if (!self)
-            co_return;
-        m_isAdministrator = true;
-        m_accessDenied = false;
+    };
+    Read<Loaded> read = [source = m_plan.sourceYearId,
+                         target = m_plan.targetYearId]() -> QCoro::Task<Loaded> {
+        Loaded loaded;
+        loaded.administrator = co_await callerIsAdmin();
+        if (!loaded.administrator)
+            co_return loaded;
+        school::ClassesService classes;
+        loaded.years = co_await classes.currentYears();
+        loaded.schoolClasses = co_await classes.classes(true);
+        loaded.choice = term::promotion_years::choose(loaded.years, source, target);
+        if (loaded.choice.source)
+            loaded.enrolments =
+                co_await learners::LearnersService().enrolments(*loaded.choice.source);
+        co_return loaded;
+    };
+    // The page draws itself again when the load ends.
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_isAdministrator = loaded.administrator;
+        m_accessDenied = !loaded.administrator;
+        if (!loaded.administrator)
+            return;
         m_plan.clearPlan();
-        m_plan.years = years;
-        m_plan.schoolClasses = schoolClasses;
-        m_plan.enrolments = enrolments;
-        m_plan.sourceYearId = choice.source;
-        m_plan.targetYearId = choice.target;
+        m_plan.years = loaded.years;
+        m_plan.schoolClasses = loaded.schoolClasses;
+        m_plan.enrolments = loaded.enrolments;
+        m_plan.sourceYearId = loaded.choice.source;
+        m_plan.targetYearId = loaded.choice.target;
         m_plan.initializeMappings();
         m_plan.chooseInitialClass();
-    } catch (const std::exception& error) {
-        if (self)
-            showFailure(error);
-    }
-    if (!self)
-        co_return;
-    m_loading = false;
-    render();
+    });
 }
 
 QCoro::Task<void> PromotionPage::changeSource(QString yearId) {
@@ -195,7 +191,7 @@ QCoro::Task<void> PromotionPage::changeSource(QString yearId) {
     m_plan.targetYearId =
         term::promotion_years::choose(m_plan.years, yearId, m_plan.targetYearId).target;
     m_plan.sourceYearId = yearId;
-    m_loading = true;
+    m_switching = true;
     render();
     try {
         const QJsonArray enrolments = co_await learners::LearnersService().enrolments(yearId);
@@ -206,11 +202,11 @@ QCoro::Task<void> PromotionPage::changeSource(QString yearId) {
         m_plan.chooseInitialClass();
     } catch (const std::exception& error) {
         if (self)
-            showFailure(error);
+            tellFailure(error);
     }
     if (!self)
         co_return;
-    m_loading = false;
+    m_switching = false;
     render();
 }
 
@@ -277,7 +273,7 @@ QCoro::Task<void> PromotionPage::applyPromotion() {
         }
     } catch (const std::exception& error) {
         if (self)
-            showFailure(error);
+            tellFailure(error);
     }
     if (!self)
         co_return;
@@ -286,31 +282,26 @@ QCoro::Task<void> PromotionPage::applyPromotion() {
     render();
 }
 
-void PromotionPage::showFailure(const std::exception& error) {
+void PromotionPage::tellFailure(const std::exception& error) {
     SnackBar::show(this, FriendlyError::message(error));
 }
 
 void PromotionPage::render() {
-    if (m_loading && m_plan.years.isEmpty() && !m_isAdministrator) {
-        m_body->showLoading();
-        return;
-    }
+    showPreviewState();
     auto* content = new QWidget;
     QVBoxLayout* layout = column(content, 16);
-    const int margin = m_compact ? 18 : 30;
-    layout->setContentsMargins(margin, 24, margin, 40);
-    if (m_accessDenied && !m_loading) {
+    if (m_accessDenied && !isLoading()) {
         layout->addStretch(1);
         layout->addWidget(accessDenied(), 0, Qt::AlignHCenter);
         layout->addStretch(1);
     } else {
-        layout->addWidget(header());
+        layout->addWidget(note());
         layout->addWidget(yearPanel());
         layout->addWidget(stats());
         layout->addWidget(planPanel());
         layout->addStretch(1);
     }
-    m_body->showContent(content);
+    showContent(content);
 }
 
 QWidget* PromotionPage::accessDenied() const {
@@ -329,40 +320,30 @@ QWidget* PromotionPage::accessDenied() const {
     return panel(content);
 }
 
-QWidget* PromotionPage::header() {
-    auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
+QWidget* PromotionPage::note() {
+    auto* note = new QWidget;
+    auto* row = new QHBoxLayout(note);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    texts->addWidget(new PageTitle(this, TextRole::PageTitle));
-    texts->addWidget(theme::label(QStringLiteral("Move learners into the next academic year "
-                                                 "without recreating their student records."),
-                                  TextRole::Lead, Tone::Secondary));
-    auto* note = new QHBoxLayout;
-    note->setSpacing(6);
-    note->addWidget(theme::iconLabel(QStringLiteral("admin_panel_settings"),
-                                     theme::toneColour(Tone::Accent), 18));
-    note->addWidget(theme::label(QStringLiteral("Administrator-controlled promotion • class "
-                                                "defaults + individual learner overrides"),
-                                 TextRole::BodySmall, Tone::Secondary),
-                    1);
-    texts->addLayout(note);
-    row->addLayout(texts, 1);
+    row->setSpacing(6);
+    row->addWidget(theme::iconLabel(QStringLiteral("admin_panel_settings"),
+                                    theme::toneColour(Tone::Accent), 18));
+    row->addWidget(theme::label(QStringLiteral("Administrator-controlled promotion • class "
+                                               "defaults + individual learner overrides"),
+                                TextRole::BodySmall, Tone::Secondary),
+                   1);
+    return note;
+}
 
-    const QString text = m_checking   ? QStringLiteral("Checking…")
-                         : m_applying ? QStringLiteral("Applying…")
-                         : m_compact  ? QStringLiteral("Preview")
-                                      : QStringLiteral("Preview plan");
-    QPushButton* button = theme::button(text, theme::ButtonStyle::Filled);
-    button->setIcon(
+void PromotionPage::showPreviewState() {
+    m_preview->setVisible(!(m_accessDenied && !isLoading()));
+    m_preview->setText(m_checking   ? QStringLiteral("Checking…")
+                       : m_applying ? QStringLiteral("Applying…")
+                       : m_compact  ? QStringLiteral("Preview")
+                                    : QStringLiteral("Preview plan"));
+    m_preview->setIcon(
         theme::icon(m_applying ? QStringLiteral("hourglass_top") : QStringLiteral("rocket_launch"),
                     theme::toneColour(Tone::OnAccent)));
-    button->setEnabled(canPreview());
-    connect(button, &QPushButton::clicked, this, [this] { applyPromotion(); });
-    row->addWidget(button, 0, Qt::AlignTop);
-    return header;
+    m_preview->setEnabled(canPreview());
 }
 
 QWidget* PromotionPage::yearPanel() {
@@ -399,7 +380,7 @@ QWidget* PromotionPage::yearPanel() {
     theme::setSurface(planning, theme::Surface::AccentBox);
     planning->setContentsMargins(12, 8, 12, 8);
     layout->addWidget(planning);
-    if (!m_loading && m_plan.sourceYearId && targets.isEmpty())
+    if (!isReading() && m_plan.sourceYearId && targets.isEmpty())
         layout->addWidget(theme::label(
             QStringLiteral("Learners are shown from the source year. Add the next academic year "
                            "in Settings before applying promotion. You do not need to change the "
@@ -479,7 +460,7 @@ QWidget* PromotionPage::planPanel() {
                     0, Qt::AlignTop);
     layout->addLayout(head);
     layout->addWidget(parts::divider());
-    if (m_loading) {
+    if (isReading()) {
         auto* progress = new QProgressBar;
         progress->setRange(0, 0);
         progress->setTextVisible(false);

@@ -10,11 +10,10 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/document_output.h"
-#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_column.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
@@ -28,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -41,9 +39,8 @@ using theme::Tone;
 
 // The header's actions sit beside the title from this page width, and the learner's photo beside
 // the name; the subject column is wider from the second.
-constexpr int sideBySideWidth = 760;
-constexpr int wideSubjectsWidth = 800;
-constexpr int actionSpacing = 8;
+constexpr int sideBySideWidth = breakpoint::row(760);
+constexpr int wideSubjectsWidth = breakpoint::row(800);
 
 const QString noReportsReady =
     QStringLiteral("No report cards are ready. Approve every required subject first.");
@@ -84,56 +81,27 @@ QString idOfReport(const QJsonObject& report, const char* part) {
 } // namespace
 
 ReportCardPage::ReportCardPage(QWidget* parent)
-    : QWidget(parent)
-    , m_actions(new QWidget)
+    : WorkspacePage(parent)
     , m_classPdf(actionButton(QStringLiteral("Class report PDF"), QStringLiteral("content_copy"),
                               theme::ButtonStyle::Outlined, Tone::Accent))
     , m_publish(theme::button(QStringLiteral("Publish")))
     , m_print(actionButton(QStringLiteral("Print / PDF"), QStringLiteral("print"),
                            theme::ButtonStyle::Outlined, Tone::Accent))
-    , m_errorBanner(new QWidget)
-    , m_errorText(theme::label(QString(), TextRole::Body, Tone::Error))
     , m_termBox(dropDown(QStringLiteral("Academic term")))
     , m_learnerBox(dropDown(QStringLiteral("Learner")))
     , m_yearLine(theme::label(QString(), TextRole::BodySmall, Tone::Secondary))
     , m_refresh(actionButton(QStringLiteral("Refresh report"), QStringLiteral("refresh"),
                              theme::ButtonStyle::Outlined, Tone::Accent))
     , m_workspace(new QVBoxLayout) {
-    // Header: the title and, while a report is shown, its actions.
-    // The actions wrap onto more lines where the page is too narrow for them.
-    auto* actionRow = new FlowLayout(m_actions, actionSpacing);
-    actionRow->addWidget(m_classPdf);
-    actionRow->addWidget(m_publish);
-    actionRow->addWidget(m_print);
-    auto* titles = new QWidget;
-    auto* titleColumn = new QVBoxLayout(titles);
-    titleColumn->setContentsMargins(0, 0, 0, 0);
-    titleColumn->setSpacing(4);
-    titleColumn->addWidget(
-        theme::label(QStringLiteral("Report Cards"), TextRole::PageTitle, Tone::Normal, false));
-    titleColumn->addWidget(theme::label(QStringLiteral("Create, review, publish and print polished "
-                                                       "learner reports from approved term "
-                                                       "results."),
-                                        TextRole::BodySmall, Tone::Secondary));
-    m_headerRow = new ResponsiveRow(sideBySideWidth, 12);
-    m_headerRow->setMeasure([this] { return width(); });
-    m_headerRow->addPart(titles, 1, Qt::AlignVCenter);
-    m_headerRow->addPart(m_actions, 0, Qt::AlignVCenter);
-    m_headerRow->onArrangementChanged([this](bool) { updateActions(); });
-    GlassCard* header = paddedCard(m_headerRow, 18);
-
-    // The error banner, shown while there is an error text.
-    m_errorBanner->setAttribute(Qt::WA_StyledBackground);
-    theme::setSurface(m_errorBanner, theme::Surface::ErrorBox);
-    auto* errorRow = new QHBoxLayout(m_errorBanner);
-    errorRow->setContentsMargins(14, 12, 14, 12);
-    auto* errorIcon = new QLabel;
-    errorIcon->setPixmap(
-        theme::icon(QStringLiteral("error"), theme::toneColour(Tone::Error)).pixmap(20, 20));
-    errorRow->addWidget(errorIcon, 0, Qt::AlignTop);
-    errorRow->addWidget(m_errorText, 1);
-    m_errorFrame = alignedWithCards(m_errorBanner);
-    m_errorFrame->hide();
+    // Header: the title and, while a report is shown, its actions, beside the title where they
+    // fit on one line and wrapping under it elsewhere.
+    setSubtitle(QStringLiteral("Create, review, publish and print polished learner reports from "
+                               "approved term results."));
+    setActionsBesideFrom(sideBySideWidth);
+    for (QPushButton* action : {m_classPdf, m_publish, m_print}) {
+        addAction(action);
+        action->hide();
+    }
 
     // The selectors.
     auto* selectors = new QWidget;
@@ -165,11 +133,10 @@ ReportCardPage::ReportCardPage(QWidget* parent)
     m_workspace->setContentsMargins(0, 0, 0, 0);
     m_workspace->setSpacing(12);
 
-    m_stack = loadingColumn(
-        this, {header, m_errorFrame, paddedCard(selectors, 18), m_placeholder, workspace});
-    showLoading(m_stack, true);
+    body()->addWidget(paddedCard(selectors, 18));
+    body()->addWidget(m_placeholder);
+    body()->addWidget(workspace);
 
-    m_actions->hide();
     connect(m_termBox, &QComboBox::activated, this, [this](int index) {
         const QString termId = m_termBox->itemData(index).toString();
         if (!termId.isEmpty())
@@ -192,7 +159,7 @@ bool ReportCardPage::isWide() const {
 }
 
 void ReportCardPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    WorkspacePage::resizeEvent(event);
     const bool wide = event->size().width() >= sideBySideWidth;
     const bool wideSubjects = event->size().width() >= wideSubjectsWidth;
     const bool oldWide = event->oldSize().width() >= sideBySideWidth;
@@ -201,46 +168,70 @@ void ReportCardPage::resizeEvent(QResizeEvent* event) {
         showReport(false);
 }
 
-void ReportCardPage::showError(const QString& message) {
-    m_errorText->setText(message);
-    m_errorFrame->setVisible(!message.isEmpty());
-}
-
+// The terms, the chosen term's learners and the first learner's report, read while the page
+// shows that it loads.
 QCoro::Task<void> ReportCardPage::load() {
-    QPointer<ReportCardPage> self(this);
-    showError({});
-    try {
+    struct Loaded {
+        QJsonArray terms;
+        bool canManage = false;
+        QString termId;
+        std::optional<QJsonArray> learners;
+        QString learnerId;
+        QJsonObject report;
+        QString reportFailure;
+    };
+    Read<Loaded> read = [termId = m_termId, learnerId = m_learnerId,
+                         today = Clock::today()]() -> QCoro::Task<Loaded> {
         reports::ReportService service;
         QCoro::Task<QJsonArray> terms = service.terms();
         QCoro::Task<bool> canManage = service.canManage();
-        const QJsonArray termRows = co_await std::move(terms);
-        const bool manages = co_await std::move(canManage);
-        if (!self)
-            co_return;
-        m_terms = termRows;
-        m_canManage = manages;
-        if (m_termId.isEmpty())
-            m_termId = reports::report_card_rules::currentTermId(m_terms, Clock::today());
-        if (!m_termId.isEmpty()) {
-            const LatestRequest::Ticket ticket = m_learnerLoads.next();
-            const QJsonArray learners = co_await service.studentsForTerm(m_termId);
-            if (!ticket.isLatest())
-                co_return;
-            m_learners = learners;
+        Loaded loaded;
+        loaded.terms = co_await std::move(terms);
+        loaded.canManage = co_await std::move(canManage);
+        loaded.termId = termId.isEmpty()
+                            ? reports::report_card_rules::currentTermId(loaded.terms, today)
+                            : termId;
+        loaded.learnerId = learnerId;
+        if (!loaded.termId.isEmpty()) {
+            loaded.learners = co_await service.studentsForTerm(loaded.termId);
+            if (loaded.learnerId.isEmpty() && !loaded.learners->isEmpty())
+                loaded.learnerId =
+                    textOf(loaded.learners->first().toObject().value(key("student_id")));
         }
-        if (m_learnerId.isEmpty() && !m_learners.isEmpty())
-            m_learnerId = textOf(m_learners.first().toObject().value(key("student_id")));
-        showSelectors();
-        co_await buildReport(false);
-    } catch (const std::exception& error) {
-        if (self)
-            showError(FriendlyError::message(error));
-    }
+        if (!loaded.learnerId.isEmpty() && !loaded.termId.isEmpty()) {
+            try {
+                loaded.report = co_await service.buildReport(loaded.learnerId, loaded.termId);
+            } catch (const std::exception& error) {
+                loaded.reportFailure = FriendlyError::message(error);
+            }
+        }
+        co_return loaded;
+    };
+    QString reportFailure;
+    Apply<Loaded> apply = [this, &reportFailure](Loaded loaded) {
+        // Lists and reports still on their way are older than these.
+        m_learnerLoads.invalidate();
+        m_reportLoads.invalidate();
+        m_terms = loaded.terms;
+        m_canManage = loaded.canManage;
+        m_termId = loaded.termId;
+        if (loaded.learners)
+            m_learners = *loaded.learners;
+        m_learnerId = loaded.learnerId;
+        if (!loaded.report.isEmpty()) {
+            m_report = loaded.report;
+            showReport();
+        }
+        reportFailure = loaded.reportFailure;
+    };
+    QPointer<ReportCardPage> self(this);
+    co_await loadLatest<Loaded>(std::move(read), std::move(apply));
     if (!self)
         co_return;
-    m_pageLoading = false;
+    // Told after the load, which clears the banner when the lists came.
+    if (!reportFailure.isEmpty())
+        showError(reportFailure);
     showSelectors();
-    showLoading(m_stack, false);
     updateActions();
 }
 
@@ -512,9 +503,10 @@ void ReportCardPage::updateActions() {
     const bool shown = !m_report.isEmpty();
     const bool ready = reports::report_card_rules::isReady(m_report);
     const bool published = reports::report_card_rules::isPublished(m_report);
-    m_actions->setVisible(shown);
-    m_classPdf->setVisible(m_canManage);
-    m_classPdf->setEnabled(!m_batchRunning && !m_pageLoading && !m_termId.isEmpty());
+    m_publish->setVisible(shown);
+    m_print->setVisible(shown);
+    m_classPdf->setVisible(shown && m_canManage);
+    m_classPdf->setEnabled(!m_batchRunning && !isLoading() && !m_termId.isEmpty());
     m_classPdf->setText(m_batchRunning ? m_batchProgress : QStringLiteral("Class report PDF"));
     m_publish->setText(published ? QStringLiteral("Unpublish") : QStringLiteral("Publish"));
     m_publish->setIcon(
@@ -522,13 +514,6 @@ void ReportCardPage::updateActions() {
                     theme::toneColour(Tone::OnAccent)));
     m_publish->setEnabled((ready || published) && !m_publishing);
     m_print->setEnabled(ready);
-    // Beside the title the actions keep to one line; under it they wrap as the width asks.
-    int oneLine = 0;
-    for (QPushButton* action : {m_classPdf, m_publish, m_print}) {
-        if (!action->isHidden())
-            oneLine += action->sizeHint().width() + (oneLine > 0 ? actionSpacing : 0);
-    }
-    m_actions->setMinimumWidth(m_headerRow->isSideBySide() ? oneLine : 0);
     m_refresh->setEnabled(!m_reportLoading);
     m_refresh->setText(m_reportLoading ? QStringLiteral("Loading…")
                                        : QStringLiteral("Refresh report"));

@@ -1,29 +1,27 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora::app {
 
 class ReportDetailsEditor;
-class ResponsiveRow;
 
 // The school administrator's report cards: choose a term and a learner, see the report with its
 // readiness, edit the report details, publish or withdraw the report for the parent portal, print
 // the card, and prepare a class's report cards as one PDF. Every action works on the report shown,
 // and a reply for an earlier choice never replaces the report of a later one.
-class ReportCardPage : public QWidget {
+class ReportCardPage : public WorkspacePage {
     Q_OBJECT
 public:
     static inline const QString printJobName = QStringLiteral("Velmora Report Card");
@@ -44,22 +42,15 @@ private:
     QCoro::Task<void> printReport();
     QCoro::Task<void> printClassReports();
 
-    void showError(const QString& message);
     void showSelectors();
     // Draws the report shown; fillDetails puts its details into the fields.
     void showReport(bool fillDetails = true);
     void updateActions();
     bool isWide() const;
 
-    QStackedWidget* m_stack;
-    ResponsiveRow* m_headerRow;
-    QWidget* m_actions;
     QPushButton* m_classPdf;
     QPushButton* m_publish;
     QPushButton* m_print;
-    QWidget* m_errorBanner;
-    QWidget* m_errorFrame = nullptr;
-    QLabel* m_errorText;
     QComboBox* m_termBox;
     QComboBox* m_learnerBox;
     QLabel* m_yearLine;
@@ -73,7 +64,6 @@ private:
     QString m_termId;
     QString m_learnerId;
     QJsonObject m_report; // empty until a report has been built
-    bool m_pageLoading = true;
     bool m_reportLoading = false;
     bool m_saving = false;
     bool m_publishing = false;

@@ -10,10 +10,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_column.h"
-#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 
@@ -23,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -97,12 +93,10 @@ QWidget* subjectLine(const reports::reports_overview::SubjectLine& line) {
 } // namespace
 
 ReportsPage::ReportsPage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
-    reloadOnF5(this, [this] { load(); });
+    : WorkspacePage(parent) {
+    setSubtitle(QStringLiteral("Build a learner term summary from approved assessment results "
+                               "and attendance."));
+    setReload([this] { load(); });
     render();
     load();
 }
@@ -110,39 +104,35 @@ ReportsPage::ReportsPage(QWidget* parent)
 // The terms, the chosen term's learners and both selections, kept while the lists still hold
 // them. A failure keeps the lists and selections and says why in the page.
 QCoro::Task<void> ReportsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
     // The load settles the term's learners: a list still on its way for a term change is dropped.
     m_learnerReads.invalidate();
-    m_loading = true;
     m_error.reset();
     render();
-    try {
-        reports::ReportService service;
-        const QJsonArray terms = co_await service.terms();
-        if (!ticket.isLatest())
-            co_return;
-        const std::optional<QString> term = reports::reports_overview::preferredTerm(terms, m_term);
+    struct Loaded {
+        QJsonArray terms;
+        std::optional<QString> term;
         QJsonArray learners;
-        if (term) {
-            learners = co_await service.studentsForTerm(*term);
-            if (!ticket.isLatest())
-                co_return;
-        }
-        const std::optional<QString> learner =
-            reports::reports_overview::preferredLearner(learners, m_learner);
-        if (term != m_term || learner != m_learner)
+        std::optional<QString> learner;
+    };
+    Read<Loaded> read = [term = m_term, learner = m_learner]() -> QCoro::Task<Loaded> {
+        reports::ReportService service;
+        Loaded loaded;
+        loaded.terms = co_await service.terms();
+        loaded.term = reports::reports_overview::preferredTerm(loaded.terms, term);
+        if (loaded.term)
+            loaded.learners = co_await service.studentsForTerm(*loaded.term);
+        loaded.learner = reports::reports_overview::preferredLearner(loaded.learners, learner);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        if (loaded.term != m_term || loaded.learner != m_learner)
             dropReport();
-        m_terms = terms;
-        m_learners = learners;
-        m_term = term;
-        m_learner = learner;
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        m_error = FriendlyError::message(error);
-    }
-    m_loading = false;
-    render();
+        m_terms = loaded.terms;
+        m_learners = loaded.learners;
+        m_term = loaded.term;
+        m_learner = loaded.learner;
+        render();
+    });
 }
 
 QCoro::Task<void> ReportsPage::changeTerm(QString termId) {
@@ -220,15 +210,10 @@ void ReportsPage::dropReport() {
 }
 
 void ReportsPage::render() {
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 40);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(header());
     if (m_error)
         layout->addWidget(card(theme::label(*m_error, TextRole::Body, Tone::Error)));
     layout->addWidget(controls());
@@ -244,25 +229,7 @@ void ReportsPage::render() {
     }
     layout->addStretch(1);
 
-    m_body->showContent(column);
-}
-
-QWidget* ReportsPage::header() {
-    auto* header = new QWidget;
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new PageTitle(this, TextRole::PageTitle), 1);
-    QToolButton* refresh =
-        parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh (F5)"), Tone::Accent);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    titleRow->addWidget(refresh, 0, Qt::AlignTop);
-    layout->addLayout(titleRow);
-    layout->addWidget(theme::label(QStringLiteral("Build a learner term summary from approved "
-                                                  "assessment results and attendance."),
-                                   TextRole::Lead, Tone::Secondary));
-    return header;
+    showContent(column);
 }
 
 QWidget* ReportsPage::controls() {

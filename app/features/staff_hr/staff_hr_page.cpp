@@ -1,6 +1,5 @@
 #include "app/features/staff_hr/staff_hr_page.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/staff/staff_hr_rules.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "app/features/staff_hr/staff_attendance_tab.h"
@@ -9,14 +8,11 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/page_title.h"
-#include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -50,52 +46,29 @@ QLabel* counter() {
 } // namespace
 
 StaffHrPage::StaffHrPage(QWidget* parent)
-    : QWidget(parent) {
+    : WorkspacePage(parent)
+    , m_refresh(theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined)) {
     m_state.attendanceDate = Clock::today();
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(18);
-    layout->addWidget(header());
-    layout->addWidget(tiles());
-    layout->addWidget(tabCard());
-    m_pending = theme::label(QString(), theme::TextRole::Body, theme::Tone::Secondary);
-    layout->addWidget(m_pending);
-    layout->addStretch(1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(column);
-    column->setAutoFillBackground(false);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
-    applyFit();
-    redraw();
-}
-
-QWidget* StaffHrPage::header() {
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
-    titles->addWidget(theme::label(
-        QStringLiteral("Administrator-controlled staff profiles, attendance and leave management."),
-        theme::TextRole::Body, theme::Tone::Secondary));
-    m_refresh = theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined);
+    setSubtitle(QStringLiteral("Administrator-controlled staff profiles, attendance and leave "
+                               "management."));
+    // The tabs show that the page loads, each in its own place.
+    setBusyLook(Busy::InPage);
+    setFailureLook(Failure::SnackBar);
     m_refresh->setIcon(
         theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    addAction(m_refresh);
+    setReload([this] { load(); }, m_refresh);
+    connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) {
+        m_state.loading = loading;
+        redraw();
+    });
 
-    auto* header = new QWidget;
-    m_headerLayout = new QBoxLayout(QBoxLayout::LeftToRight, header);
-    m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_headerLayout->setSpacing(12);
-    m_headerLayout->addLayout(titles, 1);
-    m_headerLayout->addWidget(m_refresh);
-    return header;
+    body()->addWidget(tiles());
+    body()->addWidget(tabCard());
+    m_pending = theme::label(QString(), theme::TextRole::Body, theme::Tone::Secondary);
+    body()->addWidget(m_pending);
+    applyFit();
+    redraw();
 }
 
 QWidget* StaffHrPage::tiles() {
@@ -152,8 +125,6 @@ QWidget* StaffHrPage::tabCard() {
 void StaffHrPage::applyFit() {
     m_state.fit = staffHrFitFor(width());
     const bool phone = m_state.fit == StaffHrFit::Phone;
-    m_headerLayout->setDirection(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    m_headerLayout->setAlignment(m_refresh, phone ? Qt::AlignLeft : Qt::AlignTop);
     m_tilesLayout->setDirection(m_state.wide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_tabBar->setExpanding(!phone);
     m_tabBar->setUsesScrollButtons(phone);
@@ -171,6 +142,7 @@ void StaffHrPage::redraw() {
     m_onLeave->setText(QString::number(counters.onLeaveNow));
     m_pending->setText(QStringLiteral("Pending leave requests: ") +
                        QString::number(counters.pendingLeave));
+    // Also before the first load, which starts when the page is first shown.
     m_refresh->setEnabled(!m_state.loading);
     m_directory->refresh();
     m_attendance->refresh();
@@ -178,49 +150,48 @@ void StaffHrPage::redraw() {
 }
 
 QCoro::Task<void> StaffHrPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_state.loading = true;
-    redraw();
-    const QDate day = m_state.attendanceDate;
-    // The three reads run at the same time; each is awaited, so none outlives the service.
-    staff::StaffHrService service;
-    QCoro::Task<QJsonArray> staffRead = service.staff();
-    QCoro::Task<QJsonArray> leaveRead = service.leaveRecords();
-    QCoro::Task<QJsonArray> attendanceRead = service.attendance(day);
-    QJsonArray staff;
-    QJsonArray leave;
-    QJsonArray attendance;
-    std::exception_ptr failure;
-    try {
-        staff = co_await staffRead;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    try {
-        leave = co_await leaveRead;
-    } catch (...) {
-        failure = failure ? failure : std::current_exception();
-    }
-    try {
-        attendance = co_await attendanceRead;
-    } catch (...) {
-        failure = failure ? failure : std::current_exception();
-    }
-    if (!ticket.isLatest())
-        co_return;
-    m_state.loading = false;
-    if (!failure) {
-        m_state.staff = staff;
-        m_state.leave = leave;
-        m_state.attendance = attendance;
-    }
-    redraw();
-    if (failure)
-        SnackBar::show(this, FriendlyError::message(failure));
+    struct Loaded {
+        QJsonArray staff;
+        QJsonArray leave;
+        QJsonArray attendance;
+    };
+    Read<Loaded> read = [day = m_state.attendanceDate]() -> QCoro::Task<Loaded> {
+        // The three reads run at the same time; each is awaited, so none outlives the service.
+        staff::StaffHrService service;
+        QCoro::Task<QJsonArray> staffRead = service.staff();
+        QCoro::Task<QJsonArray> leaveRead = service.leaveRecords();
+        QCoro::Task<QJsonArray> attendanceRead = service.attendance(day);
+        Loaded loaded;
+        std::exception_ptr failure;
+        try {
+            loaded.staff = co_await staffRead;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            loaded.leave = co_await leaveRead;
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+        try {
+            loaded.attendance = co_await attendanceRead;
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return loaded;
+    };
+    // The page draws itself again when the load ends.
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_state.staff = loaded.staff;
+        m_state.leave = loaded.leave;
+        m_state.attendance = loaded.attendance;
+    });
 }
 
 void StaffHrPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    WorkspacePage::showEvent(event);
     if (m_started)
         return;
     m_started = true;
@@ -228,7 +199,7 @@ void StaffHrPage::showEvent(QShowEvent* event) {
 }
 
 void StaffHrPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    WorkspacePage::resizeEvent(event);
     const StaffHrFit before = m_state.fit;
     applyFit();
     if (m_state.fit != before)

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/core/common/latest_request.h"
 #include "app/features/staff_hr/staff_hr_state.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
-#include <QWidget>
 
 class QBoxLayout;
 class QLabel;
@@ -20,7 +19,7 @@ class StaffLeaveTab;
 
 // The administrator's staff and HR page: the header with "Refresh", three counters, and the
 // staff directory, daily staff attendance and the leave register in three tabs.
-class StaffHrPage : public QWidget {
+class StaffHrPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit StaffHrPage(QWidget* parent = nullptr);
@@ -33,7 +32,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* header();
     QWidget* tiles();
     QWidget* tabCard();
     void applyFit();
@@ -41,11 +39,9 @@ private:
     void redrawFiltered();
 
     StaffHrState m_state;
-    LatestRequest m_loads;
     bool m_started = false;
-    QBoxLayout* m_headerLayout = nullptr;
     QBoxLayout* m_tilesLayout = nullptr;
-    QPushButton* m_refresh = nullptr;
+    QPushButton* m_refresh;
     QLabel* m_total = nullptr;
     QLabel* m_active = nullptr;
     QLabel* m_onLeave = nullptr;

@@ -8,9 +8,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -42,6 +40,15 @@ std::optional<QString> firstId(const QJsonArray& rows) {
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().toObject().value(idKey).toString();
+}
+
+// The current year, else the first.
+std::optional<QString> currentYear(const QJsonArray& years) {
+    for (const QJsonValue& year : years) {
+        if (year.toObject().value(QStringLiteral("is_current")).toBool())
+            return year.toObject().value(idKey).toString();
+    }
+    return firstId(years);
 }
 
 QComboBox* dropDown(const QJsonArray& rows, const std::optional<QString>& chosen) {
@@ -111,18 +118,19 @@ QWidget* periodRow(const QJsonObject& period) {
 } // namespace
 
 TermFinalizationPage::TermFinalizationPage(QWidget* parent)
-    : QWidget(parent)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
+    : WorkspacePage(parent)
+    , m_refresh(actionButton(QStringLiteral("Refresh"), QStringLiteral("refresh"),
+                             theme::ButtonStyle::Outlined)) {
+    setSubtitle(QStringLiteral("Review assessment readiness before the administrator locks a term "
+                               "for reporting."));
+    setReload([this] { reload(); }, m_refresh);
     m_wide = isWide();
     render();
     loadYears();
 }
 
 void TermFinalizationPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    WorkspacePage::resizeEvent(event);
     if (isWide() != m_wide) {
         m_wide = isWide();
         render();
@@ -147,41 +155,40 @@ bool TermFinalizationPage::isReady() const {
 }
 
 QCoro::Task<void> TermFinalizationPage::loadYears() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    try {
+    struct Loaded {
+        QJsonArray years;
+        std::optional<QString> year;
+        QJsonArray terms;
+        std::optional<QJsonObject> overview;
+    };
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
         term::TermFinalizationService service;
-        const QJsonArray years = co_await service.academicYears();
-        if (!ticket.isLatest())
-            co_return;
-        m_years = years;
-        m_year = firstId(years);
-        for (const QJsonValue& year : years) {
-            if (year.toObject().value(QStringLiteral("is_current")).toBool()) {
-                m_year = year.toObject().value(idKey).toString();
-                break;
-            }
-        }
-        m_terms = QJsonArray();
-        if (m_year) {
-            const QJsonArray terms = co_await service.terms(*m_year);
-            if (!ticket.isLatest())
-                co_return;
-            m_terms = terms;
-        }
+        Loaded loaded;
+        loaded.years = co_await service.academicYears();
+        loaded.year = currentYear(loaded.years);
+        if (loaded.year)
+            loaded.terms = co_await service.terms(*loaded.year);
+        if (const std::optional<QString> term = firstId(loaded.terms))
+            loaded.overview = co_await service.overview(*term);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        // An overview read that began before this reply is older than it.
+        m_overviewReads.invalidate();
+        m_years = loaded.years;
+        m_year = loaded.year;
+        m_terms = loaded.terms;
         m_term = firstId(m_terms);
-        co_await loadOverview();
-        if (!ticket.isLatest())
-            co_return;
-        m_loadError.reset();
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        m_loadError = FriendlyError::message(error);
-    }
-    m_loading = false;
-    render();
+        m_overview = loaded.overview;
+        render();
+    });
+}
+
+void TermFinalizationPage::reload() {
+    if (m_years.isEmpty())
+        loadYears();
+    else
+        refresh();
 }
 
 QCoro::Task<void> TermFinalizationPage::loadOverview() {
@@ -219,7 +226,7 @@ QCoro::Task<void> TermFinalizationPage::changeYear(QString yearId) {
         co_await loadOverview();
     } catch (const std::exception& error) {
         if (ticket.isLatest())
-            showFailure(error);
+            tellFailure(error);
     }
     if (ticket.isLatest())
         render();
@@ -238,7 +245,7 @@ QCoro::Task<void> TermFinalizationPage::refresh() {
         co_await loadOverview();
     } catch (const std::exception& error) {
         if (self)
-            showFailure(error);
+            tellFailure(error);
     }
     if (self)
         render();
@@ -295,7 +302,7 @@ QCoro::Task<void> TermFinalizationPage::moveTerm(bool finalizing) {
                                         : QStringLiteral("Term reopened."));
     } catch (const std::exception& error) {
         if (self)
-            showFailure(error);
+            tellFailure(error);
     }
     if (!self)
         co_return;
@@ -303,41 +310,22 @@ QCoro::Task<void> TermFinalizationPage::moveTerm(bool finalizing) {
     render();
 }
 
-void TermFinalizationPage::showFailure(const std::exception& error) {
+void TermFinalizationPage::tellFailure(const std::exception& error) {
     SnackBar::show(this, FriendlyError::message(error));
 }
 
 void TermFinalizationPage::render() {
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, 40);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(header());
-    if (m_loadError)
-        layout->addWidget(card(theme::label(*m_loadError, TextRole::Body, Tone::Error)));
     layout->addWidget(controls());
     if (m_overview)
         layout->addWidget(summary());
     layout->addWidget(periods());
     layout->addStretch(1);
 
-    m_body->showContent(column);
-}
-
-QWidget* TermFinalizationPage::header() {
-    auto* header = new QWidget;
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addWidget(new PageTitle(this, TextRole::PageTitle));
-    layout->addWidget(theme::label(QStringLiteral("Review assessment readiness before the "
-                                                  "administrator locks a term for reporting."),
-                                   TextRole::Lead, Tone::Secondary));
-    return header;
+    showContent(column);
 }
 
 QWidget* TermFinalizationPage::controls() {
@@ -366,16 +354,15 @@ QWidget* TermFinalizationPage::controls() {
         else
             finalize();
     });
-    QPushButton* refreshButton = actionButton(QStringLiteral("Refresh"), QStringLiteral("refresh"),
-                                              theme::ButtonStyle::Outlined);
-    connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
-    for (QWidget* control : QList<QWidget*>{years, terms, move, refreshButton})
+    for (QWidget* control : QList<QWidget*>{years, terms, move})
         control->setEnabled(!m_busy);
+    m_refresh->setEnabled(!m_busy && !isLoading());
 
     auto* content = new QWidget;
     auto* buttons = new FlowLayout(nullptr, 8);
     buttons->addWidget(move);
-    buttons->addWidget(refreshButton);
+    // Taken into this redraw's column, so that the old column's deletion spares it.
+    buttons->addWidget(m_refresh);
     if (m_wide) {
         auto* row = new QHBoxLayout(content);
         row->setContentsMargins(0, 0, 0, 0);

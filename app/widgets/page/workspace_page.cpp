@@ -104,6 +104,8 @@ void WorkspacePage::showContent(QWidget* content) {
         delete item;
     }
     m_body->addWidget(content);
+    // Shown now, not on the next turn of the event loop, so nothing reads or clicks a gap.
+    content->show();
     QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
         if (scroll)
             scroll->verticalScrollBar()->setValue(scrolled);

@@ -2,6 +2,7 @@
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
 #include "app/core/assessment/sba_register_service.h"
+#include "app/core/elections/election_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/exam_service.h"
 #include "app/core/school/classes_service.h"
@@ -16,6 +17,7 @@
 #include "app/widgets/term_progress_card.h"
 #include "app/widgets/velmora_assistant_sheet.h"
 #include "platform/backend/backend_client.h"
+#include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
@@ -47,6 +49,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -1042,6 +1045,119 @@ TEST_F(Screenshots, TeachingDayPages) {
     host.show();
     waitUntil([] { return false; }, std::chrono::milliseconds(1500));
     shoot(host, QStringLiteral("term-progress-card"));
+}
+
+TEST_F(Screenshots, StudentVote) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    const QList<QJsonObject> codes = school.openWithCodes();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("election"), school.election);
+    query.addQueryItem(QStringLiteral("station"), school.prepareStation());
+    AppWindow window(1280, 900);
+    ASSERT_EQ(window.open(QStringLiteral("/student-vote?") + query.toString(QUrl::FullyEncoded)),
+              QStringLiteral("/student-vote"));
+    shoot(window, QStringLiteral("student-vote-code"));
+    typeInto(window.page(), QStringLiteral("Voting code"), QStringLiteral("WRONG"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Check the voting code")));
+    window.resize(420, 800);
+    shoot(window, QStringLiteral("student-vote-code-error-narrowest"));
+    typeInto(window.page(), QStringLiteral("Voting code"), codes[0]["voting_code"].toString());
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Review ballot (0/6)")));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(clickText(window.page(), school.names[i]));
+    shoot(window, QStringLiteral("student-vote-ballot-narrowest"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("student-vote-ballot-medium"));
+    window.resize(1280, 900);
+    for (int i = 3; i < 6; ++i)
+        ASSERT_TRUE(clickText(window.page(), school.names[i]));
+    shoot(window, QStringLiteral("student-vote-ballot-wide"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Review ballot (6/6)")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Confirm and submit my vote")));
+    shoot(window, QStringLiteral("student-vote-review"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Clear ballot / next learner")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Clear this ballot?")));
+    shoot(window, QStringLiteral("student-vote-clear-question"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Keep voting")));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Confirm and submit my vote")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Your vote has been recorded.")));
+    shoot(window, QStringLiteral("student-vote-recorded"));
+}
+
+TEST_F(Screenshots, Elections) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    school.addCandidatesFromSecondPosition();
+    AppWindow window(1280, 900);
+    window.signInAs(school.staff.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+    ASSERT_TRUE(waitUntil([&] {
+        return choose(window.page(), QStringLiteral("Election"),
+                      QStringLiteral("Prefects 2026 (draft)"));
+    }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
+    shoot(window, QStringLiteral("elections-draft-wide"));
+    // Through the medium width: a single step from the wide shell stops at its least width.
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("elections-draft-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("elections-draft-narrowest"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(waitUntil([&] {
+        return clickNear(window.page(), QStringLiteral("School Prefect"),
+                         QStringLiteral("Add candidate"));
+    }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Candidate details")));
+    shoot(window, QStringLiteral("elections-candidate-dialog"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Create election")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Create draft")));
+    shoot(window, QStringLiteral("elections-create-dialog"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
+
+    const QList<QJsonObject> codes = school.openWithCodes();
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - open")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return press(window.page(), QStringLiteral("Replace lost unused code")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Replace this unused code?")));
+    shoot(window, QStringLiteral("elections-replace-question"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Confirm")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Save voting codes now")));
+    shoot(window, QStringLiteral("elections-code-receipt"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Done - I have saved the codes")));
+    ASSERT_TRUE(
+        waitUntil([&] { return press(window.page(), QStringLiteral("Prepare voting phone")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Copy private phone link")));
+    shoot(window, QStringLiteral("elections-phone-link"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Close")));
+
+    app::elections::ElectionService admin{*school.staff.school.admin.client};
+    runTask(admin.state(school.election, QStringLiteral("close")));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - closed")));
+    shoot(window, QStringLiteral("elections-closed"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("elections-closed-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("elections-closed-narrowest"));
+}
+
+TEST_F(Screenshots, SchoolHouses) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    for (const QString& name : {QStringLiteral("Ɔsei Kwame"), QStringLiteral("Ŋkansa Ɛfua"),
+                                QStringLiteral("Ama Mɛnsah"), QStringLiteral("Kofi Boateng")})
+        hill.school.addStudent(name);
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unassigned: 4")));
+    shoot(window, QStringLiteral("houses-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("houses-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("houses-narrowest"));
 }
 
 } // namespace

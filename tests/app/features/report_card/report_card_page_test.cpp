@@ -170,7 +170,11 @@ TEST(ReportCardPage, AnAdministratorEditsPublishesWithdrawsAndPrintsACard) {
     EXPECT_EQ(stored.value("attitude"), QJsonValue(""));
     EXPECT_EQ(stored.value("headteacher_remarks"), QJsonValue("Well done, Ama."));
     EXPECT_EQ(stored.value("published"), QJsonValue(false));
-    EXPECT_EQ(fieldLabelled(page, QStringLiteral("Conduct"))->text(), QStringLiteral("Polite"));
+    // The card is drawn anew after the save; its fields are back once Qt shows them.
+    EXPECT_TRUE(waitUntil([&] {
+        const QLineEdit* conduct = fieldLabelled(page, QStringLiteral("Conduct"));
+        return conduct && conduct->text() == QStringLiteral("Polite");
+    }));
 
     // Publishing turns the chip and the button.
     ASSERT_TRUE(press(page, QStringLiteral("Publish")));

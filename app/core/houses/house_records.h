@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+namespace velmora::app::houses {
+
+// A list of the houses snapshot as rows: null gives none; anything but a list of objects fails
+// (a PlainError).
+QList<QJsonObject> houseRecords(const QJsonValue& value);
+
+// The learners that pass the house filter ("all", "none" for no house, or a house id), the class
+// filter ("all" or a class id) and the search text (trimmed and case-blind, within the name, a
+// blank and the learner code), sorted by lower-cased name.
+QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners,
+                                       const QString& classFilter, const QString& houseFilter,
+                                       const QString& search);
+
+// The house list in the guarded CSV form: a header, then one numbered row per learner, each
+// with the academic year's name.
+QString schoolHouseCsv(const QList<QJsonObject>& learners, const QString& academicYear);
+
+// The export's suggested name, after the caller's school: "<School>_School_Houses.csv" with
+// every character other than ASCII letters, digits, "-" and "_" made "_"; without a school
+// name, "School_Houses.csv".
+QString schoolHouseFileName(const QString& schoolName);
+
+// Only school administrators are offered the houses page (the same role test as the router's).
+bool canUseSchoolHouses(const QString& role);
+
+} // namespace velmora::app::houses

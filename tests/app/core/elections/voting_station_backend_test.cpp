@@ -1,0 +1,188 @@
+// The anonymous voting procedures called as a voting phone calls them, with the publishable key
+// and no session: station keys, throttling, another election's candidates, replaced codes, and
+// racing submissions of one code.
+#include "tests/server/gateway_client.h"
+#include "tests/support/school_fixture.h"
+#include "tests/support/test_backend.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace velmora::test {
+namespace {
+
+using nlohmann::json;
+
+// An open election of the school with two candidates in each position, its register's codes and
+// a prepared station.
+struct OpenElection {
+    std::string id;
+    std::string station;
+    std::vector<std::string> codes;
+    std::map<std::string, std::string> codeOf; // by learner name
+    json choices;                              // the first candidate of every position
+    std::vector<std::string> students;
+};
+
+class VotingStationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        year = school.addYear("2026/2027");
+        basic8 = school.addClass("Basic 8", 8);
+        for (const char* name : {"Ɔsei Kwame", "Ŋkansa Ɛfua", "Ama Mensah", "Kofi Boateng",
+                                 "Yaa Asantewaa", "Kwesi Arthur", "Efua Sutherland", "Abena Dede",
+                                 "Kojo Antwi", "Akua Donkor", "Yaw Sarpong", "Adjoa Amankwah"}) {
+            const QString student = school.addStudent(QString::fromUtf8(name));
+            TestBackend::get().sql(
+                "INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                "academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid) RETURNING id",
+                {school.id, student, basic8, year});
+            students.push_back(student.toStdString());
+        }
+        admin.bearer(school.admin.token.toStdString());
+    }
+
+    json rpc(GatewayClient& client, const std::string& name, const json& body) {
+        const Reply reply = client.post("/rest/v1/rpc/" + name, body.dump());
+        EXPECT_LT(reply.status, 300) << name << ": " << reply.body;
+        return reply.body.empty() ? json() : reply.json();
+    }
+
+    OpenElection open(const std::string& title) {
+        OpenElection election;
+        election.id = rpc(admin, "velmora_election_create",
+                          {{"p_year_id", year.toStdString()}, {"p_title", title}})
+                          .get<std::string>();
+        const json detail = rpc(admin, "velmora_election_detail", {{"p_election_id", election.id}});
+        for (const json& position : detail["positions"])
+            for (int i = 0; i < 2; ++i)
+                rpc(admin, "velmora_election_save_linked_candidate",
+                    {{"p_election_id", election.id},
+                     {"p_position_id", position["id"]},
+                     {"p_candidate_id", nullptr},
+                     {"p_student_id", students[i]},
+                     {"p_photo_base64", nullptr}});
+        rpc(admin, "velmora_election_set_state",
+            {{"p_election_id", election.id}, {"p_action", "open"}});
+        for (const json& code : rpc(admin, "velmora_election_issue_codes",
+                                    {{"p_election_id", election.id}, {"p_student_id", nullptr}})) {
+            election.codes.push_back(code["voting_code"].get<std::string>());
+            election.codeOf[code["full_name"].get<std::string>()] = election.codes.back();
+        }
+        election.station = rpc(admin, "velmora_election_prepare_station",
+                               {{"p_election_id", election.id}})["station_key"];
+        const json opened = rpc(admin, "velmora_election_detail", {{"p_election_id", election.id}});
+        election.choices = json::object();
+        for (const json& position : opened["positions"])
+            election.choices[position["id"].get<std::string>()] = position["candidates"][0]["id"];
+        election.students = students;
+        return election;
+    }
+
+    json ballot(const OpenElection& e, const std::string& code) {
+        return rpc(phone, "velmora_election_ballot_at_station",
+                   {{"p_election_id", e.id}, {"p_station_key", e.station}, {"p_code", code}});
+    }
+
+    json vote(const OpenElection& e, const std::string& code, const json& choices) {
+        return rpc(phone, "velmora_election_vote_at_station",
+                   {{"p_election_id", e.id},
+                    {"p_station_key", e.station},
+                    {"p_code", code},
+                    {"p_choices", choices}});
+    }
+
+    int ballotsOf(const OpenElection& e) {
+        return TestBackend::get()
+            .sql("SELECT count(*)::int AS n FROM velmora_private.election_ballots WHERE "
+                 "election_id = $1::uuid",
+                 {QString::fromStdString(e.id)})
+            .first()
+            .toObject()
+            .value("n")
+            .toInt();
+    }
+
+    TestSchool school = TestSchool::create("Hill View Basic School");
+    QString year;
+    QString basic8;
+    std::vector<std::string> students;
+    GatewayClient admin;
+    GatewayClient phone; // the publishable key, no session
+};
+
+TEST_F(VotingStationTest, ThePhoneNeedsItsStationAndTheRightElectionsCandidates) {
+    const OpenElection first = open("Prefects");
+    const OpenElection second = open("Class captains");
+
+    const Reply plain =
+        phone.post("/rest/v1/rpc/velmora_election_ballot",
+                   json{{"p_election_id", first.id}, {"p_code", first.codes[0]}}.dump());
+    EXPECT_EQ(plain.status, 400) << plain.body;
+    EXPECT_EQ(plain.json()["message"], "Voting codes work only on a prepared voting phone.")
+        << "a five-character code without a station is refused";
+
+    EXPECT_EQ(ballot(first, first.codes[0])["title"], "Prefects");
+    EXPECT_EQ(ballot(first, first.codes[0])["error_code"], nullptr);
+    OpenElection foreignKey = first;
+    foreignKey.station = second.station;
+    EXPECT_EQ(ballot(foreignKey, first.codes[0])["error_code"], "station_required");
+
+    EXPECT_EQ(vote(first, first.codes[0], second.choices)["error_code"], "choices_invalid")
+        << "another election's candidates";
+    EXPECT_EQ(vote(first, first.codes[0], first.choices), json({{"accepted", true}}));
+    EXPECT_EQ(vote(first, first.codes[0], first.choices)["error_code"], "code_unavailable");
+
+    // A replaced code stops working; its replacement votes.
+    const json replacement = rpc(admin, "velmora_election_issue_codes",
+                                 {{"p_election_id", first.id}, {"p_student_id", students[5]}});
+    ASSERT_EQ(replacement.size(), 1u);
+    EXPECT_EQ(ballot(first, first.codeOf.at("Kwesi Arthur"))["error_code"], "code_unavailable");
+    EXPECT_EQ(vote(first, replacement[0]["voting_code"], first.choices),
+              json({{"accepted", true}}));
+    EXPECT_EQ(ballotsOf(first), 2);
+}
+
+TEST_F(VotingStationTest, WrongCodesMakeTheStationWait) {
+    const OpenElection e = open("Prefects");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ballot(e, "WRONG" + std::to_string(i))["error_code"], "code_unavailable");
+    EXPECT_EQ(ballot(e, e.codes[0])["error_code"], "station_retry")
+        << "five wrong codes within a minute: even a right code waits";
+    const std::string other =
+        rpc(admin, "velmora_election_prepare_station", {{"p_election_id", e.id}})["station_key"];
+    OpenElection second = e;
+    second.station = other;
+    EXPECT_EQ(ballot(second, e.codes[0])["error_code"], nullptr) << "another phone goes on";
+}
+
+TEST_F(VotingStationTest, RacingSubmissionsOfOneCodeStoreOneBallot) {
+    OpenElection e = open("Prefects");
+    // Four codes: the losers' refusals stay below the five that would make the station wait.
+    e.codes.resize(4);
+    std::vector<int> accepted(e.codes.size() * 2, 0);
+    std::vector<std::thread> racers;
+    for (size_t i = 0; i < accepted.size(); ++i)
+        racers.emplace_back([&, i] {
+            GatewayClient own;
+            const Reply reply = own.post("/rest/v1/rpc/velmora_election_vote_at_station",
+                                         json{{"p_election_id", e.id},
+                                              {"p_station_key", e.station},
+                                              {"p_code", e.codes[i / 2]},
+                                              {"p_choices", e.choices}}
+                                             .dump());
+            accepted[i] = reply.status == 200 && reply.json().value("accepted", false) ? 1 : 0;
+        });
+    for (std::thread& racer : racers)
+        racer.join();
+    for (size_t code = 0; code < e.codes.size(); ++code)
+        EXPECT_EQ(accepted[code * 2] + accepted[code * 2 + 1], 1) << "code " << code;
+    EXPECT_EQ(ballotsOf(e), static_cast<int>(e.codes.size()));
+}
+
+} // namespace
+} // namespace velmora::test

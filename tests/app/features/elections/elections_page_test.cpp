@@ -1,0 +1,214 @@
+// The elections page and its dialogs offscreen against the local backend, clicked as an
+// administrator would.
+#include "app/core/elections/election_service.h"
+#include "app/routes.h"
+#include "platform/documents/document_presenter.h"
+#include "platform/documents/pdf_document.h"
+#include "platform/host/plugin_registry.h"
+#include "tests/app/core/elections/csv_reader.h"
+#include "tests/app/features/elections/election_fixture.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/run_task.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+// The printing facility of an administrator who prints to one file and saves every file
+// wherever the dialog suggests.
+class Documents : public documents::DocumentPresenter {
+public:
+    explicit Documents(QString pdf)
+        : m_pdf(std::move(pdf)) {}
+
+    int printed = 0;
+    QByteArray saved;
+    QString savedName;
+    QString savedTitle;
+
+    QCoro::Task<bool> print(documents::PdfDocument document, QString, QWidget*) override {
+        QFile file(m_pdf);
+        file.open(QIODevice::WriteOnly);
+        file.write(document.toPdf());
+        ++printed;
+        co_return true;
+    }
+    QCoro::Task<void> preview(documents::PdfDocument, QWidget*) override { co_return; }
+    QCoro::Task<bool> save(QByteArray bytes, QString name, QWidget*) override {
+        saved = bytes;
+        savedName = name;
+        co_return true;
+    }
+    QCoro::Task<bool> saveTitled(QByteArray bytes, QString name, QString title, QWidget*) override {
+        savedTitle = title;
+        co_return co_await save(bytes, name, nullptr);
+    }
+
+private:
+    QString m_pdf;
+};
+
+class ElectionsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        documents = new Documents(folder.filePath(QStringLiteral("printed.pdf")));
+        platform::PluginRegistry::instance().registerPlugin(
+            QString::fromLatin1(platform::plugin_names::printing), documents);
+    }
+    QWidget* root() { return &window.window; }
+    bool waitFor(const QString& text) {
+        return waitUntil([&] { return showsText(root(), text); });
+    }
+    bool click(const QString& text) {
+        return waitUntil([&] { return press(root(), text); });
+    }
+    bool confirmWith(const QString& title) {
+        return waitFor(title) && click(QStringLiteral("Confirm"));
+    }
+
+    QTemporaryDir folder;
+    Documents* documents = nullptr;
+    AppWindow window{1280, 900};
+};
+
+TEST_F(ElectionsPageTest, AnAdministratorRunsAnElectionFromThePage) {
+    const ElectionSchool school = ElectionSchool::create(QString());
+    window.signInAs(school.staff.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+    ASSERT_TRUE(waitFor(
+        QStringLiteral("No elections yet. Create one, then add candidates when you are ready.")));
+
+    // The create dialog: a blank title leaves it open; the title is sent trimmed.
+    ASSERT_TRUE(click(QStringLiteral("Create election")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create draft")));
+    QWidget* dialog = shownDialog(root());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(fieldLabelled(dialog, QStringLiteral("Election title"))->text(),
+              QStringLiteral("Student leadership election"));
+    EXPECT_EQ(visibleText(dropDownLabelled(dialog, QStringLiteral("Academic year"))),
+              QStringLiteral("2026/2027"));
+    typeInto(dialog, QStringLiteral("Election title"), QStringLiteral("   "));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create draft")));
+    EXPECT_TRUE(showsText(
+        root(), QStringLiteral("Eligibility: active learners enrolled in Basic 7, 8 or 9")));
+    typeInto(dialog, QStringLiteral("Election title"), QStringLiteral("  Prefects 2026 "));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create draft")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Prefects 2026 - draft")));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Registered: 7 | Voted: 0")));
+
+    // One candidate through the dialog, the others through the service.
+    ElectionSchool withElection = school;
+    withElection.election =
+        runTask(app::elections::ElectionService(*school.staff.school.admin.client).catalogue())
+            .value("elections")[0]["id"]
+            .toString();
+    ASSERT_TRUE(waitUntil([&] {
+        return clickNear(root(), QStringLiteral("School Prefect"), QStringLiteral("Add candidate"));
+    }));
+    ASSERT_TRUE(waitFor(QStringLiteral("Candidate details")));
+    dialog = shownDialog(root());
+    EXPECT_FALSE(buttonShowing(dialog, QStringLiteral("Save candidate"))->isEnabled())
+        << "no learner chosen yet";
+    const QStringList learners = optionsOf(dialog, QStringLiteral("Registered learner"));
+    const QString osei = learners.filter(QStringLiteral("Ɔsei Kwame - Basic 8 - ")).value(0);
+    ASSERT_FALSE(osei.isEmpty()) << learners.join(u'|').toStdString();
+    ASSERT_TRUE(chooseOption(dialog, QStringLiteral("Registered learner"), osei));
+    EXPECT_EQ(fieldLabelled(dialog, QStringLiteral("Candidate full name"))->text(),
+              QStringLiteral("Ɔsei Kwame"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save candidate")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return findWidgetByText(root(), QStringLiteral("Ɔsei Kwame")) != nullptr; }));
+    withElection.addCandidatesFromSecondPosition();
+    ASSERT_TRUE(click(QStringLiteral("Refresh")));
+
+    ASSERT_TRUE(click(QStringLiteral("Open voting")));
+    ASSERT_TRUE(confirmWith(QStringLiteral("Open voting?")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Prefects 2026 - open")));
+
+    // The receipt: shown once, kept open by a click outside and by Escape.
+    ASSERT_TRUE(click(QStringLiteral("Generate unissued codes")));
+    ASSERT_TRUE(confirmWith(QStringLiteral("Generate unissued voting codes?")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Save voting codes now")));
+    QTest::mouseClick(root(), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::keyClick(shownDialog(root()), Qt::Key_Escape);
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(showsText(root(), QStringLiteral("Save voting codes now")))
+        << "the only copy of the codes stays";
+    ASSERT_TRUE(click(QStringLiteral("Save private CSV")));
+    ASSERT_TRUE(waitUntil([&] { return !documents->saved.isEmpty(); }));
+    EXPECT_EQ(documents->savedName, QStringLiteral("Velmora_Election_Codes_") +
+                                        withElection.election + QStringLiteral(".csv"));
+    EXPECT_EQ(documents->savedTitle, QStringLiteral("Save election export"));
+    const QJsonArray rows = readCsvIndependently(documents->saved);
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[0], (QJsonArray{"Name", "Student code", "Class", "Voting code"}));
+    ASSERT_TRUE(click(QStringLiteral("Print private code slips")));
+    ASSERT_TRUE(waitUntil([&] { return documents->printed == 1; }));
+    // The reader gives the typeface's "fi" ligature as one character.
+    const QString slips = pdfText(folder.filePath(QStringLiteral("printed.pdf")))
+                              .simplified()
+                              .replace(QChar(0xFB01), QStringLiteral("fi"));
+    for (const QString& name : school.names)
+        EXPECT_TRUE(slips.contains(name)) << name.toStdString();
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Save voting codes now")))
+        << "still open after saving and printing";
+    ASSERT_TRUE(click(QStringLiteral("Done - I have saved the codes")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Code issued - not yet voted")));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("Replace lost unused code")));
+
+    // Issuing again finds nobody without a code: no receipt.
+    ASSERT_TRUE(click(QStringLiteral("Generate unissued codes")));
+    ASSERT_TRUE(confirmWith(QStringLiteral("Generate unissued voting codes?")));
+    ASSERT_TRUE(waitFor(QStringLiteral(
+        "All registered learners already have codes. Use Replace code for a lost unused code.")));
+
+    ASSERT_TRUE(click(QStringLiteral("Close voting")));
+    ASSERT_TRUE(confirmWith(QStringLiteral("Close voting permanently?")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Prefects 2026 - closed")));
+    EXPECT_TRUE(showsText(root(), QStringLiteral("No votes cast - no winner.")));
+    ASSERT_TRUE(click(QStringLiteral("Print final results")));
+    ASSERT_TRUE(waitUntil([&] { return documents->printed == 2; }));
+    const QString results = pdfText(folder.filePath(QStringLiteral("printed.pdf"))).simplified();
+    EXPECT_TRUE(results.contains(QStringLiteral("Ballots cast: 0 / 7 registered learners")));
+    EXPECT_TRUE(results.contains(QStringLiteral("Ŋkansa Ɛfua 0")));
+}
+
+TEST_F(ElectionsPageTest, WithoutWritePermissionOnlyPrintingStaysOn) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    school.openWithCodes();
+    app::elections::ElectionService admin{*school.staff.school.admin.client};
+    runTask(admin.state(school.election, QStringLiteral("close")));
+    // A suspended school's administrator reads its elections but may change nothing.
+    window.signInAs(school.staff.school.admin);
+    TestBackend::get().sql(
+        "UPDATE public.schools SET platform_status = 'suspended' WHERE id = $1::uuid RETURNING id",
+        {school.staff.school.id});
+    std::unique_ptr<QWidget> page(app::buildPage(router::Location(QStringLiteral("/elections"))));
+    page->resize(1200, 900);
+    page->show();
+    ASSERT_TRUE(waitUntil([&] {
+        return chooseOption(page.get(), QStringLiteral("Election"),
+                            QStringLiteral("Prefects 2026 (closed)"));
+    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return showsText(page.get(), QStringLiteral("Prefects 2026 - closed")); }));
+    EXPECT_FALSE(buttonShowing(page.get(), QStringLiteral("Create election"))->isEnabled());
+    EXPECT_TRUE(buttonShowing(page.get(), QStringLiteral("Print final results"))->isEnabled());
+    TestBackend::get().sql(
+        "UPDATE public.schools SET platform_status = 'active' WHERE id = $1::uuid RETURNING id",
+        {school.staff.school.id});
+}
+
+} // namespace
+} // namespace velmora::test

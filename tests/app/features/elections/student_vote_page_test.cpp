@@ -1,0 +1,117 @@
+// The voting station page offscreen, clicked as a learner would, against the local backend, on a
+// device where a member of staff is signed in.
+#include "app/features/elections/student_vote_page.h"
+#include "tests/app/features/elections/election_fixture.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+QString voteAddress(const QString& election, const QString& station) {
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("election"), election);
+    query.addQueryItem(QStringLiteral("station"), station);
+    return QStringLiteral("/student-vote?") + query.toString(QUrl::FullyEncoded);
+}
+
+bool openBallot(QWidget* page, const QString& code) {
+    typeInto(page, QStringLiteral("Voting code"), code);
+    return press(page, QStringLiteral("Open my ballot"));
+}
+
+TEST(StudentVotePageTest, AFullVoteThenTheNextVoterWithStaffSignedInOnTheDevice) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    const QList<QJsonObject> codes = school.openWithCodes();
+    const QString station = school.prepareStation();
+    AppWindow window(420, 760);
+    window.signInAs(school.staff.teacher);
+    ASSERT_EQ(window.open(voteAddress(school.election, station)), QStringLiteral("/student-vote"));
+    EXPECT_EQ(window.shell(), nullptr) << "outside the workspace";
+    QWidget* page = window.page();
+
+    // A wrong code, then a right one.
+    ASSERT_TRUE(openBallot(page, QStringLiteral("WRONG1")));
+    EXPECT_TRUE(
+        showsSoon(page, QStringLiteral("Check the voting code or ask the election officer.")));
+    const QString code = codes[0]["voting_code"].toString().toLower();
+    ASSERT_TRUE(openBallot(page, code));
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Prefects 2026")));
+    EXPECT_FALSE(showsText(page, QStringLiteral("Check the voting code")));
+
+    // Choices: the review waits for all six; a second candidate of a position moves the mark.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(clickText(page, school.names[i])) << school.names[i].toStdString();
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Review ballot (5/6)")));
+    EXPECT_FALSE(buttonShowing(page, QStringLiteral("Review ballot (5/6)"))->isEnabled());
+    ASSERT_TRUE(clickText(page, school.names[6]));
+    EXPECT_TRUE(showsSoon(page, QStringLiteral("Review ballot (5/6)"))) << "the same position";
+    ASSERT_TRUE(clickText(page, school.names[5]));
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Review ballot (6/6)")));
+
+    EXPECT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/student-vote"))
+        << "an open ballot cannot be left";
+    ASSERT_TRUE(press(page, QStringLiteral("Review ballot (6/6)")));
+    ASSERT_TRUE(showsSoon(
+        page, QStringLiteral("Review all six choices. Your final submission cannot be changed.")));
+    EXPECT_FALSE(showsText(page, school.names[0])) << "only the chosen candidates are shown";
+    ASSERT_TRUE(press(page, QStringLiteral("Confirm and submit my vote")));
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Your vote has been recorded.")));
+    ASSERT_TRUE(press(page, QStringLiteral("Next voter")));
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Open my ballot")));
+    EXPECT_TRUE(fieldLabelled(page, QStringLiteral("Voting code"))->text().isEmpty())
+        << "no code is left for the next voter";
+
+    // The same code cannot vote again.
+    ASSERT_TRUE(openBallot(page, code));
+    EXPECT_TRUE(
+        showsSoon(page, QStringLiteral("Check the voting code or ask the election officer.")));
+}
+
+TEST(StudentVotePageTest, EachStationRefusalInWords) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    const QList<QJsonObject> codes = school.openWithCodes();
+    const QString station = school.prepareStation();
+    const QString code = codes[0]["voting_code"].toString();
+    AppWindow window(760, 700);
+
+    struct Case {
+        QString address;
+        QString typed;
+        QString sentence;
+    };
+    const Case cases[] = {
+        {voteAddress(school.election, QStringLiteral("not-a-key")), code,
+         QStringLiteral("Ask the election officer to prepare this phone again.")},
+        {voteAddress(school.election, QString()), code.left(2) + QStringLiteral("-") + code.mid(2),
+         QStringLiteral("Ask the election officer to open the prepared phone link.")},
+        {voteAddress(school.election, QString()), code + QStringLiteral("X"),
+         QStringLiteral("Voting unavailable. Check your code or ask the election officer.")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(window.open(c.address), QStringLiteral("/student-vote"));
+        ASSERT_TRUE(openBallot(window.page(), c.typed));
+        EXPECT_TRUE(showsSoon(window.page(), c.sentence)) << c.sentence.toStdString();
+    }
+
+    ASSERT_EQ(window.open(voteAddress(school.election, station)), QStringLiteral("/student-vote"));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(openBallot(window.page(), QStringLiteral("WRONG%1").arg(i)));
+        ASSERT_TRUE(showsSoon(
+            window.page(), QStringLiteral("Check the voting code or ask the election officer.")));
+    }
+    ASSERT_TRUE(openBallot(window.page(), code));
+    EXPECT_TRUE(
+        showsSoon(window.page(),
+                  QStringLiteral(
+                      "Too many incorrect codes on this phone. Wait one minute, then try again.")));
+}
+
+} // namespace
+} // namespace velmora::test
