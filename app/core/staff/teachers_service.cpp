@@ -76,6 +76,21 @@ QCoro::Task<void> TeachersService::replaceAssignments(QList<TeachingAssignmentIt
     co_await m_client.rpc(QStringLiteral("velmora_replace_teacher_assignments"), args);
 }
 
+QCoro::Task<void> TeachersService::changeAssignments(QString teacherUserId, QString academicYearId,
+                                                     QList<TeachingAssignmentItem> added,
+                                                     QStringList removedAssignmentIds) {
+    QJsonArray additions;
+    for (const TeachingAssignmentItem& item : added)
+        additions.append(QJsonObject{{QStringLiteral("class_id"), item.classId},
+                                     {QStringLiteral("subject_id"), item.subjectId}});
+    const QJsonObject args{
+        {QStringLiteral("p_teacher_id"), teacherUserId},
+        {QStringLiteral("p_year_id"), academicYearId},
+        {QStringLiteral("p_add"), additions},
+        {QStringLiteral("p_remove"), QJsonArray::fromStringList(removedAssignmentIds)}};
+    co_await m_client.rpc(QStringLiteral("velmora_change_teacher_assignments"), args);
+}
+
 QCoro::Task<void> TeachersService::removeTeacher(QString teacherUserId) {
     const QJsonObject args{{QStringLiteral("p_teacher_id"), teacherUserId}};
     co_await m_client.rpc(QStringLiteral("remove_school_teacher"), args);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmora::backend {
 class BackendClient;
@@ -37,6 +38,11 @@ public:
     QCoro::Task<void> deleteAssignment(QString assignmentId);
     QCoro::Task<void> replaceAssignments(QList<TeachingAssignmentItem> items, QString teacherUserId,
                                          QString academicYearId);
+    // Adds and removes some of one teacher's pairs for a year in one transaction: every change
+    // is saved, or none.
+    QCoro::Task<void> changeAssignments(QString teacherUserId, QString academicYearId,
+                                        QList<TeachingAssignmentItem> added,
+                                        QStringList removedAssignmentIds);
 
     // Invitations.
     QCoro::Task<QList<QJsonObject>> invitations();

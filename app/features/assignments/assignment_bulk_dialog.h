@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/widgets/dialog_base.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+
+namespace velmora::app {
+
+// One active class of the bulk dialog with the subjects it offers.
+struct AssignmentClassSection {
+    QJsonObject schoolClass;
+    QList<QJsonObject> subjects;
+};
+
+// Every class and subject one teacher handles in one academic year, ticked as chips. Pairs that
+// are not shown (an archived class, a subject no longer offered) stay in the selection untouched.
+// "Save assignments" accepts; "Cancel" or a click outside rejects.
+class AssignmentBulkDialog : public DialogBase {
+    Q_OBJECT
+public:
+    AssignmentBulkDialog(QWidget* parent, const QString& title, const QString& yearLine,
+                         QList<AssignmentClassSection> sections, QStringList selection);
+
+    const QStringList& selection() const { return m_selection; }
+
+private:
+    void toggle(const QString& key, bool on);
+
+    QStringList m_selection;
+    QLabel* m_count;
+};
+
+} // namespace velmora::app
