@@ -1146,218 +1146,216 @@ TEST_F(Screenshots, Library) {
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Issue book")); }));
     shoot(window, QStringLiteral("library-issue"));
-    TEST_F(Screenshots, TeachingDayPages) {
-        const ResultsSchool hill =
-            ResultsSchool::create(QStringLiteral("Hill School"),
-                                  {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng")});
-        const StaffAccount esi =
-            hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Esi Appiah"));
-        TestBackend::get().sql(
-            QStringLiteral(
-                "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, "
-                "subject_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
-                "$5::uuid), ($1::uuid, $6::uuid, $3::uuid, $4::uuid, $5::uuid) RETURNING id"),
-            {hill.school.id, hill.teacher.userId, hill.classId, hill.science, hill.year,
-             esi.userId});
-        app::teacher_workspace::TeacherToolsService tools(*hill.teacher.client);
-        runTask(tools.saveResource(hill.classId, hill.mathematics, QStringLiteral("lesson_plan"),
-                                   QStringLiteral("Fractions: halves and quarters"),
-                                   QStringLiteral("Objectives: compare fractions.")));
-        runTask(tools.saveResource(std::nullopt, std::nullopt, QStringLiteral("resource"),
-                                   QStringLiteral("Classroom rules"), QStringLiteral("Be kind.")));
+}
 
-        AppWindow window(1280, 900);
-        window.signInAs(hill.school.admin);
-        ASSERT_EQ(window.open(QStringLiteral("/assignments")), QStringLiteral("/assignments"));
-        shoot(window, QStringLiteral("assignments-wide"));
-        window.resize(800, 900);
-        shoot(window, QStringLiteral("assignments-800"));
-        window.resize(420, 900);
-        shoot(window, QStringLiteral("assignments-420"));
-        window.resize(1280, 900);
-        ASSERT_TRUE(
-            waitUntil([&] { return press(window.page(), QStringLiteral("Manage assignments")); }));
-        ASSERT_NE(shownDialog(&window.window), nullptr);
-        shoot(window, QStringLiteral("assignments-bulk"));
-        press(shownDialog(&window.window), QStringLiteral("Cancel"));
+TEST_F(Screenshots, TeachingDayPages) {
+    const ResultsSchool hill =
+        ResultsSchool::create(QStringLiteral("Hill School"),
+                              {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng")});
+    const StaffAccount esi =
+        hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Esi Appiah"));
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, "
+            "subject_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
+            "$5::uuid), ($1::uuid, $6::uuid, $3::uuid, $4::uuid, $5::uuid) RETURNING id"),
+        {hill.school.id, hill.teacher.userId, hill.classId, hill.science, hill.year, esi.userId});
+    app::teacher_workspace::TeacherToolsService tools(*hill.teacher.client);
+    runTask(tools.saveResource(hill.classId, hill.mathematics, QStringLiteral("lesson_plan"),
+                               QStringLiteral("Fractions: halves and quarters"),
+                               QStringLiteral("Objectives: compare fractions.")));
+    runTask(tools.saveResource(std::nullopt, std::nullopt, QStringLiteral("resource"),
+                               QStringLiteral("Classroom rules"), QStringLiteral("Be kind.")));
 
-        AppWindow teacher(1280, 900);
-        teacher.signInAs(hill.teacher);
-        ASSERT_EQ(teacher.open(QStringLiteral("/teacher-workspace")),
-                  QStringLiteral("/teacher-workspace"));
-        shoot(teacher, QStringLiteral("teacher-workspace-wide"));
-        teacher.resize(800, 900);
-        shoot(teacher, QStringLiteral("teacher-workspace-800"));
-        teacher.resize(420, 900);
-        shoot(teacher, QStringLiteral("teacher-workspace-420"));
-        teacher.resize(1280, 900);
-        ASSERT_TRUE(waitUntil(
-            [&] { return clickText(teacher.page(), QStringLiteral("Marking Assistant")); }));
-        ASSERT_NE(shownDialog(&teacher.window), nullptr);
-        shoot(teacher, QStringLiteral("teacher-workspace-marking"));
-        press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
-        ASSERT_TRUE(clickText(teacher.page(), QStringLiteral("Lesson Planner")));
-        ASSERT_NE(shownDialog(&teacher.window), nullptr);
-        shoot(teacher, QStringLiteral("teacher-workspace-tool"));
-        press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/assignments")), QStringLiteral("/assignments"));
+    shoot(window, QStringLiteral("assignments-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("assignments-800"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("assignments-420"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(
+        waitUntil([&] { return press(window.page(), QStringLiteral("Manage assignments")); }));
+    ASSERT_NE(shownDialog(&window.window), nullptr);
+    shoot(window, QStringLiteral("assignments-bulk"));
+    press(shownDialog(&window.window), QStringLiteral("Cancel"));
 
-        // The help assistant after one question, wide and at 420 pixels.
-        const auto askForMarks = [](AppWindow& teacher, const QString& name) {
-            QToolButton* help = nullptr;
-            for (QToolButton* button : teacher.window.findChildren<QToolButton*>()) {
-                if (button->toolTip() == QStringLiteral("Help and support") && button->isVisible())
-                    help = button;
-            }
-            ASSERT_NE(help, nullptr);
-            help->click();
-            auto* menu = teacher.window.findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
-            ASSERT_NE(menu, nullptr);
-            menu->actions().at(0)->trigger();
-            menu->close();
-            auto* sheet = teacher.window.findChild<app::VelmoraAssistantSheet*>();
-            ASSERT_NE(sheet, nullptr);
-            shoot(teacher, name + QStringLiteral("-empty"));
-            clickText(sheet, QStringLiteral("How do I enter marks for my class?"));
-            waitUntil([&] { return !sheet->isBusy(); });
-            shoot(teacher, name + QStringLiteral("-answer"));
-            for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-                if (button->toolTip() == QStringLiteral("Close"))
-                    button->click();
-            }
-        };
-        askForMarks(teacher, QStringLiteral("assistant"));
-        AppWindow narrow(420, 900);
-        narrow.signInAs(hill.teacher);
-        ASSERT_EQ(narrow.open(QStringLiteral("/teacher-workspace")),
-                  QStringLiteral("/teacher-workspace"));
-        askForMarks(narrow, QStringLiteral("assistant-420"));
+    AppWindow teacher(1280, 900);
+    teacher.signInAs(hill.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/teacher-workspace")),
+              QStringLiteral("/teacher-workspace"));
+    shoot(teacher, QStringLiteral("teacher-workspace-wide"));
+    teacher.resize(800, 900);
+    shoot(teacher, QStringLiteral("teacher-workspace-800"));
+    teacher.resize(420, 900);
+    shoot(teacher, QStringLiteral("teacher-workspace-420"));
+    teacher.resize(1280, 900);
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(teacher.page(), QStringLiteral("Marking Assistant")); }));
+    ASSERT_NE(shownDialog(&teacher.window), nullptr);
+    shoot(teacher, QStringLiteral("teacher-workspace-marking"));
+    press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
+    ASSERT_TRUE(clickText(teacher.page(), QStringLiteral("Lesson Planner")));
+    ASSERT_NE(shownDialog(&teacher.window), nullptr);
+    shoot(teacher, QStringLiteral("teacher-workspace-tool"));
+    press(shownDialog(&teacher.window), QStringLiteral("Cancel"));
 
-        // The term completion card on its own.
-        QWidget host;
-        auto* column = new QVBoxLayout(&host);
-        column->addWidget(new app::TermProgressCard({}, &host));
-        column->addStretch(1);
-        host.resize(560, 420);
-        host.show();
-        waitUntil([] { return false; }, std::chrono::milliseconds(1500));
-        shoot(host, QStringLiteral("term-progress-card"));
-    }
+    // The help assistant after one question, wide and at 420 pixels.
+    const auto askForMarks = [](AppWindow& teacher, const QString& name) {
+        QToolButton* help = nullptr;
+        for (QToolButton* button : teacher.window.findChildren<QToolButton*>()) {
+            if (button->toolTip() == QStringLiteral("Help and support") && button->isVisible())
+                help = button;
+        }
+        ASSERT_NE(help, nullptr);
+        help->click();
+        auto* menu = teacher.window.findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
+        ASSERT_NE(menu, nullptr);
+        menu->actions().at(0)->trigger();
+        menu->close();
+        auto* sheet = teacher.window.findChild<app::VelmoraAssistantSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        shoot(teacher, name + QStringLiteral("-empty"));
+        clickText(sheet, QStringLiteral("How do I enter marks for my class?"));
+        waitUntil([&] { return !sheet->isBusy(); });
+        shoot(teacher, name + QStringLiteral("-answer"));
+        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+            if (button->toolTip() == QStringLiteral("Close"))
+                button->click();
+        }
+    };
+    askForMarks(teacher, QStringLiteral("assistant"));
+    AppWindow narrow(420, 900);
+    narrow.signInAs(hill.teacher);
+    ASSERT_EQ(narrow.open(QStringLiteral("/teacher-workspace")),
+              QStringLiteral("/teacher-workspace"));
+    askForMarks(narrow, QStringLiteral("assistant-420"));
 
-    TEST_F(Screenshots, StudentVote) {
-        const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
-        const QList<QJsonObject> codes = school.openWithCodes();
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("election"), school.election);
-        query.addQueryItem(QStringLiteral("station"), school.prepareStation());
-        AppWindow window(1280, 900);
-        ASSERT_EQ(
-            window.open(QStringLiteral("/student-vote?") + query.toString(QUrl::FullyEncoded)),
-            QStringLiteral("/student-vote"));
-        shoot(window, QStringLiteral("student-vote-code"));
-        typeInto(window.page(), QStringLiteral("Voting code"), QStringLiteral("WRONG"));
-        ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Check the voting code")));
-        window.resize(420, 800);
-        shoot(window, QStringLiteral("student-vote-code-error-narrowest"));
-        typeInto(window.page(), QStringLiteral("Voting code"), codes[0]["voting_code"].toString());
-        ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Review ballot (0/6)")));
-        for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(clickText(window.page(), school.names[i]));
-        shoot(window, QStringLiteral("student-vote-ballot-narrowest"));
-        window.resize(800, 900);
-        shoot(window, QStringLiteral("student-vote-ballot-medium"));
-        window.resize(1280, 900);
-        for (int i = 3; i < 6; ++i)
-            ASSERT_TRUE(clickText(window.page(), school.names[i]));
-        shoot(window, QStringLiteral("student-vote-ballot-wide"));
-        ASSERT_TRUE(press(window.page(), QStringLiteral("Review ballot (6/6)")));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Confirm and submit my vote")));
-        shoot(window, QStringLiteral("student-vote-review"));
-        ASSERT_TRUE(press(window.page(), QStringLiteral("Clear ballot / next learner")));
-        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Clear this ballot?")));
-        shoot(window, QStringLiteral("student-vote-clear-question"));
-        ASSERT_TRUE(press(&window.window, QStringLiteral("Keep voting")));
-        ASSERT_TRUE(press(window.page(), QStringLiteral("Confirm and submit my vote")));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Your vote has been recorded.")));
-        shoot(window, QStringLiteral("student-vote-recorded"));
-    }
+    // The term completion card on its own.
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    column->addWidget(new app::TermProgressCard({}, &host));
+    column->addStretch(1);
+    host.resize(560, 420);
+    host.show();
+    waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    shoot(host, QStringLiteral("term-progress-card"));
+}
 
-    TEST_F(Screenshots, Elections) {
-        const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
-        school.addCandidatesFromSecondPosition();
-        AppWindow window(1280, 900);
-        window.signInAs(school.staff.school.admin);
-        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
-        ASSERT_TRUE(waitUntil([&] {
-            return choose(window.page(), QStringLiteral("Election"),
-                          QStringLiteral("Prefects 2026 (draft)"));
-        }));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
-        shoot(window, QStringLiteral("elections-draft-wide"));
-        // Through the medium width: a single step from the wide shell stops at its least width.
-        window.resize(800, 900);
-        shoot(window, QStringLiteral("elections-draft-medium"));
-        window.resize(420, 900);
-        shoot(window, QStringLiteral("elections-draft-narrowest"));
-        window.resize(1280, 900);
-        ASSERT_TRUE(waitUntil([&] {
-            return clickNear(window.page(), QStringLiteral("School Prefect"),
-                             QStringLiteral("Add candidate"));
-        }));
-        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Candidate details")));
-        shoot(window, QStringLiteral("elections-candidate-dialog"));
-        ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
-        ASSERT_TRUE(
-            waitUntil([&] { return press(window.page(), QStringLiteral("Create election")); }));
-        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Create draft")));
-        shoot(window, QStringLiteral("elections-create-dialog"));
-        ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
+TEST_F(Screenshots, StudentVote) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    const QList<QJsonObject> codes = school.openWithCodes();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("election"), school.election);
+    query.addQueryItem(QStringLiteral("station"), school.prepareStation());
+    AppWindow window(1280, 900);
+    ASSERT_EQ(window.open(QStringLiteral("/student-vote?") + query.toString(QUrl::FullyEncoded)),
+              QStringLiteral("/student-vote"));
+    shoot(window, QStringLiteral("student-vote-code"));
+    typeInto(window.page(), QStringLiteral("Voting code"), QStringLiteral("WRONG"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Check the voting code")));
+    window.resize(420, 800);
+    shoot(window, QStringLiteral("student-vote-code-error-narrowest"));
+    typeInto(window.page(), QStringLiteral("Voting code"), codes[0]["voting_code"].toString());
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Review ballot (0/6)")));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(clickText(window.page(), school.names[i]));
+    shoot(window, QStringLiteral("student-vote-ballot-narrowest"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("student-vote-ballot-medium"));
+    window.resize(1280, 900);
+    for (int i = 3; i < 6; ++i)
+        ASSERT_TRUE(clickText(window.page(), school.names[i]));
+    shoot(window, QStringLiteral("student-vote-ballot-wide"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Review ballot (6/6)")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Confirm and submit my vote")));
+    shoot(window, QStringLiteral("student-vote-review"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Clear ballot / next learner")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Clear this ballot?")));
+    shoot(window, QStringLiteral("student-vote-clear-question"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Keep voting")));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Confirm and submit my vote")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Your vote has been recorded.")));
+    shoot(window, QStringLiteral("student-vote-recorded"));
+}
 
-        const QList<QJsonObject> codes = school.openWithCodes();
-        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - open")));
-        ASSERT_TRUE(waitUntil(
-            [&] { return press(window.page(), QStringLiteral("Replace lost unused code")); }));
-        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Replace this unused code?")));
-        shoot(window, QStringLiteral("elections-replace-question"));
-        ASSERT_TRUE(press(&window.window, QStringLiteral("Confirm")));
-        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Save voting codes now")));
-        shoot(window, QStringLiteral("elections-code-receipt"));
-        ASSERT_TRUE(press(&window.window, QStringLiteral("Done - I have saved the codes")));
-        ASSERT_TRUE(waitUntil(
-            [&] { return press(window.page(), QStringLiteral("Prepare voting phone")); }));
-        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Copy private phone link")));
-        shoot(window, QStringLiteral("elections-phone-link"));
-        ASSERT_TRUE(press(&window.window, QStringLiteral("Close")));
+TEST_F(Screenshots, Elections) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    school.addCandidatesFromSecondPosition();
+    AppWindow window(1280, 900);
+    window.signInAs(school.staff.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+    ASSERT_TRUE(waitUntil([&] {
+        return choose(window.page(), QStringLiteral("Election"),
+                      QStringLiteral("Prefects 2026 (draft)"));
+    }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
+    shoot(window, QStringLiteral("elections-draft-wide"));
+    // Through the medium width: a single step from the wide shell stops at its least width.
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("elections-draft-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("elections-draft-narrowest"));
+    window.resize(1280, 900);
+    ASSERT_TRUE(waitUntil([&] {
+        return clickNear(window.page(), QStringLiteral("School Prefect"),
+                         QStringLiteral("Add candidate"));
+    }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Candidate details")));
+    shoot(window, QStringLiteral("elections-candidate-dialog"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Create election")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Create draft")));
+    shoot(window, QStringLiteral("elections-create-dialog"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
 
-        app::elections::ElectionService admin{*school.staff.school.admin.client};
-        runTask(admin.state(school.election, QStringLiteral("close")));
-        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - closed")));
-        shoot(window, QStringLiteral("elections-closed"));
-        window.resize(800, 900);
-        shoot(window, QStringLiteral("elections-closed-medium"));
-        window.resize(420, 900);
-        shoot(window, QStringLiteral("elections-closed-narrowest"));
-    }
+    const QList<QJsonObject> codes = school.openWithCodes();
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - open")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return press(window.page(), QStringLiteral("Replace lost unused code")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Replace this unused code?")));
+    shoot(window, QStringLiteral("elections-replace-question"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Confirm")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Save voting codes now")));
+    shoot(window, QStringLiteral("elections-code-receipt"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Done - I have saved the codes")));
+    ASSERT_TRUE(
+        waitUntil([&] { return press(window.page(), QStringLiteral("Prepare voting phone")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Copy private phone link")));
+    shoot(window, QStringLiteral("elections-phone-link"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Close")));
 
-    TEST_F(Screenshots, SchoolHouses) {
-        const SchoolWithStaff hill =
-            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
-        for (const QString& name : {QStringLiteral("Ɔsei Kwame"), QStringLiteral("Ŋkansa Ɛfua"),
-                                    QStringLiteral("Ama Mɛnsah"), QStringLiteral("Kofi Boateng")})
-            hill.school.addStudent(name);
-        AppWindow window(1280, 900);
-        window.signInAs(hill.school.admin);
-        ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
-        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unassigned: 4")));
-        shoot(window, QStringLiteral("houses-wide"));
-        window.resize(800, 900);
-        shoot(window, QStringLiteral("houses-medium"));
-        window.resize(420, 900);
-        shoot(window, QStringLiteral("houses-narrowest"));
-    }
+    app::elections::ElectionService admin{*school.staff.school.admin.client};
+    runTask(admin.state(school.election, QStringLiteral("close")));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - closed")));
+    shoot(window, QStringLiteral("elections-closed"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("elections-closed-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("elections-closed-narrowest"));
+}
+
+TEST_F(Screenshots, SchoolHouses) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    for (const QString& name : {QStringLiteral("Ɔsei Kwame"), QStringLiteral("Ŋkansa Ɛfua"),
+                                QStringLiteral("Ama Mɛnsah"), QStringLiteral("Kofi Boateng")})
+        hill.school.addStudent(name);
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unassigned: 4")));
+    shoot(window, QStringLiteral("houses-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("houses-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("houses-narrowest"));
+}
 
 } // namespace
 TEST_F(Screenshots, FeesPage) {
