@@ -489,7 +489,8 @@ void ReportCardPage::showReport(bool fillDetails) {
     // A new report fills the fields; a new layout of the same report keeps what was typed.
     if (fillDetails)
         m_editor->showDetails(m_report.value(key("details")).toObject());
-    m_workspace->addWidget(alignedWithCards(report_card_views::readinessBanner(m_report)));
+    QWidget* banner = alignedWithCards(report_card_views::readinessBanner(m_report));
+    m_workspace->addWidget(banner);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -497,7 +498,12 @@ void ReportCardPage::showReport(bool fillDetails) {
     column->addWidget(report_card_views::learnerIdentity(m_report, isWide()));
     column->addWidget(report_card_views::subjectResults(m_report, width() >= wideSubjectsWidth));
     column->addWidget(m_editor);
-    m_workspace->addWidget(paddedCard(content, 20));
+    QWidget* card = paddedCard(content, 20);
+    m_workspace->addWidget(card);
+    // Shown now, not on the next turn of the event loop: until then the details and their Save
+    // button would be missing from a page that is already drawn.
+    banner->show();
+    card->show();
     updateActions();
 }
 
