@@ -20,8 +20,18 @@ constexpr qreal pt(qreal points) {
     return points * 25.4 / 72.0;
 }
 
-// The accent of the documents, a dark navy.
+// The accent of the documents, a dark navy, and their two greys: secondary text and table grid.
 inline const QColor navy = QColor(10, 45, 99);
+inline const QColor grey = QColor(96, 104, 116);
+inline const QColor gridGrey = QColor(176, 182, 190);
+
+// A text style of the documents.
+inline documents::TextStyle style(qreal points, bool bold, const QColor& colour = Qt::black,
+                                  Qt::Alignment alignment = Qt::AlignLeft) {
+    documents::TextStyle result{points, bold, colour};
+    result.alignment = alignment;
+    return result;
+}
 
 // The value as text, trimmed; "-" when it is missing or blank.
 QString text(const QJsonValue& value);

@@ -16,16 +16,7 @@ using documents::PdfTable;
 using documents::TextStyle;
 using namespace school_document;
 
-const QColor grey(96, 104, 116);
-const QColor gridGrey(176, 182, 190);
 const QColor tint(232, 238, 247);
-
-TextStyle style(qreal points, bool bold, const QColor& colour = Qt::black,
-                Qt::Alignment alignment = Qt::AlignLeft) {
-    TextStyle result{points, bold, colour};
-    result.alignment = alignment;
-    return result;
-}
 
 QJsonObject part(const QJsonObject& statement, const char* key) {
     return statement.value(QLatin1String(key)).toObject();

@@ -17,16 +17,7 @@ using documents::PdfTable;
 using documents::TextStyle;
 using namespace school_document;
 
-const QColor grey(96, 104, 116);
-const QColor gridGrey(176, 182, 190);
 const QColor totalShade(226, 232, 240);
-
-TextStyle style(qreal points, bool bold, const QColor& colour = Qt::black,
-                Qt::Alignment alignment = Qt::AlignLeft) {
-    TextStyle result{points, bold, colour};
-    result.alignment = alignment;
-    return result;
-}
 
 // The staff member's name as stored, "Staff" when missing.
 QString staffName(const QJsonObject& entry) {
