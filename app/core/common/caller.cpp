@@ -10,18 +10,41 @@ namespace velmora::app {
 Caller::Caller(backend::BackendClient& client)
     : m_client(&client) {}
 
+namespace {
+
+const QString kCallerColumns = QStringLiteral("id,school_id,role,full_name");
+
+} // namespace
+
 QCoro::Task<Caller> Caller::read(backend::BackendClient& client) {
     Caller caller(client);
     caller.m_userId = currentUserId(client);
-    const std::optional<QJsonObject> row =
-        co_await readStaffRow(client, QStringLiteral("id,school_id,role,full_name"));
-    if (row) {
-        caller.m_hasProfile = true;
-        caller.m_schoolId = textOf(row->value(QStringLiteral("school_id")));
-        caller.m_role = textOf(row->value(QStringLiteral("role")));
-        caller.m_fullName = textOf(row->value(QStringLiteral("full_name")));
-    }
+    const std::optional<QJsonObject> row = co_await readStaffRow(client, kCallerColumns);
+    caller.take(row);
     co_return caller;
+}
+
+QCoro::Task<Caller> Caller::readWithSchool(QString schoolColumns, backend::BackendClient& client) {
+    Caller caller(client);
+    caller.m_userId = currentUserId(client);
+    const QString columns = kCallerColumns +
+                            QStringLiteral(",schools:schools!school_users_school_id_fkey(") +
+                            schoolColumns + QLatin1Char(')');
+    const std::optional<QJsonObject> row = co_await readStaffRow(client, columns);
+    caller.take(row);
+    const QJsonValue school = row ? row->value(QStringLiteral("schools")) : QJsonValue();
+    if (caller.hasSchool() && school.isObject())
+        caller.m_schoolRow = school.toObject();
+    co_return caller;
+}
+
+void Caller::take(const std::optional<QJsonObject>& row) {
+    if (!row)
+        return;
+    m_hasProfile = true;
+    m_schoolId = textOf(row->value(QStringLiteral("school_id")));
+    m_role = textOf(row->value(QStringLiteral("role")));
+    m_fullName = textOf(row->value(QStringLiteral("full_name")));
 }
 
 bool Caller::isAdmin() const {

@@ -4,7 +4,9 @@
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonObject>
 #include <QString>
+#include <optional>
 
 namespace velmora::backend {
 class BackendClient;
@@ -24,6 +26,9 @@ class Caller {
 public:
     // No request is sent when nobody is signed in.
     static QCoro::Task<Caller> read(backend::BackendClient& client = sharedClient());
+    // The same, with the columns of the caller's `schools` row read in the same request.
+    static QCoro::Task<Caller> readWithSchool(QString schoolColumns,
+                                              backend::BackendClient& client = sharedClient());
 
     const QString& userId() const { return m_userId; }
     const QString& schoolId() const { return m_schoolId; }
@@ -36,12 +41,16 @@ public:
     bool hasSchool() const { return !m_schoolId.isEmpty(); }
     // A school administrator or a platform administrator.
     bool isAdmin() const;
+    // The caller's `schools` row as readWithSchool read it; none otherwise or without a school.
+    const std::optional<QJsonObject>& schoolRow() const { return m_schoolRow; }
 
     // The caller's school; throws a FormatError carrying refusal when the caller has none.
     MySchool school(const QString& refusal = MySchool::profileNotFound) const;
 
 private:
     explicit Caller(backend::BackendClient& client);
+    // Takes the school, role and name from the caller's row.
+    void take(const std::optional<QJsonObject>& row);
 
     backend::BackendClient* m_client;
     QString m_userId;
@@ -49,6 +58,7 @@ private:
     QString m_role;
     QString m_fullName;
     bool m_hasProfile = false;
+    std::optional<QJsonObject> m_schoolRow;
 };
 
 // Whether the caller is an administrator, for a page that needs nothing else of the caller.

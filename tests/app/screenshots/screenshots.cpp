@@ -23,6 +23,7 @@
 #include "platform/backend/backend_client.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
+#include "tests/support/dashboard_school.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
@@ -1717,6 +1718,53 @@ TEST_F(Screenshots, SmsManagement) {
     shoot(window, QStringLiteral("sms-send-wide"));
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
     shoot(window, QStringLiteral("sms-history-wide"));
+}
+
+// Scrolls the page shown in window to its end, to shoot what lies below the first screen.
+void scrollToEnd(AppWindow& window) {
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        if (area->isVisible())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+}
+
+TEST_F(Screenshots, Dashboard) {
+    const DashboardSchool hill = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.schools SET district = 'Kumasi Metro', region = 'Ashanti', "
+                       "address = 'P.O. Box 12, Adum, Kumasi', phone = '+233 24 000 0000', "
+                       "email = 'office@hillview.example' WHERE id = $1::uuid RETURNING id"),
+        {hill.school.id});
+    const auto loaded = [](AppWindow& window) {
+        return waitUntil([&] {
+            auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+            return page && !page->isLoading();
+        });
+    };
+    AppWindow window(1400, 1000);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    ASSERT_TRUE(loaded(window));
+    shoot(window, QStringLiteral("dashboard-admin-wide"));
+    scrollToEnd(window);
+    shoot(window, QStringLiteral("dashboard-admin-wide-end"));
+    window.resize(900, 1000);
+    shoot(window, QStringLiteral("dashboard-admin-medium"));
+    scrollToEnd(window);
+    shoot(window, QStringLiteral("dashboard-admin-medium-end"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("dashboard-admin-narrow"));
+    scrollToEnd(window);
+    shoot(window, QStringLiteral("dashboard-admin-narrow-end"));
+
+    AppWindow teacher(1280, 1000);
+    teacher.signInAs(hill.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    ASSERT_TRUE(loaded(teacher));
+    shoot(teacher, QStringLiteral("dashboard-teacher-wide"));
+    scrollToEnd(teacher);
+    shoot(teacher, QStringLiteral("dashboard-teacher-wide-end"));
+    teacher.resize(420, 1000);
+    shoot(teacher, QStringLiteral("dashboard-teacher-narrow"));
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#include "tests/support/dashboard_school.h"
+
+#include "tests/support/test_backend.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace velmora::test {
+
+namespace {
+
+QString sql(const QString& statement, const QStringList& params) {
+    const QJsonArray rows = TestBackend::get().sql(statement, params);
+    return rows.isEmpty() ? QString()
+                          : rows.first().toObject().value(QStringLiteral("id")).toString();
+}
+
+} // namespace
+
+DashboardSchool DashboardSchool::create(const QString& name) {
+    DashboardSchool made;
+    made.school = TestSchool::create(name);
+    const QString& id = made.school.id;
+    made.teacher = made.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Kofi Boateng"));
+    made.classTeacher =
+        made.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Efua Owusu"));
+
+    for (const char* learner : {"Ama Mensah", "Yaw Darko", "Akosua Frimpong"})
+        made.school.addStudent(QString::fromUtf8(learner));
+    sql(QStringLiteral("INSERT INTO public.students (school_id, full_name, status) "
+                       "VALUES ($1::uuid, 'Left Learner', 'withdrawn') RETURNING id"),
+        {id});
+
+    const QString basic7 = made.school.addClass(QStringLiteral("Basic 7"), 7);
+    const QString basic8 = made.school.addClass(QStringLiteral("Basic 8"), 8);
+    sql(QStringLiteral("INSERT INTO public.classes (school_id, name, level, active) "
+                       "VALUES ($1::uuid, 'Basic 9', 9, false) RETURNING id"),
+        {id});
+    const QString subject =
+        QStringLiteral("INSERT INTO public.subjects (school_id, name, code, active) "
+                       "VALUES ($1::uuid, $2, $3, $4::boolean) RETURNING id");
+    const QString mathematics = sql(subject, {id, "Mathematics", "MATH", "true"});
+    const QString science = sql(subject, {id, "Science", "SCI", "true"});
+    sql(subject, {id, "French", "FRE", "false"});
+
+    sql(QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, subject_id) "
+                       "VALUES ($1::uuid, $2::uuid, $4::uuid), ($1::uuid, $2::uuid, $5::uuid), "
+                       "($1::uuid, $3::uuid, $4::uuid) RETURNING id"),
+        {id, basic7, basic8, mathematics, science});
+    sql(QStringLiteral("INSERT INTO public.question_bank (school_id, subject_id, class_id, source, "
+                       "approved, created_by) SELECT $1::uuid, $2::uuid, $3::uuid, q.source, "
+                       "q.approved, $4::uuid FROM (VALUES ('ai', false), ('ai', false), "
+                       "('ai', true), ('manual', false)) AS q(source, approved) RETURNING id"),
+        {id, mathematics, basic7, made.school.admin.userId});
+    sql(QStringLiteral("INSERT INTO public.assessments (school_id, status) VALUES "
+                       "($1::uuid, 'draft'), ($1::uuid, 'review'), ($1::uuid, 'published') "
+                       "RETURNING id"),
+        {id});
+
+    made.year = sql(QStringLiteral("INSERT INTO public.academic_years (school_id, name, "
+                                   "is_current) VALUES ($1::uuid, '2026/2027', true) RETURNING id"),
+                    {id});
+    const QString term =
+        QStringLiteral("INSERT INTO public.terms (academic_year_id, name, start_date, end_date) "
+                       "VALUES ($1::uuid, $2, $3::date, NULLIF($4, '')::date) RETURNING id");
+    const QString term1 = sql(term, {made.year, "Term 1", "2026-09-08", "2026-12-18"});
+    sql(term, {made.year, "Term 2", "2027-01-11", "2027-04-09"});
+    made.term3 = sql(term, {made.year, "Term 3", "2027-05-03", ""});
+
+    const QString assignment =
+        QStringLiteral("INSERT INTO public.teacher_assignments "
+                       "(school_id, teacher_user_id, class_id, subject_id, academic_year_id) "
+                       "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, $5::uuid) RETURNING id");
+    sql(assignment, {id, made.teacher.userId, basic7, mathematics, made.year});
+    sql(assignment, {id, made.teacher.userId, basic7, science, made.year});
+    sql(assignment, {id, made.classTeacher.userId, basic8, mathematics, made.year});
+
+    const QString period = QStringLiteral(
+        "INSERT INTO public.assessment_periods (school_id, term_id, class_id, subject_id, "
+        "scheme_id, status) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
+        "velmora_private.seed_standard_scheme($1::uuid), $5) RETURNING id");
+    sql(period, {id, term1, basic7, mathematics, "submitted"});
+    sql(period, {id, term1, basic8, mathematics, "submitted"});
+    sql(period, {id, term1, basic7, science, "open"});
+    return made;
+}
+
+void DashboardSchool::dateTerm3() const {
+    sql(QStringLiteral("UPDATE public.terms SET end_date = '2027-07-30' WHERE id = $1::uuid "
+                       "RETURNING id"),
+        {term3});
+}
+
+} // namespace velmora::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tests/support/school_fixture.h"
+
+#include <QString>
+
+namespace velmora::test {
+
+// A school whose every head count differs, made directly in the database:
+// - learners: 3 active and 1 withdrawn;
+// - staff: the administrator, the teacher Kofi Boateng and the class teacher Efua Owusu;
+// - classes Basic 7 (offering Mathematics and Science) and Basic 8 (Mathematics), and the archived
+//   Basic 9; subjects Mathematics and Science, and the archived French;
+// - question bank: 2 AI drafts waiting, 1 approved AI question and 1 written by hand;
+// - assessment items: 1 draft, 1 in review, 1 published;
+// - the current year 2026/2027: Term 1 and Term 2 with both dates, Term 3 without an end date;
+// - assignments of 2026/2027: the teacher teaches Mathematics and Science in Basic 7, the class
+//   teacher Mathematics in Basic 8;
+// - periods of Term 1: Basic 7 Mathematics and Basic 8 Mathematics submitted, Basic 7 Science
+//   open.
+struct DashboardSchool {
+    TestSchool school;
+    StaffAccount teacher;
+    StaffAccount classTeacher;
+    QString year;
+    QString term3;
+
+    static DashboardSchool create(const QString& name);
+
+    // Gives Term 3 its end date, so that all three terms are dated.
+    void dateTerm3() const;
+};
+
+} // namespace velmora::test
