@@ -6,7 +6,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/clamped_label.h"
 #include "app/widgets/column_grid_layout.h"
-#include "app/widgets/elided_label.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/glass_section_header.h"
@@ -157,11 +156,16 @@ QWidget* quickActions() {
                                         theme::toneColour(Tone::Secondary), 18));
         tiles.append(tappableCard(content, action.route));
     }
+    auto* heading = new QWidget;
+    QVBoxLayout* texts = column(heading, 6);
+    // In line with the cards' edges, which lie inside their shadows.
+    texts->setContentsMargins(GlassCard::shadowMargins().left(), 0, 0, 0);
+    texts->addWidget(theme::label(QStringLiteral("Quick actions"), TextRole::Heading));
+    texts->addWidget(theme::label(QStringLiteral("Jump directly to the tasks you use most."),
+                                  TextRole::Body, Tone::Secondary));
     auto* section = new QWidget;
     QVBoxLayout* layout = column(section, 10);
-    layout->addWidget(theme::label(QStringLiteral("Quick actions"), TextRole::Heading));
-    layout->addWidget(theme::label(QStringLiteral("Jump directly to the tasks you use most."),
-                                   TextRole::Body, Tone::Secondary));
+    layout->addWidget(heading);
     layout->addWidget(
         grid(ColumnGridLayout::thresholds({{kActionsThree, 3}, {kActionsTwo, 2}}), 12, tiles));
     return section;
@@ -179,20 +183,30 @@ QWidget* commandCentre() {
                                                   "teachers, academics, assessments, attendance, "
                                                   "results and reports."),
                                    TextRole::Body, Tone::OnNavyMuted));
-    return panel;
+    // Its edges in line with the glass cards' edges, which lie inside their shadows.
+    auto* inset = new QWidget;
+    auto* around = column(inset, 0);
+    around->setContentsMargins(GlassCard::shadowMargins());
+    around->addWidget(panel);
+    return inset;
 }
 
 QWidget* contactChip(const QString& icon, const QString& text) {
+    constexpr QMargins padding(10, 5, 12, 5);
+    constexpr int iconSize = 16;
+    constexpr int spacing = 6;
     auto* chip = new QWidget;
     theme::setSurface(chip, theme::Surface::Tag);
     auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(10, 5, 12, 5);
-    row->setSpacing(6);
-    row->addWidget(theme::iconLabel(icon, theme::toneColour(Tone::Accent), 16));
-    auto* label = new ElidedLabel(text);
-    theme::setTextRole(label, TextRole::BodySmall);
+    row->setContentsMargins(padding);
+    row->setSpacing(spacing);
+    row->addWidget(theme::iconLabel(icon, theme::toneColour(Tone::Accent), iconSize));
+    QLabel* label = theme::label(text, TextRole::BodySmall, Tone::Normal, false);
+    // A long address is cut with an ellipsis so that the chip stays within its width.
+    const int room = kChipWidth - padding.left() - padding.right() - iconSize - spacing;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
     label->setToolTip(text);
-    row->addWidget(label, 1);
+    row->addWidget(label);
     chip->setMaximumWidth(kChipWidth);
     return chip;
 }
