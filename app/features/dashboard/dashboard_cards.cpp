@@ -6,6 +6,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/clamped_label.h"
 #include "app/widgets/column_grid_layout.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/glass_section_header.h"
@@ -192,21 +193,18 @@ QWidget* commandCentre() {
 }
 
 QWidget* contactChip(const QString& icon, const QString& text) {
-    constexpr QMargins padding(10, 5, 12, 5);
-    constexpr int iconSize = 16;
-    constexpr int spacing = 6;
     auto* chip = new QWidget;
     theme::setSurface(chip, theme::Surface::Tag);
     auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(padding);
-    row->setSpacing(spacing);
-    row->addWidget(theme::iconLabel(icon, theme::toneColour(Tone::Accent), iconSize));
-    QLabel* label = theme::label(text, TextRole::BodySmall, Tone::Normal, false);
-    // A long address is cut with an ellipsis so that the chip stays within its width.
-    const int room = kChipWidth - padding.left() - padding.right() - iconSize - spacing;
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    row->setContentsMargins(10, 5, 12, 5);
+    row->setSpacing(6);
+    row->addWidget(theme::iconLabel(icon, theme::toneColour(Tone::Accent), 16));
+    // Cut with an ellipsis where the chip or the card is too narrow for the whole text.
+    auto* label = new ElidedLabel(text);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    theme::setTextRole(label, TextRole::BodySmall);
     label->setToolTip(text);
-    row->addWidget(label);
+    row->addWidget(label, 1);
     chip->setMaximumWidth(kChipWidth);
     return chip;
 }

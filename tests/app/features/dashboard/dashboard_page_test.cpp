@@ -238,5 +238,41 @@ TEST(DashboardPageTest, TheTotalsRegroupAtTheirWidths) {
         EXPECT_EQ(grid->columnsAt(c.width), c.columns) << c.width;
 }
 
+// The widgets of the page whose right edge lies beyond the window's.
+QStringList cutAtRightEdge(QWidget* page) {
+    QStringList cut;
+    QWidget* window = page->window();
+    const int right = window->width();
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->width() == 0)
+            continue;
+        const int edge = widget->mapTo(window, QPoint(widget->width(), 0)).x();
+        if (edge > right + 1)
+            cut.append(QString::fromLatin1(widget->metaObject()->className()) +
+                       QStringLiteral(" ") + visibleText(widget).left(40) +
+                       QStringLiteral(" ends at ") + QString::number(edge));
+    }
+    return cut;
+}
+
+TEST(DashboardPageTest, A420PixelWindowCutsNothingOff) {
+    const DashboardSchool hill = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.schools SET address = 'P.O. Box 12, Adum, Kumasi, Ashanti "
+                       "Region, near the old central market', phone = '+233 24 000 0000', email = "
+                       "'office@hillview.example' WHERE id = $1::uuid RETURNING id"),
+        {hill.school.id});
+    for (const StaffAccount* account : {&hill.school.admin, &hill.teacher}) {
+        // Made wide first: the rows that stood side by side must give the width back.
+        AppWindow window(1280, 900);
+        window.signInAs(*account);
+        app::DashboardPage* page = openDashboard(window);
+        ASSERT_TRUE(page);
+        window.resize(420, 900);
+        waitUntil([] { return false; }, 500ms);
+        EXPECT_EQ(cutAtRightEdge(page), QStringList()) << account->email.toStdString();
+    }
+}
+
 } // namespace
 } // namespace velmora::test
