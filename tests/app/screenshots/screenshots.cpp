@@ -1764,6 +1764,7 @@ TEST_F(Screenshots, Dashboard) {
     scrollToEnd(teacher);
     shoot(teacher, QStringLiteral("dashboard-teacher-wide-end"));
     teacher.resize(420, 1000);
+    waitUntil([] { return false; }, std::chrono::seconds(2));
     shoot(teacher, QStringLiteral("dashboard-teacher-narrow"));
 }
 

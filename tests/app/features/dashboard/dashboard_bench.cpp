@@ -42,15 +42,17 @@ TEST(DashboardBench, AdministratorOpensASchoolOf2000Learners) {
                          ? qEnvironmentVariableIntValue("VELMORA_BENCH_RUNS")
                          : 15;
     const DashboardSchool school = DashboardSchool::create(QStringLiteral("Bench Basic School"));
+    // The test backend runs each statement inside a query of its own: one plain insert each.
     TestBackend::get().sql(
-        QStringLiteral("WITH learners AS (INSERT INTO public.students (school_id, full_name) "
-                       "SELECT $1::uuid, 'Learner ' || n FROM generate_series(1, $2::int) n "
-                       "RETURNING id) INSERT INTO public.student_enrolments (school_id, "
-                       "student_id, class_id, academic_year_id) SELECT $1::uuid, l.id, c.id, "
-                       "$3::uuid FROM learners l, (SELECT id FROM public.classes WHERE "
-                       "school_id = $1::uuid AND name = 'Basic 7') c RETURNING student_id AS id"),
-        {school.school.id, QString::number(kLearners), school.year});
-    TestBackend::get().sql(QStringLiteral("ANALYZE"));
+        QStringLiteral("INSERT INTO public.students (school_id, full_name) SELECT $1::uuid, "
+                       "'Learner ' || n FROM generate_series(1, $2::int) n RETURNING id"),
+        {school.school.id, QString::number(kLearners)});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                       "academic_year_id) SELECT $1::uuid, s.id, c.id, $2::uuid FROM "
+                       "public.students s, public.classes c WHERE s.school_id = $1::uuid AND "
+                       "c.school_id = $1::uuid AND c.name = 'Basic 7' RETURNING student_id AS id"),
+        {school.school.id, school.year});
 
     ForwardingProxy network;
     QList<double> committed;
