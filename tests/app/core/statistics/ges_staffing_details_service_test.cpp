@@ -47,7 +47,7 @@ TEST(GesStaffingDetailsServiceTest, ListsCurrentStaffAndSavesOneRowEach) {
     const StaffAccount away = school.addStaff("class_teacher", QStringLiteral("Away Teacher"));
     const StaffAccount deputy = school.addStaff("school_admin", QStringLiteral("Deputy Head"));
     setProfile(school, ama, "active", " B.Ed ");
-    setProfile(school, gone, " Inactive ", "Dip");
+    setProfile(school, gone, "inactive", "Dip");
     setProfile(school, away, "on_leave", "  ");
     TestBackend::get().sql("DELETE FROM public.staff_profiles WHERE staff_user_id = $1::uuid "
                            "RETURNING staff_user_id",

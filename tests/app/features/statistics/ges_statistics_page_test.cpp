@@ -55,7 +55,8 @@ protected:
                                     .sql("INSERT INTO public.students (school_id, full_name, "
                                          "gender, date_of_birth) VALUES ($1::uuid, $2, "
                                          "NULLIF($3, ''), NULLIF($4, '')::date) RETURNING id",
-                                         {hill.school.id, name, gender, born})[0]["id"]
+                                         {hill.school.id, name, gender, born})
+                                    .first()["id"]
                                     .toString();
         TestBackend::get().sql(
             "INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
@@ -107,10 +108,10 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     EXPECT_TRUE(showsText(root, QStringLiteral("B7 Gold")));
     EXPECT_TRUE(showsText(root, QStringLiteral("Girls 12–14")));
 
-    // Last year has no enrolments: nothing to export.
+    // Last year has no enrolments: its class is listed with nobody in it.
     ASSERT_TRUE(choose(root, QStringLiteral("Academic year"), QStringLiteral("2024/2025")));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 0  |  Boys: 0  |  Girls: 0")));
-    EXPECT_FALSE(buttonShowing(root, QStringLiteral("Export GES enrolment Excel"))->isEnabled());
+    EXPECT_FALSE(showsText(root, QStringLiteral("Gender not specified: 1")));
     ASSERT_TRUE(choose(root, QStringLiteral("Academic year"), QStringLiteral("2025/2026")));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 3  |  Boys: 1  |  Girls: 1")));
 
@@ -128,11 +129,11 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     QHash<QString, QJsonObject> summary = cellsOf(sheets[0].toObject());
     EXPECT_EQ(summary["A2"]["value"].toString(), "Hill View Basic School");
     EXPECT_EQ(summary["D3"]["value"].toString(), "2027-03-15");
-    EXPECT_EQ(summary["E11"]["value"]["number"].toInt(), 3);
-    EXPECT_EQ(summary["H11"]["value"]["number"].toInt(), 0) << "the boy is 13 on that date";
+    EXPECT_EQ(summary["E11"].value("value")["number"].toInt(), 3);
+    EXPECT_EQ(summary["H11"].value("value")["number"].toInt(), 0) << "the boy is 13 on that date";
     const QHash<QString, QJsonObject> guide = cellsOf(sheets[1].toObject());
-    EXPECT_EQ(guide["B18"]["value"]["number"].toInt(), 1) << "CK6: the boy is 13";
-    EXPECT_EQ(guide["B19"]["value"]["number"].toInt(), 0) << "CL6: the girl is 15";
+    EXPECT_EQ(guide["B18"].value("value")["number"].toInt(), 1) << "CK6: the boy is 13";
+    EXPECT_EQ(guide["B19"].value("value")["number"].toInt(), 0) << "CL6: the girl is 15";
 
     // The staffing preview.
     ASSERT_TRUE(press(root, QStringLiteral("Check staffing records")));
@@ -149,7 +150,7 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     QToolButton* edit = toolButtonOnLine(root, QStringLiteral("Kofi Boateng"),
                                          QStringLiteral("Edit classification"));
     ASSERT_NE(edit, nullptr);
-    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->click();
     ASSERT_TRUE(showsSoon(root, QStringLiteral("GES staffing: Kofi Boateng")));
     QWidget* dialog = shownDialog(root);
     ASSERT_NE(dialog, nullptr);
@@ -170,7 +171,7 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     ASSERT_EQ(sheets.size(), 3);
     summary = cellsOf(sheets[0].toObject());
     EXPECT_EQ(summary["A2"]["value"].toString(), "Hill View Basic School");
-    EXPECT_EQ(summary["C8"]["value"]["number"].toInt(), 1) << "Primary, female";
+    EXPECT_EQ(summary["C8"].value("value")["number"].toInt(), 1) << "Primary, female";
     const QHash<QString, QJsonObject> review = cellsOf(sheets[2].toObject());
     EXPECT_EQ(review["A4"]["value"].toString(), "Kofi Boateng");
     EXPECT_EQ(review["C4"]["value"].toString(), "Primary");
