@@ -1751,8 +1751,11 @@ TEST_F(Screenshots, GesStatistics) {
     window.resize(420, 900);
     shoot(window, QStringLiteral("ges-statistics-narrowest"));
     window.resize(1280, 900);
-    QToolButton* edit = toolButtonOnLine(window.page(), QStringLiteral("Kofi Boateng"),
-                                         QStringLiteral("Edit classification"));
+    // The register lists Kofi Boateng first (names descending).
+    QToolButton* edit = nullptr;
+    for (QToolButton* button : window.page()->findChildren<QToolButton*>())
+        if (!edit && button->toolTip() == QStringLiteral("Edit classification"))
+            edit = button;
     ASSERT_NE(edit, nullptr);
     edit->click();
     ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("GES staffing: Kofi Boateng")));
