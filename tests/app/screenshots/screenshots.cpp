@@ -1768,5 +1768,48 @@ TEST_F(Screenshots, Dashboard) {
     shoot(teacher, QStringLiteral("dashboard-teacher-narrow"));
 }
 
+TEST_F(Screenshots, GesStatistics) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const QString year = hill.school.addYear(QStringLiteral("2025/2026"));
+    const QString basic7 = hill.school.addClass(QStringLiteral("B7 Gold"), 7);
+    const QString basic8 = hill.school.addClass(QStringLiteral("B8 Blue"), 8);
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.students (school_id, full_name, gender, date_of_birth) SELECT "
+            "$1::uuid, 'Learner ' || n, CASE WHEN n % 5 = 0 THEN NULL WHEN n % 2 = 0 THEN "
+            "'female' ELSE 'male' END, CASE WHEN n % 7 = 0 THEN NULL ELSE date '2011-01-01' + n "
+            "* 40 END FROM generate_series(1, 40) n RETURNING id"),
+        {hill.school.id});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                       "academic_year_id) SELECT $1::uuid, id, CASE WHEN right(full_name, 1) IN "
+                       "('1', '3', '5', '7', '9') THEN $2::uuid ELSE $3::uuid END, $4::uuid FROM "
+                       "public.students WHERE school_id = $1::uuid RETURNING id"),
+        {hill.school.id, basic7, basic8, year});
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/ges-statistics")), QStringLiteral("/ges-statistics"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("B8 Blue")));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Check staffing records")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Current staff accounts: 2")));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Load staffing classifications")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Ready: 0 / 2  |  Male: 0  |  Female: 0")));
+    shoot(window, QStringLiteral("ges-statistics-wide"));
+    window.resize(800, 900);
+    shoot(window, QStringLiteral("ges-statistics-medium"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("ges-statistics-narrowest"));
+    window.resize(1280, 900);
+    // The register lists Kofi Boateng first (names descending).
+    QToolButton* edit = nullptr;
+    for (QToolButton* button : window.page()->findChildren<QToolButton*>())
+        if (!edit && button->toolTip() == QStringLiteral("Edit classification"))
+            edit = button;
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("GES staffing: Kofi Boateng")));
+    shoot(window, QStringLiteral("ges-staffing-dialog"));
+}
+
 } // namespace
 } // namespace velmora::test
