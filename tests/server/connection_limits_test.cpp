@@ -26,17 +26,28 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kIdle + 256)
         GTEST_SKIP() << "the test needs " << kIdle + 256 << " open files";
 
+    // The same request from a caller of its own before the crowd comes: how long one takes on
+    // this machine now. It also leaves behind what a gateway's first request sets up (the
+    // schema, a database connection), which took far longer than the bound on a loaded machine.
+    const auto before = Clock::now();
+    EXPECT_EQ(rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress()).body, "11");
+    const auto usual = Clock::now() - before;
+
     const std::string crowd = freshLoopbackAddress();
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < kIdle; ++i) {
         idle.push_back(std::make_unique<RawConnection>(crowd));
         ASSERT_TRUE(idle.back()->connected()) << i;
     }
+    // The last of the crowd is beyond its address's share and is closed as soon as the gateway
+    // takes it: from then on the crowd only holds its share, and nothing of it still waits in
+    // the queue of new connections ahead of another caller.
+    ASSERT_TRUE(idle.back()->closedByServer(10s));
 
     const auto asked = Clock::now();
     const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress());
     EXPECT_EQ(other.body, "11") << other.head;
-    EXPECT_LT(Clock::now() - asked, 2s);
+    EXPECT_LT(Clock::now() - asked, usual + 1s);
     // The crowd itself gets no further place while it holds its share...
     RawConnection more(crowd);
     ASSERT_TRUE(more.connected());

@@ -65,4 +65,31 @@ QCoro::Task<QJsonArray> readYearTerms(backend::BackendClient& client, QString ye
         .execute();
 }
 
+QCoro::Task<QJsonArray> readYearsCurrentFirst(backend::BackendClient& client, QString refusal) {
+    const MySchool school = co_await MySchool::resolve(client, refusal);
+    co_return co_await school
+        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
+        .order(QStringLiteral("is_current"), false)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> readActiveLearners(backend::BackendClient& client, QString refusal,
+                                           QString columns) {
+    const MySchool school = co_await MySchool::resolve(client, refusal);
+    co_return co_await school.select(QStringLiteral("students"), columns)
+        .eq(QStringLiteral("status"), QStringLiteral("active"))
+        .order(QStringLiteral("full_name"), false)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> readActiveClasses(backend::BackendClient& client, QString refusal) {
+    const MySchool school = co_await MySchool::resolve(client, refusal);
+    co_return co_await school.select(QStringLiteral("classes"), QStringLiteral("id,name,level"))
+        .eq(QStringLiteral("active"), true)
+        .order(QStringLiteral("level"), false)
+        .order(QStringLiteral("name"), false)
+        .execute();
+}
+
 } // namespace velmora::app

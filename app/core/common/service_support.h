@@ -44,4 +44,15 @@ QCoro::Task<QJsonArray> readSchoolYears(backend::BackendClient& client);
 // last first and those without a start date last. Refuses as signedInSchool does.
 QCoro::Task<QJsonArray> readYearTerms(backend::BackendClient& client, QString yearId);
 
+// The lists a school's pickers offer, each read inside the caller's school and refused as
+// MySchool::resolve(client, refusal) refuses.
+// Academic years (id, name, is_current): the current year first, then the name that sorts highest.
+QCoro::Task<QJsonArray> readYearsCurrentFirst(backend::BackendClient& client, QString refusal);
+// Active learners with the given columns, by full name from the end of the alphabet.
+QCoro::Task<QJsonArray>
+readActiveLearners(backend::BackendClient& client, QString refusal,
+                   QString columns = QStringLiteral("id,full_name,student_code"));
+// Active classes (id, name, level), the highest level first, then by name.
+QCoro::Task<QJsonArray> readActiveClasses(backend::BackendClient& client, QString refusal);
+
 } // namespace velmora::app

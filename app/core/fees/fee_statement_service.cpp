@@ -2,6 +2,7 @@
 
 #include "app/core/common/my_school.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/service_support.h"
 #include "app/core/fees/fee_statement.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
@@ -95,20 +96,11 @@ QCoro::Task<QJsonObject> FeeStatementService::schoolProfile() {
 }
 
 QCoro::Task<QJsonArray> FeeStatementService::students() {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
-    co_return co_await school.select(QStringLiteral("students"), learnerColumns)
-        .eq(QStringLiteral("status"), QStringLiteral("active"))
-        .order(QStringLiteral("full_name"), false)
-        .execute();
+    co_return co_await readActiveLearners(m_client, signedOut, learnerColumns);
 }
 
 QCoro::Task<QJsonArray> FeeStatementService::years() {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
-    co_return co_await school
-        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
-        .order(QStringLiteral("is_current"), false)
-        .order(QStringLiteral("name"), false)
-        .execute();
+    co_return co_await readYearsCurrentFirst(m_client, signedOut);
 }
 
 } // namespace velmora::app::fees

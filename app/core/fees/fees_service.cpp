@@ -114,30 +114,15 @@ QCoro::Task<QJsonArray> FeesService::charges(QString learnerId) {
 }
 
 QCoro::Task<QJsonArray> FeesService::students() {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
-    co_return co_await school
-        .select(QStringLiteral("students"), QStringLiteral("id,full_name,student_code"))
-        .eq(QStringLiteral("status"), QStringLiteral("active"))
-        .order(QStringLiteral("full_name"), false)
-        .execute();
+    co_return co_await readActiveLearners(m_client, signedOut);
 }
 
 QCoro::Task<QJsonArray> FeesService::classes() {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
-    co_return co_await school.select(QStringLiteral("classes"), QStringLiteral("id,name,level"))
-        .eq(QStringLiteral("active"), true)
-        .order(QStringLiteral("level"), false)
-        .order(QStringLiteral("name"), false)
-        .execute();
+    co_return co_await readActiveClasses(m_client, signedOut);
 }
 
 QCoro::Task<QJsonArray> FeesService::years() {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
-    co_return co_await school
-        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
-        .order(QStringLiteral("is_current"), false)
-        .order(QStringLiteral("name"), false)
-        .execute();
+    co_return co_await readYearsCurrentFirst(m_client, signedOut);
 }
 
 } // namespace velmora::app::fees

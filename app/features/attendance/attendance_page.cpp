@@ -14,8 +14,8 @@
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
-#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QComboBox>
@@ -43,7 +43,8 @@ QString saveKey(const QString& classId, const QDate& date, const QString& studen
 }
 
 QComboBox* chooser(const QString& label) {
-    auto* box = new ScrollSafeComboBox;
+    auto* box = new QComboBox;
+    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setMinimumWidth(200);
     return box;

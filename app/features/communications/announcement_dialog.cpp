@@ -5,7 +5,7 @@
 #include "app/widgets/date_field.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QComboBox>
@@ -25,7 +25,8 @@ using communications::AnnouncementDraft;
 namespace {
 
 QComboBox* dropDown(const QString& label) {
-    auto* box = new ScrollSafeComboBox;
+    auto* box = new QComboBox;
+    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setFocusPolicy(Qt::StrongFocus);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

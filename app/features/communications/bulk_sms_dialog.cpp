@@ -9,8 +9,8 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -148,7 +148,8 @@ QCoro::Task<std::optional<QJsonObject>> askBulkSms(QWidget* parent, QJsonArray c
                                     "learner, phone number and recorded SMS consent are eligible. "
                                     "Maximum 100 recipients per send."),
                      theme::TextRole::BodySmall, theme::Tone::Secondary));
-    auto* recipients = new ScrollSafeComboBox;
+    auto* recipients = new QComboBox;
+    keepWheelForScrolling(recipients);
     recipients->setAccessibleName(QStringLiteral("Recipients"));
     recipients->setFocusPolicy(Qt::StrongFocus);
     recipients->addItem(QStringLiteral("All opted-in guardians"), QStringLiteral("all"));

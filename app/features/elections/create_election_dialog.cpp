@@ -4,7 +4,7 @@
 #include "app/core/elections/election_records.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,7 +24,7 @@ CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObj
     , m_title(textField(QStringLiteral("Election title"),
                         QStringLiteral("Student leadership election")))
     , m_counter(theme::label({}, theme::TextRole::Caption, theme::Tone::Secondary))
-    , m_year(new ScrollSafeComboBox) {
+    , m_year(new QComboBox) {
     setPanelMaxWidth(420);
     m_title->setMaxLength(kTitleLimit);
     m_counter->setAlignment(Qt::AlignRight);
@@ -35,6 +35,7 @@ CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObj
     connect(m_title, &QLineEdit::textChanged, this, count);
 
     m_year->setAccessibleName(QStringLiteral("Academic year"));
+    keepWheelForScrolling(m_year);
     int chosen = -1;
     for (const QJsonObject& year : years) {
         m_year->addItem(textOf(year.value(QStringLiteral("name"))),

@@ -6,7 +6,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/photo_source.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 
 #include <QComboBox>
@@ -33,7 +33,7 @@ ElectionCandidateDialog::ElectionCandidateDialog(QWidget* parent,
                                                  const QList<QJsonObject>& learners)
     : DialogBase(parent, QStringLiteral("Candidate details"))
     , m_learners(learners)
-    , m_learner(new ScrollSafeComboBox)
+    , m_learner(new QComboBox)
     , m_name(textField(QStringLiteral("Candidate full name")))
     , m_previewBox(new QVBoxLayout)
     , m_error(fieldError())
@@ -53,6 +53,7 @@ ElectionCandidateDialog::ElectionCandidateDialog(QWidget* parent,
     m_name->setReadOnly(true);
 
     m_learner->setAccessibleName(QStringLiteral("Registered learner"));
+    keepWheelForScrolling(m_learner);
     m_learner->addItem(QString(), QString());
     for (const QJsonObject& learner : learners)
         m_learner->addItem(idOf(learner, "full_name") + QStringLiteral(" - ") +

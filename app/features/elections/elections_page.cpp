@@ -16,7 +16,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 
@@ -326,7 +326,8 @@ void ElectionsPage::render() {
         m_catalogue ? electionRows(m_catalogue->value(QStringLiteral("elections")))
                     : QList<QJsonObject>();
     if (!list.isEmpty()) {
-        auto* picker = new ScrollSafeComboBox;
+        auto* picker = new QComboBox;
+        keepWheelForScrolling(picker);
         picker->setAccessibleName(QStringLiteral("Election"));
         picker->setEnabled(!working);
         if (!m_selected)

@@ -3,11 +3,10 @@
 #include "app/core/common/money.h"
 #include "app/core/common/row_values.h"
 #include "app/core/fees/fee_statement.h"
+#include "app/features/fees/fees_cards.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
-#include "app/widgets/glass_card.h"
-#include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/status_pill.h"
 
@@ -21,13 +20,9 @@
 
 namespace velmora::app::fee_statement_view {
 
-namespace {
+using namespace fees_cards;
 
-QWidget* card(QWidget* content) {
-    GlassCardOptions options;
-    options.padding = QMargins(20, 18, 20, 18);
-    return new GlassCard(content, options);
-}
+namespace {
 
 QString amountOf(const QJsonObject& row, const char* key) {
     return Money::of(row.value(QLatin1String(key))).format();
@@ -70,53 +65,10 @@ QWidget* identity(const QJsonObject& statement) {
 QWidget* totals(const QJsonObject& statement) {
     auto* content = new QWidget;
     auto* flow = new FlowLayout(content, 12);
-    const auto total = [](const QString& label, const QString& value) {
-        auto* inner = new QWidget;
-        auto* layout = new QVBoxLayout(inner);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(4);
-        layout->addWidget(theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary));
-        layout->addWidget(theme::label(value, theme::TextRole::Title));
-        GlassCardOptions options;
-        options.padding = QMargins(16, 12, 16, 12);
-        auto* box = new GlassCard(inner, options);
-        box->setFixedWidth(220);
-        return box;
-    };
-    flow->addWidget(total(QStringLiteral("Total Due"), amountOf(statement, "amount_due")));
-    flow->addWidget(total(QStringLiteral("Total Paid"), amountOf(statement, "amount_paid")));
-    flow->addWidget(total(QStringLiteral("Outstanding"), amountOf(statement, "balance")));
+    flow->addWidget(figure(QStringLiteral("Total Due"), amountOf(statement, "amount_due")));
+    flow->addWidget(figure(QStringLiteral("Total Paid"), amountOf(statement, "amount_paid")));
+    flow->addWidget(figure(QStringLiteral("Outstanding"), amountOf(statement, "balance")));
     return content;
-}
-
-QWidget* listCard(const QString& title, const QList<QWidget*>& rows, const QString& empty) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(theme::label(title, theme::TextRole::Heading));
-    if (rows.isEmpty())
-        layout->addWidget(theme::label(empty, theme::TextRole::Body, theme::Tone::Secondary));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            layout->addWidget(parts::divider());
-        layout->addWidget(rows.at(i));
-    }
-    return card(content);
-}
-
-QWidget* row(QLabel* title, const QString& subtitle, QWidget* trailing) {
-    auto* widget = new QWidget;
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(title);
-    texts->addWidget(theme::label(subtitle, theme::TextRole::BodySmall, theme::Tone::Secondary));
-    layout->addLayout(texts, 1);
-    layout->addWidget(trailing, 0, Qt::AlignVCenter);
-    return widget;
 }
 
 } // namespace
@@ -139,11 +91,11 @@ QWidget* statement(const QJsonObject& statement,
         const QJsonObject charge = value.toObject();
         const QString item =
             textOf(rowOf(charge, QStringLiteral("fee_items")).value(QStringLiteral("name")));
-        charges.append(row(theme::label(item.isEmpty() ? QStringLiteral("Fee") : item,
-                                        theme::TextRole::BodyStrong),
-                           QStringLiteral("Due ") + amountOf(charge, "amount_due") +
-                               QStringLiteral(" • Paid ") + amountOf(charge, "paid"),
-                           theme::label(amountOf(charge, "balance"), theme::TextRole::BodyStrong)));
+        charges.append(
+            row(item.isEmpty() ? QStringLiteral("Fee") : item,
+                QStringLiteral("Due ") + amountOf(charge, "amount_due") +
+                    QStringLiteral(" • Paid ") + amountOf(charge, "paid"),
+                {theme::label(amountOf(charge, "balance"), theme::TextRole::BodyStrong)}));
     }
     QList<QWidget*> payments;
     for (const QJsonValue& value : statement.value(QStringLiteral("payments")).toArray()) {
@@ -166,8 +118,7 @@ QWidget* statement(const QJsonObject& statement,
         } else {
             trailing = new StatusPill(status, theme::Tone::Secondary);
         }
-        payments.append(row(theme::label(amountOf(payment, "amount"), theme::TextRole::BodyStrong),
-                            subtitle, trailing));
+        payments.append(row(amountOf(payment, "amount"), subtitle, {trailing}));
     }
 
     auto* view = new QWidget;
@@ -176,10 +127,10 @@ QWidget* statement(const QJsonObject& statement,
     layout->setSpacing(16);
     layout->addWidget(identity(statement));
     layout->addWidget(totals(statement));
-    layout->addWidget(listCard(QStringLiteral("Charges"), charges,
-                               QStringLiteral("No charges for this learner and academic year.")));
-    layout->addWidget(listCard(QStringLiteral("Payment history"), payments,
-                               QStringLiteral("No payments recorded for these charges.")));
+    layout->addWidget(list(QStringLiteral("Charges"), QString(), charges,
+                           QStringLiteral("No charges for this learner and academic year.")));
+    layout->addWidget(list(QStringLiteral("Payment history"), QString(), payments,
+                           QStringLiteral("No payments recorded for these charges.")));
     return view;
 }
 

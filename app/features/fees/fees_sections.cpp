@@ -3,87 +3,25 @@
 #include "app/core/common/money.h"
 #include "app/core/common/row_values.h"
 #include "app/core/fees/fees_figures.h"
+#include "app/features/fees/fees_cards.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/glass_card.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/status_pill.h"
 #include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace velmora::app::fees_sections {
 
-namespace {
-
 using namespace fees::fees_figures;
-
-QWidget* card(QWidget* content) {
-    GlassCardOptions options;
-    options.padding = QMargins(20, 18, 20, 18);
-    return new GlassCard(content, options);
-}
-
-// A section card: its title, an optional line under it, then its rows or the empty text.
-QWidget* section(const QString& title, const QString& line, const QList<QWidget*>& rows,
-                 const QString& empty) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(theme::label(title, theme::TextRole::Heading));
-    if (!line.isEmpty())
-        layout->addWidget(theme::label(line, theme::TextRole::BodySmall, theme::Tone::Secondary));
-    layout->addSpacing(4);
-    if (rows.isEmpty())
-        layout->addWidget(theme::label(empty, theme::TextRole::Body, theme::Tone::Secondary));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            layout->addWidget(parts::divider());
-        layout->addWidget(rows.at(i));
-    }
-    return card(content);
-}
-
-// A list row: title and subtitle at the left, controls at the right.
-QWidget* row(const QString& title, const QString& subtitle, const QList<QWidget*>& trailing) {
-    auto* widget = new QWidget;
-    auto* layout = new QHBoxLayout(widget);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(theme::label(title, theme::TextRole::BodyStrong));
-    texts->addWidget(theme::label(subtitle, theme::TextRole::BodySmall, theme::Tone::Secondary));
-    layout->addLayout(texts, 1);
-    for (QWidget* control : trailing)
-        layout->addWidget(control, 0, Qt::AlignVCenter);
-    return widget;
-}
-
-QWidget* statCard(const QString& label, const QString& value) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(theme::label(label, theme::TextRole::BodySmall, theme::Tone::Secondary));
-    layout->addWidget(theme::label(value, theme::TextRole::Title));
-    GlassCardOptions options;
-    options.padding = QMargins(16, 12, 16, 12);
-    auto* stat = new GlassCard(content, options);
-    stat->setFixedWidth(220);
-    return stat;
-}
-
-} // namespace
+using namespace fees_cards;
 
 QWidget* summary(const Lists& lists, const Actions& actions) {
     auto* years = new QComboBox;
@@ -106,10 +44,10 @@ QWidget* summary(const Lists& lists, const Actions& actions) {
     auto* chooser = captioned(QStringLiteral("Academic year"), years);
     chooser->setFixedWidth(220);
     flow->addWidget(chooser);
-    flow->addWidget(statCard(QStringLiteral("Collected"), collected(lists.payments).format()));
-    flow->addWidget(statCard(QStringLiteral("Outstanding"), outstanding(lists.balances).format()));
-    flow->addWidget(statCard(QStringLiteral("Learners with balances"),
-                             QString::number(learnersWithBalances(lists.balances))));
+    flow->addWidget(figure(QStringLiteral("Collected"), collected(lists.payments).format()));
+    flow->addWidget(figure(QStringLiteral("Outstanding"), outstanding(lists.balances).format()));
+    flow->addWidget(figure(QStringLiteral("Learners with balances"),
+                           QString::number(learnersWithBalances(lists.balances))));
     return card(content);
 }
 
@@ -132,9 +70,9 @@ QWidget* feeItems(const Lists& lists, const Actions& actions) {
                          [id, call = actions.setActive](bool on) { call(id, on); });
         rows.append(row(feeItemTitle(item), feeItemSubtitle(item), {generate, toggle}));
     }
-    return section(QStringLiteral("Fee items"),
-                   QStringLiteral("Create the charges that apply to the selected academic year."),
-                   rows, QStringLiteral("No fee items yet."));
+    return list(QStringLiteral("Fee items"),
+                QStringLiteral("Create the charges that apply to the selected academic year."),
+                rows, QStringLiteral("No fee items yet."));
 }
 
 QWidget* balances(const Lists& lists) {
@@ -148,10 +86,9 @@ QWidget* balances(const Lists& lists) {
         rows.append(row(textOf(balance.value(QStringLiteral("full_name"))),
                         balanceSubtitle(balance), {amount}));
     }
-    return section(QStringLiteral("Learner balances"),
-                   QStringLiteral("Outstanding balances are calculated from posted payments."),
-                   rows,
-                   QStringLiteral("No balances yet. Generate charges for a fee item to begin."));
+    return list(QStringLiteral("Learner balances"),
+                QStringLiteral("Outstanding balances are calculated from posted payments."), rows,
+                QStringLiteral("No balances yet. Generate charges for a fee item to begin."));
 }
 
 QWidget* payments(const Lists& lists, const Actions& actions) {
@@ -173,8 +110,8 @@ QWidget* payments(const Lists& lists, const Actions& actions) {
         }
         rows.append(row(paymentTitle(payment), paymentSubtitle(payment), {trailing}));
     }
-    return section(QStringLiteral("Recent payments"), QString(), rows,
-                   QStringLiteral("No payments recorded yet."));
+    return list(QStringLiteral("Recent payments"), QString(), rows,
+                QStringLiteral("No payments recorded yet."));
 }
 
 } // namespace velmora::app::fees_sections

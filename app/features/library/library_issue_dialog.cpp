@@ -7,8 +7,8 @@
 #include "app/theme/styles.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QButtonGroup>
@@ -27,7 +27,8 @@ namespace velmora::app {
 namespace {
 
 QComboBox* choice(const QString& label) {
-    auto* box = new ScrollSafeComboBox;
+    auto* box = new QComboBox;
+    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setPlaceholderText(QStringLiteral("Choose…"));
     // A long title or name is cut short rather than holding the dialog wider than a phone.

@@ -4,8 +4,8 @@
 #include "app/core/library/library_rules.h"
 #include "app/core/library/library_service.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -39,7 +39,8 @@ LibraryTitleDialog::LibraryTitleDialog(QWidget* parent, const QJsonObject& row)
     m_copies->setMaxLength(12);
     m_category = field(QStringLiteral("Category"), row, "category", maxCategoryLength);
     m_shelf = field(QStringLiteral("Shelf / location"), row, "shelf", maxShelfLength);
-    m_level = new ScrollSafeComboBox;
+    m_level = new QComboBox;
+    keepWheelForScrolling(m_level);
     m_level->setAccessibleName(QStringLiteral("Recommended Basic level"));
     m_level->addItem(QStringLiteral("All levels"), 0);
     for (int level = 2; level <= 9; ++level)

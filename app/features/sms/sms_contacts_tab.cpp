@@ -13,7 +13,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,7 +92,8 @@ void SmsManagementPage::renderContacts() {
                                             .arg(recorded),
                                         TextRole::BodyStrong),
                            1);
-    auto* size = new ScrollSafeComboBox;
+    auto* size = new QComboBox;
+    keepWheelForScrolling(size);
     size->setAccessibleName(QStringLiteral("Contacts per page"));
     size->setFocusPolicy(Qt::StrongFocus);
     for (const int choice : sms::pageSizes)

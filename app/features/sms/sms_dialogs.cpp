@@ -5,7 +5,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +24,8 @@ struct Source {
 };
 
 QComboBox* sourceBox(std::initializer_list<Source> sources) {
-    auto* box = new ScrollSafeComboBox;
+    auto* box = new QComboBox;
+    keepWheelForScrolling(box);
     box->setAccessibleName(QStringLiteral("Permission obtained through"));
     box->setFocusPolicy(Qt::StrongFocus);
     for (const Source& source : sources)

@@ -16,7 +16,7 @@
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/loading_column.h"
 #include "app/widgets/reading_page_parts.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -326,7 +326,8 @@ void SmsManagementPage::renderAudience() {
     m_audience->addWidget(chipRow(chips));
     const QJsonArray others = sms::otherClasses(m_classes);
     if (!others.isEmpty()) {
-        auto* other = new ScrollSafeComboBox;
+        auto* other = new QComboBox;
+        keepWheelForScrolling(other);
         other->setAccessibleName(QStringLiteral("Other class (optional)"));
         other->setFocusPolicy(Qt::StrongFocus);
         other->addItem(QStringLiteral("Select another class"), QString());

@@ -82,6 +82,16 @@ void shoot(AppWindow& window, const QString& name) {
     shoot(window.window, name);
 }
 
+// Narrows the window to each width in turn at the given height and shoots it there; the window
+// stays at the last width.
+void shootAtWidths(AppWindow& window, int height,
+                   std::initializer_list<std::pair<int, const char*>> shots) {
+    for (const auto& [width, name] : shots) {
+        window.resize(width, height);
+        shoot(window, QString::fromLatin1(name));
+    }
+}
+
 // An account of the test backend without a school yet.
 StaffAccount newcomer() {
     StaffAccount account;
@@ -248,12 +258,8 @@ TEST_F(Screenshots, ResultsPage) {
     waitUntil(
         [&] { return findWidgetByText(window.page(), QStringLiteral("Ama Mensah")) != nullptr; });
     shoot(window, QStringLiteral("results-wide"));
-    window.resize(800, 900);
-    shoot(window, QStringLiteral("results-medium"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("results-narrow"));
-    window.resize(340, 900);
-    shoot(window, QStringLiteral("results-narrowest"));
+    shootAtWidths(window, 900,
+                  {{800, "results-medium"}, {420, "results-narrow"}, {340, "results-narrowest"}});
 
     hill.mark(hill.mathematicsPeriod, 4, std::nullopt, 55);
     hill.calculate(hill.mathematicsPeriod);
@@ -323,10 +329,7 @@ TEST_F(Screenshots, SchoolStructurePages) {
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
     shoot(window, QStringLiteral("classes-wide"));
-    window.resize(700, 900);
-    shoot(window, QStringLiteral("classes-narrow"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("classes-phone"));
+    shootAtWidths(window, 900, {{700, "classes-narrow"}, {420, "classes-phone"}});
     window.resize(1280, 860);
     clickNear(&window.window, QStringLiteral("Basic 6"), QStringLiteral("Class teacher"));
     shoot(window, QStringLiteral("classes-class-teacher"));
@@ -337,10 +340,7 @@ TEST_F(Screenshots, SchoolStructurePages) {
 
     ASSERT_EQ(window.open(QStringLiteral("/subjects")), QStringLiteral("/subjects"));
     shoot(window, QStringLiteral("subjects-wide"));
-    window.resize(640, 900);
-    shoot(window, QStringLiteral("subjects-narrow"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("subjects-phone"));
+    shootAtWidths(window, 900, {{640, "subjects-narrow"}, {420, "subjects-phone"}});
 
     window.resize(1280, 860);
     ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
@@ -715,10 +715,7 @@ TEST_F(Screenshots, AssessmentsPage) {
     ASSERT_EQ(window.open(QStringLiteral("/assessments")), QStringLiteral("/assessments"));
     ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Mathematics · Basic 7 Gold")));
     shoot(window, QStringLiteral("assessments-wide"));
-    window.resize(800, 900);
-    shoot(window, QStringLiteral("assessments-medium"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("assessments-narrow"));
+    shootAtWidths(window, 900, {{800, "assessments-medium"}, {420, "assessments-narrow"}});
     window.resize(1280, 900);
 
     ASSERT_TRUE(clickNear(window.page(), QStringLiteral("Term 1 · 2026/2027 · Key Phase 4 · B7–B9"),
@@ -849,10 +846,8 @@ TEST_F(Screenshots, TermFinalization) {
     ASSERT_TRUE(waitUntil(
         [&] { return findWidgetByText(window.page(), QStringLiteral("Not ready")) != nullptr; }));
     shoot(window, QStringLiteral("term-finalization-wide"));
-    window.resize(900, 1000);
-    shoot(window, QStringLiteral("term-finalization-narrow"));
-    window.resize(420, 1000);
-    shoot(window, QStringLiteral("term-finalization-phone"));
+    shootAtWidths(window, 1000,
+                  {{900, "term-finalization-narrow"}, {420, "term-finalization-phone"}});
 }
 
 TEST_F(Screenshots, Promotion) {
@@ -867,10 +862,7 @@ TEST_F(Screenshots, Promotion) {
                              QStringLiteral("All source classes")));
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Review learners")));
     shoot(window, QStringLiteral("promotion-wide"));
-    window.resize(900, 1000);
-    shoot(window, QStringLiteral("promotion-compact"));
-    window.resize(420, 1000);
-    shoot(window, QStringLiteral("promotion-phone"));
+    shootAtWidths(window, 1000, {{900, "promotion-compact"}, {420, "promotion-phone"}});
 }
 
 TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
@@ -970,12 +962,8 @@ TEST_F(Screenshots, ReportsOverview) {
     ASSERT_TRUE(press(window.page(), QStringLiteral("Build report")));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Subject results")));
     shoot(window, QStringLiteral("reports-wide"));
-    window.resize(900, 1000);
-    shoot(window, QStringLiteral("reports-narrow"));
-    window.resize(700, 1000);
-    shoot(window, QStringLiteral("reports-stacked"));
-    window.resize(420, 1000);
-    shoot(window, QStringLiteral("reports-phone"));
+    shootAtWidths(window, 1000,
+                  {{900, "reports-narrow"}, {700, "reports-stacked"}, {420, "reports-phone"}});
 }
 
 TEST_F(Screenshots, ReportCardPage) {
@@ -1010,12 +998,10 @@ TEST_F(Screenshots, ReportCardPage) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
     shoot(window, QStringLiteral("report-card-details"));
-    window.resize(1000, 900);
-    shoot(window, QStringLiteral("report-card-medium"));
-    window.resize(720, 900);
-    shoot(window, QStringLiteral("report-card-narrow"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("report-card-narrowest"));
+    shootAtWidths(window, 900,
+                  {{1000, "report-card-medium"},
+                   {720, "report-card-narrow"},
+                   {420, "report-card-narrowest"}});
     window.resize(1280, 900);
     hill.setStatus(hill.sciencePeriod, QStringLiteral("open"));
     TestBackend::get().sql(QStringLiteral("UPDATE public.result_records SET status = 'calculated' "
@@ -1078,10 +1064,7 @@ TEST_F(Screenshots, AttendanceRegister) {
     }));
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("late")));
     shoot(window, QStringLiteral("attendance-wide"));
-    window.resize(800, 900);
-    shoot(window, QStringLiteral("attendance-narrow"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("attendance-narrowest"));
+    shootAtWidths(window, 900, {{800, "attendance-narrow"}, {420, "attendance-narrowest"}});
 
     AppWindow teacher(1280, 900);
     teacher.signInAs(made.teacher);
@@ -1172,10 +1155,7 @@ TEST_F(Screenshots, TeachingDayPages) {
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/assignments")), QStringLiteral("/assignments"));
     shoot(window, QStringLiteral("assignments-wide"));
-    window.resize(800, 900);
-    shoot(window, QStringLiteral("assignments-800"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("assignments-420"));
+    shootAtWidths(window, 900, {{800, "assignments-800"}, {420, "assignments-420"}});
     window.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return press(window.page(), QStringLiteral("Manage assignments")); }));
@@ -1188,10 +1168,7 @@ TEST_F(Screenshots, TeachingDayPages) {
     ASSERT_EQ(teacher.open(QStringLiteral("/teacher-workspace")),
               QStringLiteral("/teacher-workspace"));
     shoot(teacher, QStringLiteral("teacher-workspace-wide"));
-    teacher.resize(800, 900);
-    shoot(teacher, QStringLiteral("teacher-workspace-800"));
-    teacher.resize(420, 900);
-    shoot(teacher, QStringLiteral("teacher-workspace-420"));
+    shootAtWidths(teacher, 900, {{800, "teacher-workspace-800"}, {420, "teacher-workspace-420"}});
     teacher.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return clickText(teacher.page(), QStringLiteral("Marking Assistant")); }));
@@ -1297,10 +1274,8 @@ TEST_F(Screenshots, Elections) {
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
     shoot(window, QStringLiteral("elections-draft-wide"));
     // Through the medium width: a single step from the wide shell stops at its least width.
-    window.resize(800, 900);
-    shoot(window, QStringLiteral("elections-draft-medium"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("elections-draft-narrowest"));
+    shootAtWidths(window, 900,
+                  {{800, "elections-draft-medium"}, {420, "elections-draft-narrowest"}});
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] {
         return clickNear(window.page(), QStringLiteral("School Prefect"),
@@ -1336,10 +1311,8 @@ TEST_F(Screenshots, Elections) {
     ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - closed")));
     shoot(window, QStringLiteral("elections-closed"));
-    window.resize(800, 900);
-    shoot(window, QStringLiteral("elections-closed-medium"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("elections-closed-narrowest"));
+    shootAtWidths(window, 900,
+                  {{800, "elections-closed-medium"}, {420, "elections-closed-narrowest"}});
 }
 
 TEST_F(Screenshots, SchoolHouses) {
@@ -1352,10 +1325,7 @@ TEST_F(Screenshots, SchoolHouses) {
     ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unassigned: 4")));
     shoot(window, QStringLiteral("houses-wide"));
-    window.resize(800, 900);
-    shoot(window, QStringLiteral("houses-medium"));
-    window.resize(420, 900);
-    shoot(window, QStringLiteral("houses-narrowest"));
+    shootAtWidths(window, 900, {{800, "houses-medium"}, {420, "houses-narrowest"}});
 }
 
 } // namespace
@@ -1574,10 +1544,8 @@ TEST_F(Screenshots, Timetable) {
     ASSERT_EQ(teacher.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
     ASSERT_TRUE(drawsSoon(teacher.page(), QStringLiteral("08:00 \u2013 08:45")));
     shoot(teacher, QStringLiteral("timetable-teacher-wide"));
-    teacher.resize(800, 1000);
-    shoot(teacher, QStringLiteral("timetable-teacher-narrow"));
-    teacher.resize(420, 1000);
-    shoot(teacher, QStringLiteral("timetable-teacher-phone"));
+    shootAtWidths(teacher, 1000,
+                  {{800, "timetable-teacher-narrow"}, {420, "timetable-teacher-phone"}});
 }
 
 TEST_F(Screenshots, TodayLessonsCard) {
@@ -1638,10 +1606,7 @@ TEST_F(Screenshots, NotificationsAndCommunications) {
     ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
     ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Staff briefing")));
     shoot(window, QStringLiteral("notifications-wide"));
-    window.resize(800, 1000);
-    shoot(window, QStringLiteral("notifications-narrow"));
-    window.resize(420, 1000);
-    shoot(window, QStringLiteral("notifications-phone"));
+    shootAtWidths(window, 1000, {{800, "notifications-narrow"}, {420, "notifications-phone"}});
     window.resize(1400, 1000);
     ASSERT_EQ(window.open(QStringLiteral("/communications")), QStringLiteral("/communications"));
     ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day")));
@@ -1650,10 +1615,7 @@ TEST_F(Screenshots, NotificationsAndCommunications) {
     waitUntil([] { return false; }, std::chrono::milliseconds(800));
     ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day")));
     shoot(window, QStringLiteral("communications-wide"));
-    window.resize(800, 1000);
-    shoot(window, QStringLiteral("communications-narrow"));
-    window.resize(420, 1000);
-    shoot(window, QStringLiteral("communications-phone"));
+    shootAtWidths(window, 1000, {{800, "communications-narrow"}, {420, "communications-phone"}});
     window.resize(1400, 1000);
     waitUntil([] { return false; }, std::chrono::milliseconds(500));
     ASSERT_TRUE(press(window.page(), QStringLiteral("Create announcement")));
@@ -1702,10 +1664,7 @@ TEST_F(Screenshots, SmsManagement) {
         showsSoon(window.page(), QStringLiteral("12 contacts \u00b7 0 with SMS permission")));
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Ama Owusu")); }));
     shoot(window, QStringLiteral("sms-contacts-wide"));
-    window.resize(800, 1000);
-    shoot(window, QStringLiteral("sms-contacts-narrow"));
-    window.resize(420, 1000);
-    shoot(window, QStringLiteral("sms-contacts-phone"));
+    shootAtWidths(window, 1000, {{800, "sms-contacts-narrow"}, {420, "sms-contacts-phone"}});
     window.resize(1400, 1000);
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Send SMS")); }));
     for (QPlainTextEdit* field : window.page()->findChildren<QPlainTextEdit*>())

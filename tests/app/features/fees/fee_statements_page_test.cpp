@@ -2,8 +2,7 @@
 // totals and history, and the statement and a receipt handed to the printer.
 #include "app/core/common/money.h"
 #include "app/core/fees/fees_service.h"
-#include "platform/documents/document_presenter.h"
-#include "platform/host/plugin_registry.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -13,8 +12,6 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -23,53 +20,44 @@ using test::waitUntil;
 
 namespace {
 
-// The printing facility: writes what it is given to a file.
-class Printer : public documents::DocumentPresenter {
-public:
-    explicit Printer(QString path)
-        : m_path(std::move(path)) {}
-    int jobs = 0;
-    QCoro::Task<bool> print(documents::PdfDocument document, QString, QWidget*) override {
-        ++jobs;
-        QFile file(m_path);
-        file.open(QIODevice::WriteOnly);
-        file.write(document.toPdf());
-        co_return true;
-    }
-    QCoro::Task<void> preview(documents::PdfDocument, QWidget*) override { co_return; }
-    QCoro::Task<bool> save(QByteArray, QString, QWidget*) override { co_return false; }
+// A school with the learner enrolled in Basic 7 for its year and charged the mandatory fee item
+// of 100.00; further learners are added, not enrolled.
+struct ChargedSchool {
+    test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
+    QString year = hill.school.addYear(QStringLiteral("2026/2027"));
+    QString basic7 = hill.school.addClass(QStringLiteral("Basic 7"), 7);
+    QString learner;
+    app::fees::FeesService fees{*hill.school.admin.client};
 
-private:
-    QString m_path;
+    ChargedSchool(const QString& name, const QStringList& others, const QString& item)
+        : learner(hill.school.addStudent(name)) {
+        for (const QString& other : others)
+            hill.school.addStudent(other);
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, "
+                           "class_id, academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, "
+                           "$4::uuid) RETURNING id"),
+            {hill.school.id, learner, basic7, year});
+        test::runTask(
+            fees.createFeeItem({year, std::nullopt, item, *app::Money::parse(QStringLiteral("100")),
+                                std::nullopt, true}));
+        test::runTask(fees.generateCharges(
+            test::runTask(fees.feeItems(year)).first()[QStringLiteral("id")].toString()));
+    }
 };
 
 } // namespace
 
 TEST(FeeStatementsPage, AnAdministratorReadsAndPrintsALearnersStatement) {
-    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
-    const QString year = hill.school.addYear(QStringLiteral("2026/2027"));
-    const QString basic7 = hill.school.addClass(QStringLiteral("Basic 7"), 7);
-    const QString ama = hill.school.addStudent(QStringLiteral("Ama Ɔwusu"));
-    TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
-                       "academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid) "
-                       "RETURNING id"),
-        {hill.school.id, ama, basic7, year});
-    app::fees::FeesService fees(*hill.school.admin.client);
-    test::runTask(
-        fees.createFeeItem({year, std::nullopt, QStringLiteral("Tuition ɛ"),
-                            *app::Money::parse(QStringLiteral("100")), std::nullopt, true}));
-    test::runTask(fees.generateCharges(
-        test::runTask(fees.feeItems(year)).first()[QStringLiteral("id")].toString()));
+    ChargedSchool made(QStringLiteral("Ama Ɔwusu"), {}, QStringLiteral("Tuition ɛ"));
+    const test::SchoolWithStaff& hill = made.hill;
     const QString charge =
-        test::runTask(fees.charges(ama)).first()[QStringLiteral("id")].toString();
-    test::runTask(fees.recordPayment({ama, charge, *app::Money::parse(QStringLiteral("60.50")),
-                                      QStringLiteral("Bank"), QStringLiteral("BK-7")}));
+        test::runTask(made.fees.charges(made.learner)).first()[QStringLiteral("id")].toString();
+    test::runTask(
+        made.fees.recordPayment({made.learner, charge, *app::Money::parse(QStringLiteral("60.50")),
+                                 QStringLiteral("Bank"), QStringLiteral("BK-7")}));
 
-    QTemporaryDir folder;
-    auto* printer = new Printer(folder.filePath(QStringLiteral("doc.pdf")));
-    platform::PluginRegistry::instance().registerPlugin(
-        QString::fromLatin1(platform::plugin_names::printing), printer);
+    test::FilePrinter printer;
     test::AppWindow window{1280, 900};
     QWidget* root = &window.window;
     window.signInAs(hill.school.admin);
@@ -87,40 +75,24 @@ TEST(FeeStatementsPage, AnAdministratorReadsAndPrintsALearnersStatement) {
     EXPECT_TRUE(test::showsSoon(root, QStringLiteral("Bank • Ref BK-7")));
 
     ASSERT_TRUE(test::press(root, QStringLiteral("Print statement")));
-    ASSERT_TRUE(waitUntil([&] { return printer->jobs == 1; }));
-    const QString statement = test::pdfText(folder.filePath(QStringLiteral("doc.pdf")));
+    ASSERT_TRUE(waitUntil([&] { return printer.jobs == 1; }));
+    const QString statement = test::pdfText(printer.path());
     EXPECT_TRUE(statement.contains(QStringLiteral("LEARNER FEE STATEMENT")));
     EXPECT_TRUE(statement.contains(QStringLiteral("Ama Ɔwusu")));
     ASSERT_TRUE(test::press(root, QStringLiteral("Receipt")));
-    ASSERT_TRUE(waitUntil([&] { return printer->jobs == 2; }));
-    const QString receipt = test::pdfText(folder.filePath(QStringLiteral("doc.pdf")));
+    ASSERT_TRUE(waitUntil([&] { return printer.jobs == 2; }));
+    const QString receipt = test::pdfText(printer.path());
     EXPECT_TRUE(receipt.contains(QStringLiteral("OFFICIAL PAYMENT RECEIPT")));
     EXPECT_TRUE(receipt.contains(QStringLiteral("60.50")));
-
-    platform::PluginRegistry::instance().unregisterPlugin(
-        QString::fromLatin1(platform::plugin_names::printing));
-    delete printer;
 }
 
 // Choosing one learner and then another quickly: the first learner's statement, which the network
 // holds back, arrives last and is dropped, so the second learner's stays shown.
 TEST(FeeStatementsPage, AStatementForALearnerNoLongerChosenIsDropped) {
-    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
-    const QString year = hill.school.addYear(QStringLiteral("2026/2027"));
-    const QString basic7 = hill.school.addClass(QStringLiteral("Basic 7"), 7);
-    const QString ama = hill.school.addStudent(QStringLiteral("Ama Owusu"));
-    hill.school.addStudent(QStringLiteral("Kofi Mensah"));
-    TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
-                       "academic_year_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid) "
-                       "RETURNING id"),
-        {hill.school.id, ama, basic7, year});
-    app::fees::FeesService fees(*hill.school.admin.client);
-    test::runTask(
-        fees.createFeeItem({year, std::nullopt, QStringLiteral("Tuition"),
-                            *app::Money::parse(QStringLiteral("100")), std::nullopt, true}));
-    test::runTask(fees.generateCharges(
-        test::runTask(fees.feeItems(year)).first()[QStringLiteral("id")].toString()));
+    const ChargedSchool made(QStringLiteral("Ama Owusu"), {QStringLiteral("Kofi Mensah")},
+                             QStringLiteral("Tuition"));
+    const test::SchoolWithStaff& hill = made.hill;
+    const QString& ama = made.learner;
 
     test::ForwardingProxy network;
     test::AppWindow window(1280, 900, network.url());

@@ -1,8 +1,7 @@
 // The payroll page against the local backend, clicking what an administrator sees: a salary
 // set-up, a run generated, a deduction changed, approved and paid, a payslip printed under its
 // file name; voiding asks first.
-#include "platform/documents/document_presenter.h"
-#include "platform/host/plugin_registry.h"
+#include "tests/support/file_printer.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/pdf_text.h"
@@ -10,9 +9,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
-#include <QFile>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,30 +21,6 @@ using test::TestBackend;
 using test::waitUntil;
 
 namespace {
-
-// The printing facility: writes what it is given to a file and keeps the job's name.
-class Printer : public documents::DocumentPresenter {
-public:
-    explicit Printer(QString path)
-        : m_path(std::move(path)) {}
-
-    int jobs = 0;
-    QString jobName;
-
-    QCoro::Task<bool> print(documents::PdfDocument document, QString name, QWidget*) override {
-        ++jobs;
-        jobName = name;
-        QFile file(m_path);
-        file.open(QIODevice::WriteOnly);
-        file.write(document.toPdf());
-        co_return true;
-    }
-    QCoro::Task<void> preview(documents::PdfDocument, QWidget*) override { co_return; }
-    QCoro::Task<bool> save(QByteArray, QString, QWidget*) override { co_return false; }
-
-private:
-    QString m_path;
-};
 
 // Clicks the page's tab showing name, as a user would; false when there is none.
 bool clickTab(QWidget* root, const QString& name) {
@@ -82,10 +55,7 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
         QStringLiteral("UPDATE public.school_users SET full_name = 'Ɛsi A. Ŋkansa' "
                        "WHERE id = $1::uuid RETURNING id"),
         {hill.teacher.userId});
-    QTemporaryDir folder;
-    auto* printer = new Printer(folder.filePath(QStringLiteral("slip.pdf")));
-    platform::PluginRegistry::instance().registerPlugin(
-        QString::fromLatin1(platform::plugin_names::printing), printer);
+    test::FilePrinter printer;
     test::AppWindow window{1280, 900};
     QWidget* root = &window.window;
     window.signInAs(hill.school.admin);
@@ -142,15 +112,11 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
     ASSERT_TRUE(test::showsSoon(root, QStringLiteral("Net GHS 3,000.00")));
     EXPECT_EQ(test::buttonShowing(root, QStringLiteral("Deductions")), nullptr);
     ASSERT_TRUE(pressSoon(root, QStringLiteral("Payslip")));
-    ASSERT_TRUE(waitUntil([&] { return printer->jobs == 1; }));
-    EXPECT_EQ(printer->jobName, QStringLiteral("Velmora-Payslip-_si_A_kansa.pdf"));
-    const QString text = test::pdfText(folder.filePath(QStringLiteral("slip.pdf")));
+    ASSERT_TRUE(waitUntil([&] { return printer.jobs == 1; }));
+    EXPECT_EQ(printer.jobName, QStringLiteral("Velmora-Payslip-_si_A_kansa.pdf"));
+    const QString text = test::pdfText(printer.path());
     EXPECT_TRUE(text.contains(QStringLiteral("Ɛsi A. Ŋkansa")));
     EXPECT_TRUE(text.contains(QStringLiteral("3,000.00")));
-
-    platform::PluginRegistry::instance().unregisterPlugin(
-        QString::fromLatin1(platform::plugin_names::printing));
-    delete printer;
 }
 
 TEST(PayrollPage, VoidingADraftAsksFirst) {
