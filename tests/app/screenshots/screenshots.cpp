@@ -81,6 +81,15 @@ void shoot(AppWindow& window, const QString& name) {
     shoot(window.window, name);
 }
 
+// The page at the widths a person checks it at: wide, medium and a phone's.
+void shootAtWidths(AppWindow& window, const QString& name) {
+    const int height = window.window.height();
+    for (const int width : {1280, 800, 420}) {
+        window.resize(width, height);
+        shoot(window, name + QStringLiteral("-%1").arg(width));
+    }
+}
+
 // An account of the test backend without a school yet.
 StaffAccount newcomer() {
     StaffAccount account;
@@ -190,6 +199,7 @@ TEST_F(Screenshots, Examinations) {
     shoot(window, QStringLiteral("exams-wide"));
     window.resize(900, 900);
     shoot(window, QStringLiteral("exams-narrow"));
+    shootAtWidths(window, QStringLiteral("exams"));
     window.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Add manual question")); }));
@@ -459,6 +469,7 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     window.resize(700, 900);
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     shoot(window, QStringLiteral("admissions-narrow"));
+    shootAtWidths(window, QStringLiteral("admissions"));
 }
 
 TEST_F(Screenshots, StaffHr) {
@@ -945,6 +956,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     shoot(window, QStringLiteral("ai-generator-wide"));
     window.resize(700, 900);
     shoot(window, QStringLiteral("ai-generator-narrow"));
+    shootAtWidths(window, QStringLiteral("ai-generator"));
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Save as drafts")); }));
     ASSERT_TRUE(waitUntil(
