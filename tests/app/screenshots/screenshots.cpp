@@ -458,6 +458,7 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     shoot(window, QStringLiteral("students-phone-end"));
+    shootAtWidths(window, QStringLiteral("students"));
 
     window.resize(1280, 860);
     ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
@@ -542,6 +543,7 @@ TEST_F(Screenshots, Mocks) {
     shoot(window, QStringLiteral("mocks-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("mocks-narrow"));
+    shootAtWidths(window, QStringLiteral("mocks"));
     window.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Create mock sitting")); }));
@@ -558,6 +560,7 @@ TEST_F(Screenshots, Mocks) {
     shoot(window, QStringLiteral("mock-sitting-marks-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("mock-sitting-marks-narrow"));
+    shootAtWidths(window, QStringLiteral("mock-sitting"));
     window.resize(1280, 900);
     for (const char* section : {"Learner results", "Mock progress"}) {
         ASSERT_TRUE(waitUntil([&] { return press(window.page(), QString::fromUtf8(section)); }));
@@ -933,6 +936,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     shoot(window, QStringLiteral("exam-schedule-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("exam-schedule-narrow"));
+    shootAtWidths(window, QStringLiteral("exam-schedule"));
     window.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Schedule exam")); }));
