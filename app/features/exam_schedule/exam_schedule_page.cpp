@@ -15,6 +15,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/documents/document_presenter.h"
@@ -61,12 +62,12 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
 
     m_yearBox->setAccessibleName(QStringLiteral("Academic year"));
     auto* summaryContent = new QWidget;
-    auto* summaryRow = new QHBoxLayout(summaryContent);
-    summaryRow->setContentsMargins(0, 0, 0, 0);
-    summaryRow->setSpacing(12);
-    summaryRow->addWidget(captioned(QStringLiteral("Academic year"), m_yearBox), 2,
-                          Qt::AlignVCenter);
-    summaryRow->addLayout(m_summary, 1);
+    m_summaryRow = new QBoxLayout(QBoxLayout::LeftToRight, summaryContent);
+    m_summaryRow->setContentsMargins(0, 0, 0, 0);
+    m_summaryRow->setSpacing(12);
+    m_summaryRow->addWidget(captioned(QStringLiteral("Academic year"), m_yearBox), 2,
+                            Qt::AlignVCenter);
+    m_summaryRow->addLayout(m_summary, 1);
     m_summary->setContentsMargins(0, 0, 0, 0);
 
     auto* cards = new QWidget;
@@ -84,6 +85,16 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
     connect(m_yearBox, &QComboBox::activated, this,
             [this](int index) { selectYear(m_yearBox->itemData(index).toString()); });
     load();
+}
+
+// On a phone the year stands above the counts, so the summary fits the width.
+bool ExamSchedulePage::arrangeFor(int width) {
+    const QBoxLayout::Direction direction =
+        width >= breakpoint::compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (direction == m_summaryRow->direction())
+        return false;
+    m_summaryRow->setDirection(direction);
+    return true;
 }
 
 void ExamSchedulePage::say(const QString& message) {

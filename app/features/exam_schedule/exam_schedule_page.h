@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -23,6 +24,9 @@ class ExamSchedulePage : public WorkspacePage {
 public:
     explicit ExamSchedulePage(QWidget* parent = nullptr);
 
+protected:
+    bool arrangeFor(int width) override;
+
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> selectYear(QString yearId);
@@ -37,6 +41,7 @@ private:
     QPushButton* m_print;
     QPushButton* m_schedule;
     QComboBox* m_yearBox;
+    QBoxLayout* m_summaryRow = nullptr;
     QVBoxLayout* m_summary;
     QVBoxLayout* m_cards;
 

@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/page_header.h"
@@ -368,16 +369,15 @@ void MockSittingPage::render() {
     m_controls = {};
     if (m_record) {
         m_content->addWidget(sittingHeading());
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(8);
+        auto* chipRow = new QWidget;
+        // Wrapping onto a second line on a phone rather than running past its edge.
+        auto* chips = new FlowLayout(chipRow, 8);
+        chips->setContentsMargins(0, 0, 0, 0);
         const QList<std::pair<QString, QString>> sections{
             {QStringLiteral("marks"), QStringLiteral("Paper marks")},
             {QStringLiteral("results"), QStringLiteral("Learner results")},
             {QStringLiteral("progress"), QStringLiteral("Mock progress")},
         };
-        auto* chipRow = new QWidget;
-        chipRow->setLayout(chips);
-        chips->setContentsMargins(0, 0, 0, 0);
         for (const auto& [key, text] : sections) {
             QPushButton* button = chip(text, key == m_section);
             connect(button, &QPushButton::clicked, this,
@@ -385,7 +385,6 @@ void MockSittingPage::render() {
             chips->addWidget(button);
             m_controls.whileIdle.append(button);
         }
-        chips->addStretch(1);
         m_content->addWidget(chipRow);
         m_controls.unsaved =
             theme::label(QStringLiteral("Unsaved marks — save this paper before publication."),
@@ -443,8 +442,9 @@ QWidget* MockSittingPage::sittingHeading() {
                                        field(*m_record, "exam_date") + QStringLiteral(" • ") +
                                        field(*m_record, "status"),
                                    theme::TextRole::Body, theme::Tone::Secondary));
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    auto* actionRow = new QWidget;
+    auto* actions = new FlowLayout(actionRow, 8);
+    actions->setContentsMargins(0, 0, 0, 0);
     m_controls.refresh = theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined);
     connect(m_controls.refresh, &QPushButton::clicked, this, [this] { load(); });
     actions->addWidget(m_controls.refresh);
@@ -459,8 +459,7 @@ QWidget* MockSittingPage::sittingHeading() {
         connect(m_controls.status, &QPushButton::clicked, this, [this] { changeStatus(); });
         actions->addWidget(m_controls.status);
     }
-    actions->addStretch(1);
-    layout->addLayout(actions);
+    layout->addWidget(actionRow);
     return box;
 }
 

@@ -285,6 +285,7 @@ void ResultsPage::render() {
         layout->addWidget(tiles);
     }
     layout->addWidget(resultsCard());
+    layout->addStretch(1);
 
     showContent(column);
     updateControls();
