@@ -2,7 +2,7 @@
 
 #include "app/theme/styles.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -11,9 +11,9 @@ namespace velmora::app {
 namespace {
 
 QWidget* headerRow(const QString& title, const QString& subtitle, QWidget* trailing,
-                   QLabel** titleOut, QLabel** subtitleOut) {
+                   QLabel** titleOut, QLabel** subtitleOut, QBoxLayout** rowOut) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    auto* layout = new QBoxLayout(QBoxLayout::LeftToRight, row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
@@ -27,6 +27,7 @@ QWidget* headerRow(const QString& title, const QString& subtitle, QWidget* trail
         layout->addWidget(trailing, 0, Qt::AlignVCenter);
     *titleOut = titleLabel;
     *subtitleOut = subtitleLabel;
+    *rowOut = layout;
     return row;
 }
 
@@ -37,7 +38,25 @@ GlassSectionHeader::GlassSectionHeader(const QString& title, const QString& subt
     : GlassCard(nullptr, GlassCardOptions{QMargins(20, 17, 16, 17), std::nullopt, false, {}},
                 parent)
     , m_trailing(trailing) {
-    setChild(headerRow(title, subtitle, trailing, &m_title, &m_subtitle));
+    setChild(headerRow(title, subtitle, trailing, &m_title, &m_subtitle, &m_row));
+}
+
+void GlassSectionHeader::setTrailingUnderBelow(int width) {
+    m_underBelow = width;
+    arrange();
+}
+
+void GlassSectionHeader::resizeEvent(QResizeEvent* event) {
+    GlassCard::resizeEvent(event);
+    arrange();
+}
+
+void GlassSectionHeader::arrange() {
+    if (!m_trailing)
+        return;
+    const bool under = width() < m_underBelow;
+    m_row->setDirection(under ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_row->setAlignment(m_trailing, under ? Qt::AlignLeft : Qt::AlignVCenter);
 }
 
 } // namespace velmora::app

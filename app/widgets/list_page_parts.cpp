@@ -2,10 +2,8 @@
 
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/responsive.h"
 
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -14,21 +12,6 @@ GlassCard* paddedCard(QWidget* child, int padding) {
     return new GlassCard(
         child,
         GlassCardOptions{QMargins(padding, padding, padding, padding), std::nullopt, false, {}});
-}
-
-QScrollArea* scrollingColumn(const QList<QWidget*>& sections) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(24, 24, 24, responsive::floatingButtonRoom);
-    layout->setSpacing(14);
-    for (QWidget* section : sections)
-        layout->addWidget(section);
-    layout->addStretch(1);
-    scroll->setWidget(column);
-    return scroll;
 }
 
 GlassCard* rowsCard(QVBoxLayout*& rows) {
@@ -46,6 +29,14 @@ void clearRows(QVBoxLayout* rows) {
             widget->deleteLater();
         }
         delete item;
+    }
+}
+
+void showAddedRows(QVBoxLayout* rows) {
+    for (int index = 0; index < rows->count(); ++index) {
+        QWidget* row = rows->itemAt(index)->widget();
+        if (row && !row->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            row->show();
     }
 }
 

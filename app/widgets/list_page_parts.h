@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QList>
-
 class QProgressBar;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -11,17 +8,18 @@ namespace velmora::app {
 
 class GlassCard;
 
-// The parts the list pages are built of: their scrolling column of cards, a card whose rows are
-// replaced as the list changes, and the thin lines and bars between and under them.
+// The parts the list pages are built of: their cards, a card whose rows are replaced as the list
+// changes, and the thin lines and bars between and under them.
 
 // A glass card around child with the same padding on every side.
 GlassCard* paddedCard(QWidget* child, int padding);
-// A scrolling column holding sections, top to bottom, then a stretch.
-QScrollArea* scrollingColumn(const QList<QWidget*>& sections);
 // A card for rows; rows gets the layout they go into.
 GlassCard* rowsCard(QVBoxLayout*& rows);
 // Takes every row out of the layout; they disappear at once and are deleted later.
 void clearRows(QVBoxLayout* rows);
+// Shows the rows just added at once rather than on the next turn of the event loop, so that the
+// list is never measured or drawn without them (rows hidden on purpose stay hidden).
+void showAddedRows(QVBoxLayout* rows);
 // A thin line between rows.
 QWidget* rowDivider();
 // A thin bar that runs while something loads.

@@ -2,7 +2,6 @@
 
 #include "app/theme/icons.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/responsive.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -15,22 +14,6 @@
 #include <QVBoxLayout>
 
 namespace velmora::app::parts {
-
-QScrollArea* scrollingColumn(QVBoxLayout** column) {
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 20, 24, responsive::floatingButtonRoom);
-    layout->setSpacing(14);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    *column = layout;
-    return scroll;
-}
 
 QWidget* heading(const QString& title, const QString& line, theme::TextRole role) {
     auto* block = new QWidget;

@@ -15,8 +15,6 @@ class QWidget;
 // The parts that the workspace's list pages are made of.
 namespace velmora::app::parts {
 
-// A page body that scrolls vertically; the page adds its panels to the returned column.
-QScrollArea* scrollingColumn(QVBoxLayout** column);
 // A page's heading and the line under it.
 QWidget* heading(const QString& title, const QString& line,
                  theme::TextRole role = theme::TextRole::PageTitle);

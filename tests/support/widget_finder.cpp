@@ -3,6 +3,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -133,6 +134,38 @@ QStringList drawnTexts(QWidget* root) {
     for (const auto& [at, text] : placed)
         texts.append(text);
     return texts;
+}
+
+// True when widget lies inside a view under root that scrolls sideways (a table, a text field):
+// its parts may reach past what it shows.
+static bool insideSidewaysView(const QWidget* widget, const QWidget* root) {
+    for (const QWidget* above = widget->parentWidget(); above && above != root;
+         above = above->parentWidget()) {
+        const auto* view = qobject_cast<const QAbstractScrollArea*>(above);
+        if (view && view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            return true;
+    }
+    return false;
+}
+
+QStringList cutAtRightEdge(QWidget* root) {
+    QWidget* window = root->window();
+    const int edge = std::min(root->mapTo(window, QPoint(root->width(), 0)).x(), window->width());
+    QStringList cut;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow() || insideSidewaysView(widget, root))
+            continue;
+        const int right = widget->mapTo(window, QPoint(widget->width(), 0)).x();
+        if (right <= edge)
+            continue;
+        const QString text = visibleText(widget);
+        cut.append(QStringLiteral("%1 \"%2\" ends at %3, the edge is at %4")
+                       .arg(QString::fromLatin1(widget->metaObject()->className()),
+                            text.isEmpty() ? widget->toolTip() : text)
+                       .arg(right)
+                       .arg(edge));
+    }
+    return cut;
 }
 
 bool showsText(QWidget* root, const QString& text) {

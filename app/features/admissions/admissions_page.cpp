@@ -7,6 +7,7 @@
 #include "app/features/admissions/admission_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
@@ -408,9 +409,11 @@ QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
     avatar->setFallbackLetter(trimmed.isEmpty() ? QStringLiteral("A") : trimmed.left(1).toUpper());
     row->addWidget(avatar);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(theme::label(name, theme::TextRole::BodyStrong));
+    auto* texts = new QWidget;
+    auto* textColumn = new QVBoxLayout(texts);
+    textColumn->setContentsMargins(0, 0, 0, 0);
+    textColumn->setSpacing(2);
+    textColumn->addWidget(theme::label(name, theme::TextRole::BodyStrong));
     const QJsonObject requested = application.value(QLatin1String("classes")).toObject();
     const QString className =
         requested.isEmpty() ? QStringLiteral("Not selected") : text(requested, "name");
@@ -418,21 +421,24 @@ QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
         text(application, "application_no") + QStringLiteral(" • ") + className +
         QStringLiteral(" • ") +
         text(application.value(QLatin1String("academic_years")).toObject(), "name");
-    texts->addWidget(theme::label(line, theme::TextRole::BodySmall, theme::Tone::Secondary));
-    row->addLayout(texts, 1);
+    textColumn->addWidget(theme::label(line, theme::TextRole::BodySmall, theme::Tone::Secondary));
 
+    auto* controls = new QWidget;
+    auto* controlRow = new QHBoxLayout(controls);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    controlRow->setSpacing(12);
     const QString status = learners::AdmissionList::statusOf(application);
-    row->addWidget(new StatusPill(QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')),
-                                  statusTone(status)));
+    controlRow->addWidget(new StatusPill(
+        QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')), statusTone(status)));
     QToolButton* edit = iconButton(QStringLiteral("edit"), QStringLiteral("Edit"));
     connect(edit, &QToolButton::clicked, this, [this, application] { openForm(application); });
-    row->addWidget(edit);
+    controlRow->addWidget(edit);
     if (status != QLatin1String("accepted")) {
         QToolButton* acceptButton =
             iconButton(QStringLiteral("check_circle"), QStringLiteral("Accept"));
         connect(acceptButton, &QToolButton::clicked, this,
                 [this, application] { accept(application); });
-        row->addWidget(acceptButton);
+        controlRow->addWidget(acceptButton);
     }
     QToolButton* statusMenu = iconButton(QStringLiteral("more_vert"), QStringLiteral("Status"));
     statusMenu->setPopupMode(QToolButton::InstantPopup);
@@ -446,7 +452,9 @@ QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
         menu->addAction(label, this,
                         [this, application, target] { changeStatus(application, target); });
     statusMenu->setMenu(menu);
-    row->addWidget(statusMenu);
+    controlRow->addWidget(statusMenu);
+    // On a phone the status and the actions stand under the texts.
+    row->addWidget(new AdaptiveRow({texts, controls}, breakpoint::row(360)), 1);
     outer->addLayout(row);
     outer->addWidget(rowDivider());
     return box;

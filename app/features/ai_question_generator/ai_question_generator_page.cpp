@@ -14,6 +14,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -127,6 +128,7 @@ AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
         QStringLiteral("AI questions remain drafts until a teacher or administrator reviews and "
                        "approves them in the Question Bank."),
         m_save);
+    review->setTrailingUnderBelow(breakpoint::compact);
     auto* reviewColumn = new QVBoxLayout(m_review);
     reviewColumn->setContentsMargins(0, 0, 0, 0);
     reviewColumn->setSpacing(12);

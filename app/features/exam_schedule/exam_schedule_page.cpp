@@ -14,9 +14,8 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_column.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/documents/document_presenter.h"
@@ -27,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -48,7 +46,7 @@ QPushButton* headerButton(const QString& text, const QString& iconName, theme::B
 } // namespace
 
 ExamSchedulePage::ExamSchedulePage(QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_print(headerButton(QStringLiteral("Print schedule"), QStringLiteral("print"),
                            theme::ButtonStyle::Outlined, theme::Tone::Accent))
     , m_schedule(headerButton(QStringLiteral("Schedule exam"), QStringLiteral("event_available"),
@@ -56,26 +54,20 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
     , m_yearBox(exam_form::dropDown())
     , m_summary(new QVBoxLayout)
     , m_cards(new QVBoxLayout) {
-    QToolButton* refresh = parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"),
-                                             theme::Tone::Accent);
-    auto* actions = new QWidget;
-    auto* actionRow = new QHBoxLayout(actions);
-    actionRow->setContentsMargins(0, 0, 0, 0);
-    actionRow->setSpacing(8);
-    actionRow->addWidget(refresh);
-    actionRow->addWidget(m_print);
-    actionRow->addWidget(m_schedule);
-    m_header =
-        new GlassSectionHeader(QStringLiteral("Examination Schedule"), kTeacherSubtitle, actions);
+    setSubtitle(kTeacherSubtitle);
+    addAction(m_print);
+    addAction(m_schedule);
+    setFailureLook(Failure::SnackBar);
+    setReload([this] { load(); });
 
     m_yearBox->setAccessibleName(QStringLiteral("Academic year"));
     auto* summaryContent = new QWidget;
-    auto* summaryRow = new QHBoxLayout(summaryContent);
-    summaryRow->setContentsMargins(0, 0, 0, 0);
-    summaryRow->setSpacing(12);
-    summaryRow->addWidget(captioned(QStringLiteral("Academic year"), m_yearBox), 2,
-                          Qt::AlignVCenter);
-    summaryRow->addLayout(m_summary, 1);
+    m_summaryRow = new QBoxLayout(QBoxLayout::LeftToRight, summaryContent);
+    m_summaryRow->setContentsMargins(0, 0, 0, 0);
+    m_summaryRow->setSpacing(12);
+    m_summaryRow->addWidget(captioned(QStringLiteral("Academic year"), m_yearBox), 2,
+                            Qt::AlignVCenter);
+    m_summaryRow->addLayout(m_summary, 1);
     m_summary->setContentsMargins(0, 0, 0, 0);
 
     auto* cards = new QWidget;
@@ -83,12 +75,11 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
     m_cards->setContentsMargins(0, 0, 0, 0);
     m_cards->setSpacing(12);
 
-    m_stack = loadingColumn(this, {m_header, paddedCard(summaryContent, 18), cards});
+    body()->addWidget(paddedCard(summaryContent, 18));
+    body()->addWidget(cards);
 
     m_print->hide();
     m_schedule->hide();
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    reloadOnF5(this, [this] { load(); });
     connect(m_print, &QPushButton::clicked, this, [this] { printSchedule(); });
     connect(m_schedule, &QPushButton::clicked, this, [this] { editSession(std::nullopt); });
     connect(m_yearBox, &QComboBox::activated, this,
@@ -96,8 +87,14 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
     load();
 }
 
-void ExamSchedulePage::setLoading(bool loading) {
-    showLoading(m_stack, loading);
+// On a phone the year stands above the counts, so the summary fits the width.
+bool ExamSchedulePage::arrangeFor(int width) {
+    const QBoxLayout::Direction direction =
+        width >= breakpoint::compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (direction == m_summaryRow->direction())
+        return false;
+    m_summaryRow->setDirection(direction);
+    return true;
 }
 
 void ExamSchedulePage::say(const QString& message) {
@@ -105,43 +102,47 @@ void ExamSchedulePage::say(const QString& message) {
 }
 
 QCoro::Task<void> ExamSchedulePage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    setLoading(true);
-    try {
+    struct Schedule {
+        bool admin = false;
+        QJsonArray years;
+        QString yearId;
+        QJsonArray papers;
+        QJsonArray teachers;
+        QJsonArray sessions;
+    };
+    Read<Schedule> read = []() -> QCoro::Task<Schedule> {
         exams::ExamScheduleService service;
+        Schedule schedule;
         const Caller me = co_await Caller::read();
-        const QJsonArray years = co_await service.academicYears();
-        const QString yearId = exams::exam_schedule::chosenYearId(years);
-        const QJsonArray papers = co_await service.papers();
-        const QJsonArray teachers = co_await service.teachers();
-        const QJsonArray sessions = co_await service.sessions(yearId);
-        if (!ticket.isLatest())
-            co_return;
-        m_admin = me.isAdmin();
-        m_years = years;
-        m_yearId = yearId;
-        m_papers = papers;
-        m_teachers = teachers;
-        m_sessions = sessions;
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        setLoading(false);
-        say(FriendlyError::message(error));
-        co_return;
-    }
-    m_header->subtitleLabel()->setText(m_admin ? kAdminSubtitle : kTeacherSubtitle);
-    m_print->setVisible(m_admin);
-    m_schedule->setVisible(m_admin);
-    showYears();
-    showSessions();
-    setLoading(false);
+        schedule.admin = me.isAdmin();
+        schedule.years = co_await service.academicYears();
+        schedule.yearId = exams::exam_schedule::chosenYearId(schedule.years);
+        schedule.papers = co_await service.papers();
+        schedule.teachers = co_await service.teachers();
+        schedule.sessions = co_await service.sessions(schedule.yearId);
+        co_return schedule;
+    };
+    co_await loadLatest<Schedule>(std::move(read), [this](Schedule schedule) {
+        // A load shows the current year again: a year's sessions still on their way are stale.
+        m_yearReads.invalidate();
+        m_admin = schedule.admin;
+        m_years = schedule.years;
+        m_yearId = schedule.yearId;
+        m_papers = schedule.papers;
+        m_teachers = schedule.teachers;
+        m_sessions = schedule.sessions;
+        setSubtitle(m_admin ? kAdminSubtitle : kTeacherSubtitle);
+        m_print->setVisible(m_admin);
+        m_schedule->setVisible(m_admin);
+        showYears();
+        showSessions();
+    });
 }
 
 QCoro::Task<void> ExamSchedulePage::selectYear(QString yearId) {
     m_yearId = yearId;
     // A later load or choice replaces what this one reads.
-    const LatestRequest::Ticket ticket = m_loads.next();
+    const LatestRequest::Ticket ticket = m_yearReads.next();
     try {
         const QJsonArray sessions = co_await exams::ExamScheduleService().sessions(yearId);
         if (!ticket.isLatest())

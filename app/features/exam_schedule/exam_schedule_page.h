@@ -1,30 +1,31 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora::app {
 
-class GlassSectionHeader;
-
 // The examination schedule: administrators schedule published papers as sessions (date, times,
 // venue, invigilators), publish, reopen, cancel or delete them and print the timetable; teachers
 // see the published sessions of the chosen year. Every load shows the current year again.
-class ExamSchedulePage : public QWidget {
+class ExamSchedulePage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit ExamSchedulePage(QWidget* parent = nullptr);
+
+protected:
+    bool arrangeFor(int width) override;
 
 private:
     QCoro::Task<void> load();
@@ -33,16 +34,14 @@ private:
     QCoro::Task<void> editSession(std::optional<QJsonObject> session);
     QCoro::Task<void> printSchedule();
 
-    void setLoading(bool loading);
     void say(const QString& message);
     void showYears();
     void showSessions();
 
-    QStackedWidget* m_stack;
-    GlassSectionHeader* m_header;
     QPushButton* m_print;
     QPushButton* m_schedule;
     QComboBox* m_yearBox;
+    QBoxLayout* m_summaryRow = nullptr;
     QVBoxLayout* m_summary;
     QVBoxLayout* m_cards;
 
@@ -52,7 +51,7 @@ private:
     QJsonArray m_teachers;
     QJsonArray m_sessions;
     QString m_yearId;
-    LatestRequest m_loads;
+    LatestRequest m_yearReads;
 };
 
 } // namespace velmora::app

@@ -5,6 +5,8 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/clamped_label.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/responsive_row.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -143,12 +145,10 @@ QWidget* titleRow(const PaperDetail& detail, const PaperDetailActions& actions) 
     const QString status = exams::exam_rules::statusOf(paper);
     const bool open = !detail.locked;
 
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    // The actions stand beside the title and code, or under them in a narrow card.
+    auto* row = new ResponsiveRow(breakpoint::row(520), 8);
+    auto* textsBox = new QWidget;
+    QVBoxLayout* texts = column(textsBox, 4);
     texts->addWidget(theme::label(textOf(paper.value(QStringLiteral("title"))), TextRole::Title));
     texts->addWidget(theme::label(
         textOf(paper.value(QStringLiteral("paper_code"))) + QStringLiteral(" · ") +
@@ -156,7 +156,12 @@ QWidget* titleRow(const PaperDetail& detail, const PaperDetailActions& actions) 
             QStringLiteral(" marks · ") + textOf(paper.value(QStringLiteral("duration_minutes"))) +
             QStringLiteral(" min"),
         TextRole::BodySmall, Tone::Secondary));
-    layout->addLayout(texts, 1);
+    row->addPart(textsBox, 1);
+    auto* actionsBox = new QWidget;
+    auto* layout = new QHBoxLayout(actionsBox);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    row->addPart(actionsBox, 0, Qt::AlignTop | Qt::AlignLeft);
 
     using theme::ButtonStyle;
     QPushButton* print = actionButton(QStringLiteral("Print / PDF"), ButtonStyle::Outlined,

@@ -7,8 +7,10 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/page_header.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
@@ -19,7 +21,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -29,7 +30,6 @@ namespace velmora::app {
 
 namespace {
 
-constexpr int kPageMargin = 24;
 constexpr int kMaxReason = 500;
 
 QString field(const QJsonObject& row, const char* key) {
@@ -55,39 +55,26 @@ template <typename Call> void later(QObject* context, Call call) {
 } // namespace
 
 MockSittingPage::MockSittingPage(QString sittingId, exams::MockService service, QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_sittingId(std::move(sittingId))
     , m_service(service)
     , m_busyBar(busyBar())
     , m_error(mock_widgets::errorLine())
     , m_retry(theme::button(QStringLiteral("Retry"), theme::ButtonStyle::Outlined))
     , m_content(new QVBoxLayout) {
+    // Shown over the list of sittings rather than reached by a route, the page names itself.
+    setWindowTitle(QStringLiteral("Mock examination"));
     QToolButton* back = parts::iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"),
                                           theme::Tone::Accent);
-    auto* titleBar = new QHBoxLayout;
-    titleBar->setSpacing(8);
-    titleBar->addWidget(back);
-    titleBar->addWidget(theme::label(QStringLiteral("Mock examination"), theme::TextRole::PageTitle,
-                                     theme::Tone::Normal, false),
-                        1);
+    header()->addLeadingTool(back);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, kPageMargin);
+    QVBoxLayout* column = body();
     column->setSpacing(12);
     column->addWidget(m_busyBar);
     m_content->setSpacing(12);
     column->addLayout(m_content);
     column->addWidget(m_error);
     column->addWidget(m_retry, 0, Qt::AlignLeft);
-    column->addStretch(1);
-    QScrollArea* scroll = mock_widgets::verticalScroll(content);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kPageMargin, kPageMargin, kPageMargin - 4, 0);
-    outer->setSpacing(12);
-    outer->addLayout(titleBar);
-    outer->addWidget(scroll, 1);
 
     connect(back, &QToolButton::clicked, this, [this] { leave(); });
     connect(m_retry, &QPushButton::clicked, this, [this] { load(); });
@@ -125,7 +112,7 @@ bool MockSittingPage::isAdmin() const {
     return m_record && m_record->value(QStringLiteral("is_admin")).toBool();
 }
 
-SubmitFeedback MockSittingPage::feedback() {
+SubmitFeedback MockSittingPage::operationFeedback() {
     QPointer<MockSittingPage> self(this);
     return {[self](bool busy) {
                 if (!self)
@@ -140,7 +127,7 @@ SubmitFeedback MockSittingPage::feedback() {
 }
 
 QCoro::Task<bool> MockSittingPage::operation(PageAction action) {
-    co_return co_await submit(this, feedback(), std::move(action));
+    co_return co_await submit(this, operationFeedback(), std::move(action));
 }
 
 QCoro::Task<void> MockSittingPage::load() {
@@ -291,7 +278,7 @@ QCoro::Task<void> MockSittingPage::saveMarks() {
                 {QStringLiteral("score"), score ? QJsonValue(*score) : QJsonValue()}});
         }
     } catch (const std::exception& error) {
-        feedback().showError(FriendlyError::message(error));
+        operationFeedback().showError(FriendlyError::message(error));
         co_return;
     }
     QPointer<MockSittingPage> self(this);
@@ -381,17 +368,16 @@ void MockSittingPage::render() {
     clearRows(m_content);
     m_controls = {};
     if (m_record) {
-        m_content->addWidget(header());
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(8);
+        m_content->addWidget(sittingHeading());
+        auto* chipRow = new QWidget;
+        // Wrapping onto a second line on a phone rather than running past its edge.
+        auto* chips = new FlowLayout(chipRow, 8);
+        chips->setContentsMargins(0, 0, 0, 0);
         const QList<std::pair<QString, QString>> sections{
             {QStringLiteral("marks"), QStringLiteral("Paper marks")},
             {QStringLiteral("results"), QStringLiteral("Learner results")},
             {QStringLiteral("progress"), QStringLiteral("Mock progress")},
         };
-        auto* chipRow = new QWidget;
-        chipRow->setLayout(chips);
-        chips->setContentsMargins(0, 0, 0, 0);
         for (const auto& [key, text] : sections) {
             QPushButton* button = chip(text, key == m_section);
             connect(button, &QPushButton::clicked, this,
@@ -399,7 +385,6 @@ void MockSittingPage::render() {
             chips->addWidget(button);
             m_controls.whileIdle.append(button);
         }
-        chips->addStretch(1);
         m_content->addWidget(chipRow);
         m_controls.unsaved =
             theme::label(QStringLiteral("Unsaved marks — save this paper before publication."),
@@ -445,7 +430,7 @@ void MockSittingPage::refreshControls() {
         m_controls.noProgress->setVisible(!m_busy && m_progress.isEmpty());
 }
 
-QWidget* MockSittingPage::header() {
+QWidget* MockSittingPage::sittingHeading() {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -457,8 +442,9 @@ QWidget* MockSittingPage::header() {
                                        field(*m_record, "exam_date") + QStringLiteral(" • ") +
                                        field(*m_record, "status"),
                                    theme::TextRole::Body, theme::Tone::Secondary));
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    auto* actionRow = new QWidget;
+    auto* actions = new FlowLayout(actionRow, 8);
+    actions->setContentsMargins(0, 0, 0, 0);
     m_controls.refresh = theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined);
     connect(m_controls.refresh, &QPushButton::clicked, this, [this] { load(); });
     actions->addWidget(m_controls.refresh);
@@ -473,8 +459,7 @@ QWidget* MockSittingPage::header() {
         connect(m_controls.status, &QPushButton::clicked, this, [this] { changeStatus(); });
         actions->addWidget(m_controls.status);
     }
-    actions->addStretch(1);
-    layout->addLayout(actions);
+    layout->addWidget(actionRow);
     return box;
 }
 

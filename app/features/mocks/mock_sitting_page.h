@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/exams/mock_service.h"
+#include "app/widgets/page/workspace_page.h"
 #include "app/widgets/page_submit.h"
 #include "platform/router/leave_guard.h"
 
@@ -10,7 +11,6 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
-#include <QWidget>
 #include <optional>
 
 class QComboBox;
@@ -27,7 +27,7 @@ namespace velmora::app {
 // results the server sends; every write carries the record's revision, and each record is
 // checked against the results read with it, so a change by someone else is noticed instead of
 // shown half. One operation runs at a time; unsaved marks are never dropped without asking.
-class MockSittingPage : public QWidget, public router::LeaveGuard {
+class MockSittingPage : public WorkspacePage, public router::LeaveGuard {
     Q_OBJECT
 public:
     MockSittingPage(QString sittingId, exams::MockService service, QWidget* parent = nullptr);
@@ -58,7 +58,7 @@ private:
     QCoro::Task<bool> write(QString action, QJsonObject values, QString changedSentence);
     // Runs an operation: busy on and the error cleared, its failure's sentence shown, busy off.
     QCoro::Task<bool> operation(PageAction action);
-    SubmitFeedback feedback();
+    SubmitFeedback operationFeedback();
 
     // Results, progress, index numbers and printing.
     QCoro::Task<void> assignIndexNumbers();
@@ -68,7 +68,7 @@ private:
     // disables and shows what depends on busy and dirty, so typing keeps its field.
     void render();
     void refreshControls();
-    QWidget* header();
+    QWidget* sittingHeading();
     QWidget* marksView();
     QWidget* resultsView();
     QWidget* progressView();

@@ -1,6 +1,5 @@
 #include "app/features/mocks/mocks_page.h"
 
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/exams/mock_data.h"
 #include "app/core/exams/mock_service.h"
@@ -14,18 +13,13 @@
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 
 namespace velmora::app {
 
 namespace {
-
-constexpr int kPageMargin = 24;
 
 QString idOf(const QJsonObject& row) {
     return textOf(row.value(QStringLiteral("id")));
@@ -48,44 +42,24 @@ QString yearToShow(const QList<QJsonObject>& years, const QString& shown) {
 } // namespace
 
 MocksPage::MocksPage(QWidget* parent)
-    : QWidget(parent)
-    , m_stack(new QStackedWidget)
+    : WorkspacePage(parent)
     , m_refresh(theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined))
     , m_create(theme::button(QStringLiteral("Create mock sitting")))
     , m_busyBar(busyBar())
-    , m_error(mock_widgets::errorLine())
     , m_listArea(new QVBoxLayout) {
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addWidget(m_refresh);
-    buttons->addWidget(m_create);
-    buttons->addStretch(1);
+    setSubtitle(QStringLiteral(
+        "Prepare for BECE with separate school mock sittings. Term results and SBA remain "
+        "separate. Mock grades are school grades, not official WAEC results."));
+    addAction(m_refresh);
+    addAction(m_create);
     m_create->setVisible(false);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
-    column->setSpacing(12);
-    column->addWidget(
-        theme::label(QStringLiteral("Basic 9 Mock Examinations"), theme::TextRole::PageTitle));
-    column->addWidget(theme::label(
-        QStringLiteral("Prepare for BECE with separate school mock sittings. Term results and SBA "
-                       "remain separate. Mock grades are school grades, not official WAEC "
-                       "results."),
-        theme::TextRole::Body, theme::Tone::Secondary));
-    column->addLayout(buttons);
-    column->addWidget(m_busyBar);
-    column->addWidget(m_error);
     m_listArea->setSpacing(10);
-    column->addLayout(m_listArea);
-    column->addStretch(1);
-    QScrollArea* scroll = mock_widgets::verticalScroll(content);
-    m_stack->addWidget(scroll);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_stack);
+    body()->addWidget(m_busyBar);
+    body()->addLayout(m_listArea);
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    setBusyLook(Busy::InPage);
+    setReload([this] { load(); }, m_refresh);
+    connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) { setBusy(loading); });
     connect(m_create, &QPushButton::clicked, this, [this] { create(); });
     setBusy(true);
     load();
@@ -104,23 +78,15 @@ void MocksPage::setBusy(bool busy) {
 }
 
 QCoro::Task<void> MocksPage::load() {
-    QPointer<MocksPage> self(this);
-    setBusy(true);
-    mock_widgets::showError(m_error, QString());
-    try {
-        const QJsonObject catalogue = co_await exams::MockService().catalogue();
-        if (!self)
-            co_return;
+    Read<QJsonObject> read = []() -> QCoro::Task<QJsonObject> {
+        co_return co_await exams::MockService().catalogue();
+    };
+    co_await loadLatest<QJsonObject>(std::move(read), [this](QJsonObject catalogue) {
         const QList<QJsonObject> years =
             exams::MockData::rows(catalogue.value(QStringLiteral("years")));
         m_catalogue = catalogue;
         m_yearId = yearToShow(years, m_yearId);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        mock_widgets::showError(m_error, FriendlyError::message(error));
-    }
-    setBusy(false);
+    });
 }
 
 void MocksPage::showCatalogue() {
@@ -180,13 +146,11 @@ void MocksPage::showCatalogue() {
 QCoro::Task<void> MocksPage::open(QString sittingId) {
     QPointer<MocksPage> self(this);
     auto* sitting = new MockSittingPage(sittingId, exams::MockService());
-    m_stack->addWidget(sitting);
-    m_stack->setCurrentWidget(sitting);
+    showOver(sitting);
     co_await qCoro(sitting, &MockSittingPage::closed);
     if (!self)
         co_return;
-    m_stack->setCurrentIndex(0);
-    m_stack->removeWidget(sitting);
+    closeOver(sitting);
     sitting->deleteLater();
     co_await load();
 }

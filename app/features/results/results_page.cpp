@@ -7,14 +7,11 @@
 #include "app/core/results/results_service.h"
 #include "app/features/results/results_sms_dialog.h"
 #include "app/features/results/results_views.h"
-#include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/loading_scroll.h"
 #include "app/widgets/page_submit.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -22,7 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -39,25 +35,23 @@ GlassCard* card(QWidget* child) {
 } // namespace
 
 ResultsPage::ResultsPage(std::optional<QString> periodId, QWidget* parent)
-    : QWidget(parent)
+    : WorkspacePage(parent)
     , m_periodId(std::move(periodId))
-    , m_selected(m_periodId)
-    , m_body(new LoadingScroll(this)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_body);
+    , m_selected(m_periodId) {
+    setSubtitle(QStringLiteral(
+        "Calculate, review and approve assessment results using the school grading scale."));
+    setReload([this] { load(); });
     m_layout = layoutFor(width());
-    render();
     load();
 }
 
-void ResultsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const Layout layout = layoutFor(width());
-    if (layout != m_layout) {
-        m_layout = layout;
-        render();
-    }
+bool ResultsPage::arrangeFor(int width) {
+    const Layout layout = layoutFor(width);
+    if (layout == m_layout)
+        return false;
+    m_layout = layout;
+    render();
+    return true;
 }
 
 ResultsPage::Layout ResultsPage::layoutFor(int width) const {
@@ -75,62 +69,55 @@ QString ResultsPage::selectedStatus() const {
     return {};
 }
 
-// Loading replaces the whole page; a failure keeps what was loaded before and says why above the
-// controls.
+// Loading stands in for the page's sections; a failure keeps what was loaded before and says why
+// in the banner above them.
 QCoro::Task<void> ResultsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
-    try {
+    struct Loaded {
+        QJsonArray periods;
+        bool admin = false;
+        std::optional<QString> selected;
+        QJsonArray results;
+    };
+    Read<Loaded> read = [wanted = m_selected]() -> QCoro::Task<Loaded> {
         results::ResultsService service;
         // Both start now and run side by side; both are awaited, also after a failure.
         QCoro::Task<QJsonArray> periodsRead = service.periods();
         QCoro::Task<bool> adminRead = callerIsAdmin();
         std::exception_ptr failure;
-        QJsonArray periods;
-        bool admin = false;
+        Loaded loaded;
         try {
-            periods = co_await std::move(periodsRead);
+            loaded.periods = co_await std::move(periodsRead);
         } catch (...) {
             failure = std::current_exception();
         }
         try {
-            admin = co_await std::move(adminRead);
+            loaded.admin = co_await std::move(adminRead);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
         if (failure)
             std::rethrow_exception(failure);
-        if (!ticket.isLatest())
-            co_return;
-
-        std::optional<QString> selected;
-        for (const QJsonValue& period : periods) {
+        for (const QJsonValue& period : loaded.periods) {
             const QString id = period.toObject().value(QStringLiteral("id")).toString();
-            if (m_selected && id == *m_selected)
-                selected = id;
+            if (wanted && id == *wanted)
+                loaded.selected = id;
         }
-        if (!selected && !periods.isEmpty())
-            selected = periods.first().toObject().value(QStringLiteral("id")).toString();
-        QJsonArray results;
-        if (selected)
-            results = co_await service.results(*selected);
-        if (!ticket.isLatest())
-            co_return;
+        if (!loaded.selected && !loaded.periods.isEmpty())
+            loaded.selected =
+                loaded.periods.first().toObject().value(QStringLiteral("id")).toString();
+        if (loaded.selected)
+            loaded.results = co_await service.results(*loaded.selected);
+        co_return loaded;
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
         m_resultReads.invalidate();
-        m_periods = periods;
-        m_admin = admin;
-        m_selected = selected;
-        m_results = results;
-        m_error.reset();
-    } catch (const std::exception& error) {
-        if (!ticket.isLatest())
-            co_return;
-        m_error = FriendlyError::message(error);
-    }
-    m_loading = false;
-    render();
+        m_periods = loaded.periods;
+        m_admin = loaded.admin;
+        m_selected = loaded.selected;
+        m_results = loaded.results;
+        render();
+    });
 }
 
 QCoro::Task<void> ResultsPage::choosePeriod(QString periodId) {
@@ -164,7 +151,7 @@ QCoro::Task<void> ResultsPage::calculate() {
     PageAction calculate = [periodId = *m_selected]() -> QCoro::Task<void> {
         co_await results::ResultsService().calculate(periodId);
     };
-    if (co_await submit(this, feedback(), std::move(calculate)))
+    if (co_await submit(this, actionFeedback(), std::move(calculate)))
         co_await load();
 }
 
@@ -202,7 +189,7 @@ QCoro::Task<void> ResultsPage::confirmThenRun(QString title, QString message, QS
     const bool confirmed = co_await DialogBase::ask(this, title, message, confirmText);
     if (!self || !confirmed)
         co_return;
-    if (co_await submit(this, feedback(), std::move(action)))
+    if (co_await submit(this, actionFeedback(), std::move(action)))
         co_await load();
 }
 
@@ -217,7 +204,7 @@ QCoro::Task<void> ResultsPage::notifyParents() {
         if (self)
             confirmed = co_await askToSendResultsSms(self, preview);
     };
-    if (co_await submit(this, feedback(), std::move(ask)) && confirmed)
+    if (co_await submit(this, actionFeedback(), std::move(ask)) && confirmed)
         co_await sendResultsSms(periodId, newRequestKey());
 }
 
@@ -249,7 +236,7 @@ QCoro::Task<void> ResultsPage::sendResultsSms(QString periodId, QString requestK
     });
 }
 
-SubmitFeedback ResultsPage::feedback() {
+SubmitFeedback ResultsPage::actionFeedback() {
     return {[this](bool busy) { setBusy(busy); },
             [this](const QString& message) {
                 if (!message.isEmpty())
@@ -282,20 +269,10 @@ void ResultsPage::updateControls() {
 void ResultsPage::render() {
     m_picker = nullptr;
     m_calculate = m_reopen = m_sms = m_approve = nullptr;
-    if (m_loading) {
-        m_body->showLoading();
-        return;
-    }
-    const int margin = m_layout == Layout::Wide ? 24 : 16;
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(header());
-    if (m_error) {
-        QLabel* error = theme::label(*m_error, theme::TextRole::Body, theme::Tone::Error);
-        layout->addWidget(card(error));
-    }
     layout->addWidget(controlsCard());
     if (!m_results.isEmpty()) {
         const int columns =
@@ -310,32 +287,8 @@ void ResultsPage::render() {
     layout->addWidget(resultsCard());
     layout->addStretch(1);
 
-    m_body->showContent(column);
+    showContent(column);
     updateControls();
-}
-
-QWidget* ResultsPage::header() {
-    auto* header = new QWidget;
-    auto* layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(new PageTitle(this, theme::TextRole::PageTitle), 1);
-    auto* refresh = new QToolButton;
-    refresh->setIcon(
-        theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
-    refresh->setIconSize(QSize(22, 22));
-    refresh->setToolTip(QStringLiteral("Refresh"));
-    refresh->setAccessibleName(QStringLiteral("Refresh"));
-    refresh->setCursor(Qt::PointingHandCursor);
-    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
-    titleRow->addWidget(refresh, 0, Qt::AlignTop);
-    layout->addLayout(titleRow);
-    layout->addWidget(theme::label(
-        QStringLiteral(
-            "Calculate, review and approve assessment results using the school grading scale."),
-        theme::TextRole::Lead, theme::Tone::Secondary));
-    return header;
 }
 
 QWidget* ResultsPage::controlsCard() {

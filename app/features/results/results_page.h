@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/widgets/page/workspace_page.h"
 #include "app/widgets/page_submit.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
 
 class QComboBox;
@@ -15,11 +15,9 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
-class LoadingScroll;
-
 // Where staff pick an assessment period, have the backend calculate its results and review them;
 // administrators also approve or reopen the period and tell guardians that results are ready.
-class ResultsPage : public QWidget {
+class ResultsPage : public WorkspacePage {
     Q_OBJECT
 public:
     // Pages at least this wide show the controls in one row, the tiles in one row and a table.
@@ -31,7 +29,7 @@ public:
     const std::optional<QString>& periodId() const { return m_periodId; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool arrangeFor(int width) override;
 
 private:
     enum class Layout { Wide, Medium, Narrow };
@@ -49,11 +47,11 @@ private:
 
     Layout layoutFor(int width) const;
     QString selectedStatus() const;
-    SubmitFeedback feedback();
+    // What an action shows: busy on its controls, its failure in a snack bar.
+    SubmitFeedback actionFeedback();
     void setBusy(bool busy);
     void render();
     void updateControls();
-    QWidget* header();
     QWidget* controlsCard();
     QWidget* resultsCard();
 
@@ -61,15 +59,11 @@ private:
     std::optional<QString> m_selected;
     QJsonArray m_periods;
     QJsonArray m_results;
-    bool m_loading = true;
     bool m_busy = false;
     bool m_admin = false;
-    std::optional<QString> m_error;
     Layout m_layout = Layout::Wide;
-    LatestRequest m_loads;
     LatestRequest m_resultReads;
 
-    LoadingScroll* m_body;
     QComboBox* m_picker = nullptr;
     QPushButton* m_calculate = nullptr;
     QPushButton* m_reopen = nullptr;

@@ -14,7 +14,6 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/loading_column.h"
 #include "app/widgets/reading_page_parts.h"
 #include "app/widgets/wheel_guard.h"
 

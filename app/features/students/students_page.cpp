@@ -1,7 +1,6 @@
 #include "app/features/students/students_page.h"
 
 #include "app/core/common/caller.h"
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/when_all.h"
 #include "app/core/learners/learners_service.h"
 #include "app/core/school/classes_service.h"
@@ -14,9 +13,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/page_title.h"
 #include "app/widgets/photo_thumb.h"
-#include "app/widgets/snack_bar.h"
 #include "app/widgets/status_pill.h"
 
 #include <QButtonGroup>
@@ -31,7 +28,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,37 +76,28 @@ QString detailLine(const QJsonObject& learner) {
 } // namespace
 
 StudentsPage::StudentsPage(QWidget* parent)
-    : QWidget(parent) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scrollingColumn({header(), stats(), filters(), rowsCard(m_list)}));
+    : WorkspacePage(parent) {
+    setFailureLook(Failure::SnackBar);
+    addHeader();
+    body()->addWidget(stats());
+    body()->addWidget(filters());
+    body()->addWidget(rowsCard(m_list));
     redraw();
     load();
 }
 
-QWidget* StudentsPage::header() {
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    texts->addWidget(new PageTitle(this, theme::TextRole::PageTitle));
-    texts->addWidget(theme::label(
-        QStringLiteral("One learner record, one enrolment history, ready for assessment."),
-        theme::TextRole::Body, theme::Tone::Secondary));
+void StudentsPage::addHeader() {
+    setSubtitle(QStringLiteral("One learner record, one enrolment history, ready for assessment."));
+    m_add = theme::button(QStringLiteral("Add learner"));
+    m_add->setIcon(
+        theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
+    connect(m_add, &QPushButton::clicked, this, [this] { openStudentEditor(std::nullopt); });
+    addAction(m_add);
     m_yearChip = theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Accent, false);
     theme::setSurface(m_yearChip, theme::Surface::Chip);
     m_yearChip->setContentsMargins(10, 4, 12, 4);
     m_yearChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    texts->addWidget(m_yearChip, 0, Qt::AlignLeft);
-    row->addLayout(texts, 1);
-    m_add = theme::button(QStringLiteral("Add learner"));
-    m_add->setIcon(
-        theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
-    m_add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(m_add, &QPushButton::clicked, this, [this] { openStudentEditor(std::nullopt); });
-    row->addWidget(m_add, 0, Qt::AlignTop);
-    return paddedCard(inner, 22);
+    body()->addWidget(m_yearChip, 0, Qt::AlignLeft);
 }
 
 QWidget* StudentsPage::stats() {
@@ -222,18 +209,14 @@ void StudentsPage::placeFilters() {
         m_filtersGrid->addWidget(m_reset, 1 + int(m_filterFields.size()), 0, Qt::AlignLeft);
 }
 
-void StudentsPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const bool wide = width() >= wideWidth;
-    if (wide != m_wide) {
-        m_wide = wide;
-        placeFilters();
-        redraw();
-    }
-}
-
-void StudentsPage::showFailure(const std::exception& error) {
-    SnackBar::show(this, FriendlyError::message(error));
+bool StudentsPage::arrangeFor(int width) {
+    const bool wide = width >= wideWidth;
+    if (wide == m_wide)
+        return false;
+    m_wide = wide;
+    placeFilters();
+    redraw();
+    return true;
 }
 
 // A load reads everything; a change of year reads only that year's enrolments. Each kind keeps
@@ -414,6 +397,11 @@ void StudentsPage::redraw() {
 
 void StudentsPage::showList() {
     clearRows(m_list);
+    fillList();
+    showAddedRows(m_list);
+}
+
+void StudentsPage::fillList() {
     if (m_loading || m_yearLoading) {
         m_list->addWidget(busyBar());
         return;

@@ -3,10 +3,10 @@
 #include "app/core/common/latest_request.h"
 #include "app/core/common/list_pager.h"
 #include "app/core/learners/learner_register.h"
+#include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <QWidget>
 #include <optional>
 
 class QButtonGroup;
@@ -22,7 +22,7 @@ namespace velmora::app {
 // The learner register: every learner of the school with their class in one academic year,
 // counts, search and filters; administrators add, edit and delete learners and remove a
 // learner's enrolment of the year.
-class StudentsPage : public QWidget {
+class StudentsPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit StudentsPage(QWidget* parent = nullptr);
@@ -31,10 +31,10 @@ public:
     static constexpr int wideWidth = 900;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool arrangeFor(int width) override;
 
 private:
-    QWidget* header();
+    void addHeader();
     QWidget* stats();
     QWidget* filters();
     void placeFilters();
@@ -43,10 +43,10 @@ private:
     QCoro::Task<void> openStudentEditor(std::optional<QJsonObject> learner);
     QCoro::Task<void> deleteStudent(QJsonObject learner);
     QCoro::Task<void> removeEnrollment(QJsonObject learner);
-    void showFailure(const std::exception& error);
     void redraw();
     void fillChoices();
     void showList();
+    void fillList();
     QWidget* learnerRow(const QJsonObject& learner);
     QWidget* tableHeader();
 

@@ -61,6 +61,10 @@ void PageHeader::addTitleTool(QWidget* tool) {
     m_titleLine->addWidget(tool, 0, Qt::AlignTop);
 }
 
+void PageHeader::addLeadingTool(QWidget* tool) {
+    m_titleLine->insertWidget(0, tool, 0, Qt::AlignVCenter);
+}
+
 void PageHeader::setActionsBesideFrom(std::optional<int> width) {
     m_besideFrom = width;
     arrange();

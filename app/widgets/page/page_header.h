@@ -26,6 +26,8 @@ public:
     void addAction(QWidget* action);
     // A small control at the right end of the title's line (the Refresh icon).
     void addTitleTool(QWidget* tool);
+    // A small control before the title (the Back arrow of a page shown over another).
+    void addLeadingTool(QWidget* tool);
     // From this width the actions may stand beside the texts; none keeps them under the texts.
     void setActionsBesideFrom(std::optional<int> width);
     // Below this width the actions under the texts stand one under the other, each across the

@@ -40,6 +40,23 @@ QToolButton* refreshButton() {
 
 } // namespace
 
+// The page's own layout: the column, or a page shown over it. It lets the page arrange itself for
+// a new width before it lays anything out.
+class WorkspacePage::Layers : public QStackedLayout {
+public:
+    explicit Layers(WorkspacePage* page)
+        : QStackedLayout(page)
+        , m_page(page) {}
+
+    void setGeometry(const QRect& rect) override {
+        m_page->beforeLayout(rect.width());
+        QStackedLayout::setGeometry(rect);
+    }
+
+private:
+    WorkspacePage* m_page;
+};
+
 WorkspacePage::WorkspacePage(QWidget* parent)
     : QWidget(parent)
     , m_header(new PageHeader(this))
@@ -48,7 +65,7 @@ WorkspacePage::WorkspacePage(QWidget* parent)
     , m_body(new QVBoxLayout(m_bodyWidget))
     , m_loadingView(loadingView())
     , m_scroll(new QScrollArea)
-    , m_layers(new QStackedLayout(this)) {
+    , m_layers(new Layers(this)) {
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(kSpacing);
 
@@ -75,6 +92,22 @@ WorkspacePage::WorkspacePage(QWidget* parent)
         if (m_reload)
             m_reload();
     });
+}
+
+bool WorkspacePage::arrangeFor(int /*width*/) {
+    return false;
+}
+
+void WorkspacePage::beforeLayout(int width) {
+    if (width == m_arrangedWidth)
+        return;
+    m_arrangedWidth = width;
+    if (!arrangeFor(width))
+        return;
+    // The layouts keep the sizes they measured until a posted request lets them measure again;
+    // the scroll area would size the column by the old arrangement's minimum in the meantime.
+    for (QWidget* section : m_scroll->widget()->findChildren<QWidget*>())
+        section->updateGeometry();
 }
 
 void WorkspacePage::setSubtitle(const QString& text) {

@@ -123,7 +123,20 @@ public:
 signals:
     void loadingChanged(bool loading);
 
+protected:
+    // Called with the page's width each time it changes, before the page is laid out at that
+    // width; answers whether the page arranged its sections anew. A page whose sections change
+    // with its width arranges them here, not in resizeEvent, which comes after the layout: so the
+    // column is measured and drawn in its new arrangement in the same pass, never one pass late
+    // (wider than the window for a moment, its rows in the old arrangement).
+    virtual bool arrangeFor(int width);
+
 private:
+    class Layers;
+
+    // Lets the page arrange itself for width and, when it did, makes every section measure
+    // itself again before the column is laid out.
+    void beforeLayout(int width);
     LatestRequest::Ticket startLoad();
     // Ends the load of ticket when it is still the latest: loading off and the failure told, or
     // the error banner cleared when there is none.
@@ -146,6 +159,7 @@ private:
     Wording m_wording;
     bool m_loading = false;
     int m_scrolledBeforeLoad = 0;
+    int m_arrangedWidth = -1;
     LatestRequest m_loads;
 };
 

@@ -92,6 +92,15 @@ void shootAtWidths(AppWindow& window, int height,
     }
 }
 
+// The page at the widths a person checks it at: wide, medium and a phone's.
+void shootAtThreeWidths(AppWindow& window, const QString& name) {
+    const int height = window.window.height();
+    for (const int width : {1280, 800, 420}) {
+        window.resize(width, height);
+        shoot(window, name + QStringLiteral("-%1").arg(width));
+    }
+}
+
 // An account of the test backend without a school yet.
 StaffAccount newcomer() {
     StaffAccount account;
@@ -201,6 +210,7 @@ TEST_F(Screenshots, Examinations) {
     shoot(window, QStringLiteral("exams-wide"));
     window.resize(900, 900);
     shoot(window, QStringLiteral("exams-narrow"));
+    shootAtThreeWidths(window, QStringLiteral("exams"));
     window.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Add manual question")); }));
@@ -449,6 +459,7 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     shoot(window, QStringLiteral("students-phone-end"));
+    shootAtThreeWidths(window, QStringLiteral("students"));
 
     window.resize(1280, 860);
     ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
@@ -460,6 +471,7 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     window.resize(700, 900);
     waitUntil([] { return false; }, std::chrono::milliseconds(300));
     shoot(window, QStringLiteral("admissions-narrow"));
+    shootAtThreeWidths(window, QStringLiteral("admissions"));
 }
 
 TEST_F(Screenshots, StaffHr) {
@@ -532,6 +544,7 @@ TEST_F(Screenshots, Mocks) {
     shoot(window, QStringLiteral("mocks-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("mocks-narrow"));
+    shootAtThreeWidths(window, QStringLiteral("mocks"));
     window.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Create mock sitting")); }));
@@ -548,6 +561,7 @@ TEST_F(Screenshots, Mocks) {
     shoot(window, QStringLiteral("mock-sitting-marks-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("mock-sitting-marks-narrow"));
+    shootAtThreeWidths(window, QStringLiteral("mock-sitting"));
     window.resize(1280, 900);
     for (const char* section : {"Learner results", "Mock progress"}) {
         ASSERT_TRUE(waitUntil([&] { return press(window.page(), QString::fromUtf8(section)); }));
@@ -915,6 +929,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     shoot(window, QStringLiteral("exam-schedule-wide"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("exam-schedule-narrow"));
+    shootAtThreeWidths(window, QStringLiteral("exam-schedule"));
     window.resize(1280, 900);
     ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Schedule exam")); }));
@@ -938,6 +953,7 @@ TEST_F(Screenshots, ExamScheduleAndAIQuestions) {
     shoot(window, QStringLiteral("ai-generator-wide"));
     window.resize(700, 900);
     shoot(window, QStringLiteral("ai-generator-narrow"));
+    shootAtThreeWidths(window, QStringLiteral("ai-generator"));
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Save as drafts")); }));
     ASSERT_TRUE(waitUntil(

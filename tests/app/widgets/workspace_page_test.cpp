@@ -7,9 +7,11 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -93,7 +95,57 @@ QAbstractButton* refreshOf(QWidget* page) {
     return nullptr;
 }
 
+// A page whose two wide sections stand side by side from 600 pixels and one under the other
+// below, as a page with a phone layout arranges itself.
+class ArrangedPage : public WorkspacePage {
+public:
+    ArrangedPage() {
+        auto* row = new QWidget;
+        m_row = new QBoxLayout(QBoxLayout::LeftToRight, row);
+        for (const char* name : {"Filters", "Counts"}) {
+            auto* section = new QLabel(QString::fromLatin1(name));
+            section->setMinimumWidth(250);
+            m_row->addWidget(section);
+        }
+        body()->addWidget(row);
+    }
+
+protected:
+    bool arrangeFor(int width) override {
+        const auto direction = width >= 600 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (direction == m_row->direction())
+            return false;
+        m_row->setDirection(direction);
+        return true;
+    }
+
+private:
+    QBoxLayout* m_row;
+};
+
 } // namespace
+
+// Resized across its breakpoint in one step, the page takes its new arrangement in that same
+// resize: the column is at no moment wider than the page, nothing is cut at its right edge.
+TEST(WorkspacePage, ArrangesItselfForANewWidthBeforeItIsLaidOut) {
+    initResources();
+    QWidget window;
+    window.resize(1000, 500);
+    auto* page = new ArrangedPage;
+    page->setParent(&window);
+    page->resize(900, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const int width : {420, 900, 340, 640}) {
+        // No turn of the event loop between the resize and the look.
+        page->resize(width, 500);
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << width;
+        const QStringList cut = test::cutAtRightEdge(page);
+        EXPECT_TRUE(cut.isEmpty()) << width << ": " << cut.join(QStringLiteral("; ")).toStdString();
+    }
+}
 
 TEST(WorkspacePage, ShowsTheLatestReplyAndTellsAFailureWithRetry) {
     initResources();

@@ -164,6 +164,41 @@ TEST_F(AdmissionsPageTest, ApplicationFromFormToLearner) {
               QStringLiteral("accepted"));
 }
 
+// Every width keeps the application rows inside the page: on a phone the status and the
+// actions stand under the applicant's texts, wider windows keep them beside.
+TEST_F(AdmissionsPageTest, ApplicationRowsStayInsideThePageAtEveryWidth) {
+    const QString name = QStringLiteral("Nana Akosua Serwaa Boatemaa-Agyemang");
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.admission_applications (school_id, academic_year_id, "
+                       "full_name, guardian_name, guardian_phone, requested_class_id, status) "
+                       "VALUES ($1::uuid, $2::uuid, $3, 'Efua Quaye', '024 555 0101', $4::uuid, "
+                       "'under_review') RETURNING id"),
+        {hill.school.id, year, name, basic2});
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
+    ASSERT_TRUE(drawsSoon(window.page(), name));
+
+    const struct {
+        int width;
+        bool actionsUnder;
+    } widths[] = {{1280, false}, {800, false}, {420, true}};
+    for (const auto& [width, actionsUnder] : widths) {
+        window.resize(width, 860);
+        // From wider to narrower, as a user drags the window: a wide window is kept at least as
+        // wide as the side bar and the page need.
+        ASSERT_EQ(window.window.width(), width);
+        QWidget* page = window.page();
+        ASSERT_TRUE(drawsSoon(page, name)) << width;
+        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
+        EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
+        QWidget* applicant = findWidgetByText(page, name);
+        QToolButton* edit = toolButtonOnLine(page, name, QStringLiteral("Edit"));
+        ASSERT_TRUE(applicant && edit) << width;
+        const int nameBottom = applicant->mapTo(page, QPoint(0, applicant->height())).y();
+        EXPECT_EQ(edit->mapTo(page, QPoint()).y() >= nameBottom, actionsUnder) << width;
+    }
+}
+
 TEST_F(AdmissionsPageTest, ATeacherIsSentAway) {
     AppWindow teacherWindow;
     teacherWindow.signInAs(hill.teacher);

@@ -135,6 +135,35 @@ TEST_F(AIQuestionPagesTest, TeacherGeneratesCorrectsAndSavesDraftsUnderTheGenera
     EXPECT_TRUE(texts.contains(QStringLiteral("Which fraction equals one half?")));
 }
 
+// Every width keeps the generator inside the page: on a phone "Save as drafts" stands under the
+// review's title, wider windows keep it beside.
+TEST_F(AIQuestionPagesTest, GeneratedQuestionsStayInsideThePageAtEveryWidth) {
+    openAs(exams.teacher, QStringLiteral("/ai-question-generator"), QStringLiteral("Topic *"));
+    typeInto(window.page(), QStringLiteral("Topic *"), QStringLiteral("Fractions"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Generate questions")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Review generated questions")));
+
+    const struct {
+        int width;
+        bool saveUnder;
+    } widths[] = {{1280, false}, {800, false}, {420, true}};
+    for (const auto& [width, saveUnder] : widths) {
+        window.resize(width, 900);
+        // From wider to narrower, as a user drags the window: a wide window is kept at least as
+        // wide as the side bar and the page need.
+        ASSERT_EQ(window.window.width(), width);
+        QWidget* page = window.page();
+        ASSERT_TRUE(drawsSoon(page, QStringLiteral("Review generated questions"))) << width;
+        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
+        EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
+        QWidget* title = findWidgetByText(page, QStringLiteral("Review generated questions"));
+        QWidget* save = buttonShowing(page, QStringLiteral("Save as drafts"));
+        ASSERT_TRUE(title && save) << width;
+        const int titleBottom = title->mapTo(page, QPoint(0, title->height())).y();
+        EXPECT_EQ(save->mapTo(page, QPoint()).y() >= titleBottom, saveUnder) << width;
+    }
+}
+
 TEST_F(AIQuestionPagesTest, ReviewerCorrectsAndApprovesDrafts) {
     app::exams::AIQuestionService drafting(*exams.teacher.client);
     runTask(drafting.saveDrafts(

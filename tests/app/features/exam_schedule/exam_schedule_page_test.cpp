@@ -309,6 +309,49 @@ TEST_F(ExamSchedulePageTest, TeachersSeePublishedSessionsOnlyAndNoActions) {
         EXPECT_FALSE(shows(hidden)) << hidden.toStdString();
 }
 
+// Every width keeps the schedule inside the page: on a phone the actions stand under the title
+// and the year above the counts; wider windows keep them beside.
+TEST_F(ExamSchedulePageTest, TheScheduleStaysInsideThePageAtEveryWidth) {
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.exam_sessions (school_id, academic_year_id, "
+                       "exam_paper_id, exam_date, start_time, end_time, venue, status, "
+                       "created_by) VALUES ($1::uuid, $2::uuid, $3::uuid, '2026-12-01', '08:00', "
+                       "'10:00', 'Examination Hall A', 'published', $4::uuid) RETURNING id"),
+        {exams.school.id, exams.yearId, publishPaper(), exams.school.admin.userId});
+    openAs(exams.school.admin);
+    ASSERT_TRUE(waitFor(QStringLiteral("Examination Hall A")));
+
+    const struct {
+        int width;
+        bool stacked;
+    } widths[] = {{1280, false}, {800, false}, {420, true}};
+    for (const auto& [width, stacked] : widths) {
+        window.resize(width, 900);
+        // From wider to narrower, as a user drags the window: a wide window is kept at least as
+        // wide as the side bar and the page need.
+        ASSERT_EQ(window.window.width(), width);
+        QWidget* page = window.page();
+        ASSERT_TRUE(drawsSoon(page, QStringLiteral("Examination Hall A"))) << width;
+        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
+        EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
+        const auto top = [&](const QString& text) {
+            QWidget* shown = findWidgetByText(page, text);
+            return shown ? shown->mapTo(page, QPoint()).y() : -1;
+        };
+        const auto bottom = [&](const QString& text) {
+            QWidget* shown = findWidgetByText(page, text);
+            return shown ? shown->mapTo(page, QPoint(0, shown->height())).y() : -1;
+        };
+        EXPECT_EQ(top(QStringLiteral("Schedule exam")) >=
+                      bottom(QStringLiteral("Plan, review and publish examination sessions.")),
+                  stacked)
+            << width;
+        EXPECT_EQ(top(QStringLiteral("Sessions")) >= bottom(QStringLiteral("Academic year")) + 20,
+                  stacked)
+            << width;
+    }
+}
+
 TEST_F(ExamSchedulePageTest, NothingToScheduleWithoutAPublishedPaper) {
     openAs(exams.school.admin);
     ASSERT_TRUE(waitFor(QStringLiteral("No examination sessions scheduled yet.")));

@@ -369,5 +369,56 @@ TEST_F(ExamsPageTest, WithoutPeriodsNoPaperCanBeStartedAndNarrowWindowsStackTheC
     EXPECT_LT(at(library).y(), at(detail).y());
 }
 
+// Every width keeps a published paper's detail inside the page: on a phone the paper's actions
+// stand under its title and code, wider windows keep them beside.
+TEST_F(ExamsPageTest, PaperDetailStaysInsideThePageAtEveryWidth) {
+    ExamService service(*exams.school.admin.client);
+    const QString paperId =
+        runTask(service.createPaper(exams.basic7Period, QStringLiteral("End-of-Term Examination"),
+                                    QStringLiteral("MATH-B7-T1-ETE"),
+                                    QStringLiteral("Answer all questions."), 90, 10))
+            .value(QStringLiteral("id"))
+            .toString();
+    const QString sectionId =
+        runTask(service.addSection(paperId, QStringLiteral("Section A"), QString(), 1))
+            .value(QStringLiteral("id"))
+            .toString();
+    ExamQuestion question;
+    question.paperId = paperId;
+    question.sectionId = sectionId;
+    question.sequenceNo = 1;
+    question.questionText = QStringLiteral("Explain why every even number greater than 2 is not "
+                                           "prime, with an example.");
+    question.questionType = QStringLiteral("short_answer");
+    question.marks = 10;
+    runTask(service.addQuestion(question));
+    runTask(service.publish(paperId));
+
+    openAs(exams.school.admin);
+    ASSERT_TRUE(click(QStringLiteral("End-of-Term Examination")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Archive")));
+
+    const struct {
+        int width;
+        bool actionsUnder;
+    } widths[] = {{1280, false}, {800, false}, {420, true}};
+    for (const auto& [width, actionsUnder] : widths) {
+        window.resize(width, 900);
+        // From wider to narrower, as a user drags the window: a wide window is kept at least as
+        // wide as the side bar and the page need.
+        ASSERT_EQ(window.window.width(), width);
+        QWidget* page = window.page();
+        ASSERT_TRUE(drawsSoon(page, QStringLiteral("Archive"))) << width;
+        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
+        EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
+        QWidget* code =
+            findWidgetByText(page, QStringLiteral("MATH-B7-T1-ETE · 10 marks · 90 min"));
+        QWidget* archive = buttonShowing(page, QStringLiteral("Archive"));
+        ASSERT_TRUE(code && archive) << width;
+        const int textsBottom = code->mapTo(page, QPoint(0, code->height())).y();
+        EXPECT_EQ(archive->mapTo(page, QPoint()).y() >= textsBottom, actionsUnder) << width;
+    }
+}
+
 } // namespace
 } // namespace velmora::test

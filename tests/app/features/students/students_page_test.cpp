@@ -306,5 +306,31 @@ TEST_F(StudentsPageTest, TheLastRowStaysClearOfTheHelpButtonAndNarrowFits) {
     }
 }
 
+// Given a phone's width in one step (as a shell lays its page out), the register takes its phone
+// layout in that same resize: the column is not laid out wider than the page shows for a pass,
+// its right part cut, until a later layout request.
+TEST_F(StudentsPageTest, ThePhoneLayoutIsTakenInTheSameResize) {
+    QWidget* page = window.page();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = findWidgetByText(page, QStringLiteral("Kofi Asante")); up && !scroll;
+         up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(scroll, nullptr);
+    for (const int width : {420, 406, 360}) {
+        page->resize(1000, page->height());
+        ASSERT_TRUE(waitUntil([&] {
+            return showsText(page, QStringLiteral("STUDENT ID")) &&
+                   scroll->widget()->width() <= scroll->viewport()->width();
+        })) << "the table at 1000 pixels";
+        // No turn of the event loop between the resize and the look.
+        page->resize(width, page->height());
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << width;
+        const QStringList cut = cutAtRightEdge(page);
+        EXPECT_TRUE(cut.isEmpty()) << width << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        EXPECT_FALSE(showsText(page, QStringLiteral("STUDENT ID"))) << width;
+        EXPECT_TRUE(showsText(page, QStringLiteral("Kofi Asante"))) << width;
+    }
+}
+
 } // namespace
 } // namespace velmora::test
