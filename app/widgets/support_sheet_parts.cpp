@@ -67,38 +67,48 @@ QWidget* sheetHeader(QLabel* avatar, QWidget* titles, const QList<QPushButton*>&
     return row;
 }
 
-SupportTicketEntry::SupportTicketEntry(const QJsonObject& ticket, bool platformMode,
-                                       QWidget* parent)
+SupportTicketEntry::SupportTicketEntry(const QJsonObject& ticket, Look look, QWidget* parent)
     : QWidget(parent) {
     const bool urgent = support::priorityOf(ticket) == QLatin1String("urgent");
-    theme::setSurface(this, urgent ? theme::Surface::DangerBox : theme::Surface::OutlinedCard);
+    const bool recent = look == Look::Recent;
+    theme::setSurface(this, urgent && !recent ? theme::Surface::DangerBox
+                                              : theme::Surface::OutlinedCard);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(support::ticketTitle(ticket));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 10, 10);
     row->setSpacing(12);
-    row->addWidget(supportAvatar(urgent ? QStringLiteral("priority_high")
-                                        : QStringLiteral("support_agent")),
+    row->addWidget(supportAvatar(urgent && !recent ? QStringLiteral("priority_high")
+                                                   : QStringLiteral("support_agent")),
                    0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    auto* title = new ClampedLabel(support::ticketTitle(ticket), 2);
-    theme::setTextRole(title, theme::TextRole::BodyStrong);
-    lines->addWidget(title);
-    if (platformMode) {
-        auto* origin = new ElidedLabel(support::ticketOrigin(ticket, false));
-        theme::setTextRole(origin, theme::TextRole::BodySmall);
-        theme::setTone(origin, theme::Tone::Secondary);
-        lines->addWidget(origin);
+    if (recent) {
+        auto* title = new ElidedLabel(support::ticketTitle(ticket));
+        theme::setTextRole(title, theme::TextRole::BodyStrong);
+        lines->addWidget(title);
+        lines->addWidget(theme::label(support::schoolOf(ticket), theme::TextRole::BodySmall,
+                                      theme::Tone::Secondary));
+    } else {
+        auto* title = new ClampedLabel(support::ticketTitle(ticket), 2);
+        theme::setTextRole(title, theme::TextRole::BodyStrong);
+        lines->addWidget(title);
+        if (look == Look::Operator) {
+            auto* origin = new ElidedLabel(support::ticketOrigin(ticket, false));
+            theme::setTextRole(origin, theme::TextRole::BodySmall);
+            theme::setTone(origin, theme::Tone::Secondary);
+            lines->addWidget(origin);
+        }
+        auto* tags = new QWidget;
+        auto* flow = new FlowLayout(tags, 6);
+        flow->addWidget(
+            supportTag(support::statusText(ticket.value(QStringLiteral("status")).toString())));
+        flow->addWidget(supportTag(support::categoryOf(ticket)));
+        if (urgent)
+            flow->addWidget(supportTag(QStringLiteral("urgent")));
+        lines->addWidget(tags);
     }
-    auto* tags = new QWidget;
-    auto* flow = new FlowLayout(tags, 6);
-    flow->addWidget(supportTag(support::statusText(ticket.value(QStringLiteral("status")).toString())));
-    flow->addWidget(supportTag(support::categoryOf(ticket)));
-    if (urgent)
-        flow->addWidget(supportTag(QStringLiteral("urgent")));
-    lines->addWidget(tags);
     row->addLayout(lines, 1);
     row->addWidget(theme::iconLabel(QStringLiteral("chevron_right"),
                                     theme::toneColour(theme::Tone::Secondary), 22),

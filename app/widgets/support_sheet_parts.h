@@ -24,11 +24,14 @@ QPushButton* sheetIconButton(const QString& iconName, const QString& tooltip);
 // The header row: avatar, title, the lines under it, then the buttons on the right.
 QWidget* sheetHeader(QLabel* avatar, QWidget* titles, const QList<QPushButton*>& buttons);
 
-// One ticket of a support list: avatar, title, tags and a chevron, the whole entry a button.
+// One ticket of a support list, the whole entry a button: avatar, title, tags and a chevron in a
+// support list; avatar, title on one line and the school in the console's recent activity.
 class SupportTicketEntry : public QWidget {
     Q_OBJECT
 public:
-    SupportTicketEntry(const QJsonObject& ticket, bool platformMode, QWidget* parent = nullptr);
+    enum class Look { SchoolUser, Operator, Recent };
+
+    SupportTicketEntry(const QJsonObject& ticket, Look look, QWidget* parent = nullptr);
 
 signals:
     void clicked();

@@ -228,7 +228,8 @@ void VelmoraSupportSheet::showList() {
     }
     for (const QJsonValue& value : m_tickets) {
         const QJsonObject ticket = value.toObject();
-        auto* entry = new SupportTicketEntry(ticket, m_platformMode);
+        auto* entry = new SupportTicketEntry(ticket, m_platformMode ? SupportTicketEntry::Look::Operator
+                                                                : SupportTicketEntry::Look::SchoolUser);
         connect(entry, &SupportTicketEntry::clicked, this, [this, ticket] { openTicket(ticket); });
         m_list->addWidget(entry);
     }

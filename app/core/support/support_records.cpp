@@ -93,6 +93,13 @@ QString sheetTitle(const QJsonObject& ticket) {
     return number.isEmpty() ? QStringLiteral("Support") : number;
 }
 
+QString schoolOf(const QJsonObject& ticket) {
+    QString school = nameIn(ticket, QStringLiteral("schools"), QStringLiteral("name"));
+    if (school.isEmpty())
+        school = textOf(ticket.value(QStringLiteral("school_name_snapshot")));
+    return school.isEmpty() ? QStringLiteral("School") : school;
+}
+
 QString ticketOrigin(const QJsonObject& ticket, bool useSnapshot) {
     QString school = nameIn(ticket, QStringLiteral("schools"), QStringLiteral("name"));
     if (school.isEmpty() && useSnapshot)

@@ -41,6 +41,9 @@ QString sheetTitle(const QJsonObject& ticket);
 // ticket was raised with; the list does not.
 QString ticketOrigin(const QJsonObject& ticket, bool useSnapshot);
 
+// The ticket's school: its current name, else the name it was raised with, else "School".
+QString schoolOf(const QJsonObject& ticket);
+
 // A message card's title: "Internal note", else the sender's name, else who sent it.
 QString messageTitle(const QJsonObject& message);
 bool isInternalNote(const QJsonObject& message);

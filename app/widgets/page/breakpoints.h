@@ -22,7 +22,7 @@ constexpr Size sizeOf(int width) {
 // with row(), which refuses at compile time a width that is not in this list, so a new width is
 // added here first and the set stays one.
 inline constexpr std::array rowWidths{360, 520, 540, 560, compact, 620, 640, 650, 680, 700, 720,
-                                      760, 800, 850, 860, 900,     920, 960, 980, wide};
+                                      760, 800, 850, 860, 900,     920, 960, 980, wide, 1050};
 
 consteval int row(int width) {
     // Throwing while the compiler evaluates the call makes it fail to compile.
