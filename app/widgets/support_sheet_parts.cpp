@@ -2,16 +2,16 @@
 
 #include "app/core/support/support_records.h"
 #include "app/theme/icons.h"
+#include "app/theme/styles.h"
 #include "app/widgets/clamped_label.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/flow_layout.h"
-#include "app/theme/styles.h"
 #include "app/widgets/modal_overlay.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,8 +71,8 @@ SupportTicketEntry::SupportTicketEntry(const QJsonObject& ticket, Look look, QWi
     : QWidget(parent) {
     const bool urgent = support::priorityOf(ticket) == QLatin1String("urgent");
     const bool recent = look == Look::Recent;
-    theme::setSurface(this, urgent && !recent ? theme::Surface::DangerBox
-                                              : theme::Surface::OutlinedCard);
+    theme::setSurface(this,
+                      urgent && !recent ? theme::Surface::DangerBox : theme::Surface::OutlinedCard);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(support::ticketTitle(ticket));

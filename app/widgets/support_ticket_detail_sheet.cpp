@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -39,7 +40,7 @@ QCoro::Task<QJsonArray> noRows() {
 
 QWidget* messageCard(const QJsonObject& message) {
     auto* card = new QWidget;
-    theme::setSurface(card, support::isInternalNote(message) ? theme::Surface::WarningBox
+    theme::setSurface(card, support::isInternalNote(message)  ? theme::Surface::WarningBox
                             : support::isFromSupport(message) ? theme::Surface::AccentBox
                                                               : theme::Surface::PaleBox);
     auto* column = new QVBoxLayout(card);
@@ -120,7 +121,8 @@ SupportTicketDetailSheet::SupportTicketDetailSheet(QJsonObject ticket, bool plat
     column->addWidget(scroll, 1);
 
     m_reopen = theme::button(QStringLiteral("Reopen ticket"), theme::ButtonStyle::Outlined);
-    m_reopen->setIcon(theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
+    m_reopen->setIcon(
+        theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
     connect(m_reopen, &QPushButton::clicked, this, [this] { reopen(); });
     column->addWidget(m_reopen);
     column->addWidget(buildComposer());
@@ -136,8 +138,8 @@ QWidget* SupportTicketDetailSheet::buildHeader() {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     lines->addWidget(theme::label(support::sheetTitle(m_ticket), theme::TextRole::Subtitle));
-    lines->addWidget(theme::label(m_ticket.value(QStringLiteral("subject")).toString(),
-                                  theme::TextRole::Body));
+    lines->addWidget(
+        theme::label(m_ticket.value(QStringLiteral("subject")).toString(), theme::TextRole::Body));
     if (m_platformMode)
         lines->addWidget(theme::label(support::ticketOrigin(m_ticket, true),
                                       theme::TextRole::BodySmall, theme::Tone::Secondary));
@@ -166,9 +168,11 @@ QWidget* SupportTicketDetailSheet::buildPanel() {
     });
 
     m_saveInRow = theme::button(QStringLiteral("Save"));
-    m_saveInRow->setIcon(theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
+    m_saveInRow->setIcon(
+        theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
     m_saveBelow = theme::button(QStringLiteral("Save ticket"));
-    m_saveBelow->setIcon(theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
+    m_saveBelow->setIcon(
+        theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
     for (QPushButton* save : {m_saveInRow, m_saveBelow})
         connect(save, &QPushButton::clicked, this, [this] { saveManagement(); });
 
@@ -279,11 +283,13 @@ void SupportTicketDetailSheet::showState() {
         m_statusField->setCurrentIndex(m_statusField->findData(m_status));
         m_priorityField->setCurrentIndex(m_priorityField->findData(m_priority));
     }
-    const bool settled = m_status == QLatin1String("resolved") || m_status == QLatin1String("closed");
+    const bool settled =
+        m_status == QLatin1String("resolved") || m_status == QLatin1String("closed");
     m_reopen->setVisible(!m_platformMode && settled);
     m_composer->setVisible(m_platformMode || m_status != QLatin1String("closed"));
-    const QString hint = m_internalNote->isChecked() ? QStringLiteral("Add an internal support note…")
-                                                     : QStringLiteral("Write a reply…");
+    const QString hint = m_internalNote->isChecked()
+                             ? QStringLiteral("Add an internal support note…")
+                             : QStringLiteral("Write a reply…");
     m_input->setPlaceholderText(hint);
     m_input->setAccessibleName(hint);
     setBusy(m_busy);

@@ -23,7 +23,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -117,11 +119,10 @@ QWidget* VelmoraSupportSheet::buildHeader() {
     lines->addWidget(theme::label(m_platformMode ? QStringLiteral("Velmora Support Dashboard")
                                                  : QStringLiteral("Velmora Support"),
                                   theme::TextRole::Subtitle));
-    lines->addWidget(theme::label(m_platformMode
-                                      ? QStringLiteral("Manage support requests across schools")
-                                      : QStringLiteral(
-                                            "Create a ticket and follow replies inside Velmora"),
-                                  theme::TextRole::BodySmall, theme::Tone::Secondary));
+    lines->addWidget(theme::label(
+        m_platformMode ? QStringLiteral("Manage support requests across schools")
+                       : QStringLiteral("Create a ticket and follow replies inside Velmora"),
+        theme::TextRole::BodySmall, theme::Tone::Secondary));
     QPushButton* refresh = sheetIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"));
     connect(refresh, &QPushButton::clicked, this, [this] { load(); });
     QPushButton* close = sheetIconButton(QStringLiteral("close"), QStringLiteral("Close"));
@@ -134,10 +135,12 @@ QWidget* VelmoraSupportSheet::buildForm() {
     m_categoryField->setCurrentIndex(m_categoryField->findData(m_category));
     m_priorityField = choiceField(support::priorities());
     connect(m_categoryField, &QComboBox::activated, this, [this](int index) {
-        m_category = index < 0 ? QStringLiteral("other") : m_categoryField->itemData(index).toString();
+        m_category =
+            index < 0 ? QStringLiteral("other") : m_categoryField->itemData(index).toString();
     });
     connect(m_priorityField, &QComboBox::activated, this, [this](int index) {
-        m_priority = index < 0 ? QStringLiteral("normal") : m_priorityField->itemData(index).toString();
+        m_priority =
+            index < 0 ? QStringLiteral("normal") : m_priorityField->itemData(index).toString();
     });
     m_choices = new ResponsiveRow(breakpoint::row(620), 12);
     m_choices->addPart(captioned(QStringLiteral("Category"), m_categoryField), 2);
@@ -172,7 +175,8 @@ QWidget* VelmoraSupportSheet::buildForm() {
     });
 
     m_submit = theme::button(QStringLiteral("Submit ticket"));
-    m_submit->setIcon(theme::icon(QStringLiteral("send"), theme::toneColour(theme::Tone::OnAccent)));
+    m_submit->setIcon(
+        theme::icon(QStringLiteral("send"), theme::toneColour(theme::Tone::OnAccent)));
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
     auto* footer = new QHBoxLayout;
     footer->setSpacing(12);
@@ -228,8 +232,9 @@ void VelmoraSupportSheet::showList() {
     }
     for (const QJsonValue& value : m_tickets) {
         const QJsonObject ticket = value.toObject();
-        auto* entry = new SupportTicketEntry(ticket, m_platformMode ? SupportTicketEntry::Look::Operator
-                                                                : SupportTicketEntry::Look::SchoolUser);
+        auto* entry =
+            new SupportTicketEntry(ticket, m_platformMode ? SupportTicketEntry::Look::Operator
+                                                          : SupportTicketEntry::Look::SchoolUser);
         connect(entry, &SupportTicketEntry::clicked, this, [this, ticket] { openTicket(ticket); });
         m_list->addWidget(entry);
     }
@@ -282,9 +287,10 @@ QCoro::Task<void> VelmoraSupportSheet::submit() {
     std::exception_ptr failure;
     try {
         SupportService service;
-        support::NewTicket ticket{m_category, m_route, description,
-                                  service.diagnostics(m_route, m_role, m_schoolName),
-                                  m_priority, m_schoolName, subject};
+        support::NewTicket ticket{m_category,  m_route,
+                                  description, service.diagnostics(m_route, m_role, m_schoolName),
+                                  m_priority,  m_schoolName,
+                                  subject};
         created = co_await service.createTicket(std::move(ticket));
     } catch (...) {
         failure = std::current_exception();
@@ -311,9 +317,9 @@ void VelmoraSupportSheet::setSubmitting(bool submitting) {
     for (QWidget* control : std::initializer_list<QWidget*>{m_categoryField, m_priorityField,
                                                             m_subject, m_description, m_submit})
         control->setEnabled(!submitting);
-    m_submit->setIcon(theme::icon(submitting ? QStringLiteral("hourglass_top")
-                                             : QStringLiteral("send"),
-                                  theme::toneColour(theme::Tone::OnAccent)));
+    m_submit->setIcon(
+        theme::icon(submitting ? QStringLiteral("hourglass_top") : QStringLiteral("send"),
+                    theme::toneColour(theme::Tone::OnAccent)));
 }
 
 void VelmoraSupportSheet::openTicket(const QJsonObject& ticket) {

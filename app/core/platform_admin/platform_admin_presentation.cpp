@@ -38,7 +38,8 @@ qint64 countOf(const QJsonValue& value) {
 }
 
 bool isSuspended(const QJsonObject& school) {
-    return school.value(QStringLiteral("platform_status")) == QJsonValue(QStringLiteral("suspended"));
+    return school.value(QStringLiteral("platform_status")) ==
+           QJsonValue(QStringLiteral("suspended"));
 }
 
 QList<QJsonObject> filteredSchools(const QJsonArray& schools, const QString& query,

@@ -58,15 +58,15 @@ QCoro::Task<QJsonArray> SupportService::platformTickets(QString status, QString 
 }
 
 QCoro::Task<QJsonObject> SupportService::createTicket(NewTicket ticket) {
-    const QJsonValue answer = co_await m_client.rpc(
-        QStringLiteral("create_support_ticket"),
-        {{QStringLiteral("p_category"), ticket.category},
-         {QStringLiteral("p_subject"), ticket.subject.trimmed()},
-         {QStringLiteral("p_description"), ticket.description.trimmed()},
-         {QStringLiteral("p_priority"), ticket.priority},
-         {QStringLiteral("p_current_route"), ticket.currentRoute},
-         {QStringLiteral("p_school_name"), ticket.schoolName},
-         {QStringLiteral("p_diagnostics"), ticket.diagnostics}});
+    const QJsonValue answer =
+        co_await m_client.rpc(QStringLiteral("create_support_ticket"),
+                              {{QStringLiteral("p_category"), ticket.category},
+                               {QStringLiteral("p_subject"), ticket.subject.trimmed()},
+                               {QStringLiteral("p_description"), ticket.description.trimmed()},
+                               {QStringLiteral("p_priority"), ticket.priority},
+                               {QStringLiteral("p_current_route"), ticket.currentRoute},
+                               {QStringLiteral("p_school_name"), ticket.schoolName},
+                               {QStringLiteral("p_diagnostics"), ticket.diagnostics}});
     const std::optional<QJsonObject> row = createdTicket(answer);
     if (row)
         co_return *row;
@@ -89,16 +89,14 @@ QCoro::Task<void> SupportService::postMessage(QString ticketId, QString message,
                            {QStringLiteral("p_internal_note"), internalNote}});
 }
 
-QCoro::Task<void> SupportService::updateTicket(QString ticketId,
-                                               std::optional<QString> assignedTo,
+QCoro::Task<void> SupportService::updateTicket(QString ticketId, std::optional<QString> assignedTo,
                                                QString priority, QString status) {
-    co_await m_client.rpc(
-        QStringLiteral("update_support_ticket"),
-        {{QStringLiteral("p_ticket_id"), ticketId},
-         {QStringLiteral("p_status"), status},
-         {QStringLiteral("p_priority"), priority},
-         {QStringLiteral("p_assigned_to"),
-          assignedTo ? QJsonValue(*assignedTo) : QJsonValue(QJsonValue::Null)}});
+    co_await m_client.rpc(QStringLiteral("update_support_ticket"),
+                          {{QStringLiteral("p_ticket_id"), ticketId},
+                           {QStringLiteral("p_status"), status},
+                           {QStringLiteral("p_priority"), priority},
+                           {QStringLiteral("p_assigned_to"),
+                            assignedTo ? QJsonValue(*assignedTo) : QJsonValue(QJsonValue::Null)}});
 }
 
 QCoro::Task<void> SupportService::reopen(QString ticketId) {

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -64,11 +65,11 @@ QWidget* figureTile(const Figure& figure, const QJsonValue& value) {
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(4);
-    column->addWidget(theme::iconLabel(QLatin1String(figure.icon),
+    column->addWidget(theme::iconLabel(QString::fromLatin1(figure.icon),
                                        theme::toneColour(theme::Tone::Accent), 22));
-    column->addWidget(
-        theme::label(QString::number(countOf(value)), theme::TextRole::Headline, theme::Tone::Normal, false));
-    column->addWidget(theme::label(QLatin1String(figure.label), theme::TextRole::BodySmall,
+    column->addWidget(theme::label(QString::number(countOf(value)), theme::TextRole::Headline,
+                                   theme::Tone::Normal, false));
+    column->addWidget(theme::label(QString::fromLatin1(figure.label), theme::TextRole::BodySmall,
                                    theme::Tone::Secondary));
     return tile;
 }
@@ -107,8 +108,8 @@ PlatformAdminHomePage::PlatformAdminHomePage(QWidget* parent)
     sections->setSpacing(20);
     auto* grid = new QWidget;
     m_figures = new ColumnGridLayout(
-        ColumnGridLayout::thresholds({{breakpoint::row(1050), 5}, {breakpoint::row(720), 3}}, 2), 12,
-        {}, grid);
+        ColumnGridLayout::thresholds({{breakpoint::row(1050), 5}, {breakpoint::row(720), 3}}, 2),
+        12, {}, grid);
     sections->addWidget(grid);
     sections->addWidget(buildRegistry());
     sections->addWidget(buildSupportPanel());
@@ -132,9 +133,8 @@ QWidget* PlatformAdminHomePage::buildHeaderBand() {
                                   theme::Tone::OnHeroMuted));
     lines->addWidget(theme::label(QStringLiteral("Platform Administration"), theme::TextRole::Title,
                                   theme::Tone::OnHero));
-    QPushButton* queue =
-        iconButton(QStringLiteral("Support Queue"), QStringLiteral("support_agent"),
-                   theme::ButtonStyle::Light);
+    QPushButton* queue = iconButton(QStringLiteral("Support Queue"),
+                                    QStringLiteral("support_agent"), theme::ButtonStyle::Light);
     connect(queue, &QPushButton::clicked, this, [this] { openSupportQueue(); });
     auto* row = new ResponsiveRow(breakpoint::row(680), 12);
     row->addPart(texts, 1);
@@ -152,8 +152,9 @@ QWidget* PlatformAdminHomePage::buildRegistry() {
 
     m_search = textField(QStringLiteral("Search schools…"));
     m_search->setPlaceholderText(QStringLiteral("Search schools…"));
-    m_search->addAction(theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
-                        QLineEdit::LeadingPosition);
+    m_search->addAction(
+        theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
+        QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { showSchools(); });
     auto* heading = new ResponsiveRow(breakpoint::row(650), 12);
@@ -173,7 +174,8 @@ QWidget* PlatformAdminHomePage::buildRegistry() {
     auto* access = new ScrollSafeComboBox;
     access->addItem(QStringLiteral("All"), QStringLiteral("all"));
     access->addItem(platform_admin::label(QStringLiteral("active")), QStringLiteral("active"));
-    access->addItem(platform_admin::label(QStringLiteral("suspended")), QStringLiteral("suspended"));
+    access->addItem(platform_admin::label(QStringLiteral("suspended")),
+                    QStringLiteral("suspended"));
     connect(access, &QComboBox::activated, this, [this, access](int index) {
         m_access = index < 0 ? QStringLiteral("all") : access->itemData(index).toString();
         showSchools();
@@ -221,16 +223,18 @@ QWidget* PlatformAdminHomePage::schoolCard(const QJsonObject& school) {
     first->addWidget(theme::label(school.value(QStringLiteral("school_name")).toString(),
                                   theme::TextRole::BodyStrong),
                      1);
-    first->addWidget(new StatusPill(suspended ? QStringLiteral("SUSPENDED") : QStringLiteral("ACTIVE"),
-                                    suspended ? theme::Tone::Danger : theme::Tone::Success),
-                     0, Qt::AlignTop);
+    first->addWidget(
+        new StatusPill(suspended ? QStringLiteral("SUSPENDED") : QStringLiteral("ACTIVE"),
+                       suspended ? theme::Tone::Danger : theme::Tone::Success),
+        0, Qt::AlignTop);
     lines->addLayout(first);
     lines->addWidget(theme::label(platform_admin::schoolPlace(school), theme::TextRole::BodySmall,
                                   theme::Tone::Secondary));
     auto* pills = new QHBoxLayout;
     pills->setSpacing(6);
-    pills->addWidget(supportTag(QString::number(countOf(school.value(QStringLiteral("staff_count")))) +
-                                QStringLiteral(" staff")));
+    pills->addWidget(
+        supportTag(QString::number(countOf(school.value(QStringLiteral("staff_count")))) +
+                   QStringLiteral(" staff")));
     pills->addWidget(
         supportTag(QString::number(countOf(school.value(QStringLiteral("open_support_count")))) +
                    QStringLiteral(" open tickets")));
@@ -238,8 +242,8 @@ QWidget* PlatformAdminHomePage::schoolCard(const QJsonObject& school) {
     lines->addLayout(pills);
     const QString reason = school.value(QStringLiteral("suspension_reason")).toString();
     if (suspended && !reason.trimmed().isEmpty())
-        lines->addWidget(theme::label(QStringLiteral("Reason: ") + reason, theme::TextRole::BodySmall,
-                                      theme::Tone::Error));
+        lines->addWidget(theme::label(QStringLiteral("Reason: ") + reason,
+                                      theme::TextRole::BodySmall, theme::Tone::Error));
 
     auto* buttons = new QWidget;
     auto* buttonRow = new QHBoxLayout(buttons);
@@ -248,9 +252,10 @@ QWidget* PlatformAdminHomePage::schoolCard(const QJsonObject& school) {
     QPushButton* details =
         iconButton(QStringLiteral("Details"), QStringLiteral("info"), theme::ButtonStyle::Outlined);
     connect(details, &QPushButton::clicked, this, [this, school] { openSchool(school); });
-    QPushButton* change = iconButton(suspended ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
-                                     suspended ? QStringLiteral("lock_open") : QStringLiteral("block"),
-                                     theme::ButtonStyle::Outlined);
+    QPushButton* change =
+        iconButton(suspended ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
+                   suspended ? QStringLiteral("lock_open") : QStringLiteral("block"),
+                   theme::ButtonStyle::Outlined);
     connect(change, &QPushButton::clicked, this, [this, school] { changeStatus(school); });
     buttonRow->addWidget(details);
     buttonRow->addWidget(change);
@@ -275,7 +280,8 @@ void PlatformAdminHomePage::showFigures() {
         delete item;
     }
     for (const Figure& figure : figures)
-        m_figures->addWidget(figureTile(figure, m_analytics.value(QLatin1String(figure.key))));
+        m_figures->addWidget(
+            figureTile(figure, m_analytics.value(QString::fromLatin1(figure.key))));
 }
 
 QList<QJsonObject> PlatformAdminHomePage::filteredSchools() const {
@@ -300,8 +306,8 @@ void PlatformAdminHomePage::showTickets() {
     if (m_tickets.isEmpty())
         m_ticketList->addWidget(theme::label(QStringLiteral("No support tickets yet."),
                                              theme::TextRole::Body, theme::Tone::Secondary));
-    for (const QJsonValue& value : m_tickets.mid(0, kRecentTickets)) {
-        const QJsonObject ticket = value.toObject();
+    for (qsizetype i = 0; i < std::min<qsizetype>(m_tickets.size(), kRecentTickets); ++i) {
+        const QJsonObject ticket = m_tickets.at(i).toObject();
         auto* entry = new SupportTicketEntry(ticket, SupportTicketEntry::Look::Recent);
         connect(entry, &SupportTicketEntry::clicked, this, [this, ticket] { openTicket(ticket); });
         m_ticketList->addWidget(entry);
@@ -349,9 +355,8 @@ QCoro::Task<void> PlatformAdminHomePage::changeStatus(QJsonObject row) {
     std::exception_ptr failure;
     try {
         PlatformAdminService service;
-        co_await service.setSchoolStatus(id, restoring ? QStringLiteral("active")
-                                                       : QStringLiteral("suspended"),
-                                         reason);
+        co_await service.setSchoolStatus(
+            id, restoring ? QStringLiteral("active") : QStringLiteral("suspended"), reason);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -129,8 +129,8 @@ void PlatformSchoolDetailSheet::showDetails(const QJsonObject& details) {
     if (name.isEmpty())
         name = QStringLiteral("School");
     titleLines->addWidget(theme::label(name, theme::TextRole::Headline));
-    QPushButton* again = sheetIconButton(QStringLiteral("refresh"),
-                                         QStringLiteral("Refresh school details"));
+    QPushButton* again =
+        sheetIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh school details"));
     connect(again, &QPushButton::clicked, this, [this] { refresh(); });
     QPushButton* close = sheetIconButton(QStringLiteral("close"), QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, [this] { closeSheet(this); });
@@ -166,8 +166,8 @@ void PlatformSchoolDetailSheet::showDetails(const QJsonObject& details) {
                                       person.value(QStringLiteral("email")).toString()));
 
     column->addWidget(divider());
-    column->addWidget(theme::label(QStringLiteral("Recent audit history (up to 30)"),
-                                   theme::TextRole::Heading));
+    column->addWidget(
+        theme::label(QStringLiteral("Recent audit history (up to 30)"), theme::TextRole::Heading));
     column->addWidget(theme::label(QStringLiteral("Recent events returned by the server, not a "
                                                   "complete audit export. Times use this "
                                                   "device’s timezone."),

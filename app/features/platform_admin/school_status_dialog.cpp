@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -49,9 +50,8 @@ SchoolStatusDialog::SchoolStatusDialog(QWidget* parent, const QJsonObject& schoo
     }
     setContent(content);
     QPushButton* cancel = addAction(QStringLiteral("Cancel"), false);
-    QPushButton* confirmButton =
-        addButton(m_restoring ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
-                  QString());
+    QPushButton* confirmButton = addButton(
+        m_restoring ? QStringLiteral("Restore access") : QStringLiteral("Suspend"), QString());
     connect(confirmButton, &QPushButton::clicked, this, [this] { confirm(); });
     setSafeAnswer(cancel);
 }

@@ -17,9 +17,9 @@
 #include "app/theme/styles.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/term_progress_card.h"
 #include "app/widgets/today_lessons_card.h"
-#include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/velmora_assistant_sheet.h"
 #include "app/widgets/velmora_support_sheet.h"
 #include "platform/backend/backend_client.h"
@@ -1738,20 +1738,22 @@ TEST_F(Screenshots, SupportDesk) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     const StaffAccount support = platformOperator(QStringLiteral("Esi Support"));
     const QJsonArray made = TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.support_tickets (school_id, created_by, category, subject, "
-                       "description, priority, current_route, role_snapshot, school_name_snapshot) "
-                       "VALUES ($1::uuid, $2::uuid, 'marks', 'Learners are not appearing in Marks "
-                       "Entry', 'Basic 7 shows no learners since this morning.', 'urgent', '/marks', "
-                       "'teacher', 'Hill View Basic School') RETURNING id"),
+        QStringLiteral(
+            "INSERT INTO public.support_tickets (school_id, created_by, category, subject, "
+            "description, priority, current_route, role_snapshot, school_name_snapshot) "
+            "VALUES ($1::uuid, $2::uuid, 'marks', 'Learners are not appearing in Marks "
+            "Entry', 'Basic 7 shows no learners since this morning.', 'urgent', '/marks', "
+            "'teacher', 'Hill View Basic School') RETURNING id"),
         {hill.school.id, hill.teacher.userId});
     ASSERT_EQ(made.size(), 1);
     const QString ticket = made.at(0).toObject().value(QStringLiteral("id")).toString();
     TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.support_messages (ticket_id, sender_user_id, sender_role, "
-                       "message, internal_note) VALUES ($1::uuid, $2::uuid, 'platform_admin', "
-                       "'Thanks, we are checking the Basic 7 enrolments now.', false), ($1::uuid, "
-                       "$2::uuid, 'platform_admin', 'Enrolments were moved to the new year by "
-                       "mistake.', true) RETURNING id"),
+        QStringLiteral(
+            "INSERT INTO public.support_messages (ticket_id, sender_user_id, sender_role, "
+            "message, internal_note) VALUES ($1::uuid, $2::uuid, 'platform_admin', "
+            "'Thanks, we are checking the Basic 7 enrolments now.', false), ($1::uuid, "
+            "$2::uuid, 'platform_admin', 'Enrolments were moved to the new year by "
+            "mistake.', true) RETURNING id"),
         {ticket, support.userId, hill.teacher.userId});
 
     AppWindow teacher(1280, 800);
@@ -1806,7 +1808,8 @@ TEST_F(Screenshots, PlatformSchoolDetails) {
         field->setPlainText(QStringLiteral("Subscription unpaid since March."));
     shoot(console, QStringLiteral("console-suspend-dialog"));
     ASSERT_TRUE(clickText(console.window.findChild<QDialog*>(), QStringLiteral("Suspend")));
-    ASSERT_TRUE(showsSoon(console.page(), QStringLiteral("Reason: Subscription unpaid since March.")));
+    ASSERT_TRUE(
+        showsSoon(console.page(), QStringLiteral("Reason: Subscription unpaid since March.")));
     shoot(console, QStringLiteral("console-suspended-school"));
     ASSERT_TRUE(clickText(console.page(), QStringLiteral("Details")));
     ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("School contacts")));
@@ -1815,7 +1818,8 @@ TEST_F(Screenshots, PlatformSchoolDetails) {
     AppWindow admin(1280, 800);
     admin.signInAs(hill.school.admin);
     admin.open(QStringLiteral("/dashboard"));
-    ASSERT_TRUE(showsSoon(&admin.window, QStringLiteral("Reason: Subscription unpaid since March.")));
+    ASSERT_TRUE(
+        showsSoon(&admin.window, QStringLiteral("Reason: Subscription unpaid since March.")));
     shoot(admin, QStringLiteral("console-suspended-page"));
 }
 

@@ -45,8 +45,8 @@ TEST(PlatformAdminPresentationTest, Counts) {
     const struct {
         QJsonValue value;
         qint64 count;
-    } cases[] = {{QJsonValue(12), 12}, {QJsonValue("7"), 7},      {QJsonValue("2.5"), 0},
-                 {QJsonValue(2.5), 0}, {QJsonValue("many"), 0},   {QJsonValue(), 0},
+    } cases[] = {{QJsonValue(12), 12}, {QJsonValue("7"), 7},    {QJsonValue("2.5"), 0},
+                 {QJsonValue(2.5), 0}, {QJsonValue("many"), 0}, {QJsonValue(), 0},
                  {QJsonValue(""), 0},  {QJsonValue(" 3 "), 3}};
     for (const auto& c : cases)
         EXPECT_EQ(countOf(c.value), c.count) << c.value.toVariant().toString().toStdString();

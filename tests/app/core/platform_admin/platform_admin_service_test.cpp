@@ -1,8 +1,8 @@
 // The platform console's service against the local backend: the operator suspends and restores
 // a school; administrators and teachers are refused every console procedure; arguments are
 // checked before anything is sent.
-#include "app/core/platform_admin/platform_admin_service.h"
 #include "app/core/platform_admin/platform_admin_presentation.h"
+#include "app/core/platform_admin/platform_admin_service.h"
 #include "tests/support/run_task.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
@@ -73,8 +73,8 @@ TEST(PlatformAdminServiceTest, SchoolStaffAreRefusedEveryConsoleProcedure) {
         EXPECT_EQ(errorCodeOf(console.analytics()), "42501");
         EXPECT_EQ(errorCodeOf(console.schools()), "42501");
         EXPECT_EQ(errorCodeOf(console.schoolDetails(hill.id)), "42501");
-        EXPECT_EQ(errorCodeOf(console.setSchoolStatus(hill.id, "suspended",
-                                                      QStringLiteral("Fees unpaid"))),
+        EXPECT_EQ(errorCodeOf(
+                      console.setSchoolStatus(hill.id, "suspended", QStringLiteral("Fees unpaid"))),
                   "42501");
     }
     EXPECT_EQ(TestBackend::get()

@@ -23,17 +23,16 @@ QStringList labels(const QList<CodeLabel>& codes) {
 }
 
 TEST(SupportRecordsTest, CodesAndLabelsInTheOrderTheyAreOffered) {
-    EXPECT_EQ(labels(statuses()),
-              QStringList({"open=Open", "in_progress=In progress",
-                           "waiting_on_school=Waiting on school", "resolved=Resolved",
-                           "closed=Closed"}));
+    EXPECT_EQ(labels(statuses()), QStringList({"open=Open", "in_progress=In progress",
+                                               "waiting_on_school=Waiting on school",
+                                               "resolved=Resolved", "closed=Closed"}));
     EXPECT_EQ(labels(priorities()), QStringList({"normal=Normal", "urgent=Urgent"}));
-    EXPECT_EQ(labels(categories()),
-              QStringList({"login=Login", "admissions=Admissions", "students=Students",
-                           "teachers=Teachers", "assessments=Assessments", "marks=Marks",
-                           "results=Results", "attendance=Attendance", "reports=Reports",
-                           "fees=Fees", "payroll=Payroll", "library=Library",
-                           "portal=Parent portal", "other=Other"}));
+    EXPECT_EQ(
+        labels(categories()),
+        QStringList({"login=Login", "admissions=Admissions", "students=Students",
+                     "teachers=Teachers", "assessments=Assessments", "marks=Marks",
+                     "results=Results", "attendance=Attendance", "reports=Reports", "fees=Fees",
+                     "payroll=Payroll", "library=Library", "portal=Parent portal", "other=Other"}));
     EXPECT_EQ(labelOf(categories(), "portal"), "Parent portal");
     EXPECT_EQ(labelOf(statuses(), "archived"), "archived") << "an unknown code shows as itself";
 }
@@ -58,14 +57,16 @@ TEST(SupportRecordsTest, TitlesAndOrigins) {
     const QJsonObject full = row(R"({"ticket_number": "VEL-000012", "subject": "Marks vanish",
         "schools": {"name": "Hill School"}, "creator": {"full_name": "Ama Owusu"},
         "school_name_snapshot": "Old Hill"})");
-    const QJsonObject snapshotOnly = row(R"({"school_name_snapshot": "Old Hill", "schools": null})");
+    const QJsonObject snapshotOnly =
+        row(R"({"school_name_snapshot": "Old Hill", "schools": null})");
     EXPECT_EQ(ticketTitle(full), "VEL-000012 • Marks vanish");
     EXPECT_EQ(ticketTitle(row("{}")), " • ");
     EXPECT_EQ(sheetTitle(full), "VEL-000012");
     EXPECT_EQ(sheetTitle(row("{}")), "Support");
     EXPECT_EQ(ticketOrigin(full, true), "Hill School • Ama Owusu");
     EXPECT_EQ(ticketOrigin(snapshotOnly, true), "Old Hill • User");
-    EXPECT_EQ(ticketOrigin(snapshotOnly, false), "School • User") << "the list ignores the snapshot";
+    EXPECT_EQ(ticketOrigin(snapshotOnly, false), "School • User")
+        << "the list ignores the snapshot";
 }
 
 TEST(SupportRecordsTest, MessageTitles) {

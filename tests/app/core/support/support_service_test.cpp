@@ -70,11 +70,10 @@ TEST(SupportServiceTest, ATicketFromRaisingToReopening) {
     // through the table and not through an embed on the ticket.
     EXPECT_EQ(column(runTask(raiser.messages(id)), "message"),
               QStringList({"We are looking at it.", "Saved marks are gone after refresh."}));
-    const QJsonArray embedded =
-        runTask(teacher.client->from("support_tickets")
-                    .select("id,support_messages(message,internal_note)")
-                    .eq("id", id)
-                    .execute());
+    const QJsonArray embedded = runTask(teacher.client->from("support_tickets")
+                                            .select("id,support_messages(message,internal_note)")
+                                            .eq("id", id)
+                                            .execute());
     ASSERT_EQ(embedded.size(), 1);
     EXPECT_EQ(embedded[0]["support_messages"].toArray().size(), 2);
     EXPECT_FALSE(QJsonDocument(embedded).toJson().contains("by mistake"));
@@ -96,7 +95,8 @@ TEST(SupportServiceTest, ATicketFromRaisingToReopening) {
 
     runTask(raiser.reopen(id));
     EXPECT_EQ(findTicket(runTask(raiser.myTickets()), id)["status"], "open");
-    EXPECT_EQ(failureOf(raiser.reopen(id)), "Only a resolved or closed support ticket can be reopened.");
+    EXPECT_EQ(failureOf(raiser.reopen(id)),
+              "Only a resolved or closed support ticket can be reopened.");
 }
 
 TEST(SupportServiceTest, OtherAccountsSeeNothingOfAnotherUsersTicket) {
@@ -104,9 +104,8 @@ TEST(SupportServiceTest, OtherAccountsSeeNothingOfAnotherUsersTicket) {
     const TestSchool lake = TestSchool::create(QStringLiteral("Lake School"));
     const StaffAccount teacher = hill.addStaff("teacher", "Ama Owusu");
     const StaffAccount stranger = lake.addStaff("teacher", "Kofi Boateng");
-    const QString id = runTask(SupportService{*teacher.client}.createTicket(
-                                   NewTicket{"login", "/", "Cannot sign in at all.", {}, "normal",
-                                             "Hill School", "Sign-in"}))["id"]
+    const QString id = runTask(SupportService{*teacher.client}.createTicket(NewTicket{
+        "login", "/", "Cannot sign in at all.", {}, "normal", "Hill School", "Sign-in"}))["id"]
                            .toString();
 
     for (const StaffAccount* other : {&stranger, &hill.admin}) {
@@ -138,7 +137,8 @@ TEST(SupportServiceTest, ListsAreBoundedAndSorted) {
     const StaffAccount yaw = platformOperator("Yaw Ops");
     const StaffAccount kojo = platformOperator("Kojo Ops");
     QStringList order;
-    for (const QString& name : column(runTask(SupportService{*ama.client}.platformAdmins()), "full_name"))
+    for (const QString& name :
+         column(runTask(SupportService{*ama.client}.platformAdmins()), "full_name"))
         if (name == "Ama Ops" || name == "Yaw Ops" || name == "Kojo Ops")
             order.append(name);
     EXPECT_EQ(order, QStringList({"Yaw Ops", "Kojo Ops", "Ama Ops"}));

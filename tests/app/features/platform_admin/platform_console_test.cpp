@@ -40,7 +40,8 @@ void search(app::PlatformAdminHomePage* console, const QString& text) {
 }
 
 TEST(PlatformConsoleTest, TheOperatorSuspendsAndRestoresASchool) {
-    const test::SchoolWithStaff lake = test::SchoolWithStaff::create(QStringLiteral("Lakeside Basic"));
+    const test::SchoolWithStaff lake =
+        test::SchoolWithStaff::create(QStringLiteral("Lakeside Basic"));
     const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
     {
         test::AppWindow window;
@@ -64,7 +65,8 @@ TEST(PlatformConsoleTest, TheOperatorSuspendsAndRestoresASchool) {
         EXPECT_TRUE(dialog->isVisible()) << "a short reason keeps the dialog open";
         dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("  Fees unpaid  "));
         ASSERT_TRUE(clickText(dialog, QStringLiteral("Suspend")));
-        ASSERT_TRUE(waitUntil([console] { return showsText(console, QStringLiteral("SUSPENDED")); }));
+        ASSERT_TRUE(
+            waitUntil([console] { return showsText(console, QStringLiteral("SUSPENDED")); }));
         EXPECT_TRUE(showsText(console, QStringLiteral("Reason: Fees unpaid")));
         EXPECT_EQ(snack(console), QStringLiteral("School suspended."));
         EXPECT_EQ(console->filteredSchools().size(), 1) << "the search survives the reload";
@@ -93,21 +95,25 @@ TEST(PlatformConsoleTest, TheOperatorSuspendsAndRestoresASchool) {
         app::PlatformAdminHomePage* console = openConsole(window);
         ASSERT_NE(console, nullptr);
         search(console, QStringLiteral("lakeside"));
-        ASSERT_TRUE(test::choose(console, QStringLiteral("Platform access"), QStringLiteral("Suspended")));
+        ASSERT_TRUE(
+            test::choose(console, QStringLiteral("Platform access"), QStringLiteral("Suspended")));
         ASSERT_TRUE(clickText(console, QStringLiteral("Restore access")));
         QWidget* dialog = test::shownDialog(&window.window);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(showsText(dialog, QStringLiteral("Staff will regain normal Velmora workspace access.")));
+        EXPECT_TRUE(showsText(
+            dialog, QStringLiteral("Staff will regain normal Velmora workspace access.")));
         ASSERT_TRUE(clickText(dialog, QStringLiteral("Restore access")));
-        ASSERT_TRUE(waitUntil([console] { return snack(console) == QStringLiteral("School access restored."); }));
+        ASSERT_TRUE(waitUntil(
+            [console] { return snack(console) == QStringLiteral("School access restored."); }));
         ASSERT_TRUE(waitUntil([console] { return !console->isLoading(); }));
         EXPECT_TRUE(console->filteredSchools().isEmpty()) << "the school left the suspended filter";
         EXPECT_TRUE(showsText(console, QStringLiteral("No schools found.")));
     }
-    EXPECT_EQ(test::TestBackend::get()
-                  .sql("SELECT platform_status FROM public.schools WHERE id = $1::uuid", {lake.school.id})
-                  .at(0)["platform_status"],
-              "active");
+    EXPECT_EQ(
+        test::TestBackend::get()
+            .sql("SELECT platform_status FROM public.schools WHERE id = $1::uuid", {lake.school.id})
+            .at(0)["platform_status"],
+        "active");
 }
 
 } // namespace

@@ -94,7 +94,8 @@ TEST(SupportSheetsTest, ATicketTravelsFromTheTeacherToSupportAndBack) {
         auto* description = sheet->findChild<QPlainTextEdit*>();
         QTest::keyClicks(description, QStringLiteral("Saved marks are gone after refresh."));
         ASSERT_TRUE(clickText(sheet, QStringLiteral("Submit ticket")));
-        ASSERT_TRUE(waitUntil([sheet] { return sheet->tickets().size() == 1 && !sheet->isLoading(); }));
+        ASSERT_TRUE(
+            waitUntil([sheet] { return sheet->tickets().size() == 1 && !sheet->isLoading(); }));
         const QString number = sheet->tickets().at(0)[QStringLiteral("ticket_number")].toString();
         title = number + QStringLiteral(" • Marks vanish");
         EXPECT_EQ(snack(sheet), QStringLiteral("Ticket ") + number + QStringLiteral(" created."));
@@ -123,23 +124,30 @@ TEST(SupportSheetsTest, ATicketTravelsFromTheTeacherToSupportAndBack) {
         ASSERT_NE(detail, nullptr);
         typeMessage(detail, QStringLiteral("We are looking at it."));
         withTooltip(detail, QStringLiteral("Send"))->click();
-        ASSERT_TRUE(waitUntil([detail] { return showsText(detail, QStringLiteral("We are looking at it.")); }));
+        ASSERT_TRUE(waitUntil(
+            [detail] { return showsText(detail, QStringLiteral("We are looking at it.")); }));
         ASSERT_TRUE(clickText(detail, QStringLiteral("Private internal note")));
         typeMessage(detail, QStringLiteral("Teacher deleted them by mistake."));
         withTooltip(detail, QStringLiteral("Send"))->click();
-        ASSERT_TRUE(waitUntil([detail] { return showsText(detail, QStringLiteral("Internal note")); }));
-        EXPECT_FALSE(detail->findChild<QCheckBox*>()->isChecked()) << "the next message is a reply again";
+        ASSERT_TRUE(
+            waitUntil([detail] { return showsText(detail, QStringLiteral("Internal note")); }));
+        EXPECT_FALSE(detail->findChild<QCheckBox*>()->isChecked())
+            << "the next message is a reply again";
         EXPECT_TRUE(test::choose(detail, QStringLiteral("Status"), QStringLiteral("Resolved")));
         EXPECT_TRUE(showsText(detail, QStringLiteral("resolved"))) << "the chip follows at once";
-        ASSERT_TRUE(clickText(detail, QStringLiteral("Save")) || clickText(detail, QStringLiteral("Save ticket")));
-        ASSERT_TRUE(waitUntil([detail] { return snack(detail) == QStringLiteral("Support ticket updated."); }));
+        ASSERT_TRUE(clickText(detail, QStringLiteral("Save")) ||
+                    clickText(detail, QStringLiteral("Save ticket")));
+        ASSERT_TRUE(waitUntil(
+            [detail] { return snack(detail) == QStringLiteral("Support ticket updated."); }));
         closeDetail(detail);
     }
     {
         test::AppWindow window;
         window.signInAs(hill.teacher);
         ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
-        EXPECT_TRUE(waitUntil([&window] { return showsText(window.page(), QStringLiteral("Velmora Support replied")); }));
+        EXPECT_TRUE(waitUntil([&window] {
+            return showsText(window.page(), QStringLiteral("Velmora Support replied"));
+        }));
         app::VelmoraSupportSheet* sheet = openSupport(window);
         ASSERT_NE(sheet, nullptr);
         app::SupportTicketDetailSheet* detail = openTicket(window, sheet, title);
@@ -149,7 +157,8 @@ TEST(SupportSheetsTest, ATicketTravelsFromTheTeacherToSupportAndBack) {
         EXPECT_FALSE(showsText(detail, QStringLiteral("Teacher deleted them by mistake.")));
         EXPECT_FALSE(showsText(detail, QStringLiteral("Internal note")));
         ASSERT_TRUE(clickText(detail, QStringLiteral("Reopen ticket")));
-        ASSERT_TRUE(waitUntil([detail] { return detail->status() == QStringLiteral("open") && !detail->isBusy(); }));
+        ASSERT_TRUE(waitUntil(
+            [detail] { return detail->status() == QStringLiteral("open") && !detail->isBusy(); }));
         EXPECT_EQ(snack(detail), QStringLiteral("Ticket reopened."));
         EXPECT_FALSE(showsText(detail, QStringLiteral("Reopen ticket")));
         closeDetail(detail);
@@ -232,7 +241,8 @@ TEST(SupportSheetsTest, TheOperatorsFiltersAndTheSheetsByStatus) {
     EXPECT_TRUE(showsText(&bare, QStringLiteral("Support")));
     EXPECT_TRUE(showsText(&bare, QStringLiteral("open")));
     EXPECT_FALSE(showsText(&bare, QStringLiteral("Reopen ticket")));
-    waitUntil([&] { return !asRaiser.isLoading() && !asOperator.isLoading() && !bare.isLoading(); });
+    waitUntil(
+        [&] { return !asRaiser.isLoading() && !asOperator.isLoading() && !bare.isLoading(); });
 }
 
 } // namespace
