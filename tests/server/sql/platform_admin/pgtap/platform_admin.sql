@@ -20,6 +20,11 @@ select is(array(select test_support.outcome(statement) from console_calls),
           array_fill('42501: Only the platform operator can use the platform console.'::text, array[4]),
           'so is a teacher');
 
+reset role;
+select jsonb_agg(jsonb_build_object('full_name', u.full_name, 'role', u.role, 'email', a.email) order by u.full_name)
+       as staff_a
+  from public.school_users u join auth.users a on a.id = u.id where u.school_id = :'school_a' \gset
+
 select test_support.act_as(:'operator');
 select is(test_support.outcome(format('select public.platform_set_school_status(%L, %L, %L)', :'school_a', status, reason)),
           outcome, why)
@@ -44,10 +49,7 @@ select is(public.platform_school_details(:'school_a') - 'audit',
                                'platform_status', 'suspended', 'suspension_reason', 'Unpaid fees', 'email', null,
                                'phone', null, 'region', null, 'district', null, 'address', null),
                              'student_count', 1, 'portal_accounts', 0,
-                             'staff', (select jsonb_agg(jsonb_build_object('full_name', u.full_name, 'role', u.role,
-                                                                           'email', a.email) order by u.full_name)
-                                       from public.school_users u join auth.users a on a.id = u.id
-                                       where u.school_id = :'school_a')),
+                             'staff', :'staff_a'::jsonb),
           'the details hold the school, its counts and its staff with their e-mail addresses');
 
 -- The suspended school's administrator reads but cannot write.
