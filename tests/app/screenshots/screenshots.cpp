@@ -1807,7 +1807,7 @@ TEST_F(Screenshots, PlatformSchoolDetails) {
     for (QPlainTextEdit* field : console.window.findChildren<QPlainTextEdit*>())
         field->setPlainText(QStringLiteral("Subscription unpaid since March."));
     shoot(console, QStringLiteral("console-suspend-dialog"));
-    ASSERT_TRUE(clickText(console.window.findChild<QDialog*>(), QStringLiteral("Suspend")));
+    ASSERT_TRUE(clickText(shownDialog(&console.window), QStringLiteral("Suspend")));
     ASSERT_TRUE(
         showsSoon(console.page(), QStringLiteral("Reason: Subscription unpaid since March.")));
     shoot(console, QStringLiteral("console-suspended-school"));

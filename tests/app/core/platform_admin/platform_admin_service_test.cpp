@@ -2,6 +2,7 @@
 // a school; administrators and teachers are refused every console procedure; arguments are
 // checked before anything is sent.
 #include "app/core/platform_admin/platform_admin_presentation.h"
+#include "platform/backend/backend_client.h"
 #include "app/core/platform_admin/platform_admin_service.h"
 #include "tests/support/run_task.h"
 #include "tests/support/school_fixture.h"

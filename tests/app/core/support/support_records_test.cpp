@@ -110,7 +110,7 @@ TEST(SupportRecordsTest, TheCreatedRowIsTakenFromEitherShape) {
 }
 
 TEST(SupportRecordsTest, DiagnosticsNameThePlaceAndNothingSecret) {
-    const QDateTime now(QDate(2026, 3, 5), QTime(14, 7, 1, 250), QTimeZone::UTC);
+    const QDateTime now(QDate(2026, 3, 5), QTime(14, 7, 1, 250), QTimeZone::utc());
     const QJsonObject signedIn =
         diagnostics("/marks", "teacher", "Hill School", QStringLiteral("ama@hill.test"), now);
     EXPECT_EQ(signedIn, row(R"({"route": "/marks", "role": "teacher", "school_name": "Hill School",
