@@ -17,6 +17,23 @@
 
 namespace velmora::app {
 
+void emptyLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void showLayoutWidgets(QLayout* layout) {
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QWidget* widget = layout->itemAt(i)->widget())
+            widget->show();
+    }
+}
+
 void closeSheet(QWidget* sheet) {
     for (QWidget* above = sheet->parentWidget(); above; above = above->parentWidget()) {
         if (auto* overlay = qobject_cast<ModalOverlay*>(above)) {

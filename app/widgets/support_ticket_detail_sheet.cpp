@@ -66,14 +66,6 @@ QComboBox* choiceField(const QList<support::CodeLabel>& codes) {
     return field;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 } // namespace
 
 SupportTicketDetailSheet::SupportTicketDetailSheet(QJsonObject ticket, bool platformMode,
@@ -234,17 +226,18 @@ QWidget* SupportTicketDetailSheet::buildComposer() {
 }
 
 void SupportTicketDetailSheet::showChips() {
-    clearLayout(m_chips);
+    emptyLayout(m_chips);
     m_chips->addWidget(supportTag(support::statusText(m_status)));
     m_chips->addWidget(supportTag(m_priority));
     m_chips->addWidget(supportTag(support::categoryOf(m_ticket)));
     const QString route = m_ticket.value(QStringLiteral("current_route")).toString();
     if (!route.isEmpty())
         m_chips->addWidget(supportTag(route));
+    showLayoutWidgets(m_chips);
 }
 
 void SupportTicketDetailSheet::showThread() {
-    clearLayout(m_thread);
+    emptyLayout(m_thread);
     m_progress->setVisible(m_loading);
     if (m_loading) {
         m_thread->addStretch(1);
@@ -257,6 +250,7 @@ void SupportTicketDetailSheet::showThread() {
     for (const QJsonValue& message : m_messages)
         m_thread->addWidget(messageCard(message.toObject()));
     m_thread->addStretch(1);
+    showLayoutWidgets(m_thread);
 }
 
 void SupportTicketDetailSheet::showOperators() {

@@ -52,14 +52,6 @@ QString counterText(qsizetype used, int limit) {
     return QStringLiteral("%1/%2").arg(used).arg(limit);
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 } // namespace
 
 VelmoraSupportSheet::VelmoraSupportSheet(QString role, QString route, QString schoolName,
@@ -219,7 +211,7 @@ QWidget* VelmoraSupportSheet::buildFilters() {
 }
 
 void VelmoraSupportSheet::showList() {
-    clearLayout(m_list);
+    emptyLayout(m_list);
     m_progress->setVisible(m_loading);
     m_count->setText(QString::number(m_tickets.size()));
     if (m_loading)
@@ -238,6 +230,7 @@ void VelmoraSupportSheet::showList() {
         connect(entry, &SupportTicketEntry::clicked, this, [this, ticket] { openTicket(ticket); });
         m_list->addWidget(entry);
     }
+    showLayoutWidgets(m_list);
 }
 
 QCoro::Task<void> VelmoraSupportSheet::load() {

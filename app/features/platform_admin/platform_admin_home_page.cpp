@@ -80,14 +80,6 @@ QPushButton* iconButton(const QString& text, const QString& icon, theme::ButtonS
     return button;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 } // namespace
 
 PlatformAdminHomePage::PlatformAdminHomePage(QWidget* parent)
@@ -138,7 +130,7 @@ QWidget* PlatformAdminHomePage::buildHeaderBand() {
     connect(queue, &QPushButton::clicked, this, [this] { openSupportQueue(); });
     auto* row = new ResponsiveRow(breakpoint::row(680), 12);
     row->addPart(texts, 1);
-    row->addPart(queue, 0, Qt::AlignVCenter);
+    row->addPart(queue, 0);
     layout->addWidget(row);
     return band;
 }
@@ -263,7 +255,7 @@ QWidget* PlatformAdminHomePage::schoolCard(const QJsonObject& school) {
 
     auto* row = new ResponsiveRow(breakpoint::row(800), 12);
     row->addPart(texts, 1);
-    row->addPart(buttons, 0, Qt::AlignVCenter);
+    row->addPart(buttons, 0);
     layout->addWidget(row);
     return card;
 }
@@ -275,13 +267,11 @@ void PlatformAdminHomePage::showSections() {
 }
 
 void PlatformAdminHomePage::showFigures() {
-    while (QLayoutItem* item = m_figures->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(m_figures);
     for (const Figure& figure : figures)
         m_figures->addWidget(
             figureTile(figure, m_analytics.value(QString::fromLatin1(figure.key))));
+    showLayoutWidgets(m_figures);
 }
 
 QList<QJsonObject> PlatformAdminHomePage::filteredSchools() const {
@@ -289,7 +279,7 @@ QList<QJsonObject> PlatformAdminHomePage::filteredSchools() const {
 }
 
 void PlatformAdminHomePage::showSchools() {
-    clearLayout(m_schoolList);
+    emptyLayout(m_schoolList);
     const QList<QJsonObject> schools = filteredSchools();
     if (schools.isEmpty()) {
         QLabel* none = theme::label(QStringLiteral("No schools found."), theme::TextRole::Body,
@@ -299,10 +289,11 @@ void PlatformAdminHomePage::showSchools() {
     }
     for (const QJsonObject& school : schools)
         m_schoolList->addWidget(schoolCard(school));
+    showLayoutWidgets(m_schoolList);
 }
 
 void PlatformAdminHomePage::showTickets() {
-    clearLayout(m_ticketList);
+    emptyLayout(m_ticketList);
     if (m_tickets.isEmpty())
         m_ticketList->addWidget(theme::label(QStringLiteral("No support tickets yet."),
                                              theme::TextRole::Body, theme::Tone::Secondary));
@@ -312,6 +303,7 @@ void PlatformAdminHomePage::showTickets() {
         connect(entry, &SupportTicketEntry::clicked, this, [this, ticket] { openTicket(ticket); });
         m_ticketList->addWidget(entry);
     }
+    showLayoutWidgets(m_ticketList);
 }
 
 QCoro::Task<void> PlatformAdminHomePage::load() {

@@ -45,14 +45,6 @@ QWidget* listRow(const QString& title, const QString& subtitle) {
     return row;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 } // namespace
 
 PlatformSchoolDetailSheet::PlatformSchoolDetailSheet(QString schoolId, QWidget* parent)
@@ -88,7 +80,7 @@ QCoro::Task<void> PlatformSchoolDetailSheet::refresh() {
 }
 
 void PlatformSchoolDetailSheet::showLoading() {
-    clearLayout(m_column);
+    emptyLayout(m_column);
     m_column->addWidget(grabHandle(), 0, Qt::AlignHCenter);
     m_column->addStretch(1);
     auto* spinner = new QProgressBar;
@@ -97,10 +89,11 @@ void PlatformSchoolDetailSheet::showLoading() {
     spinner->setFixedSize(160, 4);
     m_column->addWidget(spinner, 0, Qt::AlignHCenter);
     m_column->addStretch(1);
+    showLayoutWidgets(m_column);
 }
 
 void PlatformSchoolDetailSheet::showFailure(const QString& sentence) {
-    clearLayout(m_column);
+    emptyLayout(m_column);
     m_column->addWidget(grabHandle(), 0, Qt::AlignHCenter);
     m_column->addStretch(1);
     QLabel* text = theme::label(sentence, theme::TextRole::Body, theme::Tone::Error);
@@ -110,10 +103,11 @@ void PlatformSchoolDetailSheet::showFailure(const QString& sentence) {
     connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
     m_column->addWidget(retry, 0, Qt::AlignHCenter);
     m_column->addStretch(1);
+    showLayoutWidgets(m_column);
 }
 
 void PlatformSchoolDetailSheet::showDetails(const QJsonObject& details) {
-    clearLayout(m_column);
+    emptyLayout(m_column);
     m_column->addWidget(grabHandle(), 0, Qt::AlignHCenter);
     const QJsonObject school = details.value(QStringLiteral("school")).toObject();
 
@@ -189,6 +183,7 @@ void PlatformSchoolDetailSheet::showDetails(const QJsonObject& details) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_column->addWidget(scroll, 1);
+    showLayoutWidgets(m_column);
 }
 
 void PlatformSchoolDetailSheet::showEvent(QShowEvent* event) {

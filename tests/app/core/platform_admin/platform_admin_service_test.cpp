@@ -2,8 +2,8 @@
 // a school; administrators and teachers are refused every console procedure; arguments are
 // checked before anything is sent.
 #include "app/core/platform_admin/platform_admin_presentation.h"
-#include "platform/backend/backend_client.h"
 #include "app/core/platform_admin/platform_admin_service.h"
+#include "platform/backend/backend_client.h"
 #include "tests/support/run_task.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
@@ -57,7 +57,10 @@ TEST(PlatformAdminServiceTest, TheOperatorSuspendsAndRestoresASchool) {
                                                {{"p_category", "other"},
                                                 {"p_subject", "Why suspended?"},
                                                 {"p_description", "We were suspended."},
-                                                {"p_priority", "normal"}})),
+                                                {"p_priority", "normal"},
+                                                {"p_current_route", "/"},
+                                                {"p_school_name", ""},
+                                                {"p_diagnostics", QJsonObject()}})),
               "This school workspace is suspended. Changes are not allowed.");
 
     runTask(console.setSchoolStatus(hill.id, "active", std::nullopt));

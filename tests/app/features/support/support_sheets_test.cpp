@@ -4,6 +4,7 @@
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/velmora_support_sheet.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -245,6 +246,34 @@ TEST(SupportSheetsTest, TheOperatorsFiltersAndTheSheetsByStatus) {
     EXPECT_FALSE(showsText(&bare, QStringLiteral("Reopen ticket")));
     waitUntil(
         [&] { return !asRaiser.isLoading() && !asOperator.isLoading() && !bare.isLoading(); });
+}
+
+TEST(SupportSheetsTest, AnAnswerForAnEarlierFilterNeverReplacesTheLatestList) {
+    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
+    const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
+    test::TestBackend::get().sql(
+        "INSERT INTO public.support_tickets (school_id, created_by, subject, description) "
+        "VALUES ($1::uuid, $2::uuid, 'Open matter', 'Description') RETURNING id",
+        {hill.school.id, hill.teacher.userId});
+    test::ForwardingProxy network;
+    test::AppWindow window(1100, 760, network.url());
+    window.signInAs(support);
+    window.open(QStringLiteral("/dashboard"));
+    app::VelmoraSupportSheet* sheet = openSupport(window);
+    ASSERT_NE(sheet, nullptr);
+    // The queue filtered to resolved tickets answers 1.5 s late, after the unfiltered one.
+    network.delayAnswers(
+        [](const test::RecordedRequest& request) {
+            return request.target.contains("/support_tickets?") &&
+                   request.target.contains("status=eq.resolved");
+        },
+        1500);
+    ASSERT_TRUE(test::choose(sheet, QStringLiteral("Status"), QStringLiteral("Resolved")));
+    ASSERT_TRUE(test::choose(sheet, QStringLiteral("Status"), QStringLiteral("All statuses")));
+    ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));
+    EXPECT_FALSE(waitUntil([sheet] { return !showsText(sheet, QStringLiteral("Open matter")); },
+                           std::chrono::milliseconds(3000)))
+        << "the late answer for the earlier filter is dropped";
 }
 
 } // namespace
