@@ -206,11 +206,10 @@ QWidget* SupportTicketDetailSheet::buildComposer() {
     hint->setVisible(m_platformMode);
 
     auto* row = new QWidget;
-    theme::setSurface(row, theme::Surface::Tile);
     auto* input = new QHBoxLayout(row);
-    input->setContentsMargins(10, 4, 6, 4);
+    input->setContentsMargins(0, 0, 0, 0);
+    input->setSpacing(8);
     m_input = new QPlainTextEdit;
-    m_input->setFrameShape(QFrame::NoFrame);
     m_input->setTabChangesFocus(true);
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] { fitInput(); });
     input->addWidget(m_input, 1);
@@ -301,9 +300,9 @@ void SupportTicketDetailSheet::setBusy(bool busy) {
 
 // One line, growing with what is typed up to four.
 void SupportTicketDetailSheet::fitInput() {
+    // The style's padding (13 pixels above and below) and border come on top of the lines.
     const int lines = std::clamp(m_input->document()->lineCount(), 1, 4);
-    m_input->setFixedHeight(lines * m_input->fontMetrics().lineSpacing() +
-                            2 * static_cast<int>(m_input->document()->documentMargin()) + 4);
+    m_input->setFixedHeight(lines * m_input->fontMetrics().lineSpacing() + 34);
 }
 
 void SupportTicketDetailSheet::showEvent(QShowEvent* event) {

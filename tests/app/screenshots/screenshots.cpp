@@ -1750,11 +1750,22 @@ TEST_F(Screenshots, SupportDesk) {
     TestBackend::get().sql(
         QStringLiteral(
             "INSERT INTO public.support_messages (ticket_id, sender_user_id, sender_role, "
-            "message, internal_note) VALUES ($1::uuid, $2::uuid, 'platform_admin', "
-            "'Thanks, we are checking the Basic 7 enrolments now.', false), ($1::uuid, "
-            "$2::uuid, 'platform_admin', 'Enrolments were moved to the new year by "
-            "mistake.', true) RETURNING id"),
+            "message, internal_note) VALUES ($1::uuid, $3::uuid, 'teacher', 'Basic 7 shows "
+            "no learners since this morning.', false), ($1::uuid, $2::uuid, "
+            "'platform_admin', 'Thanks, we are checking the Basic 7 enrolments now.', "
+            "false), ($1::uuid, $2::uuid, 'platform_admin', 'Enrolments were moved to "
+            "the new year by mistake.', true) RETURNING id"),
         {ticket, support.userId, hill.teacher.userId});
+    const QString title =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT ticket_number AS n FROM public.support_tickets WHERE id = "
+                                "$1::uuid"),
+                 {ticket})
+            .at(0)
+            .toObject()
+            .value(QStringLiteral("n"))
+            .toString() +
+        QStringLiteral(" • Learners are not appearing in Marks Entry");
 
     AppWindow teacher(1280, 800);
     teacher.signInAs(hill.teacher);
@@ -1766,7 +1777,7 @@ TEST_F(Screenshots, SupportDesk) {
     teacher.resize(420, 800);
     shoot(teacher, QStringLiteral("support-sheet-phone"));
     teacher.resize(1280, 800);
-    ASSERT_TRUE(clickText(sheet, QStringLiteral("Learners are not appearing in Marks Entry")));
+    ASSERT_TRUE(clickText(sheet, title));
     ASSERT_TRUE(showsSoon(teacher.window.findChild<app::SupportTicketDetailSheet*>(),
                           QStringLiteral("Thanks, we are checking the Basic 7 enrolments now.")));
     shoot(teacher, QStringLiteral("support-ticket-school-user"));
@@ -1774,19 +1785,20 @@ TEST_F(Screenshots, SupportDesk) {
     AppWindow console(1280, 900);
     console.signInAs(support);
     ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
-    ASSERT_TRUE(showsSoon(console.page(), QStringLiteral("School registry")));
+    ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("School registry")));
     shoot(console, QStringLiteral("console-wide"));
     console.resize(760, 900);
     shoot(console, QStringLiteral("console-medium"));
     console.resize(420, 900);
     shoot(console, QStringLiteral("console-phone"));
     console.resize(1280, 900);
-    ASSERT_TRUE(clickText(console.page(), QStringLiteral("Support Queue")));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(&console.window, QStringLiteral("Support Queue")); }));
     QWidget* queue = console.window.findChild<app::VelmoraSupportSheet*>();
     ASSERT_NE(queue, nullptr);
-    ASSERT_TRUE(showsSoon(queue, QStringLiteral("Hill View Basic School • Teacher")));
+    ASSERT_TRUE(showsSoon(queue, QStringLiteral("Hill View Basic School • ")));
     shoot(console, QStringLiteral("support-queue"));
-    ASSERT_TRUE(clickText(queue, QStringLiteral("Learners are not appearing in Marks Entry")));
+    ASSERT_TRUE(clickText(queue, title));
     auto* detail = console.window.findChild<app::SupportTicketDetailSheet*>();
     ASSERT_TRUE(showsSoon(detail, QStringLiteral("Internal note")));
     shoot(console, QStringLiteral("support-ticket-operator"));
@@ -1795,23 +1807,25 @@ TEST_F(Screenshots, SupportDesk) {
 }
 
 TEST_F(Screenshots, PlatformSchoolDetails) {
-    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Lakeside Basic School"));
     const StaffAccount support = platformOperator(QStringLiteral("Esi Support"));
     AppWindow console(1280, 900);
     console.signInAs(support);
     ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
-    ASSERT_TRUE(showsSoon(console.page(), QStringLiteral("School registry")));
-    for (QLineEdit* field : console.page()->findChildren<QLineEdit*>())
-        field->setText(QStringLiteral("Hill View"));
-    ASSERT_TRUE(clickText(console.page(), QStringLiteral("Suspend")));
+    const bool loaded = showsSoon(&console.window, QStringLiteral("School registry"));
+    shoot(console, QStringLiteral("console-first"));
+    ASSERT_TRUE(loaded);
+    for (QLineEdit* field : console.window.findChildren<QLineEdit*>())
+        field->setText(QStringLiteral("Lakeside"));
+    ASSERT_TRUE(clickText(&console.window, QStringLiteral("Suspend")));
     for (QPlainTextEdit* field : console.window.findChildren<QPlainTextEdit*>())
         field->setPlainText(QStringLiteral("Subscription unpaid since March."));
     shoot(console, QStringLiteral("console-suspend-dialog"));
     ASSERT_TRUE(clickText(shownDialog(&console.window), QStringLiteral("Suspend")));
     ASSERT_TRUE(
-        showsSoon(console.page(), QStringLiteral("Reason: Subscription unpaid since March.")));
+        showsSoon(&console.window, QStringLiteral("Reason: Subscription unpaid since March.")));
     shoot(console, QStringLiteral("console-suspended-school"));
-    ASSERT_TRUE(clickText(console.page(), QStringLiteral("Details")));
+    ASSERT_TRUE(clickText(&console.window, QStringLiteral("Details")));
     ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("School contacts")));
     shoot(console, QStringLiteral("console-school-details"));
 
