@@ -303,6 +303,7 @@ void SupportTicketDetailSheet::fitInput() {
     // The style's padding (13 pixels above and below) and border come on top of the lines.
     const int lines = std::clamp(m_input->document()->lineCount(), 1, 4);
     m_input->setFixedHeight(lines * m_input->fontMetrics().lineSpacing() + 34);
+    m_input->setVerticalScrollBarPolicy(lines < 4 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void SupportTicketDetailSheet::showEvent(QShowEvent* event) {
