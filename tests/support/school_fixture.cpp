@@ -25,11 +25,12 @@ StaffAccount makeAccount(const QString& schoolId, const QString& role, const QSt
         QStringLiteral("pass-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     account.userId = backend.createUser(account.email, account.password);
     backend.sql(QStringLiteral("INSERT INTO public.school_users (id, school_id, role, full_name) "
-                               "VALUES ($1::uuid, $2::uuid, $3, $4) RETURNING id"),
+                               "VALUES ($1::uuid, nullif($2, '')::uuid, $3, $4) RETURNING id"),
                 {account.userId, schoolId, role, fullName});
-    backend.sql(QStringLiteral("INSERT INTO public.staff_profiles (staff_user_id, school_id) "
-                               "VALUES ($1::uuid, $2::uuid) RETURNING staff_user_id"),
-                {account.userId, schoolId});
+    if (!schoolId.isEmpty())
+        backend.sql(QStringLiteral("INSERT INTO public.staff_profiles (staff_user_id, school_id) "
+                                   "VALUES ($1::uuid, $2::uuid) RETURNING staff_user_id"),
+                    {account.userId, schoolId});
     account.token = backend.accessTokenFor(account.userId, account.email);
     account.client = signedInClient(account.email, account.password);
     return account;
@@ -53,6 +54,10 @@ std::shared_ptr<backend::BackendClient> signedInClient(const QString& email,
     std::shared_ptr<backend::BackendClient> client = signedOutClient();
     runTask(client->auth().signInWithPassword(email, password));
     return client;
+}
+
+StaffAccount platformOperator(const QString& fullName) {
+    return makeAccount(QString(), QStringLiteral("platform_admin"), fullName);
 }
 
 TestSchool TestSchool::create(const QString& name) {

@@ -36,6 +36,9 @@ struct TestSchool {
     QString addStudent(const QString& fullName) const;
 };
 
+// A platform operator: a staff account with the role platform_admin and no school.
+StaffAccount platformOperator(const QString& fullName);
+
 // A backend client of the test backend signed in with the account's password.
 std::shared_ptr<backend::BackendClient> signedInClient(const QString& email,
                                                        const QString& password);

@@ -17,9 +17,11 @@
 #include "app/theme/styles.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/term_progress_card.h"
 #include "app/widgets/today_lessons_card.h"
 #include "app/widgets/velmora_assistant_sheet.h"
+#include "app/widgets/velmora_support_sheet.h"
 #include "platform/backend/backend_client.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
@@ -1784,6 +1786,122 @@ TEST_F(Screenshots, GesStatistics) {
     edit->click();
     ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("GES staffing: Kofi Boateng")));
     shoot(window, QStringLiteral("ges-staffing-dialog"));
+}
+
+// Opens "Contact support" from the help button of the window's shell.
+QWidget* openSupportSheet(AppWindow& window) {
+    for (QToolButton* button : window.shell()->findChildren<QToolButton*>()) {
+        if (button->isVisible() && button->toolTip() == QLatin1String("Help and support"))
+            button->click();
+    }
+    if (auto* menu = window.shell()->findChild<QMenu*>(QStringLiteral("shellHelpMenu"))) {
+        menu->actions().at(1)->trigger();
+        menu->close();
+    }
+    return window.window.findChild<app::VelmoraSupportSheet*>();
+}
+
+TEST_F(Screenshots, SupportDesk) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const StaffAccount support = platformOperator(QStringLiteral("Esi Support"));
+    const QJsonArray made = TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.support_tickets (school_id, created_by, category, subject, "
+            "description, priority, current_route, role_snapshot, school_name_snapshot) "
+            "VALUES ($1::uuid, $2::uuid, 'marks', 'Learners are not appearing in Marks "
+            "Entry', 'Basic 7 shows no learners since this morning.', 'urgent', '/marks', "
+            "'teacher', 'Hill View Basic School') RETURNING id"),
+        {hill.school.id, hill.teacher.userId});
+    ASSERT_EQ(made.size(), 1);
+    const QString ticket = made.at(0).toObject().value(QStringLiteral("id")).toString();
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.support_messages (ticket_id, sender_user_id, sender_role, "
+            "message, internal_note) VALUES ($1::uuid, $3::uuid, 'teacher', 'Basic 7 shows "
+            "no learners since this morning.', false), ($1::uuid, $2::uuid, "
+            "'platform_admin', 'Thanks, we are checking the Basic 7 enrolments now.', "
+            "false), ($1::uuid, $2::uuid, 'platform_admin', 'Enrolments were moved to "
+            "the new year by mistake.', true) RETURNING id"),
+        {ticket, support.userId, hill.teacher.userId});
+    const QString title =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT ticket_number AS n FROM public.support_tickets WHERE id = "
+                                "$1::uuid"),
+                 {ticket})
+            .at(0)
+            .toObject()
+            .value(QStringLiteral("n"))
+            .toString() +
+        QStringLiteral(" • Learners are not appearing in Marks Entry");
+
+    AppWindow teacher(1280, 800);
+    teacher.signInAs(hill.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
+    QWidget* sheet = openSupportSheet(teacher);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(showsSoon(sheet, QStringLiteral("Learners are not appearing in Marks Entry")));
+    shoot(teacher, QStringLiteral("support-sheet-wide"));
+    teacher.resize(420, 800);
+    shoot(teacher, QStringLiteral("support-sheet-phone"));
+    teacher.resize(1280, 800);
+    ASSERT_TRUE(clickText(sheet, title));
+    ASSERT_TRUE(showsSoon(teacher.window.findChild<app::SupportTicketDetailSheet*>(),
+                          QStringLiteral("Thanks, we are checking the Basic 7 enrolments now.")));
+    shoot(teacher, QStringLiteral("support-ticket-school-user"));
+
+    AppWindow console(1280, 900);
+    console.signInAs(support);
+    ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("School registry")));
+    shoot(console, QStringLiteral("console-wide"));
+    console.resize(760, 900);
+    shoot(console, QStringLiteral("console-medium"));
+    console.resize(420, 900);
+    shoot(console, QStringLiteral("console-phone"));
+    console.resize(1280, 900);
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(&console.window, QStringLiteral("Support Queue")); }));
+    QWidget* queue = console.window.findChild<app::VelmoraSupportSheet*>();
+    ASSERT_NE(queue, nullptr);
+    ASSERT_TRUE(showsSoon(queue, QStringLiteral("Hill View Basic School • ")));
+    shoot(console, QStringLiteral("support-queue"));
+    ASSERT_TRUE(clickText(queue, title));
+    auto* detail = console.window.findChild<app::SupportTicketDetailSheet*>();
+    ASSERT_TRUE(showsSoon(detail, QStringLiteral("Internal note")));
+    shoot(console, QStringLiteral("support-ticket-operator"));
+    console.resize(600, 900);
+    shoot(console, QStringLiteral("support-ticket-operator-narrow"));
+}
+
+TEST_F(Screenshots, PlatformSchoolDetails) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Lakeside Basic School"));
+    const StaffAccount support = platformOperator(QStringLiteral("Esi Support"));
+    AppWindow console(1280, 900);
+    console.signInAs(support);
+    ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    const bool loaded = showsSoon(&console.window, QStringLiteral("School registry"));
+    shoot(console, QStringLiteral("console-first"));
+    ASSERT_TRUE(loaded);
+    for (QLineEdit* field : console.window.findChildren<QLineEdit*>())
+        field->setText(QStringLiteral("Lakeside"));
+    ASSERT_TRUE(clickText(&console.window, QStringLiteral("Suspend")));
+    for (QPlainTextEdit* field : console.window.findChildren<QPlainTextEdit*>())
+        field->setPlainText(QStringLiteral("Subscription unpaid since March."));
+    shoot(console, QStringLiteral("console-suspend-dialog"));
+    ASSERT_TRUE(clickText(shownDialog(&console.window), QStringLiteral("Suspend")));
+    ASSERT_TRUE(
+        showsSoon(&console.window, QStringLiteral("Reason: Subscription unpaid since March.")));
+    shoot(console, QStringLiteral("console-suspended-school"));
+    ASSERT_TRUE(clickText(&console.window, QStringLiteral("Details")));
+    ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("School contacts")));
+    shoot(console, QStringLiteral("console-school-details"));
+
+    AppWindow admin(1280, 800);
+    admin.signInAs(hill.school.admin);
+    admin.open(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(
+        showsSoon(&admin.window, QStringLiteral("Reason: Subscription unpaid since March.")));
+    shoot(admin, QStringLiteral("console-suspended-page"));
 }
 
 } // namespace

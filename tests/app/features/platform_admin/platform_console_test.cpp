@@ -1,0 +1,119 @@
+// The platform console as the operator uses it: find a school, suspend it with a reason (a short
+// one is refused in the dialog), read its details, restore it; the school's administrator sees
+// the suspended page with the reason meanwhile.
+#include "app/features/platform_admin/platform_admin_home_page.h"
+#include "app/features/platform_admin/platform_school_detail_sheet.h"
+#include "app/widgets/snack_bar.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::clickText;
+using test::showsText;
+using test::waitUntil;
+
+namespace {
+
+QString snack(QWidget* anywhere) {
+    app::SnackBar* bar = app::SnackBar::current(anywhere);
+    return bar ? bar->message() : QString();
+}
+
+app::PlatformAdminHomePage* openConsole(test::AppWindow& window) {
+    window.open(QStringLiteral("/dashboard"));
+    auto* console = window.window.findChild<app::PlatformAdminHomePage*>();
+    if (console)
+        waitUntil([console] { return !console->isLoading(); });
+    return console;
+}
+
+void search(app::PlatformAdminHomePage* console, const QString& text) {
+    test::typeInto(console, QStringLiteral("Search schools…"), text);
+}
+
+TEST(PlatformConsoleTest, TheOperatorSuspendsAndRestoresASchool) {
+    const test::SchoolWithStaff lake =
+        test::SchoolWithStaff::create(QStringLiteral("Lakeside Basic"));
+    const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
+    {
+        test::AppWindow window;
+        window.signInAs(support);
+        app::PlatformAdminHomePage* console = openConsole(window);
+        ASSERT_NE(console, nullptr);
+        EXPECT_TRUE(showsText(console, QStringLiteral("Platform Administration")));
+        EXPECT_TRUE(showsText(console, QStringLiteral("Open support")));
+        search(console, QStringLiteral("  LAKESIDE "));
+        ASSERT_EQ(console->filteredSchools().size(), 1);
+        EXPECT_TRUE(showsText(console, QStringLiteral("2 staff")));
+        EXPECT_TRUE(showsText(console, QStringLiteral("ACTIVE")));
+
+        ASSERT_TRUE(clickText(console, QStringLiteral("Suspend")));
+        QWidget* dialog = test::shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(showsText(dialog, QStringLiteral("Suspend school?")));
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("ab   "));
+        ASSERT_TRUE(clickText(dialog, QStringLiteral("Suspend")));
+        EXPECT_EQ(snack(dialog), QStringLiteral("Enter a suspension reason."));
+        EXPECT_TRUE(dialog->isVisible()) << "a short reason keeps the dialog open";
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("  Fees unpaid  "));
+        ASSERT_TRUE(clickText(dialog, QStringLiteral("Suspend")));
+        ASSERT_TRUE(
+            waitUntil([console] { return showsText(console, QStringLiteral("SUSPENDED")); }));
+        EXPECT_TRUE(showsText(console, QStringLiteral("Reason: Fees unpaid")));
+        EXPECT_EQ(snack(console), QStringLiteral("School suspended."));
+        EXPECT_EQ(console->filteredSchools().size(), 1) << "the search survives the reload";
+
+        ASSERT_TRUE(clickText(console, QStringLiteral("Details")));
+        auto* details = window.window.findChild<app::PlatformSchoolDetailSheet*>();
+        ASSERT_NE(details, nullptr);
+        ASSERT_TRUE(waitUntil([details] { return !details->isLoading(); }));
+        EXPECT_TRUE(showsText(details, QStringLiteral("Platform access: Suspended")));
+        EXPECT_TRUE(showsText(details, QStringLiteral("Suspension reason: Fees unpaid")));
+        EXPECT_TRUE(showsText(details, QStringLiteral("Email: —")));
+        EXPECT_TRUE(showsText(details, QStringLiteral("platform.school_suspended")));
+        EXPECT_TRUE(showsText(details, QStringLiteral("Teacher · ") + lake.teacher.email));
+    }
+    {
+        test::AppWindow window;
+        window.signInAs(lake.school.admin);
+        window.open(QStringLiteral("/dashboard"));
+        EXPECT_TRUE(waitUntil([&window] {
+            return showsText(&window.window, QStringLiteral("Reason: Fees unpaid"));
+        }));
+    }
+    {
+        test::AppWindow window;
+        window.signInAs(support);
+        app::PlatformAdminHomePage* console = openConsole(window);
+        ASSERT_NE(console, nullptr);
+        search(console, QStringLiteral("lakeside"));
+        ASSERT_TRUE(
+            test::choose(console, QStringLiteral("Platform access"), QStringLiteral("Suspended")));
+        ASSERT_TRUE(clickText(console, QStringLiteral("Restore access")));
+        QWidget* dialog = test::shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(showsText(
+            dialog, QStringLiteral("Staff will regain normal Velmora workspace access.")));
+        ASSERT_TRUE(clickText(dialog, QStringLiteral("Restore access")));
+        ASSERT_TRUE(waitUntil(
+            [console] { return snack(console) == QStringLiteral("School access restored."); }));
+        ASSERT_TRUE(waitUntil([console] { return !console->isLoading(); }));
+        EXPECT_TRUE(console->filteredSchools().isEmpty()) << "the school left the suspended filter";
+        EXPECT_TRUE(showsText(console, QStringLiteral("No schools found.")));
+    }
+    EXPECT_EQ(
+        test::TestBackend::get()
+            .sql("SELECT platform_status FROM public.schools WHERE id = $1::uuid", {lake.school.id})
+            .at(0)["platform_status"],
+        "active");
+}
+
+} // namespace
