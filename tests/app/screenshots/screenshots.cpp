@@ -36,6 +36,7 @@
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_session.h"
+#include "tests/support/portal_school.h"
 #include "tests/support/results_school.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
@@ -1717,6 +1718,31 @@ TEST_F(Screenshots, SmsManagement) {
     shoot(window, QStringLiteral("sms-send-wide"));
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
     shoot(window, QStringLiteral("sms-history-wide"));
+}
+
+TEST_F(Screenshots, ParentPortal) {
+    const PortalSchool portal = PortalSchool::create(QStringLiteral("Hill View Basic School"));
+    AppWindow signIn(1280, 900);
+    const QString login = QStringLiteral("/portal-login?school=") + portal.school.code;
+    ASSERT_EQ(signIn.open(login), QStringLiteral("/portal-login"));
+    shoot(signIn, QStringLiteral("portal-sign-in-wide"));
+    ASSERT_TRUE(press(signIn.page(), QStringLiteral("Sign in")));
+    signIn.resize(420, 900);
+    shoot(signIn, QStringLiteral("portal-sign-in-error-narrowest"));
+
+    AppWindow window(1280, 1000);
+    window.signInAs(portal.parent);
+    const QString at = QStringLiteral("/portal?school=") + portal.school.code;
+    ASSERT_EQ(window.open(at), QStringLiteral("/portal"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("74.0")));
+    shoot(window, QStringLiteral("portal-wide"));
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("portal-medium"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("portal-narrowest"));
+    window.resize(1280, 1000);
+    scrollTo(window, QStringLiteral("School announcements"));
+    shoot(window, QStringLiteral("portal-wide-end"));
 }
 
 } // namespace
