@@ -2,7 +2,8 @@
 
 #include <QDateTime>
 #include <QJsonValue>
-#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 
@@ -87,9 +88,8 @@ QString announcementDate(const QString& publishedAt) {
         instant = QDateTime::fromString(publishedAt, Qt::ISODate);
     if (!instant.isValid())
         return {};
-    if (instant.timeSpec() == Qt::LocalTime && !publishedAt.contains(QLatin1Char('+')) &&
-        !publishedAt.endsWith(QLatin1Char('Z')))
-        instant.setTimeZone(QTimeZone::UTC); // zone-less texts are UTC
+    if (instant.timeSpec() == Qt::LocalTime)
+        instant.setTimeZone(QTimeZone::utc()); // zone-less texts are UTC
     const QDateTime local = instant.toLocalTime();
     const int hour = local.time().hour();
     const int twelve = hour % 12 == 0 ? 12 : hour % 12;
@@ -125,6 +125,24 @@ QString noAccessSentence(const std::optional<QString>& email, const QString& sch
            QStringLiteral(" at school ") + schoolCode +
            QStringLiteral(". Make sure you are using the same email address registered by the "
                           "school.");
+}
+
+bool isPortalEmail(const QString& trimmedEmail) {
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    return pattern.match(trimmedEmail).hasMatch();
+}
+
+bool isGhanaMobile(const QString& trimmedPhone) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(0[235][0-9]{8}|\\+233[235][0-9]{8})$"));
+    return pattern.match(QString(trimmedPhone).remove(QLatin1Char(' '))).hasMatch();
+}
+
+QString portalAddress(const QString& website) {
+    QString base = website;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/#/portal-login");
 }
 
 QString scoreText(const QJsonValue& value) {

@@ -34,6 +34,13 @@ QString reportFileName(const QJsonObject& student);
 // The claim's refusal: names the signed-in address and the school code when the address is known.
 QString noAccessSentence(const std::optional<QString>& email, const QString& schoolCode);
 
+// An account holder's address: no blanks, one "@", a dot in the domain.
+bool isPortalEmail(const QString& trimmedEmail);
+// A Ghana mobile number as typed (spaces allowed): 0 or +233, then 2, 3 or 5 and eight digits.
+bool isGhanaMobile(const QString& trimmedPhone);
+// The portal sign-in address given to parents: the website followed by "/#/portal-login".
+QString portalAddress(const QString& website);
+
 // A score with one decimal, or "—" when it is not a number.
 QString scoreText(const QJsonValue& value);
 // A text or number as written, or "—" when missing or empty.

@@ -42,7 +42,7 @@ PortalDashboardPage::PortalDashboardPage(std::optional<QString> schoolCode, QWid
         if (m_snapshot)
             return;
         if (loading)
-            showContent(busyPanel());
+            showContent(parts::busyPanel());
         else
             rebuild();
     });

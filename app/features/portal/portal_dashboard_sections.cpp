@@ -223,7 +223,7 @@ QWidget* reportCard(const QJsonObject& overview, QPushButton** download) {
     const bool published = !report.value(QStringLiteral("published_at")).toString().isEmpty();
     QVBoxLayout* rows = nullptr;
     QWidget* card = cardWith(QStringLiteral("Published report card"), &rows,
-                             published ? tag(QStringLiteral("Published")) : nullptr);
+                             published ? parts::tag(QStringLiteral("Published")) : nullptr);
     if (!published) {
         rows->addWidget(
             theme::label(QStringLiteral("No published report card is available for this term."),
@@ -262,7 +262,7 @@ QWidget* announcementsCard(const QList<QJsonObject>& announcements) {
     bool first = true;
     for (const QJsonObject& announcement : announcements) {
         if (!first)
-            rows->addWidget(divider());
+            rows->addWidget(parts::divider());
         first = false;
         const QString title = announcement.value(QStringLiteral("title")).toString();
         rows->addWidget(theme::label(title.isEmpty() ? QStringLiteral("Announcement") : title,
