@@ -1743,6 +1743,24 @@ TEST_F(Screenshots, ParentPortal) {
     window.resize(1280, 1000);
     scrollTo(window, QStringLiteral("School announcements"));
     shoot(window, QStringLiteral("portal-wide-end"));
+
+    AppWindow admin(1280, 900);
+    admin.signInAs(portal.school.admin);
+    ASSERT_EQ(admin.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(admin.page(), QStringLiteral("Akosua Mensah")));
+    shoot(admin, QStringLiteral("portal-access-wide"));
+    admin.resize(759, 900);
+    shoot(admin, QStringLiteral("portal-access-759"));
+    admin.resize(420, 900);
+    shoot(admin, QStringLiteral("portal-access-narrowest"));
+    admin.resize(1280, 900);
+    ASSERT_TRUE(clickNear(admin.page(), QStringLiteral("Akosua Mensah"), QStringLiteral("Manage")));
+    ASSERT_TRUE(showsSoon(&admin.window, QStringLiteral("Save access")));
+    shoot(admin, QStringLiteral("portal-access-manage"));
+    ASSERT_TRUE(press(&admin.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(press(admin.page(), QStringLiteral("Create access")));
+    ASSERT_TRUE(showsSoon(&admin.window, QStringLiteral("Create portal access")));
+    shoot(admin, QStringLiteral("portal-access-create"));
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // children, the parent asks for the set-up e-mail, chooses a password through its link, signs in,
 // switches between the children (a failed switch keeps the child that was shown) and saves the
 // published report card.
+#include "app/core/portal/portal_service.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
 #include "tests/app/features/auth/running_app.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/portal_school.h"
+#include "tests/support/run_task.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -143,6 +145,47 @@ TEST_F(PortalRoad, SignInChecksItsFieldsAndSaysWhenTheSchoolHasNotGrantedAccess)
                                      "address registered by the school.")));
     EXPECT_EQ(path(), QStringLiteral("/portal-login"));
     EXPECT_TRUE(client->auth().currentSession().has_value());
+}
+
+// The school's own road: an administrator creates, links and invites; the invited parent, who has
+// no account yet, sets a password from the portal sign-in page and sees the learners granted.
+TEST_F(PortalRoad, AnInvitedParentSetsAPasswordAndSeesTheLearnersGranted) {
+    app::portal::PortalService admin(*portal.school.admin.client);
+    app::portal::PortalAccountDraft draft;
+    draft.fullName = QStringLiteral("Yaa Asantewaa");
+    draft.email = TestBackend::uniqueEmail(QStringLiteral("invited"));
+    runTask(admin.createAccount(draft));
+    QString accessId;
+    for (const QJsonObject& account : runTask(admin.adminAccounts()))
+        if (account["email"] == draft.email)
+            accessId = account["id"].toString();
+    runTask(admin.saveAccountAccess(accessId, QStringLiteral("active"), {portal.kofi}, {}));
+    runTask(admin.sendAccountInvitation(accessId));
+    const QString invitation = TestBackend::get().lastEmailLink(draft.email);
+    ASSERT_TRUE(invitation.endsWith(QStringLiteral("/#/portal-login?school=") + portal.school.code));
+
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    typeInto(root.get(), QStringLiteral("Registered email address"), draft.email);
+    click(QStringLiteral("Set or reset my password"));
+    ASSERT_TRUE(shows(QStringLiteral("Check your email")));
+    links->open(openEmailedLink(draft.email));
+    ASSERT_TRUE(reaches(QStringLiteral("/reset-password")));
+    ASSERT_TRUE(waitUntil([&] { return client->auth().currentSession().has_value(); }));
+    typeInto(root.get(), QStringLiteral("New password"), QStringLiteral("invited-pass-1"));
+    typeInto(root.get(), QStringLiteral("Confirm new password"), QStringLiteral("invited-pass-1"));
+    click(QStringLiteral("Update password"));
+    ASSERT_TRUE(shows(QStringLiteral("Password updated")));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    typeInto(root.get(), QStringLiteral("Registered email address"), draft.email);
+    typeInto(root.get(), QStringLiteral("Password"), QStringLiteral("invited-pass-1"));
+    click(QStringLiteral("Sign in"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    ASSERT_TRUE(shows(QStringLiteral("58.0")));
+    EXPECT_EQ(optionsOf(root.get(), QStringLiteral("Learner")),
+              QStringList{QStringLiteral("Kofi Mensah")});
 }
 
 } // namespace
