@@ -22,7 +22,7 @@ PortalSchool PortalSchool::create(const QString& name) {
     made.school = TestSchool::create(name);
     const QString school = made.school.id;
     const QString year = made.school.addYear(QStringLiteral("2026/2027"));
-    db.sql("UPDATE public.academic_years SET is_current = true WHERE id = $1", {year});
+    db.sql("UPDATE public.academic_years SET is_current = true WHERE id = $1 RETURNING id", {year});
     const QString klass = made.school.addClass(QStringLiteral("Basic 4"), 4);
     made.ama = made.school.addStudent(QStringLiteral("Ama Mensah"));
     made.kofi = made.school.addStudent(QStringLiteral("Kofi Mensah"));
@@ -34,7 +34,7 @@ PortalSchool PortalSchool::create(const QString& name) {
                                      "($1, 'Mathematics', 'MATH') RETURNING id",
                                      {school}));
     db.sql("INSERT INTO public.class_subjects (school_id, class_id, subject_id) VALUES ($1, $2, "
-           "$3)",
+           "$3) RETURNING class_id",
            {school, klass, math});
     const QString period =
         idOf(db.sql("INSERT INTO public.assessment_periods (school_id, term_id, class_id, "
@@ -44,20 +44,21 @@ PortalSchool PortalSchool::create(const QString& name) {
     for (const auto& [learner, exam] :
          {std::pair{made.ama, QStringLiteral("50")}, std::pair{made.kofi, QStringLiteral("34")}}) {
         db.sql("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
-               "academic_year_id) VALUES ($1, $2, $3, $4)",
+               "academic_year_id) VALUES ($1, $2, $3, $4) RETURNING id",
                {school, learner, klass, year});
         db.sql("INSERT INTO public.result_records (school_id, assessment_period_id, student_id, "
                "internal_score, exam_score, total_score, grade, position, proficiency, status) "
                "VALUES ($1, $2, $3, 24, $4::numeric, 24 + $4::numeric, '2', 1, 'Very good', "
-               "'approved')",
+               "'approved') RETURNING id",
                {school, period, learner, exam});
     }
-    db.sql("UPDATE public.assessment_periods SET status = 'approved' WHERE id = $1", {period});
+    db.sql("UPDATE public.assessment_periods SET status = 'approved' WHERE id = $1 RETURNING id",
+           {period});
     db.sql("INSERT INTO public.attendance_records (school_id, student_id, term_id, present_days, "
-           "school_days) VALUES ($1, $2, $3, 45, 60)",
+           "school_days) VALUES ($1, $2, $3, 45, 60) RETURNING id",
            {school, made.ama, made.term});
     db.sql("INSERT INTO public.learner_reports (school_id, student_id, term_id, conduct, "
-           "published_at) VALUES ($1, $2, $3, 'Respectful', now())",
+           "published_at) VALUES ($1, $2, $3, 'Respectful', now()) RETURNING id",
            {school, made.ama, made.term});
 
     made.parent.email = TestBackend::uniqueEmail(QStringLiteral("parent"));
@@ -74,13 +75,13 @@ PortalSchool PortalSchool::create(const QString& name) {
 
 void PortalSchool::link(const QString& learner) const {
     TestBackend::get().sql("INSERT INTO public.portal_access_students (portal_access_id, "
-                           "student_id) VALUES ($1, $2)",
+                           "student_id) VALUES ($1, $2) RETURNING student_id",
                            {access, learner});
 }
 
 void PortalSchool::unlink(const QString& learner) const {
     TestBackend::get().sql("DELETE FROM public.portal_access_students WHERE portal_access_id = $1 "
-                           "AND student_id = $2",
+                           "AND student_id = $2 RETURNING student_id",
                            {access, learner});
 }
 

@@ -10,6 +10,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
+#include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"

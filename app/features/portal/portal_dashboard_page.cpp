@@ -7,6 +7,7 @@
 #include "app/core/portal/portal_service.h"
 #include "app/core/routing/paths.h"
 #include "app/features/portal/portal_dashboard_sections.h"
+#include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/device_alert_controls.h"
 #include "app/widgets/document_output.h"
@@ -130,15 +131,19 @@ QCoro::Task<void> PortalDashboardPage::downloadReport() {
 }
 
 QCoro::Task<void> PortalDashboardPage::signOut() {
-    QPointer<PortalDashboardPage> self(this);
-    PageAction action = []() -> QCoro::Task<void> { co_await accounts::AuthService().signOut(); };
-    if (!co_await submitAction(std::move(action)) || !self)
-        co_return;
     const QString code = m_schoolCode.value_or(QString()).trimmed();
-    router::Location target(QString(paths::portalLogin));
+    router::Location target{QString(paths::portalLogin)};
     if (!code.isEmpty())
         target = router::Location(QString(paths::portalLogin), {{QStringLiteral("school"), code}});
-    if (router::Router* router = router::Router::of(this))
+    // The router outlives the page, which the end of the session may already have replaced.
+    QPointer<router::Router> router(router::Router::of(this));
+    bool signedOut = false;
+    PageAction action = [&signedOut]() -> QCoro::Task<void> {
+        co_await accounts::AuthService().signOut();
+        signedOut = true;
+    };
+    co_await submitAction(std::move(action));
+    if (signedOut && router)
         router->go(target);
 }
 

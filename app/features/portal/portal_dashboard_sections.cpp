@@ -6,6 +6,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/column_grid_layout.h"
+#include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"

@@ -1,6 +1,7 @@
 // The administrator's side of the portal service against the local backend: creating accounts,
 // linking learners, status changes, the SMS contact, revocation and both invitations as the
 // outboxes hold them.
+#include "app/core/common/friendly_error.h"
 #include "app/core/portal/portal_service.h"
 #include "tests/support/run_task.h"
 #include "tests/support/school_fixture.h"
@@ -21,6 +22,16 @@ PortalAccountDraft draft(const QString& name, const QString& email, const QStrin
     made.email = email;
     made.role = role;
     return made;
+}
+
+// The sentence the user reads for a failed call.
+template <typename T> QString shownFailure(QCoro::Task<T> task) {
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception& error) {
+        return app::FriendlyError::message(error);
+    }
+    return {};
 }
 
 QJsonObject accountOf(PortalService& service, const QString& email) {
@@ -90,7 +101,7 @@ TEST(PortalAccountsServiceTest, AnAdministratorKeepsAccountsLinksAndStatus) {
     runTask(admin.sendAccountInvitation(guardianId));
     EXPECT_TRUE(TestBackend::get().lastEmailLink(guardianEmail).endsWith(
         QStringLiteral("/#/portal-login?school=") + school.code));
-    EXPECT_EQ(failureOf(admin.sendAccountInvitation(learnerAccount["id"].toString())),
+    EXPECT_EQ(shownFailure(admin.sendAccountInvitation(learnerAccount["id"].toString())),
               QStringLiteral("Activate the account and link a learner before inviting."));
     const QJsonObject sms = runTask(admin.sendSmsInvitation(guardianId));
     EXPECT_EQ(sms["submitted"].toInt(), 1);

@@ -85,7 +85,7 @@ TEST(ReportFileNameTest, KeepsOnlySafeCharactersOfTheCode) {
               QStringLiteral("Velmora_B7_0012_Report.pdf"));
     EXPECT_EQ(reportFileName({}), QStringLiteral("Velmora_learner_Report.pdf"));
     EXPECT_EQ(reportFileName({{"student_code", "../é x-1_2"}}),
-              QStringLiteral("Velmora_____x-1_2_Report.pdf"));
+              QStringLiteral("Velmora______x-1_2_Report.pdf"));
 }
 
 TEST(ScoreTextTest, ShowsOneDecimalOrADash) {

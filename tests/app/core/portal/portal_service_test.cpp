@@ -25,7 +25,7 @@ QString grantAccess(const TestSchool& school, const QString& email, const QStrin
             .toString();
     for (const QString& learner : learners)
         TestBackend::get().sql("INSERT INTO public.portal_access_students (portal_access_id, "
-                               "student_id) VALUES ($1, $2)",
+                               "student_id) VALUES ($1, $2) RETURNING student_id",
                                {access, learner});
     return access;
 }
@@ -36,9 +36,9 @@ TEST(PortalServiceTest, AParentReadsOnlyWhatItsClaimedAccessIsLinkedTo) {
     const QString klass = school.addClass(QStringLiteral("Basic 4"), 4);
     const QString ama = school.addStudent(QStringLiteral("Ama Mensah"));
     const QString esi = school.addStudent(QStringLiteral("Esi Owusu"));
-    TestBackend::get().sql("UPDATE public.academic_years SET is_current = true WHERE id = $1", {year});
+    TestBackend::get().sql("UPDATE public.academic_years SET is_current = true WHERE id = $1 RETURNING id", {year});
     TestBackend::get().sql("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
-                           "academic_year_id) VALUES ($1, $2, $3, $4)",
+                           "academic_year_id) VALUES ($1, $2, $3, $4) RETURNING id",
                            {school.id, ama, klass, year});
     const QString term =
         TestBackend::get()
@@ -88,7 +88,7 @@ TEST(PortalServiceTest, AParentReadsOnlyWhatItsClaimedAccessIsLinkedTo) {
         app::portal::readPortal(service, school.code, std::nullopt, std::nullopt, QDate(2026, 10, 1)));
     EXPECT_EQ(snapshot.learnerId, ama);
     EXPECT_EQ(snapshot.termId, term);
-    TestBackend::get().sql("DELETE FROM public.portal_access_students WHERE student_id = $1", {ama});
+    TestBackend::get().sql("DELETE FROM public.portal_access_students WHERE student_id = $1 RETURNING student_id", {ama});
     EXPECT_EQ(failureOf(app::portal::readPortal(service, school.code, std::nullopt, std::nullopt,
                                                 QDate(2026, 10, 1))),
               QStringLiteral("Your account is active, but no learner has been linked yet. Contact "

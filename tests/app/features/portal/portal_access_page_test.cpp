@@ -68,9 +68,11 @@ TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
     ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
     ASSERT_TRUE(showsSoon(dialog, QStringLiteral("Manage Akosua Mensah")));
     typeInto(dialog, QStringLiteral("Find learners"), QStringLiteral("KOFI"));
+    ASSERT_TRUE(waitUntil([&] { return tickBox(dialog, QStringLiteral("Kofi Mensah")); }));
     EXPECT_FALSE(tickBox(dialog, QStringLiteral("Ama Mensah")));
     tickBox(dialog, QStringLiteral("Kofi Mensah"))->click();
     typeInto(dialog, QStringLiteral("Find learners"), QString());
+    ASSERT_TRUE(waitUntil([&] { return tickBox(dialog, QStringLiteral("Ama Mensah")); }));
     tickBox(dialog, QStringLiteral("Ama Mensah"))->click();
     EXPECT_TRUE(tickBox(dialog, QStringLiteral("Kofi Mensah"))->isChecked());
     ASSERT_TRUE(press(dialog, QStringLiteral("Save access")));

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -105,7 +106,8 @@ TEST_F(PortalRoad, AParentSetsAPasswordSignsInSwitchesChildrenAndSavesTheReportC
     ASSERT_TRUE(waitUntil([&] { return !presenter.savedName.isEmpty(); }));
     const QString text = pdfText(folder.filePath(QStringLiteral("saved.pdf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Ama Mensah"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Mathematics"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("MATHEMATICS"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Respectful"))) << text.toStdString();
 
     click(QStringLiteral("Sign out"));
     ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));

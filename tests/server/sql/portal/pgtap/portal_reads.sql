@@ -1,7 +1,7 @@
 -- The parent and learner portal: claiming an access, and what each portal procedure gives or
 -- refuses for a caller and its arguments. Runs in a rolled-back transaction.
 begin;
-select plan(25);
+select plan(30);
 \ir ../../assessment/sample_school.sql
 
 insert into auth.users (email, email_confirmed_at) values ('parent-' || :'run' || '@t.test', now())
@@ -58,6 +58,7 @@ insert into public.school_announcements (school_id, title, message, audience_typ
          (:'school', 'Old news', 'm', 'all', null, null, 'draft');
 update public.school_announcements set status = 'published', published_at = now() - interval '1 day';
 update public.school_announcements set expires_at = now() - interval '1 hour' where title = 'Old news';
+update public.school_announcements set published_at = now() - interval '1 hour' where title = 'Everyone';
 update public.academic_years set is_current = true where id = :'year';
 insert into public.academic_years (school_id, name) values (:'school_b', '2026/2027') returning id as year_b \gset
 insert into public.terms (academic_year_id, name) values (:'year_b', 'Term 1') returning id as term_b \gset
@@ -134,8 +135,8 @@ select is(pg_temp.as_user_value(:'parent', 'select public.velmora_portal_account
 update public.portal_access set can_view_profile = true where id = :'access';
 select is(pg_temp.as_user_value(:'parent', 'select jsonb_agg(l->>''full_name'') from jsonb_array_elements(public.velmora_portal_learners(null)) l'),
           '["Ama Mensah", "Kofi Boateng"]', 'the linked learners by name');
-insert into storage.objects (bucket_id, name) values
-  ('student-photos', :'school' || '/' || :'ama' || '/1.png'), ('student-photos', :'school' || '/' || :'esi' || '/1.png');
+insert into storage.objects (bucket_id, name, content_type, size, content_sha256)
+  select 'student-photos', :'school' || '/' || s || '/1.png', 'image/png', 1, 'x' from unnest(array[:'ama', :'esi']) s;
 select is(pg_temp.as_user_value(:'parent', 'select count(*) from storage.objects where bucket_id = ''student-photos'''), '1',
           'the portal reads the photo of a linked learner only');
 
