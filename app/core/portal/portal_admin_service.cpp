@@ -47,12 +47,11 @@ QCoro::Task<QList<QJsonObject>> PortalService::adminAccounts() {
 
 QCoro::Task<QList<QJsonObject>> PortalService::adminStudents() {
     const MySchool school = co_await MySchool::resolve(m_client);
-    const QJsonArray rows =
-        co_await school
-            .select(QStringLiteral("students"),
-                    QStringLiteral("id,student_code,full_name,gender,status"))
-            .order(QStringLiteral("full_name"), false)
-            .execute();
+    const QJsonArray rows = co_await school
+                                .select(QStringLiteral("students"),
+                                        QStringLiteral("id,student_code,full_name,gender,status"))
+                                .order(QStringLiteral("full_name"), false)
+                                .execute();
     co_return objects(rows);
 }
 
@@ -70,7 +69,8 @@ QCoro::Task<void> PortalService::createAccount(const PortalAccountDraft& draft) 
         {QStringLiteral("sms_opt_in"), !phone.isEmpty() && draft.smsOptIn},
         {QStringLiteral("full_name"), name},
         {QStringLiteral("role"), draft.role},
-        {QStringLiteral("status"), draft.active ? QStringLiteral("active") : QStringLiteral("pending")},
+        {QStringLiteral("status"),
+         draft.active ? QStringLiteral("active") : QStringLiteral("pending")},
         {QStringLiteral("can_view_profile"), draft.rights.profile},
         {QStringLiteral("can_view_results"), draft.rights.results},
         {QStringLiteral("can_view_report_cards"), draft.rights.reportCards},

@@ -10,8 +10,8 @@
 namespace velmora::app::portal {
 
 QCoro::Task<PortalReportFile> portalReportCard(PortalService& service,
-                                               std::optional<QString> schoolCode,
-                                               QString studentId, QString termId) {
+                                               std::optional<QString> schoolCode, QString studentId,
+                                               QString termId) {
     QJsonObject report = co_await service.publishedReport(schoolCode, studentId, termId);
     QJsonObject student = report.value(QStringLiteral("student")).toObject();
     const QString photo = student.value(QStringLiteral("photo_url")).toString().trimmed();

@@ -17,7 +17,7 @@ struct PortalReportFile {
 // The learner's published report card for the term as a PDF, with the learner's photo when the
 // account may see it, and the name it is saved under.
 QCoro::Task<PortalReportFile> portalReportCard(PortalService& service,
-                                               std::optional<QString> schoolCode,
-                                               QString studentId, QString termId);
+                                               std::optional<QString> schoolCode, QString studentId,
+                                               QString termId);
 
 } // namespace velmora::app::portal

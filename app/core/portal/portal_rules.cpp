@@ -104,7 +104,7 @@ QString announcementDate(const QString& publishedAt) {
 
 QString reportFileName(const QJsonObject& student) {
     const QJsonValue codeValue = student.value(QStringLiteral("student_code"));
-    QString code = codeValue.isString() ? codeValue.toString()
+    QString code = codeValue.isString()   ? codeValue.toString()
                    : codeValue.isDouble() ? QString::number(codeValue.toDouble())
                                           : QStringLiteral("learner");
     for (QChar& c : code) {

@@ -59,7 +59,8 @@ QCoro::Task<PortalSnapshot> readPortal(PortalService& service, std::optional<QSt
                              ? *learnerId
                              : snapshot.learners.first().value(QStringLiteral("id")).toString();
     snapshot.terms = co_await service.termsForStudent(snapshot.learnerId);
-    snapshot.termId = offers(snapshot.terms, termId) ? termId : preferredTerm(snapshot.terms, today);
+    snapshot.termId =
+        offers(snapshot.terms, termId) ? termId : preferredTerm(snapshot.terms, today);
     co_await readLearnerTerm(service, snapshot, schoolCode);
     co_return snapshot;
 }

@@ -86,19 +86,18 @@ void PortalAccessPage::rebuild() {
     QLabel* text = theme::label(QStringLiteral("Portal sign-in: ") + m_address);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addressRow->addWidget(text, 1);
-    QToolButton* copy = parts::iconButton(QStringLiteral("content_copy"),
-                                          QStringLiteral("Copy portal address"),
-                                          theme::Tone::Accent);
+    QToolButton* copy = parts::iconButton(
+        QStringLiteral("content_copy"), QStringLiteral("Copy portal address"), theme::Tone::Accent);
     connect(copy, &QToolButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_address); });
     addressRow->addWidget(copy);
     column->addWidget(paddedCard(address, 16));
 
     if (m_accounts.isEmpty())
-        column->addWidget(paddedCard(
-            theme::label(QStringLiteral("No portal accounts have been created yet."),
-                         theme::TextRole::Body, theme::Tone::Secondary),
-            18));
+        column->addWidget(
+            paddedCard(theme::label(QStringLiteral("No portal accounts have been created yet."),
+                                    theme::TextRole::Body, theme::Tone::Secondary),
+                       18));
     for (const QJsonObject& account : m_accounts)
         column->addWidget(accountCard(account));
     column->addStretch(1);
@@ -107,7 +106,8 @@ void PortalAccessPage::rebuild() {
 
 QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
     const QString id = account.value(QStringLiteral("id")).toString();
-    const bool learner = account.value(QStringLiteral("role")).toString() == QLatin1String("learner");
+    const bool learner =
+        account.value(QStringLiteral("role")).toString() == QLatin1String("learner");
     const QString phone = account.value(QStringLiteral("phone")).toString();
     const int links =
         static_cast<int>(account.value(QStringLiteral("portal_access_students")).toArray().size());
@@ -138,22 +138,21 @@ QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
     row->addLayout(details, 1);
 
     const bool sending = m_sending.contains(id);
-    QToolButton* email = parts::iconButton(QStringLiteral("forward_to_inbox"),
-                                           QStringLiteral("Send account setup invitation"),
-                                           theme::Tone::Accent);
+    QToolButton* email =
+        parts::iconButton(QStringLiteral("forward_to_inbox"),
+                          QStringLiteral("Send account setup invitation"), theme::Tone::Accent);
     email->setEnabled(isActiveWithLearner(account) && !sending);
-    QToolButton* sms =
-        parts::iconButton(QStringLiteral("sms"), QStringLiteral("Invite guardian by SMS"),
-                          theme::Tone::Accent);
+    QToolButton* sms = parts::iconButton(
+        QStringLiteral("sms"), QStringLiteral("Invite guardian by SMS"), theme::Tone::Accent);
     sms->setEnabled(!learner && !phone.isEmpty() && isActiveWithLearner(account) && !sending);
     QToolButton* contact = parts::iconButton(QStringLiteral("contact_phone"),
                                              QStringLiteral("Edit SMS contact and consent"));
     QToolButton* manageButton =
         parts::iconButton(QStringLiteral("manage_accounts"), QStringLiteral("Manage"));
-    QToolButton* revoke =
-        parts::iconButton(QStringLiteral("person_remove"), QStringLiteral("Revoke"),
-                          theme::Tone::Error);
-    connect(email, &QToolButton::clicked, this, [this, account] { sendInvitation(account, false); });
+    QToolButton* revoke = parts::iconButton(QStringLiteral("person_remove"),
+                                            QStringLiteral("Revoke"), theme::Tone::Error);
+    connect(email, &QToolButton::clicked, this,
+            [this, account] { sendInvitation(account, false); });
     connect(sms, &QToolButton::clicked, this, [this, account] { sendInvitation(account, true); });
     connect(contact, &QToolButton::clicked, this, [this, account] { editSmsContact(account); });
     connect(manageButton, &QToolButton::clicked, this, [this, account] { manage(account); });

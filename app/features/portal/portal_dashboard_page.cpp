@@ -1,7 +1,6 @@
 #include "app/features/portal/portal_dashboard_page.h"
 
 #include "app/core/accounts/auth_service.h"
-#include "platform/base/clock.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/portal/portal_report.h"
 #include "app/core/portal/portal_service.h"
@@ -14,6 +13,7 @@
 #include "app/widgets/page_parts.h"
 #include "app/widgets/reading_page_parts.h"
 #include "app/widgets/snack_bar.h"
+#include "platform/base/clock.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/router/location.h"
 #include "platform/router/router.h"
@@ -31,8 +31,10 @@ PortalDashboardPage::PortalDashboardPage(std::optional<QString> schoolCode, QWid
     : WorkspacePage(parent)
     , m_schoolCode(std::move(schoolCode)) {
     setSubtitle(QStringLiteral("School-approved information only"));
-    QPushButton* signOutButton = theme::button(QStringLiteral("Sign out"), theme::ButtonStyle::Outlined);
-    signOutButton->setIcon(theme::icon(QStringLiteral("logout"), theme::toneColour(theme::Tone::Accent)));
+    QPushButton* signOutButton =
+        theme::button(QStringLiteral("Sign out"), theme::ButtonStyle::Outlined);
+    signOutButton->setIcon(
+        theme::icon(QStringLiteral("logout"), theme::toneColour(theme::Tone::Accent)));
     addAction(signOutButton);
     connect(signOutButton, &QPushButton::clicked, this, [this] { signOut(); });
     setReload([this] { load(); });
@@ -60,7 +62,8 @@ QCoro::Task<void> PortalDashboardPage::load() {
     Read<PortalSnapshot> read = [code = m_schoolCode, learnerId,
                                  termId]() -> QCoro::Task<PortalSnapshot> {
         portal::PortalService service;
-        co_return co_await portal::readPortal(service, code, learnerId, termId, Clock::now().toUTC().date());
+        co_return co_await portal::readPortal(service, code, learnerId, termId,
+                                              Clock::now().toUTC().date());
     };
     co_await loadLatest<PortalSnapshot>(std::move(read), [this](PortalSnapshot snapshot) {
         m_snapshot = std::move(snapshot);
@@ -77,12 +80,12 @@ QCoro::Task<void> PortalDashboardPage::changeStudent(QString studentId) {
     Read<PortalSnapshot> read = [current = *m_snapshot, code = m_schoolCode,
                                  studentId]() -> QCoro::Task<PortalSnapshot> {
         portal::PortalService service;
-        co_return co_await portal::readLearner(service, current, code, studentId, Clock::now().toUTC().date());
+        co_return co_await portal::readLearner(service, current, code, studentId,
+                                               Clock::now().toUTC().date());
     };
     QPointer<PortalDashboardPage> self(this);
-    co_await loadLatest<PortalSnapshot>(std::move(read), [this](PortalSnapshot snapshot) {
-        m_snapshot = std::move(snapshot);
-    });
+    co_await loadLatest<PortalSnapshot>(
+        std::move(read), [this](PortalSnapshot snapshot) { m_snapshot = std::move(snapshot); });
     if (!self)
         co_return;
     m_working = false;
@@ -99,9 +102,8 @@ QCoro::Task<void> PortalDashboardPage::changeTerm(QString termId) {
         co_return co_await portal::readTerm(service, current, code, termId);
     };
     QPointer<PortalDashboardPage> self(this);
-    co_await loadLatest<PortalSnapshot>(std::move(read), [this](PortalSnapshot snapshot) {
-        m_snapshot = std::move(snapshot);
-    });
+    co_await loadLatest<PortalSnapshot>(
+        std::move(read), [this](PortalSnapshot snapshot) { m_snapshot = std::move(snapshot); });
     if (!self)
         co_return;
     m_working = false;

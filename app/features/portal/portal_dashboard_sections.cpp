@@ -8,14 +8,14 @@
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
-#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/scroll_safe_combo_box.h"
 
-#include <QJsonArray>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,7 +66,8 @@ QWidget* captionedPicker(const QString& caption, QComboBox* picker) {
     auto* layout = new QVBoxLayout(field);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(theme::label(caption, theme::TextRole::CaptionStrong, theme::Tone::Secondary));
+    layout->addWidget(
+        theme::label(caption, theme::TextRole::CaptionStrong, theme::Tone::Secondary));
     layout->addWidget(picker);
     field->setMinimumWidth(240);
     return field;
@@ -88,8 +89,8 @@ QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learn
     auto* detailsLayout = new QVBoxLayout(details);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
     detailsLayout->setSpacing(6);
-    detailsLayout->addWidget(theme::label(name.isEmpty() ? QStringLiteral("Learner") : name,
-                                          theme::TextRole::Headline));
+    detailsLayout->addWidget(
+        theme::label(name.isEmpty() ? QStringLiteral("Learner") : name, theme::TextRole::Headline));
     detailsLayout->addWidget(theme::label(textOf(learner, QStringLiteral("student_code")) +
                                               QStringLiteral("  ·  ") +
                                               textOf(learner, QStringLiteral("gender")),
@@ -123,15 +124,15 @@ QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learn
 QWidget* figures(const portal::PortalSnapshot& snapshot) {
     const QJsonObject overview = snapshot.overview.value_or(QJsonObject());
     auto* grid = new QWidget;
-    auto* layout = new ColumnGridLayout(ColumnGridLayout::thresholds({{980, 4}, {620, 2}}), 12, {},
-                                        grid);
+    auto* layout =
+        new ColumnGridLayout(ColumnGridLayout::thresholds({{980, 4}, {620, 2}}), 12, {}, grid);
     layout->setContentsMargins(0, 0, 0, 0);
     if (snapshot.can(QStringLiteral("can_view_results"))) {
         const QJsonValue average = overview.value(QStringLiteral("average"));
-        layout->addWidget(tile(QStringLiteral("insights"),
-                               average.isDouble() ? QString::number(average.toDouble(), 'f', 1)
-                                                  : kDash,
-                               QStringLiteral("Average")));
+        layout->addWidget(
+            tile(QStringLiteral("insights"),
+                 average.isDouble() ? QString::number(average.toDouble(), 'f', 1) : kDash,
+                 QStringLiteral("Average")));
         layout->addWidget(
             tile(QStringLiteral("menu_book"),
                  QString::number(overview.value(QStringLiteral("completed_subjects")).toInt()) +
@@ -175,8 +176,10 @@ QWidget* resultsCard(const QJsonObject& overview) {
         const QJsonObject row = subjects.at(r).toObject();
         const QString proficiency = row.value(QStringLiteral("proficiency")).toString();
         const QString remark = row.value(QStringLiteral("remark")).toString();
-        const QString name =
-            row.value(QStringLiteral("subject")).toObject().value(QStringLiteral("name")).toString();
+        const QString name = row.value(QStringLiteral("subject"))
+                                 .toObject()
+                                 .value(QStringLiteral("name"))
+                                 .toString();
         const QStringList cells{name,
                                 portal::scoreText(row.value(QStringLiteral("internal_score"))),
                                 portal::scoreText(row.value(QStringLiteral("exam_score"))),
@@ -195,8 +198,8 @@ QWidget* resultsCard(const QJsonObject& overview) {
     }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setFixedHeight(table->horizontalHeader()->height() +
-                          table->verticalHeader()->length() + 2 * table->frameWidth() + 2);
+    table->setFixedHeight(table->horizontalHeader()->height() + table->verticalHeader()->length() +
+                          2 * table->frameWidth() + 2);
     rows->addWidget(table);
     return card;
 }
@@ -205,10 +208,9 @@ QWidget* attendanceCard(const QJsonObject& overview) {
     QVBoxLayout* rows = nullptr;
     QWidget* card = cardWith(QStringLiteral("Attendance"), &rows);
     const portal::AttendanceFigure figure = portal::attendanceOf(overview);
-    rows->addWidget(theme::label(QString::number(figure.present) +
-                                 QStringLiteral(" days present out of ") +
-                                 QString::number(figure.schoolDays) +
-                                 QStringLiteral(" school days")));
+    rows->addWidget(
+        theme::label(QString::number(figure.present) + QStringLiteral(" days present out of ") +
+                     QString::number(figure.schoolDays) + QStringLiteral(" school days")));
     if (figure.schoolDays > 0) {
         QProgressBar* bar = busyBar(8);
         bar->setRange(0, 1000);
@@ -255,9 +257,9 @@ QWidget* announcementsCard(const QList<QJsonObject>& announcements) {
     QVBoxLayout* rows = nullptr;
     QWidget* card = cardWith(QStringLiteral("School announcements"), &rows);
     if (announcements.isEmpty()) {
-        rows->addWidget(theme::label(
-            QStringLiteral("No active announcements are available for this account."),
-            theme::TextRole::Body, theme::Tone::Secondary));
+        rows->addWidget(
+            theme::label(QStringLiteral("No active announcements are available for this account."),
+                         theme::TextRole::Body, theme::Tone::Secondary));
         return card;
     }
     bool first = true;

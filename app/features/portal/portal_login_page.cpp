@@ -100,10 +100,10 @@ PortalLoginPage::PortalLoginPage(std::optional<QString> error, std::optional<QSt
     QLabel* mail = theme::iconLabel(QStringLiteral("mark_email_read"),
                                     theme::toneColour(theme::Tone::Accent), 40);
     mail->setAlignment(Qt::AlignHCenter);
-    QWidget* sent = column(
-        {mail, centred(QStringLiteral("Check your email"), theme::TextRole::TitleSmall), m_sentText,
-         back},
-        12);
+    QWidget* sent =
+        column({mail, centred(QStringLiteral("Check your email"), theme::TextRole::TitleSmall),
+                m_sentText, back},
+               12);
 
     m_views->addWidget(form);
     m_views->addWidget(opening);
@@ -220,7 +220,8 @@ QCoro::Task<void> PortalLoginPage::claim(QString code) {
     showView();
     const std::optional<QString> email = m_session->email();
     PageAction action = [code, email]() -> QCoro::Task<void> {
-        const std::optional<QJsonObject> access = co_await portal::PortalService().claimAccess(code);
+        const std::optional<QJsonObject> access =
+            co_await portal::PortalService().claimAccess(code);
         if (!access)
             throw FormatError(portal::noAccessSentence(email, code));
     };

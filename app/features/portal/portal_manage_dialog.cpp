@@ -62,9 +62,9 @@ PortalManageDialog::PortalManageDialog(QWidget* parent, QJsonObject account,
     m_status->addItem(QStringLiteral("Pending"), QStringLiteral("pending"));
     const QString status = m_account.value(QStringLiteral("status")).toString();
     m_status->setCurrentIndex(std::max(0, m_status->findData(status)));
-    m_search->addAction(theme::icon(QStringLiteral("search"),
-                                    theme::toneColour(theme::Tone::Secondary)),
-                        QLineEdit::LeadingPosition);
+    m_search->addAction(
+        theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
+        QLineEdit::LeadingPosition);
 
     auto* list = new QWidget;
     m_rows = new QVBoxLayout(list);
@@ -110,8 +110,7 @@ void PortalManageDialog::showLearners() {
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) { tick(id, on); });
         rowLayout->addWidget(box);
         m_boxes.insert(id, box);
-        rowLayout->addWidget(
-            theme::label(code, theme::TextRole::Caption, theme::Tone::Secondary));
+        rowLayout->addWidget(theme::label(code, theme::TextRole::Caption, theme::Tone::Secondary));
         m_rows->addWidget(row);
     }
 }

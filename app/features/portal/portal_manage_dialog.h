@@ -3,8 +3,8 @@
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
-#include <QJsonObject>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 

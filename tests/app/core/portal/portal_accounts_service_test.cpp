@@ -56,15 +56,15 @@ TEST(PortalAccountsServiceTest, AnAdministratorKeepsAccountsLinksAndStatus) {
                                                   QStringLiteral("guardian")))),
               QStringLiteral("Enter the account holder name and a valid email address."));
     const QString guardianEmail = TestBackend::uniqueEmail(QStringLiteral("guardian"));
-    PortalAccountDraft guardian = draft(QStringLiteral(" Akosua Mensah "),
-                                        QStringLiteral(" ") + guardianEmail.toUpper(),
-                                        QStringLiteral("guardian"));
+    PortalAccountDraft guardian =
+        draft(QStringLiteral(" Akosua Mensah "), QStringLiteral(" ") + guardianEmail.toUpper(),
+              QStringLiteral("guardian"));
     guardian.phone = QStringLiteral(" 024 412 3456 ");
     guardian.smsOptIn = true;
     runTask(admin.createAccount(guardian));
-    PortalAccountDraft learner = draft(QStringLiteral("Ama Mensah"),
-                                       TestBackend::uniqueEmail(QStringLiteral("learner")),
-                                       QStringLiteral("learner"));
+    PortalAccountDraft learner =
+        draft(QStringLiteral("Ama Mensah"), TestBackend::uniqueEmail(QStringLiteral("learner")),
+              QStringLiteral("learner"));
     learner.active = false;
     learner.smsOptIn = true; // without a phone the consent is not stored
     runTask(admin.createAccount(learner));
@@ -99,8 +99,9 @@ TEST(PortalAccountsServiceTest, AnAdministratorKeepsAccountsLinksAndStatus) {
 
     // Invitations: the e-mail names the configured sign-in address; the SMS goes to the number.
     runTask(admin.sendAccountInvitation(guardianId));
-    EXPECT_TRUE(TestBackend::get().lastEmailLink(guardianEmail).endsWith(
-        QStringLiteral("/#/portal-login?school=") + school.code));
+    EXPECT_TRUE(TestBackend::get()
+                    .lastEmailLink(guardianEmail)
+                    .endsWith(QStringLiteral("/#/portal-login?school=") + school.code));
     EXPECT_EQ(shownFailure(admin.sendAccountInvitation(learnerAccount["id"].toString())),
               QStringLiteral("Activate the account and link a learner before inviting."));
     const QJsonObject sms = runTask(admin.sendSmsInvitation(guardianId));
@@ -118,8 +119,9 @@ TEST(PortalAccountsServiceTest, AnAdministratorKeepsAccountsLinksAndStatus) {
     const StaffAccount teacher = school.addStaff(QStringLiteral("teacher"), QStringLiteral("Yaw"));
     PortalService asTeacher(*teacher.client);
     EXPECT_TRUE(runTask(asTeacher.adminAccounts()).isEmpty());
-    EXPECT_EQ(failureOf(asTeacher.saveAccountAccess(guardianId, QStringLiteral("suspended"), {}, {})),
-              QStringLiteral("Only a school administrator can manage portal access."));
+    EXPECT_EQ(
+        failureOf(asTeacher.saveAccountAccess(guardianId, QStringLiteral("suspended"), {}, {})),
+        QStringLiteral("Only a school administrator can manage portal access."));
     runTask(admin.deleteAccount(guardianId));
     EXPECT_TRUE(accountOf(admin, guardianEmail).isEmpty());
     EXPECT_EQ(runTask(admin.adminStudents()).size(), 2);

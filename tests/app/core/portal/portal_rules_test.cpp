@@ -111,9 +111,14 @@ TEST(AccountPatternsTest, EmailAndGhanaMobileNumbers) {
         QString email;
         bool valid;
     } emails[] = {
-        {"ama@school.edu.gh", true}, {"a@b.c", true},         {"ama@school", false},
-        {"ama school@x.gh", false},  {"@x.gh", false},         {"ama@@x.gh", false},
-        {"", false},                 {"ama@x.gh\tmore", false},
+        {"ama@school.edu.gh", true},
+        {"a@b.c", true},
+        {"ama@school", false},
+        {"ama school@x.gh", false},
+        {"@x.gh", false},
+        {"ama@@x.gh", false},
+        {"", false},
+        {"ama@x.gh\tmore", false},
     };
     for (const auto& c : emails)
         EXPECT_EQ(isPortalEmail(c.email), c.valid) << c.email.toStdString();
@@ -122,10 +127,10 @@ TEST(AccountPatternsTest, EmailAndGhanaMobileNumbers) {
         QString phone;
         bool valid;
     } phones[] = {
-        {"0241234567", true},     {"024 123 4567", true},    {"+233241234567", true},
-        {"+233 24 123 4567", true}, {"0501234567", true},    {"0301234567", true},
-        {"0141234567", false},    {"+2330241234567", false}, {"024123456", false},
-        {"02412345678", false},   {"024-123-4567", false},   {"233241234567", false},
+        {"0241234567", true},       {"024 123 4567", true},    {"+233241234567", true},
+        {"+233 24 123 4567", true}, {"0501234567", true},      {"0301234567", true},
+        {"0141234567", false},      {"+2330241234567", false}, {"024123456", false},
+        {"02412345678", false},     {"024-123-4567", false},   {"233241234567", false},
     };
     for (const auto& c : phones)
         EXPECT_EQ(isGhanaMobile(c.phone), c.valid) << c.phone.toStdString();

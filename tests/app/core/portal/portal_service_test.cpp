@@ -36,10 +36,12 @@ TEST(PortalServiceTest, AParentReadsOnlyWhatItsClaimedAccessIsLinkedTo) {
     const QString klass = school.addClass(QStringLiteral("Basic 4"), 4);
     const QString ama = school.addStudent(QStringLiteral("Ama Mensah"));
     const QString esi = school.addStudent(QStringLiteral("Esi Owusu"));
-    TestBackend::get().sql("UPDATE public.academic_years SET is_current = true WHERE id = $1 RETURNING id", {year});
-    TestBackend::get().sql("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
-                           "academic_year_id) VALUES ($1, $2, $3, $4) RETURNING id",
-                           {school.id, ama, klass, year});
+    TestBackend::get().sql(
+        "UPDATE public.academic_years SET is_current = true WHERE id = $1 RETURNING id", {year});
+    TestBackend::get().sql(
+        "INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+        "academic_year_id) VALUES ($1, $2, $3, $4) RETURNING id",
+        {school.id, ama, klass, year});
     const QString term =
         TestBackend::get()
             .sql("INSERT INTO public.terms (academic_year_id, name, start_date, end_date) VALUES "
@@ -84,11 +86,13 @@ TEST(PortalServiceTest, AParentReadsOnlyWhatItsClaimedAccessIsLinkedTo) {
               QStringLiteral("Report card is not published yet."));
 
     // The whole portal read, and its sentence for an account without any linked learner.
-    const app::portal::PortalSnapshot snapshot = runTask(
-        app::portal::readPortal(service, school.code, std::nullopt, std::nullopt, QDate(2026, 10, 1)));
+    const app::portal::PortalSnapshot snapshot = runTask(app::portal::readPortal(
+        service, school.code, std::nullopt, std::nullopt, QDate(2026, 10, 1)));
     EXPECT_EQ(snapshot.learnerId, ama);
     EXPECT_EQ(snapshot.termId, term);
-    TestBackend::get().sql("DELETE FROM public.portal_access_students WHERE student_id = $1 RETURNING student_id", {ama});
+    TestBackend::get().sql(
+        "DELETE FROM public.portal_access_students WHERE student_id = $1 RETURNING student_id",
+        {ama});
     EXPECT_EQ(failureOf(app::portal::readPortal(service, school.code, std::nullopt, std::nullopt,
                                                 QDate(2026, 10, 1))),
               QStringLiteral("Your account is active, but no learner has been linked yet. Contact "

@@ -35,7 +35,8 @@ TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
     AppWindow window(1200, 900);
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
-    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("No portal accounts have been created yet.")));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("No portal accounts have been created yet.")));
     QToolButton* copy = nullptr;
     for (QToolButton* button : window.page()->findChildren<QToolButton*>())
         if (button->toolTip() == QStringLiteral("Copy portal address"))
@@ -51,15 +52,16 @@ TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
     typeInto(dialog, QStringLiteral("Parent / learner name"), QStringLiteral("Akosua Mensah"));
     typeInto(dialog, QStringLiteral("Email address"), QStringLiteral("akosua-at-home"));
     ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
-    ASSERT_TRUE(showsSoon(dialog,
-                          QStringLiteral("Enter the account holder name and a valid email address.")));
+    ASSERT_TRUE(showsSoon(
+        dialog, QStringLiteral("Enter the account holder name and a valid email address.")));
     const QString email = TestBackend::uniqueEmail(QStringLiteral("akosua"));
     typeInto(dialog, QStringLiteral("Email address"), email);
     typeInto(dialog, QStringLiteral("Guardian mobile number (e.g. 0241234567)"),
              QStringLiteral("0244123456"));
     ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
     const QString line = email + QStringLiteral(" · 0244123456");
-    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Parent / Guardian · active · 0 linked learner(s)")));
+    ASSERT_TRUE(showsSoon(window.page(),
+                          QStringLiteral("Parent / Guardian · active · 0 linked learner(s)")));
     EXPECT_FALSE(enabled(window.page(), line, QStringLiteral("Send account setup invitation")));
     EXPECT_FALSE(enabled(window.page(), line, QStringLiteral("Invite guardian by SMS")));
 
@@ -76,15 +78,17 @@ TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
     tickBox(dialog, QStringLiteral("Ama Mensah"))->click();
     EXPECT_TRUE(tickBox(dialog, QStringLiteral("Kofi Mensah"))->isChecked());
     ASSERT_TRUE(press(dialog, QStringLiteral("Save access")));
-    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Parent / Guardian · active · 2 linked learner(s)")));
+    ASSERT_TRUE(showsSoon(window.page(),
+                          QStringLiteral("Parent / Guardian · active · 2 linked learner(s)")));
     EXPECT_TRUE(enabled(window.page(), line, QStringLiteral("Send account setup invitation")));
     EXPECT_TRUE(enabled(window.page(), line, QStringLiteral("Invite guardian by SMS")));
 
     ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Send account setup invitation")));
     ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Account setup email sent. The parent "
-                                                          "chooses a password and uses it for "
-                                                          "future logins.")));
-    EXPECT_TRUE(TestBackend::get().lastEmailLink(email).contains(QStringLiteral("/#/portal-login")));
+                                                         "chooses a password and uses it for "
+                                                         "future logins.")));
+    EXPECT_TRUE(
+        TestBackend::get().lastEmailLink(email).contains(QStringLiteral("/#/portal-login")));
 
     // The SMS contact refuses a number that is not a Ghana mobile number.
     ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Edit SMS contact and consent")));
@@ -98,7 +102,8 @@ TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
     ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Revoke")));
     ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Revoke portal access?")));
     ASSERT_TRUE(press(&window.window, QStringLiteral("Revoke")));
-    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("No portal accounts have been created yet.")));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("No portal accounts have been created yet.")));
 }
 
 } // namespace

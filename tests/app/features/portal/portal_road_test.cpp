@@ -74,7 +74,8 @@ TEST_F(PortalRoad, AParentSetsAPasswordSignsInSwitchesChildrenAndSavesTheReportC
     click(QStringLiteral("Continue"));
     ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
 
-    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email.toUpper() + " ");
+    typeInto(root.get(), QStringLiteral("Registered email address"),
+             portal.parent.email.toUpper() + " ");
     typeInto(root.get(), QStringLiteral("Password"), QStringLiteral("guardian-pass-1"));
     click(QStringLiteral("Sign in"));
     ASSERT_TRUE(reaches(QStringLiteral("/portal")));
@@ -142,7 +143,8 @@ TEST_F(PortalRoad, SignInChecksItsFieldsAndSaysWhenTheSchoolHasNotGrantedAccess)
     typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
     typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
     click(QStringLiteral("Sign in"));
-    ASSERT_TRUE(shows(QStringLiteral("No active portal access was found for ") + portal.parent.email +
+    ASSERT_TRUE(shows(QStringLiteral("No active portal access was found for ") +
+                      portal.parent.email +
                       QStringLiteral(" at school AB12. Make sure you are using the same email "
                                      "address registered by the school.")));
     EXPECT_EQ(path(), QStringLiteral("/portal-login"));
@@ -164,7 +166,8 @@ TEST_F(PortalRoad, AnInvitedParentSetsAPasswordAndSeesTheLearnersGranted) {
     runTask(admin.saveAccountAccess(accessId, QStringLiteral("active"), {portal.kofi}, {}));
     runTask(admin.sendAccountInvitation(accessId));
     const QString invitation = TestBackend::get().lastEmailLink(draft.email);
-    ASSERT_TRUE(invitation.endsWith(QStringLiteral("/#/portal-login?school=") + portal.school.code));
+    ASSERT_TRUE(
+        invitation.endsWith(QStringLiteral("/#/portal-login?school=") + portal.school.code));
 
     ASSERT_TRUE(reaches(QStringLiteral("/login")));
     root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
