@@ -147,7 +147,7 @@ PortalLoginPage::PortalLoginPage(std::optional<QString> error, std::optional<QSt
 }
 
 QString PortalLoginPage::errorText() const {
-    return m_error->isVisible() || !m_error->isHidden() ? m_error->text() : QString();
+    return m_error->isHidden() ? QString() : m_error->text();
 }
 
 QString PortalLoginPage::codeInput() const {

@@ -78,6 +78,11 @@ TEST(AnnouncementDateTest, ShowsDayMonthYearAndATwelveHourClock) {
     EXPECT_EQ(announcementDate(local(0, 5)), QStringLiteral("5/3/2026 · 12:05 AM"));
     EXPECT_EQ(announcementDate(local(12, 0)), QStringLiteral("5/3/2026 · 12:00 PM"));
     EXPECT_EQ(announcementDate(QStringLiteral("not a date")), QString());
+    // As the server writes instants: microseconds and an offset.
+    const QDateTime server(QDate(2026, 3, 5), QTime(14, 7), QTimeZone::utc());
+    const QString asLocal = announcementDate(server.toLocalTime().toString(Qt::ISODate));
+    EXPECT_EQ(announcementDate(QStringLiteral("2026-03-05T14:07:00.123456+00:00")), asLocal);
+    EXPECT_EQ(announcementDate(QStringLiteral("2026-03-05T14:07:00")), asLocal) << "UTC";
 }
 
 TEST(ReportFileNameTest, KeepsOnlySafeCharactersOfTheCode) {
