@@ -9,6 +9,7 @@
 #include "app/features/portal/portal_sms_contact_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
@@ -112,8 +113,8 @@ QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
     const int links =
         static_cast<int>(account.value(QStringLiteral("portal_access_students")).toArray().size());
 
-    auto* card = new QWidget;
-    auto* row = new QHBoxLayout(card);
+    auto* who = new QWidget;
+    auto* row = new QHBoxLayout(who);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     QLabel* avatar =
@@ -157,12 +158,14 @@ QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
     connect(contact, &QToolButton::clicked, this, [this, account] { editSmsContact(account); });
     connect(manageButton, &QToolButton::clicked, this, [this, account] { manage(account); });
     connect(revoke, &QToolButton::clicked, this, [this, id] { remove(id); });
-    auto* actions = new QHBoxLayout;
+    auto* actionRow = new QWidget;
+    auto* actions = new QHBoxLayout(actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(2);
     for (QToolButton* button : {email, sms, contact, manageButton, revoke})
         actions->addWidget(button);
-    row->addLayout(actions);
-    return paddedCard(card, 16);
+    // On a narrow page the actions go under the holder's details.
+    return paddedCard(new AdaptiveRow({who, actionRow}, breakpoint::row(560)), 16);
 }
 
 QCoro::Task<void> PortalAccessPage::addAccount() {
