@@ -271,7 +271,8 @@ void AuthHandler::verify(const HttpRequest& request, HttpResponse& response) {
     std::string location;
     if (isOwnSite(target))
         // The backend's own page cannot use a session: it only tells what happened.
-        location = context_.settings.baseUrl + (reply.contains("error") ? "/?link=expired" : "/");
+        location = context_.settings.baseUrl +
+                   (reply.contains("error") ? "/?link=expired" : "/?link=confirmed");
     else if (reply.contains("error"))
         location = target + "#error=access_denied&error_code=otp_expired&error_description=" +
                    "Email+link+is+invalid+or+has+expired";

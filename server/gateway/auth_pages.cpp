@@ -44,12 +44,24 @@ std::string googleConsentPage(const HttpRequest& request) {
            "<button type=\"submit\">Continue</button></form></body></html>";
 }
 
-std::string sitePage(bool linkExpired) {
-    const std::string message = linkExpired
-                                    ? "<h1>This link is invalid or has expired</h1>"
-                                      "<p>Return to Velmora and ask for a new link.</p>"
-                                    : "<h1>Your e-mail address is confirmed</h1>"
-                                      "<p>You can close this page and return to Velmora.</p>";
+std::string sitePage(const std::string& link) {
+    std::string message;
+    if (link == "expired")
+        message = "<h1>This link is invalid or has expired</h1>"
+                  "<p>Return to Velmora and ask for a new link.</p>";
+    else if (link == "confirmed")
+        message = "<h1>Your e-mail address is confirmed</h1>"
+                  "<p>You can close this page and return to Velmora.</p>";
+    else
+        // Where any other visitor lands, a portal invitation's sign-in address included: the
+        // page cannot tell why they came, so it says only what holds for everyone.
+        message = "<h1>Velmora school server</h1>"
+                  "<p>This is the address of a school's Velmora server; there is nothing to do "
+                  "on this page.</p>"
+                  "<p>Parents and learners sign in from Velmora's \"Parent and learner sign "
+                  "in\" with the school code and the e-mail address the school registered. A "
+                  "parent without a password chooses \"Set or reset my password\" there.</p>"
+                  "<p>School staff sign in from Velmora's sign-in page.</p>";
     return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Velmora</title>"
            "<style>body{font-family:sans-serif;max-width:36rem;margin:4rem auto;padding:0 1rem;"
            "color:#1b1b1f}</style></head><body>" +

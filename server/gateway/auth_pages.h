@@ -11,7 +11,8 @@ std::string htmlEscape(const std::string& value);
 // The local stand-in for Google's consent page: asks for the address to sign in with.
 std::string googleConsentPage(const HttpRequest& request);
 
-// The backend's own site: where an e-mailed link ends when no application address was given.
-std::string sitePage(bool linkExpired);
+// The backend's own site: where an e-mailed link ends when no application address was given
+// (link "confirmed" or "expired"), and what any other visitor of "/" sees.
+std::string sitePage(const std::string& link);
 
 } // namespace velmora::gateway

@@ -72,7 +72,7 @@ void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
     if (request.path == "/" && (request.method == "GET" || request.method == "HEAD")) {
         response.status = 200;
         response.setHeader("Content-Type", "text/html; charset=utf-8");
-        response.body = sitePage(request.param("link") == "expired");
+        response.body = sitePage(request.param("link"));
         return;
     }
     std::string rest;

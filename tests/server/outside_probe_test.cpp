@@ -223,8 +223,8 @@ TEST_F(OutsideProbeTest, ConfirmationWithoutAnAppAddressEndsOnTheBackendsOwnPage
     browser.apiKey("");
     const Reply confirmed = browser.get(pathOf(link));
     ASSERT_EQ(confirmed.status, 303);
-    EXPECT_EQ(confirmed.header("Location"), site);
-    const Reply page = browser.get("/");
+    EXPECT_EQ(confirmed.header("Location"), site + "?link=confirmed");
+    const Reply page = browser.get("/?link=confirmed");
     EXPECT_EQ(page.status, 200);
     EXPECT_THAT(page.header("Content-Type"), HasSubstr("text/html"));
     EXPECT_THAT(page.body, HasSubstr("Your e-mail address is confirmed"));
@@ -233,6 +233,13 @@ TEST_F(OutsideProbeTest, ConfirmationWithoutAnAppAddressEndsOnTheBackendsOwnPage
     const Reply reused = browser.get(pathOf(link));
     EXPECT_EQ(reused.header("Location"), site + "?link=expired");
     EXPECT_THAT(browser.get("/?link=expired").body, HasSubstr("invalid or has expired"));
+
+    // Any other visitor, such as a parent following an invitation's portal sign-in address (its
+    // "#/portal-login" never reaches the server), is told nothing that did not happen.
+    const std::string visitor = browser.get("/").body;
+    EXPECT_THAT(visitor, Not(HasSubstr("confirmed")));
+    EXPECT_THAT(visitor, Not(HasSubstr("expired")));
+    EXPECT_THAT(visitor, HasSubstr("Parent and learner sign in"));
 }
 
 TEST_F(OutsideProbeTest, InvalidUtf8InANameOrHeaderIsABadRequest) {

@@ -1,8 +1,234 @@
 #include "app/features/portal/portal_access_page.h"
 
+#include "app/core/common/when_all.h"
+#include "app/core/config/app_config.h"
+#include "app/core/portal/portal_rules.h"
+#include "app/core/portal/portal_service.h"
+#include "app/features/portal/portal_account_dialog.h"
+#include "app/features/portal/portal_manage_dialog.h"
+#include "app/features/portal/portal_sms_contact_dialog.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/glass_card.h"
+#include "app/widgets/list_page_parts.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/snack_bar.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
 
+namespace {
+
+bool isActiveWithLearner(const QJsonObject& account) {
+    return account.value(QStringLiteral("status")).toString() == QLatin1String("active") &&
+           !account.value(QStringLiteral("portal_access_students")).toArray().isEmpty();
+}
+
+} // namespace
+
 PortalAccessPage::PortalAccessPage(QWidget* parent)
-    : WorkspacePage(parent) {}
+    : WorkspacePage(parent)
+    , m_address(portal::portalAddress(AppConfig::websiteAddress().toString(
+          QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment))) {
+    setSubtitle(QStringLiteral("The administrator controls every portal account, linked learner "
+                               "and visible section."));
+    QPushButton* create = theme::button(QStringLiteral("Create access"));
+    create->setIcon(
+        theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
+    addAction(create);
+    setActionsBesideFrom(breakpoint::row(760));
+    setActionsFullWidthBelow(breakpoint::row(760));
+    connect(create, &QPushButton::clicked, this, [this] { addAccount(); });
+    setFailureLook(Failure::Banner);
+    setReload([this] { load(); });
+    load();
+}
+
+QCoro::Task<void> PortalAccessPage::load() {
+    using Lists = std::pair<QList<QJsonObject>, QList<QJsonObject>>;
+    Read<Lists> read = []() -> QCoro::Task<Lists> {
+        portal::PortalService service;
+        QCoro::Task<std::tuple<QList<QJsonObject>, QList<QJsonObject>>> both =
+            whenAll(service.adminAccounts(), service.adminStudents());
+        auto [accounts, learners] = co_await std::move(both);
+        co_return Lists{accounts, learners};
+    };
+    co_await loadLatest<Lists>(std::move(read), [this](Lists lists) {
+        m_accounts = lists.first;
+        m_learners = lists.second;
+        rebuild();
+    });
+}
+
+void PortalAccessPage::rebuild() {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* address = new QWidget;
+    auto* addressRow = new QHBoxLayout(address);
+    addressRow->setContentsMargins(0, 0, 0, 0);
+    addressRow->setSpacing(10);
+    addressRow->addWidget(
+        theme::iconLabel(QStringLiteral("link"), theme::toneColour(theme::Tone::Accent)));
+    QLabel* text = theme::label(QStringLiteral("Portal sign-in: ") + m_address);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    addressRow->addWidget(text, 1);
+    QToolButton* copy = parts::iconButton(
+        QStringLiteral("content_copy"), QStringLiteral("Copy portal address"), theme::Tone::Accent);
+    connect(copy, &QToolButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_address); });
+    addressRow->addWidget(copy);
+    column->addWidget(paddedCard(address, 16));
+
+    if (m_accounts.isEmpty())
+        column->addWidget(
+            paddedCard(theme::label(QStringLiteral("No portal accounts have been created yet."),
+                                    theme::TextRole::Body, theme::Tone::Secondary),
+                       18));
+    for (const QJsonObject& account : m_accounts)
+        column->addWidget(accountCard(account));
+    column->addStretch(1);
+    showContent(content);
+}
+
+QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
+    const QString id = account.value(QStringLiteral("id")).toString();
+    const bool learner =
+        account.value(QStringLiteral("role")).toString() == QLatin1String("learner");
+    const QString phone = account.value(QStringLiteral("phone")).toString();
+    const int links =
+        static_cast<int>(account.value(QStringLiteral("portal_access_students")).toArray().size());
+
+    auto* who = new QWidget;
+    auto* row = new QHBoxLayout(who);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    QLabel* avatar =
+        theme::iconLabel(learner ? QStringLiteral("school") : QStringLiteral("family_restroom"),
+                         theme::toneColour(theme::Tone::Accent), 22, 44);
+    theme::setSurface(avatar, theme::Surface::Avatar);
+    row->addWidget(avatar, 0, Qt::AlignTop);
+
+    auto* details = new QVBoxLayout;
+    details->setSpacing(2);
+    details->addWidget(theme::label(account.value(QStringLiteral("full_name")).toString(),
+                                    theme::TextRole::BodyStrong));
+    details->addWidget(theme::label(account.value(QStringLiteral("email")).toString() +
+                                        QStringLiteral(" · ") +
+                                        (phone.isEmpty() ? QStringLiteral("No mobile") : phone),
+                                    theme::TextRole::BodySmall, theme::Tone::Secondary));
+    details->addWidget(theme::label(
+        (learner ? QStringLiteral("Learner") : QStringLiteral("Parent / Guardian")) +
+            QStringLiteral(" · ") + account.value(QStringLiteral("status")).toString() +
+            QStringLiteral(" · ") + QString::number(links) + QStringLiteral(" linked learner(s)"),
+        theme::TextRole::BodySmall, theme::Tone::Secondary));
+    row->addLayout(details, 1);
+
+    const bool sending = m_sending.contains(id);
+    QToolButton* email =
+        parts::iconButton(QStringLiteral("forward_to_inbox"),
+                          QStringLiteral("Send account setup invitation"), theme::Tone::Accent);
+    email->setEnabled(isActiveWithLearner(account) && !sending);
+    QToolButton* sms = parts::iconButton(
+        QStringLiteral("sms"), QStringLiteral("Invite guardian by SMS"), theme::Tone::Accent);
+    sms->setEnabled(!learner && !phone.isEmpty() && isActiveWithLearner(account) && !sending);
+    QToolButton* contact = parts::iconButton(QStringLiteral("contact_phone"),
+                                             QStringLiteral("Edit SMS contact and consent"));
+    QToolButton* manageButton =
+        parts::iconButton(QStringLiteral("manage_accounts"), QStringLiteral("Manage"));
+    QToolButton* revoke = parts::iconButton(QStringLiteral("person_remove"),
+                                            QStringLiteral("Revoke"), theme::Tone::Error);
+    connect(email, &QToolButton::clicked, this,
+            [this, account] { sendInvitation(account, false); });
+    connect(sms, &QToolButton::clicked, this, [this, account] { sendInvitation(account, true); });
+    connect(contact, &QToolButton::clicked, this, [this, account] { editSmsContact(account); });
+    connect(manageButton, &QToolButton::clicked, this, [this, account] { manage(account); });
+    connect(revoke, &QToolButton::clicked, this, [this, id] { remove(id); });
+    auto* actionRow = new QWidget;
+    auto* actions = new QHBoxLayout(actionRow);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(2);
+    for (QToolButton* button : {email, sms, contact, manageButton, revoke})
+        actions->addWidget(button);
+    // On a narrow page the actions go under the holder's details.
+    return paddedCard(new AdaptiveRow({who, actionRow}, breakpoint::row(560)), 16);
+}
+
+QCoro::Task<void> PortalAccessPage::addAccount() {
+    QPointer<PortalAccessPage> self(this);
+    const bool created = co_await PortalAccountDialog::create(this);
+    if (self && created)
+        load();
+}
+
+QCoro::Task<void> PortalAccessPage::manage(QJsonObject account) {
+    QPointer<PortalAccessPage> self(this);
+    const bool saved = co_await PortalManageDialog::manage(this, account, m_learners);
+    if (self && saved)
+        load();
+}
+
+QCoro::Task<void> PortalAccessPage::editSmsContact(QJsonObject account) {
+    QPointer<PortalAccessPage> self(this);
+    const bool saved = co_await PortalSmsContactDialog::edit(this, account);
+    if (self && saved)
+        load();
+}
+
+QCoro::Task<void> PortalAccessPage::sendInvitation(QJsonObject account, bool sms) {
+    const QString id = account.value(QStringLiteral("id")).toString();
+    if (m_sending.contains(id))
+        co_return;
+    QPointer<PortalAccessPage> self(this);
+    m_sending.insert(id);
+    rebuild();
+    PageAction send = [id, sms]() -> QCoro::Task<void> {
+        portal::PortalService service;
+        if (sms)
+            co_await service.sendSmsInvitation(id);
+        else
+            co_await service.sendAccountInvitation(id);
+    };
+    const bool sent = co_await submit(this, snackBarFeedback(this), std::move(send));
+    if (!self)
+        co_return;
+    if (sent)
+        SnackBar::show(this, sms ? QStringLiteral("SMS invitation submitted to gateway (delivery "
+                                                  "is not yet confirmed).")
+                                 : QStringLiteral("Account setup email sent. The parent chooses a "
+                                                  "password and uses it for future logins."));
+    m_sending.remove(id);
+    rebuild();
+}
+
+QCoro::Task<void> PortalAccessPage::remove(QString accessId) {
+    QPointer<PortalAccessPage> self(this);
+    const bool confirmed = co_await DialogBase::ask(
+        this, QStringLiteral("Revoke portal access?"),
+        QStringLiteral("This removes the account from the school portal. The learner record and "
+                       "school results are not deleted."),
+        QStringLiteral("Revoke"), DialogBase::Question::Ordinary);
+    if (!self || !confirmed)
+        co_return;
+    PageAction revoke = [accessId]() -> QCoro::Task<void> {
+        co_await portal::PortalService().deleteAccount(accessId);
+    };
+    if (co_await submit(this, snackBarFeedback(this), std::move(revoke)))
+        load();
+}
 
 } // namespace velmora::app

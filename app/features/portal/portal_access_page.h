@@ -2,13 +2,35 @@
 
 #include "app/widgets/page/workspace_page.h"
 
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+
 namespace velmora::app {
 
-// The parent and learner portal accounts page.
+// The administrator's portal accounts: the portal sign-in address to give parents, one card per
+// account with its invitations by e-mail and SMS, its SMS contact, its management (status,
+// rights, linked learners) and revocation, and the creation of new accounts.
 class PortalAccessPage : public WorkspacePage {
     Q_OBJECT
 public:
     explicit PortalAccessPage(QWidget* parent = nullptr);
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> addAccount();
+    QCoro::Task<void> manage(QJsonObject account);
+    QCoro::Task<void> editSmsContact(QJsonObject account);
+    QCoro::Task<void> sendInvitation(QJsonObject account, bool sms);
+    QCoro::Task<void> remove(QString accessId);
+    void rebuild();
+    QWidget* accountCard(const QJsonObject& account);
+
+    QList<QJsonObject> m_accounts;
+    QList<QJsonObject> m_learners;
+    QSet<QString> m_sending;
+    QString m_address;
 };
 
 } // namespace velmora::app

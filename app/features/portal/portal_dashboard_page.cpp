@@ -1,9 +1,205 @@
 #include "app/features/portal/portal_dashboard_page.h"
 
+#include "app/core/accounts/auth_service.h"
+#include "app/core/common/friendly_error.h"
+#include "app/core/portal/portal_report.h"
+#include "app/core/portal/portal_service.h"
+#include "app/core/routing/paths.h"
+#include "app/features/portal/portal_dashboard_sections.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
+#include "app/widgets/device_alert_controls.h"
+#include "app/widgets/document_output.h"
+#include "app/widgets/page_parts.h"
+#include "app/widgets/reading_page_parts.h"
+#include "app/widgets/snack_bar.h"
+#include "platform/base/clock.h"
+#include "platform/documents/document_presenter.h"
+#include "platform/router/location.h"
+#include "platform/router/router.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace velmora::app {
+
+using portal::PortalSnapshot;
 
 PortalDashboardPage::PortalDashboardPage(std::optional<QString> schoolCode, QWidget* parent)
     : WorkspacePage(parent)
-    , m_schoolCode(std::move(schoolCode)) {}
+    , m_schoolCode(std::move(schoolCode)) {
+    setSubtitle(QStringLiteral("School-approved information only"));
+    QPushButton* signOutButton =
+        theme::button(QStringLiteral("Sign out"), theme::ButtonStyle::Outlined);
+    signOutButton->setIcon(
+        theme::icon(QStringLiteral("logout"), theme::toneColour(theme::Tone::Accent)));
+    addAction(signOutButton);
+    connect(signOutButton, &QPushButton::clicked, this, [this] { signOut(); });
+    setReload([this] { load(); });
+    // Switching the learner or the term keeps the page as it is; only the first load, with
+    // nothing to show yet, stands a busy panel in the body.
+    setBusyLook(Busy::InPage);
+    connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) {
+        if (m_snapshot)
+            return;
+        if (loading)
+            showContent(parts::busyPanel());
+        else
+            rebuild();
+    });
+    load();
+}
+
+QCoro::Task<void> PortalDashboardPage::load() {
+    std::optional<QString> learnerId;
+    std::optional<QString> termId;
+    if (m_snapshot) {
+        learnerId = m_snapshot->learnerId;
+        termId = m_snapshot->termId;
+    }
+    Read<PortalSnapshot> read = [code = m_schoolCode, learnerId,
+                                 termId]() -> QCoro::Task<PortalSnapshot> {
+        portal::PortalService service;
+        co_return co_await portal::readPortal(service, code, learnerId, termId,
+                                              Clock::now().toUTC().date());
+    };
+    co_await loadLatest<PortalSnapshot>(std::move(read), [this](PortalSnapshot snapshot) {
+        m_snapshot = std::move(snapshot);
+        rebuild();
+    });
+}
+
+// A switch is a load of its own: its reply replaces the whole snapshot at once, and a failed or
+// superseded switch leaves the learner and term that were shown with their own figures.
+QCoro::Task<void> PortalDashboardPage::changeStudent(QString studentId) {
+    if (!m_snapshot || m_working || studentId == m_snapshot->learnerId)
+        co_return;
+    setWorking(true);
+    Read<PortalSnapshot> read = [current = *m_snapshot, code = m_schoolCode,
+                                 studentId]() -> QCoro::Task<PortalSnapshot> {
+        portal::PortalService service;
+        co_return co_await portal::readLearner(service, current, code, studentId,
+                                               Clock::now().toUTC().date());
+    };
+    QPointer<PortalDashboardPage> self(this);
+    co_await loadLatest<PortalSnapshot>(
+        std::move(read), [this](PortalSnapshot snapshot) { m_snapshot = std::move(snapshot); });
+    if (!self)
+        co_return;
+    m_working = false;
+    rebuild(); // after a failure this puts the pickers back on what is shown
+}
+
+QCoro::Task<void> PortalDashboardPage::changeTerm(QString termId) {
+    if (!m_snapshot || m_working || std::optional<QString>(termId) == m_snapshot->termId)
+        co_return;
+    setWorking(true);
+    Read<PortalSnapshot> read = [current = *m_snapshot, code = m_schoolCode,
+                                 termId]() -> QCoro::Task<PortalSnapshot> {
+        portal::PortalService service;
+        co_return co_await portal::readTerm(service, current, code, termId);
+    };
+    QPointer<PortalDashboardPage> self(this);
+    co_await loadLatest<PortalSnapshot>(
+        std::move(read), [this](PortalSnapshot snapshot) { m_snapshot = std::move(snapshot); });
+    if (!self)
+        co_return;
+    m_working = false;
+    rebuild();
+}
+
+QCoro::Task<void> PortalDashboardPage::downloadReport() {
+    if (!m_snapshot || !m_snapshot->termId || m_working)
+        co_return;
+    setWorking(true);
+    QPointer<PortalDashboardPage> self(this);
+    const std::optional<QString> code = m_schoolCode;
+    const QString learnerId = m_snapshot->learnerId;
+    const QString termId = *m_snapshot->termId;
+    try {
+        portal::PortalService service;
+        const portal::PortalReportFile file =
+            co_await portal::portalReportCard(service, code, learnerId, termId);
+        if (self)
+            co_await documentPresenter().save(file.pdf, file.fileName, this);
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::showError(this, FriendlyError::message(error));
+    }
+    if (self)
+        setWorking(false);
+}
+
+QCoro::Task<void> PortalDashboardPage::signOut() {
+    const QString code = m_schoolCode.value_or(QString()).trimmed();
+    router::Location target{QString(paths::portalLogin)};
+    if (!code.isEmpty())
+        target = router::Location(QString(paths::portalLogin), {{QStringLiteral("school"), code}});
+    // The router outlives the page, which the end of the session may already have replaced.
+    QPointer<router::Router> router(router::Router::of(this));
+    bool signedOut = false;
+    PageAction action = [&signedOut]() -> QCoro::Task<void> {
+        co_await accounts::AuthService().signOut();
+        signedOut = true;
+    };
+    co_await submitAction(std::move(action));
+    if (signedOut && router)
+        router->go(target);
+}
+
+void PortalDashboardPage::setWorking(bool working) {
+    m_working = working;
+    for (QWidget* control : m_workingControls)
+        if (control)
+            control->setEnabled(!working);
+    if (m_download)
+        m_download->setText(working ? QStringLiteral("Preparing…")
+                                    : QStringLiteral("Download / share report card"));
+}
+
+void PortalDashboardPage::rebuild() {
+    m_workingControls.clear();
+    m_download = nullptr;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(new DeviceAlertControls);
+    if (m_snapshot) {
+        const PortalSnapshot& snapshot = *m_snapshot;
+        if (snapshot.can(QStringLiteral("can_view_profile"))) {
+            QComboBox* learners = nullptr;
+            QComboBox* terms = nullptr;
+            column->addWidget(portal_sections::learnerHeader(snapshot, &learners, &terms));
+            connect(learners, &QComboBox::activated, this, [this, learners](int index) {
+                changeStudent(learners->itemData(index).toString());
+            });
+            connect(terms, &QComboBox::activated, this,
+                    [this, terms](int index) { changeTerm(terms->itemData(index).toString()); });
+            m_workingControls << learners << terms;
+        }
+        if (snapshot.overview) {
+            const QJsonObject& overview = *snapshot.overview;
+            column->addWidget(portal_sections::figures(snapshot));
+            if (snapshot.can(QStringLiteral("can_view_results")))
+                column->addWidget(portal_sections::resultsCard(overview));
+            if (snapshot.can(QStringLiteral("can_view_attendance")))
+                column->addWidget(portal_sections::attendanceCard(overview));
+            if (snapshot.can(QStringLiteral("can_view_report_cards"))) {
+                column->addWidget(portal_sections::reportCard(overview, &m_download));
+                if (m_download) {
+                    connect(m_download, &QPushButton::clicked, this, [this] { downloadReport(); });
+                    m_workingControls << m_download;
+                }
+            }
+        }
+        column->addWidget(portal_sections::announcementsCard(snapshot.announcements));
+    }
+    column->addStretch(1);
+    showContent(content);
+    setWorking(m_working);
+}
 
 } // namespace velmora::app

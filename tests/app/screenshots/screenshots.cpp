@@ -39,6 +39,7 @@
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_session.h"
+#include "tests/support/portal_school.h"
 #include "tests/support/results_school.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
@@ -1902,6 +1903,49 @@ TEST_F(Screenshots, PlatformSchoolDetails) {
     ASSERT_TRUE(
         showsSoon(&admin.window, QStringLiteral("Reason: Subscription unpaid since March.")));
     shoot(admin, QStringLiteral("console-suspended-page"));
+}
+
+TEST_F(Screenshots, ParentPortal) {
+    const PortalSchool portal = PortalSchool::create(QStringLiteral("Hill View Basic School"));
+    AppWindow signIn(1280, 900);
+    const QString login = QStringLiteral("/portal-login?school=") + portal.school.code;
+    ASSERT_EQ(signIn.open(login), QStringLiteral("/portal-login"));
+    shoot(signIn, QStringLiteral("portal-sign-in-wide"));
+    ASSERT_TRUE(press(signIn.page(), QStringLiteral("Sign in")));
+    signIn.resize(420, 900);
+    shoot(signIn, QStringLiteral("portal-sign-in-error-narrowest"));
+
+    AppWindow window(1280, 1000);
+    window.signInAs(portal.parent);
+    const QString at = QStringLiteral("/portal?school=") + portal.school.code;
+    ASSERT_EQ(window.open(at), QStringLiteral("/portal"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("74.0")));
+    shoot(window, QStringLiteral("portal-wide"));
+    window.resize(800, 1000);
+    shoot(window, QStringLiteral("portal-medium"));
+    window.resize(420, 1000);
+    shoot(window, QStringLiteral("portal-narrowest"));
+    window.resize(1280, 1000);
+    scrollTo(window, QStringLiteral("School announcements"));
+    shoot(window, QStringLiteral("portal-wide-end"));
+
+    AppWindow admin(1280, 900);
+    admin.signInAs(portal.school.admin);
+    ASSERT_EQ(admin.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(admin.page(), QStringLiteral("Akosua Mensah")));
+    shoot(admin, QStringLiteral("portal-access-wide"));
+    admin.resize(759, 900);
+    shoot(admin, QStringLiteral("portal-access-759"));
+    admin.resize(420, 900);
+    shoot(admin, QStringLiteral("portal-access-narrowest"));
+    admin.resize(1280, 900);
+    ASSERT_TRUE(clickNear(admin.page(), QStringLiteral("Akosua Mensah"), QStringLiteral("Manage")));
+    ASSERT_TRUE(showsSoon(&admin.window, QStringLiteral("Save access")));
+    shoot(admin, QStringLiteral("portal-access-manage"));
+    ASSERT_TRUE(press(&admin.window, QStringLiteral("Cancel")));
+    ASSERT_TRUE(press(admin.page(), QStringLiteral("Create access")));
+    ASSERT_TRUE(showsSoon(&admin.window, QStringLiteral("Create portal access")));
+    shoot(admin, QStringLiteral("portal-access-create"));
 }
 
 } // namespace

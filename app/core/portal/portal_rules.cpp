@@ -1,0 +1,164 @@
+#include "app/core/portal/portal_rules.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::app::portal {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+std::optional<QDate> dateOf(const QJsonValue& value) {
+    const QDate date = QDate::fromString(value.toString().left(10), Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+int wholeNumber(const QJsonValue& value) {
+    return value.isDouble() ? static_cast<int>(std::trunc(value.toDouble())) : 0;
+}
+
+QString idOf(const QJsonObject& term) {
+    const QJsonValue id = term.value(QStringLiteral("id"));
+    return id.isDouble() ? QString::number(id.toDouble()) : id.toString();
+}
+
+} // namespace
+
+std::optional<QString> preferredTerm(const QList<QJsonObject>& terms, const QDate& today) {
+    if (terms.isEmpty())
+        return std::nullopt;
+    for (const QJsonObject& term : terms) {
+        const std::optional<QDate> start = dateOf(term.value(QStringLiteral("start_date")));
+        const std::optional<QDate> end = dateOf(term.value(QStringLiteral("end_date")));
+        if (start && end && *start <= today && today <= *end)
+            return idOf(term);
+    }
+    QList<QJsonObject> candidates;
+    for (const QJsonObject& term : terms)
+        if (term.value(QStringLiteral("academic_years"))
+                .toObject()
+                .value(QStringLiteral("is_current")) == QJsonValue(true))
+            candidates.append(term);
+    if (candidates.isEmpty())
+        candidates = terms;
+    QList<QJsonObject> started;
+    for (const QJsonObject& term : candidates) {
+        const std::optional<QDate> start = dateOf(term.value(QStringLiteral("start_date")));
+        if (start && *start <= today)
+            started.append(term);
+    }
+    if (started.isEmpty())
+        return idOf(candidates.first());
+    const auto latest = std::max_element(
+        started.cbegin(), started.cend(), [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value(QStringLiteral("start_date")).toString() <
+                   b.value(QStringLiteral("start_date")).toString();
+        });
+    return idOf(*latest);
+}
+
+QString AttendanceFigure::percentText() const {
+    if (schoolDays == 0)
+        return kDash;
+    return QString::number(present * 100.0 / schoolDays, 'f', 1) + QStringLiteral("%");
+}
+
+double AttendanceFigure::share() const {
+    if (schoolDays <= 0)
+        return 0.0;
+    return std::clamp(static_cast<double>(present) / schoolDays, 0.0, 1.0);
+}
+
+AttendanceFigure attendanceOf(const QJsonObject& overview) {
+    const QJsonObject attendance = overview.value(QStringLiteral("attendance")).toObject();
+    return {wholeNumber(attendance.value(QStringLiteral("present_days"))),
+            wholeNumber(attendance.value(QStringLiteral("school_days")))};
+}
+
+QString announcementDate(const QString& publishedAt) {
+    QDateTime instant = QDateTime::fromString(publishedAt, Qt::ISODateWithMs);
+    if (!instant.isValid())
+        instant = QDateTime::fromString(publishedAt, Qt::ISODate);
+    if (!instant.isValid())
+        return {};
+    if (instant.timeSpec() == Qt::LocalTime)
+        instant.setTimeZone(QTimeZone::utc()); // zone-less texts are UTC
+    const QDateTime local = instant.toLocalTime();
+    const int hour = local.time().hour();
+    const int twelve = hour % 12 == 0 ? 12 : hour % 12;
+    return QStringLiteral("%1/%2/%3 · %4:%5 %6")
+        .arg(local.date().day())
+        .arg(local.date().month())
+        .arg(local.date().year(), 4, 10, QLatin1Char('0'))
+        .arg(twelve)
+        .arg(local.time().minute(), 2, 10, QLatin1Char('0'))
+        .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+QString reportFileName(const QJsonObject& student) {
+    const QJsonValue codeValue = student.value(QStringLiteral("student_code"));
+    QString code = codeValue.isString()   ? codeValue.toString()
+                   : codeValue.isDouble() ? QString::number(codeValue.toDouble())
+                                          : QStringLiteral("learner");
+    for (QChar& c : code) {
+        const bool keep = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                          (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                          c == QLatin1Char('_') || c == QLatin1Char('-');
+        if (!keep)
+            c = QLatin1Char('_');
+    }
+    return QStringLiteral("Velmora_") + code + QStringLiteral("_Report.pdf");
+}
+
+QString noAccessSentence(const std::optional<QString>& email, const QString& schoolCode) {
+    if (!email)
+        return QStringLiteral("Portal access could not be claimed. Please sign in again.");
+    return QStringLiteral("No active portal access was found for ") + *email +
+           QStringLiteral(" at school ") + schoolCode +
+           QStringLiteral(". Make sure you are using the same email address registered by the "
+                          "school.");
+}
+
+bool isPortalEmail(const QString& trimmedEmail) {
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    return pattern.match(trimmedEmail).hasMatch();
+}
+
+bool isGhanaMobile(const QString& trimmedPhone) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(0[235][0-9]{8}|\\+233[235][0-9]{8})$"));
+    return pattern.match(QString(trimmedPhone).remove(QLatin1Char(' '))).hasMatch();
+}
+
+QString portalAddress(const QString& website) {
+    QString base = website;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/#/portal-login");
+}
+
+QString scoreText(const QJsonValue& value) {
+    if (!value.isDouble()) {
+        bool ok = false;
+        const double number = value.toString().toDouble(&ok);
+        return ok && value.isString() ? QString::number(number, 'f', 1) : kDash;
+    }
+    return QString::number(value.toDouble(), 'f', 1);
+}
+
+QString valueOrDash(const QJsonValue& value) {
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    const QString text = value.toString();
+    return text.isEmpty() ? kDash : text;
+}
+
+} // namespace velmora::app::portal

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace velmora::app::portal {
+
+// The term the portal shows first: the first term (in the received order) whose dates hold
+// today; else, among the current year's terms (all terms when none is current), the latest one
+// that has started; else the first of them. None without terms.
+std::optional<QString> preferredTerm(const QList<QJsonObject>& terms, const QDate& today);
+
+// Days present and school days of an overview's attendance, whole numbers, 0 when absent.
+struct AttendanceFigure {
+    int present = 0;
+    int schoolDays = 0;
+    // "75.0%", or "—" without school days.
+    QString percentText() const;
+    // The progress bar's share, between 0 and 1.
+    double share() const;
+};
+AttendanceFigure attendanceOf(const QJsonObject& overview);
+
+// "5/3/2026 · 2:07 PM" in the machine's local time; empty when the instant does not read.
+QString announcementDate(const QString& publishedAt);
+
+// "Velmora_<code>_Report.pdf", the code's characters other than ASCII letters, digits, "_" and
+// "-" written as "_"; "learner" stands for a missing code.
+QString reportFileName(const QJsonObject& student);
+
+// The claim's refusal: names the signed-in address and the school code when the address is known.
+QString noAccessSentence(const std::optional<QString>& email, const QString& schoolCode);
+
+// An account holder's address: no blanks, one "@", a dot in the domain.
+bool isPortalEmail(const QString& trimmedEmail);
+// A Ghana mobile number as typed (spaces allowed): 0 or +233, then 2, 3 or 5 and eight digits.
+bool isGhanaMobile(const QString& trimmedPhone);
+// The portal sign-in address given to parents: the website followed by "/#/portal-login".
+QString portalAddress(const QString& website);
+
+// A score with one decimal, or "—" when it is not a number.
+QString scoreText(const QJsonValue& value);
+// A text or number as written, or "—" when missing or empty.
+QString valueOrDash(const QJsonValue& value);
+
+} // namespace velmora::app::portal

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+class QWidget;
+
+namespace velmora::app::portal {
+struct PortalSnapshot;
+}
+
+namespace velmora::app::portal_sections {
+
+// The learner's photo, name, code and gender, with the learner and term pickers (which the
+// caller connects); the photo stands above the details below 680 pixels of card width.
+QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learnerPicker,
+                       QComboBox** termPicker);
+// "Average", "Subjects", "Attendance" and "Class" as far as the rights allow.
+QWidget* figures(const portal::PortalSnapshot& snapshot);
+QWidget* resultsCard(const QJsonObject& overview);
+QWidget* attendanceCard(const QJsonObject& overview);
+// The published report's details; *download is the button that saves it (none when the report
+// is not published).
+QWidget* reportCard(const QJsonObject& overview, QPushButton** download);
+QWidget* announcementsCard(const QList<QJsonObject>& announcements);
+
+} // namespace velmora::app::portal_sections

@@ -1,0 +1,152 @@
+// The portal's rules: which term it shows first, the attendance figure, the announcement date,
+// the saved report's name and how scores read.
+#include "app/core/portal/portal_rules.h"
+
+#include <QJsonArray>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace velmora::app::portal {
+namespace {
+
+QJsonObject term(const QString& id, const QString& start, const QString& end, bool current) {
+    return {{"id", id},
+            {"start_date", start},
+            {"end_date", end},
+            {"academic_years", QJsonObject{{"is_current", current}}}};
+}
+
+TEST(PreferredTermTest, ChoosesTheTermOfTodayElseTheLatestStartedOfTheCurrentYear) {
+    const QList<QJsonObject> year{term("t1", "2026-01-06", "2026-04-10", true),
+                                  term("t2", "2026-04-28", "2026-07-24", true)};
+    const QList<QJsonObject> withOldYear{term("old", "2025-09-01", "2025-12-12", false),
+                                         term("t1", "2026-01-06", "2026-04-10", true),
+                                         term("t2", "2026-04-28", "2026-07-24", true)};
+    const QList<QJsonObject> future{term("f1", "2027-01-10", "2027-04-01", false),
+                                    term("f2", "2026-09-01", "2026-12-01", true),
+                                    term("f3", "2026-12-10", "2027-01-01", true)};
+    const QList<QJsonObject> noCurrent{term("a", "2025-01-06", "2025-04-10", false),
+                                       term("b", "2025-04-28", "2025-07-24", false)};
+    const QList<QJsonObject> unreadable{term("x", "", "2026-07-24", true),
+                                        term("y", "2026-01-06", "2026-04-10", true)};
+    const struct {
+        QList<QJsonObject> terms;
+        QDate today;
+        std::optional<QString> chosen;
+        const char* why;
+    } cases[] = {
+        {{}, QDate(2026, 4, 20), std::nullopt, "no terms"},
+        {year, QDate(2026, 3, 1), QStringLiteral("t1"), "today within the first term"},
+        {year, QDate(2026, 4, 10), QStringLiteral("t1"), "the last day counts"},
+        {year, QDate(2026, 4, 20), QStringLiteral("t1"), "between terms: the one that started"},
+        {year, QDate(2026, 5, 2), QStringLiteral("t2"), "inside the second term"},
+        {year, QDate(2026, 8, 30), QStringLiteral("t2"), "after both: the latest started"},
+        {withOldYear, QDate(2026, 4, 20), QStringLiteral("t1"), "a past year is no candidate"},
+        {future, QDate(2026, 6, 1), QStringLiteral("f2"), "none started: the first current"},
+        {noCurrent, QDate(2026, 1, 1), QStringLiteral("b"), "no current year: all terms count"},
+        {noCurrent, QDate(2024, 1, 1), QStringLiteral("a"), "none started, none current"},
+        {unreadable, QDate(2026, 5, 1), QStringLiteral("y"), "unreadable dates are skipped"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(preferredTerm(c.terms, c.today), c.chosen) << c.why;
+}
+
+TEST(AttendanceFigureTest, ReadsWholeDaysAndShowsADashWithoutSchoolDays) {
+    const struct {
+        QJsonObject attendance;
+        QString percent;
+        double share;
+    } cases[] = {
+        {{{"present_days", 45}, {"school_days", 60}}, QStringLiteral("75.0%"), 0.75},
+        {{{"present_days", 0}, {"school_days", 0}}, QStringLiteral("—"), 0.0},
+        {{}, QStringLiteral("—"), 0.0},
+        {{{"present_days", 45.9}, {"school_days", 60.2}}, QStringLiteral("75.0%"), 0.75},
+        {{{"present_days", 61}, {"school_days", 60}}, QStringLiteral("101.7%"), 1.0},
+    };
+    for (const auto& c : cases) {
+        const AttendanceFigure figure = attendanceOf({{"attendance", c.attendance}});
+        EXPECT_EQ(figure.percentText(), c.percent);
+        EXPECT_DOUBLE_EQ(figure.share(), c.share);
+    }
+}
+
+TEST(AnnouncementDateTest, ShowsDayMonthYearAndATwelveHourClock) {
+    const auto local = [](int hour, int minute) {
+        return QDateTime(QDate(2026, 3, 5), QTime(hour, minute)).toUTC().toString(Qt::ISODate);
+    };
+    EXPECT_EQ(announcementDate(local(14, 7)), QStringLiteral("5/3/2026 · 2:07 PM"));
+    EXPECT_EQ(announcementDate(local(0, 5)), QStringLiteral("5/3/2026 · 12:05 AM"));
+    EXPECT_EQ(announcementDate(local(12, 0)), QStringLiteral("5/3/2026 · 12:00 PM"));
+    EXPECT_EQ(announcementDate(QStringLiteral("not a date")), QString());
+    // As the server writes instants: microseconds and an offset.
+    const QDateTime server(QDate(2026, 3, 5), QTime(14, 7), QTimeZone::utc());
+    const QString asLocal = announcementDate(server.toLocalTime().toString(Qt::ISODate));
+    EXPECT_EQ(announcementDate(QStringLiteral("2026-03-05T14:07:00.123456+00:00")), asLocal);
+    EXPECT_EQ(announcementDate(QStringLiteral("2026-03-05T14:07:00")), asLocal) << "UTC";
+}
+
+TEST(ReportFileNameTest, KeepsOnlySafeCharactersOfTheCode) {
+    EXPECT_EQ(reportFileName({{"student_code", "B7/0012"}}),
+              QStringLiteral("Velmora_B7_0012_Report.pdf"));
+    EXPECT_EQ(reportFileName({}), QStringLiteral("Velmora_learner_Report.pdf"));
+    EXPECT_EQ(reportFileName({{"student_code", "../é x-1_2"}}),
+              QStringLiteral("Velmora______x-1_2_Report.pdf"));
+}
+
+TEST(ScoreTextTest, ShowsOneDecimalOrADash) {
+    EXPECT_EQ(scoreText(71), QStringLiteral("71.0"));
+    EXPECT_EQ(scoreText(QJsonValue()), QStringLiteral("—"));
+    EXPECT_EQ(scoreText(QStringLiteral("64.25")), QStringLiteral("64.3"));
+    EXPECT_EQ(valueOrDash(2), QStringLiteral("2"));
+    EXPECT_EQ(valueOrDash(QStringLiteral("2")), QStringLiteral("2"));
+    EXPECT_EQ(valueOrDash(QJsonValue()), QStringLiteral("—"));
+}
+
+TEST(NoAccessSentenceTest, NamesTheAddressAndCodeWhenKnown) {
+    EXPECT_EQ(noAccessSentence(QStringLiteral("ama@t.test"), QStringLiteral("AB12")),
+              QStringLiteral("No active portal access was found for ama@t.test at school AB12. "
+                             "Make sure you are using the same email address registered by the "
+                             "school."));
+    EXPECT_EQ(noAccessSentence(std::nullopt, QStringLiteral("AB12")),
+              QStringLiteral("Portal access could not be claimed. Please sign in again."));
+}
+
+TEST(AccountPatternsTest, EmailAndGhanaMobileNumbers) {
+    const struct {
+        QString email;
+        bool valid;
+    } emails[] = {
+        {"ama@school.edu.gh", true},
+        {"a@b.c", true},
+        {"ama@school", false},
+        {"ama school@x.gh", false},
+        {"@x.gh", false},
+        {"ama@@x.gh", false},
+        {"", false},
+        {"ama@x.gh\tmore", false},
+    };
+    for (const auto& c : emails)
+        EXPECT_EQ(isPortalEmail(c.email), c.valid) << c.email.toStdString();
+
+    const struct {
+        QString phone;
+        bool valid;
+    } phones[] = {
+        {"0241234567", true},       {"024 123 4567", true},    {"+233241234567", true},
+        {"+233 24 123 4567", true}, {"0501234567", true},      {"0301234567", true},
+        {"0141234567", false},      {"+2330241234567", false}, {"024123456", false},
+        {"02412345678", false},     {"024-123-4567", false},   {"233241234567", false},
+    };
+    for (const auto& c : phones)
+        EXPECT_EQ(isGhanaMobile(c.phone), c.valid) << c.phone.toStdString();
+}
+
+TEST(AccountPatternsTest, ThePortalAddressFollowsTheWebsite) {
+    EXPECT_EQ(portalAddress(QStringLiteral("https://velmora.example")),
+              QStringLiteral("https://velmora.example/#/portal-login"));
+    EXPECT_EQ(portalAddress(QStringLiteral("https://velmora.example/")),
+              QStringLiteral("https://velmora.example/#/portal-login"));
+}
+
+} // namespace
+} // namespace velmora::app::portal

@@ -1,0 +1,110 @@
+// The portal access page offscreen against the local backend, clicked as an administrator: an
+// empty school, creating an account, linking learners under "Manage", the invitation buttons as
+// the account allows them, a learner account's single learner, the SMS contact and revocation.
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+QCheckBox* tickBox(QWidget* root, const QString& text) {
+    for (QCheckBox* box : root->window()->findChildren<QCheckBox*>())
+        if (box->text() == text && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+bool enabled(QWidget* root, const QString& line, const QString& tooltip) {
+    QToolButton* button = toolButtonOnLine(root, line, tooltip);
+    return button && button->isEnabled();
+}
+
+TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    hill.school.addStudent(QStringLiteral("Ama Mensah"));
+    hill.school.addStudent(QStringLiteral("Kofi Mensah"));
+    AppWindow window(1200, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("No portal accounts have been created yet.")));
+    QToolButton* copy = nullptr;
+    for (QToolButton* button : window.page()->findChildren<QToolButton*>())
+        if (button->toolTip() == QStringLiteral("Copy portal address"))
+            copy = button;
+    ASSERT_TRUE(copy);
+    copy->click();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/#/portal-login")));
+
+    // Create: a refusal stays in the dialog with what was typed.
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Create access")));
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+    typeInto(dialog, QStringLiteral("Parent / learner name"), QStringLiteral("Akosua Mensah"));
+    typeInto(dialog, QStringLiteral("Email address"), QStringLiteral("akosua-at-home"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+    ASSERT_TRUE(showsSoon(
+        dialog, QStringLiteral("Enter the account holder name and a valid email address.")));
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("akosua"));
+    typeInto(dialog, QStringLiteral("Email address"), email);
+    typeInto(dialog, QStringLiteral("Guardian mobile number (e.g. 0241234567)"),
+             QStringLiteral("0244123456"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+    const QString line = email + QStringLiteral(" · 0244123456");
+    ASSERT_TRUE(showsSoon(window.page(),
+                          QStringLiteral("Parent / Guardian · active · 0 linked learner(s)")));
+    EXPECT_FALSE(enabled(window.page(), line, QStringLiteral("Send account setup invitation")));
+    EXPECT_FALSE(enabled(window.page(), line, QStringLiteral("Invite guardian by SMS")));
+
+    // Manage: the search finds by name in any case; a guardian keeps both ticks.
+    ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Manage")));
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+    ASSERT_TRUE(showsSoon(dialog, QStringLiteral("Manage Akosua Mensah")));
+    typeInto(dialog, QStringLiteral("Find learners"), QStringLiteral("KOFI"));
+    ASSERT_TRUE(waitUntil([&] { return tickBox(dialog, QStringLiteral("Kofi Mensah")); }));
+    EXPECT_FALSE(tickBox(dialog, QStringLiteral("Ama Mensah")));
+    tickBox(dialog, QStringLiteral("Kofi Mensah"))->click();
+    typeInto(dialog, QStringLiteral("Find learners"), QString());
+    ASSERT_TRUE(waitUntil([&] { return tickBox(dialog, QStringLiteral("Ama Mensah")); }));
+    tickBox(dialog, QStringLiteral("Ama Mensah"))->click();
+    EXPECT_TRUE(tickBox(dialog, QStringLiteral("Kofi Mensah"))->isChecked());
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save access")));
+    ASSERT_TRUE(showsSoon(window.page(),
+                          QStringLiteral("Parent / Guardian · active · 2 linked learner(s)")));
+    EXPECT_TRUE(enabled(window.page(), line, QStringLiteral("Send account setup invitation")));
+    EXPECT_TRUE(enabled(window.page(), line, QStringLiteral("Invite guardian by SMS")));
+
+    ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Send account setup invitation")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Account setup email sent. The parent "
+                                                         "chooses a password and uses it for "
+                                                         "future logins.")));
+    EXPECT_TRUE(
+        TestBackend::get().lastEmailLink(email).contains(QStringLiteral("/#/portal-login")));
+
+    // The SMS contact refuses a number that is not a Ghana mobile number.
+    ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Edit SMS contact and consent")));
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+    typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("0141234567"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
+    ASSERT_TRUE(showsSoon(dialog, QStringLiteral("Enter a valid Ghanaian phone number.")));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+
+    // Revoke asks first.
+    ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Revoke")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Revoke portal access?")));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Revoke")));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("No portal accounts have been created yet.")));
+}
+
+} // namespace
+} // namespace velmora::test
