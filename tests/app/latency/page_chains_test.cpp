@@ -9,13 +9,14 @@ namespace {
 // content, the router's access check included: a change that adds a waiting request to a page's
 // opening fails here. Where a page needs more than three, its own order of reads decides it: the
 // report card reads the learners of the chosen term, then the chosen learner's card; mark entry
-// opens the chosen assignment's period list, then the period, then its marks.
+// opens the chosen assignment's period list, then the period, then its marks; attendance and
+// analytics read the year's terms before the chosen term's figures.
 const QHash<QString, int> longestChain{
     {QStringLiteral("dashboard"), 1},      {QStringLiteral("mark entry"), 5},
     {QStringLiteral("results"), 3},        {QStringLiteral("report card"), 8},
     {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 4},
-    {QStringLiteral("attendance"), 6},     {QStringLiteral("fees"), 4},
-    {QStringLiteral("analytics"), 7},
+    {QStringLiteral("attendance"), 7},     {QStringLiteral("fees"), 4},
+    {QStringLiteral("analytics"), 13},
 };
 
 void expectShortChains(bool asTeacher) {
