@@ -25,6 +25,11 @@ ForwardingProxy::ForwardingProxy() {
     m_server.setHandler([this](const RecordedRequest& request) { return forward(request); });
 }
 
+void ForwardingProxy::record(Trip trip) {
+    m_trips.append(std::move(trip));
+    ++m_answered;
+}
+
 FakeReply ForwardingProxy::forward(const RecordedRequest& request) {
     const qint64 came = m_clock.elapsed();
     http::HttpRequest sent{QUrl::fromEncoded(TestBackend::get().url.toUtf8() + request.target),
@@ -40,11 +45,11 @@ FakeReply ForwardingProxy::forward(const RecordedRequest& request) {
     try {
         answer = runTask(http::send(sent));
     } catch (const std::exception&) {
-        m_trips.append({request.target, came, m_clock.elapsed()});
+        record({request.target, came, m_clock.elapsed()});
         return FakeReply{502, "{}"};
     }
     if (m_lose && m_lose(request)) {
-        m_trips.append({request.target, came, m_clock.elapsed()});
+        record({request.target, came, m_clock.elapsed()});
         return FakeReply::truncated();
     }
     FakeReply reply{answer.status, answer.body, {}};
@@ -54,7 +59,7 @@ FakeReply ForwardingProxy::forward(const RecordedRequest& request) {
         if (!belongsToHop(header.key()))
             reply.headers.append({header.key(), header.value()});
     }
-    m_trips.append({request.target, came, m_clock.elapsed() + reply.delayMs});
+    record({request.target, came, m_clock.elapsed() + reply.delayMs});
     return reply;
 }
 

@@ -36,15 +36,19 @@ public:
         qint64 answeredMs = 0;
     };
     const QList<Trip>& trips() const { return m_trips; }
+    // Requests whose answer has not been decided yet (forgotten trips count as answered).
+    qsizetype unanswered() const { return m_server.requests().size() - m_answered; }
     qint64 elapsedMs() const { return m_clock.elapsed(); }
     void forgetTrips() { m_trips.clear(); }
 
 private:
     FakeReply forward(const RecordedRequest& request);
+    void record(Trip trip);
 
     LocalHttpServer m_server;
     QElapsedTimer m_clock;
     QList<Trip> m_trips;
+    qsizetype m_answered = 0;
     Rule m_lose;
     Rule m_delay;
     int m_delayMs = 0;

@@ -27,7 +27,7 @@ void waitForQuiet(const ForwardingProxy& network, int quietMs) {
                 seen = now;
                 since = network.elapsedMs();
             }
-            const bool answered = network.trips().size() == now &&
+            const bool answered = network.unanswered() == 0 &&
                                   std::all_of(network.trips().cbegin(), network.trips().cend(),
                                               [&](const ForwardingProxy::Trip& trip) {
                                                   return trip.answeredMs <= network.elapsedMs();
