@@ -55,19 +55,21 @@ TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
     // scrolling the table sideways.
     for (const int width : {1100, 800}) {
         window.resize(width, 760);
-        // The shell arranges itself again for the medium width and shows the page again.
-        QWidget* grade = nullptr;
+        // The shell arranges itself again for the medium width and shows the page again; the
+        // scroll area takes its content's new size from a posted layout request.
         ASSERT_TRUE(waitUntil([&] {
-            grade = findWidgetByText(page, QStringLiteral("Grade"));
-            return grade != nullptr;
-        })) << width;
-        QScrollArea* sideways = nullptr;
-        for (QWidget* up = grade->parentWidget(); up && !sideways; up = up->parentWidget())
-            sideways = qobject_cast<QScrollArea*>(up);
-        ASSERT_NE(sideways, nullptr);
-        const int right = grade->mapTo(sideways->viewport(), QPoint()).x() +
-                          grade->fontMetrics().horizontalAdvance(QStringLiteral("Grade"));
-        EXPECT_LE(right, sideways->viewport()->width()) << width;
+            QWidget* grade = findWidgetByText(page, QStringLiteral("Grade"));
+            QScrollArea* sideways = nullptr;
+            for (QWidget* up = grade ? grade->parentWidget() : nullptr; up && !sideways;
+                 up = up->parentWidget())
+                sideways = qobject_cast<QScrollArea*>(up);
+            if (!sideways)
+                return false;
+            const int right = grade->mapTo(sideways->viewport(), QPoint()).x() +
+                              grade->fontMetrics().horizontalAdvance(QStringLiteral("Grade"));
+            return right <= sideways->viewport()->width();
+        })) << width
+            << " px: the grade column is out of sight";
     }
     window.resize(1100, 760);
     ASSERT_TRUE(waitUntil([&] { return findWidgetByText(page, QStringLiteral("Grade")); }));

@@ -271,15 +271,19 @@ TEST_F(StudentsPageTest, AYearPickedWhileTheRegisterReloadsKeepsTheReload) {
 TEST_F(StudentsPageTest, TheLastRowStaysClearOfTheHelpButtonAndNarrowFits) {
     for (const int width : {1280, 420}) {
         window.resize(width, 520);
-        // At 420 the shell arranges itself again and shows the page again.
+        // At 420 the shell arranges itself again and shows the page again; the scroll area takes
+        // its content's new size from a posted layout request, so wait until it has settled.
         QScrollArea* scroll = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             scroll = nullptr;
             for (QWidget* up = findWidgetByText(window.page(), QStringLiteral("Kofi Asante"));
                  up && !scroll; up = up->parentWidget())
                 scroll = qobject_cast<QScrollArea*>(up);
-            return scroll && scroll->verticalScrollBar()->maximum() > 0;
-        })) << width;
+            return scroll && scroll->verticalScrollBar()->maximum() > 0 &&
+                   scroll->widget()->width() <= scroll->viewport()->width() &&
+                   !scroll->horizontalScrollBar()->isVisible();
+        })) << width
+            << " px: the register does not fit the window";
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QWidget* help = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -299,8 +303,6 @@ TEST_F(StudentsPageTest, TheLastRowStaysClearOfTheHelpButtonAndNarrowFits) {
             const QRect place(menu->mapTo(root(), QPoint()), menu->size());
             EXPECT_FALSE(place.intersects(helpPlace)) << width;
         }
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << width;
-        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << width;
     }
 }
 
