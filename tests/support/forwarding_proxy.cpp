@@ -21,10 +21,17 @@ bool belongsToHop(const QByteArray& lowerCaseName) {
 } // namespace
 
 ForwardingProxy::ForwardingProxy() {
+    m_clock.start();
     m_server.setHandler([this](const RecordedRequest& request) { return forward(request); });
 }
 
-FakeReply ForwardingProxy::forward(const RecordedRequest& request) const {
+void ForwardingProxy::record(Trip trip) {
+    m_trips.append(std::move(trip));
+    ++m_answered;
+}
+
+FakeReply ForwardingProxy::forward(const RecordedRequest& request) {
+    const qint64 came = m_clock.elapsed();
     http::HttpRequest sent{QUrl::fromEncoded(TestBackend::get().url.toUtf8() + request.target),
                            std::chrono::seconds(20)};
     sent.method = request.method;
@@ -38,10 +45,13 @@ FakeReply ForwardingProxy::forward(const RecordedRequest& request) const {
     try {
         answer = runTask(http::send(sent));
     } catch (const std::exception&) {
+        record({request.target, came, m_clock.elapsed()});
         return FakeReply{502, "{}"};
     }
-    if (m_lose && m_lose(request))
+    if (m_lose && m_lose(request)) {
+        record({request.target, came, m_clock.elapsed()});
         return FakeReply::truncated();
+    }
     FakeReply reply{answer.status, answer.body, {}};
     if (m_delay && m_delay(request))
         reply.delayMs = m_delayMs;
@@ -49,6 +59,7 @@ FakeReply ForwardingProxy::forward(const RecordedRequest& request) const {
         if (!belongsToHop(header.key()))
             reply.headers.append({header.key(), header.value()});
     }
+    record({request.target, came, m_clock.elapsed() + reply.delayMs});
     return reply;
 }
 

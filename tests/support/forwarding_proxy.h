@@ -2,6 +2,8 @@
 
 #include "tests/support/local_http_server.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QUrl>
 #include <functional>
 
@@ -27,10 +29,26 @@ public:
     }
     const QList<RecordedRequest>& requests() const { return m_server.requests(); }
 
+    // When a request came and when its answer left, in milliseconds since the proxy was made.
+    struct Trip {
+        QByteArray target;
+        qint64 cameMs = 0;
+        qint64 answeredMs = 0;
+    };
+    const QList<Trip>& trips() const { return m_trips; }
+    // Requests whose answer has not been decided yet (forgotten trips count as answered).
+    qsizetype unanswered() const { return m_server.requests().size() - m_answered; }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    void forgetTrips() { m_trips.clear(); }
+
 private:
-    FakeReply forward(const RecordedRequest& request) const;
+    FakeReply forward(const RecordedRequest& request);
+    void record(Trip trip);
 
     LocalHttpServer m_server;
+    QElapsedTimer m_clock;
+    QList<Trip> m_trips;
+    qsizetype m_answered = 0;
     Rule m_lose;
     Rule m_delay;
     int m_delayMs = 0;

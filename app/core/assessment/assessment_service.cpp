@@ -8,6 +8,7 @@
 #include "platform/base/errors.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace velmora::app::assessment {
 
@@ -30,7 +31,7 @@ const QString periodListColumns = QStringLiteral(
     "academic_years(name)),assessment_schemes(name,phase)");
 const QString periodColumns =
     QStringLiteral("*,terms(id,name,academic_year_id,academic_years(name)),classes(name,level),"
-                   "subjects(name,code),assessment_schemes(name,phase)");
+                   "subjects(name,code),assessment_schemes(name,phase,assessment_components(*))");
 const QString blueprintColumns = QStringLiteral(
     "id,assessment_period_id,curriculum_framework_id,purpose,mode,duration_minutes,total_marks,"
     "curriculum_version,teacher_notes,nacca_curriculum_frameworks(code,name,phase_name,source_url),"
@@ -39,6 +40,21 @@ const QString blueprintColumns = QStringLiteral(
 QString text(const QJsonObject& row, const QString& key) {
     const QJsonValue value = row.value(key);
     return value.isString() ? value.toString() : QString();
+}
+
+// The components with the highest sequence number first.
+QJsonArray componentsLastFirst(const QJsonArray& components) {
+    QList<QJsonObject> rows;
+    for (const QJsonValue& component : components)
+        rows.append(component.toObject());
+    std::stable_sort(rows.begin(), rows.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value(QStringLiteral("sequence_no")).toDouble() >
+               b.value(QStringLiteral("sequence_no")).toDouble();
+    });
+    QJsonArray ordered;
+    for (const QJsonObject& row : rows)
+        ordered.append(row);
+    return ordered;
 }
 
 QString scopeKey(const QString& classId, const QString& subjectId, const QString& yearId) {
@@ -95,21 +111,22 @@ QString AssessmentService::signedInUserId() const {
 }
 
 QCoro::Task<QJsonArray> AssessmentService::teacherAssignments() {
-    BackendClient& client = m_client;
-    const Caller me = co_await Caller::read(client);
+    // A teacher's own assignments go out beside the caller's row; an administrator's whole list
+    // waits for the role.
+    const QString userId = signedInUserId();
+    QueryBuilder ownQuery =
+        MySchool::ownRows(m_client, QStringLiteral("teacher_assignments"), teacherScopeColumns);
+    ownQuery.eq(QStringLiteral("teacher_user_id"), userId)
+        .order(QStringLiteral("academic_year_id"), false);
+    const auto [me, own] = co_await readOwnSchoolAs(m_client, std::move(ownQuery));
     if (!me.isSignedIn() || !me.hasSchool())
         co_return QJsonArray();
-    const QString userId = me.userId();
-    const bool administrator = me.isAdmin();
+    if (!me.isAdmin())
+        co_return own;
     const MySchool school = me.school();
-
     QueryBuilder assignmentQuery =
         school.select(QStringLiteral("teacher_assignments"), teacherScopeColumns);
-    if (!administrator)
-        assignmentQuery.eq(QStringLiteral("teacher_user_id"), userId);
     assignmentQuery.order(QStringLiteral("academic_year_id"), false);
-    if (!administrator)
-        co_return co_await assignmentQuery.execute();
 
     // The two reads do not depend on each other.
     QCoro::Task<QJsonArray> periodRead =
@@ -175,57 +192,41 @@ QCoro::Task<QJsonArray> AssessmentService::schoolPeriods() {
 
 QCoro::Task<QJsonArray> AssessmentService::periodsForAssignment(QString classId, QString subjectId,
                                                                 QString academicYearId) {
-    BackendClient& client = m_client;
-    const Caller me = co_await Caller::read(client);
-    if (!me.hasSchool())
-        co_return QJsonArray();
-    const MySchool school = me.school();
-    co_return co_await school.select(QStringLiteral("assessment_periods"), periodListColumns)
-        .eq(QStringLiteral("class_id"), classId)
+    QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("assessment_periods"), periodListColumns);
+    read.eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("subject_id"), subjectId)
         .eq(QStringLiteral("terms.academic_year_id"), academicYearId)
-        .order(QStringLiteral("term_id"), false)
-        .execute();
+        .order(QStringLiteral("term_id"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read));
 }
 
 QCoro::Task<std::optional<QJsonObject>> AssessmentService::period(QString periodId) {
-    BackendClient& client = m_client;
-    const Caller me = co_await Caller::read(client);
-    if (!me.hasSchool())
-        co_return std::nullopt;
-    std::optional<QJsonObject> row =
-        co_await me.school()
-            .select(QStringLiteral("assessment_periods"), periodColumns)
-            .eq(QStringLiteral("id"), periodId)
-            .maybeSingle();
+    // The scheme's components come embedded in the period's row: one request, not two.
+    QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("assessment_periods"), periodColumns);
+    read.eq(QStringLiteral("id"), periodId);
+    std::optional<QJsonObject> row = co_await readOwnSchoolRow(m_client, std::move(read));
     if (!row)
         co_return std::nullopt;
-    const QString schemeId = text(*row, QStringLiteral("scheme_id"));
-    if (schemeId.isEmpty())
+    if (text(*row, QStringLiteral("scheme_id")).isEmpty())
         throw PlainError(QStringLiteral("The assessment period has no scheme."));
-    const QJsonArray components = co_await client.from(QStringLiteral("assessment_components"))
-                                      .select(QStringLiteral("*"))
-                                      .eq(QStringLiteral("scheme_id"), schemeId)
-                                      .order(QStringLiteral("sequence_no"), false)
-                                      .execute();
-    row->insert(QStringLiteral("assessment_components"), components);
+    QJsonObject scheme = row->value(QStringLiteral("assessment_schemes")).toObject();
+    QJsonArray components = scheme.take(QStringLiteral("assessment_components")).toArray();
+    row->insert(QStringLiteral("assessment_schemes"), scheme);
+    row->insert(QStringLiteral("assessment_components"), componentsLastFirst(components));
     co_return row;
 }
 
 QCoro::Task<QJsonArray> AssessmentService::enrolledStudents(QString classId,
                                                             QString academicYearId) {
-    BackendClient& client = m_client;
-    const Caller me = co_await Caller::read(client);
-    if (!me.hasSchool())
-        co_return QJsonArray();
-    const MySchool school = me.school();
-    co_return co_await school
-        .select(QStringLiteral("student_enrolments"),
-                QStringLiteral("student_id,students(id,full_name,student_code,gender)"))
-        .eq(QStringLiteral("class_id"), classId)
+    QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("student_enrolments"),
+                          QStringLiteral("student_id,students(id,full_name,student_code,gender)"));
+    read.eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("academic_year_id"), academicYearId)
-        .order(QStringLiteral("student_id"), false)
-        .execute();
+        .order(QStringLiteral("student_id"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read));
 }
 
 QCoro::Task<QJsonArray> AssessmentService::scores(QString periodId, QStringList learnerIds,

@@ -40,14 +40,15 @@ QCoro::Task<QJsonArray> assignedScopes(MySchool school, QString table, QString t
         .execute();
 }
 
-QCoro::Task<QJsonArray> enrolmentsOf(MySchool school, QString classId, QString yearId) {
-    co_return co_await school
-        .select(QStringLiteral("student_enrolments"),
-                QStringLiteral("student_id,students(id,full_name,student_code,gender)"))
-        .eq(QStringLiteral("class_id"), classId)
+backend::QueryBuilder enrolmentsRead(backend::BackendClient& client, const QString& classId,
+                                     const QString& yearId) {
+    backend::QueryBuilder read =
+        MySchool::ownRows(client, QStringLiteral("student_enrolments"),
+                          QStringLiteral("student_id,students(id,full_name,student_code,gender)"));
+    read.eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("academic_year_id"), yearId)
-        .order(QStringLiteral("student_id"), false)
-        .execute();
+        .order(QStringLiteral("student_id"), false);
+    return read;
 }
 
 QJsonObject dayRow(const RegisterDay& day, const Caller& caller, const MySchool& school,
@@ -61,28 +62,34 @@ QJsonObject dayRow(const RegisterDay& day, const Caller& caller, const MySchool&
                            {QStringLiteral("recorded_by"), caller.userId()}});
 }
 
-// The class's term summary, read within the caller's school.
-QCoro::Task<QList<LearnerTerm>> summaryOf(backend::BackendClient& client, MySchool school,
-                                          QString classId, QString termId, QString yearId) {
-    const QJsonArray enrolments = co_await enrolmentsOf(school, classId, yearId);
-    const QJsonObject term = co_await client.from(QStringLiteral("terms"))
-                                 .select(QStringLiteral("start_date,end_date"))
-                                 .eq(QStringLiteral("id"), termId)
-                                 .single();
+// The class's term summary: its learners and the term's dates side by side, then the days
+// recorded between those dates.
+QCoro::Task<QList<LearnerTerm>> summaryOf(backend::BackendClient& client, QString classId,
+                                          QString termId, QString yearId) {
+    backend::QueryBuilder termRead =
+        MySchool::ownRows(client, QStringLiteral("terms"), QStringLiteral("start_date,end_date"));
+    termRead.eq(QStringLiteral("id"), termId);
+    QCoro::Task<std::tuple<QJsonArray, QJsonArray>> reads =
+        whenAll(readSignedInSchool(client, enrolmentsRead(client, classId, yearId)),
+                readSignedInSchool(client, std::move(termRead)));
+    const auto [enrolments, terms] = co_await std::move(reads);
+    if (terms.size() != 1)
+        throw PlainError(QStringLiteral("The term could not be found."));
+    const QJsonObject term = terms.first().toObject();
     const QDate start =
         QDate::fromString(textOf(term.value(QStringLiteral("start_date"))), Qt::ISODate);
     const QDate end =
         QDate::fromString(textOf(term.value(QStringLiteral("end_date"))), Qt::ISODate);
     if (!start.isValid() || !end.isValid())
         throw FormatError(QStringLiteral("Set the term's start and end dates first."));
-    const QJsonArray days =
-        co_await school.select(dailyTable, QStringLiteral("student_id,attendance_date,status"))
-            .eq(QStringLiteral("class_id"), classId)
-            .eq(QStringLiteral("academic_year_id"), yearId)
-            .eq(QStringLiteral("term_id"), termId)
-            .gte(QStringLiteral("attendance_date"), dayValue(start).toString())
-            .lte(QStringLiteral("attendance_date"), dayValue(end).toString())
-            .execute();
+    backend::QueryBuilder dayRead =
+        MySchool::ownRows(client, dailyTable, QStringLiteral("student_id,attendance_date,status"));
+    dayRead.eq(QStringLiteral("class_id"), classId)
+        .eq(QStringLiteral("academic_year_id"), yearId)
+        .eq(QStringLiteral("term_id"), termId)
+        .gte(QStringLiteral("attendance_date"), dayValue(start).toString())
+        .lte(QStringLiteral("attendance_date"), dayValue(end).toString());
+    const QJsonArray days = co_await readSignedInSchool(client, std::move(dayRead));
     co_return termSummary(enrolments, days, start, end);
 }
 
@@ -126,17 +133,15 @@ QCoro::Task<QJsonArray> AttendanceService::terms(QString yearId) {
 }
 
 QCoro::Task<QJsonArray> AttendanceService::enrolledStudents(QString classId, QString yearId) {
-    const MySchool school = co_await signedInSchool(m_client);
-    co_return co_await enrolmentsOf(school, classId, yearId);
+    co_return co_await readSignedInSchool(m_client, enrolmentsRead(m_client, classId, yearId));
 }
 
 QCoro::Task<QJsonArray> AttendanceService::dayRecords(QString classId, QDate date) {
-    const MySchool school = co_await signedInSchool(m_client);
-    co_return co_await school
-        .select(dailyTable, QStringLiteral("id,student_id,status,note,attendance_date"))
-        .eq(QStringLiteral("class_id"), classId)
-        .eq(QStringLiteral("attendance_date"), dayValue(date).toString())
-        .execute();
+    backend::QueryBuilder read = MySchool::ownRows(
+        m_client, dailyTable, QStringLiteral("id,student_id,status,note,attendance_date"));
+    read.eq(QStringLiteral("class_id"), classId)
+        .eq(QStringLiteral("attendance_date"), dayValue(date).toString());
+    co_return co_await readSignedInSchool(m_client, std::move(read));
 }
 
 QCoro::Task<std::optional<QString>> AttendanceService::learnerStatus(QString classId, QDate date,
@@ -176,15 +181,13 @@ QCoro::Task<void> AttendanceService::saveDayBatch(RegisterDay day, QStringList s
 
 QCoro::Task<QList<LearnerTerm>> AttendanceService::termSummary(QString classId, QString termId,
                                                                QString yearId) {
-    const MySchool school = co_await signedInSchool(m_client);
-    co_return co_await summaryOf(m_client, school, classId, termId, yearId);
+    co_return co_await summaryOf(m_client, classId, termId, yearId);
 }
 
 QCoro::Task<void> AttendanceService::syncTermSummary(QString classId, QString termId,
                                                      QString yearId) {
+    const QList<LearnerTerm> summary = co_await summaryOf(m_client, classId, termId, yearId);
     const MySchool school = co_await signedInSchool(m_client);
-    const QList<LearnerTerm> summary =
-        co_await summaryOf(m_client, school, classId, termId, yearId);
     if (summary.isEmpty())
         co_return;
     QJsonArray rows;

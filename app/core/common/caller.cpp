@@ -2,7 +2,9 @@
 
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
+#include "app/core/common/when_all.h"
 #include "app/core/routing/staff_roles.h"
+#include "platform/backend/query_builder.h"
 #include "platform/base/errors.h"
 
 namespace velmora::app {
@@ -60,6 +62,55 @@ MySchool Caller::school(const QString& refusal) const {
 QCoro::Task<bool> callerIsAdmin(backend::BackendClient& client) {
     const Caller caller = co_await Caller::read(client);
     co_return caller.isAdmin();
+}
+
+namespace {
+
+// Whether the read's answer stands for this caller; throws refusal when one is given and the
+// caller has no school.
+bool answersFor(const Caller& caller, const QString& refusal) {
+    if (!caller.hasSchool() && !refusal.isEmpty())
+        throw FormatError(refusal);
+    return caller.hasSchool();
+}
+
+} // namespace
+
+QCoro::Task<std::pair<Caller, QJsonArray>>
+readOwnSchoolAs(backend::BackendClient& client, backend::QueryBuilder read, QString refusal) {
+    if (currentUserId(client).isEmpty()) {
+        const Caller nobody = co_await Caller::read(client);
+        answersFor(nobody, refusal);
+        co_return std::pair<Caller, QJsonArray>(nobody, QJsonArray());
+    }
+    QCoro::Task<std::tuple<Caller, QJsonArray>> both =
+        whenAll(Caller::read(client), read.execute());
+    auto [me, rows] = co_await std::move(both);
+    if (!answersFor(me, refusal))
+        rows = QJsonArray();
+    co_return std::pair<Caller, QJsonArray>(std::move(me), std::move(rows));
+}
+
+QCoro::Task<QJsonArray> readOwnSchool(backend::BackendClient& client, backend::QueryBuilder read,
+                                      QString refusal) {
+    const std::pair<Caller, QJsonArray> answer =
+        co_await readOwnSchoolAs(client, std::move(read), std::move(refusal));
+    co_return answer.second;
+}
+
+QCoro::Task<std::optional<QJsonObject>>
+readOwnSchoolRow(backend::BackendClient& client, backend::QueryBuilder read, QString refusal) {
+    if (currentUserId(client).isEmpty()) {
+        const Caller nobody = co_await Caller::read(client);
+        answersFor(nobody, refusal);
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::tuple<Caller, std::optional<QJsonObject>>> both =
+        whenAll(Caller::read(client), read.maybeSingle());
+    const auto [me, row] = co_await std::move(both);
+    if (!answersFor(me, refusal))
+        co_return std::nullopt;
+    co_return row;
 }
 
 } // namespace velmora::app

@@ -4,6 +4,7 @@
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -63,5 +64,23 @@ private:
 
 // Whether the caller is an administrator, for a page that needs nothing else of the caller.
 QCoro::Task<bool> callerIsAdmin(backend::BackendClient& client = sharedClient());
+
+// The rows of a read that the row rules keep inside the caller's school (`MySchool::ownRows`),
+// sent side by side with the caller's row instead of after it: on a slow network a service call
+// then costs one round trip, not two. The same rows a read through `MySchool` gives: a caller
+// without a school gets no rows, or a FormatError carrying refusal when one is given (as
+// `MySchool::resolve` refuses); nothing is sent when nobody is signed in.
+//
+//   backend::QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("classes"));
+//   read.order(QStringLiteral("name"));
+//   co_return co_await readOwnSchool(m_client, std::move(read));
+QCoro::Task<QJsonArray> readOwnSchool(backend::BackendClient& client, backend::QueryBuilder read,
+                                      QString refusal = {});
+// The same for a read of at most one row.
+QCoro::Task<std::optional<QJsonObject>>
+readOwnSchoolRow(backend::BackendClient& client, backend::QueryBuilder read, QString refusal = {});
+// The caller together with such a read, for a service that also needs to know who asked.
+QCoro::Task<std::pair<Caller, QJsonArray>>
+readOwnSchoolAs(backend::BackendClient& client, backend::QueryBuilder read, QString refusal = {});
 
 } // namespace velmora::app

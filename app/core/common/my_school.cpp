@@ -14,6 +14,13 @@ QCoro::Task<MySchool> MySchool::resolve(backend::BackendClient& client, QString 
     co_return caller.school(refusal);
 }
 
+backend::QueryBuilder MySchool::ownRows(backend::BackendClient& client, const QString& table,
+                                        const QString& columns) {
+    backend::QueryBuilder query = client.from(table);
+    query.select(columns);
+    return query;
+}
+
 backend::QueryBuilder MySchool::select(const QString& table, const QString& columns) const {
     backend::QueryBuilder query = m_client->from(table);
     query.select(columns).eq(QStringLiteral("school_id"), m_id);

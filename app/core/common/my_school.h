@@ -30,6 +30,12 @@ public:
     static QCoro::Task<MySchool> resolve(backend::BackendClient& client,
                                          QString refusal = profileNotFound);
 
+    // A read of table without a school filter of its own, for `readOwnSchool`: it can go out
+    // before the school's id is known. Only for tables whose read rule keeps staff inside their
+    // own school (`school_id = (select velmora_private.staff_school())`).
+    static backend::QueryBuilder ownRows(backend::BackendClient& client, const QString& table,
+                                         const QString& columns = QStringLiteral("*"));
+
     const QString& id() const { return m_id; }
 
     // A read of the school's rows of table (`school_id` equals the school), to refine and send.

@@ -1,5 +1,6 @@
 #include "app/core/common/service_support.h"
 
+#include "app/core/common/caller.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
@@ -48,48 +49,50 @@ QCoro::Task<MySchool> signedInSchool(backend::BackendClient& client) {
     co_return co_await MySchool::resolve(client);
 }
 
+QCoro::Task<QJsonArray> readSignedInSchool(backend::BackendClient& client,
+                                           backend::QueryBuilder read) {
+    if (currentUserId(client).isEmpty())
+        throw FormatError(QStringLiteral("Please sign in."));
+    co_return co_await readOwnSchool(client, std::move(read), MySchool::profileNotFound);
+}
+
 QCoro::Task<QJsonArray> readSchoolYears(backend::BackendClient& client) {
-    const MySchool school = co_await signedInSchool(client);
-    co_return co_await school
-        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
-        .order(QStringLiteral("name"), false)
-        .execute();
+    backend::QueryBuilder read = MySchool::ownRows(client, QStringLiteral("academic_years"),
+                                                   QStringLiteral("id,name,is_current"));
+    read.order(QStringLiteral("name"), false);
+    co_return co_await readSignedInSchool(client, std::move(read));
 }
 
 QCoro::Task<QJsonArray> readYearTerms(backend::BackendClient& client, QString yearId) {
-    co_await signedInSchool(client);
-    co_return co_await client.from(QStringLiteral("terms"))
-        .select(QStringLiteral("id,name,start_date,end_date,academic_year_id"))
-        .eq(QStringLiteral("academic_year_id"), yearId)
-        .order(QStringLiteral("start_date"), false)
-        .execute();
+    backend::QueryBuilder read =
+        MySchool::ownRows(client, QStringLiteral("terms"),
+                          QStringLiteral("id,name,start_date,end_date,academic_year_id"));
+    read.eq(QStringLiteral("academic_year_id"), yearId).order(QStringLiteral("start_date"), false);
+    co_return co_await readSignedInSchool(client, std::move(read));
 }
 
 QCoro::Task<QJsonArray> readYearsCurrentFirst(backend::BackendClient& client, QString refusal) {
-    const MySchool school = co_await MySchool::resolve(client, refusal);
-    co_return co_await school
-        .select(QStringLiteral("academic_years"), QStringLiteral("id,name,is_current"))
-        .order(QStringLiteral("is_current"), false)
-        .order(QStringLiteral("name"), false)
-        .execute();
+    backend::QueryBuilder read = MySchool::ownRows(client, QStringLiteral("academic_years"),
+                                                   QStringLiteral("id,name,is_current"));
+    read.order(QStringLiteral("is_current"), false).order(QStringLiteral("name"), false);
+    co_return co_await readOwnSchool(client, std::move(read), refusal);
 }
 
 QCoro::Task<QJsonArray> readActiveLearners(backend::BackendClient& client, QString refusal,
                                            QString columns) {
-    const MySchool school = co_await MySchool::resolve(client, refusal);
-    co_return co_await school.select(QStringLiteral("students"), columns)
-        .eq(QStringLiteral("status"), QStringLiteral("active"))
-        .order(QStringLiteral("full_name"), false)
-        .execute();
+    backend::QueryBuilder read = MySchool::ownRows(client, QStringLiteral("students"), columns);
+    read.eq(QStringLiteral("status"), QStringLiteral("active"))
+        .order(QStringLiteral("full_name"), false);
+    co_return co_await readOwnSchool(client, std::move(read), refusal);
 }
 
 QCoro::Task<QJsonArray> readActiveClasses(backend::BackendClient& client, QString refusal) {
-    const MySchool school = co_await MySchool::resolve(client, refusal);
-    co_return co_await school.select(QStringLiteral("classes"), QStringLiteral("id,name,level"))
-        .eq(QStringLiteral("active"), true)
+    backend::QueryBuilder read =
+        MySchool::ownRows(client, QStringLiteral("classes"), QStringLiteral("id,name,level"));
+    read.eq(QStringLiteral("active"), true)
         .order(QStringLiteral("level"), false)
-        .order(QStringLiteral("name"), false)
-        .execute();
+        .order(QStringLiteral("name"), false);
+    co_return co_await readOwnSchool(client, std::move(read), refusal);
 }
 
 } // namespace velmora::app

@@ -36,6 +36,10 @@ QJsonValue cleanText(const QString& text);
 // The caller's school; refuses with "Please sign in." when nobody is signed in (no request is
 // sent) and as MySchool::resolve does when the caller has no school.
 QCoro::Task<MySchool> signedInSchool(backend::BackendClient& client);
+// The rows of a read of the caller's own school (`MySchool::ownRows`), sent beside the caller's
+// row (`readOwnSchool`); refuses as signedInSchool does.
+QCoro::Task<QJsonArray> readSignedInSchool(backend::BackendClient& client,
+                                           backend::QueryBuilder read);
 
 // The caller's school's academic years (id, name, is_current), the name that sorts highest first.
 // Refuses as signedInSchool does.

@@ -17,15 +17,14 @@ QCoro::Task<QString> FeesService::schoolId() {
 }
 
 QCoro::Task<QJsonArray> FeesService::feeItems(QString academicYearId) {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
-    co_return co_await school
-        .select(QStringLiteral("fee_items"),
-                QStringLiteral("id,name,amount,due_date,mandatory,active,class_id,classes(name),"
-                               "academic_years(name)"))
-        .eq(QStringLiteral("academic_year_id"), academicYearId)
+    backend::QueryBuilder read = MySchool::ownRows(
+        m_client, QStringLiteral("fee_items"),
+        QStringLiteral("id,name,amount,due_date,mandatory,active,class_id,classes(name),"
+                       "academic_years(name)"));
+    read.eq(QStringLiteral("academic_year_id"), academicYearId)
         .order(QStringLiteral("due_date"))
-        .order(QStringLiteral("name"), false)
-        .execute();
+        .order(QStringLiteral("name"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), signedOut);
 }
 
 QCoro::Task<void> FeesService::createFeeItem(NewFeeItem item) {
@@ -69,13 +68,12 @@ QCoro::Task<QJsonArray> FeesService::learnerBalances(std::optional<QString> acad
 }
 
 QCoro::Task<QJsonArray> FeesService::payments() {
-    const MySchool school = co_await MySchool::resolve(m_client, signedOut);
-    co_return co_await school
-        .select(QStringLiteral("fee_payments"),
-                QStringLiteral("id,student_id,charge_id,amount,payment_method,reference,paid_at,"
-                               "status,students(full_name,student_code)"))
-        .order(QStringLiteral("paid_at"), false)
-        .execute();
+    backend::QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("fee_payments"),
+                          QStringLiteral("id,student_id,charge_id,amount,payment_method,reference,"
+                                         "paid_at,status,students(full_name,student_code)"));
+    read.order(QStringLiteral("paid_at"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), signedOut);
 }
 
 QCoro::Task<void> FeesService::recordPayment(NewPayment payment) {

@@ -1,5 +1,6 @@
 #include "app/core/learners/learners_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/service_support.h"
 #include "platform/backend/backend_client.h"
@@ -32,10 +33,9 @@ LearnersService::LearnersService(backend::BackendClient& client)
     , m_photos(client) {}
 
 QCoro::Task<QJsonArray> LearnersService::students() {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    co_return co_await school.select(QStringLiteral("students"))
-        .order(QStringLiteral("full_name"), false)
-        .execute();
+    backend::QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("students"));
+    read.order(QStringLiteral("full_name"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
 }
 
 QCoro::Task<QString> LearnersService::addStudent(StudentDetails details) {
@@ -95,15 +95,14 @@ QCoro::Task<void> LearnersService::saveLearner(LearnerSave save,
 }
 
 QCoro::Task<QJsonArray> LearnersService::enrolments(QString academicYearId) {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    co_return co_await school
-        .select(QStringLiteral("student_enrolments"),
-                QStringLiteral("id, student_id, class_id, academic_year_id, "
-                               "students(full_name,student_code), classes(name,level), "
-                               "academic_years(name)"))
-        .eq(QStringLiteral("academic_year_id"), academicYearId)
-        .order(QStringLiteral("created_at"), false)
-        .execute();
+    backend::QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("student_enrolments"),
+                          QStringLiteral("id, student_id, class_id, academic_year_id, "
+                                         "students(full_name,student_code), classes(name,level), "
+                                         "academic_years(name)"));
+    read.eq(QStringLiteral("academic_year_id"), academicYearId)
+        .order(QStringLiteral("created_at"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
 }
 
 QCoro::Task<void> LearnersService::enrolStudent(QString classId, QString studentId,

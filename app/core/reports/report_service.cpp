@@ -4,6 +4,7 @@
 #include "app/core/common/my_school.h"
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
+#include "app/core/common/when_all.h"
 #include "app/core/routing/staff_roles.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/clock.h"
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace velmora::app::reports {
+
+using backend::QueryBuilder;
 
 namespace {
 
@@ -78,6 +81,15 @@ QJsonValue positionOf(const QString& studentId, const QStringList& roll,
     return static_cast<int>(better) + 1;
 }
 
+// The one row a read by id answers, failing as a read of exactly one row does.
+QJsonObject onlyRow(const QJsonArray& rows) {
+    if (rows.size() != 1)
+        throw DatabaseError(QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                            QStringLiteral("PGRST116"),
+                            QStringLiteral("The result contains %1 rows").arg(rows.size()));
+    return rows.first().toObject();
+}
+
 } // namespace
 
 ReportService::ReportService(backend::BackendClient& client)
@@ -96,22 +108,23 @@ QCoro::Task<bool> ReportService::canManage() {
 }
 
 QCoro::Task<QJsonArray> ReportService::terms() {
-    const MySchool school = co_await mySchool();
-    co_return co_await m_client.from(key("terms"))
-        .select(termColumns)
-        .eq(termSchool, school.id())
-        .order(key("academic_year_id"), false)
-        .order(key("start_date"), false)
-        .execute();
+    if (currentUserId(m_client).isEmpty())
+        throw FormatError(signInRefusal);
+    QueryBuilder read = MySchool::ownRows(m_client, key("terms"), termColumns);
+    read.order(key("academic_year_id"), false).order(key("start_date"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
 }
 
 QCoro::Task<QJsonArray> ReportService::studentsForTerm(QString termId) {
-    const MySchool school = co_await mySchool();
-    const QJsonObject term = co_await m_client.from(key("terms"))
-                                 .select(key("academic_year_id,academic_years!inner(school_id)"))
-                                 .eq(key("id"), termId)
-                                 .eq(termSchool, school.id())
-                                 .single();
+    if (currentUserId(m_client).isEmpty())
+        throw FormatError(signInRefusal);
+    QueryBuilder termRead = MySchool::ownRows(
+        m_client, key("terms"), key("academic_year_id,academic_years!inner(school_id)"));
+    termRead.eq(key("id"), termId);
+    const auto [me, terms] =
+        co_await readOwnSchoolAs(m_client, std::move(termRead), MySchool::profileNotFound);
+    const MySchool school = me.school();
+    const QJsonObject term = onlyRow(terms);
     const QJsonArray rows =
         co_await school
             .select(key("student_enrolments"),
@@ -136,34 +149,91 @@ QCoro::Task<QJsonObject> ReportService::withSignedPhoto(QJsonObject student) {
     co_return student;
 }
 
+QCoro::Task<QJsonValue> ReportService::reopeningAfter(MySchool school, QJsonValue endDate) {
+    if (!endDate.isString())
+        co_return QJsonValue();
+    const QJsonArray next = co_await m_client.from(key("terms"))
+                                .select(key("id,name,start_date,academic_years!inner(id,name,"
+                                            "school_id)"))
+                                .eq(termSchool, school.id())
+                                .gt(key("start_date"), endDate.toString())
+                                .order(key("start_date"))
+                                .limit(1)
+                                .execute();
+    co_return next.isEmpty() ? QJsonValue() : next.first().toObject().value(key("start_date"));
+}
+
+QCoro::Task<QJsonArray> ReportService::learnerResults(QString studentId, QStringList periodIds) {
+    if (periodIds.isEmpty())
+        co_return QJsonArray();
+    co_return co_await m_client.from(key("result_records"))
+        .select(key("assessment_period_id,total_score,grade,position,remark,status,"
+                    "internal_score,exam_score"))
+        .eq(key("student_id"), studentId)
+        .in(key("assessment_period_id"), periodIds)
+        .execute();
+}
+
+QCoro::Task<QJsonArray> ReportService::approvedResults(QStringList periodIds) {
+    if (periodIds.isEmpty())
+        co_return QJsonArray();
+    co_return co_await m_client.from(key("result_records"))
+        .select(key("student_id,assessment_period_id,total_score,status"))
+        .in(key("assessment_period_id"), periodIds)
+        .eq(key("status"), approved)
+        .execute();
+}
+
 QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString termId) {
-    const MySchool school = co_await mySchool();
-    const QJsonObject learner =
-        co_await school.select(key("students")).eq(key("id"), studentId).single();
-    const QJsonObject student = co_await withSignedPhoto(learner);
-    const QJsonObject term = co_await m_client.from(key("terms"))
-                                 .select(termColumns)
-                                 .eq(key("id"), termId)
-                                 .eq(termSchool, school.id())
-                                 .single();
+    if (currentUserId(m_client).isEmpty())
+        throw FormatError(signInRefusal);
+    // The card is read in four rounds, each of reads that need only what the rounds before
+    // answered. First what the learner and the term alone decide, beside the caller's row.
+    QueryBuilder learnerRead = MySchool::ownRows(m_client, key("students"));
+    learnerRead.eq(key("id"), studentId);
+    QueryBuilder termRead = MySchool::ownRows(m_client, key("terms"), termColumns);
+    termRead.eq(key("id"), termId);
+    QueryBuilder attendanceRead =
+        MySchool::ownRows(m_client, key("attendance_records"), key("present_days,school_days"));
+    attendanceRead.eq(key("student_id"), studentId).eq(key("term_id"), termId);
+    QueryBuilder detailsRead = MySchool::ownRows(m_client, key("learner_reports"));
+    detailsRead.eq(key("student_id"), studentId).eq(key("term_id"), termId);
+    QCoro::Task<std::tuple<Caller, QJsonArray, QJsonArray, std::optional<QJsonObject>,
+                           std::optional<QJsonObject>, std::optional<QJsonObject>>>
+        firstRound = whenAll(Caller::read(m_client), learnerRead.execute(), termRead.execute(),
+                             attendanceRead.maybeSingle(), detailsRead.maybeSingle(), school());
+    const auto [me, learners, terms, attendance, details, schoolRow] =
+        co_await std::move(firstRound);
+    const MySchool school = me.school();
+    const QJsonObject learner = onlyRow(learners);
+    const QJsonObject term = onlyRow(terms);
     const QString yearId = term.value(key("academic_year_id")).toString();
-    const std::optional<QJsonObject> enrolment =
-        co_await school
-            .select(key("student_enrolments"), key("class_id,classes(id,name,level,active)"))
-            .eq(key("student_id"), studentId)
-            .eq(key("academic_year_id"), yearId)
-            .maybeSingle();
+
+    // Then the learner's class that year, the photo and the next term.
+    QueryBuilder enrolmentRead =
+        school.select(key("student_enrolments"), key("class_id,classes(id,name,level,active)"));
+    enrolmentRead.eq(key("student_id"), studentId).eq(key("academic_year_id"), yearId);
+    QCoro::Task<std::tuple<QJsonObject, std::optional<QJsonObject>, QJsonValue>> secondRound =
+        whenAll(withSignedPhoto(learner), enrolmentRead.maybeSingle(),
+                reopeningAfter(school, term.value(key("end_date"))));
+    const auto [student, enrolment, reopening] = co_await std::move(secondRound);
     if (!enrolment)
         throw FormatError(notEnrolled);
     const QString classId = enrolment->value(key("class_id")).toString();
 
-    const QJsonArray classSubjectRows =
-        co_await school
-            .select(key("class_subjects"),
-                    key("subject_id,active,subjects!inner(id,name,code,active)"))
-            .eq(key("class_id"), classId)
-            .eq(key("active"), true)
-            .execute();
+    // Then the class's subjects, periods and roll.
+    QueryBuilder classSubjectRead = school.select(
+        key("class_subjects"), key("subject_id,active,subjects!inner(id,name,code,active)"));
+    classSubjectRead.eq(key("class_id"), classId).eq(key("active"), true);
+    QueryBuilder periodRead =
+        school.select(key("assessment_periods"), key("id,subject_id,status,subjects(name,code)"));
+    periodRead.eq(key("term_id"), termId).eq(key("class_id"), classId);
+    QueryBuilder rollRead = school.select(key("student_enrolments"), key("student_id"));
+    rollRead.eq(key("academic_year_id"), yearId).eq(key("class_id"), classId);
+    QCoro::Task<std::tuple<QJsonArray, QJsonArray, QJsonArray>> thirdRound =
+        whenAll(classSubjectRead.execute(), periodRead.execute(), rollRead.execute());
+    const auto [classSubjectRows, periodRows, rollRows] = co_await std::move(thirdRound);
+
     const std::vector<QJsonObject> classSubjects =
         sortedByName(classSubjectRows, key("subjects"), key("name"), Qt::CaseSensitive);
     const auto subjectIdOf = [](const QJsonObject& classSubject) {
@@ -175,12 +245,6 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
     for (const QJsonObject& classSubject : classSubjects)
         activeSubjects.insert(subjectIdOf(classSubject));
 
-    const QJsonArray periodRows =
-        co_await school
-            .select(key("assessment_periods"), key("id,subject_id,status,subjects(name,code)"))
-            .eq(key("term_id"), termId)
-            .eq(key("class_id"), classId)
-            .execute();
     QHash<QString, QJsonObject> periodOfSubject;
     for (const QJsonValue& row : periodRows) {
         const QJsonObject period = row.toObject();
@@ -195,19 +259,14 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
             periodIds.append(period->value(key("id")).toString());
     }
 
+    // Last the results of those periods: the learner's and the class's approved totals.
+    QCoro::Task<std::tuple<QJsonArray, QJsonArray>> lastRound =
+        whenAll(learnerResults(studentId, periodIds), approvedResults(periodIds));
+    const auto [results, classResults] = co_await std::move(lastRound);
     QHash<QString, QJsonObject> resultOfPeriod;
-    if (!periodIds.isEmpty()) {
-        const QJsonArray results =
-            co_await m_client.from(key("result_records"))
-                .select(key("assessment_period_id,total_score,grade,position,remark,status,"
-                            "internal_score,exam_score"))
-                .eq(key("student_id"), studentId)
-                .in(key("assessment_period_id"), periodIds)
-                .execute();
-        for (const QJsonValue& row : results)
-            resultOfPeriod.insert(row.toObject().value(key("assessment_period_id")).toString(),
-                                  row.toObject());
-    }
+    for (const QJsonValue& row : results)
+        resultOfPeriod.insert(row.toObject().value(key("assessment_period_id")).toString(),
+                              row.toObject());
 
     QJsonArray subjects;
     int approvedCount = 0;
@@ -230,20 +289,6 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
         subjects.append(row);
     }
 
-    const std::optional<QJsonObject> attendance =
-        co_await school.select(key("attendance_records"), key("present_days,school_days"))
-            .eq(key("student_id"), studentId)
-            .eq(key("term_id"), termId)
-            .maybeSingle();
-    const std::optional<QJsonObject> details = co_await school.select(key("learner_reports"))
-                                                   .eq(key("student_id"), studentId)
-                                                   .eq(key("term_id"), termId)
-                                                   .maybeSingle();
-
-    const QJsonArray rollRows = co_await school.select(key("student_enrolments"), key("student_id"))
-                                    .eq(key("academic_year_id"), yearId)
-                                    .eq(key("class_id"), classId)
-                                    .execute();
     QStringList roll;
     for (const QJsonValue& row : rollRows) {
         const QString id = row.toObject().value(key("student_id")).toString();
@@ -252,23 +297,15 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
     }
 
     QHash<QString, Standing> standings;
-    if (!periodIds.isEmpty()) {
-        const QJsonArray classResults =
-            co_await m_client.from(key("result_records"))
-                .select(key("student_id,assessment_period_id,total_score,status"))
-                .in(key("assessment_period_id"), periodIds)
-                .eq(key("status"), approved)
-                .execute();
-        for (const QJsonValue& value : classResults) {
-            const QJsonObject row = value.toObject();
-            const QString learnerId = row.value(key("student_id")).toString();
-            const QJsonValue total = row.value(key("total_score"));
-            if (learnerId.isEmpty() || total.isNull() || total.isUndefined())
-                continue;
-            Standing& standing = standings[learnerId];
-            standing.millionths += std::llround(numberOf(total) * 1e6);
-            ++standing.count;
-        }
+    for (const QJsonValue& value : classResults) {
+        const QJsonObject row = value.toObject();
+        const QString learnerId = row.value(key("student_id")).toString();
+        const QJsonValue total = row.value(key("total_score"));
+        if (learnerId.isEmpty() || total.isNull() || total.isUndefined())
+            continue;
+        Standing& standing = standings[learnerId];
+        standing.millionths += std::llround(numberOf(total) * 1e6);
+        ++standing.count;
     }
     const int subjectCount = static_cast<int>(subjects.size());
     const auto own = standings.constFind(studentId);
@@ -276,23 +313,7 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
     const QJsonValue position =
         subjectCount > 0 ? positionOf(studentId, roll, standings, subjectCount) : QJsonValue();
 
-    const std::optional<QJsonObject> schoolRow = co_await this->school();
-
-    QJsonValue reopening;
     const QJsonValue endDate = term.value(key("end_date"));
-    if (endDate.isString()) {
-        const QJsonArray next = co_await m_client.from(key("terms"))
-                                    .select(key("id,name,start_date,academic_years!inner(id,name,"
-                                                "school_id)"))
-                                    .eq(termSchool, school.id())
-                                    .gt(key("start_date"), endDate.toString())
-                                    .order(key("start_date"))
-                                    .limit(1)
-                                    .execute();
-        if (!next.isEmpty())
-            reopening = next.first().toObject().value(key("start_date"));
-    }
-
     const QJsonObject context{
         {key("no_on_roll"), static_cast<int>(roll.size())},
         {key("total_score"), hasTotal ? QJsonValue(own->total()) : QJsonValue()},

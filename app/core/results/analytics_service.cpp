@@ -31,13 +31,12 @@ QCoro::Task<QJsonArray> AnalyticsService::years() {
 }
 
 QCoro::Task<QJsonArray> AnalyticsService::classes() {
-    const MySchool school = co_await signedInSchool(m_client);
-    co_return co_await school
-        .select(QStringLiteral("classes"), QStringLiteral("id,name,level,active"))
-        .eq(QStringLiteral("active"), true)
+    backend::QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("classes"),
+                                                   QStringLiteral("id,name,level,active"));
+    read.eq(QStringLiteral("active"), true)
         .order(QStringLiteral("level"), false)
-        .order(QStringLiteral("name"), false)
-        .execute();
+        .order(QStringLiteral("name"), false);
+    co_return co_await readSignedInSchool(m_client, std::move(read));
 }
 
 QCoro::Task<QJsonArray> AnalyticsService::terms(QString yearId) {

@@ -51,16 +51,13 @@ QCoro::Task<QJsonArray> ResultsService::results(QString periodId) {
 }
 
 QCoro::Task<QJsonArray> ResultsService::periods() {
-    const Caller caller = co_await Caller::read(m_client);
-    if (!caller.hasSchool())
-        co_return QJsonArray();
-    const MySchool school = caller.school();
-    const QJsonArray periods =
-        co_await school.select(QStringLiteral("assessment_periods"), periodColumns)
-            .order(QStringLiteral("term_id"), false)
-            .execute();
-    if (caller.isAdmin())
+    backend::QueryBuilder periodRead =
+        MySchool::ownRows(m_client, QStringLiteral("assessment_periods"), periodColumns);
+    periodRead.order(QStringLiteral("term_id"), false);
+    const auto [caller, periods] = co_await readOwnSchoolAs(m_client, std::move(periodRead));
+    if (!caller.hasSchool() || caller.isAdmin())
         co_return periods;
+    const MySchool school = caller.school();
 
     const QJsonArray assignments =
         co_await school

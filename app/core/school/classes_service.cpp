@@ -1,5 +1,6 @@
 #include "app/core/school/classes_service.h"
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/service_support.h"
 #include "platform/backend/backend_client.h"
@@ -24,20 +25,17 @@ ClassesService::ClassesService(backend::BackendClient& client)
     : m_client(client) {}
 
 QCoro::Task<QJsonArray> ClassesService::currentYears() {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    co_return co_await school.select(QStringLiteral("academic_years"))
-        .order(QStringLiteral("name"), false)
-        .execute();
+    QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("academic_years"));
+    read.order(QStringLiteral("name"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
 }
 
 QCoro::Task<QJsonArray> ClassesService::classes(bool includeArchived) {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    QueryBuilder query = school.select(QStringLiteral("classes"));
+    QueryBuilder query = MySchool::ownRows(m_client, QStringLiteral("classes"));
     if (!includeArchived)
         query.eq(QStringLiteral("active"), true);
-    co_return co_await query.order(QStringLiteral("level"), false)
-        .order(QStringLiteral("name"), false)
-        .execute();
+    query.order(QStringLiteral("level"), false).order(QStringLiteral("name"), false);
+    co_return co_await readOwnSchool(m_client, std::move(query), MySchool::profileNotFound);
 }
 
 QCoro::Task<QMap<QString, int>> ClassesService::classSubjectCounts() {

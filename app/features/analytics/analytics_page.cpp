@@ -1,6 +1,7 @@
 #include "app/features/analytics/analytics_page.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/core/common/when_all.h"
 #include "app/core/results/analytics_service.h"
 #include "app/features/analytics/analytics_panels.h"
 #include "app/theme/icons.h"
@@ -67,8 +68,9 @@ QCoro::Task<void> AnalyticsPage::load() {
     Read<Loaded> read = [year = m_year, term = m_term, classId = m_class]() -> QCoro::Task<Loaded> {
         results::AnalyticsService service;
         Loaded loaded;
-        loaded.years = co_await service.years();
-        loaded.classes = co_await service.classes();
+        QCoro::Task<std::tuple<QJsonArray, QJsonArray>> lists =
+            whenAll(service.years(), service.classes());
+        std::tie(loaded.years, loaded.classes) = co_await std::move(lists);
         loaded.year = year;
         if (!loaded.year && !loaded.years.isEmpty())
             loaded.year = preferredYear(loaded.years);

@@ -3,6 +3,7 @@
 #include "app/core/attendance/attendance_service.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/when_all.h"
 #include "app/features/attendance/attendance_learner_row.h"
 #include "app/features/attendance/attendance_parts.h"
 #include "app/theme/icons.h"
@@ -216,10 +217,14 @@ QCoro::Task<AttendancePage::Roster> AttendancePage::readRoster(Choice choice) {
     if (!choice.isComplete())
         co_return roster;
     AttendanceService service;
-    roster.learners = co_await service.enrolledStudents(choice.classId, choice.yearId);
-    const QJsonArray days = co_await service.dayRecords(choice.classId, choice.date);
+    // The three reads do not depend on one another.
+    QCoro::Task<std::tuple<QJsonArray, QJsonArray, QList<attendance::LearnerTerm>>> reads =
+        whenAll(service.enrolledStudents(choice.classId, choice.yearId),
+                service.dayRecords(choice.classId, choice.date),
+                service.termSummary(choice.classId, choice.termId, choice.yearId));
+    QJsonArray days;
+    std::tie(roster.learners, days, roster.summary) = co_await std::move(reads);
     roster.statuses = attendance::dayStatuses(days);
-    roster.summary = co_await service.termSummary(choice.classId, choice.termId, choice.yearId);
     co_return roster;
 }
 

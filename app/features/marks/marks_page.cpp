@@ -9,6 +9,7 @@
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/shared_client.h"
+#include "app/core/common/when_all.h"
 #include "app/features/marks/marks_grid.h"
 #include "app/features/marks/marks_period_summary.h"
 #include "app/features/marks/marks_restore_dialog.h"
@@ -38,6 +39,14 @@ namespace velmora::app {
 using assessment::mark_rules::textOf;
 
 namespace {
+
+QCoro::Task<std::optional<QJsonObject>> noPeriod() {
+    co_return std::nullopt;
+}
+
+QCoro::Task<QJsonArray> noLearners() {
+    co_return QJsonArray();
+}
 
 const QString initialStatus =
     QStringLiteral("Changes are saved to the server only when you select Save marks.");
@@ -226,12 +235,17 @@ QCoro::Task<void> MarksPage::load() {
         Read<Loaded> read = [wantedId]() -> QCoro::Task<Loaded> {
             assessment::AssessmentService assessment;
             Loaded loaded;
-            const Caller me = co_await Caller::read();
             loaded.userId = assessment.signedInUserId();
+            // The wanted period is read beside the assignments and kept only when there are any.
+            QCoro::Task<std::optional<QJsonObject>> wanted =
+                wantedId ? assessment.period(*wantedId) : noPeriod();
+            QCoro::Task<std::tuple<Caller, QJsonArray, std::optional<QJsonObject>>> reads =
+                whenAll(Caller::read(), assessment.teacherAssignments(), std::move(wanted));
+            const auto [me, assignments, period] = co_await std::move(reads);
             loaded.schoolId = me.schoolId();
-            loaded.assignments = co_await assessment.teacherAssignments();
-            if (wantedId && !loaded.assignments.isEmpty())
-                loaded.wanted = co_await assessment.period(*wantedId);
+            loaded.assignments = assignments;
+            if (!assignments.isEmpty())
+                loaded.wanted = period;
             co_return loaded;
         };
         std::optional<QJsonObject> chosen;
@@ -324,7 +338,14 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
     try {
         assessment::AssessmentService assessment;
         const QString periodId = idOf(period);
-        const std::optional<QJsonObject> full = co_await assessment.period(periodId);
+        const QString classId = textOf(m_assignment, QStringLiteral("class_id"));
+        const QString yearId = textOf(m_assignment, QStringLiteral("academic_year_id"));
+        // The period and its class's learners do not depend on each other.
+        QCoro::Task<QJsonArray> learnerRead =
+            m_assignment.isEmpty() ? noLearners() : assessment.enrolledStudents(classId, yearId);
+        QCoro::Task<std::tuple<std::optional<QJsonObject>, QJsonArray>> reads =
+            whenAll(assessment.period(periodId), std::move(learnerRead));
+        const auto [full, learners] = co_await std::move(reads);
         if (!self)
             co_return;
         if (!full || m_assignment.isEmpty()) {
@@ -335,11 +356,6 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
         }
         const QJsonArray components = assessment::MarksSheet::displayOrder(
             full->value(QStringLiteral("assessment_components")).toArray());
-        const QString classId = textOf(m_assignment, QStringLiteral("class_id"));
-        const QString yearId = textOf(m_assignment, QStringLiteral("academic_year_id"));
-        const QJsonArray learners = co_await assessment.enrolledStudents(classId, yearId);
-        if (!self)
-            co_return;
         const QStringList learnerIds = idsOf(learners, QStringLiteral("student_id"));
         const QStringList componentIds = idsOf(components, QStringLiteral("id"));
         const QJsonArray scoreRows = co_await assessment.scores(periodId, learnerIds, componentIds);

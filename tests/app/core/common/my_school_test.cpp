@@ -1,5 +1,6 @@
 // The caller's school: reads, updates and deletes stay inside it; long lists are read a page at
 // a time.
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/paged_read.h"
 #include "tests/support/school_fixture.h"
@@ -44,6 +45,42 @@ TEST(MySchool, WritesByIdStayInsideTheCallersSchool) {
                   .value(QStringLiteral("school_id"))
                   .toString(),
               hill.id);
+}
+
+// A read sent beside the caller's row, without the school's id, answers what a read through the
+// school would: the caller's own rows, none for an account without a school (or its refusal).
+TEST(MySchool, ReadsBesideTheCallerStayInsideTheCallersSchool) {
+    const TestSchool hill = TestSchool::create(QStringLiteral("Hill School"));
+    const TestSchool lake = TestSchool::create(QStringLiteral("Lake School"));
+    hill.addClass(QStringLiteral("B5 Gold"), 5);
+    lake.addClass(QStringLiteral("B5 Blue"), 5);
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("schoolless"));
+    TestBackend::get().createUser(email, QStringLiteral("Passw0rd!long"));
+    const std::shared_ptr<backend::BackendClient> schoolless =
+        signedInClient(email, QStringLiteral("Passw0rd!long"));
+    const std::shared_ptr<backend::BackendClient> nobody = signedOutClient();
+    const QString refusal = QStringLiteral("No school here.");
+    struct Case {
+        const char* who;
+        backend::BackendClient* client;
+        QStringList names;
+    };
+    for (const Case& read : QList<Case>{{"administrator", hill.admin.client.get(), {"B5 Gold"}},
+                                        {"without a school", schoolless.get(), {}},
+                                        {"signed out", nobody.get(), {}}}) {
+        SCOPED_TRACE(read.who);
+        const auto classes = [&] {
+            return app::MySchool::ownRows(*read.client, QStringLiteral("classes"),
+                                          QStringLiteral("name"));
+        };
+        const QJsonArray rows = runTask(app::readOwnSchool(*read.client, classes()));
+        QStringList names;
+        for (const QJsonValue& row : rows)
+            names.append(row.toObject().value(QStringLiteral("name")).toString());
+        EXPECT_EQ(names, read.names);
+        EXPECT_EQ(failureOf(app::readOwnSchool(*read.client, classes(), refusal)),
+                  read.names.isEmpty() ? refusal : QString());
+    }
 }
 
 TEST(MySchool, ReadsALongListAPageAtATime) {

@@ -1,0 +1,44 @@
+#include "tests/app/latency/page_openings.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+// The longest chain of requests that waited for one another before each main page showed its
+// content, the router's access check included: a change that adds a waiting request to a page's
+// opening fails here. Where a page needs more than three, its own order of reads decides it: the
+// report card reads the learners of the chosen term, then the chosen learner's card; mark entry
+// opens the chosen assignment's period list, then the period, then its marks; attendance and
+// analytics read the year's terms before the chosen term's figures.
+const QHash<QString, int> longestChain{
+    {QStringLiteral("dashboard"), 1},      {QStringLiteral("mark entry"), 5},
+    {QStringLiteral("results"), 3},        {QStringLiteral("report card"), 8},
+    {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 4},
+    {QStringLiteral("attendance"), 7},     {QStringLiteral("fees"), 4},
+    {QStringLiteral("analytics"), 13},
+};
+
+void expectShortChains(bool asTeacher) {
+    const LatencySchool made = LatencySchool::create(QStringLiteral("Chain School"));
+    for (const Opening& opening : mainPageOpenings(made)) {
+        if (opening.asTeacher != asTeacher)
+            continue;
+        ForwardingProxy network;
+        const OpeningCost cost = measureOpening(made, opening, network, 100);
+        EXPECT_GE(cost.contentMs, 0) << opening.page.toStdString();
+        EXPECT_LE(cost.chainToContent, longestChain.value(opening.page))
+            << opening.page.toStdString();
+    }
+}
+
+TEST(PageChains, AdministratorPagesOpenInFewRoundTrips) {
+    expectShortChains(false);
+}
+
+TEST(PageChains, TeacherPagesOpenInFewRoundTrips) {
+    expectShortChains(true);
+}
+
+} // namespace
+} // namespace velmora::test
