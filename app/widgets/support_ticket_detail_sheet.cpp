@@ -10,11 +10,12 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/responsive_row.h"
-#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_sheet_parts.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -60,7 +61,8 @@ QWidget* messageCard(const QJsonObject& message) {
 }
 
 QComboBox* choiceField(const QList<support::CodeLabel>& codes) {
-    auto* field = new ScrollSafeComboBox;
+    auto* field = new QComboBox;
+    keepWheelForScrolling(field);
     for (const support::CodeLabel& entry : codes)
         field->addItem(entry.label, entry.code);
     return field;
@@ -143,7 +145,8 @@ QWidget* SupportTicketDetailSheet::buildHeader() {
 QWidget* SupportTicketDetailSheet::buildPanel() {
     m_statusField = choiceField(support::statuses());
     m_priorityField = choiceField(support::priorities());
-    m_assigneeField = new ScrollSafeComboBox;
+    m_assigneeField = new QComboBox;
+    keepWheelForScrolling(m_assigneeField);
     m_assigneeField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_assigneeField->setMinimumContentsLength(12);
     connect(m_statusField, &QComboBox::activated, this, [this](int index) {

@@ -9,11 +9,12 @@
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/responsive_row.h"
-#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_sheet_parts.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
+#include "app/widgets/wheel_guard.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +41,8 @@ constexpr int kDescriptionLimit = 4000;
 const QString all = QStringLiteral("all");
 
 QComboBox* choiceField(const QList<CodeLabel>& codes, const QString& allLabel = {}) {
-    auto* field = new ScrollSafeComboBox;
+    auto* field = new QComboBox;
+    keepWheelForScrolling(field);
     if (!allLabel.isEmpty())
         field->addItem(allLabel, all);
     for (const CodeLabel& entry : codes)

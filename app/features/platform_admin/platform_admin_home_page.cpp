@@ -14,13 +14,14 @@
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/responsive_row.h"
-#include "app/widgets/scroll_safe_combo_box.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/status_pill.h"
 #include "app/widgets/support_sheet_parts.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/velmora_support_sheet.h"
+#include "app/widgets/wheel_guard.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,7 +164,9 @@ QWidget* PlatformAdminHomePage::buildRegistry() {
     });
     column->addWidget(heading);
 
-    auto* access = new ScrollSafeComboBox;
+    auto* access = new QComboBox;
+
+    keepWheelForScrolling(access);
     access->addItem(QStringLiteral("All"), QStringLiteral("all"));
     access->addItem(platform_admin::label(QStringLiteral("active")), QStringLiteral("active"));
     access->addItem(platform_admin::label(QStringLiteral("suspended")),

@@ -4,9 +4,10 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,13 +33,14 @@ PortalAccountDialog::PortalAccountDialog(QWidget* parent)
     , m_phone(textField(QStringLiteral("Guardian mobile number (e.g. 0241234567)")))
     , m_smsOptIn(
           new QCheckBox(QStringLiteral("Guardian agreed to receive school announcements by SMS")))
-    , m_role(new ScrollSafeComboBox)
+    , m_role(new QComboBox)
     , m_active(onBox(QStringLiteral("Active now")))
     , m_profile(onBox(QStringLiteral("Learner profile")))
     , m_results(onBox(QStringLiteral("Approved results")))
     , m_reportCards(onBox(QStringLiteral("Published report cards")))
     , m_attendance(onBox(QStringLiteral("Attendance")))
     , m_error(fieldError()) {
+    keepWheelForScrolling(m_role);
     setPanelMaxWidth(520);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);

@@ -5,10 +5,11 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ PortalManageDialog::PortalManageDialog(QWidget* parent, QJsonObject account,
     : DialogBase(parent, titleOf(account))
     , m_account(std::move(account))
     , m_learners(std::move(learners))
-    , m_status(new ScrollSafeComboBox)
+    , m_status(new QComboBox)
     , m_profile(rightBox(QStringLiteral("Learner profile"), m_account,
                          QStringLiteral("can_view_profile")))
     , m_results(rightBox(QStringLiteral("Approved results"), m_account,
@@ -51,6 +52,7 @@ PortalManageDialog::PortalManageDialog(QWidget* parent, QJsonObject account,
     , m_search(textField(QStringLiteral("Find learners")))
     , m_rows(nullptr)
     , m_error(fieldError()) {
+    keepWheelForScrolling(m_status);
     setPanelMaxWidth(560);
     for (const QJsonValue& link :
          m_account.value(QStringLiteral("portal_access_students")).toArray())

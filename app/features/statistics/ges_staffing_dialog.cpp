@@ -3,7 +3,7 @@
 #include "app/core/statistics/ges_staffing_details_service.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +18,8 @@ namespace {
 // A drop-down of (shown, stored) entries showing the stored value given.
 QComboBox* choice(const QString& label, const QList<std::pair<QString, QString>>& entries,
                   const QString& value) {
-    auto* box = new ScrollSafeComboBox;
+    auto* box = new QComboBox;
+    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     for (const auto& [shown, stored] : entries)
         box->addItem(shown, stored);

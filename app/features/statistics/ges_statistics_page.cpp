@@ -15,7 +15,7 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/scroll_safe_combo_box.h"
+#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
@@ -55,7 +55,7 @@ QString dateText(QDate date) {
 GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     : WorkspacePage(parent)
     , m_referenceDate(Clock::today())
-    , m_year(new ScrollSafeComboBox)
+    , m_year(new QComboBox)
     , m_date(theme::button({}, theme::ButtonStyle::Outlined))
     , m_totals(theme::label({}, TextRole::BodyStrong))
     , m_unspecified(theme::label({}, TextRole::Body))
@@ -68,6 +68,7 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     , m_staffingLines(new QVBoxLayout)
     , m_panel(new GesStaffingPanel)
     , m_exportStaffing(theme::button(QStringLiteral("Export draft GES staffing Excel"))) {
+    keepWheelForScrolling(m_year);
     setSubtitle(QStringLiteral("Enrolment and staffing returns for the district education "
                                "office."));
     setReload([this] { refresh(); });
