@@ -139,7 +139,7 @@ QList<AppRoute> buildTable() {
             paths::manual, "Help & User Manual",
             [](const Location&) -> QWidget* { return new HelpManualPage(true); }, A::Public),
         top(
-            paths::portalLogin, "Parent and learner sign in",
+            paths::portalLogin, "Parent & Learner Portal",
             [](const Location& at) -> QWidget* {
                 return new PortalLoginPage(optional(at, "error"), optional(at, "school"));
             },

@@ -58,8 +58,9 @@ std::string sitePage(const std::string& link) {
         message = "<h1>Velmora school server</h1>"
                   "<p>This is the address of a school's Velmora server; there is nothing to do "
                   "on this page.</p>"
-                  "<p>Parents and learners sign in from Velmora's \"Parent and learner sign "
-                  "in\" with the school code and the e-mail address the school registered. A "
+                  "<p>Parents and learners sign in from \"Parent &amp; learner portal\" on "
+                  "Velmora's sign-in page, with the school code and the e-mail address the "
+                  "school registered. A "
                   "parent without a password chooses \"Set or reset my password\" there.</p>"
                   "<p>School staff sign in from Velmora's sign-in page.</p>";
     return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Velmora</title>"

@@ -68,7 +68,7 @@ begin
           'Your ' || v_school_row.name || ' parent and learner portal account',
           'Hello ' || coalesce(nullif(btrim(v_access.full_name), ''), 'there') || E',\n\n'
             || v_school_row.name || ' has given you access to its Velmora parent and learner portal. '
-            || 'Open Velmora''s "Parent and learner sign in" (' || v_link || '), enter the school code '
+            || 'Choose "Parent & learner portal" on Velmora''s sign-in page (' || v_link || '), enter the school code '
             || v_school_row.school_code || ' and this email address, and choose "Set or reset my password" '
             || E'to choose your password. Then sign in with your email and password.',
           v_link, jsonb_build_object('portal_access_id', v_access.id, 'school_id', v_school));

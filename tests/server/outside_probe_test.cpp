@@ -239,7 +239,7 @@ TEST_F(OutsideProbeTest, ConfirmationWithoutAnAppAddressEndsOnTheBackendsOwnPage
     const std::string visitor = browser.get("/").body;
     EXPECT_THAT(visitor, Not(HasSubstr("confirmed")));
     EXPECT_THAT(visitor, Not(HasSubstr("expired")));
-    EXPECT_THAT(visitor, HasSubstr("Parent and learner sign in"));
+    EXPECT_THAT(visitor, HasSubstr("Parent &amp; learner portal"));
 }
 
 TEST_F(OutsideProbeTest, InvalidUtf8InANameOrHeaderIsABadRequest) {

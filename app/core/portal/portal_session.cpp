@@ -7,9 +7,19 @@ namespace velmora::app::portal {
 
 using backend::AuthChangeEvent;
 
+PortalSession::PortalSession(QObject* parent)
+    : QObject(parent) {
+    if (hasSharedClient())
+        watch(sharedClient());
+}
+
 PortalSession::PortalSession(QObject* parent, backend::BackendClient& client)
-    : QObject(parent)
-    , m_client(client) {
+    : QObject(parent) {
+    watch(client);
+}
+
+void PortalSession::watch(backend::BackendClient& client) {
+    m_client = &client;
     connect(&client.auth(), &backend::AuthClient::authStateChanged, this,
             [this](AuthChangeEvent event) {
                 const bool starts = event == AuthChangeEvent::SignedIn ||
@@ -21,11 +31,13 @@ PortalSession::PortalSession(QObject* parent, backend::BackendClient& client)
 }
 
 bool PortalSession::exists() const {
-    return m_client.auth().currentSession().has_value();
+    return m_client && m_client->auth().currentSession().has_value();
 }
 
 std::optional<QString> PortalSession::email() const {
-    const std::optional<backend::Session> session = m_client.auth().currentSession();
+    if (!m_client)
+        return std::nullopt;
+    const std::optional<backend::Session> session = m_client->auth().currentSession();
     if (!session)
         return std::nullopt;
     const QString email = session->user.email.trimmed().toLower();

@@ -18,7 +18,9 @@ namespace velmora::app::portal {
 class PortalSession : public QObject {
     Q_OBJECT
 public:
-    explicit PortalSession(QObject* parent, backend::BackendClient& client = sharedClient());
+    // Watches the process-wide client; a build without a backend has no session to watch.
+    explicit PortalSession(QObject* parent);
+    PortalSession(QObject* parent, backend::BackendClient& client);
 
     bool exists() const;
     // The signed-in account's e-mail, trimmed and lower case; none without a session or e-mail.
@@ -28,7 +30,9 @@ signals:
     void started();
 
 private:
-    backend::BackendClient& m_client;
+    void watch(backend::BackendClient& client);
+
+    backend::BackendClient* m_client = nullptr;
 };
 
 } // namespace velmora::app::portal

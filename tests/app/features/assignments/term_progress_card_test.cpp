@@ -21,7 +21,8 @@ TEST(TermProgressCardTest, ASchoolWithoutTermsIsToldToCreateThem) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     test::AppWindow window;
     window.signInAs(hill.school.admin);
-    ASSERT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    // A page that reads nothing hosts the card, so nothing redraws around it.
+    ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
     std::optional<bool> ready;
     auto* card = new app::TermProgressCard([&ready](bool value) { ready = value; }, window.page());
     card->show();
@@ -38,7 +39,8 @@ TEST(TermProgressCardTest, TheTermsCountsLeadToTheirScreens) {
     hill.mark(hill.mathematicsPeriod, 0, 25, 60);
     test::AppWindow window;
     window.signInAs(hill.school.admin);
-    ASSERT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    // A page that reads nothing hosts the card, so nothing redraws around it.
+    ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
     std::optional<bool> ready;
     auto* card = new app::TermProgressCard([&ready](bool value) { ready = value; }, window.page());
     card->show();

@@ -144,7 +144,8 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     // One staff member classified through the register's dialog.
     ASSERT_TRUE(press(root, QStringLiteral("Load staffing classifications")));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Ready: 0 / 2  |  Male: 0  |  Female: 0")));
-    EXPECT_TRUE(showsText(
+    // The rows are laid out after the summary line; wait for them as a person would.
+    ASSERT_TRUE(showsSoon(
         root, QStringLiteral("teacher • Level missing • Gender missing • Training missing "
                              "• Qualification missing")));
     QToolButton* edit = toolButtonOnLine(root, QStringLiteral("Kofi Boateng"),
