@@ -27,8 +27,11 @@ TEST(TermProgressCardTest, ASchoolWithoutTermsIsToldToCreateThem) {
     auto* card = new app::TermProgressCard([&ready](bool value) { ready = value; }, window.page());
     card->show();
     ASSERT_TRUE(waitUntil([&] { return !card->isLoading(); }));
-    EXPECT_TRUE(
-        showsText(card, QStringLiteral("Create your academic year and term dates to begin.")));
+    // A label added to a shown card becomes visible one event later.
+    EXPECT_TRUE(waitUntil([&] {
+        return showsText(card,
+                         QStringLiteral("Create your academic year and term dates to begin."));
+    }));
     EXPECT_FALSE(card->findChild<QComboBox*>()->isVisible());
     EXPECT_EQ(ready, false);
 }
@@ -46,6 +49,7 @@ TEST(TermProgressCardTest, TheTermsCountsLeadToTheirScreens) {
     card->show();
     ASSERT_TRUE(waitUntil([&] { return !card->isLoading(); }));
     EXPECT_EQ(card->findChild<QComboBox*>()->currentText(), QStringLiteral("2026/2027 — Term 1"));
+    ASSERT_TRUE(waitUntil([&] { return showsText(card, QStringLiteral("Reports published: 0")); }));
     for (const QString& text :
          {QStringLiteral("Report readiness checks"),
           QStringLiteral("Next: complete missing marks and transfer any SBA activity totals "
