@@ -33,6 +33,8 @@ constexpr int kWelcomeBeside = breakpoint::row(680);
 constexpr int kContextBeside = breakpoint::row(620);
 constexpr int kMetricsFour = breakpoint::row(1100);
 constexpr int kMetricsTwo = breakpoint::row(680);
+// Below this the teacher's assignments heading puts its button under the title.
+constexpr int kAssignmentsHeadingBeside = breakpoint::row(520);
 constexpr int kActionsThree = breakpoint::wide;
 constexpr int kActionsTwo = breakpoint::row(620);
 constexpr int kAttentionThree = breakpoint::row(900);
@@ -356,11 +358,13 @@ QWidget* teacherWorkspace(const dashboard::DashboardData& data) {
 
     auto* assignments = new QWidget;
     QVBoxLayout* list = column(assignments, 12);
-    list->addWidget(
+    auto* heading =
         new GlassSectionHeader(QStringLiteral("My teaching assignments"),
                                rules::assignmentsSubtitle(data.assignments.size()),
                                routeButton(QStringLiteral("Workspace"), paths::teacherWorkspace,
-                                           theme::ButtonStyle::Outlined)));
+                                           theme::ButtonStyle::Outlined));
+    heading->setTrailingUnderBelow(kAssignmentsHeadingBeside);
+    list->addWidget(heading);
     QList<QWidget*> cards;
     for (qsizetype i = 0; i < data.assignments.size() && i < kShownAssignments; ++i) {
         const QJsonObject assignment = data.assignments.at(i).toObject();
