@@ -111,7 +111,8 @@ QAction* addEye(QLineEdit* field) {
     return eye;
 }
 
-void setEyeShown(QAction* eye, bool textShown) {
+void setPasswordShown(QLineEdit* field, QAction* eye, bool textShown) {
+    field->setEchoMode(textShown ? QLineEdit::Normal : QLineEdit::Password);
     eye->setIcon(
         theme::icon(textShown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
                     fieldIconColour()));

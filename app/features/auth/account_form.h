@@ -30,10 +30,11 @@ GlassCard* card(QWidget* inner);
 QLineEdit* field(const QString& label, const QString& iconName = {});
 // The field under its caption: the label stays readable while the user types.
 QWidget* captioned(QLineEdit* field);
-// The eye at the end of a password field; the caller reacts to its triggered signal, sets the
-// echo mode of its fields and the icon through setEyeShown.
+// The eye at the end of a password field; the caller reacts to its triggered signal and shows or
+// hides its fields through setPasswordShown.
 QAction* addEye(QLineEdit* field);
-void setEyeShown(QAction* eye, bool textShown);
+// Shows the field's text in the clear or masked, and its eye to match.
+void setPasswordShown(QLineEdit* field, QAction* eye, bool textShown);
 
 // A hidden line in the error tone.
 QLabel* errorLine();

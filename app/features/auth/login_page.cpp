@@ -96,8 +96,7 @@ QString LoginPage::errorText() const {
 
 void LoginPage::toggleHidden() {
     m_hidePassword = !m_hidePassword;
-    m_password->setEchoMode(m_hidePassword ? QLineEdit::Password : QLineEdit::Normal);
-    setEyeShown(m_eye, !m_hidePassword);
+    setPasswordShown(m_password, m_eye, !m_hidePassword);
 }
 
 void LoginPage::setBusy(bool busy) {

@@ -145,8 +145,7 @@ QLineEdit* hintedField(const QString& label, const QString& hint) {
 }
 
 void setShown(QLineEdit* edit, QAction* eye, bool shown) {
-    edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-    setEyeShown(eye, shown);
+    setPasswordShown(edit, eye, shown);
     eye->setToolTip(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
 }
 

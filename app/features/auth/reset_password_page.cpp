@@ -73,10 +73,8 @@ QString ResetPasswordPage::errorText() const {
 
 void ResetPasswordPage::toggleHidden() {
     m_hidden = !m_hidden;
-    const QLineEdit::EchoMode mode = m_hidden ? QLineEdit::Password : QLineEdit::Normal;
-    m_password->setEchoMode(mode);
-    m_confirmation->setEchoMode(mode);
-    setEyeShown(m_eye, !m_hidden);
+    setPasswordShown(m_password, m_eye, !m_hidden);
+    m_confirmation->setEchoMode(m_password->echoMode());
 }
 
 void ResetPasswordPage::setBusy(bool busy) {

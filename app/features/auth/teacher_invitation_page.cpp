@@ -269,10 +269,8 @@ void TeacherInvitationPage::refresh() {
     m_passwordPart->setVisible(m_passwordForm);
     m_existing->setEnabled(idle);
     m_confirmationBlock->setVisible(!m_existingAccount);
-    m_password->setEchoMode(m_hidePassword ? QLineEdit::Password : QLineEdit::Normal);
-    setEyeShown(m_passwordEye, !m_hidePassword);
-    m_confirmation->setEchoMode(m_hideConfirmation ? QLineEdit::Password : QLineEdit::Normal);
-    setEyeShown(m_confirmationEye, !m_hideConfirmation);
+    setPasswordShown(m_password, m_passwordEye, !m_hidePassword);
+    setPasswordShown(m_confirmation, m_confirmationEye, !m_hideConfirmation);
     m_accept->setText(m_accepting         ? QString()
                       : m_existingAccount ? QStringLiteral("Sign in and accept invitation")
                                           : QStringLiteral("Create Teacher Account"));

@@ -156,8 +156,7 @@ QString PortalLoginPage::codeInput() const {
 
 void PortalLoginPage::toggleHidden() {
     m_hidePassword = !m_hidePassword;
-    m_password->setEchoMode(m_hidePassword ? QLineEdit::Password : QLineEdit::Normal);
-    setEyeShown(m_eye, !m_hidePassword);
+    setPasswordShown(m_password, m_eye, !m_hidePassword);
 }
 
 void PortalLoginPage::setBusy(bool busy) {

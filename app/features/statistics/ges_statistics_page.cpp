@@ -293,7 +293,9 @@ void GesStatisticsPage::renderEnrolment() {
 
     m_export->setText(m_exporting ? QStringLiteral("Preparing workbook...")
                                   : QStringLiteral("Export GES enrolment Excel"));
-    m_export->setEnabled(!m_exporting && !m_counts.isEmpty() && !m_selectedYearId.isEmpty());
+    // The counts on screen may be for another date or year until the load ends.
+    m_export->setEnabled(!isLoading() && !m_exporting && !m_counts.isEmpty() &&
+                         !m_selectedYearId.isEmpty());
 }
 
 QWidget* GesStatisticsPage::countsTable() const {

@@ -1,10 +1,9 @@
 // The school houses page offscreen against the local backend: one learner's house, a selection
 // moved at once, filters, and the CSV export read back.
-#include "platform/documents/document_presenter.h"
-#include "platform/host/plugin_registry.h"
 #include "tests/app/core/elections/csv_reader.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
+#include "tests/support/saved_files.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -18,34 +17,12 @@
 namespace velmora::test {
 namespace {
 
-class SaveEverything : public documents::DocumentPresenter {
-public:
-    QByteArray saved;
-    QString name;
-    QString title;
-
-    QCoro::Task<bool> print(documents::PdfDocument, QString, QWidget*) override { co_return false; }
-    QCoro::Task<void> preview(documents::PdfDocument, QWidget*) override { co_return; }
-    QCoro::Task<bool> save(QByteArray bytes, QString suggested, QWidget*) override {
-        saved = bytes;
-        name = suggested;
-        co_return true;
-    }
-    QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggested, QString dialogTitle,
-                                 QWidget*) override {
-        title = dialogTitle;
-        co_return co_await save(bytes, suggested, nullptr);
-    }
-};
-
 TEST(SchoolHousesPageTest, AssignOneLearnerASelectionAndExportTheList) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     for (const QString& name : {QStringLiteral("Ɔsei Kwame"), QStringLiteral("Ŋkansa Ɛfua"),
                                 QStringLiteral("=Ama Mɛnsah")})
         hill.school.addStudent(name);
-    auto* files = new SaveEverything;
-    platform::PluginRegistry::instance().registerPlugin(
-        QString::fromLatin1(platform::plugin_names::printing), files);
+    SavedFiles files;
     AppWindow window(1280, 900);
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
@@ -96,10 +73,10 @@ TEST(SchoolHousesPageTest, AssignOneLearnerASelectionAndExportTheList) {
     ASSERT_TRUE(showsSoon(root, QStringLiteral("1 learner(s) shown")));
     typeInto(root, QStringLiteral("Search learner name or code"), QString());
     ASSERT_TRUE(press(root, QStringLiteral("Export CSV")));
-    ASSERT_TRUE(waitUntil([&] { return !files->saved.isEmpty(); }));
-    EXPECT_EQ(files->name, QStringLiteral("Hill_View_Basic_School_School_Houses.csv"));
-    EXPECT_EQ(files->title, QStringLiteral("Save school house list"));
-    const QJsonArray rows = readCsvIndependently(files->saved);
+    ASSERT_TRUE(waitUntil([&] { return !files.saved.isEmpty(); }));
+    EXPECT_EQ(files.name, QStringLiteral("Hill_View_Basic_School_School_Houses.csv"));
+    EXPECT_EQ(files.title, QStringLiteral("Save school house list"));
+    const QJsonArray rows = readCsvIndependently(files.saved);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[1][2].toString(), QStringLiteral("'=Ama Mɛnsah"))
         << "a formula start is kept as text";

@@ -1,12 +1,11 @@
 // The GES statistics page offscreen against the local backend: a year and a date chosen, both
 // workbooks exported and read back, and a staff member's classification edited.
 #include "app/widgets/page/workspace_page.h"
-#include "platform/documents/document_presenter.h"
-#include "platform/host/plugin_registry.h"
 #include "tests/app/core/statistics/workbook_reading.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
+#include "tests/support/saved_files.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -21,33 +20,8 @@
 namespace velmora::test {
 namespace {
 
-class SaveEverything : public documents::DocumentPresenter {
-public:
-    QByteArray saved;
-    QString name;
-    QString title;
-
-    QCoro::Task<bool> print(documents::PdfDocument, QString, QWidget*) override { co_return false; }
-    QCoro::Task<void> preview(documents::PdfDocument, QWidget*) override { co_return; }
-    QCoro::Task<bool> save(QByteArray bytes, QString suggested, QWidget*) override {
-        saved = bytes;
-        name = suggested;
-        co_return true;
-    }
-    QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggested, QString dialogTitle,
-                                 QWidget*) override {
-        title = dialogTitle;
-        co_return co_await save(bytes, suggested, nullptr);
-    }
-};
-
 class GesStatisticsPageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::PluginRegistry::instance().registerPlugin(
-            QString::fromLatin1(platform::plugin_names::printing), files);
-    }
-
     // A learner enrolled in the class for the year.
     void enrol(const QString& classId, const QString& yearId, const QString& name,
                const QString& gender, const QString& born) const {
@@ -81,7 +55,7 @@ protected:
 
     FixedClock clock{QDateTime(QDate(2026, 3, 15), QTime(9, 0))};
     SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
-    SaveEverything* files = new SaveEverything;
+    SavedFiles files;
 };
 
 TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember) {
@@ -105,8 +79,8 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 3  |  Boys: 1  |  Girls: 1")));
     EXPECT_TRUE(showsText(root, QStringLiteral("Gender not specified: 1")));
     EXPECT_TRUE(showsText(root, QStringLiteral("Missing/invalid birth dates: 1")));
-    EXPECT_TRUE(showsText(root, QStringLiteral("B7 Gold")));
-    EXPECT_TRUE(showsText(root, QStringLiteral("Girls 12–14")));
+    EXPECT_TRUE(showsSoon(root, QStringLiteral("B7 Gold")));
+    EXPECT_TRUE(showsSoon(root, QStringLiteral("Girls 12–14")));
 
     // Last year has no enrolments: its class is listed with nobody in it.
     ASSERT_TRUE(choose(root, QStringLiteral("Academic year"), QStringLiteral("2024/2025")));
@@ -120,11 +94,13 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     ASSERT_TRUE(showsSoon(root, QStringLiteral("2027-03-15")));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 3  |  Boys: 1  |  Girls: 1")));
 
-    ASSERT_TRUE(press(root, QStringLiteral("Export GES enrolment Excel")));
-    ASSERT_TRUE(waitUntil([&] { return !files->saved.isEmpty(); }));
-    EXPECT_EQ(files->name, QStringLiteral("Velmora_GES_Enrolment_2025-2026.xlsx"));
-    EXPECT_EQ(files->title, QStringLiteral("Export GES enrolment statistics"));
-    QJsonArray sheets = readWithOpenpyxl(files->saved)["sheets"].toArray();
+    // The totals read the same for both dates: the export waits until the new date's load ends.
+    ASSERT_TRUE(
+        waitUntil([&] { return press(root, QStringLiteral("Export GES enrolment Excel")); }));
+    ASSERT_TRUE(waitUntil([&] { return !files.saved.isEmpty(); }));
+    EXPECT_EQ(files.name, QStringLiteral("Velmora_GES_Enrolment_2025-2026.xlsx"));
+    EXPECT_EQ(files.title, QStringLiteral("Export GES enrolment statistics"));
+    QJsonArray sheets = readWithOpenpyxl(files.saved)["sheets"].toArray();
     ASSERT_EQ(sheets.size(), 3);
     QHash<QString, QJsonObject> summary = cellsOf(sheets[0].toObject());
     EXPECT_EQ(summary["A2"]["value"].toString(), "Hill View Basic School");
@@ -161,14 +137,14 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     ASSERT_TRUE(choose(dialog, QStringLiteral("GES reporting level"), QStringLiteral("Primary")));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Ready: 0 / 2  |  Male: 0  |  Female: 1")));
-    EXPECT_TRUE(showsText(
+    EXPECT_TRUE(showsSoon(
         root, QStringLiteral("teacher • Primary • female • trained • Qualification missing")));
 
     ASSERT_TRUE(press(root, QStringLiteral("Export draft GES staffing Excel")));
-    ASSERT_TRUE(waitUntil([&] { return files->name.contains("Staffing"); }));
-    EXPECT_EQ(files->name, QStringLiteral("Velmora_GES_Staffing_2025-2026.xlsx"));
-    EXPECT_EQ(files->title, QStringLiteral("Export draft GES staffing return"));
-    sheets = readWithOpenpyxl(files->saved)["sheets"].toArray();
+    ASSERT_TRUE(waitUntil([&] { return files.name.contains("Staffing"); }));
+    EXPECT_EQ(files.name, QStringLiteral("Velmora_GES_Staffing_2025-2026.xlsx"));
+    EXPECT_EQ(files.title, QStringLiteral("Export draft GES staffing return"));
+    sheets = readWithOpenpyxl(files.saved)["sheets"].toArray();
     ASSERT_EQ(sheets.size(), 3);
     summary = cellsOf(sheets[0].toObject());
     EXPECT_EQ(summary["A2"]["value"].toString(), "Hill View Basic School");
@@ -186,8 +162,8 @@ TEST_F(GesStatisticsPageTest, WithoutYearsNothingIsCountedAndTheStaffingFileSays
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 0  |  Boys: 0  |  Girls: 0")));
     EXPECT_FALSE(buttonShowing(root, QStringLiteral("Export GES enrolment Excel"))->isEnabled());
     ASSERT_TRUE(press(root, QStringLiteral("Export draft GES staffing Excel")));
-    ASSERT_TRUE(waitUntil([&] { return !files->saved.isEmpty(); }));
-    EXPECT_EQ(files->name, QStringLiteral("Velmora_GES_Staffing_Unknown_year.xlsx"));
+    ASSERT_TRUE(waitUntil([&] { return !files.saved.isEmpty(); }));
+    EXPECT_EQ(files.name, QStringLiteral("Velmora_GES_Staffing_Unknown_year.xlsx"));
 }
 
 TEST_F(GesStatisticsPageTest, ATeacherIsSentAway) {
