@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <vector>
