@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -26,7 +25,6 @@ namespace {
 const QString termColumns = QStringLiteral(
     "id,name,academic_year_id,start_date,end_date,academic_years!inner(id,name,is_current,"
     "school_id)");
-const QString termSchool = QStringLiteral("academic_years.school_id");
 const QString approved = QStringLiteral("approved");
 constexpr int photoSigningGroup = 5;
 
@@ -90,6 +88,17 @@ QJsonObject onlyRow(const QJsonArray& rows) {
     return rows.first().toObject();
 }
 
+// The row under name in a reply of rows, as the list a read of it gives: empty when null.
+QJsonArray presentRows(const QJsonObject& rows, const char* name) {
+    const QJsonValue row = rows.value(QLatin1String(name));
+    return row.isObject() ? QJsonArray{row} : QJsonArray();
+}
+
+std::optional<QJsonObject> presentRow(const QJsonObject& rows, const char* name) {
+    const QJsonValue row = rows.value(QLatin1String(name));
+    return row.isObject() ? std::optional<QJsonObject>(row.toObject()) : std::nullopt;
+}
+
 } // namespace
 
 ReportService::ReportService(backend::BackendClient& client)
@@ -118,25 +127,27 @@ QCoro::Task<QJsonArray> ReportService::terms() {
 QCoro::Task<QJsonArray> ReportService::studentsForTerm(QString termId) {
     if (currentUserId(m_client).isEmpty())
         throw FormatError(signInRefusal);
+    // The term (which must be the school's) and the enrolments of its year go out together: the
+    // enrolments reach the term through their academic year instead of waiting for its id.
     QueryBuilder termRead = MySchool::ownRows(
         m_client, key("terms"), key("academic_year_id,academic_years!inner(school_id)"));
     termRead.eq(key("id"), termId);
-    const auto [me, terms] =
-        co_await readOwnSchoolAs(m_client, std::move(termRead), MySchool::profileNotFound);
-    const MySchool school = me.school();
-    const QJsonObject term = onlyRow(terms);
-    const QJsonArray rows =
-        co_await school
-            .select(key("student_enrolments"),
-                    key("student_id,students!inner(id,student_code,full_name,gender,photo_url,"
-                        "status),classes!inner(id,name,level)"))
-            .eq(key("academic_year_id"), term.value(key("academic_year_id")).toString())
-            .order(key("student_id"), false)
-            .execute();
+    QueryBuilder enrolmentRead = MySchool::ownRows(
+        m_client, key("student_enrolments"),
+        key("student_id,students!inner(id,student_code,full_name,gender,photo_url,status),"
+            "classes!inner(id,name,level),academic_years!inner(terms!inner(id))"));
+    enrolmentRead.eq(key("academic_years.terms.id"), termId).order(key("student_id"), false);
+    QCoro::Task<std::tuple<std::pair<Caller, QJsonArray>, QJsonArray>> both =
+        whenAll(readOwnSchoolAs(m_client, std::move(termRead), MySchool::profileNotFound),
+                enrolmentRead.execute());
+    const auto [termAnswer, rows] = co_await std::move(both);
+    onlyRow(termAnswer.second);
     QJsonArray ordered;
-    for (const QJsonObject& row :
-         sortedByName(rows, key("students"), key("full_name"), Qt::CaseInsensitive))
+    for (QJsonObject row :
+         sortedByName(rows, key("students"), key("full_name"), Qt::CaseInsensitive)) {
+        row.remove(key("academic_years"));
         ordered.append(row);
+    }
     co_return ordered;
 }
 
@@ -149,90 +160,35 @@ QCoro::Task<QJsonObject> ReportService::withSignedPhoto(QJsonObject student) {
     co_return student;
 }
 
-QCoro::Task<QJsonValue> ReportService::reopeningAfter(MySchool school, QJsonValue endDate) {
-    if (!endDate.isString())
-        co_return QJsonValue();
-    const QJsonArray next = co_await m_client.from(key("terms"))
-                                .select(key("id,name,start_date,academic_years!inner(id,name,"
-                                            "school_id)"))
-                                .eq(termSchool, school.id())
-                                .gt(key("start_date"), endDate.toString())
-                                .order(key("start_date"))
-                                .limit(1)
-                                .execute();
-    co_return next.isEmpty() ? QJsonValue() : next.first().toObject().value(key("start_date"));
-}
-
-QCoro::Task<QJsonArray> ReportService::learnerResults(QString studentId, QStringList periodIds) {
-    if (periodIds.isEmpty())
-        co_return QJsonArray();
-    co_return co_await m_client.from(key("result_records"))
-        .select(key("assessment_period_id,total_score,grade,position,remark,status,"
-                    "internal_score,exam_score"))
-        .eq(key("student_id"), studentId)
-        .in(key("assessment_period_id"), periodIds)
-        .execute();
-}
-
-QCoro::Task<QJsonArray> ReportService::approvedResults(QStringList periodIds) {
-    if (periodIds.isEmpty())
-        co_return QJsonArray();
-    co_return co_await m_client.from(key("result_records"))
-        .select(key("student_id,assessment_period_id,total_score,status"))
-        .in(key("assessment_period_id"), periodIds)
-        .eq(key("status"), approved)
-        .execute();
-}
-
 QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString termId) {
     if (currentUserId(m_client).isEmpty())
         throw FormatError(signInRefusal);
-    // The card is read in four rounds, each of reads that need only what the rounds before
-    // answered. First what the learner and the term alone decide, beside the caller's row.
-    QueryBuilder learnerRead = MySchool::ownRows(m_client, key("students"));
-    learnerRead.eq(key("id"), studentId);
-    QueryBuilder termRead = MySchool::ownRows(m_client, key("terms"), termColumns);
-    termRead.eq(key("id"), termId);
-    QueryBuilder attendanceRead =
-        MySchool::ownRows(m_client, key("attendance_records"), key("present_days,school_days"));
-    attendanceRead.eq(key("student_id"), studentId).eq(key("term_id"), termId);
-    QueryBuilder detailsRead = MySchool::ownRows(m_client, key("learner_reports"));
-    detailsRead.eq(key("student_id"), studentId).eq(key("term_id"), termId);
-    QCoro::Task<std::tuple<Caller, QJsonArray, QJsonArray, std::optional<QJsonObject>,
-                           std::optional<QJsonObject>, std::optional<QJsonObject>>>
-        firstRound = whenAll(Caller::read(m_client), learnerRead.execute(), termRead.execute(),
-                             attendanceRead.maybeSingle(), detailsRead.maybeSingle(), school());
-    const auto [me, learners, terms, attendance, details, schoolRow] =
-        co_await std::move(firstRound);
-    const MySchool school = me.school();
-    const QJsonObject learner = onlyRow(learners);
-    const QJsonObject term = onlyRow(terms);
-    const QString yearId = term.value(key("academic_year_id")).toString();
-
-    // Then the learner's class that year, the photo and the next term.
-    QueryBuilder enrolmentRead =
-        school.select(key("student_enrolments"), key("class_id,classes(id,name,level,active)"));
-    enrolmentRead.eq(key("student_id"), studentId).eq(key("academic_year_id"), yearId);
-    QCoro::Task<std::tuple<QJsonObject, std::optional<QJsonObject>, QJsonValue>> secondRound =
-        whenAll(withSignedPhoto(learner), enrolmentRead.maybeSingle(),
-                reopeningAfter(school, term.value(key("end_date"))));
-    const auto [student, enrolment, reopening] = co_await std::move(secondRound);
+    // The rows of the card come in one read beside the caller's row with the school's; the
+    // learner's photo is signed once the learner's row is known.
+    const QJsonObject args{{key("p_student_id"), studentId}, {key("p_term_id"), termId}};
+    QCoro::Task<std::tuple<Caller, QJsonValue>> reading =
+        whenAll(Caller::readWithSchool(key("*"), m_client),
+                m_client.rpc(key("velmora_report_card_reads"), args));
+    const auto [me, reply] = co_await std::move(reading);
+    if (!me.hasSchool())
+        throw FormatError(MySchool::profileNotFound);
+    const std::optional<QJsonObject>& schoolRow = me.schoolRow();
+    const QJsonObject rows = reply.toObject();
+    const QJsonObject learner = onlyRow(presentRows(rows, "learner"));
+    const QJsonObject term = onlyRow(presentRows(rows, "term"));
+    const std::optional<QJsonObject> enrolment = presentRow(rows, "enrolment");
     if (!enrolment)
         throw FormatError(notEnrolled);
-    const QString classId = enrolment->value(key("class_id")).toString();
+    const std::optional<QJsonObject> attendance = presentRow(rows, "attendance");
+    const std::optional<QJsonObject> details = presentRow(rows, "details");
+    const QJsonValue reopening = rows.value(key("reopening_date"));
+    const QJsonArray classSubjectRows = rows.value(key("class_subjects")).toArray();
+    const QJsonArray periodRows = rows.value(key("periods")).toArray();
+    const QJsonArray rollRows = rows.value(key("roll")).toArray();
+    const QJsonArray results = rows.value(key("results")).toArray();
+    const QJsonArray classResults = rows.value(key("class_results")).toArray();
 
-    // Then the class's subjects, periods and roll.
-    QueryBuilder classSubjectRead = school.select(
-        key("class_subjects"), key("subject_id,active,subjects!inner(id,name,code,active)"));
-    classSubjectRead.eq(key("class_id"), classId).eq(key("active"), true);
-    QueryBuilder periodRead =
-        school.select(key("assessment_periods"), key("id,subject_id,status,subjects(name,code)"));
-    periodRead.eq(key("term_id"), termId).eq(key("class_id"), classId);
-    QueryBuilder rollRead = school.select(key("student_enrolments"), key("student_id"));
-    rollRead.eq(key("academic_year_id"), yearId).eq(key("class_id"), classId);
-    QCoro::Task<std::tuple<QJsonArray, QJsonArray, QJsonArray>> thirdRound =
-        whenAll(classSubjectRead.execute(), periodRead.execute(), rollRead.execute());
-    const auto [classSubjectRows, periodRows, rollRows] = co_await std::move(thirdRound);
+    const QJsonObject student = co_await withSignedPhoto(learner);
 
     const std::vector<QJsonObject> classSubjects =
         sortedByName(classSubjectRows, key("subjects"), key("name"), Qt::CaseSensitive);
@@ -241,28 +197,12 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
         return embedded.isString() ? embedded.toString()
                                    : classSubject.value(key("subject_id")).toString();
     };
-    QSet<QString> activeSubjects;
-    for (const QJsonObject& classSubject : classSubjects)
-        activeSubjects.insert(subjectIdOf(classSubject));
 
     QHash<QString, QJsonObject> periodOfSubject;
     for (const QJsonValue& row : periodRows) {
         const QJsonObject period = row.toObject();
         periodOfSubject.insert(period.value(key("subject_id")).toString(), period);
     }
-    // Only the periods of the class's active subjects count: the rows, the total and the
-    // divisor all speak of the same subjects.
-    QStringList periodIds;
-    for (const QString& subject : activeSubjects) {
-        const auto period = periodOfSubject.constFind(subject);
-        if (period != periodOfSubject.constEnd())
-            periodIds.append(period->value(key("id")).toString());
-    }
-
-    // Last the results of those periods: the learner's and the class's approved totals.
-    QCoro::Task<std::tuple<QJsonArray, QJsonArray>> lastRound =
-        whenAll(learnerResults(studentId, periodIds), approvedResults(periodIds));
-    const auto [results, classResults] = co_await std::move(lastRound);
     QHash<QString, QJsonObject> resultOfPeriod;
     for (const QJsonValue& row : results)
         resultOfPeriod.insert(row.toObject().value(key("assessment_period_id")).toString(),
@@ -291,7 +231,7 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
 
     QStringList roll;
     for (const QJsonValue& row : rollRows) {
-        const QString id = row.toObject().value(key("student_id")).toString();
+        const QString id = row.toString();
         if (!id.isEmpty())
             roll.append(id);
     }

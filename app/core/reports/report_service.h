@@ -54,12 +54,6 @@ public:
 private:
     QCoro::Task<MySchool> mySchool();
     QCoro::Task<QJsonObject> withSignedPhoto(QJsonObject student);
-    // The start date of the school's first term after endDate (a date), or null.
-    QCoro::Task<QJsonValue> reopeningAfter(MySchool school, QJsonValue endDate);
-    // The learner's results of the periods, and every approved result of them; no request for
-    // no periods.
-    QCoro::Task<QJsonArray> learnerResults(QString studentId, QStringList periodIds);
-    QCoro::Task<QJsonArray> approvedResults(QStringList periodIds);
 
     backend::BackendClient& m_client;
     learners::StudentPhotoService m_photos;

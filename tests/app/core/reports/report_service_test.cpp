@@ -309,10 +309,26 @@ TEST(ReportService, DetailsPublicationAndWhoMayDoWhat) {
         termNames.append(term.toObject().value("name").toString());
     EXPECT_EQ(termNames, QStringList({"Term 3", "Term 2", "Term 1"}));
     made.enrol(QStringLiteral("adwoa Darko"), made.basic8);
+    // A learner enrolled in another year of the school is not a learner of the term.
+    const QString nextYear = made.school.addYear(QStringLiteral("2027/2028"));
+    insert(QStringLiteral("INSERT INTO public.student_enrolments "
+                          "(school_id, student_id, class_id, academic_year_id) "
+                          "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid) RETURNING id"),
+           {made.school.id, made.school.addStudent(QStringLiteral("Kwame Next")), made.basic7,
+            nextYear});
     QStringList names;
-    for (const QJsonValue& row : runTask(admin.studentsForTerm(made.term)))
+    const QJsonArray learners = runTask(admin.studentsForTerm(made.term));
+    for (const QJsonValue& row : learners)
         names.append(row.toObject().value("students").toObject().value("full_name").toString());
     EXPECT_EQ(names, QStringList({"adwoa Darko", "Ama Mensah"}));
+    EXPECT_EQ(learners.first().toObject().keys(),
+              QStringList({"classes", "student_id", "students"}));
+
+    // Another school's administrator reads neither the term's learners nor a report.
+    TestSchool other = TestSchool::create(QStringLiteral("Other Report School"));
+    ReportService otherAdmin(*other.admin.client);
+    EXPECT_FALSE(failureOf(otherAdmin.studentsForTerm(made.term)).isEmpty());
+    EXPECT_FALSE(failureOf(otherAdmin.buildReport(ama, made.term)).isEmpty());
 }
 
 } // namespace

@@ -226,18 +226,6 @@ TEST(ReportCardPage, AnAdministratorEditsPublishesWithdrawsAndPrintsACard) {
     EXPECT_EQ(storedReport(made.learners.at(0)).value("published"), QJsonValue(false));
 }
 
-// How often the page has read the learner's report details.
-int detailReads(const ForwardingProxy& network, const QString& learner) {
-    const QByteArray own = "student_id=eq." + learner.toUtf8();
-    int reads = 0;
-    for (const RecordedRequest& request : network.requests()) {
-        if (request.method == "GET" && request.target.startsWith("/rest/v1/learner_reports") &&
-            request.target.contains(own))
-            ++reads;
-    }
-    return reads;
-}
-
 TEST(ReportCardPage, ASlowReportOfTheLearnerChosenBeforeIsDropped) {
     const ResultsSchool made =
         ResultsSchool::create(QStringLiteral("Slow Report School"),
@@ -263,12 +251,13 @@ TEST(ReportCardPage, ASlowReportOfTheLearnerChosenBeforeIsDropped) {
     };
     EXPECT_EQ(conduct(), QStringLiteral("Restless"));
 
-    const QByteArray amaRow = "/rest/v1/students?";
-    const QByteArray amaId = "id=eq." + ama.toUtf8();
+    // The rows of Ama's card come late.
+    const QByteArray cardRows = "/rest/v1/rpc/velmora_report_card_reads";
+    const QByteArray amaId = ama.toUtf8();
     bool lateAnswerSent = false;
     network.delayAnswers(
         [&](const RecordedRequest& request) {
-            const bool late = request.target.startsWith(amaRow) && request.target.contains(amaId);
+            const bool late = request.target.startsWith(cardRows) && request.body.contains(amaId);
             lateAnswerSent = lateAnswerSent || late;
             return late;
         },
@@ -276,7 +265,6 @@ TEST(ReportCardPage, ASlowReportOfTheLearnerChosenBeforeIsDropped) {
     ASSERT_TRUE(
         chooseOption(page, QStringLiteral("Learner"), QStringLiteral("Yaw Darko · Basic 7")));
     ASSERT_TRUE(waitUntil([&] { return conduct() == QStringLiteral("Calm"); }));
-    const int amaReadsBefore = detailReads(network, ama);
     ASSERT_TRUE(
         chooseOption(page, QStringLiteral("Learner"), QStringLiteral("Ama Mensah · Basic 7")));
     ASSERT_TRUE(waitUntil([&] { return lateAnswerSent; }));
@@ -284,9 +272,8 @@ TEST(ReportCardPage, ASlowReportOfTheLearnerChosenBeforeIsDropped) {
         chooseOption(page, QStringLiteral("Learner"), QStringLiteral("Yaw Darko · Basic 7")));
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Yaw Darko")));
 
-    // Ama's build goes on after its late answer, down to her details and beyond.
-    ASSERT_TRUE(waitUntil([&] { return detailReads(network, ama) == amaReadsBefore + 1; },
-                          std::chrono::seconds(20)));
+    // Ama's build ends after its late answer, once every request has been answered.
+    ASSERT_TRUE(waitUntil([&] { return network.unanswered() == 0; }, std::chrono::seconds(20)));
     QTest::qWait(800);
     EXPECT_TRUE(findWidgetByText(page, QStringLiteral("Yaw Darko")));
     EXPECT_FALSE(findWidgetByText(page, QStringLiteral("Ama Mensah")));

@@ -171,10 +171,16 @@ TEST(ReportsPage, ASchoolWithoutTermsAsksForBothThenFindsItsTermsOnRefresh) {
 
 TEST(ReportsPage, TheLearnersOfAnEarlierTermThatArriveLateAreDropped) {
     const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Late Learners School"));
-    TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.terms (academic_year_id, name, start_date, end_date) "
-                       "VALUES ($1::uuid, 'Term 3', '2026-04-20', '2026-07-24') RETURNING id"),
-        {made.previousYear});
+    const QString previousTerm =
+        TestBackend::get()
+            .sql(QStringLiteral(
+                     "INSERT INTO public.terms (academic_year_id, name, start_date, end_date) "
+                     "VALUES ($1::uuid, 'Term 3', '2026-04-20', '2026-07-24') RETURNING id"),
+                 {made.previousYear})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
     ForwardingProxy network;
     AppWindow window(1280, 900, network.url());
     window.signInAs(made.school.admin);
@@ -182,12 +188,12 @@ TEST(ReportsPage, TheLearnersOfAnEarlierTermThatArriveLateAreDropped) {
     QWidget* page = window.page();
     ASSERT_TRUE(drawsSoon(page, prompt));
 
-    const QByteArray previousYear = "academic_year_id=eq." + made.previousYear.toUtf8();
+    const QByteArray ofPreviousTerm = previousTerm.toUtf8();
     bool lateAnswerSent = false;
     network.delayAnswers(
-        [previousYear, &lateAnswerSent](const RecordedRequest& request) {
+        [ofPreviousTerm, &lateAnswerSent](const RecordedRequest& request) {
             const bool late = request.target.startsWith("/rest/v1/student_enrolments") &&
-                              request.target.contains(previousYear);
+                              request.target.contains(ofPreviousTerm);
             lateAnswerSent = lateAnswerSent || late;
             return late;
         },
@@ -216,23 +222,24 @@ TEST(ReportsPage, AReportOfALearnerNoLongerChosenIsDroppedWithItsFailure) {
     ASSERT_TRUE(drawsSoon(page, prompt));
     ASSERT_EQ(visibleText(dropDownLabelled(page, learner)), QStringLiteral("Akua Boateng"));
 
-    // Akua's report waits on its first answer while she leaves the year's roll and the page is
-    // refreshed onto the next learner; her report then fails, for a learner no longer shown.
+    // Akua leaves the year's roll while she is still chosen; her report fails, and its answer
+    // comes late, after the page was refreshed onto the next learner: a failure for a learner no
+    // longer shown.
     bool lateAnswerSent = false;
     network.delayAnswers(
         [&lateAnswerSent](const RecordedRequest& request) {
-            const bool late = request.target.startsWith("/rest/v1/students?");
+            const bool late = request.target.startsWith("/rest/v1/rpc/velmora_report_card_reads");
             lateAnswerSent = lateAnswerSent || late;
             return late;
         },
         2000);
-    ASSERT_TRUE(press(page, build));
-    ASSERT_TRUE(waitUntil([&] { return lateAnswerSent; }));
     TestBackend::get().sql(
         QStringLiteral("DELETE FROM public.student_enrolments e USING public.students s "
                        "WHERE s.id = e.student_id AND s.school_id = $1::uuid "
                        "AND s.full_name = 'Akua Boateng' RETURNING e.id"),
         {made.school.id});
+    ASSERT_TRUE(press(page, build));
+    ASSERT_TRUE(waitUntil([&] { return lateAnswerSent; }));
     clickRefresh(page);
     ASSERT_TRUE(waitUntil([&] {
         return visibleText(dropDownLabelled(page, learner)) == QStringLiteral("Ama Owusu");
