@@ -28,6 +28,18 @@ template <typename T> QString shownFailureOf(QCoro::Task<T> task) {
     return {};
 }
 
+// Each line as "name attended/absent/recorded".
+QStringList linesOf(const QList<LearnerTerm>& summary) {
+    QStringList lines;
+    for (const LearnerTerm& line : summary)
+        lines.append(QStringLiteral("%1 %2/%3/%4")
+                         .arg(line.name)
+                         .arg(line.attendedDays)
+                         .arg(line.absentDays)
+                         .arg(line.recordedDays));
+    return lines;
+}
+
 class AttendanceServiceTest : public ::testing::Test {
 protected:
     AttendanceServiceTest() {
@@ -97,6 +109,29 @@ TEST_F(AttendanceServiceTest, TeachersAreOfferedTheClassesTheyTeachAndMayMarkThe
     EXPECT_EQ(shownFailureOf(signedOut.context()), QStringLiteral("Please sign in."));
 }
 
+// The years come with their terms as the year's own read gives them; a register of a term
+// without dates says what to set.
+TEST_F(AttendanceServiceTest, YearsComeWithTheirTermsAndATermNeedsItsDates) {
+    const AttendanceContext context = runTask(teacher.context());
+    for (const QJsonValue& year : context.years) {
+        const QString yearId = year.toObject().value(QStringLiteral("id")).toString();
+        EXPECT_FALSE(year.toObject().contains(QStringLiteral("terms")));
+        EXPECT_EQ(context.terms.value(yearId), runTask(teacher.terms(yearId)));
+    }
+    const QJsonArray terms = context.terms.value(made.yearId);
+    ASSERT_EQ(terms.size(), 2);
+    EXPECT_EQ(terms.first().toObject().value(QStringLiteral("id")).toString(), made.termId)
+        << "a term without a start date comes last";
+
+    EXPECT_EQ(
+        shownFailureOf(teacher.classRegister(made.classId, made.yearId, made.secondTermId, monday)),
+        QStringLiteral("Set the term's start and end dates first."));
+    const auto signedOutAccount = signedOutClient();
+    EXPECT_EQ(shownFailureOf(AttendanceService(*signedOutAccount)
+                                 .classRegister(made.classId, made.yearId, made.termId, monday)),
+              QStringLiteral("Please sign in."));
+}
+
 TEST_F(AttendanceServiceTest, ADayIsOneRowPerLearnerAndMarkingAllKeepsNotes) {
     const QString kofi = made.learnerIds.at(0);
     const QString ama = made.learnerIds.at(1);
@@ -163,16 +198,17 @@ TEST_F(AttendanceServiceTest, SyncWritesTheSummaryTheReportCardPrints) {
 
     const QList<LearnerTerm> summary =
         runTask(teacher.termSummary(made.classId, made.termId, made.yearId));
-    QStringList lines;
-    for (const LearnerTerm& line : summary)
-        lines.append(QStringLiteral("%1 %2/%3/%4")
-                         .arg(line.name)
-                         .arg(line.attendedDays)
-                         .arg(line.absentDays)
-                         .arg(line.recordedDays));
-    EXPECT_EQ(lines,
+    EXPECT_EQ(linesOf(summary),
               (QStringList{QStringLiteral("ama Mensah 2/0/2"), QStringLiteral("Esi Owusu 0/0/2"),
                            QStringLiteral("Kofi Boateng 1/1/2")}));
+    const app::attendance::ClassRegister day =
+        runTask(teacher.classRegister(made.classId, made.yearId, made.termId, monday.addDays(1)));
+    EXPECT_EQ(linesOf(day.summary), linesOf(summary)) << "the register's summary is the same";
+    EXPECT_EQ(day.learners, runTask(teacher.enrolledStudents(made.classId, made.yearId)));
+    EXPECT_EQ(
+        app::attendance::dayStatuses(day.days),
+        app::attendance::dayStatuses(runTask(teacher.dayRecords(made.classId, monday.addDays(1)))));
+    EXPECT_EQ(day.days.size(), 2);
 
     EXPECT_FALSE(
         failureOf(teacher.syncTermSummary(made.classId, made.termId, made.yearId)).isEmpty())
