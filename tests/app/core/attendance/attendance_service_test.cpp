@@ -208,7 +208,7 @@ TEST_F(AttendanceServiceTest, SyncWritesTheSummaryTheReportCardPrints) {
     EXPECT_EQ(
         app::attendance::dayStatuses(day.days),
         app::attendance::dayStatuses(runTask(teacher.dayRecords(made.classId, monday.addDays(1)))));
-    EXPECT_EQ(day.days.size(), 2);
+    EXPECT_EQ(day.days.size(), 3) << "the day's rows whatever their term";
 
     EXPECT_FALSE(
         failureOf(teacher.syncTermSummary(made.classId, made.termId, made.yearId)).isEmpty())
