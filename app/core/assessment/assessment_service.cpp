@@ -87,6 +87,10 @@ QCoro::Task<QJsonArray> noRows() {
     co_return QJsonArray();
 }
 
+QCoro::Task<std::optional<QJsonObject>> noRow() {
+    co_return std::nullopt;
+}
+
 // The score rows of the given learners and components.
 QJsonArray scoresOf(const QJsonArray& rows, const QJsonArray& learners,
                     const QJsonArray& components) {
@@ -160,31 +164,52 @@ QString AssessmentService::signedInUserId() const {
 }
 
 QCoro::Task<QJsonArray> AssessmentService::teacherAssignments() {
-    // A teacher's own assignments go out beside the caller's row; an administrator's whole list
-    // waits for the role.
+    const ScopesAndPeriod read = co_await scopesAndPeriod(std::nullopt);
+    co_return read.assignments;
+}
+
+QCoro::Task<ScopesAndPeriod> AssessmentService::scopesAndPeriod(std::optional<QString> periodId) {
+    ScopesAndPeriod answer;
     const QString userId = signedInUserId();
+    if (userId.isEmpty())
+        co_return answer;
+    // A teacher's own assignments and the period go out beside the caller's row (both tables keep
+    // staff inside their own school); an administrator's whole list waits for the role.
     QueryBuilder ownQuery =
         MySchool::ownRows(m_client, QStringLiteral("teacher_assignments"), teacherScopeColumns);
     ownQuery.eq(QStringLiteral("teacher_user_id"), userId)
         .order(QStringLiteral("academic_year_id"), false);
-    const auto [me, own] = co_await readOwnSchoolAs(m_client, std::move(ownQuery));
-    if (!me.isSignedIn() || !me.hasSchool())
-        co_return QJsonArray();
-    if (!me.isAdmin())
-        co_return own;
+    QueryBuilder periodQuery =
+        MySchool::ownRows(m_client, QStringLiteral("assessment_periods"), periodColumns);
+    periodQuery.eq(QStringLiteral("id"), periodId.value_or(QString()));
+    QCoro::Task<std::optional<QJsonObject>> periodRead =
+        periodId ? periodQuery.maybeSingle() : noRow();
+    QCoro::Task<std::tuple<Caller, QJsonArray, std::optional<QJsonObject>>> reads =
+        whenAll(Caller::read(m_client), ownQuery.execute(), std::move(periodRead));
+    const auto [me, own, period] = co_await std::move(reads);
+    if (!me.hasSchool())
+        co_return answer;
+    answer.schoolId = me.schoolId();
+    if (period)
+        answer.period = withComponents(*period);
+    if (!me.isAdmin()) {
+        answer.assignments = own;
+        co_return answer;
+    }
     const MySchool school = me.school();
     QueryBuilder assignmentQuery =
         school.select(QStringLiteral("teacher_assignments"), teacherScopeColumns);
     assignmentQuery.order(QStringLiteral("academic_year_id"), false);
 
     // The two reads do not depend on each other.
-    QCoro::Task<QJsonArray> periodRead =
+    QCoro::Task<QJsonArray> periodsRead =
         school.select(QStringLiteral("assessment_periods"), adminPeriodColumns).execute();
     QJsonArray assignments = co_await assignmentQuery.execute();
-    const QJsonArray periods = co_await std::move(periodRead);
+    const QJsonArray periods = co_await std::move(periodsRead);
     for (const QJsonValue& row : adminContextRows(assignments, periods, userId))
         assignments.append(row);
-    co_return assignments;
+    answer.assignments = assignments;
+    co_return answer;
 }
 
 QCoro::Task<QJsonArray> AssessmentService::allAssignments() {

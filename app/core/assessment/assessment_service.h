@@ -26,6 +26,14 @@ struct BlueprintDetails {
     QString teacherNotes;
 };
 
+// What mark entry opens with: the caller's school (empty without one), their teaching scopes as
+// `teacherAssignments` gives them and the wanted period as `period` gives it.
+struct ScopesAndPeriod {
+    QString schoolId;
+    QJsonArray assignments;
+    std::optional<QJsonObject> period;
+};
+
 // What mark entry shows of one period: the period as `period` gives it (none when there is no
 // such period), the learners enrolled in the class and year, and the stored scores of those
 // learners and the period's components.
@@ -53,6 +61,9 @@ public:
     // The caller's teaching scopes; an administrator also gets one made-up context row for every
     // further class, subject and year that has a period.
     QCoro::Task<QJsonArray> teacherAssignments();
+    // The scopes and the period (none when periodId is none) with one read of the caller: a
+    // teacher's in one round trip.
+    QCoro::Task<ScopesAndPeriod> scopesAndPeriod(std::optional<QString> periodId);
     QCoro::Task<QJsonArray> allAssignments();
     QCoro::Task<QJsonArray> schemes();
     QCoro::Task<QJsonArray> terms(QString academicYearId);

@@ -5,7 +5,6 @@
 #include "app/core/assessment/marks_draft_cleanup.h"
 #include "app/core/assessment/marks_draft_service.h"
 #include "app/core/assessment/marks_selection.h"
-#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/shared_client.h"
@@ -39,10 +38,6 @@ namespace velmora::app {
 using assessment::mark_rules::textOf;
 
 namespace {
-
-QCoro::Task<std::optional<QJsonObject>> noPeriod() {
-    co_return std::nullopt;
-}
 
 QCoro::Task<std::optional<assessment::PeriodSheet>> noSheet() {
     co_return std::nullopt;
@@ -248,15 +243,11 @@ QCoro::Task<void> MarksPage::load() {
             Loaded loaded;
             loaded.userId = assessment.signedInUserId();
             // The wanted period is read beside the assignments and kept only when there are any.
-            QCoro::Task<std::optional<QJsonObject>> wanted =
-                wantedId ? assessment.period(*wantedId) : noPeriod();
-            QCoro::Task<std::tuple<Caller, QJsonArray, std::optional<QJsonObject>>> reads =
-                whenAll(Caller::read(), assessment.teacherAssignments(), std::move(wanted));
-            const auto [me, assignments, period] = co_await std::move(reads);
-            loaded.schoolId = me.schoolId();
-            loaded.assignments = assignments;
-            if (!assignments.isEmpty())
-                loaded.wanted = period;
+            const assessment::ScopesAndPeriod read = co_await assessment.scopesAndPeriod(wantedId);
+            loaded.schoolId = read.schoolId;
+            loaded.assignments = read.assignments;
+            if (!read.assignments.isEmpty())
+                loaded.wanted = read.period;
             co_return loaded;
         };
         std::optional<QJsonObject> chosen;
