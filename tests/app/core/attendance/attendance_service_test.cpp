@@ -104,6 +104,19 @@ TEST_F(AttendanceServiceTest, TeachersAreOfferedTheClassesTheyTeachAndMayMarkThe
     AttendanceService asIdle(*idle.client);
     EXPECT_TRUE(runTask(asIdle.context()).classes.isEmpty());
 
+    // An operator's row rules reach every school; a school named on their row is still the one
+    // they are offered.
+    const MarksSchool other = MarksSchool::create({}, QStringLiteral("Other School"));
+    const StaffAccount operatorAccount =
+        made.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Operator"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET role = 'platform_admin' "
+                                          "WHERE id = $1::uuid RETURNING id"),
+                           {operatorAccount.userId});
+    const AttendanceContext forOperator =
+        runTask(AttendanceService(*operatorAccount.client).context());
+    EXPECT_EQ(forOperator.classes.size(), 2);
+    EXPECT_EQ(forOperator.years.size(), 2);
+
     const auto signedOutAccount = signedOutClient();
     AttendanceService signedOut(*signedOutAccount);
     EXPECT_EQ(shownFailureOf(signedOut.context()), QStringLiteral("Please sign in."));
