@@ -4,11 +4,13 @@
 #include "app/core/common/my_school.h"
 #include "app/core/common/service_support.h"
 #include "app/core/common/status_move.h"
+#include "app/core/common/when_all.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 namespace velmora::app::assessment {
 
@@ -32,6 +34,9 @@ const QString periodListColumns = QStringLiteral(
 const QString periodColumns =
     QStringLiteral("*,terms(id,name,academic_year_id,academic_years(name)),classes(name,level),"
                    "subjects(name,code),assessment_schemes(name,phase,assessment_components(*))");
+const QString scoreColumns = QStringLiteral("id,student_id,component_id,raw_score,updated_at");
+const QString enrolmentColumns =
+    QStringLiteral("student_id,students(id,full_name,student_code,gender)");
 const QString blueprintColumns = QStringLiteral(
     "id,assessment_period_id,curriculum_framework_id,purpose,mode,duration_minutes,total_marks,"
     "curriculum_version,teacher_notes,nacca_curriculum_frameworks(code,name,phase_name,source_url),"
@@ -55,6 +60,54 @@ QJsonArray componentsLastFirst(const QJsonArray& components) {
     for (const QJsonObject& row : rows)
         ordered.append(row);
     return ordered;
+}
+
+// The period row with its scheme's components moved under "assessment_components", the highest
+// sequence number first.
+QJsonObject withComponents(QJsonObject row) {
+    if (text(row, QStringLiteral("scheme_id")).isEmpty())
+        throw PlainError(QStringLiteral("The assessment period has no scheme."));
+    QJsonObject scheme = row.value(QStringLiteral("assessment_schemes")).toObject();
+    QJsonArray components = scheme.take(QStringLiteral("assessment_components")).toArray();
+    row.insert(QStringLiteral("assessment_schemes"), scheme);
+    row.insert(QStringLiteral("assessment_components"), componentsLastFirst(components));
+    return row;
+}
+
+QueryBuilder enrolmentsRead(BackendClient& client, const QString& classId, const QString& yearId) {
+    QueryBuilder read =
+        MySchool::ownRows(client, QStringLiteral("student_enrolments"), enrolmentColumns);
+    read.eq(QStringLiteral("class_id"), classId)
+        .eq(QStringLiteral("academic_year_id"), yearId)
+        .order(QStringLiteral("student_id"), false);
+    return read;
+}
+
+QCoro::Task<QJsonArray> noRows() {
+    co_return QJsonArray();
+}
+
+QCoro::Task<std::optional<QJsonObject>> noRow() {
+    co_return std::nullopt;
+}
+
+// The score rows of the given learners and components.
+QJsonArray scoresOf(const QJsonArray& rows, const QJsonArray& learners,
+                    const QJsonArray& components) {
+    QSet<QString> learnerIds;
+    for (const QJsonValue& learner : learners)
+        learnerIds.insert(text(learner.toObject(), QStringLiteral("student_id")));
+    QSet<QString> componentIds;
+    for (const QJsonValue& component : components)
+        componentIds.insert(text(component.toObject(), QStringLiteral("id")));
+    QJsonArray kept;
+    for (const QJsonValue& value : rows) {
+        const QJsonObject row = value.toObject();
+        if (learnerIds.contains(text(row, QStringLiteral("student_id"))) &&
+            componentIds.contains(text(row, QStringLiteral("component_id"))))
+            kept.append(row);
+    }
+    return kept;
 }
 
 QString scopeKey(const QString& classId, const QString& subjectId, const QString& yearId) {
@@ -111,31 +164,52 @@ QString AssessmentService::signedInUserId() const {
 }
 
 QCoro::Task<QJsonArray> AssessmentService::teacherAssignments() {
-    // A teacher's own assignments go out beside the caller's row; an administrator's whole list
-    // waits for the role.
+    const ScopesAndPeriod read = co_await scopesAndPeriod(std::nullopt);
+    co_return read.assignments;
+}
+
+QCoro::Task<ScopesAndPeriod> AssessmentService::scopesAndPeriod(std::optional<QString> periodId) {
+    ScopesAndPeriod answer;
     const QString userId = signedInUserId();
+    if (userId.isEmpty())
+        co_return answer;
+    // A teacher's own assignments and the period go out beside the caller's row (both tables keep
+    // staff inside their own school); an administrator's whole list waits for the role.
     QueryBuilder ownQuery =
         MySchool::ownRows(m_client, QStringLiteral("teacher_assignments"), teacherScopeColumns);
     ownQuery.eq(QStringLiteral("teacher_user_id"), userId)
         .order(QStringLiteral("academic_year_id"), false);
-    const auto [me, own] = co_await readOwnSchoolAs(m_client, std::move(ownQuery));
-    if (!me.isSignedIn() || !me.hasSchool())
-        co_return QJsonArray();
-    if (!me.isAdmin())
-        co_return own;
+    QueryBuilder periodQuery =
+        MySchool::ownRows(m_client, QStringLiteral("assessment_periods"), periodColumns);
+    periodQuery.eq(QStringLiteral("id"), periodId.value_or(QString()));
+    QCoro::Task<std::optional<QJsonObject>> periodRead =
+        periodId ? periodQuery.maybeSingle() : noRow();
+    QCoro::Task<std::tuple<Caller, QJsonArray, std::optional<QJsonObject>>> reads =
+        whenAll(Caller::read(m_client), ownQuery.execute(), std::move(periodRead));
+    const auto [me, own, period] = co_await std::move(reads);
+    if (!me.hasSchool())
+        co_return answer;
+    answer.schoolId = me.schoolId();
+    if (period)
+        answer.period = withComponents(*period);
+    if (!me.isAdmin()) {
+        answer.assignments = own;
+        co_return answer;
+    }
     const MySchool school = me.school();
     QueryBuilder assignmentQuery =
         school.select(QStringLiteral("teacher_assignments"), teacherScopeColumns);
     assignmentQuery.order(QStringLiteral("academic_year_id"), false);
 
     // The two reads do not depend on each other.
-    QCoro::Task<QJsonArray> periodRead =
+    QCoro::Task<QJsonArray> periodsRead =
         school.select(QStringLiteral("assessment_periods"), adminPeriodColumns).execute();
     QJsonArray assignments = co_await assignmentQuery.execute();
-    const QJsonArray periods = co_await std::move(periodRead);
+    const QJsonArray periods = co_await std::move(periodsRead);
     for (const QJsonValue& row : adminContextRows(assignments, periods, userId))
         assignments.append(row);
-    co_return assignments;
+    answer.assignments = assignments;
+    co_return answer;
 }
 
 QCoro::Task<QJsonArray> AssessmentService::allAssignments() {
@@ -206,27 +280,40 @@ QCoro::Task<std::optional<QJsonObject>> AssessmentService::period(QString period
     QueryBuilder read =
         MySchool::ownRows(m_client, QStringLiteral("assessment_periods"), periodColumns);
     read.eq(QStringLiteral("id"), periodId);
-    std::optional<QJsonObject> row = co_await readOwnSchoolRow(m_client, std::move(read));
+    const std::optional<QJsonObject> row = co_await readOwnSchoolRow(m_client, std::move(read));
     if (!row)
         co_return std::nullopt;
-    if (text(*row, QStringLiteral("scheme_id")).isEmpty())
-        throw PlainError(QStringLiteral("The assessment period has no scheme."));
-    QJsonObject scheme = row->value(QStringLiteral("assessment_schemes")).toObject();
-    QJsonArray components = scheme.take(QStringLiteral("assessment_components")).toArray();
-    row->insert(QStringLiteral("assessment_schemes"), scheme);
-    row->insert(QStringLiteral("assessment_components"), componentsLastFirst(components));
-    co_return row;
+    co_return withComponents(*row);
 }
 
 QCoro::Task<QJsonArray> AssessmentService::enrolledStudents(QString classId,
                                                             QString academicYearId) {
-    QueryBuilder read =
-        MySchool::ownRows(m_client, QStringLiteral("student_enrolments"),
-                          QStringLiteral("student_id,students(id,full_name,student_code,gender)"));
-    read.eq(QStringLiteral("class_id"), classId)
-        .eq(QStringLiteral("academic_year_id"), academicYearId)
-        .order(QStringLiteral("student_id"), false);
-    co_return co_await readOwnSchool(m_client, std::move(read));
+    co_return co_await readOwnSchool(m_client, enrolmentsRead(m_client, classId, academicYearId));
+}
+
+QCoro::Task<PeriodSheet> AssessmentService::periodSheet(QString periodId, QString classId,
+                                                        QString academicYearId) {
+    PeriodSheet sheet;
+    if (signedInUserId().isEmpty())
+        co_return sheet;
+    // Both tables keep staff inside their own school: the reads go out beside the caller's row.
+    QueryBuilder periodRead = MySchool::ownRows(m_client, QStringLiteral("assessment_periods"),
+                                                periodColumns + QStringLiteral(",scores(") +
+                                                    scoreColumns + QLatin1Char(')'));
+    periodRead.eq(QStringLiteral("id"), periodId);
+    QCoro::Task<QJsonArray> learnerRead =
+        classId.isEmpty() ? noRows() : enrolmentsRead(m_client, classId, academicYearId).execute();
+    QCoro::Task<std::tuple<Caller, std::optional<QJsonObject>, QJsonArray>> reads =
+        whenAll(Caller::read(m_client), periodRead.maybeSingle(), std::move(learnerRead));
+    auto [me, row, learners] = co_await std::move(reads);
+    if (!me.hasSchool() || !row)
+        co_return sheet;
+    const QJsonArray scores = row->take(QStringLiteral("scores")).toArray();
+    sheet.period = withComponents(*row);
+    sheet.learners = learners;
+    sheet.scores = scoresOf(scores, learners,
+                            sheet.period->value(QStringLiteral("assessment_components")).toArray());
+    co_return sheet;
 }
 
 QCoro::Task<QJsonArray> AssessmentService::scores(QString periodId, QStringList learnerIds,
@@ -234,7 +321,7 @@ QCoro::Task<QJsonArray> AssessmentService::scores(QString periodId, QStringList 
     if (learnerIds.isEmpty() || componentIds.isEmpty())
         co_return QJsonArray();
     co_return co_await m_client.from(QStringLiteral("scores"))
-        .select(QStringLiteral("id,student_id,component_id,raw_score,updated_at"))
+        .select(scoreColumns)
         .eq(QStringLiteral("assessment_period_id"), periodId)
         .in(QStringLiteral("student_id"), learnerIds)
         .in(QStringLiteral("component_id"), componentIds)

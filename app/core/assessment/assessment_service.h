@@ -26,6 +26,23 @@ struct BlueprintDetails {
     QString teacherNotes;
 };
 
+// What mark entry opens with: the caller's school (empty without one), their teaching scopes as
+// `teacherAssignments` gives them and the wanted period as `period` gives it.
+struct ScopesAndPeriod {
+    QString schoolId;
+    QJsonArray assignments;
+    std::optional<QJsonObject> period;
+};
+
+// What mark entry shows of one period: the period as `period` gives it (none when there is no
+// such period), the learners enrolled in the class and year, and the stored scores of those
+// learners and the period's components.
+struct PeriodSheet {
+    std::optional<QJsonObject> period;
+    QJsonArray learners;
+    QJsonArray scores;
+};
+
 // The data service of assessment work: teaching scopes, periods, schemes with their components,
 // terms, enrolled learners and raw scores; creating periods, preparing a term, blueprints, and
 // handing marks and submissions to the backend's procedures. It computes no result and keeps
@@ -44,6 +61,9 @@ public:
     // The caller's teaching scopes; an administrator also gets one made-up context row for every
     // further class, subject and year that has a period.
     QCoro::Task<QJsonArray> teacherAssignments();
+    // The scopes and the period (none when periodId is none) with one read of the caller: a
+    // teacher's in one round trip.
+    QCoro::Task<ScopesAndPeriod> scopesAndPeriod(std::optional<QString> periodId);
     QCoro::Task<QJsonArray> allAssignments();
     QCoro::Task<QJsonArray> schemes();
     QCoro::Task<QJsonArray> terms(QString academicYearId);
@@ -56,6 +76,10 @@ public:
     // none when there is no such period.
     QCoro::Task<std::optional<QJsonObject>> period(QString periodId);
     QCoro::Task<QJsonArray> enrolledStudents(QString classId, QString academicYearId);
+    // The period, the enrolled learners (none without a class) and their scores in one round
+    // trip: the period's scores come embedded in its row and are narrowed to those learners and
+    // components here, the rows `scores` gives.
+    QCoro::Task<PeriodSheet> periodSheet(QString periodId, QString classId, QString academicYearId);
     // Sends nothing when either list is empty.
     QCoro::Task<QJsonArray> scores(QString periodId, QStringList learnerIds,
                                    QStringList componentIds);

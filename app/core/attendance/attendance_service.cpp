@@ -5,6 +5,7 @@
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
 #include "app/core/common/when_all.h"
+#include "app/core/routing/staff_roles.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -31,14 +32,34 @@ MySchool schoolOf(const Caller& caller) {
     return caller.school();
 }
 
-// The classes and years the teacher is assigned to in table; none for an administrator.
-QCoro::Task<QJsonArray> assignedScopes(MySchool school, QString table, QString teacherId) {
-    if (teacherId.isEmpty())
-        co_return QJsonArray();
-    co_return co_await school.select(table, QStringLiteral("class_id,academic_year_id"))
-        .eq(QStringLiteral("teacher_user_id"), teacherId)
-        .execute();
+// The caller's own rows of table: the classes and years they are assigned to.
+backend::QueryBuilder scopesRead(backend::BackendClient& client, const QString& table,
+                                 const QString& userId) {
+    backend::QueryBuilder read =
+        MySchool::ownRows(client, table, QStringLiteral("class_id,academic_year_id"));
+    read.eq(QStringLiteral("teacher_user_id"), userId);
+    return read;
 }
+
+// The active classes, the highest level first; read from `classes` through base.
+backend::QueryBuilder activeClasses(backend::QueryBuilder base) {
+    base.eq(QStringLiteral("active"), true)
+        .order(QStringLiteral("level"), false)
+        .order(QStringLiteral("name"), false);
+    return base;
+}
+
+// The years, the name that sorts highest first, each with its terms, the one that starts last
+// first; read from `academic_years` through base.
+backend::QueryBuilder yearsWithTerms(backend::QueryBuilder base) {
+    base.order(QStringLiteral("name"), false)
+        .order(QStringLiteral("start_date"), false, false, QStringLiteral("terms"));
+    return base;
+}
+
+const QString classColumns = QStringLiteral("id,name,level,active");
+const QString yearColumns =
+    QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date,academic_year_id)");
 
 backend::QueryBuilder enrolmentsRead(backend::BackendClient& client, const QString& classId,
                                      const QString& yearId) {
@@ -48,6 +69,28 @@ backend::QueryBuilder enrolmentsRead(backend::BackendClient& client, const QStri
     read.eq(QStringLiteral("class_id"), classId)
         .eq(QStringLiteral("academic_year_id"), yearId)
         .order(QStringLiteral("student_id"), false);
+    return read;
+}
+
+backend::QueryBuilder dayRead(backend::BackendClient& client, const QString& classId,
+                              const QDate& date) {
+    backend::QueryBuilder read = MySchool::ownRows(
+        client, dailyTable, QStringLiteral("id,student_id,status,note,attendance_date"));
+    read.eq(QStringLiteral("class_id"), classId)
+        .eq(QStringLiteral("attendance_date"), dayValue(date).toString());
+    return read;
+}
+
+// The term's dates with the class's daily rows of that term and year embedded: one request
+// instead of the dates and then the days between them (the summary counts only those).
+backend::QueryBuilder termDaysRead(backend::BackendClient& client, const QString& classId,
+                                   const QString& termId, const QString& yearId) {
+    backend::QueryBuilder read = MySchool::ownRows(
+        client, QStringLiteral("terms"),
+        QStringLiteral("start_date,end_date,attendance_daily(student_id,attendance_date,status)"));
+    read.eq(QStringLiteral("id"), termId)
+        .eq(QStringLiteral("attendance_daily.class_id"), classId)
+        .eq(QStringLiteral("attendance_daily.academic_year_id"), yearId);
     return read;
 }
 
@@ -62,17 +105,8 @@ QJsonObject dayRow(const RegisterDay& day, const Caller& caller, const MySchool&
                            {QStringLiteral("recorded_by"), caller.userId()}});
 }
 
-// The class's term summary: its learners and the term's dates side by side, then the days
-// recorded between those dates.
-QCoro::Task<QList<LearnerTerm>> summaryOf(backend::BackendClient& client, QString classId,
-                                          QString termId, QString yearId) {
-    backend::QueryBuilder termRead =
-        MySchool::ownRows(client, QStringLiteral("terms"), QStringLiteral("start_date,end_date"));
-    termRead.eq(QStringLiteral("id"), termId);
-    QCoro::Task<std::tuple<QJsonArray, QJsonArray>> reads =
-        whenAll(readSignedInSchool(client, enrolmentsRead(client, classId, yearId)),
-                readSignedInSchool(client, std::move(termRead)));
-    const auto [enrolments, terms] = co_await std::move(reads);
+// The term summary of the enrolments from the rows of termDaysRead.
+QList<LearnerTerm> summaryOf(const QJsonArray& enrolments, const QJsonArray& terms) {
     if (terms.size() != 1)
         throw PlainError(QStringLiteral("The term could not be found."));
     const QJsonObject term = terms.first().toObject();
@@ -82,15 +116,20 @@ QCoro::Task<QList<LearnerTerm>> summaryOf(backend::BackendClient& client, QStrin
         QDate::fromString(textOf(term.value(QStringLiteral("end_date"))), Qt::ISODate);
     if (!start.isValid() || !end.isValid())
         throw FormatError(QStringLiteral("Set the term's start and end dates first."));
-    backend::QueryBuilder dayRead =
-        MySchool::ownRows(client, dailyTable, QStringLiteral("student_id,attendance_date,status"));
-    dayRead.eq(QStringLiteral("class_id"), classId)
-        .eq(QStringLiteral("academic_year_id"), yearId)
-        .eq(QStringLiteral("term_id"), termId)
-        .gte(QStringLiteral("attendance_date"), dayValue(start).toString())
-        .lte(QStringLiteral("attendance_date"), dayValue(end).toString());
-    const QJsonArray days = co_await readSignedInSchool(client, std::move(dayRead));
-    co_return termSummary(enrolments, days, start, end);
+    return termSummary(enrolments, term.value(dailyTable).toArray(), start, end);
+}
+
+// The class's term summary: its learners and the term with its days, beside the caller's row.
+QCoro::Task<QList<LearnerTerm>> readSummary(backend::BackendClient& client, QString classId,
+                                            QString termId, QString yearId) {
+    if (currentUserId(client).isEmpty())
+        throw FormatError(signInFirst);
+    QCoro::Task<std::tuple<Caller, QJsonArray, QJsonArray>> reads =
+        whenAll(Caller::read(client), enrolmentsRead(client, classId, yearId).execute(),
+                termDaysRead(client, classId, termId, yearId).execute());
+    const auto [me, enrolments, terms] = co_await std::move(reads);
+    schoolOf(me);
+    co_return summaryOf(enrolments, terms);
 }
 
 } // namespace
@@ -99,32 +138,50 @@ AttendanceService::AttendanceService(backend::BackendClient& client)
     : m_client(client) {}
 
 QCoro::Task<AttendanceContext> AttendanceService::context() {
-    const Caller me = co_await Caller::read(m_client);
+    const QString userId = currentUserId(m_client);
+    if (userId.isEmpty())
+        throw FormatError(signInFirst);
+    // The row rules of these tables keep staff inside their own school, so every read goes out
+    // beside the caller's row; the assigned classes are read for every caller and kept for a
+    // teacher only.
+    QCoro::Task<std::tuple<Caller, QJsonArray, QJsonArray, QJsonArray, QJsonArray>> reads = whenAll(
+        Caller::read(m_client),
+        scopesRead(m_client, QStringLiteral("teacher_assignments"), userId).execute(),
+        scopesRead(m_client, QStringLiteral("class_teacher_assignments"), userId).execute(),
+        activeClasses(MySchool::ownRows(m_client, QStringLiteral("classes"), classColumns))
+            .execute(),
+        yearsWithTerms(MySchool::ownRows(m_client, QStringLiteral("academic_years"), yearColumns))
+            .execute());
+    auto [me, teaching, classTeaching, classes, years] = co_await std::move(reads);
     const MySchool school = schoolOf(me);
+    if (staff_roles::isPlatformAdmin(me.role())) {
+        // An operator's row rules reach every school's classes and years: read their school's.
+        QCoro::Task<std::tuple<QJsonArray, QJsonArray>> own = whenAll(
+            activeClasses(school.select(QStringLiteral("classes"), classColumns)).execute(),
+            yearsWithTerms(school.select(QStringLiteral("academic_years"), yearColumns)).execute());
+        std::tie(classes, years) = co_await std::move(own);
+    }
     AttendanceContext context;
     context.isAdmin = me.isAdmin();
-    const QString teacherId = context.isAdmin ? QString() : me.userId();
-    QCoro::Task<std::tuple<QJsonArray, QJsonArray, QJsonArray, QJsonArray>> reads =
-        whenAll(assignedScopes(school, QStringLiteral("teacher_assignments"), teacherId),
-                assignedScopes(school, QStringLiteral("class_teacher_assignments"), teacherId),
-                school.select(QStringLiteral("classes"), QStringLiteral("id,name,level,active"))
-                    .eq(QStringLiteral("active"), true)
-                    .order(QStringLiteral("level"), false)
-                    .order(QStringLiteral("name"), false)
-                    .execute(),
-                readSchoolYears(m_client));
-    const auto [teaching, classTeaching, classes, years] = co_await std::move(reads);
     QSet<QString> taught;
-    for (const QJsonArray& rows : {teaching, classTeaching}) {
-        for (const QJsonValue& value : rows) {
-            const QJsonObject row = value.toObject();
-            const QString classId = textOf(row.value(QStringLiteral("class_id")));
-            taught.insert(classId);
-            context.scopes.insert({classId, textOf(row.value(QStringLiteral("academic_year_id")))});
+    if (!context.isAdmin) {
+        for (const QJsonArray& rows : {teaching, classTeaching}) {
+            for (const QJsonValue& value : rows) {
+                const QJsonObject row = value.toObject();
+                const QString classId = textOf(row.value(QStringLiteral("class_id")));
+                taught.insert(classId);
+                context.scopes.insert(
+                    {classId, textOf(row.value(QStringLiteral("academic_year_id")))});
+            }
         }
     }
     context.classes = context.isAdmin ? classes : classesTaught(classes, taught);
-    context.years = years;
+    for (const QJsonValue& value : years) {
+        QJsonObject year = value.toObject();
+        context.terms.insert(textOf(year.value(QStringLiteral("id"))),
+                             year.take(QStringLiteral("terms")).toArray());
+        context.years.append(year);
+    }
     co_return context;
 }
 
@@ -137,11 +194,21 @@ QCoro::Task<QJsonArray> AttendanceService::enrolledStudents(QString classId, QSt
 }
 
 QCoro::Task<QJsonArray> AttendanceService::dayRecords(QString classId, QDate date) {
-    backend::QueryBuilder read = MySchool::ownRows(
-        m_client, dailyTable, QStringLiteral("id,student_id,status,note,attendance_date"));
-    read.eq(QStringLiteral("class_id"), classId)
-        .eq(QStringLiteral("attendance_date"), dayValue(date).toString());
-    co_return co_await readSignedInSchool(m_client, std::move(read));
+    co_return co_await readSignedInSchool(m_client, dayRead(m_client, classId, date));
+}
+
+QCoro::Task<ClassRegister> AttendanceService::classRegister(QString classId, QString yearId,
+                                                            QString termId, QDate date) {
+    if (currentUserId(m_client).isEmpty())
+        throw FormatError(signInFirst);
+    // The term summary's learners are the register's: one read serves both.
+    QCoro::Task<std::tuple<Caller, QJsonArray, QJsonArray, QJsonArray>> reads =
+        whenAll(Caller::read(m_client), enrolmentsRead(m_client, classId, yearId).execute(),
+                dayRead(m_client, classId, date).execute(),
+                termDaysRead(m_client, classId, termId, yearId).execute());
+    const auto [me, learners, days, terms] = co_await std::move(reads);
+    schoolOf(me);
+    co_return ClassRegister{learners, days, summaryOf(learners, terms)};
 }
 
 QCoro::Task<std::optional<QString>> AttendanceService::learnerStatus(QString classId, QDate date,
@@ -181,12 +248,12 @@ QCoro::Task<void> AttendanceService::saveDayBatch(RegisterDay day, QStringList s
 
 QCoro::Task<QList<LearnerTerm>> AttendanceService::termSummary(QString classId, QString termId,
                                                                QString yearId) {
-    co_return co_await summaryOf(m_client, classId, termId, yearId);
+    co_return co_await readSummary(m_client, classId, termId, yearId);
 }
 
 QCoro::Task<void> AttendanceService::syncTermSummary(QString classId, QString termId,
                                                      QString yearId) {
-    const QList<LearnerTerm> summary = co_await summaryOf(m_client, classId, termId, yearId);
+    const QList<LearnerTerm> summary = co_await readSummary(m_client, classId, termId, yearId);
     const MySchool school = co_await signedInSchool(m_client);
     if (summary.isEmpty())
         co_return;

@@ -6,6 +6,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <QSet>
@@ -26,6 +27,14 @@ struct AttendanceContext {
     QJsonArray classes; // id, name, level, active; every active class for an administrator, the
                         // classes a teacher teaches (in any year) otherwise
     QSet<Scope> scopes; // the classes and years a teacher may mark; empty for an administrator
+    QHash<QString, QJsonArray> terms; // by year id: the year's terms, as `terms` gives them
+};
+
+// One day of a class's register with the class's term summary.
+struct ClassRegister {
+    QJsonArray learners; // as `enrolledStudents` gives them
+    QJsonArray days;     // as `dayRecords` gives them
+    QList<LearnerTerm> summary;
 };
 
 // Where one day of a class's register is saved.
@@ -44,6 +53,8 @@ public:
 
     // Every call refuses with "Please sign in." when nobody is signed in and with "Your school
     // profile could not be found." when the caller has no school.
+    // Reads everything in one round trip: the caller's role, the offered classes, the years with
+    // their terms and, for a teacher, the classes and years they are assigned to.
     QCoro::Task<AttendanceContext> context();
     QCoro::Task<QJsonArray> terms(QString yearId);
     // student_id with the embedded students (id, full_name, student_code, gender), by learner id
@@ -60,6 +71,10 @@ public:
     QCoro::Task<void> saveDay(RegisterDay day, QString status, QString studentId);
     // Every given learner "present" on the day in one request; notes already saved stay.
     QCoro::Task<void> saveDayBatch(RegisterDay day, QStringList studentIds);
+
+    // The learners, the day's rows and the term summary in one round trip.
+    QCoro::Task<ClassRegister> classRegister(QString classId, QString yearId, QString termId,
+                                             QDate date);
 
     QCoro::Task<QList<LearnerTerm>> termSummary(QString classId, QString termId, QString yearId);
     // Writes the term summary as the official totals (`attendance_records`) in one request.

@@ -3,7 +3,6 @@
 #include "app/core/attendance/attendance_service.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
-#include "app/core/common/when_all.h"
 #include "app/features/attendance/attendance_learner_row.h"
 #include "app/features/attendance/attendance_parts.h"
 #include "app/theme/icons.h"
@@ -204,8 +203,9 @@ QCoro::Task<AttendancePage::Loaded> AttendancePage::read(Choice wanted) {
     Choice choice = wanted;
     choice.classId = attendance::pickClass(loaded.context.classes, wanted.classId);
     choice.yearId = attendance::pickYear(loaded.context.years, wanted.yearId);
+    // The years come with their terms.
     if (!choice.yearId.isEmpty())
-        loaded.terms = co_await service.terms(choice.yearId);
+        loaded.terms = loaded.context.terms.value(choice.yearId);
     choice.termId = attendance::pickTerm(loaded.terms, wanted.termId);
     loaded.roster = co_await readRoster(choice);
     co_return loaded;
@@ -216,15 +216,11 @@ QCoro::Task<AttendancePage::Roster> AttendancePage::readRoster(Choice choice) {
     roster.choice = choice;
     if (!choice.isComplete())
         co_return roster;
-    AttendanceService service;
-    // The three reads do not depend on one another.
-    QCoro::Task<std::tuple<QJsonArray, QJsonArray, QList<attendance::LearnerTerm>>> reads =
-        whenAll(service.enrolledStudents(choice.classId, choice.yearId),
-                service.dayRecords(choice.classId, choice.date),
-                service.termSummary(choice.classId, choice.termId, choice.yearId));
-    QJsonArray days;
-    std::tie(roster.learners, days, roster.summary) = co_await std::move(reads);
-    roster.statuses = attendance::dayStatuses(days);
+    const attendance::ClassRegister read = co_await AttendanceService().classRegister(
+        choice.classId, choice.yearId, choice.termId, choice.date);
+    roster.learners = read.learners;
+    roster.summary = read.summary;
+    roster.statuses = attendance::dayStatuses(read.days);
     co_return roster;
 }
 

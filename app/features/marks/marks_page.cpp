@@ -5,7 +5,6 @@
 #include "app/core/assessment/marks_draft_cleanup.h"
 #include "app/core/assessment/marks_draft_service.h"
 #include "app/core/assessment/marks_selection.h"
-#include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/shared_client.h"
@@ -40,12 +39,19 @@ using assessment::mark_rules::textOf;
 
 namespace {
 
-QCoro::Task<std::optional<QJsonObject>> noPeriod() {
+QCoro::Task<std::optional<assessment::PeriodSheet>> noSheet() {
     co_return std::nullopt;
 }
 
-QCoro::Task<QJsonArray> noLearners() {
-    co_return QJsonArray();
+// The sheet of a period that is likely to open, read beside the list it is chosen from; none
+// when the read fails (the period is read again when it opens, and its failure is shown then).
+QCoro::Task<std::optional<assessment::PeriodSheet>> sheetAhead(QString periodId, QString classId,
+                                                               QString yearId) {
+    try {
+        co_return co_await assessment::AssessmentService().periodSheet(periodId, classId, yearId);
+    } catch (...) {
+        co_return std::nullopt;
+    }
 }
 
 const QString initialStatus =
@@ -237,15 +243,11 @@ QCoro::Task<void> MarksPage::load() {
             Loaded loaded;
             loaded.userId = assessment.signedInUserId();
             // The wanted period is read beside the assignments and kept only when there are any.
-            QCoro::Task<std::optional<QJsonObject>> wanted =
-                wantedId ? assessment.period(*wantedId) : noPeriod();
-            QCoro::Task<std::tuple<Caller, QJsonArray, std::optional<QJsonObject>>> reads =
-                whenAll(Caller::read(), assessment.teacherAssignments(), std::move(wanted));
-            const auto [me, assignments, period] = co_await std::move(reads);
-            loaded.schoolId = me.schoolId();
-            loaded.assignments = assignments;
-            if (!assignments.isEmpty())
-                loaded.wanted = period;
+            const assessment::ScopesAndPeriod read = co_await assessment.scopesAndPeriod(wantedId);
+            loaded.schoolId = read.schoolId;
+            loaded.assignments = read.assignments;
+            if (!read.assignments.isEmpty())
+                loaded.wanted = read.period;
             co_return loaded;
         };
         std::optional<QJsonObject> chosen;
@@ -304,16 +306,23 @@ QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
         const QString classId = textOf(assignment, QStringLiteral("class_id"));
         const QString subjectId = textOf(assignment, QStringLiteral("subject_id"));
         const QString yearId = textOf(assignment, QStringLiteral("academic_year_id"));
-        const QJsonArray periods =
-            co_await assessment.periodsForAssignment(classId, subjectId, yearId);
+        // The preferred period is read beside the list; it is shown only when the list holds it.
+        QCoro::Task<std::optional<assessment::PeriodSheet>> ahead =
+            preferredPeriodId ? sheetAhead(*preferredPeriodId, classId, yearId) : noSheet();
+        QCoro::Task<std::tuple<QJsonArray, std::optional<assessment::PeriodSheet>>> reads =
+            whenAll(assessment.periodsForAssignment(classId, subjectId, yearId), std::move(ahead));
+        const auto [periods, preferredSheet] = co_await std::move(reads);
         if (!self)
             co_return;
         m_periods = periods;
         fillPeriods();
         const std::optional<QJsonObject> period =
             assessment::marks_selection::periodToOpen(m_periods, preferredPeriodId);
+        std::optional<assessment::PeriodSheet> opening;
+        if (period && preferredPeriodId && idOf(*period) == *preferredPeriodId)
+            opening = preferredSheet;
         if (period)
-            co_await openPeriod(*period);
+            co_await openPeriod(*period, std::move(opening));
     } catch (...) {
         if (self)
             fail(std::current_exception());
@@ -325,7 +334,8 @@ QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
     refresh();
 }
 
-QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
+QCoro::Task<void> MarksPage::openPeriod(QJsonObject period,
+                                        std::optional<assessment::PeriodSheet> alreadyRead) {
     QPointer<MarksPage> self(this);
     co_await persistDraft();
     if (!self)
@@ -336,32 +346,26 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period) {
     showPeriod();
     refresh();
     try {
-        assessment::AssessmentService assessment;
-        const QString periodId = idOf(period);
+        // The period, its class's learners and their scores, in one round trip.
         const QString classId = textOf(m_assignment, QStringLiteral("class_id"));
         const QString yearId = textOf(m_assignment, QStringLiteral("academic_year_id"));
-        // The period and its class's learners do not depend on each other.
-        QCoro::Task<QJsonArray> learnerRead =
-            m_assignment.isEmpty() ? noLearners() : assessment.enrolledStudents(classId, yearId);
-        QCoro::Task<std::tuple<std::optional<QJsonObject>, QJsonArray>> reads =
-            whenAll(assessment.period(periodId), std::move(learnerRead));
-        const auto [full, learners] = co_await std::move(reads);
+        assessment::PeriodSheet read;
+        if (alreadyRead)
+            read = *alreadyRead;
+        else
+            read =
+                co_await assessment::AssessmentService().periodSheet(idOf(period), classId, yearId);
         if (!self)
             co_return;
-        if (!full || m_assignment.isEmpty()) {
+        if (!read.period || m_assignment.isEmpty()) {
             m_loadingPeriod = false;
             showPeriod();
             refresh();
             co_return;
         }
         const QJsonArray components = assessment::MarksSheet::displayOrder(
-            full->value(QStringLiteral("assessment_components")).toArray());
-        const QStringList learnerIds = idsOf(learners, QStringLiteral("student_id"));
-        const QStringList componentIds = idsOf(components, QStringLiteral("id"));
-        const QJsonArray scoreRows = co_await assessment.scores(periodId, learnerIds, componentIds);
-        if (!self)
-            co_return;
-        m_sheet.open(*full, components, learners, scoreRows);
+            read.period->value(QStringLiteral("assessment_components")).toArray());
+        m_sheet.open(*read.period, components, read.learners, read.scores);
         m_loadingPeriod = false;
         fillPeriods();
         showPeriod();

@@ -42,7 +42,9 @@ public:
     QCoro::Task<void> load();
     QCoro::Task<void> chooseAssignment(QJsonObject assignment,
                                        std::optional<QString> preferredPeriodId = {});
-    QCoro::Task<void> openPeriod(QJsonObject period);
+    // Opens the period; alreadyRead: its sheet, read for it moments ago.
+    QCoro::Task<void> openPeriod(QJsonObject period,
+                                 std::optional<assessment::PeriodSheet> alreadyRead = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,10 +12,10 @@ namespace {
 // opens the chosen assignment's period list, then the period, then its marks; attendance and
 // analytics read the year's terms before the chosen term's figures.
 const QHash<QString, int> longestChain{
-    {QStringLiteral("dashboard"), 1},      {QStringLiteral("mark entry"), 5},
+    {QStringLiteral("dashboard"), 1},      {QStringLiteral("mark entry"), 3},
     {QStringLiteral("results"), 3},        {QStringLiteral("report card"), 4},
     {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 4},
-    {QStringLiteral("attendance"), 7},     {QStringLiteral("fees"), 4},
+    {QStringLiteral("attendance"), 3},     {QStringLiteral("fees"), 4},
     {QStringLiteral("analytics"), 13},
 };
 

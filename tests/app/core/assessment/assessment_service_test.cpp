@@ -105,6 +105,51 @@ TEST_F(AssessmentServiceTest, APeriodComesWithItsComponentsAndOnlyForItsOwnSchoo
               2);
 }
 
+// The sheet mark entry opens in one round trip holds what the period, enrolment and score reads
+// give one after the other: the scores of learners who left the class stay out, and the row
+// rules decide who reads them.
+TEST_F(AssessmentServiceTest, APeriodSheetHoldsWhatItsOwnReadsGive) {
+    const QString ama = hill.learnerIds.at(0);
+    const QString kofi = hill.learnerIds.at(1);
+    hill.storeMark(period, ama, hill.classScoreId, QStringLiteral("24"));
+    hill.storeMark(period, ama, hill.examId, QStringLiteral("51.5"));
+    hill.storeMark(period, kofi, hill.examId, QStringLiteral("40"));
+    TestBackend::get().sql(QStringLiteral("DELETE FROM public.student_enrolments WHERE student_id "
+                                          "= $1::uuid RETURNING id"),
+                           {kofi});
+
+    const app::assessment::PeriodSheet sheet =
+        runTask(teacher.periodSheet(period, hill.classId, hill.yearId));
+    ASSERT_TRUE(sheet.period);
+    EXPECT_EQ(*sheet.period, *runTask(teacher.period(period)));
+    EXPECT_EQ(sheet.learners, runTask(teacher.enrolledStudents(hill.classId, hill.yearId)));
+    const QJsonArray scores =
+        runTask(teacher.scores(period, {ama}, {hill.examId, hill.classScoreId}));
+    EXPECT_EQ(scores.size(), 2);
+    QStringList sheetIds = valuesOf(sheet.scores, QStringLiteral("id"));
+    QStringList readIds = valuesOf(scores, QStringLiteral("id"));
+    sheetIds.sort();
+    readIds.sort();
+    EXPECT_EQ(sheetIds, readIds);
+
+    const StaffAccount outsider =
+        hill.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Not Assigned"));
+    const app::assessment::PeriodSheet unassigned =
+        runTask(AssessmentService(*outsider.client).periodSheet(period, hill.classId, hill.yearId));
+    ASSERT_TRUE(unassigned.period);
+    EXPECT_EQ(unassigned.learners.size(), 1);
+    EXPECT_TRUE(unassigned.scores.isEmpty()) << "marks are read by the period's own teachers";
+
+    const MarksSchool other = MarksSchool::create({}, QStringLiteral("Other School"));
+    const app::assessment::PeriodSheet foreign =
+        runTask(AssessmentService(*other.school.admin.client)
+                    .periodSheet(period, hill.classId, hill.yearId));
+    EXPECT_FALSE(foreign.period);
+    EXPECT_TRUE(foreign.learners.isEmpty());
+    EXPECT_TRUE(runTask(admin.periodSheet(period, QString(), hill.yearId)).scores.isEmpty())
+        << "without a class no learner, so no mark";
+}
+
 TEST_F(AssessmentServiceTest, CreatingAPeriodChecksAssignmentTermAndSubject) {
     const QString otherYear = hill.school.addYear(QStringLiteral("2027/2028"));
     const QString laterTerm =

@@ -28,6 +28,18 @@ template <typename T> QString shownFailureOf(QCoro::Task<T> task) {
     return {};
 }
 
+// Each line as "name attended/absent/recorded".
+QStringList linesOf(const QList<LearnerTerm>& summary) {
+    QStringList lines;
+    for (const LearnerTerm& line : summary)
+        lines.append(QStringLiteral("%1 %2/%3/%4")
+                         .arg(line.name)
+                         .arg(line.attendedDays)
+                         .arg(line.absentDays)
+                         .arg(line.recordedDays));
+    return lines;
+}
+
 class AttendanceServiceTest : public ::testing::Test {
 protected:
     AttendanceServiceTest() {
@@ -92,9 +104,45 @@ TEST_F(AttendanceServiceTest, TeachersAreOfferedTheClassesTheyTeachAndMayMarkThe
     AttendanceService asIdle(*idle.client);
     EXPECT_TRUE(runTask(asIdle.context()).classes.isEmpty());
 
+    // An operator's row rules reach every school; a school named on their row is still the one
+    // they are offered.
+    const MarksSchool other = MarksSchool::create({}, QStringLiteral("Other School"));
+    const StaffAccount operatorAccount =
+        made.school.addStaff(QStringLiteral("teacher"), QStringLiteral("Operator"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET role = 'platform_admin' "
+                                          "WHERE id = $1::uuid RETURNING id"),
+                           {operatorAccount.userId});
+    const AttendanceContext forOperator =
+        runTask(AttendanceService(*operatorAccount.client).context());
+    EXPECT_EQ(forOperator.classes.size(), 2);
+    EXPECT_EQ(forOperator.years.size(), 2);
+
     const auto signedOutAccount = signedOutClient();
     AttendanceService signedOut(*signedOutAccount);
     EXPECT_EQ(shownFailureOf(signedOut.context()), QStringLiteral("Please sign in."));
+}
+
+// The years come with their terms as the year's own read gives them; a register of a term
+// without dates says what to set.
+TEST_F(AttendanceServiceTest, YearsComeWithTheirTermsAndATermNeedsItsDates) {
+    const AttendanceContext context = runTask(teacher.context());
+    for (const QJsonValue& year : context.years) {
+        const QString yearId = year.toObject().value(QStringLiteral("id")).toString();
+        EXPECT_FALSE(year.toObject().contains(QStringLiteral("terms")));
+        EXPECT_EQ(context.terms.value(yearId), runTask(teacher.terms(yearId)));
+    }
+    const QJsonArray terms = context.terms.value(made.yearId);
+    ASSERT_EQ(terms.size(), 2);
+    EXPECT_EQ(terms.first().toObject().value(QStringLiteral("id")).toString(), made.termId)
+        << "a term without a start date comes last";
+
+    EXPECT_EQ(
+        shownFailureOf(teacher.classRegister(made.classId, made.yearId, made.secondTermId, monday)),
+        QStringLiteral("Set the term's start and end dates first."));
+    const auto signedOutAccount = signedOutClient();
+    EXPECT_EQ(shownFailureOf(AttendanceService(*signedOutAccount)
+                                 .classRegister(made.classId, made.yearId, made.termId, monday)),
+              QStringLiteral("Please sign in."));
 }
 
 TEST_F(AttendanceServiceTest, ADayIsOneRowPerLearnerAndMarkingAllKeepsNotes) {
@@ -163,16 +211,17 @@ TEST_F(AttendanceServiceTest, SyncWritesTheSummaryTheReportCardPrints) {
 
     const QList<LearnerTerm> summary =
         runTask(teacher.termSummary(made.classId, made.termId, made.yearId));
-    QStringList lines;
-    for (const LearnerTerm& line : summary)
-        lines.append(QStringLiteral("%1 %2/%3/%4")
-                         .arg(line.name)
-                         .arg(line.attendedDays)
-                         .arg(line.absentDays)
-                         .arg(line.recordedDays));
-    EXPECT_EQ(lines,
+    EXPECT_EQ(linesOf(summary),
               (QStringList{QStringLiteral("ama Mensah 2/0/2"), QStringLiteral("Esi Owusu 0/0/2"),
                            QStringLiteral("Kofi Boateng 1/1/2")}));
+    const app::attendance::ClassRegister day =
+        runTask(teacher.classRegister(made.classId, made.yearId, made.termId, monday.addDays(1)));
+    EXPECT_EQ(linesOf(day.summary), linesOf(summary)) << "the register's summary is the same";
+    EXPECT_EQ(day.learners, runTask(teacher.enrolledStudents(made.classId, made.yearId)));
+    EXPECT_EQ(
+        app::attendance::dayStatuses(day.days),
+        app::attendance::dayStatuses(runTask(teacher.dayRecords(made.classId, monday.addDays(1)))));
+    EXPECT_EQ(day.days.size(), 3) << "the day's rows whatever their term";
 
     EXPECT_FALSE(
         failureOf(teacher.syncTermSummary(made.classId, made.termId, made.yearId)).isEmpty())
