@@ -88,6 +88,7 @@ public:
 
     // The query string as it is sent (for tests and diagnostics).
     QByteArray encodedQuery() const;
+    const QString& table() const { return m_table; }
     // `%`, `_` and `\` of user text escaped for use inside a like/ilike pattern.
     static QString escapeLikePattern(const QString& text);
 

@@ -74,6 +74,19 @@ bool answersFor(const Caller& caller, const QString& refusal) {
     return caller.hasSchool();
 }
 
+// The row rules of these tables also let the platform operator read every school: an operator
+// named on a school is answered from that school's rows, read again with its filter.
+bool readsEverySchool(const Caller& caller, const backend::QueryBuilder& read) {
+    static const QStringList tables{QStringLiteral("academic_years"), QStringLiteral("classes"),
+                                    QStringLiteral("assessment_periods")};
+    return staff_roles::isPlatformAdmin(caller.role()) && tables.contains(read.table());
+}
+
+backend::QueryBuilder narrowedToSchool(const Caller& caller, backend::QueryBuilder read) {
+    read.eq(QStringLiteral("school_id"), caller.schoolId());
+    return read;
+}
+
 } // namespace
 
 QCoro::Task<std::pair<Caller, QJsonArray>>
@@ -83,11 +96,14 @@ readOwnSchoolAs(backend::BackendClient& client, backend::QueryBuilder read, QStr
         answersFor(nobody, refusal);
         co_return std::pair<Caller, QJsonArray>(nobody, QJsonArray());
     }
+    const backend::QueryBuilder again = read;
     QCoro::Task<std::tuple<Caller, QJsonArray>> both =
         whenAll(Caller::read(client), read.execute());
     auto [me, rows] = co_await std::move(both);
     if (!answersFor(me, refusal))
         rows = QJsonArray();
+    else if (readsEverySchool(me, again))
+        rows = co_await narrowedToSchool(me, again).execute();
     co_return std::pair<Caller, QJsonArray>(std::move(me), std::move(rows));
 }
 
@@ -105,11 +121,14 @@ readOwnSchoolRow(backend::BackendClient& client, backend::QueryBuilder read, QSt
         answersFor(nobody, refusal);
         co_return std::nullopt;
     }
+    const backend::QueryBuilder again = read;
     QCoro::Task<std::tuple<Caller, std::optional<QJsonObject>>> both =
         whenAll(Caller::read(client), read.maybeSingle());
     const auto [me, row] = co_await std::move(both);
     if (!answersFor(me, refusal))
         co_return std::nullopt;
+    if (readsEverySchool(me, again))
+        co_return co_await narrowedToSchool(me, again).maybeSingle();
     co_return row;
 }
 

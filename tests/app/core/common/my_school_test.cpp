@@ -59,15 +59,23 @@ TEST(MySchool, ReadsBesideTheCallerStayInsideTheCallersSchool) {
     const std::shared_ptr<backend::BackendClient> schoolless =
         signedInClient(email, QStringLiteral("Passw0rd!long"));
     const std::shared_ptr<backend::BackendClient> nobody = signedOutClient();
+    // The operator's row rules reach every school's classes; one named on a school reads its own.
+    const StaffAccount operatorOfHill =
+        hill.addStaff(QStringLiteral("teacher"), QStringLiteral("Hill Operator"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET role = 'platform_admin' "
+                                          "WHERE id = $1::uuid RETURNING id"),
+                           {operatorOfHill.userId});
     const QString refusal = QStringLiteral("No school here.");
     struct Case {
         const char* who;
         backend::BackendClient* client;
         QStringList names;
     };
-    for (const Case& read : QList<Case>{{"administrator", hill.admin.client.get(), {"B5 Gold"}},
-                                        {"without a school", schoolless.get(), {}},
-                                        {"signed out", nobody.get(), {}}}) {
+    for (const Case& read :
+         QList<Case>{{"administrator", hill.admin.client.get(), {"B5 Gold"}},
+                     {"operator named on it", operatorOfHill.client.get(), {"B5 Gold"}},
+                     {"without a school", schoolless.get(), {}},
+                     {"signed out", nobody.get(), {}}}) {
         SCOPED_TRACE(read.who);
         const auto classes = [&] {
             return app::MySchool::ownRows(*read.client, QStringLiteral("classes"),
