@@ -33,6 +33,8 @@ public:
                                       std::optional<QString> classId);
 
 private:
+    QCoro::Task<QJsonArray> activeClassIds(std::optional<QString> classId);
+
     backend::BackendClient& m_client;
 };
 

@@ -12,11 +12,11 @@ namespace {
 // opens the chosen assignment's period list, then the period, then its marks; attendance and
 // analytics read the year's terms before the chosen term's figures.
 const QHash<QString, int> longestChain{
-    {QStringLiteral("dashboard"), 1},      {QStringLiteral("mark entry"), 5},
+    {QStringLiteral("dashboard"), 3},      {QStringLiteral("mark entry"), 5},
     {QStringLiteral("results"), 3},        {QStringLiteral("report card"), 8},
-    {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 4},
-    {QStringLiteral("attendance"), 7},     {QStringLiteral("fees"), 4},
-    {QStringLiteral("analytics"), 13},
+    {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 3},
+    {QStringLiteral("attendance"), 7},     {QStringLiteral("fees"), 3},
+    {QStringLiteral("analytics"), 6},
 };
 
 void expectShortChains(bool asTeacher) {
