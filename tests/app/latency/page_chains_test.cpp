@@ -16,7 +16,7 @@ const QHash<QString, int> longestChain{
     {QStringLiteral("results"), 3},        {QStringLiteral("report card"), 8},
     {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 3},
     {QStringLiteral("attendance"), 7},     {QStringLiteral("fees"), 3},
-    {QStringLiteral("analytics"), 6},
+    {QStringLiteral("analytics"), 5},
 };
 
 void expectShortChains(bool asTeacher) {
