@@ -3,8 +3,10 @@
 #include "app/core/common/caller.h"
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/service_support.h"
 #include "app/core/common/when_all.h"
 #include "app/core/dashboard/dashboard_rules.h"
+#include "app/core/routing/staff_roles.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -21,6 +23,7 @@ namespace rules = dashboard_rules;
 
 const QString kSchoolColumns =
     QStringLiteral("id,name,school_code,region,district,address,phone,email,logo_url");
+const QString kYearColumns = QStringLiteral("id,name,terms(id,name,start_date,end_date)");
 const QString kAssignmentColumns =
     QStringLiteral("id,class_id,subject_id,academic_year_id,classes(name,level),"
                    "subjects(name,code),academic_years(name)");
@@ -39,15 +42,8 @@ struct YearFacts {
 };
 
 struct YearCounts {
-    YearFacts year;
     Count assignments = 0;
     Count periods = 0;
-};
-
-struct TeacherFigures {
-    qint64 aiDrafts = 0;
-    qint64 assessmentItems = 0;
-    qint64 submittedPeriods = 0;
 };
 
 QCoro::Task<Count> safeCount(backend::QueryBuilder query) {
@@ -65,26 +61,26 @@ bool hasBothDates(const QJsonObject& term) {
            !textOf(term.value(QStringLiteral("end_date"))).isEmpty();
 }
 
-QCoro::Task<YearFacts> readYear(MySchool school, backend::BackendClient* client) {
+// The current year with its terms embedded, the earliest start first: one request.
+backend::QueryBuilder currentYear(backend::QueryBuilder read) {
+    read.eq(QStringLiteral("is_current"), true)
+        .order(QStringLiteral("name"), false)
+        .order(QStringLiteral("start_date"), true, false, QStringLiteral("terms"))
+        .limit(1);
+    return read;
+}
+
+QCoro::Task<YearFacts> readYear(backend::QueryBuilder read) {
     YearFacts facts;
     try {
-        const std::optional<QJsonObject> year =
-            co_await school.select(QStringLiteral("academic_years"), QStringLiteral("id,name"))
-                .eq(QStringLiteral("is_current"), true)
-                .order(QStringLiteral("name"), false)
-                .limit(1)
-                .maybeSingle();
+        const std::optional<QJsonObject> year = co_await read.maybeSingle();
         if (!year)
             co_return facts;
         facts.name = textOf(year->value(QStringLiteral("name")));
         facts.id = textOf(year->value(QStringLiteral("id")));
         if (facts.id.isEmpty())
             co_return facts;
-        const QJsonArray terms = co_await client->from(QStringLiteral("terms"))
-                                     .select(QStringLiteral("id,name,start_date,end_date"))
-                                     .eq(QStringLiteral("academic_year_id"), facts.id)
-                                     .order(QStringLiteral("start_date"))
-                                     .execute();
+        const QJsonArray terms = year->value(QStringLiteral("terms")).toArray();
         for (const QJsonValue& value : terms) {
             const QJsonObject term = value.toObject();
             facts.termIds.append(textOf(term.value(QStringLiteral("id"))));
@@ -99,60 +95,56 @@ QCoro::Task<YearFacts> readYear(MySchool school, backend::BackendClient* client)
     co_return facts;
 }
 
-// The year's counts wait for the year; they are 0, unasked, without one.
-QCoro::Task<YearCounts> yearThenCounts(MySchool school, backend::BackendClient* client) {
+// The year's counts; they are 0, unasked, without a year.
+QCoro::Task<YearCounts> countsOfYear(MySchool school, YearFacts year) {
     YearCounts counts;
-    counts.year = co_await readYear(school, client);
-    if (counts.year.id.isEmpty())
+    if (year.id.isEmpty())
         co_return counts;
-    const QStringList terms =
-        counts.year.termIds.isEmpty() ? QStringList{kNoTerm} : counts.year.termIds;
+    const QStringList terms = year.termIds.isEmpty() ? QStringList{kNoTerm} : year.termIds;
     QCoro::Task<std::tuple<Count, Count>> reads =
         whenAll(safeCount(school.select(QStringLiteral("teacher_assignments"), QStringLiteral("id"))
-                              .eq(QStringLiteral("academic_year_id"), counts.year.id)),
+                              .eq(QStringLiteral("academic_year_id"), year.id)),
                 safeCount(school.select(QStringLiteral("assessment_periods"), QStringLiteral("id"))
                               .in(QStringLiteral("term_id"), terms)));
     std::tie(counts.assignments, counts.periods) = co_await std::move(reads);
     co_return counts;
 }
 
-backend::QueryBuilder aiDrafts(const MySchool& school) {
+// Both school-wide counts that either role shows, read beside the caller's row: their tables'
+// row rules keep staff inside their own school.
+backend::QueryBuilder aiDrafts(backend::BackendClient& client) {
     backend::QueryBuilder query =
-        school.select(QStringLiteral("question_bank"), QStringLiteral("id"));
+        MySchool::ownRows(client, QStringLiteral("question_bank"), QStringLiteral("id"));
     query.eq(QStringLiteral("source"), QStringLiteral("ai")).eq(QStringLiteral("approved"), false);
     return query;
 }
 
-backend::QueryBuilder assessmentItems(const MySchool& school) {
+backend::QueryBuilder assessmentItems(backend::BackendClient& client) {
     backend::QueryBuilder query =
-        school.select(QStringLiteral("assessments"), QStringLiteral("id"));
+        MySchool::ownRows(client, QStringLiteral("assessments"), QStringLiteral("id"));
     query.in(QStringLiteral("status"),
              QStringList{QStringLiteral("review"), QStringLiteral("draft")});
     return query;
 }
 
-QCoro::Task<qint64> count(backend::QueryBuilder query) {
-    co_return co_await query.count();
+// The teacher's assignments of every year, the latest year first.
+QCoro::Task<QJsonArray> myAssignments(MySchool school, QString userId) {
+    backend::QueryBuilder read =
+        school.select(QStringLiteral("teacher_assignments"), kAssignmentColumns);
+    read.eq(QStringLiteral("teacher_user_id"), userId)
+        .order(QStringLiteral("academic_year_id"), false);
+    co_return co_await read.execute();
 }
 
-QCoro::Task<qint64> mySubmittedPeriods(backend::BackendClient* client) {
-    const QJsonValue reply = co_await client->rpc(QStringLiteral("velmora_my_submitted_periods"));
-    co_return qint64(numberOf(reply));
-}
-
-// The school's drafts and items and the teacher's own submitted periods; any failure leaves all
-// three at 0, unreported.
-QCoro::Task<TeacherFigures> teacherFigures(MySchool school, backend::BackendClient* client) {
-    TeacherFigures figures;
+// The teacher's own submitted periods; a failure leaves it none, unreported.
+QCoro::Task<Count> mySubmittedPeriodsOrNone(backend::BackendClient* client) {
     try {
-        QCoro::Task<std::tuple<qint64, qint64, qint64>> reads = whenAll(
-            count(aiDrafts(school)), count(assessmentItems(school)), mySubmittedPeriods(client));
-        std::tie(figures.aiDrafts, figures.assessmentItems, figures.submittedPeriods) =
-            co_await std::move(reads);
+        const QJsonValue reply =
+            co_await client->rpc(QStringLiteral("velmora_my_submitted_periods"));
+        co_return qint64(numberOf(reply));
     } catch (const std::exception&) {
-        figures = {};
     }
-    co_return figures;
+    co_return std::nullopt;
 }
 
 void takeYear(DashboardData& data, const YearFacts& year) {
@@ -177,12 +169,26 @@ QCoro::Task<DashboardData> DashboardService::load() {
     }
 }
 
+// The caller's row, the current year with its terms and the two school-wide counts go out
+// together; then the counts of the caller's role, the year's counts among them.
 QCoro::Task<DashboardData> DashboardService::read() {
-    const Caller caller = co_await Caller::readWithSchool(kSchoolColumns, m_client);
+    if (currentUserId(m_client).isEmpty())
+        throw FormatError(QStringLiteral("Please sign in."));
+    QCoro::Task<std::tuple<Caller, YearFacts, Count, Count>> first =
+        whenAll(Caller::readWithSchool(kSchoolColumns, m_client),
+                readYear(currentYear(
+                    MySchool::ownRows(m_client, QStringLiteral("academic_years"), kYearColumns))),
+                safeCount(aiDrafts(m_client)), safeCount(assessmentItems(m_client)));
+    auto [caller, year, drafts, items] = co_await std::move(first);
     if (!caller.isSignedIn())
         throw FormatError(QStringLiteral("Please sign in."));
     const MySchool school =
         caller.school(QStringLiteral("Your account is not linked to a school."));
+    // A platform administrator's row rules show every school's years: theirs is read by school.
+    if (staff_roles::isPlatformAdmin(caller.role())) {
+        backend::QueryBuilder ours = school.select(QStringLiteral("academic_years"), kYearColumns);
+        year = co_await readYear(currentYear(std::move(ours)));
+    }
 
     DashboardData data;
     data.yearLabel = rules::defaultYearLabel(Clock::now().toUTC().date());
@@ -192,53 +198,50 @@ QCoro::Task<DashboardData> DashboardService::read() {
     data.school = caller.schoolRow();
     if (data.school && !textOf(data.school->value(QStringLiteral("name"))).isEmpty())
         data.schoolName = textOf(data.school->value(QStringLiteral("name")));
+    takeYear(data, year);
 
     if (!rules::isTeacher(data.role)) {
         const QStringList teacherRoles{QStringLiteral("teacher"), QStringLiteral("class_teacher")};
-        QCoro::Task<std::tuple<YearCounts, Count, Count, Count, Count, Count, Count, Count>> reads =
-            whenAll(
-                yearThenCounts(school, &m_client),
-                safeCount(school.select(QStringLiteral("students"), QStringLiteral("id"))
-                              .eq(QStringLiteral("status"), QStringLiteral("active"))),
-                safeCount(school.select(QStringLiteral("school_users"), QStringLiteral("id"))
-                              .in(QStringLiteral("role"), teacherRoles)),
-                safeCount(school.select(QStringLiteral("classes"), QStringLiteral("id"))
-                              .eq(QStringLiteral("active"), true)),
-                safeCount(school.select(QStringLiteral("subjects"), QStringLiteral("id"))
-                              .eq(QStringLiteral("active"), true)),
-                safeCount(aiDrafts(school)), safeCount(assessmentItems(school)),
-                safeCount(school.select(QStringLiteral("assessment_periods"), QStringLiteral("id"))
-                              .eq(QStringLiteral("status"), QStringLiteral("submitted"))));
-        const auto [year, students, teachers, classes, subjects, drafts, items, submitted] =
+        QCoro::Task<std::tuple<YearCounts, Count, Count, Count, Count, Count>> reads = whenAll(
+            countsOfYear(school, year),
+            safeCount(school.select(QStringLiteral("students"), QStringLiteral("id"))
+                          .eq(QStringLiteral("status"), QStringLiteral("active"))),
+            safeCount(school.select(QStringLiteral("school_users"), QStringLiteral("id"))
+                          .in(QStringLiteral("role"), teacherRoles)),
+            safeCount(school.select(QStringLiteral("classes"), QStringLiteral("id"))
+                          .eq(QStringLiteral("active"), true)),
+            safeCount(school.select(QStringLiteral("subjects"), QStringLiteral("id"))
+                          .eq(QStringLiteral("active"), true)),
+            safeCount(school.select(QStringLiteral("assessment_periods"), QStringLiteral("id"))
+                          .eq(QStringLiteral("status"), QStringLiteral("submitted"))));
+        const auto [ofYear, students, teachers, classes, subjects, submitted] =
             co_await std::move(reads);
-        takeYear(data, year.year);
-        const QList<Count> all{students, teachers,  classes,          subjects,    drafts,
-                               items,    submitted, year.assignments, year.periods};
+        const QList<Count> all{students,      teachers, classes,   subjects,
+                               drafts,        items,    submitted, ofYear.assignments,
+                               ofYear.periods};
         data.countsFailed = std::any_of(all.begin(), all.end(), [](Count c) { return !c; });
         data.counts = {students.value_or(0), teachers.value_or(0), classes.value_or(0),
                        subjects.value_or(0), drafts.value_or(0),   items.value_or(0),
                        submitted.value_or(0)};
         data.setupStatus =
-            rules::setupStatus({!year.year.id.isEmpty(), year.year.datedTerms, data.counts.classes,
+            rules::setupStatus({!year.id.isEmpty(), year.datedTerms, data.counts.classes,
                                 data.counts.subjects, data.counts.teachers, data.counts.students,
-                                year.assignments.value_or(0), year.periods.value_or(0)});
+                                ofYear.assignments.value_or(0), ofYear.periods.value_or(0)});
         co_return data;
     }
 
-    QCoro::Task<std::tuple<QJsonArray, TeacherFigures, YearFacts>> reads =
-        whenAll(school.select(QStringLiteral("teacher_assignments"), kAssignmentColumns)
-                    .eq(QStringLiteral("teacher_user_id"), caller.userId())
-                    .order(QStringLiteral("academic_year_id"), false)
-                    .execute(),
-                teacherFigures(school, &m_client), readYear(school, &m_client));
-    const auto [assignments, figures, year] = co_await std::move(reads);
-    takeYear(data, year);
+    QCoro::Task<std::tuple<QJsonArray, Count>> reads =
+        whenAll(myAssignments(school, caller.userId()), mySubmittedPeriodsOrNone(&m_client));
+    const auto [assignments, mySubmitted] = co_await std::move(reads);
     data.assignments = assignments;
     data.counts.classes = rules::distinctCount(assignments, QStringLiteral("class_id"));
     data.counts.subjects = rules::distinctCount(assignments, QStringLiteral("subject_id"));
-    data.counts.aiDrafts = figures.aiDrafts;
-    data.counts.assessmentItems = figures.assessmentItems;
-    data.counts.submittedPeriods = figures.submittedPeriods;
+    // Any of the three unread leaves all three at 0.
+    if (drafts && items && mySubmitted) {
+        data.counts.aiDrafts = *drafts;
+        data.counts.assessmentItems = *items;
+        data.counts.submittedPeriods = *mySubmitted;
+    }
     co_return data;
 }
 

@@ -32,6 +32,17 @@ struct NewPayment {
     QString reference;
 };
 
+// What the fees page shows of one year: the lists to choose from, the year shown (none without
+// years), its items and balances (every year's balances without a year), and every payment.
+struct FeesOverview {
+    QJsonArray years;
+    QJsonArray classes;
+    QJsonArray items;
+    QJsonArray balances;
+    QJsonArray payments;
+    std::optional<QString> year;
+};
+
 // The school's fee items, learners' charges and balances, and payments. The backend decides who
 // is charged, what is owed and what a reversal does; amounts travel as exact Money.
 class FeesService {
@@ -41,6 +52,9 @@ public:
     explicit FeesService(backend::BackendClient& client = sharedClient());
 
     QCoro::Task<QString> schoolId();
+    // The fees page's reads in two round trips; the year shown is the chosen one while it is
+    // still a year of the school (fees_figures::settledYear).
+    QCoro::Task<FeesOverview> overview(std::optional<QString> chosenYear);
     // The year's items, those with a due date first (earliest first), then Z to A by name.
     QCoro::Task<QJsonArray> feeItems(QString academicYearId);
     QCoro::Task<void> createFeeItem(NewFeeItem item);

@@ -33,9 +33,16 @@ LearnersService::LearnersService(backend::BackendClient& client)
     , m_photos(client) {}
 
 QCoro::Task<QJsonArray> LearnersService::students() {
+    const LearnerList list = co_await studentsWithRights();
+    co_return list.learners;
+}
+
+QCoro::Task<LearnerList> LearnersService::studentsWithRights() {
     backend::QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("students"));
     read.order(QStringLiteral("full_name"), false);
-    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
+    auto [me, learners] =
+        co_await readOwnSchoolAs(m_client, std::move(read), MySchool::profileNotFound);
+    co_return LearnerList{me.isAdmin(), std::move(learners)};
 }
 
 QCoro::Task<QString> LearnersService::addStudent(StudentDetails details) {

@@ -48,6 +48,12 @@ struct LearnerSaved {
     std::optional<QString> photoPath; // set once a new photo is stored and named by the row
 };
 
+// The school's learners with whether the caller is an administrator, who may change them.
+struct LearnerList {
+    bool callerIsAdmin = false;
+    QJsonArray learners;
+};
+
 // The school's learners, their photos and their enrolments. Stateless; each call finds the
 // caller's school afresh (MySchool). Its own refusals are FormatErrors; backend failures pass
 // through.
@@ -56,6 +62,8 @@ public:
     explicit LearnersService(backend::BackendClient& client = sharedClient());
 
     QCoro::Task<QJsonArray> students();
+    // The same rows with the caller's rights, in one round trip.
+    QCoro::Task<LearnerList> studentsWithRights();
     QCoro::Task<QString> addStudent(StudentDetails details);
     QCoro::Task<void> updateStudent(QString studentId, StudentDetails details,
                                     std::optional<QString> photoPath);

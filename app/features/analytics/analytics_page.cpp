@@ -32,6 +32,14 @@ QString preferredYear(const QJsonArray& years) {
     return firstId(years);
 }
 
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return FriendlyError::message(error);
+    }
+}
+
 } // namespace
 
 AnalyticsPage::AnalyticsPage(QWidget* parent)
@@ -53,8 +61,8 @@ void AnalyticsPage::resizeEvent(QResizeEvent* event) {
     }
 }
 
-// The lists, then the figures. A failure of the lists keeps what was read and says why; a
-// failure of the figures keeps its sentence after the load.
+// The lists, then the chosen year's terms with the figures. A failure of the lists keeps what was
+// read and says why; a failure of the figures keeps its sentence after the load.
 QCoro::Task<void> AnalyticsPage::load() {
     struct Loaded {
         QJsonArray years;
@@ -76,16 +84,12 @@ QCoro::Task<void> AnalyticsPage::load() {
             loaded.year = preferredYear(loaded.years);
         loaded.term = term;
         if (loaded.year) {
-            loaded.terms = co_await service.terms(*loaded.year);
-            if (!loaded.term && !loaded.terms.isEmpty())
-                loaded.term = firstId(loaded.terms);
-        }
-        if (loaded.year && loaded.term) {
-            try {
-                loaded.snapshot = co_await service.snapshot(*loaded.year, *loaded.term, classId);
-            } catch (const std::exception& error) {
-                loaded.figuresFailure = FriendlyError::message(error);
-            }
+            results::YearFigures shown = co_await service.yearFigures(*loaded.year, term, classId);
+            loaded.terms = std::move(shown.terms);
+            loaded.term = std::move(shown.term);
+            loaded.snapshot = std::move(shown.snapshot);
+            if (shown.figuresFailure)
+                loaded.figuresFailure = failureText(shown.figuresFailure);
         }
         co_return loaded;
     };

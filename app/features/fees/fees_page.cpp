@@ -1,6 +1,5 @@
 #include "app/features/fees/fees_page.h"
 
-#include "app/core/common/when_all.h"
 #include "app/core/fees/fees_figures.h"
 #include "app/core/fees/fees_service.h"
 #include "app/core/routing/paths.h"
@@ -60,16 +59,7 @@ QCoro::Task<void> FeesPage::load() {
     using Lists = fees_sections::Lists;
     Read<Lists> read = [chosen = m_lists.year]() -> QCoro::Task<Lists> {
         fees::FeesService service;
-        Lists lists;
-        std::tie(lists.years, lists.classes, lists.payments) =
-            co_await whenAll(service.years(), service.classes(), service.payments());
-        lists.year = fees::fees_figures::settledYear(lists.years, chosen);
-        if (lists.year)
-            std::tie(lists.items, lists.balances) = co_await whenAll(
-                service.feeItems(*lists.year), service.learnerBalances(lists.year));
-        else
-            lists.balances = co_await service.learnerBalances(std::nullopt);
-        co_return lists;
+        co_return co_await service.overview(chosen);
     };
     co_await loadLatest<Lists>(std::move(read), [this](Lists lists) {
         m_lists = std::move(lists);

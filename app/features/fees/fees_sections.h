@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/fees/fees_service.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -18,14 +20,7 @@ struct Actions {
     std::function<void(QJsonObject payment)> reverse;
 };
 
-struct Lists {
-    QJsonArray years;
-    QJsonArray classes;
-    QJsonArray items;
-    QJsonArray balances;
-    QJsonArray payments;
-    std::optional<QString> year;
-};
+using Lists = fees::FeesOverview;
 
 // How many balance rows and payments are listed; the totals count them all.
 inline constexpr int listed = 40;

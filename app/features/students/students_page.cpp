@@ -1,6 +1,5 @@
 #include "app/features/students/students_page.h"
 
-#include "app/core/common/caller.h"
 #include "app/core/common/when_all.h"
 #include "app/core/learners/learners_service.h"
 #include "app/core/school/classes_service.h"
@@ -236,9 +235,12 @@ QCoro::Task<void> StudentsPage::load() {
     try {
         school::ClassesService structure;
         learners::LearnersService service;
-        QCoro::Task<std::tuple<bool, QJsonArray, QJsonArray, QJsonArray>> reads = whenAll(
-            callerIsAdmin(), structure.currentYears(), structure.classes(), service.students());
-        std::tie(admin, years, classes, learners) = co_await std::move(reads);
+        QCoro::Task<std::tuple<QJsonArray, QJsonArray, learners::LearnerList>> reads =
+            whenAll(structure.currentYears(), structure.classes(), service.studentsWithRights());
+        learners::LearnerList listed;
+        std::tie(years, classes, listed) = co_await std::move(reads);
+        admin = listed.callerIsAdmin;
+        learners = std::move(listed.learners);
         if (!ticket.isLatest())
             co_return;
         year = learners::chooseYear(years, m_register.selectedYear);

@@ -8,15 +8,14 @@ namespace {
 // The longest chain of requests that waited for one another before each main page showed its
 // content, the router's access check included: a change that adds a waiting request to a page's
 // opening fails here. Where a page needs more than three, its own order of reads decides it: the
-// report card reads the learners of the chosen term, then the chosen learner's card; mark entry
-// opens the chosen assignment's period list, then the period, then its marks; attendance and
-// analytics read the year's terms before the chosen term's figures.
+// report card reads the chosen term's learners before the first learner's card; analytics reads
+// the years, then the year's terms and periods, then the term's, then their results.
 const QHash<QString, int> longestChain{
-    {QStringLiteral("dashboard"), 1},      {QStringLiteral("mark entry"), 3},
+    {QStringLiteral("dashboard"), 3},      {QStringLiteral("mark entry"), 3},
     {QStringLiteral("results"), 3},        {QStringLiteral("report card"), 4},
-    {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 4},
-    {QStringLiteral("attendance"), 3},     {QStringLiteral("fees"), 4},
-    {QStringLiteral("analytics"), 13},
+    {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 3},
+    {QStringLiteral("attendance"), 3},     {QStringLiteral("fees"), 3},
+    {QStringLiteral("analytics"), 5},
 };
 
 void expectShortChains(bool asTeacher) {

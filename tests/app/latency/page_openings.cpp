@@ -64,8 +64,10 @@ QList<Opening> mainPageOpenings(const LatencySchool& made) {
     const QString period = made.school.mathematicsPeriod;
     const QString ama = QStringLiteral("Ama Mensah");
     return {
-        {QStringLiteral("dashboard"), false, QStringLiteral("/dashboard"), {}},
-        {QStringLiteral("dashboard"), true, QStringLiteral("/dashboard"), {}},
+        {QStringLiteral("dashboard"), false, QStringLiteral("/dashboard"),
+         QStringLiteral("Active learners")},
+        {QStringLiteral("dashboard"), true, QStringLiteral("/dashboard"),
+         QStringLiteral("Assigned classes")},
         {QStringLiteral("mark entry"), true, QStringLiteral("/marks?period=") + period, ama},
         {QStringLiteral("results"), false, QStringLiteral("/results?period=") + period, ama},
         {QStringLiteral("report card"), false, QStringLiteral("/report-card"),

@@ -65,6 +65,27 @@ TEST(DashboardServiceTest, AnAdministratorCountsTheWholeSchool) {
     EXPECT_TRUE(loadAs(hill.school.admin).setupStatus->value(QStringLiteral("terms")).toBool());
 }
 
+// The current year goes out beside the caller's row, left to the row rules; a platform operator
+// whose row names a school would see every school's years there, so theirs is read by school.
+TEST(DashboardServiceTest, AnOperatorOfASchoolSeesThatSchoolsYear) {
+    const test::DashboardSchool hill = test::DashboardSchool::create(QStringLiteral("Hill School"));
+    const test::DashboardSchool other = test::DashboardSchool::create(QStringLiteral("Other"));
+    for (const auto& [yearId, name] : {std::pair{hill.year, QStringLiteral("2029/2030")},
+                                       std::pair{other.year, QStringLiteral("2030/2031")}})
+        sql(QStringLiteral("UPDATE public.academic_years SET name = $2 WHERE id = $1::uuid "
+                           "RETURNING id"),
+            {yearId, name});
+    const test::StaffAccount operatorOfHill = test::platformOperator(QStringLiteral("Op Hill"));
+    sql(QStringLiteral("UPDATE public.school_users SET school_id = $1::uuid WHERE id = $2::uuid "
+                       "RETURNING id"),
+        {hill.school.id, operatorOfHill.userId});
+
+    EXPECT_EQ(loadAs(other.school.admin).yearLabel, QStringLiteral("2030/2031"));
+    const DashboardData data = loadAs(operatorOfHill);
+    EXPECT_EQ(data.role, QStringLiteral("platform_admin"));
+    EXPECT_EQ(data.yearLabel, QStringLiteral("2029/2030"));
+}
+
 TEST(DashboardServiceTest, WithoutACurrentYearTheDateNamesTheYear) {
     const test::TestSchool hill = test::TestSchool::create(QStringLiteral("Hill School"));
     hill.addYear(QStringLiteral("2025/2026")); // not the current one

@@ -131,6 +131,41 @@ TEST_F(FeesServiceTest, ChargesPaymentsAndReversalsKeepExactBalances) {
               QStringLiteral("This payment has already been reversed."));
 }
 
+// The fees page's reads in one call: the same rows as the service's own reads, of the year shown.
+TEST_F(FeesServiceTest, TheOverviewReadsTheShownYearsItemsAndBalances) {
+    runTask(service.createFeeItem(
+        {year, std::nullopt, QStringLiteral("Tuition"), money("5"), std::nullopt, true}));
+    runTask(service.generateCharges(itemId(QStringLiteral("Tuition"))));
+    pay(ama, chargeOf(ama, QStringLiteral("Tuition")), "2");
+    const QString older = school.addYear(QStringLiteral("2025/2026"));
+    const struct {
+        const char* name;
+        std::optional<QString> chosen;
+        QString shown;
+    } cases[] = {
+        {"none chosen: the current year", std::nullopt, year},
+        {"a chosen year", older, older},
+    };
+    for (const auto& c : cases) {
+        const app::fees::FeesOverview shown = runTask(service.overview(c.chosen));
+        EXPECT_EQ(shown.year, c.shown) << c.name;
+        EXPECT_EQ(shown.years, runTask(service.years())) << c.name;
+        EXPECT_EQ(shown.classes, runTask(service.classes())) << c.name;
+        EXPECT_EQ(shown.payments, runTask(service.payments())) << c.name;
+        EXPECT_EQ(shown.items, runTask(service.feeItems(c.shown))) << c.name;
+        EXPECT_EQ(shown.balances, runTask(service.learnerBalances(c.shown))) << c.name;
+    }
+    EXPECT_EQ(runTask(service.overview(std::nullopt)).balances.size(), 2);
+
+    const StaffAccount teacher =
+        school.addStaff(QStringLiteral("teacher"), QStringLiteral("Kwame"));
+    EXPECT_EQ(failureOf(FeesService(*teacher.client).overview(std::nullopt)),
+              QStringLiteral("Only a school administrator can view fee balances."));
+    auto signedOut = signedOutClient();
+    EXPECT_EQ(failureOf(FeesService(*signedOut).overview(std::nullopt)),
+              QStringLiteral("You must be signed in."));
+}
+
 TEST_F(FeesServiceTest, APaymentIsAboveZero) {
     runTask(service.createFeeItem(
         {year, std::nullopt, QStringLiteral("Tuition"), money("5"), std::nullopt, true}));

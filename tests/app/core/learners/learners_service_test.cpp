@@ -1,4 +1,5 @@
 // LearnersService against the local backend: learners and their enrolments.
+#include "app/core/common/my_school.h"
 #include "app/core/learners/learners_service.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
@@ -47,6 +48,28 @@ TEST_F(LearnersServiceTest, AddStudentCodesAndDates) {
     EXPECT_TRUE(stored(coded).value(QStringLiteral("born")).isNull());
     EXPECT_EQ(errorCodeOf(service.addStudent(details)), QStringLiteral("23505"));
     EXPECT_EQ(runTask(service.students()).size(), 2);
+}
+
+// The register's learners come with whether the caller may change them, in one round trip.
+TEST_F(LearnersServiceTest, TheLearnerListSaysWhoMayChangeIt) {
+    school.addStudent(QStringLiteral("Ama Mensah"));
+    const StaffAccount teacher =
+        school.addStaff(QStringLiteral("teacher"), QStringLiteral("Kwame"));
+    const struct {
+        const char* who;
+        const StaffAccount& account;
+        bool admin;
+    } cases[] = {{"the administrator", school.admin, true}, {"a teacher", teacher, false}};
+    for (const auto& c : cases) {
+        LearnersService asked(*c.account.client);
+        const app::learners::LearnerList listed = runTask(asked.studentsWithRights());
+        EXPECT_EQ(listed.callerIsAdmin, c.admin) << c.who;
+        EXPECT_EQ(listed.learners, runTask(asked.students())) << c.who;
+        EXPECT_EQ(listed.learners.size(), 1) << c.who;
+    }
+    auto signedOut = signedOutClient();
+    EXPECT_EQ(failureOf(LearnersService(*signedOut).studentsWithRights()),
+              app::MySchool::profileNotFound);
 }
 
 TEST_F(LearnersServiceTest, UpdateKeepsACodeLeftEmptyAndClearsThePhoto) {

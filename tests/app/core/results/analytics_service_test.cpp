@@ -105,6 +105,43 @@ TEST(AnalyticsService, SnapshotOfTheSchoolAndOfOneClass) {
     }
 }
 
+// Opening a year reads its terms and the figures of the chosen term, else of the one that starts
+// last, together: the same terms and figures as reading them one after the other.
+TEST(AnalyticsService, AYearOpensWithItsTermsAndTheFiguresOfItsTerm) {
+    const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Opening School"));
+    AnalyticsService service(*made.school.admin.client);
+    const struct {
+        const char* name;
+        QString year;
+        std::optional<QString> term;
+        std::optional<QString> classId;
+        std::optional<QString> shownTerm;
+    } cases[] = {
+        {"the latest term of the school", made.year, std::nullopt, std::nullopt, made.term2},
+        {"a chosen term of one class", made.year, made.term1, made.basic7, made.term1},
+        {"a year without terms", made.previousYear, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const app::results::YearFigures opened =
+            runTask(service.yearFigures(c.year, c.term, c.classId));
+        EXPECT_EQ(namesOf(opened.terms), namesOf(runTask(service.terms(c.year)))) << c.name;
+        EXPECT_EQ(opened.term, c.shownTerm) << c.name;
+        EXPECT_FALSE(opened.figuresFailure) << c.name;
+        if (!c.shownTerm) {
+            EXPECT_FALSE(opened.snapshot) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(opened.snapshot) << c.name;
+        EXPECT_EQ(*opened.snapshot, runTask(service.snapshot(c.year, *c.shownTerm, c.classId)))
+            << c.name;
+    }
+
+    const auto nobody = signedOutClient();
+    AnalyticsService signedOut(*nobody);
+    EXPECT_EQ(failureOf(signedOut.yearFigures(made.year, std::nullopt, std::nullopt)),
+              QStringLiteral("Please sign in."));
+}
+
 TEST(AnalyticsService, SnapshotReadsHundredsOfLearnersThroughItsInLists) {
     const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Large School"));
     const int added = 450;
