@@ -16,6 +16,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ app::DashboardPage* openDashboard(AppWindow& window) {
     auto* page = qobject_cast<app::DashboardPage*>(window.page());
     if (!page || !waitUntil([page] { return !page->isLoading(); }))
         return nullptr;
+    // The widgets the load added to the shown page are shown by events it posted: let them run.
+    QCoreApplication::processEvents();
     return page;
 }
 
@@ -224,6 +227,7 @@ TEST(DashboardPageTest, TheTotalsRegroupAtTheirWidths) {
     window.signInAs(hill.school.admin);
     app::DashboardPage* page = openDashboard(window);
     ASSERT_TRUE(page);
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Active learners")));
     QWidget* students = findWidgetByText(page, QStringLiteral("Active learners"));
     ASSERT_TRUE(students);
     app::ColumnGridLayout* grid = nullptr;
