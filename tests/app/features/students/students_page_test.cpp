@@ -203,9 +203,11 @@ TEST_F(StudentsPageTest, AdministratorKeepsTheRegister) {
     ASSERT_TRUE(chooseFromMenu(actions, QStringLiteral("Delete permanently")));
     ASSERT_TRUE(waitUntil([&] { return showsText(root(), QStringLiteral("Delete learner?")); }));
     buttonShowing(root(), QStringLiteral("Delete permanently"))->click();
-    ASSERT_TRUE(
+    // The list may be between loads (its rows hidden) before the delete lands: wait for both.
+    ASSERT_TRUE(waitUntil(
+        [&] { return learnerNamed(hill.school.id, QStringLiteral("Kofi Asante")).isEmpty(); }));
+    EXPECT_TRUE(
         waitUntil([&] { return !showsText(window.page(), QStringLiteral("Kofi Asante")); }));
-    EXPECT_TRUE(learnerNamed(hill.school.id, QStringLiteral("Kofi Asante")).isEmpty());
 }
 
 TEST_F(StudentsPageTest, ANameOfSpacesSavesNothingAndATeacherIsSentAway) {
