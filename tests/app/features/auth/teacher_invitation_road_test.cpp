@@ -331,7 +331,8 @@ TEST_F(TeacherInvitationRoad, PendingInvitationsThatChangedBeforeAcceptanceAreRe
         click(QStringLiteral("Refresh invitation"));
         ASSERT_TRUE(waitUntil(
             [&] { return buttonShowing(QStringLiteral("Refresh invitation"))->isEnabled(); }));
-        EXPECT_TRUE(showsText(root.get(), QString::fromUtf8(refusal.afterRefresh)));
+        // The refreshed cards are shown one event after the load ends.
+        EXPECT_TRUE(shows(QString::fromUtf8(refusal.afterRefresh)));
         QPushButton* accept = buttonShowing(QStringLiteral("Review and accept invitation"));
         EXPECT_TRUE(!accept || !accept->isEnabled());
 
