@@ -53,6 +53,8 @@ void clickRefresh(QWidget* page) {
     QToolButton* refresh =
         toolButtonOnLine(page, QStringLiteral("Reports"), QStringLiteral("Refresh (F5)"));
     ASSERT_TRUE(refresh);
+    // The control is disabled while a load runs: a person waits for it too.
+    ASSERT_TRUE(waitUntil([&] { return refresh->isEnabled(); }));
     QTest::mouseClick(refresh, Qt::LeftButton);
 }
 
