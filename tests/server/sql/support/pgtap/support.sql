@@ -2,7 +2,7 @@
 -- the operators), and what the server keeps for itself (the school name, the role, the ticket
 -- number and the activity times).
 begin;
-select plan(32);
+select plan(33);
 select * from test_support.two_schools() \gset
 insert into auth.users (email) values ('operator-' || gen_random_uuid() || '@t.test') returning id as operator \gset
 insert into public.school_users (id, school_id, role, full_name) values (:'operator', null, 'platform_admin', 'Ops One');
@@ -71,6 +71,8 @@ select is((select count(*)::int from public.support_messages m join public.suppo
 select is(array(select title from public.notifications where entity_id = :'ticket' order by title),
           array['Support ticket updated', 'Velmora Support replied'], 'the reply and the status change notify the raiser');
 select is((select full_name from public.school_users where id = :'operator'), null, 'operator names stay hidden from school users');
+select lives_ok(format('select public.post_support_message(%L, %L, false)', :'ticket', 'Thanks, it works.'),
+                'the raiser still replies to a resolved ticket');
 select lives_ok(format('select public.reopen_support_ticket(%L)', :'ticket'), 'the raiser reopens a resolved ticket');
 select results_eq(format('select status, resolved_at is null from public.support_tickets where id = %L', :'ticket'),
                   $$values ('open', true)$$, 'a reopened ticket is open again');
