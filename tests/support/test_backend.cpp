@@ -41,17 +41,30 @@ const TestBackend& TestBackend::get() {
     return backend;
 }
 
+static PGconn* connectAsSuperuser(const TestBackend& backend) {
+    const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname=postgres user=postgres")
+                                    .arg(backend.pgSocketDir)
+                                    .arg(backend.pgPort)
+                                    .toUtf8();
+    return PQconnectdb(conninfo.constData());
+}
+
 // One connection per test process, opened on first use.
 static PGconn* superuserConnection(const TestBackend& backend) {
     static std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, PQfinish);
     if (connection && PQstatus(connection.get()) == CONNECTION_OK)
         return connection.get();
-    const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname=postgres user=postgres")
-                                    .arg(backend.pgSocketDir)
-                                    .arg(backend.pgPort)
-                                    .toUtf8();
-    connection.reset(PQconnectdb(conninfo.constData()));
+    connection.reset(connectAsSuperuser(backend));
     return connection.get();
+}
+
+static void runStatements(PGconn* connection, const QString& statements) {
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexec(connection, statements.toUtf8().constData()), PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK &&
+        PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        ADD_FAILURE() << "SQL failed: " << PQerrorMessage(connection) << " in "
+                      << statements.toStdString();
 }
 
 QJsonArray TestBackend::sql(const QString& statement, const QStringList& params) const {
@@ -85,12 +98,31 @@ QJsonArray TestBackend::sql(const QString& statement, const QStringList& params)
 void TestBackend::execute(const QString& statements) const {
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
-    PGconn* connection = superuserConnection(*this);
-    std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexec(connection, statements.toUtf8().constData()), PQclear);
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
-        ADD_FAILURE() << "SQL failed: " << PQerrorMessage(connection) << " in "
-                      << statements.toStdString();
+    runStatements(superuserConnection(*this), statements);
+}
+
+OpenTransaction::OpenTransaction(const TestBackend& backend)
+    : m_connection(connectAsSuperuser(backend)) {
+    if (PQstatus(m_connection) != CONNECTION_OK)
+        ADD_FAILURE() << "cannot reach the test database: " << PQerrorMessage(m_connection);
+    else
+        runStatements(m_connection, QStringLiteral("BEGIN"));
+}
+
+OpenTransaction::~OpenTransaction() {
+    PQfinish(m_connection);
+}
+
+void OpenTransaction::execute(const QString& statements) {
+    runStatements(m_connection, statements);
+}
+
+void OpenTransaction::rollback() {
+    runStatements(m_connection, QStringLiteral("ROLLBACK"));
+}
+
+int OpenTransaction::pid() const {
+    return PQbackendPID(m_connection);
 }
 
 QString TestBackend::createUser(const QString& email, const QString& password) const {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+struct pg_conn;
+
 namespace velmora::test {
 
 // The throwaway local backend that ctest's fixture started, as its settings file describes it.
@@ -35,6 +37,26 @@ struct TestBackend {
     QString lastEmailLink(const QString& email) const;
     // An address no other test uses.
     static QString uniqueEmail(const QString& prefix = QStringLiteral("user"));
+};
+
+// A superuser session of its own whose transaction stays open until it is dropped, and is then
+// rolled back: the rows it locks hold back every other session that needs them meanwhile.
+class OpenTransaction {
+public:
+    explicit OpenTransaction(const TestBackend& backend);
+    ~OpenTransaction();
+    OpenTransaction(const OpenTransaction&) = delete;
+    OpenTransaction& operator=(const OpenTransaction&) = delete;
+
+    // Runs statements inside the transaction. Fails the calling test on an SQL error.
+    void execute(const QString& statements);
+    // Ends the transaction at once, releasing its locks.
+    void rollback();
+    // The database's process id of the session.
+    int pid() const;
+
+private:
+    pg_conn* m_connection = nullptr;
 };
 
 } // namespace velmora::test

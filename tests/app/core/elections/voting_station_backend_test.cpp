@@ -1,12 +1,14 @@
 // The anonymous voting procedures called as a voting phone calls them, with the publishable key
-// and no session: station keys, throttling, another election's candidates, replaced codes, and
-// racing submissions of one code.
+// and no session: station keys, throttling, another election's candidates, replaced codes,
+// racing submissions of one code, and a ballot still in flight when voting closes.
 #include "tests/server/gateway_client.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <thread>
@@ -107,6 +109,23 @@ protected:
             .toInt();
     }
 
+    // The votes of the first position's candidates in the election's detail: every ballot counted.
+    json votesCounted(GatewayClient& client, const OpenElection& e) {
+        const json detail = rpc(client, "velmora_election_detail", {{"p_election_id", e.id}});
+        json votes = json::array();
+        for (const json& candidate : detail.at("positions").at(0).at("candidates"))
+            votes.push_back(candidate.value("votes", json()));
+        return votes;
+    }
+
+    // The database session that waits for a lock the given session holds, or 0.
+    static int sessionHeldBy(int pid) {
+        const QJsonArray rows = TestBackend::get().sql(
+            "SELECT pid FROM pg_stat_activity WHERE $1::int = ANY (pg_blocking_pids(pid))",
+            {QString::number(pid)});
+        return rows.isEmpty() ? 0 : rows.first().toObject().value("pid").toInt();
+    }
+
     TestSchool school = TestSchool::create("Hill View Basic School");
     QString year;
     QString basic8;
@@ -182,6 +201,41 @@ TEST_F(VotingStationTest, RacingSubmissionsOfOneCodeStoreOneBallot) {
     for (size_t code = 0; code < e.codes.size(); ++code)
         EXPECT_EQ(accepted[code * 2] + accepted[code * 2 + 1], 1) << "code " << code;
     EXPECT_EQ(ballotsOf(e), static_cast<int>(e.codes.size()));
+}
+
+TEST_F(VotingStationTest, ABallotInFlightWhenVotingClosesIsCountedInTheResultsReadAtOnce) {
+    const OpenElection e = open("Prefects");
+    // Another session holds the voter's register row, so the ballot stops halfway through its
+    // transaction, after it has found the election open.
+    OpenTransaction holder(TestBackend::get());
+    holder.execute(QStringLiteral("SELECT 1 FROM velmora_private.election_voters WHERE "
+                                  "election_id = '%1' AND full_name = 'Ama Mensah' FOR UPDATE")
+                       .arg(QString::fromStdString(e.id)));
+    json voteReply;
+    std::thread voter([&] { voteReply = vote(e, e.codeOf.at("Ama Mensah"), e.choices); });
+    int voting = 0;
+    EXPECT_TRUE(waitUntil([&] { return (voting = sessionHeldBy(holder.pid())) != 0; }));
+
+    std::atomic<bool> closed = false;
+    json votesAtClosing;
+    std::thread closer([&] {
+        GatewayClient officer;
+        officer.bearer(school.admin.token.toStdString());
+        rpc(officer, "velmora_election_set_state",
+            {{"p_election_id", e.id}, {"p_action", "close"}});
+        votesAtClosing = votesCounted(officer, e);
+        closed = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return closed || sessionHeldBy(voting) != 0; }))
+        << "closing neither finished nor waited for the ballot";
+    holder.rollback();
+    voter.join();
+    closer.join();
+
+    EXPECT_EQ(voteReply, json({{"accepted", true}})) << "the ballot began while voting was open";
+    EXPECT_EQ(votesAtClosing, votesCounted(admin, e))
+        << "the results read as voting closed are final: no ballot lands after closing";
+    EXPECT_EQ(ballotsOf(e), 1);
 }
 
 } // namespace

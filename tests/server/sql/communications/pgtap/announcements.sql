@@ -1,8 +1,8 @@
 -- School announcements: who reads and writes them, their life cycle, the notice and notifications
--- their publication makes, and another school's rows and references. Runs in a rolled-back
--- transaction.
+-- their publication makes, what stays fixed once published, and another school's rows and
+-- references. Runs in a rolled-back transaction.
 begin;
-select plan(24);
+select plan(34);
 select * from test_support.two_schools() \gset
 
 create function pg_temp.draft(p_school uuid, p_audience text, p_class uuid, p_student uuid, p_status text default 'draft')
@@ -50,9 +50,16 @@ select results_eq(format('select status, published_at is null from public.school
                   $$values ('draft', true)$$, 'leave the draft as it was');
 select is((select count(*)::int from velmora_private.device_notices), 0, 'and tell nobody');
 
--- Publication: one school-update notice and a notification for each member of staff.
+-- The server keeps the publication time: none for a draft, the moment of publishing.
 select test_support.act_as(:'admin_a');
-update public.school_announcements set status = 'published', published_at = now() where id = :'basic7';
+update public.school_announcements set published_at = '2001-01-01' where id = :'basic7';
+select is((select published_at from public.school_announcements where id = :'basic7'), null,
+          'a draft has no publication time, whatever the writer sends');
+
+-- Publication: one school-update notice and a notification for each member of staff.
+update public.school_announcements set status = 'published', published_at = '2001-01-01' where id = :'basic7';
+select is((select published_at from public.school_announcements where id = :'basic7'), now(),
+          'publication is stamped with the server''s time');
 reset role;
 select results_eq(format($q$select school_id, audience, target_class_id, type, title, message, source_id
                             from velmora_private.device_notices$q$),
@@ -66,6 +73,21 @@ select results_eq(format($q$select user_id, kind, entity_id from public.notifica
 select test_support.act_as(:'teacher_a');
 select is((select string_agg(n ->> 'title', ',') from jsonb_array_elements(public.velmora_device_notices(null)) n),
           'Parent meeting notice', 'the staff feed returns the update');
+
+-- Once its notifications went out, a published announcement is not changed nor deleted.
+select test_support.act_as(:'admin_a');
+select is(test_support.outcome(format('update public.school_announcements set %s where id = %L', change, :'basic7')),
+          'P0001: Only a draft announcement can be changed.', description)
+from (values ('title = ''Parent meeting moved''', 'a published title is not changed'),
+             ('message = ''Monday at 9 am.''', 'nor its message'),
+             ('audience_type = ''all'', target_class_id = null', 'nor its audience'),
+             ('published_at = now() - interval ''1 day''', 'nor its publication time'),
+             ('expires_at = now() + interval ''1 day''', 'nor its expiry'),
+             ('status = ''archived'', title = ''Parent meeting moved''', 'nor changed on its way to the archive'))
+       as t(change, description);
+select is(test_support.outcome(format('delete from public.school_announcements where id = %L', :'basic7')), 'done',
+          'deleting a published announcement');
+select is((select count(*)::int from public.school_announcements where id = :'basic7'), 1, 'removes nothing');
 
 -- The life cycle.
 select test_support.act_as(:'admin_a');

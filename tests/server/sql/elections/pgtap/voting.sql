@@ -1,7 +1,8 @@
 -- Voting without a sign-in: station keys, code rules and throttling, the choices a ballot must
--- hold, one vote per code, and plain codes only where the server allows them.
+-- hold, one vote per code, plain codes only where the server allows them, no ballot for a closed
+-- election or a suspended school, and the register a deleted learner's ballot keeps.
 begin;
-select plan(38);
+select plan(49);
 select * from test_support.two_schools() \gset
 insert into public.students (school_id, full_name) values (:'school_a', 'Ɔsei Kwame') returning id as osei \gset
 insert into public.student_enrolments (school_id, student_id, class_id, academic_year_id)
@@ -116,6 +117,18 @@ select test_support.act_as_anon();
 select is(public.velmora_election_ballot_at_station(:'e2', :'s2', 'ANY') ->> 'error_code', 'station_required',
           'an expired station key is refused');
 
+-- A right code clears the station's attempts older than an hour, however few went wrong.
+reset role;
+insert into velmora_private.election_code_attempts (election_id, station_id, succeeded, attempted_at)
+  select :'e1', s.id, t.succeeded, clock_timestamp() - interval '2 hours'
+  from velmora_private.election_stations s, (values (true), (false)) t(succeeded) where s.election_id = :'e1';
+select test_support.act_as_anon();
+select count(public.velmora_election_ballot_at_station(:'e1', :'s1b', :'new_code')) as right_code \gset
+reset role;
+select is((select count(*)::int from velmora_private.election_code_attempts
+           where election_id = :'e1' and attempted_at < clock_timestamp() - interval '1 hour'), 0,
+          'a station''s old attempts are pruned when it sees only right codes');
+
 -- Plain codes, once the server allows them for an election: more than ten wrong codes within a
 -- minute refuse every plain attempt, right codes too.
 reset role;
@@ -129,6 +142,63 @@ select throws_ok(format('select public.velmora_election_ballot(%L, %L)', :'e2', 
 from generate_series(1, 11) n;
 select throws_ok(format('select public.velmora_election_ballot(%L, %L)', :'e2', :'plain_code'), 'P0001',
                  'Check the voting code or ask the election officer.', 'after eleven wrong codes a right one is refused too');
+
+-- A closed election takes no ballot, at a station or with a plain code where those work.
+select test_support.act_as(:'admin_a');
+select public.velmora_election_set_state(:'e1', 'close');
+reset role;
+update velmora_private.elections set allow_stationless = true where id = :'e1';
+select test_support.act_as_anon();
+select is(reply ->> 'error_code', 'station_required', description)
+from (values (public.velmora_election_ballot_at_station(:'e1', :'s1b', :'new_code'),
+              'a station opens no ballot of a closed election'),
+             (public.velmora_election_vote_at_station(:'e1', :'s1b', :'new_code', :'choices1'),
+              'nor takes its vote'))
+       as t(reply, description);
+select throws_ok(statement, 'P0001', 'Check the voting code or ask the election officer.', description)
+from (values (format('select public.velmora_election_ballot(%L, %L)', :'e1', :'new_code'),
+              'a plain code opens no ballot of a closed election'),
+             (format('select public.velmora_election_vote(%L, %L, %L)', :'e1', :'new_code', :'choices1'),
+              'nor votes in it'))
+       as t(statement, description);
+
+-- A suspended school's elections take no ballot either.
+select test_support.act_as(:'admin_a');
+select public.velmora_election_prepare_station(:'e2') ->> 'station_key' as s2b \gset
+reset role;
+update public.schools set platform_status = 'suspended' where id = :'school_a';
+select test_support.act_as_anon();
+select is(reply ->> 'error_code', 'school_suspended', description)
+from (values (public.velmora_election_ballot_at_station(:'e2', :'s2b', :'plain_code'),
+              'a suspended school''s station opens no ballot'),
+             (public.velmora_election_vote_at_station(:'e2', :'s2b', :'plain_code', :'choices2'),
+              'nor takes a vote'))
+       as t(reply, description);
+select throws_ok(format('select public.velmora_election_vote(%L, %L, %L)', :'e2', :'plain_code', :'choices2'), '42501',
+                 'This school workspace is suspended. Changes are not allowed.', 'nor a plain code');
+reset role;
+select is((select count(*)::int from velmora_private.election_ballots where election_id = :'e2'), 0,
+          'no ballot of the suspended school is stored');
+
+-- Deleting learners: a closed election keeps its register, an open one the rows of those who
+-- voted, so the register counts every ballot stored.
+update public.schools set platform_status = 'active' where id = :'school_a';
+select test_support.act_as_anon();
+select public.velmora_election_vote_at_station(:'e2', :'s2b', :'plain_code', :'choices2') as e2_vote \gset
+reset role;
+delete from public.students where id in (:'learner_a', :'osei');
+select test_support.act_as(:'admin_a');
+select public.velmora_election_detail(:'e1') -> 'voters' as voters1, public.velmora_election_detail(:'e2') -> 'voters' as voters2 \gset
+reset role;
+select is(jsonb_build_object('registered', jsonb_array_length(voters),
+                             'voted', (select count(*) from jsonb_array_elements(voters) v where (v ->> 'voted')::boolean),
+                             'ballots', (select count(*) from velmora_private.election_ballots where election_id = election)),
+          expected, description)
+from (values (:'e1'::uuid, :'voters1'::jsonb, '{"registered": 2, "voted": 1, "ballots": 1}'::jsonb,
+              'a closed election keeps the register rows of deleted learners'),
+             (:'e2', :'voters2', '{"registered": 1, "voted": 1, "ballots": 1}',
+              'an open one keeps the row of a deleted learner who voted and drops the other'))
+       as t(election, voters, expected, description);
 
 select * from finish();
 rollback;

@@ -1,7 +1,8 @@
--- In-app notifications: each account reads and marks only its own, and marks nothing else; the
--- changes of other areas that notify. Runs in a rolled-back transaction.
+-- In-app notifications: each account reads and marks only its own, and marks nothing else, and
+-- not while its school is suspended; the changes of other areas that notify. Runs in a
+-- rolled-back transaction.
 begin;
-select plan(12);
+select plan(14);
 select * from test_support.two_schools() \gset
 
 insert into public.notifications (school_id, user_id, title, kind)
@@ -26,6 +27,22 @@ reset role;
 select results_eq('select title, read_at is not null from public.notifications order by title',
                   $$values ('First', true), ('For the admin', true), ('Second', false)$$,
                   'marks only that account''s notifications');
+
+-- A suspended school's staff change nothing, their notifications included; an operator, who has
+-- no school, still marks its own.
+insert into auth.users (email) values ('operator-' || gen_random_uuid() || '@t.test') returning id as operator \gset
+insert into public.school_users (id, school_id, role, full_name) values (:'operator', null, 'platform_admin', 'Ops One');
+insert into public.notifications (school_id, user_id, title, kind) values (:'school_a', :'operator', 'Ticket', 'info');
+update public.schools set platform_status = 'suspended' where id = :'school_a';
+select test_support.act_as(:'teacher_a');
+select is(test_support.outcome(format('update public.notifications set read_at = now() where title = %L', 'Second')),
+          '42501: new row violates row-level security policy for table "notifications"',
+          'a suspended school''s teacher cannot mark a notification read');
+select test_support.act_as(:'operator');
+select is(test_support.outcome(format('update public.notifications set read_at = now() where title = %L', 'Ticket')),
+          'done', 'an operator marks one about that school read');
+reset role;
+update public.schools set platform_status = 'active' where id = :'school_a';
 
 -- Submitted marks notify the administrators; approved results the period's teachers.
 insert into public.assessment_schemes (school_id, name) values (:'school_a', 'Standard') returning id as scheme \gset

@@ -56,9 +56,14 @@ insert into public.school_announcements (school_id, title, message, audience_typ
          (:'school', 'Basic 7', 'm', 'class', :'class', null, 'draft'),
          (:'school', 'For Esi', 'm', 'learner', null, :'esi', 'draft'),
          (:'school', 'Old news', 'm', 'all', null, null, 'draft');
-update public.school_announcements set status = 'published', published_at = now() - interval '1 day';
+update public.school_announcements set status = 'published';
+-- Published a day ago, one of them an hour ago, one expired: times only the server sets, so
+-- written past its triggers.
+set local session_replication_role = replica;
+update public.school_announcements set published_at = now() - interval '1 day';
 update public.school_announcements set expires_at = now() - interval '1 hour' where title = 'Old news';
 update public.school_announcements set published_at = now() - interval '1 hour' where title = 'Everyone';
+set local session_replication_role = origin;
 update public.academic_years set is_current = true where id = :'year';
 insert into public.academic_years (school_id, name) values (:'school_b', '2026/2027') returning id as year_b \gset
 insert into public.terms (academic_year_id, name) values (:'year_b', 'Term 1') returning id as term_b \gset

@@ -1,7 +1,8 @@
--- The support desk: who reads a ticket and its thread, who may write what, and what the server
--- keeps for itself (the school name, the role, the ticket number and the activity times).
+-- The support desk: who reads a ticket and its thread, who may write what (in a closed ticket only
+-- the operators), and what the server keeps for itself (the school name, the role, the ticket
+-- number and the activity times).
 begin;
-select plan(29);
+select plan(33);
 select * from test_support.two_schools() \gset
 insert into auth.users (email) values ('operator-' || gen_random_uuid() || '@t.test') returning id as operator \gset
 insert into public.school_users (id, school_id, role, full_name) values (:'operator', null, 'platform_admin', 'Ops One');
@@ -70,9 +71,25 @@ select is((select count(*)::int from public.support_messages m join public.suppo
 select is(array(select title from public.notifications where entity_id = :'ticket' order by title),
           array['Support ticket updated', 'Velmora Support replied'], 'the reply and the status change notify the raiser');
 select is((select full_name from public.school_users where id = :'operator'), null, 'operator names stay hidden from school users');
+select lives_ok(format('select public.post_support_message(%L, %L, false)', :'ticket', 'Thanks, it works.'),
+                'the raiser still replies to a resolved ticket');
 select lives_ok(format('select public.reopen_support_ticket(%L)', :'ticket'), 'the raiser reopens a resolved ticket');
 select results_eq(format('select status, resolved_at is null from public.support_tickets where id = %L', :'ticket'),
                   $$values ('open', true)$$, 'a reopened ticket is open again');
+
+-- A closed ticket takes no message from its raiser until it is reopened; the operator still writes.
+select test_support.act_as(:'operator');
+select public.update_support_ticket(:'ticket', 'closed', 'normal', :'operator');
+select test_support.act_as(:'teacher_a');
+select is(test_support.outcome(format('select public.post_support_message(%L, %L, false)', :'ticket', 'One more thing')),
+          'P0001: This support ticket is closed. Reopen it to add a message.', 'the raiser cannot write in a closed ticket');
+select test_support.act_as(:'operator');
+select lives_ok(format('select public.post_support_message(%L, %L, false)', :'ticket', 'Closing note'),
+                'the operator still writes in a closed ticket');
+select test_support.act_as(:'teacher_a');
+select public.reopen_support_ticket(:'ticket');
+select lives_ok(format('select public.post_support_message(%L, %L, false)', :'ticket', 'One more thing'),
+                'the raiser writes again once it is reopened');
 
 -- Other accounts of either school see nothing and change nothing.
 select test_support.act_as(:'admin_a');
