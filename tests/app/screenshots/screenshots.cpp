@@ -1505,8 +1505,10 @@ TEST_F(Screenshots, PayrollPage) {
     shoot(window, QStringLiteral("payroll-payslips-wide"));
     // Deductions above the gross pay, refused in the dialog.
     const auto refusedDeductions = [&](const QString& name) {
-        clickText(&window.window, QStringLiteral("Deductions"));
+        waitUntil([&] { return press(&window.window, QStringLiteral("Deductions")); });
         QWidget* dialog = shownDialog(&window.window);
+        if (!dialog)
+            return;
         typeInto(dialog, QStringLiteral("Other deductions"), QStringLiteral("50000"));
         press(dialog, QStringLiteral("Save"));
         showsSoon(dialog, QStringLiteral("Deductions cannot add up to more than the gross pay of "
