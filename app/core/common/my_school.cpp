@@ -2,6 +2,9 @@
 
 #include "app/core/common/caller.h"
 #include "platform/backend/backend_client.h"
+#include "platform/base/errors.h"
+
+#include <QJsonArray>
 
 namespace velmora::app {
 
@@ -38,8 +41,14 @@ backend::QueryBuilder MySchool::updateRows(const QString& table, const QJsonObje
     return query;
 }
 
-QCoro::Task<void> MySchool::update(QString table, QString rowId, QJsonObject changes) const {
-    co_await updateRows(table, changes).eq(QStringLiteral("id"), rowId).execute();
+QCoro::Task<void> MySchool::update(QString table, QString rowId, QJsonObject changes,
+                                   QString missing) const {
+    const QJsonArray changed = co_await updateRows(table, changes)
+                                   .eq(QStringLiteral("id"), rowId)
+                                   .select(QStringLiteral("id"))
+                                   .execute();
+    if (changed.isEmpty())
+        throw FormatError(missing);
 }
 
 QCoro::Task<void> MySchool::remove(QString table, QString rowId) const {

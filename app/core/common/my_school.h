@@ -24,6 +24,8 @@ class MySchool {
 public:
     static inline const QString profileNotFound =
         QStringLiteral("Your school profile could not be found.");
+    static inline const QString rowNotFound =
+        QStringLiteral("This record no longer exists. Refresh and try again.");
 
     // Throws a FormatError carrying refusal when the caller is signed out (no request is sent),
     // has no `school_users` row, or the row names no school.
@@ -45,7 +47,11 @@ public:
     QJsonObject stamped(QJsonObject row) const;
     // An update of the school's rows of table, to narrow further (and ask the changed rows back).
     backend::QueryBuilder updateRows(const QString& table, const QJsonObject& changes) const;
-    QCoro::Task<void> update(QString table, QString rowId, QJsonObject changes) const;
+    // Changes the school's row of table with that id; throws a FormatError carrying missing when
+    // no row changed (another user deleted it, or it is not the school's), so a change that
+    // reached nothing is never reported as saved.
+    QCoro::Task<void> update(QString table, QString rowId, QJsonObject changes,
+                             QString missing = rowNotFound) const;
     QCoro::Task<void> remove(QString table, QString rowId) const;
 
 private:

@@ -17,6 +17,15 @@ QString newRequestKey() {
     return QUuid::fromRfc4122(bytes).toString(QUuid::WithoutBraces);
 }
 
+QString RequestAttempt::keyFor(const QString& target, const QString& content) {
+    if (m_key.isEmpty() || target != m_target || content != m_content) {
+        m_key = newRequestKey();
+        m_target = target;
+        m_content = content;
+    }
+    return m_key;
+}
+
 bool isUnsettledSendFailure(const std::exception& error) {
     if (dynamic_cast<const NetworkError*>(&error) || dynamic_cast<const TimeoutError*>(&error))
         return true;

@@ -13,6 +13,7 @@ namespace {
 
 const QString smsFunction = QStringLiteral("send-school-sms");
 const QString guardianFallback = QStringLiteral("Guardian SMS operation failed");
+const QString announcementMissing = QStringLiteral("This announcement could not be found.");
 
 const QString announcementColumns = QStringLiteral(
     "id,title,message,audience_type,target_class_id,target_student_id,academic_year_id,status,"
@@ -94,13 +95,15 @@ QCoro::Task<void> CommunicationsService::publish(QString id) {
     const MySchool school = co_await MySchool::resolve(m_client, signedOut);
     const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("published")},
                               {QStringLiteral("published_at"), utcText(Clock::now())}};
-    co_await school.update(QStringLiteral("school_announcements"), id, changes);
+    co_await school.update(QStringLiteral("school_announcements"), id, changes,
+                           announcementMissing);
 }
 
 QCoro::Task<void> CommunicationsService::archive(QString id) {
     const MySchool school = co_await MySchool::resolve(m_client, signedOut);
     const QJsonObject changes{{QStringLiteral("status"), QStringLiteral("archived")}};
-    co_await school.update(QStringLiteral("school_announcements"), id, changes);
+    co_await school.update(QStringLiteral("school_announcements"), id, changes,
+                           announcementMissing);
 }
 
 QCoro::Task<void> CommunicationsService::deleteDraft(QString id) {

@@ -30,8 +30,8 @@ struct AnnouncementDraft {
 // School messaging: the announcements of the school and their life cycle, and the school SMS
 // function's class and guardian kinds. A reply that does not succeed fails with the server's own
 // sentence, or the operation's fallback when it gives none. Every send takes the request key of
-// its attempt from the caller, who keeps it for a retry of the same send (SendAttempt), so a send
-// whose reply was lost is never carried out twice.
+// its attempt from the caller, who keeps it for a retry of the same send (RequestAttempt), so a
+// send whose reply was lost is never carried out twice.
 class CommunicationsService {
 public:
     static inline const QString signedOut = QStringLiteral("You must be signed in.");

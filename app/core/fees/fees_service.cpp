@@ -110,7 +110,8 @@ QCoro::Task<void> FeesService::createFeeItem(NewFeeItem item) {
 QCoro::Task<void> FeesService::setFeeItemActive(QString feeItemId, bool active) {
     const MySchool school = co_await MySchool::resolve(m_client, signedOut);
     co_await school.update(QStringLiteral("fee_items"), feeItemId,
-                           {{QStringLiteral("active"), active}});
+                           {{QStringLiteral("active"), active}},
+                           QStringLiteral("This fee item could not be found."));
 }
 
 QCoro::Task<void> FeesService::generateCharges(QString feeItemId) {
@@ -141,8 +142,12 @@ QCoro::Task<void> FeesService::recordPayment(NewPayment payment) {
         {QStringLiteral("paid_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)},
         {QStringLiteral("status"), QStringLiteral("posted")},
         {QStringLiteral("recorded_by"), me.userId()},
+        {QStringLiteral("request_key"), payment.requestKey},
     });
-    co_await m_client.from(QStringLiteral("fee_payments")).insert(row).execute();
+    backend::UpsertOptions once;
+    once.onConflict = QStringLiteral("school_id,request_key");
+    once.ignoreDuplicates = true;
+    co_await m_client.from(QStringLiteral("fee_payments")).upsert(row, once).execute();
 }
 
 QCoro::Task<void> FeesService::reversePayment(QString paymentId) {

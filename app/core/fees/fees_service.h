@@ -30,6 +30,9 @@ struct NewPayment {
     Money amount;
     QString method; // "Cash", "Bank", "Mobile" or "Other"
     QString reference;
+    // The key of the user action that records it (RequestAttempt): the school stores one payment
+    // per key, so a repeat of a request whose reply was lost records nothing twice.
+    QString requestKey;
 };
 
 // What the fees page shows of one year: the lists to choose from, the year shown (none without
@@ -64,6 +67,7 @@ public:
     QCoro::Task<QJsonArray> learnerBalances(std::optional<QString> academicYearId);
     // Every payment of the school, of all years and statuses, newest first.
     QCoro::Task<QJsonArray> payments();
+    // A repeat of the same request key stores nothing again and succeeds: the first payment stands.
     QCoro::Task<void> recordPayment(NewPayment payment);
     QCoro::Task<void> reversePayment(QString paymentId);
     // The learner's charges of all years, newest first; every charge of the school for an empty id.

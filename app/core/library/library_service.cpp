@@ -118,12 +118,8 @@ QCoro::Task<void> LibraryService::setBookActive(QString bookId, bool active) {
 // A title of another school, or one the caller may not change, is not reported as changed.
 QCoro::Task<void> LibraryService::changeTitle(QString bookId, QJsonObject changes) {
     const MySchool school = co_await librarySchool(m_client);
-    const QJsonArray changed = co_await school.updateRows(QStringLiteral("library_books"), changes)
-                                   .eq(QStringLiteral("id"), bookId)
-                                   .select(QStringLiteral("id"))
-                                   .execute();
-    if (changed.isEmpty())
-        throw FormatError(QStringLiteral("This library title could not be found."));
+    co_await school.update(QStringLiteral("library_books"), bookId, changes,
+                           QStringLiteral("This library title could not be found."));
 }
 
 QCoro::Task<void> LibraryService::issueBook(LoanForm loan) {

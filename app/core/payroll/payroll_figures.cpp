@@ -80,6 +80,15 @@ bool deductionsEditable(const QString& status) {
     return status == QLatin1String("draft");
 }
 
+std::optional<QString> deductionsRefusal(const QJsonObject& entry, const Money& ssnitEmployee,
+                                         const Money& payeTax, const Money& otherDeductions) {
+    const Money gross = Money::of(entry.value(QStringLiteral("gross_salary")));
+    if (ssnitEmployee + payeTax + otherDeductions > gross)
+        return QStringLiteral("Deductions cannot add up to more than the gross pay of ") +
+               ghs(gross) + QLatin1Char('.');
+    return std::nullopt;
+}
+
 QString ghs(const Money& amount) {
     return QStringLiteral("GHS ") + amount.format();
 }

@@ -45,6 +45,10 @@ QString statusOf(const QJsonObject& run);
 QList<RunAction> actionsFor(const QString& status);
 // Whether an entry's deductions may be changed in a run of this status.
 bool deductionsEditable(const QString& status);
+// Why these deductions cannot be saved for the entry: they add up to more than its gross pay (the
+// server refuses them with the same sentence). None when they fit.
+std::optional<QString> deductionsRefusal(const QJsonObject& entry, const Money& ssnitEmployee,
+                                         const Money& payeTax, const Money& otherDeductions);
 
 // "GHS 1,234.50".
 QString ghs(const Money& amount);

@@ -98,7 +98,8 @@ QCoro::Task<void> PortalService::updateSmsContact(QString accessId, bool smsOptI
     const MySchool school = co_await MySchool::resolve(m_client);
     co_await school.update(kTable, accessId,
                            {{QStringLiteral("phone"), phoneValue(trimmed)},
-                            {QStringLiteral("sms_opt_in"), !trimmed.isEmpty() && smsOptIn}});
+                            {QStringLiteral("sms_opt_in"), !trimmed.isEmpty() && smsOptIn}},
+                           QStringLiteral("Portal access account was not found in your school."));
 }
 
 QCoro::Task<void> PortalService::deleteAccount(QString accessId) {

@@ -105,9 +105,12 @@ QCoro::Task<void> TimetableService::create(PeriodValues period) {
         .execute();
 }
 
+// A period that is no longer there (or not the school's) is left as it is without an error.
 QCoro::Task<void> TimetableService::update(QString periodId, PeriodValues period) {
     const MySchool school = co_await MySchool::resolve(m_client);
-    co_await school.update(QStringLiteral("timetable_entries"), periodId, rowOf(period));
+    co_await school.updateRows(QStringLiteral("timetable_entries"), rowOf(period))
+        .eq(QStringLiteral("id"), periodId)
+        .execute();
 }
 
 QCoro::Task<void> TimetableService::remove(QString periodId) {

@@ -4,7 +4,6 @@
 #include "app/core/common/request_key.h"
 #include "app/core/common/row_values.h"
 #include "app/core/communications/communications_service.h"
-#include "app/core/communications/send_attempt.h"
 #include "app/core/communications/sms_message.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -130,7 +129,7 @@ private:
     QPlainTextEdit* m_message;
     QPushButton* m_preview;
     QPushButton* m_cancel;
-    communications::SendAttempt m_attempt;
+    RequestAttempt m_attempt;
 };
 
 } // namespace

@@ -109,9 +109,15 @@ QCoro::Task<void> PaymentDialog::save() {
     m_amountError->setVisible(!amount || !amount->isPositive());
     if (!learner || !charge || !amount || !amount->isPositive())
         co_return;
-    const fees::NewPayment payment{m_learner->currentData().toString(),
-                                   m_charge->currentData().toString(), *amount,
-                                   m_method->currentData().toString(), m_reference->text()};
+    const QString learnerId = m_learner->currentData().toString();
+    const QString chargeId = m_charge->currentData().toString();
+    const QString method = m_method->currentData().toString();
+    // Nothing is stored for a refused request, so its key may be sent again; only other details
+    // make another payment.
+    const QString key = m_attempt.keyFor(learnerId + QLatin1Char('/') + chargeId,
+                                         amount->plain() + QLatin1Char('/') + method +
+                                             QLatin1Char('/') + m_reference->text().trimmed());
+    const fees::NewPayment payment{learnerId, chargeId, *amount, method, m_reference->text(), key};
     PageAction write = [payment]() -> QCoro::Task<void> {
         co_await fees::FeesService().recordPayment(payment);
     };

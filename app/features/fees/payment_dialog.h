@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/core/common/request_key.h"
 #include "app/core/fees/fees_service.h"
 #include "app/widgets/dialog_base.h"
 
@@ -16,7 +17,9 @@ namespace velmora::app {
 
 // "Record payment": the learner, one of the learner's charges, an amount above zero, the method
 // and a reference. Choosing a learner reads that learner's charges; a reply for a learner no
-// longer chosen is dropped, so the payment always names the learner and charge shown.
+// longer chosen is dropped, so the payment always names the learner and charge shown. Pressing
+// "Record" again for the same payment (after a failure) repeats its request key, so a payment
+// whose reply was lost is not stored twice.
 class PaymentDialog : public DialogBase {
     Q_OBJECT
 public:
@@ -38,6 +41,7 @@ private:
     QComboBox* m_method;
     QLineEdit* m_reference;
     LatestRequest m_chargeLoads;
+    RequestAttempt m_attempt;
     QLabel* m_saveError;
     QPushButton* m_record;
 };

@@ -196,6 +196,12 @@ QCoro::Task<bool> deductions(QWidget* parent, QJsonObject entry) {
         const bool valid[] = {ssnit.check(), paye.check(), other.check()};
         if (!std::all_of(std::begin(valid), std::end(valid), [](bool ok) { return ok; }))
             return std::nullopt;
+        const std::optional<QString> refusal = payroll::payroll_figures::deductionsRefusal(
+            entry, ssnit.amount(), paye.amount(), other.amount());
+        saveError->setText(refusal.value_or(QString()));
+        saveError->setVisible(refusal.has_value());
+        if (refusal)
+            return std::nullopt;
         const payroll::Deductions change{entryId, ssnit.amount(), paye.amount(), other.amount(),
                                          note->toPlainText()};
         return [change]() -> QCoro::Task<void> {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/communications/send_attempt.h"
+#include "app/core/common/request_key.h"
 #include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
@@ -73,7 +73,7 @@ private:
     int m_page = 0;
     int m_pageSize = 10;
     QSet<QString> m_selection;
-    communications::SendAttempt m_attempt;
+    RequestAttempt m_attempt;
 
     QVBoxLayout* m_audience = nullptr;
     QList<QPushButton*> m_tabButtons;

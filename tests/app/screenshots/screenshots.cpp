@@ -34,6 +34,7 @@
 // breakpoints, for a person to look at. tools/screenshots runs it under Xvfb against a throwaway
 // local backend; it is built with the tests but is not one of them.
 #include "app/core/common/money.h"
+#include "app/core/common/request_key.h"
 #include "app/core/fees/fees_service.h"
 #include "app/core/payroll/payroll_service.h"
 #include "app/core/staff/staff_hr_service.h"
@@ -1383,7 +1384,8 @@ TEST_F(Screenshots, FeesPage) {
                                     charge[QStringLiteral("id")].toString(),
                                     *app::Money::parse(QString::fromLatin1(amounts[i])),
                                     i % 2 ? QStringLiteral("Mobile") : QStringLiteral("Cash"),
-                                    i % 2 ? QStringLiteral("MM-2026-0042") : QString()}));
+                                    i % 2 ? QStringLiteral("MM-2026-0042") : QString(),
+                                    app::newRequestKey()}));
     }
     runTask(fees.reversePayment(runTask(fees.payments()).first()[QStringLiteral("id")].toString()));
 
@@ -1441,10 +1443,10 @@ TEST_F(Screenshots, FeeStatementsPage) {
     const QJsonArray charges = runTask(fees.charges(ama));
     runTask(fees.recordPayment({ama, charges.at(0)[QStringLiteral("id")].toString(),
                                 *app::Money::parse(QStringLiteral("600")), QStringLiteral("Mobile"),
-                                QStringLiteral("MM-2026-0042")}));
+                                QStringLiteral("MM-2026-0042"), app::newRequestKey()}));
     runTask(fees.recordPayment({ama, charges.at(1)[QStringLiteral("id")].toString(),
                                 *app::Money::parse(QStringLiteral("50")), QStringLiteral("Cash"),
-                                QString()}));
+                                QString(), app::newRequestKey()}));
     runTask(fees.reversePayment(runTask(fees.payments()).first()[QStringLiteral("id")].toString()));
 
     AppWindow window(1280, 900);
@@ -1501,6 +1503,20 @@ TEST_F(Screenshots, PayrollPage) {
     waitUntil([&] { return clickTab(&window.window, QStringLiteral("Payslips")); });
     showsSoon(&window.window, QStringLiteral("Net GHS"));
     shoot(window, QStringLiteral("payroll-payslips-wide"));
+    // Deductions above the gross pay, refused in the dialog.
+    const auto refusedDeductions = [&](const QString& name) {
+        waitUntil([&] { return press(&window.window, QStringLiteral("Deductions")); });
+        QWidget* dialog = shownDialog(&window.window);
+        if (!dialog)
+            return;
+        typeInto(dialog, QStringLiteral("Other deductions"), QStringLiteral("50000"));
+        press(dialog, QStringLiteral("Save"));
+        showsSoon(dialog, QStringLiteral("Deductions cannot add up to more than the gross pay of "
+                                         "GHS 3,700.00."));
+        shoot(window, name);
+        press(dialog, QStringLiteral("Cancel"));
+    };
+    refusedDeductions(QStringLiteral("payroll-deductions-refused-wide"));
     clickText(&window.window, QStringLiteral("New payroll run"));
     shoot(window, QStringLiteral("payroll-create-run"));
     press(shownDialog(&window.window), QStringLiteral("Cancel"));
@@ -1512,6 +1528,7 @@ TEST_F(Screenshots, PayrollPage) {
                               QString::fromLatin1(tab).toLower().remove(QLatin1Char(' ')) +
                               QLatin1Char('-') + QString::number(width));
         }
+        refusedDeductions(QStringLiteral("payroll-deductions-refused-") + QString::number(width));
     }
 }
 

@@ -1,11 +1,16 @@
-// The caller's school: reads, updates and deletes stay inside it; long lists are read a page at
-// a time.
+// The caller's school: reads, updates and deletes stay inside it, and a change that reaches no
+// row is refused; long lists are read a page at a time.
 #include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/paged_read.h"
+#include "app/core/communications/communications_service.h"
+#include "app/core/fees/fees_service.h"
+#include "app/core/portal/portal_service.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
 
+#include <QUuid>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -31,7 +36,8 @@ TEST(MySchool, WritesByIdStayInsideTheCallersSchool) {
     EXPECT_EQ(school.id(), hill.id);
 
     const QJsonObject renamed{{QStringLiteral("name"), QStringLiteral("Renamed")}};
-    runTask(school.update(QStringLiteral("classes"), theirs, renamed));
+    EXPECT_EQ(failureOf(school.update(QStringLiteral("classes"), theirs, renamed)),
+              MySchool::rowNotFound);
     runTask(school.remove(QStringLiteral("classes"), theirs));
     EXPECT_EQ(nameOfClass(theirs), QStringLiteral("B5 Blue"));
     runTask(school.update(QStringLiteral("classes"), ours, renamed));
@@ -45,6 +51,46 @@ TEST(MySchool, WritesByIdStayInsideTheCallersSchool) {
                   .value(QStringLiteral("school_id"))
                   .toString(),
               hill.id);
+}
+
+// A change by id whose row is gone (another administrator deleted it meanwhile) is refused with
+// the service's sentence instead of being reported as saved.
+TEST(MySchool, AChangeThatReachesNoRowIsRefused) {
+    const TestSchool hill = TestSchool::create();
+    backend::BackendClient& admin = *hill.admin.client;
+    const QString gone = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    struct Case {
+        const char* change;
+        const char* refusal;
+        std::function<QCoro::Task<void>()> call;
+    };
+    const QList<Case> cases{
+        {"a fee item switched off", "This fee item could not be found.",
+         [&]() -> QCoro::Task<void> {
+             co_await app::fees::FeesService(admin).setFeeItemActive(gone, false);
+         }},
+        {"an announcement published", "This announcement could not be found.",
+         [&]() -> QCoro::Task<void> {
+             co_await app::communications::CommunicationsService(admin).publish(gone);
+         }},
+        {"an announcement archived", "This announcement could not be found.",
+         [&]() -> QCoro::Task<void> {
+             co_await app::communications::CommunicationsService(admin).archive(gone);
+         }},
+        {"an SMS contact saved", "Portal access account was not found in your school.",
+         [&]() -> QCoro::Task<void> {
+             co_await app::portal::PortalService(admin).updateSmsContact(
+                 gone, true, QStringLiteral("0244123456"));
+         }},
+        {"an SMS contact cleared", "Portal access account was not found in your school.",
+         [&]() -> QCoro::Task<void> {
+             co_await app::portal::PortalService(admin).updateSmsContact(gone, false, QString());
+         }},
+    };
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.change);
+        EXPECT_EQ(failureOf(change.call()), QString::fromUtf8(change.refusal));
+    }
 }
 
 // A read sent beside the caller's row, without the school's id, answers what a read through the

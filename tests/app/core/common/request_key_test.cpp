@@ -47,3 +47,20 @@ TEST(RequestKey, TellsUnsettledSendFailuresFromAnswers) {
         }
     }
 }
+
+// One user action keeps its key for a repeat of the same content to the same target until a
+// reply settles it; other content, another target or a settled action takes a new key.
+TEST(RequestKey, AnAttemptKeepsItsKeyUntilSettled) {
+    app::RequestAttempt attempt;
+    const QString first = attempt.keyFor(QStringLiteral("Basic 7"), QStringLiteral("Hello"));
+    EXPECT_EQ(attempt.keyFor(QStringLiteral("Basic 7"), QStringLiteral("Hello")), first)
+        << "a repeat keeps the key";
+    const QString other = attempt.keyFor(QStringLiteral("Basic 7"), QStringLiteral("Hello!"));
+    EXPECT_NE(other, first) << "other content takes a new key";
+    EXPECT_NE(attempt.keyFor(QStringLiteral("Basic 8"), QStringLiteral("Hello!")), other)
+        << "so does another target";
+    const QString kept = attempt.keyFor(QStringLiteral("Basic 8"), QStringLiteral("Hello!"));
+    attempt.settle();
+    EXPECT_NE(attempt.keyFor(QStringLiteral("Basic 8"), QStringLiteral("Hello!")), kept)
+        << "a settled action is not repeated";
+}

@@ -71,10 +71,11 @@ TEST(CommunicationsServiceTest, AnAnnouncementIsDraftedPublishedOnceAndArchived)
     CommunicationsService asTeacher(*teacher.client);
     EXPECT_NE(failureOf(asTeacher.createAnnouncement(draft(QStringLiteral("Teacher news")))),
               QString());
-    runTask(asTeacher.publish(meetingId));
+    const QString missing = QStringLiteral("This announcement could not be found.");
+    EXPECT_EQ(failureOf(asTeacher.publish(meetingId)), missing);
     const TestSchool other = TestSchool::create(QStringLiteral("Other Basic"));
     CommunicationsService otherAdmin(*other.admin.client);
-    runTask(otherAdmin.publish(meetingId));
+    EXPECT_EQ(failureOf(otherAdmin.publish(meetingId)), missing);
     runTask(otherAdmin.deleteDraft(meetingId));
     EXPECT_EQ(
         scalar("SELECT status FROM public.school_announcements WHERE id = $1::uuid", {meetingId}),

@@ -1,4 +1,5 @@
 // FeeStatementService against the local backend: one learner's statement for one year.
+#include "app/core/common/request_key.h"
 #include "app/core/fees/fee_statement.h"
 #include "app/core/fees/fee_statement_service.h"
 #include "app/core/fees/fees_service.h"
@@ -41,8 +42,8 @@ TEST(FeeStatementServiceTest, AStatementCountsPostedPaymentsOfTheYearsCharges) {
     const QString books = charge(year, QStringLiteral("Books"), "100");
     const QString old = charge(lastYear, QStringLiteral("Old tuition"), "70");
     const auto pay = [&](const QString& on, const char* amount) {
-        runTask(fees.recordPayment(
-            {ama, on, *Money::parse(QLatin1String(amount)), QStringLiteral("Bank"), QString()}));
+        runTask(fees.recordPayment({ama, on, *Money::parse(QLatin1String(amount)),
+                                    QStringLiteral("Bank"), QString(), app::newRequestKey()}));
     };
     pay(tuition, "100.10");
     pay(tuition, "49.90");

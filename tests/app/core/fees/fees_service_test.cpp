@@ -1,5 +1,6 @@
 // FeesService against the local backend: items, charges, payments, balances and reversals, with
 // every amount exact.
+#include "app/core/common/request_key.h"
 #include "app/core/fees/fees_service.h"
 #include "platform/backend/backend_client.h"
 #include "tests/support/school_fixture.h"
@@ -11,6 +12,7 @@ namespace velmora::test {
 namespace {
 
 using app::Money;
+using app::newRequestKey;
 using app::fees::FeesService;
 using app::fees::NewFeeItem;
 using app::fees::NewPayment;
@@ -55,7 +57,7 @@ protected:
     void pay(const QString& learner, const QString& charge, const char* amount,
              const QString& reference = {}) {
         runTask(service.recordPayment(
-            {learner, charge, money(amount), QStringLiteral("Cash"), reference}));
+            {learner, charge, money(amount), QStringLiteral("Cash"), reference, newRequestKey()}));
     }
 
     TestSchool school = TestSchool::create();
@@ -131,6 +133,29 @@ TEST_F(FeesServiceTest, ChargesPaymentsAndReversalsKeepExactBalances) {
               QStringLiteral("This payment has already been reversed."));
 }
 
+// A payment request whose reply was lost is sent again with its key, also while the first is
+// still in flight: the school stores the payment once. Another key is another payment.
+TEST_F(FeesServiceTest, APaymentRequestSentAgainIsStoredOnce) {
+    runTask(service.createFeeItem(
+        {year, std::nullopt, QStringLiteral("Tuition"), money("100"), std::nullopt, true}));
+    runTask(service.generateCharges(itemId(QStringLiteral("Tuition"))));
+    const NewPayment payment{ama,         chargeOf(ama, QStringLiteral("Tuition")),
+                             money("40"), QStringLiteral("Cash"),
+                             QString(),   newRequestKey()};
+    runTask(service.recordPayment(payment));
+    runTask(service.recordPayment(payment));
+    const auto otherWindow = signedInClient(school.admin.email, school.admin.password);
+    FeesService other(*otherWindow);
+    NewPayment next = payment;
+    next.requestKey = newRequestKey();
+    QCoro::Task<void> first = service.recordPayment(next);
+    QCoro::Task<void> second = other.recordPayment(next);
+    runTask(std::move(first));
+    runTask(std::move(second));
+    EXPECT_EQ(runTask(service.payments()).size(), 2);
+    EXPECT_EQ(Money::of(balanceOf(ama)[QStringLiteral("amount_paid")]), money("80"));
+}
+
 // The fees page's reads in one call: the same rows as the service's own reads, of the year shown.
 TEST_F(FeesServiceTest, TheOverviewReadsTheShownYearsItemsAndBalances) {
     runTask(service.createFeeItem(
@@ -173,7 +198,7 @@ TEST_F(FeesServiceTest, APaymentIsAboveZero) {
     const QString charge = chargeOf(ama, QStringLiteral("Tuition"));
     for (const Money amount : {Money(), -money("5")})
         EXPECT_EQ(failureOf(service.recordPayment(
-                      {ama, charge, amount, QStringLiteral("Cash"), QString()})),
+                      {ama, charge, amount, QStringLiteral("Cash"), QString(), newRequestKey()})),
                   QStringLiteral("A payment must be more than 0.00."))
             << amount.format().toStdString();
     EXPECT_EQ(failureOf(service.createFeeItem(

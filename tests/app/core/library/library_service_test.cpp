@@ -154,7 +154,7 @@ TEST_F(LibraryServiceTest, LoansLimitTheTotalAndArchiving) {
     edit.title = QStringLiteral("Atlas");
     edit.totalCopies = 1;
     EXPECT_EQ(shownFailureOf(library.updateBook(atlas, edit)),
-              QStringLiteral("A library title cannot have fewer copies than are on loan."));
+              QStringLiteral("Total copies cannot be less than copies currently on loan (2)."));
     EXPECT_EQ(counts(atlas), QStringLiteral("3/5"));
     edit.totalCopies = 2;
     runTask(library.updateBook(atlas, edit));
@@ -164,7 +164,7 @@ TEST_F(LibraryServiceTest, LoansLimitTheTotalAndArchiving) {
               QStringLiteral("Total copies must be at least 1."));
 
     EXPECT_EQ(shownFailureOf(library.setBookActive(atlas, false)),
-              QStringLiteral("Return all copies before archiving this title."));
+              QStringLiteral("Return all outstanding copies before archiving this title."));
     EXPECT_EQ(counts(atlas), QStringLiteral("0/2"));
 
     const QString primer = addTitle(QStringLiteral("Primer"), 1);

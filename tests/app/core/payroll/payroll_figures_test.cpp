@@ -1,5 +1,5 @@
-// The payroll page's figures: who counts as active and configured, the entries' sums, and what
-// each run status offers.
+// The payroll page's figures: who counts as active and configured, the entries' sums, what each
+// run status offers, and deductions that would leave a negative net pay.
 #include "app/core/payroll/payroll_figures.h"
 
 #include <QJsonArray>
@@ -63,6 +63,30 @@ TEST(PayrollFigures, EntrySumsAreExact) {
     EXPECT_EQ(ghs(totals.gross), QStringLiteral("GHS 0.30"));
     EXPECT_EQ(ghs(totals.deductions), QStringLiteral("GHS 10,000,000,000.04"));
     EXPECT_EQ(ghs(totals.net), QStringLiteral("GHS 0.05"));
+}
+
+TEST(PayrollFigures, DeductionsStayWithinTheGrossPay) {
+    const QJsonObject entry{{QStringLiteral("gross_salary"), "3200.00"}};
+    const QString refusal =
+        QStringLiteral("Deductions cannot add up to more than the gross pay of GHS 3,200.00.");
+    const struct {
+        const char* ssnit;
+        const char* paye;
+        const char* other;
+        QString refused;
+    } cases[] = {
+        {"176", "400", "2624", {}},         // exactly the gross pay: a net pay of 0
+        {"176", "400", "2624.01", refusal}, // one pesewa more
+        {"0", "0", "50000", refusal},
+        {"0", "0", "0", {}},
+    };
+    for (const auto& c : cases) {
+        const auto amount = [](const char* text) { return *Money::parse(QLatin1String(text)); };
+        EXPECT_EQ(deductionsRefusal(entry, amount(c.ssnit), amount(c.paye), amount(c.other))
+                      .value_or(QString()),
+                  c.refused)
+            << c.other;
+    }
 }
 
 TEST(PayrollFigures, EachStatusOffersItsMoves) {

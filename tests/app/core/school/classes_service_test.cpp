@@ -1,6 +1,7 @@
 // ClassesService against the local backend: the caller's school, classes, their subject links
 // and usage, the standard structure, a teacher's read-only view and the other school's rows.
 #include "app/core/common/caller.h"
+#include "app/core/common/my_school.h"
 #include "app/core/learners/learners_service.h"
 #include "app/core/reports/report_service.h"
 #include "app/core/school/classes_service.h"
@@ -173,8 +174,9 @@ TEST(ClassesServiceCrossSchool, AnotherSchoolsRowsStayOutOfReach) {
     ClassesService service(*a.admin.client);
     LearnersService learners(*a.admin.client);
 
-    runTask(service.updateClass(classB, 8, QStringLiteral("Taken")));
-    runTask(service.setClassActive(classB, false));
+    EXPECT_EQ(failureOf(service.updateClass(classB, 8, QStringLiteral("Taken"))),
+              app::MySchool::rowNotFound);
+    EXPECT_EQ(failureOf(service.setClassActive(classB, false)), app::MySchool::rowNotFound);
     runTask(learners.deleteStudent(studentB));
     EXPECT_NE(errorCodeOf(learners.enrolStudent(classA, studentB, yearA)), QString());
     EXPECT_NE(

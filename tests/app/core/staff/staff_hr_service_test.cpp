@@ -1,5 +1,6 @@
 // StaffHrService against the local backend.
 #include "app/core/common/caller.h"
+#include "app/core/common/my_school.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
@@ -113,7 +114,8 @@ TEST_F(StaffHrServiceTest, LeaveDatesApprovalAndNotes) {
     TestSchool other = TestSchool::create();
     StaffHrService otherService(*other.admin.client);
     runTask(otherService.deleteLeave(id));
-    runTask(otherService.updateLeaveStatus({id, QStringLiteral("approved"), {}}));
+    EXPECT_EQ(failureOf(otherService.updateLeaveStatus({id, QStringLiteral("approved"), {}})),
+              app::MySchool::rowNotFound);
     EXPECT_EQ(runTask(otherService.leaveRecords()).size(), 0);
     EXPECT_NE(errorCodeOf(
                   otherService.createLeave({teacher.userId, QStringLiteral("sick"), day, day, {}})),

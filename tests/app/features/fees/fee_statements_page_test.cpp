@@ -1,6 +1,7 @@
 // The fee statements page against the local backend: a learner's statement for the year, its
 // totals and history, and the statement and a receipt handed to the printer.
 #include "app/core/common/money.h"
+#include "app/core/common/request_key.h"
 #include "app/core/fees/fees_service.h"
 #include "tests/support/file_printer.h"
 #include "tests/support/forwarding_proxy.h"
@@ -53,9 +54,9 @@ TEST(FeeStatementsPage, AnAdministratorReadsAndPrintsALearnersStatement) {
     const test::SchoolWithStaff& hill = made.hill;
     const QString charge =
         test::runTask(made.fees.charges(made.learner)).first()[QStringLiteral("id")].toString();
-    test::runTask(
-        made.fees.recordPayment({made.learner, charge, *app::Money::parse(QStringLiteral("60.50")),
-                                 QStringLiteral("Bank"), QStringLiteral("BK-7")}));
+    test::runTask(made.fees.recordPayment(
+        {made.learner, charge, *app::Money::parse(QStringLiteral("60.50")), QStringLiteral("Bank"),
+         QStringLiteral("BK-7"), app::newRequestKey()}));
 
     test::FilePrinter printer;
     test::AppWindow window{1280, 900};

@@ -101,17 +101,18 @@ TEST_F(LibraryPageTest, TheCatalogueSearchesEditsAndArchives) {
               QStringLiteral("Enter a valid copy count."));
     typeInto(dialog, QStringLiteral("Total copies"), QStringLiteral(" 1 "));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
-    EXPECT_EQ(snackBarSaying(dialog, QStringLiteral("A library title cannot have fewer copies "
-                                                    "than are on loan.")),
-              QStringLiteral("A library title cannot have fewer copies than are on loan."));
+    EXPECT_EQ(snackBarSaying(dialog, QStringLiteral("Total copies cannot be less than copies "
+                                                    "currently on loan (2).")),
+              QStringLiteral("Total copies cannot be less than copies currently on loan (2)."));
     typeInto(dialog, QStringLiteral("Total copies"), QStringLiteral("4"));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
     ASSERT_TRUE(showsSoon(page, QStringLiteral("2/4 available")));
 
     ASSERT_TRUE(clickNear(page, QStringLiteral("World Atlas"), QStringLiteral("Archive")));
     EXPECT_EQ(
-        snackBarSaying(page, QStringLiteral("Return all copies before archiving this title.")),
-        QStringLiteral("Return all copies before archiving this title."));
+        snackBarSaying(
+            page, QStringLiteral("Return all outstanding copies before archiving this title.")),
+        QStringLiteral("Return all outstanding copies before archiving this title."));
     ASSERT_TRUE(clickNear(page, QStringLiteral("Primer"), QStringLiteral("Archive")));
     ASSERT_TRUE(waitUntil([&] { return !findWidgetByText(page, QStringLiteral("Primer")); }));
     ASSERT_TRUE(waitUntil([&] { return press(page, QStringLiteral("Archived")); }));

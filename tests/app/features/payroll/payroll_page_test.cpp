@@ -1,6 +1,6 @@
 // The payroll page against the local backend, clicking what an administrator sees: a salary
-// set-up, a run generated, a deduction changed, approved and paid, a payslip printed under its
-// file name; voiding asks first.
+// set-up, a run generated, a deduction changed (never above the gross pay), approved and paid, a
+// payslip printed under its file name; voiding asks first.
 #include "tests/support/file_printer.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -92,6 +92,12 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
     ASSERT_TRUE(clickNear(root, QStringLiteral("Net GHS 3,025.62"), QStringLiteral("Deductions")));
     dialog = shownDialog(root);
     ASSERT_NE(dialog, nullptr);
+    // Deductions above the gross pay would leave a negative net pay: refused in the dialog.
+    test::typeInto(dialog, QStringLiteral("Other deductions"), QStringLiteral("50000"));
+    ASSERT_TRUE(test::press(dialog, QStringLiteral("Save")));
+    EXPECT_TRUE(test::showsSoon(
+        dialog,
+        QStringLiteral("Deductions cannot add up to more than the gross pay of GHS 3,700.00.")));
     test::typeInto(dialog, QStringLiteral("Other deductions"), QStringLiteral("25.62"));
     ASSERT_TRUE(test::press(dialog, QStringLiteral("Save")));
     ASSERT_TRUE(test::showsSoon(root, QStringLiteral("Net GHS 3,000.00")));

@@ -1,9 +1,11 @@
 // The staff HR page against the local backend, worked as an administrator does: HR profiles,
 // daily staff attendance and the leave register; and what a teacher is kept from.
+#include "app/core/common/my_school.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -421,7 +423,8 @@ TEST(StaffHrPage, ATeacherIsKeptFromStaffRecords) {
     const QJsonArray leave = runTask(admin.leaveRecords());
     ASSERT_EQ(leave.size(), 1);
     const QString leaveId = leave.first().toObject().value(QStringLiteral("id")).toString();
-    runTask(teacher.updateLeaveStatus({leaveId, QStringLiteral("approved"), {}}));
+    EXPECT_EQ(failureOf(teacher.updateLeaveStatus({leaveId, QStringLiteral("approved"), {}})),
+              app::MySchool::rowNotFound);
     runTask(teacher.deleteLeave(leaveId));
     const QJsonArray after = runTask(admin.leaveRecords());
     ASSERT_EQ(after.size(), 1);

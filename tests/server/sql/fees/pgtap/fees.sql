@@ -2,7 +2,7 @@
 -- charges, balances, overpayment and reversal, and the refusals of the three procedures. Runs in a
 -- rolled-back transaction.
 begin;
-select plan(54);
+select plan(59);
 select * from test_support.two_schools() \gset
 \set refused '42501: You do not have permission to use another school''s data.'
 
@@ -90,6 +90,25 @@ select is((select string_agg(s.full_name || ' ' || c.amount_due || ' ' || c.stat
           'Ama Mensah 0.10 open, Esi Ɔwusu 0.10 open, Esi Ɔwusu 0.20 open',
           'each charge is the item''s amount, open; the learner who left is not charged');
 
+-- A charged item keeps its amount, which its charges were billed at; anything else of it may change.
+select test_support.act_as(:'admin_a');
+select is(test_support.outcome(statement), outcome, description)
+from (values
+  (format('update public.fee_items set amount = 0.15 where id = %L', :'tuition'),
+   'P0001: The amount of a fee item cannot change once learners have been charged for it.',
+   'the amount of a charged item is refused'),
+  (format('update public.fee_items set amount = 0.10, name = %L, active = false where id = %L', 'School fees', :'tuition'),
+   'done', 'its name and switch change, its amount given unchanged'),
+  (format('update public.fee_items set amount = 4, active = true where id = %L', :'old_levy'), 'done',
+   'an item without charges takes a new amount')
+) as cases (statement, outcome, description);
+reset role;
+update public.fee_items set name = 'Tuition' where id = :'tuition';
+select is((select string_agg(name || ' ' || amount || ' ' || active, ', ' order by name) from public.fee_items
+           where id in (:'tuition', :'old_levy')), 'Old levy 4.00 true, Tuition 0.10 false', 'read back');
+update public.fee_items set active = true where id = :'tuition';
+update public.fee_items set active = false where id = :'old_levy';
+
 select id as ama_tuition from public.student_charges where student_id = :'learner_a' and fee_item_id = :'tuition' \gset
 select id as esi_tuition from public.student_charges where student_id = :'esi' and fee_item_id = :'tuition' \gset
 select id as esi_books from public.student_charges where student_id = :'esi' and fee_item_id = :'books' \gset
@@ -169,6 +188,15 @@ select is(public.school_fee_balances(:'school_a', :'year_a') -> 0 ->> 'balance',
 select lives_ok(format('select public.reverse_fee_payment(%L)', :'ama_part'), 'a part payment is reversed');
 select is((select status from public.student_charges where id = :'ama_tuition'), 'open',
           'a charge no longer covered reads open again');
+
+-- A learner charged for the year who is no longer enrolled in it keeps the debt in the year's
+-- balances.
+reset role;
+delete from public.student_enrolments where student_id = :'esi' and academic_year_id = :'year_a';
+select test_support.act_as(:'admin_a');
+select is((select string_agg((b ->> 'full_name') || ' ' || (b ->> 'balance'), ', ')
+           from jsonb_array_elements(public.school_fee_balances(:'school_a', :'year_a')) b),
+          'Ama Mensah 0.04, Esi Ɔwusu 0.00', 'a learner charged for the year but no longer enrolled in it is listed');
 reset role;
 select is((select count(*)::int from public.audit_log where school_id = :'school_a' and action = 'fees.payment_reversed'),
           2, 'each reversal is in the school''s history');

@@ -71,9 +71,9 @@ select is(pg_temp.counts(:'atlas'), '3/5', 'does not change them');
 select is(pg_temp.outcome(:'admin_a', c.statement), c.outcome, c.why)
 from (values
   (format('update public.library_books set total_copies = 1 where id = %L', :'atlas'),
-   'P0001: A library title cannot have fewer copies than are on loan.', 'a total below the copies on loan is refused'),
+   'P0001: Total copies cannot be less than copies currently on loan (2).', 'a total below the copies on loan is refused, naming them'),
   (format('update public.library_books set active = false where id = %L', :'atlas'),
-   'P0001: Return all copies before archiving this title.', 'archiving with copies out is refused'),
+   'P0001: Return all outstanding copies before archiving this title.', 'archiving with copies out is refused'),
   (format('update public.library_books set total_copies = 2 where id = %L', :'atlas'), 'done',
    'a total equal to the copies on loan is accepted')
 ) c(statement, outcome, why);

@@ -2,7 +2,7 @@
 -- run, the moves of a run as a state machine, and changing an entry's deductions. Runs in a
 -- rolled-back transaction.
 begin;
-select plan(65);
+select plan(71);
 select * from test_support.two_schools() \gset
 \set refused '42501: You do not have permission to use another school''s data.'
 
@@ -82,8 +82,22 @@ from (values
   (format('select public.update_payroll_entry(%L, 1, 1, 1, null)', :'entry_b'), :'refused',
    'another school''s entry is refused'),
   (format('select public.update_payroll_entry(%L, 1, 1, 1, null)', gen_random_uuid()), :'refused',
-   'so is an entry that does not exist')
+   'so is an entry that does not exist'),
+  (format('select public.update_payroll_entry(%L, 500, 499.99, 0.02, null)', :'entry_a'),
+   'P0001: Deductions cannot add up to more than the gross pay of GHS 1,000.00.',
+   'deductions above the gross pay are refused'),
+  (format('select public.update_payroll_entry(%L, 0, 0, 50000, null)', :'entry_a'),
+   'P0001: Deductions cannot add up to more than the gross pay of GHS 1,000.00.', 'however they are made up'),
+  (format('select public.update_payroll_entry(%L, 500, 499.99, 0.01, null)', :'entry_a'), 'done',
+   'deductions of the whole gross pay leave a net pay of 0')
 ) as cases (statement, outcome, description);
+select is((select array[total_deductions, net_salary] from public.payroll_entries where id = :'entry_a'),
+          array[1000.00, 0.00]::numeric[], 'read back');
+reset role;
+select is(test_support.outcome(format('update public.payroll_entries set net_salary = -0.01 where id = %L', :'entry_b')),
+          '23514: new row for relation "payroll_entries" violates check constraint "payroll_entries_net_not_negative"',
+          'no writer stores a negative net pay');
+select test_support.act_as(:'admin_a');
 reset role;
 select is((select array[ssnit_employee, paye_tax, other_deductions, net_salary] from public.payroll_entries where id = :'entry_b'),
           array[0, 0, 0, 900]::numeric[], 'the other school''s entry is unchanged');
@@ -126,6 +140,20 @@ from (values
   ('void', 'approve_payroll_run', 'P0001: This payroll run cannot be approved in its current status. -> void'),
   ('void', 'reopen_payroll_run', 'P0001: This payroll run cannot be reopened in its current status. -> void')
 ) as cases (status, move, outcome);
+
+-- A run holding a negative net pay (stored before net pay was checked) is neither approved nor
+-- paid. The check is lifted for the moment it takes to store one.
+savepoint negative_net;
+alter table public.payroll_entries drop constraint payroll_entries_net_not_negative;
+update public.payroll_entries set other_deductions = 50000, total_deductions = 50198.60, net_salary = -49198.60
+  where id = :'entry_a';
+select pg_temp.move(:'run_a', :'admin_a', 'draft', 'approve_payroll_run') as approve_negative,
+       pg_temp.move(:'run_a', :'admin_a', 'approved', 'mark_payroll_run_paid') as pay_negative \gset
+rollback to savepoint negative_net;
+select is(array[:'approve_negative', :'pay_negative'],
+          array['P0001: This payroll run cannot be approved while an entry''s deductions are more than its gross pay. -> draft',
+                'P0001: This payroll run cannot be marked paid while an entry''s deductions are more than its gross pay. -> approved'],
+          'a run with a negative net pay is neither approved nor marked paid');
 
 -- Entries of a run that is not a draft stay as they are; a run without entries is not approved.
 update public.payroll_runs set status = 'paid' where id = :'run_a';
@@ -182,7 +210,7 @@ from (values
   (:'admin_b', array[0, 1, 1], 'the other school''s administrator reads only its own')
 ) as cases (who, counts, description);
 select is((select count(*)::int from public.audit_log where school_id = :'school_a' and action like 'payroll.%'),
-          7, 'every generation, change and move is in the school''s history');
+          8, 'every generation, change and move is in the school''s history');
 
 select test_support.act_as_anon();
 select is(test_support.outcome(format('select public.generate_payroll_run(%L)', :'run_a')),

@@ -1,7 +1,7 @@
 -- The parent and learner portal: claiming an access, and what each portal procedure gives or
 -- refuses for a caller and its arguments. Runs in a rolled-back transaction.
 begin;
-select plan(30);
+select plan(33);
 \ir ../../assessment/sample_school.sql
 
 insert into auth.users (email, email_confirmed_at) values ('parent-' || :'run' || '@t.test', now())
@@ -91,6 +91,48 @@ select is(pg_temp.as_user_value(:'parent', format('select jsonb_array_length(pub
           'the terms of the learner''s years');
 select is(pg_temp.as_user_value(:'parent', format('select public.velmora_portal_report(%L, %L, null) #>> ''{student,id}''', :'ama', :'term')),
           :'ama', 'the published report card');
+
+-- The report card shows what the overview shows: a result not yet approved (Science, its period
+-- still open) reads as pending, and a right that is off blanks the results or the attendance.
+insert into public.assessment_periods (school_id, term_id, class_id, subject_id, scheme_id)
+  values (:'school', :'term', :'class', :'science', :'scheme') returning id as science_period \gset
+insert into public.result_records (school_id, assessment_period_id, student_id, internal_score, exam_score,
+                                   total_score, grade, position, proficiency, remark, status)
+  values (:'school', :'science_period', :'ama', 28, 60, 88, '1', 1, 'Excellent', 'Superb', 'calculated');
+create function pg_temp.card_shows(p_parent uuid, p_access uuid, p_ama uuid, p_term uuid, p_results boolean,
+                                   p_attendance boolean) returns jsonb
+language plpgsql as $$
+declare
+  v_card jsonb;
+begin
+  update public.portal_access set can_view_results = p_results, can_view_attendance = p_attendance where id = p_access;
+  v_card := pg_temp.as_user_value(p_parent, format('select public.velmora_portal_report(%L, %L, null)', p_ama, p_term));
+  return jsonb_build_object(
+    'subjects', (select coalesce(jsonb_agg(jsonb_build_array(s #>> '{subject,name}', s ->> 'status', s -> 'total_score',
+                                                            s -> 'grade', s -> 'position') order by n), '[]')
+                 from jsonb_array_elements(v_card -> 'subjects') with ordinality e(s, n)),
+    'context', jsonb_build_object('total', v_card #> '{report_context,total_score}',
+                                  'average', v_card #> '{report_context,average_score}',
+                                  'position', v_card #> '{report_context,position_in_class}'),
+    'attendance', v_card -> 'attendance');
+end $$;
+select is(pg_temp.card_shows(:'parent', :'access', :'ama', :'term', results, attendance), shown, description)
+from (values
+  (true, true,
+   '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "pending", null, null, null]],
+     "context": {"total": 74, "average": 37, "position": null},
+     "attendance": {"present_days": 45, "school_days": 60}}'::jsonb,
+   'the report card carries approved results only'),
+  (false, true,
+   '{"subjects": [], "context": {"total": null, "average": null, "position": null},
+     "attendance": {"present_days": 45, "school_days": 60}}',
+   'without the results right it carries no results, total, average or position'),
+  (true, false,
+   '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "pending", null, null, null]],
+     "context": {"total": 74, "average": 37, "position": null}, "attendance": null}',
+   'without the attendance right it carries no attendance')
+) cases(results, attendance, shown, description);
+update public.portal_access set can_view_results = true, can_view_attendance = true where id = :'access';
 
 -- Refusals: callers and arguments the server does not serve.
 create function pg_temp.portal_call(p_user uuid, p_sql text) returns text
