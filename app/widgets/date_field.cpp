@@ -26,7 +26,7 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initia
     calendar->setDateRange(first, last);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setSelectedDate(
-        std::clamp(initial.isValid() ? initial : Clock::today(), first, last));
+        std::clamp(initial.isValid() ? initial : Clock::schoolToday(), first, last));
     calendar->setMinimumHeight(280);
     dialog->setContent(calendar);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
@@ -75,7 +75,7 @@ void DateField::setRange(QDate first, QDate last) {
 QCoro::Task<void> DateField::choose() {
     QPointer<DateField> self(this);
     const std::optional<QDate> picked =
-        co_await DatePicker::pick(this, m_date.value_or(Clock::today()), m_first, m_last);
+        co_await DatePicker::pick(this, m_date.value_or(QDate()), m_first, m_last);
     if (self && picked)
         setDate(picked);
 }

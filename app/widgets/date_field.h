@@ -10,7 +10,9 @@ class QPushButton;
 namespace velmora::app {
 
 // The calendar a date is chosen on, drawn inside the window: it opens at initial (moved into the
-// range when it lies outside), and answers the chosen day, or none when it is dismissed.
+// range when it lies outside), or, when initial is no date, at today in the school's calendar
+// (Ghana time), not the computer's, whose day may already or still be another; it answers the
+// chosen day, or none when it is dismissed.
 class DatePicker {
 public:
     DatePicker() = delete;
@@ -25,8 +27,8 @@ public:
 };
 
 // A form field holding an optional date: its caption, a calendar icon and the date, or "Not set".
-// A click opens the picker at the date (today when none is set); a chosen day replaces the date,
-// dismissing the picker keeps it. Once set, a date is not cleared.
+// A click opens the picker at the date (the picker's today when none is set); a chosen day replaces
+// the date, dismissing the picker keeps it. Once set, a date is not cleared.
 class DateField : public QWidget {
     Q_OBJECT
 public:

@@ -61,7 +61,7 @@ QCoro::Task<void> DeviceAlertControls::change(bool enable) {
             co_await DeviceNotificationService::instance().disable();
     } catch (const std::exception& error) {
         if (self)
-            SnackBar::show(this, FriendlyError::message(error));
+            SnackBar::show(this, FriendlyError::ownText(error));
     }
     if (self)
         setBusy(false);

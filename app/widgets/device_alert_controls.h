@@ -10,7 +10,7 @@ namespace velmora::app {
 
 // Desktop alerts on this device: the alert service's status line and the buttons "Enable device
 // alerts" and "Turn off" (both disabled while one of them runs). A failure is told in a snack
-// bar: the service's own sentence as written, anything else in the shared wording.
+// bar in its own words ("Desktop notifications are not available: …"), not the shared wording.
 class DeviceAlertControls : public QWidget {
     Q_OBJECT
 public:

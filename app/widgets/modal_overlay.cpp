@@ -5,6 +5,7 @@
 #include "app/widgets/responsive.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -101,6 +102,13 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event) {
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && !m_dismissible) {
+        event->accept();
+        return;
+    }
+    // Enter on a drop-down only settles the choice typed into it; it never presses the default
+    // button, so choosing from the keyboard does not send or check the form.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && qobject_cast<QComboBox*>(focusWidget())) {
         event->accept();
         return;
     }

@@ -15,7 +15,8 @@ inline constexpr char coversPageProperty[] = "coversPage";
 // It is drawn inside the window it covers (a child that follows the window's size), not as a
 // window of its own, so it looks the same on every desktop, with or without a compositor. While
 // it shows, the keyboard stays inside it. A click on the barrier (or Escape) closes it like
-// "Cancel" unless it is non-dismissible. Without a parent it is an ordinary dialog window.
+// "Cancel" unless it is non-dismissible. Enter presses the default button, except on a drop-down.
+// Without a parent it is an ordinary dialog window.
 class ModalOverlay : public QDialog {
     Q_OBJECT
 public:

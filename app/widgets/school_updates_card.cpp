@@ -48,8 +48,6 @@ SchoolUpdatesCard::SchoolUpdatesCard(QWidget* parent)
 
 QCoro::Task<void> SchoolUpdatesCard::load() {
     const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    render();
     try {
         notifications::NotificationService service;
         const QJsonArray notices = co_await service.schoolUpdates();
@@ -63,22 +61,22 @@ QCoro::Task<void> SchoolUpdatesCard::load() {
         qDebug() << "School updates: the notices could not be read:" << error.what();
         m_failed = true;
     }
-    m_loading = false;
+    m_answered = true;
     render();
 }
 
 void SchoolUpdatesCard::render() {
     clearRows(m_content);
-    if (m_loading)
+    if (!m_answered) {
         m_content->addWidget(busyBar(4));
+        return;
+    }
     if (m_failed) {
         m_content->addWidget(
             theme::label(QStringLiteral("School updates could not load. Refresh to try again."),
                          theme::TextRole::Body, theme::Tone::Error));
         return;
     }
-    if (m_loading)
-        return;
     const QJsonArray newest = notifications::newestUpdates(m_notices);
     if (newest.isEmpty()) {
         m_content->addWidget(

@@ -13,7 +13,9 @@ namespace velmora::app {
 
 // "School updates and lesson reminders": the ten newest notices meant for the signed-in user,
 // newest first, each opening to its message. It loads when it is made and on its refresh button
-// (the latest press wins); it marks nothing read and leaves the desktop alerts' cursor alone.
+// (the latest press wins); until the first answer it shows a busy bar, and during a refresh it
+// keeps what it showed (the list, the empty text or the failure) until the new answer replaces
+// it. It marks nothing read and leaves the desktop alerts' cursor alone.
 class SchoolUpdatesCard : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ private:
     void render();
 
     LatestRequest m_loads;
-    bool m_loading = true;
+    bool m_answered = false;
     bool m_failed = false;
     QJsonArray m_notices;
     QVBoxLayout* m_content = nullptr;

@@ -52,6 +52,10 @@ FakeReply ForwardingProxy::forward(const RecordedRequest& request) {
         record({request.target, came, m_clock.elapsed()});
         return FakeReply::truncated();
     }
+    if (m_replace && m_replace(request)) {
+        record({request.target, came, m_clock.elapsed()});
+        return FakeReply{200, m_replacement};
+    }
     FakeReply reply{answer.status, answer.body, {}};
     if (m_delay && m_delay(request))
         reply.delayMs = m_delayMs;

@@ -21,6 +21,12 @@ public:
     QUrl url() const { return m_server.url(); }
     // Loses the answer of every request the rule picks from now on.
     void loseAnswers(Rule rule) { m_lose = std::move(rule); }
+    // Answers every request the rule picks from now on with body (status 200, JSON) in place of
+    // the backend's answer, as a backend that answers in another form would.
+    void replaceAnswers(Rule rule, QByteArray body) {
+        m_replace = std::move(rule);
+        m_replacement = std::move(body);
+    }
     // Hands back the answer of every request the rule picks from now on delayMs late, so that
     // answers to later requests overtake it.
     void delayAnswers(Rule rule, int delayMs) {
@@ -50,6 +56,8 @@ private:
     QList<Trip> m_trips;
     qsizetype m_answered = 0;
     Rule m_lose;
+    Rule m_replace;
+    QByteArray m_replacement;
     Rule m_delay;
     int m_delayMs = 0;
 };

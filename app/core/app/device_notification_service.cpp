@@ -202,15 +202,15 @@ QCoro::Task<void> DeviceNotificationService::poll() {
                                          .getStringList(seenKey(userId))
                                          .value_or(QStringList());
             const notice_poll::Outcome outcome = notice_poll::afterReply(cursor, seen, rows);
+            // Each notice is stored as seen once it is shown: quitting in the middle of a poll
+            // never shows it again.
             for (const notice_poll::Notice& notice : outcome.show) {
                 co_await showNotice(notice.id, notice.lessonReminder);
                 if (!self)
                     co_return;
+                store(userId, notice_poll::storedAfter(cursor, seen, rows, notice.row + 1));
             }
-            storage::Preferences preferences(preferencesFile());
-            preferences.setStringList(seenKey(userId), outcome.seen);
-            if (outcome.cursor)
-                preferences.setString(cursorKey(userId), *outcome.cursor);
+            store(userId, outcome.stored);
         }
     } catch (const std::exception& error) {
         qDebug() << "Device alerts: poll failed:" << error.what();
@@ -219,6 +219,13 @@ QCoro::Task<void> DeviceNotificationService::poll() {
     }
     if (self)
         m_pollRunning = false;
+}
+
+void DeviceNotificationService::store(const QString& userId, const notice_poll::Stored& stored) {
+    storage::Preferences preferences(preferencesFile());
+    preferences.setStringList(seenKey(userId), stored.seen);
+    if (stored.cursor)
+        preferences.setString(cursorKey(userId), *stored.cursor);
 }
 
 QCoro::Task<void> DeviceNotificationService::showNotice(QString id, bool lessonReminder) {

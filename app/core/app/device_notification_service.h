@@ -19,6 +19,10 @@ namespace velmora::app {
 class AccountLookup;
 } // namespace velmora::app
 
+namespace velmora::app::app::notice_poll {
+struct Stored;
+} // namespace velmora::app::app::notice_poll
+
 namespace velmora::app::app {
 
 // The process-wide desktop-alert service. Once a user has turned alerts on for this machine it
@@ -107,6 +111,8 @@ private:
     QCoro::Task<void> startPolling();
     void stopPolling();
     QCoro::Task<void> showNotice(QString id, bool lessonReminder);
+    // Stores the user's seen list and, when there is one, the cursor.
+    void store(const QString& userId, const notice_poll::Stored& stored);
     QCoro::Task<QJsonArray> fetch(std::optional<QString> after);
     QString optInKey(const QString& userId) const;
     QString preferencesFile() const;

@@ -9,6 +9,10 @@ namespace velmora::app::app::notice_poll {
 
 namespace {
 
+QString timeOf(const QJsonArray& rows, qsizetype index) {
+    return textOf(rows.at(index).toObject().value(QStringLiteral("available_at")));
+}
+
 Notice noticeOf(const QJsonObject& row) {
     Notice notice;
     notice.id = textOf(row.value(QStringLiteral("id")));
@@ -24,24 +28,46 @@ Outcome afterReply(const std::optional<QString>& cursor, const QStringList& seen
     Outcome outcome;
     const QSet<QString> seenBefore(seen.cbegin(), seen.cend());
     QSet<QString> added;
-    QStringList fresh;
-    for (const QJsonValue& value : rows) {
-        const Notice notice = noticeOf(value.toObject());
+    for (qsizetype index = 0; cursor && index < rows.size(); ++index) {
+        Notice notice = noticeOf(rows.at(index).toObject());
         if (seenBefore.contains(notice.id) || added.contains(notice.id))
             continue;
         added.insert(notice.id);
-        fresh.prepend(notice.id);
-        if (cursor)
-            outcome.show.append(notice);
+        notice.row = index;
+        outcome.show.append(notice);
     }
-    outcome.seen = fresh + seen;
-    if (outcome.seen.size() > seenLimit)
-        outcome.seen.resize(seenLimit);
-    if (!rows.isEmpty())
-        outcome.cursor = textOf(rows.last().toObject().value(QStringLiteral("available_at")));
-    else if (!cursor)
-        outcome.cursor = epochCursor;
+    outcome.stored = storedAfter(cursor, seen, rows, rows.size());
     return outcome;
+}
+
+Stored storedAfter(const std::optional<QString>& cursor, const QStringList& seen,
+                   const QJsonArray& rows, qsizetype handled) {
+    Stored stored;
+    const QSet<QString> seenBefore(seen.cbegin(), seen.cend());
+    QSet<QString> added;
+    QStringList fresh;
+    for (qsizetype index = 0; index < handled; ++index) {
+        const QString id = noticeOf(rows.at(index).toObject()).id;
+        if (seenBefore.contains(id) || added.contains(id))
+            continue;
+        added.insert(id);
+        fresh.prepend(id);
+    }
+    stored.seen = fresh + seen;
+    if (stored.seen.size() > seenLimit)
+        stored.seen.resize(seenLimit);
+    if (rows.isEmpty()) {
+        if (!cursor)
+            stored.cursor = epochCursor;
+        return stored;
+    }
+    for (qsizetype last = handled - 1; last >= 0; --last) {
+        if (last + 1 == rows.size() || timeOf(rows, last) != timeOf(rows, last + 1)) {
+            stored.cursor = timeOf(rows, last);
+            break;
+        }
+    }
+    return stored;
 }
 
 QString titleOf(const Notice& notice) {

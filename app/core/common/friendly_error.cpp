@@ -116,6 +116,17 @@ QString FriendlyError::message(const std::exception& error) {
     return otherMessage(QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
 }
 
+QString FriendlyError::ownText(const std::exception& error) {
+    if (const auto* known = dynamic_cast<const VelmoraError*>(&error))
+        return known->message();
+    QString text = QString::fromUtf8(error.what());
+    const QLatin1String prefix("Exception: ");
+    const qsizetype at = text.indexOf(prefix);
+    if (at >= 0)
+        text.remove(at, prefix.size());
+    return text;
+}
+
 QString FriendlyError::message(const std::exception_ptr& error) {
     try {
         if (error)

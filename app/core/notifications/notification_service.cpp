@@ -3,6 +3,9 @@
 #include "app/core/common/service_support.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/clock.h"
+#include "platform/base/errors.h"
+
+#include <algorithm>
 
 namespace velmora::app::notifications {
 
@@ -55,7 +58,12 @@ QCoro::Task<void> NotificationService::markAllRead() {
 QCoro::Task<QJsonArray> NotificationService::schoolUpdates() {
     const QJsonObject args{{QStringLiteral("p_after"), QJsonValue()}};
     const QJsonValue reply = co_await m_client.rpc(QStringLiteral("velmora_device_notices"), args);
-    co_return reply.toArray();
+    const QJsonArray rows = reply.toArray();
+    const bool allRows =
+        std::all_of(rows.begin(), rows.end(), [](const QJsonValue& row) { return row.isObject(); });
+    if (!reply.isArray() || !allRows)
+        throw PlainError(QStringLiteral("The school updates did not arrive as a list of rows."));
+    co_return rows;
 }
 
 } // namespace velmora::app::notifications

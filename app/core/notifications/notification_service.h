@@ -25,7 +25,8 @@ public:
     // Stamps every unread notification of the user, also those beyond the newest 100.
     QCoro::Task<void> markAllRead();
     // The school updates and lesson reminders meant for the caller (the backend's last 30 days),
-    // oldest first; an empty list for an account without a school.
+    // oldest first; an empty list for an account without a school. Fails when the answer is not
+    // a list of rows.
     QCoro::Task<QJsonArray> schoolUpdates();
 
 private:

@@ -114,6 +114,37 @@ PeriodDraft periodDraftOf(const QJsonObject& period) {
     return draft;
 }
 
+namespace {
+
+// The rows with the held one added when they lack it.
+QJsonArray withHeld(const QJsonArray& rows, const QString& heldId, const QString& nameKey,
+                    const QString& heldName) {
+    if (heldId.isEmpty() || findById(rows, heldId))
+        return rows;
+    QJsonArray offered = rows;
+    offered.append(QJsonObject{{QStringLiteral("id"), heldId},
+                               {nameKey, heldName + QStringLiteral(" (no longer active)")}});
+    return offered;
+}
+
+} // namespace
+
+PeriodLists periodLists(const QJsonObject& period, const PeriodLists& active) {
+    const QString name = QStringLiteral("name");
+    const QString fullName = QStringLiteral("full_name");
+    PeriodLists lists;
+    lists.classes =
+        withHeld(active.classes, textOf(period.value(QStringLiteral("class_id"))), name,
+                 embeddedName(period, QStringLiteral("classes"), name, QStringLiteral("Class")));
+    lists.subjects =
+        withHeld(active.subjects, textOf(period.value(QStringLiteral("subject_id"))), name,
+                 embeddedName(period, QStringLiteral("subjects"), name, QStringLiteral("Subject")));
+    lists.teachers = withHeld(
+        active.teachers, textOf(period.value(QStringLiteral("teacher_user_id"))), fullName,
+        embeddedName(period, QStringLiteral("school_users"), fullName, QStringLiteral("Teacher")));
+    return lists;
+}
+
 std::optional<QString> periodRefusal(const PeriodDraft& draft) {
     if (draft.start.hour() * 60 + draft.start.minute() >=
         draft.end.hour() * 60 + draft.end.minute())

@@ -57,6 +57,18 @@ PeriodDraft newPeriodDraft(const QJsonArray& classes, const QJsonArray& subjects
                            const QJsonArray& teachers, const std::optional<QString>& shownTerm);
 PeriodDraft periodDraftOf(const QJsonObject& period);
 
+// What the period editor offers for an existing period: the lists of the page and, for a class,
+// subject or teacher the period holds that its list no longer has (an archived class, an
+// inactive subject, a teacher no longer teaching), that row too, named from the period and marked
+// "(no longer active)". The editor then shows the period's own values, and saving it keeps them
+// unless the user picks another.
+struct PeriodLists {
+    QJsonArray classes;
+    QJsonArray subjects;
+    QJsonArray teachers;
+};
+PeriodLists periodLists(const QJsonObject& period, const PeriodLists& active);
+
 // Why a period cannot be saved, or none: its end must come after its start.
 std::optional<QString> periodRefusal(const PeriodDraft& draft);
 inline const QString setupMissing =

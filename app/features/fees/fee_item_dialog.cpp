@@ -6,7 +6,6 @@
 #include "app/widgets/date_field.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/wheel_guard.h"
-#include "platform/base/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +66,7 @@ FeeItemDialog::FeeItemDialog(QWidget* parent, QString yearId, const QJsonArray& 
 QCoro::Task<void> FeeItemDialog::chooseDueDate() {
     QPointer<FeeItemDialog> self(this);
     const std::optional<QDate> day = co_await DatePicker::pick(
-        this, m_dueDate.value_or(Clock::today()), QDate(2020, 1, 1), QDate(2100, 1, 1));
+        this, m_dueDate.value_or(QDate()), QDate(2020, 1, 1), QDate(2100, 1, 1));
     if (!self || !day)
         co_return;
     m_dueDate = day;

@@ -52,7 +52,13 @@ PaymentDialog::PaymentDialog(QWidget* parent, const QJsonArray& learners)
         m_method->addItem(QString::fromUtf8(method.shown), QString::fromLatin1(method.stored));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setPlaceholderText(QStringLiteral("0.00"));
-    connect(m_learner, &QComboBox::currentIndexChanged, this, [this] { loadCharges(); });
+    connect(m_learner, &QComboBox::currentIndexChanged, this, [this] {
+        m_learnerError->hide();
+        loadCharges();
+    });
+    // A field's refusal stays until the field is changed; the form is checked again on "Record".
+    connect(m_charge, &QComboBox::currentIndexChanged, m_chargeError, &QWidget::hide);
+    connect(m_amount, &QLineEdit::textEdited, m_amountError, &QWidget::hide);
 
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);

@@ -36,10 +36,11 @@ using theme::Tone;
 
 namespace {
 
-// The years, the year kept selected and its counts, as one load gives them.
+// The years, the year kept selected and its counts on the reference date, as one load gives them.
 struct EnrolmentView {
     QJsonArray years;
     QString selectedYearId;
+    QDate referenceDate;
     QList<GesClassCount> counts;
 };
 
@@ -127,15 +128,15 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
 
     connect(m_year, &QComboBox::activated, this, [this](int index) {
         const QString id = m_year->itemData(index).toString();
-        if (id.isEmpty() || id == m_selectedYearId)
-            return;
-        m_selectedYearId = id;
-        refresh();
+        if (!id.isEmpty() && id != m_selectedYearId)
+            load(id, m_referenceDate);
     });
     connect(m_date, &QPushButton::clicked, this, [this] { chooseDate(); });
     connect(m_export, &QPushButton::clicked, this, [this] { exportExcel(); });
     connect(m_checkStaffing, &QPushButton::clicked, this, [this] { refreshStaffing(); });
     connect(m_exportStaffing, &QPushButton::clicked, this, [this] { exportStaffingExcel(); });
+    // The end of a load draws the selection again: after a failure, the year and date that the
+    // counts shown are of.
     connect(this, &WorkspacePage::loadingChanged, this, [this] { renderEnrolment(); });
 
     renderEnrolment();
@@ -144,9 +145,14 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
 }
 
 QCoro::Task<void> GesStatisticsPage::refresh() {
-    Read<EnrolmentView> read = [selected = m_selectedYearId,
-                                reference = m_referenceDate]() -> QCoro::Task<EnrolmentView> {
+    return load(m_selectedYearId, m_referenceDate);
+}
+
+QCoro::Task<void> GesStatisticsPage::load(QString yearId, QDate referenceDate) {
+    Read<EnrolmentView> read = [selected = yearId,
+                                reference = referenceDate]() -> QCoro::Task<EnrolmentView> {
         EnrolmentView view;
+        view.referenceDate = reference;
         view.years = co_await school::ClassesService().currentYears();
         view.selectedYearId = statistics::selectedYearId(view.years, selected);
         if (!view.selectedYearId.isEmpty())
@@ -157,6 +163,7 @@ QCoro::Task<void> GesStatisticsPage::refresh() {
     co_await loadLatest<EnrolmentView>(std::move(read), [this](EnrolmentView view) {
         m_years = view.years;
         m_selectedYearId = view.selectedYearId;
+        m_referenceDate = view.referenceDate;
         m_counts = view.counts;
         renderEnrolment();
     });
@@ -166,11 +173,8 @@ QCoro::Task<void> GesStatisticsPage::chooseDate() {
     QPointer<GesStatisticsPage> self(this);
     const std::optional<QDate> picked =
         co_await DatePicker::pick(this, m_referenceDate, firstReferenceDate, lastReferenceDate);
-    if (!self || !picked)
-        co_return;
-    m_referenceDate = *picked;
-    renderEnrolment();
-    refresh();
+    if (self && picked)
+        load(m_selectedYearId, *picked);
 }
 
 QCoro::Task<void> GesStatisticsPage::exportExcel() {

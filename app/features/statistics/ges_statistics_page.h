@@ -29,7 +29,13 @@ public:
     explicit GesStatisticsPage(QWidget* parent = nullptr);
 
 private:
+    // Reads the years again and the counts of the year and date shown.
     QCoro::Task<void> refresh();
+    // Reads the years and the counts of yearId (kept when it is still a year) on referenceDate.
+    // The page takes the year and date with the counts only when they have loaded, so the
+    // selection it shows and exports is always the one its counts belong to; a failed load puts
+    // the selection back.
+    QCoro::Task<void> load(QString yearId, QDate referenceDate);
     QCoro::Task<void> chooseDate();
     QCoro::Task<void> exportExcel();
     QCoro::Task<void> refreshStaffing();

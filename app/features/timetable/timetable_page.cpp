@@ -177,9 +177,12 @@ QCoro::Task<void> TimetablePage::editEntry(std::optional<QJsonObject> period) {
     const std::optional<QJsonObject> year = timetable::findById(m_years, *m_year);
     choices.yearName = year ? textOf(year->value(QStringLiteral("name"))) : QString();
     choices.terms = m_terms;
-    choices.classes = m_classes;
-    choices.subjects = m_subjects;
-    choices.teachers = m_teachers;
+    timetable::PeriodLists lists{m_classes, m_subjects, m_teachers};
+    if (period)
+        lists = timetable::periodLists(*period, lists);
+    choices.classes = lists.classes;
+    choices.subjects = lists.subjects;
+    choices.teachers = lists.teachers;
     // An existing period starts from its own term, so saving it unchanged keeps it where it is.
     const timetable::PeriodDraft start =
         period ? timetable::periodDraftOf(*period)

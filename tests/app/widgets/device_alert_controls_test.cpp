@@ -1,5 +1,5 @@
-// The device alert controls: the service's status line, a refusal shown as its own sentence, and
-// "Turn off" storing the opt-out of the signed-in user.
+// The device alert controls: the service's status line, a failure shown in its own words (the
+// desktop's and the service's), and "Turn off" storing the opt-out of the signed-in user.
 #include "app/core/app/device_notification_service.h"
 #include "app/widgets/device_alert_controls.h"
 #include "app/widgets/snack_bar.h"
@@ -25,25 +25,35 @@ TEST(DeviceAlertControls, ShowTheStatusAndTheServicesOwnSentences) {
     FakeAccountLookup lookup;
     DeviceNotificationService& alerts = DeviceNotificationService::instance();
     alerts.setAccountLookup(&lookup);
-    alerts.setNotifier(new notify::RecordingDesktopNotifier);
+    auto* notifier = new notify::RecordingDesktopNotifier;
+    notifier->failInitialize = true;
+    alerts.setNotifier(notifier);
     alerts.setPreferencesFile(preferences);
     alerts.setNoticeFetch(
         [](std::optional<QString>) -> QCoro::Task<QJsonArray> { co_return QJsonArray(); });
-    runTask(alerts.initialize());
-    runTask(alerts.sessionChecksDone());
 
     QWidget window;
     window.resize(600, 400);
     auto* controls = new app::DeviceAlertControls(&window);
     controls->resize(600, 200);
     window.show();
+    // Whether pressing "Enable device alerts" tells the failure in these words.
+    const auto enablingSays = [&](const QString& sentence) {
+        return clickText(&window, QStringLiteral("Enable device alerts")) && waitUntil([&] {
+                   const app::SnackBar* shown = app::SnackBar::current(&window);
+                   return shown && shown->message() == sentence;
+               });
+    };
+
+    // The desktop cannot show notifications: its own words, not the shared wording.
+    EXPECT_TRUE(enablingSays(QStringLiteral("Desktop notifications are not available.")));
+    notifier->failInitialize = false;
+    runTask(alerts.initialize());
+    runTask(alerts.sessionChecksDone());
     EXPECT_TRUE(showsText(&window, QStringLiteral("Sign in to enable device alerts.")));
 
     // Signed out: the refusal in a snack bar, the status line unchanged.
-    ASSERT_TRUE(clickText(&window, QStringLiteral("Enable device alerts")));
-    ASSERT_TRUE(waitUntil([&] { return app::SnackBar::current(&window) != nullptr; }));
-    EXPECT_EQ(app::SnackBar::current(&window)->message(),
-              QStringLiteral("Sign in before enabling device alerts."));
+    EXPECT_TRUE(enablingSays(QStringLiteral("Sign in before enabling device alerts.")));
     EXPECT_TRUE(showsText(&window, QStringLiteral("Sign in to enable device alerts.")));
 
     lookup.userId = QStringLiteral("teacher-1");

@@ -1,6 +1,6 @@
 // The device-alert poll with a stand-in feed and notifier: what each poll shows and stores across
-// the first poll, new notices, a failed poll, a change of user during the call, a notification
-// that cannot be shown, and a sign-out that keeps the opt-in.
+// the first poll, new notices, a failed poll, a quit in the middle of a poll, a change of user
+// during the call, a notification that cannot be shown, and a sign-out that keeps the opt-in.
 #include "app/core/app/device_notification_service.h"
 #include "platform/notify/desktop_notifier.h"
 #include "platform/storage/preferences.h"
@@ -17,6 +17,18 @@ namespace {
 
 using app::app::DeviceNotificationService;
 
+// Records the notices it shows and runs beforeShow as each one is about to be shown.
+class WatchedNotifier : public notify::RecordingDesktopNotifier {
+public:
+    QCoro::Task<void> show(notify::Notice shown) override {
+        if (beforeShow)
+            beforeShow();
+        co_await RecordingDesktopNotifier::show(std::move(shown));
+    }
+
+    std::function<void()> beforeShow;
+};
+
 QJsonObject notice(const QString& id, const QString& at,
                    const QString& type = QStringLiteral("school-update")) {
     return {{QStringLiteral("id"), id},
@@ -28,7 +40,7 @@ class DeviceAlertsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         lookup.userId = QStringLiteral("teacher-1");
-        notifier = new notify::RecordingDesktopNotifier;
+        notifier = new WatchedNotifier;
         alerts.setAccountLookup(&lookup);
         alerts.setNotifier(notifier);
         alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
@@ -60,10 +72,15 @@ protected:
         return storage::Preferences(folder.filePath(QStringLiteral("alerts.ini")))
             .getString(QString::fromLatin1(key) + QStringLiteral("teacher-1"));
     }
+    QStringList storedSeen() const {
+        return storage::Preferences(folder.filePath(QStringLiteral("alerts.ini")))
+            .getStringList(QStringLiteral("velmora_alert_seen_teacher-1"))
+            .value_or(QStringList());
+    }
 
     QTemporaryDir folder;
     FakeAccountLookup lookup;
-    notify::RecordingDesktopNotifier* notifier = nullptr;
+    WatchedNotifier* notifier = nullptr;
     DeviceNotificationService& alerts = DeviceNotificationService::instance();
     QJsonArray feed;
     bool failFetch = false;
@@ -123,6 +140,40 @@ TEST_F(DeviceAlertsTest, TheFirstPollRecordsWhatExistsAndLaterPollsShowWhatIsNew
     EXPECT_EQ(requests.last(), QStringLiteral("2026-09-14T08:00:00+00:00"))
         << "the cursor is the newest time read";
     EXPECT_EQ(notifier->shown.first().id, notifier->shown.first().id & 0x3FFFFFFF);
+}
+
+TEST_F(DeviceAlertsTest, NoticesShownBeforeQuittingInTheMiddleOfAPollAreNotShownAgain) {
+    runTask(alerts.enable());
+    // b and c became available at the same moment, after a.
+    const QJsonObject a = notice(QStringLiteral("a"), QStringLiteral("2026-09-14T09:00:00+00:00"));
+    const QJsonObject b = notice(QStringLiteral("b"), QStringLiteral("2026-09-14T09:05:00+00:00"));
+    const QJsonObject c = notice(QStringLiteral("c"), QStringLiteral("2026-09-14T09:05:00+00:00"));
+    feed = {a, b, c};
+    // The application quits while c is being shown: what was stored by then is all there is.
+    QStringList seenAtQuit;
+    std::optional<QString> cursorAtQuit;
+    notifier->beforeShow = [&] {
+        if (notifier->shown.size() != 2)
+            return;
+        seenAtQuit = storedSeen();
+        cursorAtQuit = stored("velmora_alert_cursor_");
+    };
+    runTask(alerts.poll());
+    ASSERT_EQ(notifier->shown.size(), 3);
+    EXPECT_EQ(seenAtQuit, (QStringList{"b", "a"})) << "a and b were shown before the quit";
+    EXPECT_EQ(cursorAtQuit, QStringLiteral("2026-09-14T09:00:00+00:00"))
+        << "not b's time: c, of the same time, was not yet shown";
+
+    // The next start polls from what was stored and shows only c again.
+    notifier->beforeShow = {};
+    storage::Preferences preferences(folder.filePath(QStringLiteral("alerts.ini")));
+    preferences.setStringList(QStringLiteral("velmora_alert_seen_teacher-1"), seenAtQuit);
+    preferences.setString(QStringLiteral("velmora_alert_cursor_teacher-1"), *cursorAtQuit);
+    feed = {b, c};
+    runTask(alerts.poll());
+    EXPECT_EQ(requests.last(), cursorAtQuit);
+    ASSERT_EQ(notifier->shown.size(), 4);
+    EXPECT_EQ(notifier->shown.last().id, notifier->shown.at(2).id) << "c, and only c";
 }
 
 TEST_F(DeviceAlertsTest, APollThatOutlivesItsUserStoresNothing) {

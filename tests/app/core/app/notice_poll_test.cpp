@@ -77,8 +77,8 @@ TEST(NoticePollTest, ShowsOnlyUnseenNoticesAfterTheFirstPollAndStoresTheNewestTi
     for (const Case& item : cases) {
         const poll::Outcome outcome = poll::afterReply(item.cursor, item.seen, item.rows);
         EXPECT_EQ(shownIds(outcome), item.shown) << item.what;
-        EXPECT_EQ(outcome.seen, item.stored) << item.what;
-        EXPECT_EQ(outcome.cursor, item.newCursor) << item.what;
+        EXPECT_EQ(outcome.stored.seen, item.stored) << item.what;
+        EXPECT_EQ(outcome.stored.cursor, item.newCursor) << item.what;
     }
 }
 
@@ -89,9 +89,9 @@ TEST(NoticePollTest, TheSeenListKeepsTheNewest300) {
     const poll::Outcome outcome =
         poll::afterReply(poll::epochCursor, seen,
                          {row(QStringLiteral("n301"), QStringLiteral("2026-09-14T08:00:00Z"))});
-    ASSERT_EQ(outcome.seen.size(), 300);
-    EXPECT_EQ(outcome.seen.first(), QStringLiteral("n301"));
-    EXPECT_FALSE(outcome.seen.contains(QStringLiteral("n1")));
+    ASSERT_EQ(outcome.stored.seen.size(), 300);
+    EXPECT_EQ(outcome.stored.seen.first(), QStringLiteral("n301"));
+    EXPECT_FALSE(outcome.stored.seen.contains(QStringLiteral("n1")));
     EXPECT_EQ(shownIds(outcome), QStringList{QStringLiteral("n301")});
 }
 

@@ -1,6 +1,6 @@
 // The fees page against the local backend, clicking what an administrator sees: a fee item,
-// its charges, a payment, an overpayment and a reversal, with the totals read back exactly; and
-// the teacher the route keeps out.
+// its charges, a payment, an overpayment and a reversal, with the totals read back exactly; the
+// payment form checked only when "Record" is pressed; and the teacher the route keeps out.
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -157,6 +158,56 @@ TEST_F(FeesPageTest, AnAdministratorChargesTakesPaymentsAndReverses) {
     ASSERT_TRUE(shows(QStringLiteral("reversed")));
     EXPECT_EQ(storedPayments(), QStringLiteral("1000.20:reversed,0.10:posted"));
     EXPECT_TRUE(shows(QStringLiteral("0.10"))) << "Kofi owes his tuition again";
+}
+
+TEST_F(FeesPageTest, ThePaymentFormIsCheckedWhenRecordIsPressed) {
+    const QString fee =
+        TestBackend::get()
+            .sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
+                                "amount) VALUES ($1::uuid, $2::uuid, 'Tuition', 5) RETURNING id"),
+                 {hill.school.id, year})
+            .first()[QStringLiteral("id")]
+            .toString();
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_charges (school_id, student_id, fee_item_id, "
+                       "amount_due) VALUES ($1::uuid, $2::uuid, $3::uuid, 5) RETURNING id"),
+        {hill.school.id, ama, fee});
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/fees")), QStringLiteral("/fees"));
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Record payment")));
+    QWidget* dialog = shownDialog(root());
+    ASSERT_NE(dialog, nullptr);
+    const QStringList refusals{QStringLiteral("Select a learner"),
+                               QStringLiteral("Select a fee charge"),
+                               QStringLiteral("Enter a valid amount")};
+    const auto refusalsShown = [&] {
+        QStringList shown;
+        for (const QString& refusal : refusals)
+            if (test::showsText(dialog, refusal))
+                shown.append(refusal);
+        return shown;
+    };
+
+    // Ama chosen from the keyboard: her first letter, then Enter to settle it.
+    QComboBox* learner = test::dropDownLabelled(dialog, QStringLiteral("Learner"));
+    ASSERT_NE(learner, nullptr);
+    learner->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(learner, Qt::Key_A);
+    ASSERT_TRUE(learner->currentText().startsWith(QStringLiteral("Ama")));
+    QTest::keyClick(learner, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(
+        [&] { return test::optionsOf(dialog, QStringLiteral("Fee charge")).size() == 1; }));
+    EXPECT_EQ(refusalsShown(), QStringList()) << "nothing is checked before \"Record\"";
+    EXPECT_EQ(shownDialog(root()), dialog);
+
+    // "Record" checks the form; a charge picked then takes its refusal away.
+    ASSERT_TRUE(test::press(dialog, QStringLiteral("Record")));
+    EXPECT_EQ(refusalsShown(), (QStringList{QStringLiteral("Select a fee charge"),
+                                            QStringLiteral("Enter a valid amount")}));
+    ASSERT_TRUE(test::chooseOption(dialog, QStringLiteral("Fee charge"),
+                                   test::optionsOf(dialog, QStringLiteral("Fee charge")).first()));
+    EXPECT_EQ(refusalsShown(), QStringList{QStringLiteral("Enter a valid amount")});
+    EXPECT_EQ(storedPayments(), QString());
 }
 
 TEST_F(FeesPageTest, ATeacherIsKeptOut) {

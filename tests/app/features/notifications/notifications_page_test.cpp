@@ -1,6 +1,7 @@
 // The notifications page offscreen against the local backend: the unread line, marking one and
-// all read, and the school updates card (the ten newest of 25 notices, a failed refresh and a
-// good one after it, nothing marked read and no alert cursor moved); the operator's empty card.
+// all read, and the school updates card (the ten newest of 25 notices, the list kept during a
+// refresh, a lost answer and one that is no list failing, a good refresh after each, nothing
+// marked read and no alert cursor moved); the operator's empty card.
 #include "platform/storage/preferences.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
@@ -59,10 +60,8 @@ TEST(NotificationsPageTest, MarksReadAndShowsTheNewestSchoolUpdates) {
               drawn.indexOf(QStringLiteral("Update 16")))
         << "newest first";
 
-    // A failed refresh says so; a later good one brings the list back.
-    network.loseAnswers([](const RecordedRequest& request) {
-        return request.target.contains("velmora_device_notices");
-    });
+    // A refresh keeps the list until its answer comes. A lost answer, and an answer that is no
+    // list of rows, say the updates could not load; a later good one brings the list back.
     const auto refresh = [&window] {
         QAbstractButton* button =
             buttonNear(window.page(), QStringLiteral("School updates and lesson reminders"),
@@ -70,14 +69,25 @@ TEST(NotificationsPageTest, MarksReadAndShowsTheNewestSchoolUpdates) {
         ASSERT_NE(button, nullptr);
         button->click();
     };
-    refresh();
-    ASSERT_TRUE(showsSoon(window.page(),
-                          QStringLiteral("School updates could not load. Refresh to try again.")));
-    network.loseAnswers({});
-    refresh();
-    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Update 25")));
-    EXPECT_FALSE(showsText(window.page(),
-                           QStringLiteral("School updates could not load. Refresh to try again.")));
+    const auto notices = [](const RecordedRequest& request) {
+        return request.target.contains("velmora_device_notices");
+    };
+    const QString failed = QStringLiteral("School updates could not load. Refresh to try again.");
+    for (const bool lost : {true, false}) {
+        if (lost)
+            network.loseAnswers(notices);
+        else
+            network.replaceAnswers(notices, R"({"notices": []})");
+        refresh();
+        EXPECT_TRUE(showsText(window.page(), QStringLiteral("Update 25")))
+            << "the list stays while the refresh runs";
+        ASSERT_TRUE(showsSoon(window.page(), failed)) << (lost ? "lost" : "not a list");
+        network.loseAnswers({});
+        network.replaceAnswers({}, {});
+        refresh();
+        ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Update 25")));
+        EXPECT_FALSE(showsText(window.page(), failed));
+    }
     EXPECT_EQ(unread(hill.teacher.userId), 2) << "the card marks nothing read";
     EXPECT_FALSE(storage::Preferences().contains(QStringLiteral("velmora_alert_cursor_") +
                                                  hill.teacher.userId))

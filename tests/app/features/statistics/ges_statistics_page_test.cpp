@@ -1,8 +1,10 @@
 // The GES statistics page offscreen against the local backend: a year and a date chosen, both
-// workbooks exported and read back, and a staff member's classification edited.
+// workbooks exported and read back, and a staff member's classification edited; a year or date
+// whose counts fail to load is put back, so the workbook names the year and date of its counts.
 #include "app/widgets/page/workspace_page.h"
 #include "tests/app/core/statistics/workbook_reading.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/saved_files.h"
@@ -11,8 +13,10 @@
 #include "tests/support/widget_finder.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -152,6 +156,57 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     const QHash<QString, QJsonObject> review = cellsOf(sheets[2].toObject());
     EXPECT_EQ(review["A4"]["value"].toString(), "Kofi Boateng");
     EXPECT_EQ(review["C4"]["value"].toString(), "Primary");
+}
+
+TEST_F(GesStatisticsPageTest, AFailedLoadPutsBackTheYearAndDateTheCountsShownAreOf) {
+    const QString year = hill.school.addYear(QStringLiteral("2025/2026"));
+    hill.school.addYear(QStringLiteral("2024/2025"));
+    TestBackend::get().sql(
+        "UPDATE public.academic_years SET is_current = (id = $1::uuid) WHERE school_id = "
+        "$2::uuid RETURNING id",
+        {year, hill.school.id});
+    const QString b7 = hill.school.addClass(QStringLiteral("B7 Gold"), 7);
+    enrol(b7, year, QStringLiteral("Kwame Asante"), QStringLiteral("male"),
+          QStringLiteral("2013-06-01"));
+
+    ForwardingProxy network;
+    AppWindow window(1280, 900, network.url());
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/ges-statistics")), QStringLiteral("/ges-statistics"));
+    QWidget* root = &window.window;
+    ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 1  |  Boys: 1  |  Girls: 0")));
+
+    // The enrolments of another year, then of another date, do not arrive.
+    network.loseAnswers([](const RecordedRequest& request) {
+        return request.target.contains("student_enrolments");
+    });
+    auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+    ASSERT_NE(page, nullptr);
+    // Whether the load the step starts has ended with its failure told.
+    const auto failsAfter = [&](const std::function<bool()>& step) {
+        QSignalSpy loading(page, &app::WorkspacePage::loadingChanged);
+        return step() && waitUntil([&] {
+                   return loading.size() >= 2 && !page->isLoading() &&
+                          !page->errorShown().isEmpty();
+               });
+    };
+    ASSERT_TRUE(failsAfter([&] {
+        return choose(root, QStringLiteral("Academic year"), QStringLiteral("2024/2025"));
+    }));
+    EXPECT_EQ(dropDownLabelled(root, QStringLiteral("Academic year"))->currentText(),
+              QStringLiteral("2025/2026"));
+    ASSERT_TRUE(failsAfter([&] { return pickDate(root, QDate(2027, 3, 15)); }));
+    EXPECT_TRUE(showsText(root, QStringLiteral("2026-03-15")));
+    EXPECT_TRUE(showsText(root, QStringLiteral("Total enrolled: 1  |  Boys: 1  |  Girls: 0")));
+
+    // The workbook carries the year and date of the counts shown.
+    ASSERT_TRUE(press(root, QStringLiteral("Export GES enrolment Excel")));
+    ASSERT_TRUE(waitUntil([&] { return !files.saved.isEmpty(); }));
+    EXPECT_EQ(files.name, QStringLiteral("Velmora_GES_Enrolment_2025-2026.xlsx"));
+    const QHash<QString, QJsonObject> summary =
+        cellsOf(readWithOpenpyxl(files.saved)["sheets"].toArray()[0].toObject());
+    EXPECT_EQ(summary["B3"]["value"].toString(), "2025/2026");
+    EXPECT_EQ(summary["D3"]["value"].toString(), "2026-03-15");
 }
 
 TEST_F(GesStatisticsPageTest, WithoutYearsNothingIsCountedAndTheStaffingFileSaysSo) {

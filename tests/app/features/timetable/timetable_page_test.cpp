@@ -1,5 +1,6 @@
 // The timetable page offscreen against the local backend: an administrator adds, edits and
-// deletes periods (an unchanged whole-year period stays whole-year); a teacher sees only their
+// deletes periods (an unchanged whole-year period stays whole-year) and edits a period whose
+// class, subject and teacher are no longer active without losing them; a teacher sees only their
 // own published periods, without the editing actions.
 #include "app/core/timetable/timetable_service.h"
 #include "platform/backend/backend_client.h"
@@ -93,6 +94,70 @@ TEST(TimetablePageTest, AnAdministratorAddsEditsAndDeletesPeriods) {
     ASSERT_TRUE(waitUntil([&] { return periodsOf(fixture).size() == 1; }));
     EXPECT_TRUE(
         waitUntil([&] { return !showsText(window.page(), QStringLiteral("Room: Lab 2")); }));
+}
+
+TEST(TimetablePageTest, AnEditedPeriodKeepsAClassSubjectAndTeacherNoLongerActive) {
+    const TimetableSchool fixture = TimetableSchool::create(QStringLiteral("Baobab Basic"));
+    TestBackend::get().sql(QStringLiteral("INSERT INTO public.subjects (school_id, name, code) "
+                                          "VALUES ($1::uuid, 'English', 'ENG') RETURNING id"),
+                           {fixture.school.id});
+    runTask(TimetableService(*fixture.school.admin.client)
+                .create(fixture.period(fixture.classTeacher.userId, fixture.basic7, 1, "08:00:00",
+                                       "08:45:00")));
+    // Basic 7 is archived, Mathematics made inactive and Kofi no longer teaches.
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.classes SET active = false WHERE id = $1::uuid RETURNING id"),
+        {fixture.basic7});
+    TestBackend::get().sql(
+        QStringLiteral(
+            "UPDATE public.subjects SET active = false WHERE id = $1::uuid RETURNING id"),
+        {fixture.maths});
+    TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET role = 'school_admin' "
+                                          "WHERE id = $1::uuid RETURNING id"),
+                           {fixture.classTeacher.userId});
+
+    AppWindow window;
+    window.signInAs(fixture.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
+    ASSERT_TRUE(clickNear(window.page(), QStringLiteral("08:00 \u2013 08:45"),
+                          QStringLiteral("Edit period")));
+    QWidget* dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    const struct {
+        const char* field;
+        const char* shown;
+        QStringList offered;
+    } held[] = {
+        {"Class", "Basic 7 (no longer active)", {"Basic 8", "Basic 7 (no longer active)"}},
+        {"Subject",
+         "Mathematics (no longer active)",
+         {"English", "Mathematics (no longer active)"}},
+        {"Teacher",
+         "Kofi Class (no longer active)",
+         {"Ama Teacher", "Kofi Class (no longer active)"}},
+    };
+    for (const auto& field : held) {
+        const QString label = QString::fromLatin1(field.field);
+        ASSERT_NE(dropDownLabelled(dialog, label), nullptr) << field.field;
+        EXPECT_EQ(dropDownLabelled(dialog, label)->currentText(), QString::fromLatin1(field.shown));
+        EXPECT_EQ(optionsOf(dialog, label), field.offered) << "another can still be picked";
+    }
+
+    // Only the room is changed: the period keeps its class, subject and teacher.
+    typeInto(dialog, QStringLiteral("Room / venue"), QStringLiteral("Lab 3"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save changes")));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Room: Lab 3")));
+    const QJsonObject saved =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT class_id::text AS class, subject_id::text AS subject, "
+                                "teacher_user_id::text AS teacher FROM public.timetable_entries "
+                                "WHERE school_id = $1::uuid"),
+                 {fixture.school.id})
+            .first()
+            .toObject();
+    EXPECT_EQ(saved.value(QStringLiteral("class")).toString(), fixture.basic7);
+    EXPECT_EQ(saved.value(QStringLiteral("subject")).toString(), fixture.maths);
+    EXPECT_EQ(saved.value(QStringLiteral("teacher")).toString(), fixture.classTeacher.userId);
 }
 
 TEST(TimetablePageTest, ATeacherSeesOnlyTheirPublishedPeriods) {
