@@ -24,35 +24,40 @@ void setStatus(const QString& schoolId, const QString& status, const QString& re
 }
 
 TEST(SuspensionRoad, ARefusedChangeShowsTheSuspendedViewWithItsReason) {
-    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
-    hill.school.addYear(QStringLiteral("2025/2026"));
     const struct {
         const char* name;
+        QString page;
+        QString ready; // shown once the page has loaded
         std::function<bool(QWidget*)> change;
     } cases[] = {
-        {"a year the row rules refuse",
+        {"a new row the rules refuse", QStringLiteral("/classes"), QStringLiteral("Add class"),
          [](QWidget* root) {
-             typeInto(root, QStringLiteral("New academic year"), QStringLiteral("2027/2028"));
-             return press(root, QStringLiteral("Create year"));
+             if (!clickText(root, QStringLiteral("Add class")))
+                 return false;
+             QWidget* editor = shownDialog(root);
+             typeInto(editor, QStringLiteral("Class name"), QStringLiteral("Basic 4 Gold"));
+             return press(editor, QStringLiteral("Add class"));
          }},
-        {"a procedure's refusal",
+        {"a procedure's refusal", QStringLiteral("/settings"), QStringLiteral("Set active"),
          [](QWidget* root) {
              return clickNear(root, QStringLiteral("2025/2026"), QStringLiteral("Set active"));
          }},
-        {"a save the row rules turn into none",
+        {"a change the rules turn into none", QStringLiteral("/settings"),
+         QStringLiteral("Save school profile"),
          [](QWidget* root) { return press(root, QStringLiteral("Save school profile")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        setStatus(hill.school.id, QStringLiteral("active"), {});
+        const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
+        hill.school.addYear(QStringLiteral("2025/2026"));
         AppWindow window(1280, 900);
         window.signInAs(hill.school.admin);
-        ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
-        ASSERT_TRUE(waitUntil([&] { return fieldLabelled(window.page(), "School name"); }));
+        ASSERT_EQ(window.open(c.page), c.page);
+        ASSERT_TRUE(showsSoon(window.page(), c.ready));
         ASSERT_EQ(visibleChild(window.shell(), QStringLiteral("suspendedSchoolPage")), nullptr);
 
         setStatus(hill.school.id, QStringLiteral("suspended"), QStringLiteral("Licence unpaid"));
-        ASSERT_TRUE(c.change(window.page()));
+        ASSERT_TRUE(c.change(&window.window));
         QWidget* suspended = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             return (suspended = visibleChild(window.shell(),

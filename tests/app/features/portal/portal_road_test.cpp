@@ -191,6 +191,8 @@ TEST_F(PortalRoad, TheTypedSchoolCodeDecidesWhereTheSignInGoes) {
             EXPECT_TRUE(shows(QStringLiteral("74.0")));
         } else {
             ASSERT_TRUE(shows(refusal));
+            // A move the sign-in started in the router has begun by now; the parent stays.
+            ASSERT_TRUE(waitUntil([&] { return !root->router()->isNavigating(); }));
             EXPECT_EQ(path(), QStringLiteral("/portal-login"));
             EXPECT_TRUE(client->auth().currentSession().has_value());
         }
