@@ -43,4 +43,8 @@ std::optional<router::Location> linkedRoute(const QUrl& link, const QUrl& websit
     return std::nullopt;
 }
 
+bool mayCarrySignIn(const QUrl& link, const QUrl& website) {
+    return link.scheme() == AppConfig::deepLinkScheme() && !linkedRoute(link, website);
+}
+
 } // namespace velmora::app::app

@@ -16,4 +16,9 @@ namespace velmora::app::app {
 // hands on to the application. Nothing else of the link's query is taken.
 std::optional<router::Location> linkedRoute(const QUrl& link, const QUrl& website);
 
+// Whether the backend client may look for a sign-in result in the link: only in the application's
+// own links, and in none that names one of those pages, so that a link anyone can write on the
+// website's address never reaches the sign-in.
+bool mayCarrySignIn(const QUrl& link, const QUrl& website);
+
 } // namespace velmora::app::app

@@ -1,3 +1,4 @@
+#include "app/core/app/linked_route.h"
 #include "app/core/app/recovery_link_service.h"
 #include "app/core/config/app_config.h"
 #include "tests/app/core/app/fake_deep_link_source.h"
@@ -122,10 +123,19 @@ TEST_F(RecoveryLinkTest, TheWebsitesLinksOpenTheirPagesAndNothingElse) {
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.link);
         RecoveryLinkService::reset();
-        RecoveryLinkService::capture(QUrl(QString::fromUtf8(entry.link)));
+        const QUrl url(QString::fromUtf8(entry.link));
+        RecoveryLinkService::capture(url);
         EXPECT_EQ(RecoveryLinkService::pendingRoute(), entry.opens);
         EXPECT_FALSE(RecoveryLinkService::hasPendingRecovery());
+        // None of them is a sign-in result, whatever its fragment says.
+        if (url.scheme() != QLatin1String("io.supabase.velmora") || entry.opens)
+            EXPECT_FALSE(app::app::mayCarrySignIn(url, app::AppConfig::websiteAddress()));
     }
+    EXPECT_TRUE(app::app::mayCarrySignIn(link(QStringLiteral("code=abc")),
+                                         app::AppConfig::websiteAddress()));
+    EXPECT_FALSE(app::app::mayCarrySignIn(
+        QUrl(QStringLiteral("http://127.0.0.1:5123/#/student-vote?election=e&code=abc")),
+        app::AppConfig::websiteAddress()));
 }
 
 TEST_F(RecoveryLinkTest, InitializeCapturesTheLaunchLinkAndSwallowsFailures) {
