@@ -2,6 +2,7 @@
 
 #include "app/app_root.h"
 #include "app/core/app/deep_link_source.h"
+#include "app/core/app/linked_route.h"
 #include "app/core/app/recovery_link_service.h"
 #include "app/core/config/app_config.h"
 #include "app/core/routing/backend_account_lookup.h"
@@ -50,6 +51,8 @@ backend::ClientOptions clientOptions(platform::PluginRegistry* registry) {
 
 // Lets the backend client sign in from a link that carries an auth result.
 QCoro::Task<void> detectSession(QUrl link) {
+    if (!app::mayCarrySignIn(link, AppConfig::websiteAddress()))
+        co_return;
     try {
         co_await backend::BackendClient::instance().auth().handleIncomingLink(link);
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "app/core/routing/account_lookup.h"
 #include "app/core/routing/app_redirect.h"
+#include "app/core/routing/paths.h"
 #include "app/core/routing/router_refresh_stream.h"
 #include "app/routes.h"
 #include "app/shell/app_shell.h"
@@ -27,9 +28,16 @@ std::unique_ptr<router::Router> createAppRouter(bool configured, AccountLookup* 
     config.redirectLimit = 5;
     auto appRouter = std::make_unique<router::Router>(std::move(config));
     if (configured && lookup) {
-        auto* refresh = new RouterRefreshStream(lookup, appRouter.get());
-        QObject::connect(refresh, &RouterRefreshStream::changed, appRouter.get(),
-                         &router::Router::refresh);
+        router::Router* shown = appRouter.get();
+        auto* refresh = new RouterRefreshStream(lookup, shown);
+        QObject::connect(refresh, &RouterRefreshStream::changed, shown, [shown] {
+            // The portal sign-in page answers a sign-in made on it: its claim with the school code
+            // typed there decides where the parent goes, not the router's claim with the code the
+            // address happened to carry.
+            if (!shown->isNavigating() && shown->currentLocation().path == paths::portalLogin)
+                return;
+            shown->refresh();
+        });
     }
     return appRouter;
 }

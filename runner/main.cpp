@@ -1,9 +1,9 @@
 #include "platform/host/module_host.h"
 #include "platform/host/plugin_registry.h"
+#include "runner/launch_link.h"
 #include "runner/module_loader.h"
 #include "runner/plugin_registrant.h"
 #include "runner/single_instance.h"
-#include "velmora/build_settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,15 +12,6 @@
 #include <cstdio>
 
 using namespace velmora;
-
-static QString deepLinkArgument(const QStringList& arguments) {
-    const QString prefix = QString::fromLatin1(build::deepLinkScheme) + QLatin1Char(':');
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(prefix, Qt::CaseInsensitive))
-            return argument;
-    }
-    return {};
-}
 
 static void raise(QWidget* window) {
     if (window->isMinimized())
@@ -35,7 +26,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
 
     const QStringList arguments = application.arguments().mid(1);
-    const QString launchLink = deepLinkArgument(arguments);
+    const QString launchLink = runner::launchLinkOf(arguments);
 
     runner::SingleInstance instance(runner::SingleInstance::defaultServerName());
     if (instance.handOverToRunningInstance(launchLink))

@@ -7,6 +7,7 @@
 #include "app/core/routing/paths.h"
 #include "app/core/routing/staff_roles.h"
 #include "app/core/school/admin_service.h"
+#include "app/core/school/school_status_watch.h"
 #include "app/features/platform_admin/platform_admin_home_page.h"
 #include "app/shell/app_shell_drawer.h"
 #include "app/shell/app_shell_navigation.h"
@@ -114,6 +115,8 @@ AppShell::AppShell(ShellMenuSource menus, QWidget* parent)
                 m_school = school.toJsonObject();
                 scheduleRender();
             });
+    // A change refused because the school was suspended meanwhile brings the suspended view.
+    new school::SchoolStatusWatch(this);
     loadProfile();
 }
 

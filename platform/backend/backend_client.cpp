@@ -89,8 +89,12 @@ QUrl BackendClient::endpointUrl(const QByteArray& encodedPath,
 }
 
 QCoro::Task<HttpResponse> BackendClient::sendWithSession(HttpRequest request) {
+    QPointer<BackendClient> self(this);
     const QString token = co_await m_auth->freshAccessToken();
-    co_return co_await m_transport->send(std::move(request), token);
+    HttpResponse response = co_await m_transport->send(std::move(request), token);
+    if (self && response.status == 403)
+        emit self->refused();
+    co_return response;
 }
 
 } // namespace velmora::backend

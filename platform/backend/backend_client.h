@@ -56,6 +56,11 @@ public:
     QCoro::Task<HttpResponse> sendWithSession(HttpRequest request);
     HttpTransport& transport();
 
+signals:
+    // The backend refused a request of the signed-in user for want of permission (HTTP 403),
+    // whichever part of the protocol sent it: what the user may do may have changed.
+    void refused();
+
 private:
     ClientOptions m_options;
     std::unique_ptr<HttpTransport> m_transport;

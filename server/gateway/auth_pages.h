@@ -12,7 +12,9 @@ std::string htmlEscape(const std::string& value);
 std::string googleConsentPage(const HttpRequest& request);
 
 // The backend's own site: where an e-mailed link ends when no application address was given
-// (link "confirmed" or "expired"), and what any other visitor of "/" sees.
+// (link "confirmed" or "expired"), and what any other visitor of "/" sees. A browser that opens
+// the website's link to the voting station or the portal sign-in here is handed on to the
+// application.
 std::string sitePage(const std::string& link);
 
 } // namespace velmora::gateway

@@ -8,6 +8,7 @@
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 
+#include <QProcess>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,21 @@ PlainReply browserPostForm(const QUrl& url, const QList<QPair<QString, QString>>
 
 QUrl redirectTarget(const QUrl& address, const QByteArray& method, const QByteArray& formBody) {
     return QUrl(QString::fromUtf8(browserSend(address, method, formBody).location));
+}
+
+QUrl browserHandsOn(const QUrl& address, const QUrl& servedBy) {
+    const QUrl page = servedBy.isEmpty() ? address : servedBy.resolved(QUrl(address.path()));
+    const PlainReply served = browserGet(page.adjusted(QUrl::RemoveFragment));
+    if (served.status != 200)
+        return {};
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral(VELMORA_TEST_SUPPORT_DIR "/page_script.js"),
+                                        QString::fromUtf8(address.toEncoded())});
+    node.write(served.body);
+    node.closeWriteChannel();
+    if (!node.waitForFinished(30000) || node.exitCode() != 0)
+        return {};
+    return QUrl(QString::fromUtf8(node.readAllStandardOutput()), QUrl::StrictMode);
 }
 
 } // namespace velmora::test

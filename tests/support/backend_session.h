@@ -41,5 +41,10 @@ PlainReply browserPostForm(const QUrl& url, const QList<QPair<QString, QString>>
 // empty URL.
 QUrl redirectTarget(const QUrl& address, const QByteArray& method = "GET",
                     const QByteArray& formBody = {});
+// Where the page at address sends a browser that opens it with its scripts on (the fragment
+// stays in the browser, as a browser keeps it), or an empty URL. The page is fetched from
+// servedBy when it is given: the local backend standing in for a website this machine cannot
+// reach, as tools/run makes it.
+QUrl browserHandsOn(const QUrl& address, const QUrl& servedBy = {});
 
 } // namespace velmora::test

@@ -1,9 +1,9 @@
 #include "app/core/app/recovery_link_service.h"
 
 #include "app/core/app/deep_link_source.h"
+#include "app/core/app/linked_route.h"
 #include "app/core/app/platform_deep_link_source.h"
 #include "app/core/config/app_config.h"
-#include "app/core/elections/voting_link.h"
 #include "app/core/routing/paths.h"
 
 #include <QDebug>
@@ -55,10 +55,10 @@ QCoro::Task<void> RecoveryLinkService::initialize() {
 }
 
 void RecoveryLinkService::capture(const QUrl& link) {
-    // A voting phone's address on the public website opens the voting page here.
-    if (std::optional<router::Location> vote =
-            elections::votingRouteOf(link, AppConfig::websiteAddress())) {
-        state().pendingRoute = std::move(*vote);
+    // The voting station and the portal sign-in, from the website's address or the website's
+    // page handing it on.
+    if (std::optional<router::Location> page = linkedRoute(link, AppConfig::websiteAddress())) {
+        state().pendingRoute = std::move(*page);
         return;
     }
     if (link.scheme() != AppConfig::deepLinkScheme() || link.host() != AppConfig::deepLinkHost())

@@ -16,11 +16,6 @@ bool isTeacher(const QString& role) {
     return staff_roles::isTeacher(role);
 }
 
-QString defaultYearLabel(const QDate& day) {
-    const int first = day.month() < 9 ? day.year() - 1 : day.year();
-    return QString::number(first) + QLatin1Char('/') + QString::number(first + 1);
-}
-
 QVariantMap setupStatus(const SetupFacts& facts) {
     return {
         {QStringLiteral("year"), facts.yearFound},

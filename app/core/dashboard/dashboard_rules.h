@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -19,10 +18,6 @@ inline const QString loadFailedLead =
 bool isAdmin(const QString& role);
 // A teacher or a class teacher.
 bool isTeacher(const QString& role);
-
-// The academic year a date falls in when the school has named none: "2026/2027" for any day
-// from September 2026 to August 2027.
-QString defaultYearLabel(const QDate& day);
 
 // What the set-up checks are made of.
 struct SetupFacts {

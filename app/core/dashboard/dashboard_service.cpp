@@ -8,7 +8,6 @@
 #include "app/core/dashboard/dashboard_rules.h"
 #include "app/core/routing/staff_roles.h"
 #include "platform/backend/backend_client.h"
-#include "platform/base/clock.h"
 #include "platform/base/errors.h"
 
 #include <QDebug>
@@ -191,7 +190,6 @@ QCoro::Task<DashboardData> DashboardService::read() {
     }
 
     DashboardData data;
-    data.yearLabel = rules::defaultYearLabel(Clock::now().toUTC().date());
     data.role = caller.role();
     if (!caller.fullName().isEmpty())
         data.userName = caller.fullName();

@@ -33,8 +33,9 @@ struct DashboardData {
     QString userName = QStringLiteral("User");
     QString schoolName = QStringLiteral("School dashboard");
     std::optional<QJsonObject> school;
-    // The current academic year's name, else the one the date falls in.
-    QString yearLabel;
+    // The current academic year's name; without a current year the dashboard names none, as
+    // today's lessons and the settings page do not either.
+    QString yearLabel = QStringLiteral("Academic year not set");
     // The current year's terms, when at least one of them has both dates.
     std::optional<QJsonArray> datedTerms;
     DashboardCounts counts;

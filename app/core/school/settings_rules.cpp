@@ -50,9 +50,7 @@ std::optional<QJsonObject> currentYear(const QJsonArray& years) {
         if (year.toObject().value(QStringLiteral("is_current")).toBool())
             return year.toObject();
     }
-    if (years.isEmpty())
-        return std::nullopt;
-    return years.first().toObject();
+    return std::nullopt;
 }
 
 YearTerms yearTerms(const QJsonArray& terms) {

@@ -28,7 +28,7 @@ const QString kFirstReport = QStringLiteral("first_report");
 
 DashboardPage::DashboardPage(QWidget* parent)
     : WorkspacePage(parent)
-    , m_week(AcademicCalendar::at(Clock::now())) {
+    , m_week(AcademicCalendar::at(Clock::now(), m_yearLabel)) {
     setBusyLook(Busy::InPage);
     setFailureLook(Failure::Banner, [](const std::exception& error) {
         return rules::loadFailedLead + FriendlyError::message(error);

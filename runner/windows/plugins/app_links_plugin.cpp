@@ -20,16 +20,24 @@ char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// "<scheme>:..." in any letter case.
-bool IsAppLink(std::string_view text) {
-    constexpr std::string_view scheme = VELMORA_DEEP_LINK_SCHEME;
-    if (text.size() <= scheme.size() || text[scheme.size()] != ':')
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
         return false;
-    for (size_t i = 0; i < scheme.size(); ++i) {
-        if (AsciiLower(text[i]) != scheme[i])
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (AsciiLower(text[i]) != AsciiLower(prefix[i]))
             return false;
     }
     return true;
+}
+
+// "<scheme>:..." or the public website's "<origin>/..." (a voting phone's or the portal
+// sign-in's link), in any letter case.
+bool IsAppLink(std::string_view text) {
+    constexpr std::string_view scheme = VELMORA_DEEP_LINK_SCHEME;
+    constexpr std::string_view website = VELMORA_WEBSITE_ORIGIN "/";
+    const bool ownScheme = text.size() > scheme.size() && text[scheme.size()] == ':' &&
+                           StartsWithIgnoringCase(text, scheme);
+    return ownScheme || StartsWithIgnoringCase(text, website);
 }
 
 bool IsValidUtf8(std::string_view text) {

@@ -1763,6 +1763,52 @@ TEST_F(Screenshots, Dashboard) {
     shoot(teacher, QStringLiteral("dashboard-teacher-narrow"));
 }
 
+// A school whose only year is not current yet: the dashboard names no year, as the settings page
+// and the teacher's lessons do not either.
+TEST_F(Screenshots, WithoutACurrentYear) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    hill.school.addYear(QStringLiteral("2026/2027"));
+    AppWindow window(1366, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Set active")));
+    scrollTo(window, QStringLiteral("Academic year & terms"));
+    shoot(window, QStringLiteral("no-current-year-settings"));
+    AppWindow teacher(1366, 900);
+    teacher.signInAs(hill.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    ASSERT_TRUE(showsSoon(teacher.page(), QStringLiteral("Academic year not set")));
+    ASSERT_TRUE(showsSoon(teacher.page(), QStringLiteral("Your administrator must select")));
+    for (const int width : {1366, 800, 420}) {
+        teacher.resize(width, 900);
+        shoot(teacher, QStringLiteral("no-current-year-dashboard-%1").arg(width));
+    }
+}
+
+// Suspended while the administrator adds a class: the refused save brings the suspended view.
+TEST_F(Screenshots, SuspendedWhileWorking) {
+    for (const int width : {1366, 800, 420}) {
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        AppWindow window(width, 900);
+        window.signInAs(hill.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+        ASSERT_TRUE(
+            waitUntil([&] { return clickText(window.page(), QStringLiteral("Add class")); }));
+        QWidget* editor = shownDialog(&window.window);
+        ASSERT_NE(editor, nullptr);
+        typeInto(editor, QStringLiteral("Class name"), QStringLiteral("Basic 4 Gold"));
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.schools SET platform_status = 'suspended', "
+                           "suspension_reason = 'Subscription unpaid since March', suspended_at = "
+                           "now() WHERE id = $1::uuid RETURNING id"),
+            {hill.school.id});
+        ASSERT_TRUE(press(editor, QStringLiteral("Add class")));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("School workspace suspended")));
+        shoot(window, QStringLiteral("suspended-after-refusal-%1").arg(width));
+    }
+}
+
 TEST_F(Screenshots, GesStatistics) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     const QString year = hill.school.addYear(QStringLiteral("2025/2026"));

@@ -118,6 +118,12 @@ TEST_F(EngineHostWindowTest, HandedOverLinksReachTheModuleOnlyWhenTheyAreOurs) {
     const Case cases[] = {
         {"our link", "io.supabase.velmora://login-callback?recover=1", TRUE},
         {"scheme in capitals", "IO.SUPABASE.VELMORA://login-callback?invitation=7", TRUE},
+        {"the website's voting link", "https://velmora.app/#/student-vote?election=e&station=k",
+         TRUE},
+        {"the website in capitals", "HTTPS://VELMORA.APP/#/portal-login?school=AB12", TRUE},
+        {"a site that only starts like it", "https://velmora.application.example/#/student-vote",
+         FALSE},
+        {"the website without a path", "https://velmora.app", FALSE},
         {"another scheme", "https://example.com/io.supabase.velmora:", FALSE},
         {"scheme without a link", "io.supabase.velmora", FALSE},
         {"not UTF-8", "io.supabase.velmora://login-callback?x=\xC3", FALSE},

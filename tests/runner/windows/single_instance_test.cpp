@@ -13,11 +13,19 @@ TEST(SingleInstance, ASecondStartHandsItsLinkToTheRunningWindowAndEndsWithZero) 
     struct Case {
         const char* name;
         State state;
+        std::wstring argument; // of the second start
+        std::string link;      // as the module receives it
     };
-    const Case cases[] = {{"shown", State::Shown},
-                          {"minimised", State::Minimised},
-                          {"hidden before its first frame", State::HiddenBeforeItsFirstFrame}};
-    const std::string link = "io.supabase.velmora://login-callback?invitation=abc&token=ɛɔŋ";
+    const std::wstring invitationArgument =
+        L"\"io.supabase.velmora://login-callback?invitation=abc&token=ɛɔŋ\"";
+    const std::string invitation = "io.supabase.velmora://login-callback?invitation=abc&token=ɛɔŋ";
+    const Case cases[] = {{"shown", State::Shown, invitationArgument, invitation},
+                          // A voting phone's link on the public website.
+                          {"minimised", State::Minimised,
+                           L"\"https://velmora.app/#/student-vote?election=e1&station=k%2B1\"",
+                           "https://velmora.app/#/student-vote?election=e1&station=k%2B1"},
+                          {"hidden before its first frame", State::HiddenBeforeItsFirstFrame,
+                           invitationArgument, invitation}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder folder;
@@ -40,15 +48,15 @@ TEST(SingleInstance, ASecondStartHandsItsLinkToTheRunningWindowAndEndsWithZero) 
             ASSERT_TRUE(test::WaitUntil([&] { return IsIconic(window) != FALSE; }));
         }
 
-        auto second = test::StartVelmora(
-            L"\"io.supabase.velmora://login-callback?invitation=abc&token=ɛɔŋ\"", secondLog);
+        auto second = test::StartVelmora(c.argument, secondLog);
         EXPECT_EQ(second->WaitForExit(), 0U);
         // It neither started an engine nor opened a window of its own.
         EXPECT_TRUE(ReadLines(secondLog).empty());
         EXPECT_EQ(test::RunnerWindows(), std::vector<HWND>{window});
 
-        EXPECT_TRUE(test::WaitUntil(
-            [&] { return Contains(ReadLines(firstLog), "module app_links.deliverLink " + link); }));
+        EXPECT_TRUE(test::WaitUntil([&] {
+            return Contains(ReadLines(firstLog), "module app_links.deliverLink " + c.link);
+        }));
         EXPECT_TRUE(IsWindowVisible(window));
         EXPECT_FALSE(IsIconic(window));
         EXPECT_EQ(GetForegroundWindow(), window);

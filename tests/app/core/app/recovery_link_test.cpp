@@ -1,8 +1,10 @@
+#include "app/core/app/linked_route.h"
 #include "app/core/app/recovery_link_service.h"
 #include "app/core/config/app_config.h"
 #include "tests/app/core/app/fake_deep_link_source.h"
 #include "tests/support/run_task.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -81,6 +83,59 @@ TEST_F(RecoveryLinkTest, RecoveryKeepsAnEarlierPendingRoute) {
     RecoveryLinkService::capture(link(QStringLiteral("recover=1")));
     EXPECT_TRUE(RecoveryLinkService::pendingRoute().has_value());
     EXPECT_TRUE(RecoveryLinkService::hasPendingRecovery());
+}
+
+// The website's links to the voting station and the portal sign-in, and the same pages handed on
+// by the website's page behind the application's own scheme.
+TEST_F(RecoveryLinkTest, TheWebsitesLinksOpenTheirPagesAndNothingElse) {
+    app::AppConfig::setWebsiteAddress(QUrl(QStringLiteral("http://127.0.0.1:5123/")));
+    const auto restore = qScopeGuard([] { app::AppConfig::setWebsiteAddress({}); });
+    const Location vote(QStringLiteral("/student-vote"),
+                        {{QStringLiteral("election"), QStringLiteral("e 1")},
+                         {QStringLiteral("station"), QStringLiteral("k+y/#z")}});
+    const Location portal(QStringLiteral("/portal-login"),
+                          {{QStringLiteral("school"), QStringLiteral("AB12")}});
+    struct Case {
+        const char* link;
+        std::optional<Location> opens;
+    } cases[] = {
+        {"http://127.0.0.1:5123/#/student-vote?election=e%201&station=k%2By%2F%23z", vote},
+        {"http://127.0.0.1:5123#/student-vote?election=e%201&station=k%2By%2F%23z", vote},
+        {"io.supabase.velmora://login-callback/#/student-vote?election=e%201&station=k%2By%2F%23z",
+         vote},
+        {"http://127.0.0.1:5123/#/student-vote",
+         Location(QStringLiteral("/student-vote"), {{QStringLiteral("election"), QString()},
+                                                    {QStringLiteral("station"), QString()}})},
+        {"http://127.0.0.1:5123/#/portal-login?school=AB12", portal},
+        // A link from outside never writes the page's error line.
+        {"io.supabase.velmora://login-callback/#/portal-login?school=AB12&error=Call%20me", portal},
+        {"io.supabase.velmora://login-callback/#/portal-login?school=%20",
+         Location(QStringLiteral("/portal-login"))},
+        {"http://127.0.0.1:5123/#/dashboard", std::nullopt},
+        {"http://127.0.0.1:5123/#/portal-login-x?school=AB12", std::nullopt},
+        {"http://127.0.0.1:5124/#/student-vote?election=e", std::nullopt},
+        {"https://127.0.0.1:5123/#/student-vote?election=e", std::nullopt},
+        {"http://elsewhere.example:5123/#/student-vote?election=e", std::nullopt},
+        {"http://127.0.0.1:5123/other/#/student-vote?election=e", std::nullopt},
+        {"io.supabase.velmora://elsewhere/#/student-vote?election=e", std::nullopt},
+        {"other.scheme://login-callback/#/student-vote?election=e", std::nullopt},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.link);
+        RecoveryLinkService::reset();
+        const QUrl url(QString::fromUtf8(entry.link));
+        RecoveryLinkService::capture(url);
+        EXPECT_EQ(RecoveryLinkService::pendingRoute(), entry.opens);
+        EXPECT_FALSE(RecoveryLinkService::hasPendingRecovery());
+        // None of them is a sign-in result, whatever its fragment says.
+        if (url.scheme() != QLatin1String("io.supabase.velmora") || entry.opens)
+            EXPECT_FALSE(app::app::mayCarrySignIn(url, app::AppConfig::websiteAddress()));
+    }
+    EXPECT_TRUE(app::app::mayCarrySignIn(link(QStringLiteral("code=abc")),
+                                         app::AppConfig::websiteAddress()));
+    EXPECT_FALSE(app::app::mayCarrySignIn(
+        QUrl(QStringLiteral("http://127.0.0.1:5123/#/student-vote?election=e&code=abc")),
+        app::AppConfig::websiteAddress()));
 }
 
 TEST_F(RecoveryLinkTest, InitializeCapturesTheLaunchLinkAndSwallowsFailures) {

@@ -1,4 +1,4 @@
-// What the staff dashboard computes from its rows: the year a date falls in, the set-up checks,
+// What the staff dashboard computes from its rows: the set-up checks,
 // the teacher's distinct classes and subjects, and the texts of assignments and the school.
 #include "app/core/dashboard/dashboard_rules.h"
 
@@ -10,20 +10,6 @@ using namespace velmora::app::dashboard;
 namespace rules = dashboard_rules;
 
 namespace {
-
-TEST(DashboardRulesTest, TheDefaultYearTurnsInSeptember) {
-    const struct {
-        QDate day;
-        const char* year;
-    } cases[]{
-        {QDate(2027, 3, 10), "2026/2027"}, {QDate(2027, 8, 31), "2026/2027"},
-        {QDate(2027, 9, 1), "2027/2028"},  {QDate(2026, 12, 31), "2026/2027"},
-        {QDate(2027, 1, 1), "2026/2027"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(rules::defaultYearLabel(c.day), QString::fromLatin1(c.year))
-            << c.day.toString(Qt::ISODate).toStdString();
-}
 
 TEST(DashboardRulesTest, TheTermsCheckNeedsThreeDatedTerms) {
     for (const auto& [dated, done] : {std::pair{0, false}, {2, false}, {3, true}, {4, true}}) {

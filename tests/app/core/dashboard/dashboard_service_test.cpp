@@ -86,20 +86,19 @@ TEST(DashboardServiceTest, AnOperatorOfASchoolSeesThatSchoolsYear) {
     EXPECT_EQ(data.yearLabel, QStringLiteral("2029/2030"));
 }
 
-TEST(DashboardServiceTest, WithoutACurrentYearTheDateNamesTheYear) {
+// A year that is not current is not named either, neither the school's nor the one the date
+// falls in: today's lessons and the settings page call no year current then.
+TEST(DashboardServiceTest, WithoutACurrentYearNoYearIsNamed) {
     const test::TestSchool hill = test::TestSchool::create(QStringLiteral("Hill School"));
-    hill.addYear(QStringLiteral("2025/2026")); // not the current one
-    for (const auto& [day, year] :
-         {std::pair{QDate(2027, 3, 10), "2026/2027"}, std::pair{QDate(2027, 9, 1), "2027/2028"}}) {
-        const test::FixedClock clock(QDateTime(day, QTime(9, 0), Qt::UTC));
-        const DashboardData data = loadAs(hill.admin);
-        EXPECT_EQ(data.yearLabel, QString::fromLatin1(year));
-        EXPECT_FALSE(data.datedTerms);
-        EXPECT_FALSE(data.countsFailed);
-        ASSERT_TRUE(data.setupStatus);
-        for (const char* check : {"year", "terms", "assignments", "assessments"})
-            EXPECT_FALSE(data.setupStatus->value(QString::fromLatin1(check)).toBool()) << check;
-    }
+    hill.addYear(QStringLiteral("2026/2027")); // not the current one
+    const test::FixedClock clock(QDateTime(QDate(2027, 3, 10), QTime(9, 0), Qt::UTC));
+    const DashboardData data = loadAs(hill.admin);
+    EXPECT_EQ(data.yearLabel, QStringLiteral("Academic year not set"));
+    EXPECT_FALSE(data.datedTerms);
+    EXPECT_FALSE(data.countsFailed);
+    ASSERT_TRUE(data.setupStatus);
+    for (const char* check : {"year", "terms", "assignments", "assessments"})
+        EXPECT_FALSE(data.setupStatus->value(QString::fromLatin1(check)).toBool()) << check;
 }
 
 TEST(DashboardServiceTest, ACurrentYearWithoutTermsCountsNoPeriods) {

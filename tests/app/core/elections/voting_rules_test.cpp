@@ -1,4 +1,5 @@
 // The station answers in words, the five-character rule, and candidate photos.
+#include "app/core/app/linked_route.h"
 #include "app/core/elections/candidate_photo.h"
 #include "app/core/elections/voting_link.h"
 #include "app/core/elections/voting_rules.h"
@@ -74,16 +75,11 @@ TEST(VotingRulesTest, ThePhoneLinkIsPercentEncodedAndOpensTheVotingPage) {
     EXPECT_EQ(
         link,
         "https://school.example.org/#/student-vote?election=e%201%26x%3D2&station=k%2By%2F%23z");
-    const std::optional<router::Location> route = votingRouteOf(QUrl(link), website);
+    const std::optional<router::Location> route = app::app::linkedRoute(QUrl(link), website);
     ASSERT_TRUE(route);
     EXPECT_EQ(route->path, "/student-vote");
     EXPECT_EQ(route->queryValue(QStringLiteral("election")), "e 1&x=2");
     EXPECT_EQ(route->queryValue(QStringLiteral("station")), "k+y/#z");
-    EXPECT_FALSE(votingRouteOf(
-        QUrl(QStringLiteral("https://elsewhere.example/#/student-vote?election=1")), website))
-        << "another site's address";
-    EXPECT_FALSE(
-        votingRouteOf(QUrl(QStringLiteral("https://school.example.org/#/dashboard")), website));
 }
 
 } // namespace

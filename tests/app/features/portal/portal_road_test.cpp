@@ -2,6 +2,7 @@
 // children, the parent asks for the set-up e-mail, chooses a password through its link, signs in,
 // switches between the children (a failed switch keeps the child that was shown) and saves the
 // published report card.
+#include "app/core/config/app_config.h"
 #include "app/core/portal/portal_service.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
@@ -149,6 +150,104 @@ TEST_F(PortalRoad, SignInChecksItsFieldsAndSaysWhenTheSchoolHasNotGrantedAccess)
                                      "address registered by the school.")));
     EXPECT_EQ(path(), QStringLiteral("/portal-login"));
     EXPECT_TRUE(client->auth().currentSession().has_value());
+}
+
+// The school code typed on the sign-in page decides where that sign-in goes: another school's real
+// code is refused by name whatever code the address carried, and the parent's own code opens the
+// portal even when the address named another school.
+TEST_F(PortalRoad, TheTypedSchoolCodeDecidesWhereTheSignInGoes) {
+    const TestSchool other = TestSchool::create(QStringLiteral("Lake Side School"));
+    const QString refusal = QStringLiteral("No active portal access was found for ") +
+                            portal.parent.email + QStringLiteral(" at school ") +
+                            other.code.toUpper() +
+                            QStringLiteral(". Make sure you are using the same email address "
+                                           "registered by the school.");
+    const struct {
+        const char* name;
+        QString address;
+        QString typed;
+        bool opensPortal;
+    } cases[] = {
+        {"no code in the address", QStringLiteral("/portal-login"), other.code, false},
+        {"the parent's school in the address",
+         QStringLiteral("/portal-login?school=") + portal.school.code, other.code, false},
+        {"another school in the address", QStringLiteral("/portal-login?school=") + other.code,
+         portal.school.code, true},
+    };
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runTask(client->auth().signOut());
+        root->router()->go(c.address);
+        ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+        typeInto(root.get(), QStringLiteral("School code"), c.typed);
+        typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
+        typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
+        click(QStringLiteral("Sign in"));
+        if (c.opensPortal) {
+            ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+            EXPECT_EQ(root->router()->currentLocation().queryValue(QStringLiteral("school")),
+                      c.typed.toUpper());
+            EXPECT_TRUE(shows(QStringLiteral("74.0")));
+        } else {
+            ASSERT_TRUE(shows(refusal));
+            // A move the sign-in started in the router has begun by now; the parent stays.
+            ASSERT_TRUE(waitUntil([&] { return !root->router()->isNavigating(); }));
+            EXPECT_EQ(path(), QStringLiteral("/portal-login"));
+            EXPECT_TRUE(client->auth().currentSession().has_value());
+        }
+    }
+}
+
+// The sign-in address the administrator gives parents is the one the invitation e-mail and SMS
+// carry, the website's; the website's page there hands the parent's browser on to Velmora's
+// portal sign-in, with the school's code.
+TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSignIn) {
+    // As tools/run builds Velmora: the local backend's own page stands in for the website.
+    app::AppConfig::setWebsiteAddress(QUrl(TestBackend::get().url + QStringLiteral("/")));
+    const auto restore = qScopeGuard([] { app::AppConfig::setWebsiteAddress({}); });
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    signIn(portal.school.admin.email, portal.school.admin.password);
+    ASSERT_TRUE(reaches(QStringLiteral("/dashboard")));
+    root->router()->go(QStringLiteral("/portal-access"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-access")));
+    const QString label = QStringLiteral("Portal sign-in: ");
+    QString shown;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& text : drawnTexts(root.get()))
+            if (text.startsWith(label))
+                shown = text.mid(label.size());
+        return !shown.isEmpty();
+    }));
+    EXPECT_EQ(shown, TestBackend::get().url + QStringLiteral("/#/portal-login"));
+
+    app::portal::PortalService admin(*portal.school.admin.client);
+    runTask(admin.updateSmsContact(portal.access, true, QStringLiteral("0244123456")));
+    runTask(admin.sendAccountInvitation(portal.access));
+    const QString emailed = TestBackend::get().lastEmailLink(portal.parent.email);
+    EXPECT_EQ(emailed, shown + QStringLiteral("?school=") + portal.school.code);
+    runTask(admin.sendSmsInvitation(portal.access));
+    const QJsonArray sms = TestBackend::get().sql(
+        QStringLiteral("SELECT message FROM velmora_private.sms_outbox WHERE portal_access_id = "
+                       "$1 AND kind = 'invite'"),
+        {portal.access});
+    ASSERT_EQ(sms.size(), 1);
+    EXPECT_TRUE(sms[0]["message"].toString().contains(QStringLiteral("Sign in at ") + shown +
+                                                      QStringLiteral(" ")))
+        << sms[0]["message"].toString().toStdString();
+
+    click(QStringLiteral("Sign out"));
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    // The parent's browser opens the e-mailed address; the desktop entry hands what the page gives
+    // it to Velmora.
+    const QUrl handedOn = browserHandsOn(QUrl(emailed));
+    EXPECT_EQ(handedOn.toString(),
+              QStringLiteral("io.supabase.velmora://login-callback/#/portal-login?school=") +
+                  portal.school.code);
+    links->open(handedOn);
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    EXPECT_EQ(fieldLabelled(root.get(), QStringLiteral("School code"))->text(),
+              portal.school.code.toUpper());
 }
 
 // The school's own road: an administrator creates, links and invites; the invited parent, who has

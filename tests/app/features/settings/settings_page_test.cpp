@@ -3,6 +3,7 @@
 // that records each change, and a save whose answer is lost after the logo was uploaded.
 #include "app/shell/app_shell.h"
 #include "app/widgets/school_logo.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -145,7 +146,8 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     ASSERT_TRUE(press(root, "Create year"));
     const QString created = "Academic year created with Term 1, Term 2 and Term 3.";
     ASSERT_EQ(snackBarSaying(root, created), created);
-    ASSERT_TRUE(shows("Current: 2026/2027"));
+    ASSERT_TRUE(shows("Set active"));
+    EXPECT_FALSE(showsText(root, "Current: ")) << "the new year is not current";
     EXPECT_TRUE(showsText(root, readiness(2)));
     EXPECT_EQ(findWidgetsByText(root, "Date not set  →  Date not set").size(), 3);
 
@@ -183,6 +185,7 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     ASSERT_GT(scrolled, 200);
     ASSERT_TRUE(clickNear(root, "2026/2027", "Set active"));
     ASSERT_TRUE(shows("ACTIVE"));
+    EXPECT_TRUE(showsText(root, "Current: 2026/2027"));
     ASSERT_TRUE(loaded());
     EXPECT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->value() == scrolled; }))
         << scroll->verticalScrollBar()->value() << " instead of " << scrolled;
@@ -200,6 +203,62 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     EXPECT_EQ(actions, QStringList({"academic year.current changed", "term.updated",
                                     "academic year.created", "school.updated", "school.updated"}));
     EXPECT_TRUE(showsText(root, "Head Hill School · academic_years"));
+}
+
+// Which year is current, as the administrator's settings, the staff dashboard and a teacher's
+// lessons each tell it: a new year is not current on any of them until it is set active, and then
+// it is on all of them.
+TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
+    // Inside the first term of 2026/2027 as the calendar knows it.
+    const FixedClock clock(QDateTime(QDate(2026, 10, 5), QTime(9, 0), Qt::UTC));
+    AppWindow window{1280, 900};
+    QWidget* const root = &window.window;
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(waitUntil([root] { return fieldLabelled(root, "New academic year") != nullptr; }));
+    typeInto(root, "New academic year", "2026/2027");
+    ASSERT_TRUE(press(root, "Create year"));
+    ASSERT_TRUE(showsSoon(root, "Set active"));
+
+    const QString lessonsRefusal = "Your administrator must select one current academic year.";
+    const struct {
+        const char* name;
+        bool current;
+        QString pill;     // on the settings page, or empty for none
+        QString yearTile; // the dashboard's "Academic year"
+        QString termTile; // the dashboard's "Current term"
+    } states[] = {
+        {"created", false, "", "Academic year not set", "Term not set"},
+        {"set active", true, "Current: 2026/2027", "2026/2027", "Term 1"},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        if (state.current) {
+            window.signInAs(hill.school.admin);
+            ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+            ASSERT_TRUE(clickNear(root, "2026/2027", "Set active"));
+            ASSERT_TRUE(showsSoon(root, "ACTIVE"));
+        }
+        ASSERT_TRUE(waitUntil([root] { return fieldLabelled(root, "School name") != nullptr; }));
+        if (state.pill.isEmpty())
+            EXPECT_FALSE(showsText(root, "Current: "));
+        else
+            EXPECT_TRUE(showsText(root, state.pill));
+
+        for (const StaffAccount* who : {&hill.school.admin, &hill.teacher}) {
+            window.signInAs(*who);
+            ASSERT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+            ASSERT_TRUE(showsSoon(root, "Today’s lessons"));
+            EXPECT_TRUE(showsSoon(root, state.yearTile)) << who->email.toStdString();
+            EXPECT_TRUE(showsText(root, state.termTile)) << who->email.toStdString();
+        }
+        // The teacher's lessons card has loaded once its refusal or its empty day shows.
+        ASSERT_TRUE(waitUntil([root, &lessonsRefusal] {
+            return showsText(root, lessonsRefusal) ||
+                   showsText(root, "No term is active today. Check your school’s term dates.");
+        }));
+        EXPECT_EQ(showsText(root, lessonsRefusal), !state.current);
+    }
 }
 
 // The update is made, but its answer never comes back: the page says so, and the logo it had

@@ -1,0 +1,74 @@
+// A school suspended while its administrator works: the next change the backend refuses brings the
+// suspended view with its reason, whichever way the refusal comes (a row the rules refuse, a
+// procedure's refusal, a change the rules turn into one of no rows).
+#include "app/shell/app_shell.h"
+#include "tests/app/shell/shell_harness.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+void setStatus(const QString& schoolId, const QString& status, const QString& reason) {
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.schools SET platform_status = $2, suspension_reason = "
+                       "nullif($3, ''), suspended_at = CASE WHEN $2 = 'suspended' THEN now() END "
+                       "WHERE id = $1::uuid RETURNING id"),
+        {schoolId, status, reason});
+}
+
+TEST(SuspensionRoad, ARefusedChangeShowsTheSuspendedViewWithItsReason) {
+    const struct {
+        const char* name;
+        QString page;
+        QString ready; // shown once the page has loaded
+        std::function<bool(QWidget*)> change;
+    } cases[] = {
+        {"a new row the rules refuse", QStringLiteral("/classes"), QStringLiteral("Add class"),
+         [](QWidget* root) {
+             if (!clickText(root, QStringLiteral("Add class")))
+                 return false;
+             QWidget* editor = shownDialog(root);
+             typeInto(editor, QStringLiteral("Class name"), QStringLiteral("Basic 4 Gold"));
+             return press(editor, QStringLiteral("Add class"));
+         }},
+        {"a procedure's refusal", QStringLiteral("/settings"), QStringLiteral("Set active"),
+         [](QWidget* root) {
+             return clickNear(root, QStringLiteral("2025/2026"), QStringLiteral("Set active"));
+         }},
+        {"a change the rules turn into none", QStringLiteral("/settings"),
+         QStringLiteral("Save school profile"),
+         [](QWidget* root) { return press(root, QStringLiteral("Save school profile")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
+        hill.school.addYear(QStringLiteral("2025/2026"));
+        AppWindow window(1280, 900);
+        window.signInAs(hill.school.admin);
+        ASSERT_EQ(window.open(c.page), c.page);
+        ASSERT_TRUE(showsSoon(window.page(), c.ready));
+        ASSERT_EQ(visibleChild(window.shell(), QStringLiteral("suspendedSchoolPage")), nullptr);
+
+        setStatus(hill.school.id, QStringLiteral("suspended"), QStringLiteral("Licence unpaid"));
+        ASSERT_TRUE(c.change(&window.window));
+        QWidget* suspended = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            return (suspended = visibleChild(window.shell(),
+                                             QStringLiteral("suspendedSchoolPage"))) != nullptr;
+        }));
+        EXPECT_TRUE(showsText(suspended, QStringLiteral("School workspace suspended")));
+        EXPECT_TRUE(showsText(suspended, QStringLiteral("Hill School")));
+        EXPECT_TRUE(showsText(suspended, QStringLiteral("Reason: Licence unpaid")));
+        EXPECT_EQ(visibleChild(window.shell(), QStringLiteral("shellNavigation")), nullptr);
+    }
+}
+
+} // namespace
+} // namespace velmora::test
