@@ -22,8 +22,8 @@ public:
             if (!m_applying)
                 finish();
         });
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                this, [this] { finish(); });
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { finish(); });
         apply();
     }
 
