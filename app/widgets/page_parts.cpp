@@ -2,14 +2,13 @@
 
 #include "app/theme/icons.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll.h"
 
 #include <QFrame>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,10 +90,7 @@ void replaceContent(QScrollArea* scroll, QWidget* content) {
     if (QWidget* previous = scroll->takeWidget())
         previous->deleteLater();
     scroll->setWidget(content);
-    QTimer::singleShot(0, scroll, [kept = QPointer<QScrollArea>(scroll), scrolled] {
-        if (kept)
-            kept->verticalScrollBar()->setValue(scrolled);
-    });
+    keepScrolledTo(scroll->verticalScrollBar(), scrolled);
 }
 
 } // namespace velmora::app::parts

@@ -2,7 +2,7 @@
 
 #include "platform/documents/xlsx_writer.h"
 
-#include <QLibrary>
+#include <dlfcn.h>
 #include <optional>
 
 namespace velmora::documents {
@@ -10,15 +10,22 @@ namespace velmora::documents {
 namespace {
 
 template <typename Function>
-void resolve(QLibrary& library, Function& target, const char* name, bool& complete) {
-    target = reinterpret_cast<Function>(library.resolve(name));
+void resolve(void* library, Function& target, const char* name, bool& complete) {
+    target = reinterpret_cast<Function>(dlsym(library, name));
     complete = complete && target;
 }
 
+// Deep binding makes the library look up its own dependencies before anything already loaded,
+// so its zip calls reach the system minizip. Loaded through dlmopen into the process's own
+// namespace, which is dlopen with the same flags: AddressSanitizer's dlopen refuses deep binding
+// outright, since a library bound to the C library's allocator could free memory the sanitizer
+// handed out. This one cannot: it and its minizip free only what they allocated themselves (their
+// only other allocations are the C library's FILEs, which the C library frees), and we never free
+// what it returns. So the sanitized tests run the very loading the product uses. Never unloaded.
 std::optional<XlsxWriterApi> load() {
-    static QLibrary library(QStringLiteral(VELMORA_XLSXWRITER_LIBRARY));
-    library.setLoadHints(QLibrary::DeepBindHint);
-    if (!library.load())
+    void* library =
+        dlmopen(LM_ID_BASE, VELMORA_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    if (!library)
         return std::nullopt;
     XlsxWriterApi api{};
     bool complete = true;

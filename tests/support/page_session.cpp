@@ -8,6 +8,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/router/router.h"
 #include "tests/support/backend_session.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
@@ -59,7 +60,7 @@ QString AppWindow::open(const QString& location) {
         EXPECT_TRUE(waitUntil([frame] { return !frame->isLoading(); }, std::chrono::seconds(15)));
     }
     // Pages and the shell draw on a later turn of the event loop.
-    waitUntil([] { return false; }, std::chrono::milliseconds(40));
+    EXPECT_TRUE(layoutSettles(&window)) << location.toStdString();
     return currentPath();
 }
 
@@ -79,7 +80,8 @@ QString AppWindow::currentPath() const {
 
 void AppWindow::resize(int width, int height) {
     window.resize(width, height);
-    waitUntil([] { return false; }, std::chrono::milliseconds(40));
+    // The shell and the page arrange themselves for the new width over several turns.
+    EXPECT_TRUE(layoutSettles(&window)) << width << " x " << height;
 }
 
 QString snackBarSaying(QWidget* page, const QString& expected) {

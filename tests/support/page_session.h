@@ -50,14 +50,15 @@ public:
 
     // Signs the process-wide client in as the account, so pages act as that staff member.
     void signInAs(const StaffAccount& account);
-    // Opens location and waits until the router and the shell have settled. Answers the path
-    // it landed on, which the access rules may have changed.
+    // Opens location and waits until the router, the shell and the window's layout have settled.
+    // Answers the path it landed on, which the access rules may have changed.
     QString open(const QString& location);
     // The page shown now: inside the shell for workspace routes.
     QWidget* page() const;
     // The workspace shell, or null outside the workspace.
     app::AppShell* shell() const;
     QString currentPath() const;
+    // Resizes the window and waits until its layout has settled at the new size.
     void resize(int width, int height);
 
     QWidget window;

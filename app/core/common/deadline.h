@@ -2,8 +2,8 @@
 
 #include "platform/base/errors.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
+#include <QCoro/QCoroTimer>
 #include <QTimer>
 #include <chrono>
 #include <exception>
@@ -55,7 +55,9 @@ QCoro::Task<T> withDeadline(QCoro::Task<T> work, std::chrono::milliseconds limit
     deadline_detail::settle<T>(std::move(work), race);
     if (!race->settled) {
         race->timer->start(limit);
-        co_await qCoro(race->timer.get(), &QTimer::timeout);
+        // The timer's own awaiter: awaiting its timeout signal would hand a queued call the
+        // signal's private tag as a null reference.
+        co_await *race->timer;
     }
     race->timer.reset();
     if (!race->settled)

@@ -94,10 +94,14 @@ QWidget* progress() {
     return holder;
 }
 
+// What is taken out is hidden at once: until its deferred delete nothing may find it, give it
+// the focus or type into it.
 void clearLayout(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -329,8 +333,11 @@ QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
     }
     if (!self)
         co_return;
-    m_loadingPeriod = false;
-    showPeriod();
+    // An opened period is shown already, and may be typed into: its grid is not built again.
+    if (m_loadingPeriod) {
+        m_loadingPeriod = false;
+        showPeriod();
+    }
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/kept_scroll.h"
 #include "app/widgets/page/error_banner.h"
 #include "app/widgets/page/loading_view.h"
 #include "app/widgets/page/page_header.h"
@@ -15,7 +16,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -138,10 +138,7 @@ void WorkspacePage::showContent(QWidget* content) {
     m_body->addWidget(content);
     // Shown now, not on the next turn of the event loop, so nothing reads or clicks a gap.
     content->show();
-    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
-        if (scroll)
-            scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    keepScrolledTo(m_scroll->verticalScrollBar(), scrolled);
 }
 
 void WorkspacePage::setBusyLook(Busy busy) {
@@ -171,14 +168,8 @@ void WorkspacePage::setLoading(bool loading) {
         m_refresh->setEnabled(!loading);
     if (changed)
         emit loadingChanged(loading);
-    if (changed && !loading) {
-        QTimer::singleShot(
-            0, m_scroll,
-            [scroll = QPointer<QScrollArea>(m_scroll), scrolled = m_scrolledBeforeLoad] {
-                if (scroll)
-                    scroll->verticalScrollBar()->setValue(scrolled);
-            });
-    }
+    if (changed && !loading)
+        keepScrolledTo(m_scroll->verticalScrollBar(), m_scrolledBeforeLoad);
 }
 
 LatestRequest::Ticket WorkspacePage::startLoad() {

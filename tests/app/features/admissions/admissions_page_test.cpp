@@ -189,7 +189,6 @@ TEST_F(AdmissionsPageTest, ApplicationRowsStayInsideThePageAtEveryWidth) {
         ASSERT_EQ(window.window.width(), width);
         QWidget* page = window.page();
         ASSERT_TRUE(drawsSoon(page, name)) << width;
-        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
         EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
         QWidget* applicant = findWidgetByText(page, name);
         QToolButton* edit = toolButtonOnLine(page, name, QStringLiteral("Edit"));

@@ -154,7 +154,6 @@ TEST_F(AIQuestionPagesTest, GeneratedQuestionsStayInsideThePageAtEveryWidth) {
         ASSERT_EQ(window.window.width(), width);
         QWidget* page = window.page();
         ASSERT_TRUE(drawsSoon(page, QStringLiteral("Review generated questions"))) << width;
-        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
         EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
         QWidget* title = findWidgetByText(page, QStringLiteral("Review generated questions"));
         QWidget* save = buttonShowing(page, QStringLiteral("Save as drafts"));

@@ -154,11 +154,23 @@ TEST(DashboardPageTest, TheFirstApprovedReportIsTickedAgainAfterAReload) {
     const QString step = QStringLiteral("First approved report");
     ASSERT_TRUE(waitUntil([&] { return stepDone(page, step); }));
 
+    // The reload may start and end within one turn of the event loop: its start and end are
+    // watched as they happen, not looked for afterwards.
+    QList<bool> loading;
+    bool setupShownWhileLoading = false;
+    const QMetaObject::Connection watch =
+        QObject::connect(page, &app::WorkspacePage::loadingChanged, page, [&](bool started) {
+            loading.append(started);
+            if (started)
+                setupShownWhileLoading = showsText(page, QStringLiteral("Your school setup"));
+        });
     ASSERT_TRUE(clickText(page, QStringLiteral("Your school setup")));
     ASSERT_TRUE(clickText(page, QStringLiteral("Refresh setup checks")));
-    ASSERT_TRUE(waitUntil([&] { return page->isLoading(); }));
-    EXPECT_FALSE(showsText(page, QStringLiteral("Your school setup")));
-    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    const bool reloaded = waitUntil([&] { return !loading.isEmpty() && !loading.last(); });
+    QObject::disconnect(watch);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(loading, (QList<bool>{true, false}));
+    EXPECT_FALSE(setupShownWhileLoading);
     EXPECT_TRUE(waitUntil([&] { return stepDone(page, step); }));
     EXPECT_TRUE(page->setupStatus().value(QStringLiteral("first_report")).toBool());
 }

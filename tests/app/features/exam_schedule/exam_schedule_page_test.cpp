@@ -332,7 +332,6 @@ TEST_F(ExamSchedulePageTest, TheScheduleStaysInsideThePageAtEveryWidth) {
         ASSERT_EQ(window.window.width(), width);
         QWidget* page = window.page();
         ASSERT_TRUE(drawsSoon(page, QStringLiteral("Examination Hall A"))) << width;
-        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
         EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
         const auto top = [&](const QString& text) {
             QWidget* shown = findWidgetByText(page, text);

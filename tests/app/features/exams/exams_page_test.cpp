@@ -409,7 +409,6 @@ TEST_F(ExamsPageTest, PaperDetailStaysInsideThePageAtEveryWidth) {
         ASSERT_EQ(window.window.width(), width);
         QWidget* page = window.page();
         ASSERT_TRUE(drawsSoon(page, QStringLiteral("Archive"))) << width;
-        waitUntil([&] { return cutAtRightEdge(page).isEmpty(); });
         EXPECT_EQ(cutAtRightEdge(page), QStringList()) << width;
         QWidget* code =
             findWidgetByText(page, QStringLiteral("MATH-B7-T1-ETE · 10 marks · 90 min"));

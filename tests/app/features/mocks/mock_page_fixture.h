@@ -8,10 +8,10 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAction>
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -24,13 +24,13 @@ public:
 
     QString jobName;
     int jobs = 0;
-    // While held, a job waits for release to time out.
+    // While held, a job waits until release is triggered.
     bool held = false;
-    QTimer release;
+    QAction release;
 
     QCoro::Task<bool> print(documents::PdfDocument document, QString name, QWidget*) override {
         if (held)
-            co_await qCoro(&release, &QTimer::timeout);
+            co_await qCoro(&release, &QAction::triggered);
         jobName = name;
         QFile file(m_path);
         file.open(QIODevice::WriteOnly);

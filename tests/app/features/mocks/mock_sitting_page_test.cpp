@@ -267,13 +267,12 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
         EXPECT_TRUE(one.contains(expected)) << expected.toStdString() << "\n" << one.toStdString();
     // While the print runs, the side menu cannot take the administrator elsewhere.
     printer->held = true;
-    printer->release.setSingleShot(true);
     ASSERT_TRUE(click(QStringLiteral("Print all learner reports")));
     auto* sitting = root()->findChild<app::MockSittingPage*>();
     ASSERT_NE(sitting, nullptr);
     EXPECT_FALSE(runTask(sitting->mayLeave()));
     EXPECT_EQ(shownDialog(root()), nullptr) << "a refusal while busy asks nothing";
-    printer->release.start(0);
+    printer->release.trigger();
     ASSERT_TRUE(waitUntil([&] { return printer->jobs == 2; }));
     EXPECT_EQ(pdfPageCount(pdf), 3);
     const QString all = pdfText(pdf);

@@ -5,6 +5,7 @@
 #include "app/widgets/school_logo.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/picked_photo.h"
@@ -173,8 +174,10 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     ASSERT_TRUE(press(dialog, "Save dates"));
     ASSERT_TRUE(shows("8 Sep 2026  →  18 Dec 2026"));
 
-    // Making the year current, scrolled down to it: the page reloads and stays where it was.
+    // Making the year current, scrolled down to it: the page reloads and stays where it was,
+    // although it lays itself out again over several turns after the reload.
     ASSERT_TRUE(loaded());
+    ASSERT_TRUE(layoutSettles(root));
     QScrollArea* scroll = nullptr;
     for (QWidget* up = findWidgetByText(root, "Next setup areas"); up && !scroll;
          up = up->parentWidget())
