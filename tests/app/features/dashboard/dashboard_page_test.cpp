@@ -72,7 +72,7 @@ TEST(DashboardPageTest, AnAdministratorSeesTheSchoolItsTotalsAndItsSetup) {
           QStringLiteral("Academic year"), QStringLiteral("2026/2027"),
           QStringLiteral("Today’s lessons"), QStringLiteral("Term completion"),
           QStringLiteral("Your school setup"), QStringLiteral("Quick actions"),
-          QStringLiteral("2 waiting for review"), QStringLiteral("2 draft/review items"),
+          QStringLiteral("2 waiting for review"), QStringLiteral("3 draft/review items"),
           QStringLiteral("2 waiting for processing"), QStringLiteral("School command center")})
         EXPECT_TRUE(showsText(page, text)) << text.toStdString();
     for (const auto& [title, figure] :
