@@ -19,15 +19,20 @@ void requireSignedIn(backend::BackendClient& client) {
         throw FormatError(QStringLiteral("Please sign in."));
 }
 
-// The rows of the snapshot, read by the backend in one call under the caller's row rules.
+// The rows of the snapshot, read by the backend under the caller's row rules in two calls side by
+// side: the year's results, the bulk of a large school, and the rest.
 QCoro::Task<QJsonObject> figures(backend::BackendClient* client, QString yearId, QString termId,
                                  std::optional<QString> classId) {
     const QJsonObject args{
         {QStringLiteral("p_year_id"), yearId},
         {QStringLiteral("p_term_id"), termId},
         {QStringLiteral("p_class_id"), classId ? QJsonValue(*classId) : QJsonValue()}};
-    const QJsonObject read =
-        (co_await client->rpc(QStringLiteral("velmora_analytics_reads"), args)).toObject();
+    const QJsonObject ofYear{{QStringLiteral("p_year_id"), yearId}};
+    QCoro::Task<std::tuple<QJsonValue, QJsonValue>> both =
+        whenAll(client->rpc(QStringLiteral("velmora_analytics_reads"), args),
+                client->rpc(QStringLiteral("velmora_analytics_year_results"), ofYear));
+    const auto [reads, yearResults] = co_await std::move(both);
+    const QJsonObject read = reads.toObject();
     const auto rowsOf = [&read](const char* name) {
         return read.value(QLatin1String(name)).toArray();
     };
@@ -38,7 +43,7 @@ QCoro::Task<QJsonObject> figures(backend::BackendClient* client, QString yearId,
     rows.termResults = rowsOf("term_results");
     rows.yearTerms = rowsOf("year_terms");
     rows.yearPeriods = rowsOf("year_periods");
-    rows.yearResults = rowsOf("year_results");
+    rows.yearResults = yearResults.toArray();
     rows.attendance = rowsOf("attendance");
     rows.assignments = rowsOf("assignments");
     rows.activeClasses = read.value(QStringLiteral("active_classes")).toInt();

@@ -1,8 +1,9 @@
--- The rows of one analytics snapshot read in one call: what each key holds for the school's
--- administrator, whole and for one class, and that another school's administrator, an inactive
--- teacher and an anonymous caller read nothing. Runs in a rolled-back transaction.
+-- The rows of one analytics snapshot read in two calls: what each key holds for the school's
+-- administrator, whole and for one class, the year's approved results, and that another school's
+-- administrator, an inactive teacher and an anonymous caller read nothing. Runs in a rolled-back
+-- transaction.
 begin;
-select plan(5);
+select plan(9);
 \ir ../../assessment/sample_school.sql
 
 -- Basic 8 has Kofi; Term 2's Mathematics period of Basic 7 is approved with two approved results
@@ -35,7 +36,6 @@ language sql as $$
                      from jsonb_array_elements(p_reads -> 'term_results') r),
     'year_terms', (select string_agg(t ->> 'name', ', ') from jsonb_array_elements(p_reads -> 'year_terms') t),
     'year_periods', jsonb_array_length(p_reads -> 'year_periods'),
-    'year_results', jsonb_array_length(p_reads -> 'year_results'),
     'attendance', (select string_agg(a ->> 'present_days', ', ' order by a ->> 'present_days')
                    from jsonb_array_elements(p_reads -> 'attendance') a),
     'assignments', jsonb_array_length(p_reads -> 'assignments'),
@@ -44,27 +44,38 @@ $$;
 
 select is(pg_temp.summary(:'whole'::jsonb),
           jsonb_build_object('enrolments', 4, 'term_periods', 'MATH Term 2', 'term_results', '55, 70',
-                             'year_terms', 'Term 2, Term 1', 'year_periods', 2, 'year_results', 2,
+                             'year_terms', 'Term 2, Term 1', 'year_periods', 2,
                              'attendance', '45, 50', 'assignments', 1, 'active_classes', 2),
           'the whole school: approved results only, the latest term first, every enrolled learner''s attendance');
 select is(pg_temp.summary(:'basic7'::jsonb),
           jsonb_build_object('enrolments', 3, 'term_periods', 'MATH Term 2', 'term_results', '55, 70',
-                             'year_terms', 'Term 2, Term 1', 'year_periods', 2, 'year_results', 2,
+                             'year_terms', 'Term 2, Term 1', 'year_periods', 2,
                              'attendance', '50', 'assignments', 1, 'active_classes', null),
           'one class: its learners and their attendance, no count of classes');
 
 select is(pg_temp.as_user_value(c.account, format('select public.velmora_analytics_reads(%L, %L, null)::text',
                                                   :'year', :'term2'))::jsonb,
           jsonb_build_object('enrolments', '[]'::jsonb, 'term_periods', '[]'::jsonb, 'term_results', '[]'::jsonb,
-                             'year_terms', '[]'::jsonb, 'year_periods', '[]'::jsonb, 'year_results', '[]'::jsonb,
+                             'year_terms', '[]'::jsonb, 'year_periods', '[]'::jsonb,
                              'attendance', '[]'::jsonb, 'assignments', '[]'::jsonb, 'active_classes', 0),
           c.why)
+from (values (:'admin_b'::uuid, 'another school''s administrator reads nothing'),
+             (:'inactive', 'an inactive teacher reads nothing')) c(account, why);
+
+select is((select string_agg((r ->> 'total_score') || ' ' || (r ->> 'status'), ', ' order by r ->> 'total_score')
+           from json_array_elements(pg_temp.as_user_value(:'admin', format(
+                  'select public.velmora_analytics_year_results(%L)::text', :'year'))::json) r),
+          '55 approved, 70 approved', 'the year''s approved results, of every class');
+select is(pg_temp.as_user_value(c.account, format('select public.velmora_analytics_year_results(%L)::text', :'year')),
+          '[]', c.why || ' of the year''s results')
 from (values (:'admin_b'::uuid, 'another school''s administrator reads nothing'),
              (:'inactive', 'an inactive teacher reads nothing')) c(account, why);
 
 select test_support.act_as_anon();
 select throws_ok(format('select public.velmora_analytics_reads(%L, %L, null)', :'year', :'term2'),
                  '42501', null, 'a caller who is not signed in may not call it');
+select throws_ok(format('select public.velmora_analytics_year_results(%L)', :'year'),
+                 '42501', null, 'nor the year''s results');
 select set_config('role', 'none', true);
 
 select * from finish();
