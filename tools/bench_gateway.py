@@ -1,6 +1,7 @@
 """What the gateway benchmarks share: a throwaway local backend built from build/release, SQL run
 as its superuser, remote procedure and REST calls signed in as one account, and medians."""
 import base64
+import concurrent.futures
 import contextlib
 import hashlib
 import hmac
@@ -66,13 +67,44 @@ class Gateway:
         self.headers = {"apikey": settings["VELMORA_PUBLISHABLE_KEY"], "Content-Type": "application/json",
                         "Authorization": f"Bearer {head}.{body}.{b64(signature)}"}
 
-    def call(self, method, path, payload=None):
-        self.connection.request(method, path, body=None if payload is None else json.dumps(payload), headers=self.headers)
+    def call(self, method, path, payload=None, headers=None):
+        self.connection.request(method, path, body=None if payload is None else json.dumps(payload),
+                                headers=dict(self.headers, **(headers or {})))
         response = self.connection.getresponse()
         data = response.read()
         if response.status >= 300:
             raise SystemExit(f"{path}: {response.status} {data.decode()}")
         return json.loads(data) if data else None
+
+
+def get(table, query):
+    """A REST read as Rounds.round takes it."""
+    return ("GET", f"/rest/v1/{table}?" + urllib.parse.urlencode(query, safe="*(),!:.="), None)
+
+
+def upsert(table, rows, conflict):
+    """A REST upsert of rows on the conflict columns, answered without rows, as Rounds.round takes it."""
+    return ("POST", f"/rest/v1/{table}?on_conflict={conflict}", rows,
+            {"Prefer": "resolution=merge-duplicates,return=minimal"})
+
+
+class Rounds:
+    """The gateway as a page uses it: the requests of one round go out together, each on a
+    keep-alive connection of its own, and a round waits for the answers of the one before.
+    Counts the rounds (round trips that wait for one another) and the requests."""
+
+    def __init__(self, settings, user, width=5):
+        self.connections = [Gateway(settings, user) for _ in range(width)]
+        self.pool = concurrent.futures.ThreadPoolExecutor(width)
+        self.rounds = 0
+        self.requests = 0
+
+    def round(self, *requests):
+        """Sends the (method, path, payload) requests together; their answers, in order."""
+        self.rounds += 1
+        self.requests += len(requests)
+        answers = [self.pool.submit(self.connections[at].call, *request) for at, request in enumerate(requests)]
+        return [answer.result() for answer in answers]
 
 
 def median_ms(action, runs):

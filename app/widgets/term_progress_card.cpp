@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velmora::app {
 
@@ -36,9 +37,11 @@ QWidget* cardContent() {
 
 } // namespace
 
-TermProgressCard::TermProgressCard(ReadyReports onReadyReports, QWidget* parent)
+TermProgressCard::TermProgressCard(ReadyReports onReadyReports, std::optional<Caller> knownCaller,
+                                   QWidget* parent)
     : GlassCard(cardContent(), GlassCardOptions{QMargins(16, 16, 16, 16), {}, false, {}}, parent)
-    , m_onReadyReports(std::move(onReadyReports)) {
+    , m_onReadyReports(std::move(onReadyReports))
+    , m_knownCaller(std::move(knownCaller)) {
     auto* column = qobject_cast<QVBoxLayout*>(child()->layout());
 
     auto* header = new QHBoxLayout;
@@ -73,9 +76,15 @@ QCoro::Task<void> TermProgressCard::load() {
     m_loading = true;
     render();
     try {
+        // Only the first load takes the host's caller; later ones read it afresh.
+        const std::optional<Caller> known = std::exchange(m_knownCaller, std::nullopt);
         if (m_terms.isEmpty()) {
             reports::ReportService reports;
-            const QJsonArray terms = co_await reports.terms();
+            QJsonArray terms;
+            if (known)
+                terms = co_await reports.terms(*known);
+            else
+                terms = co_await reports.terms();
             if (!self)
                 co_return;
             m_terms = terms;

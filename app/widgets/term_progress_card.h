@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/caller.h"
 #include "app/widgets/glass_card.h"
 
 #include <QCoro/QCoroTask>
@@ -24,8 +25,11 @@ class TermProgressCard : public GlassCard {
 public:
     using ReadyReports = std::function<void(bool)>;
 
-    // onReadyReports is told after every successful load whether reports are ready.
-    explicit TermProgressCard(ReadyReports onReadyReports = {}, QWidget* parent = nullptr);
+    // onReadyReports is told after every successful load whether reports are ready. A caller its
+    // host has read already spares the first load reading it again.
+    explicit TermProgressCard(ReadyReports onReadyReports = {},
+                              std::optional<Caller> knownCaller = std::nullopt,
+                              QWidget* parent = nullptr);
 
     QCoro::Task<void> load();
     bool isLoading() const { return m_loading; }
@@ -35,6 +39,7 @@ private:
     void render();
 
     ReadyReports m_onReadyReports;
+    std::optional<Caller> m_knownCaller;
     QJsonArray m_terms;
     QJsonObject m_progress;
     std::optional<QString> m_termId;

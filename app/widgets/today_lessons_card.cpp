@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velmora::app {
 
@@ -45,8 +46,9 @@ QWidget* lessonRow(const QJsonObject& lesson, const QDateTime& now) {
 
 } // namespace
 
-TodayLessonsCard::TodayLessonsCard(QWidget* parent)
+TodayLessonsCard::TodayLessonsCard(std::optional<Known> known, QWidget* parent)
     : QWidget(parent)
+    , m_known(std::move(known))
     , m_loadedAt(Clock::now().toUTC()) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -106,9 +108,15 @@ QCoro::Task<void> TodayLessonsCard::load() {
     m_error.reset();
     render();
     const QDateTime now = Clock::now().toUTC();
+    // Only the first load takes what the host read; later ones read afresh.
+    const std::optional<Known> known = std::exchange(m_known, std::nullopt);
     try {
         timetable::TimetableService service;
-        const QJsonArray years = co_await service.academicYears();
+        QJsonArray years;
+        if (known)
+            years = known->currentYears;
+        else
+            years = co_await service.academicYears();
         if (!self)
             co_return;
         const std::optional<QJsonObject> year = today::currentYear(years);
@@ -121,8 +129,12 @@ QCoro::Task<void> TodayLessonsCard::load() {
                 m_lessons = QJsonArray();
                 m_message = today::noActiveTerm;
             } else {
-                const QJsonArray entries =
-                    co_await service.entries(year->value(QStringLiteral("id")).toString());
+                const QString yearId = year->value(QStringLiteral("id")).toString();
+                QJsonArray entries;
+                if (known)
+                    entries = co_await service.entries(known->caller, yearId);
+                else
+                    entries = co_await service.entries(yearId);
                 if (!self)
                     co_return;
                 m_lessons = today::select(entries, now, active);

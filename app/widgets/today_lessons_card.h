@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/common/caller.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QJsonArray>
@@ -18,7 +20,14 @@ namespace velmora::app {
 class TodayLessonsCard : public QWidget {
     Q_OBJECT
 public:
-    explicit TodayLessonsCard(QWidget* parent = nullptr);
+    // What the card's host has read already: the caller and the school's current academic years
+    // with their terms. The card's first load takes them instead of reading them again.
+    struct Known {
+        Caller caller;
+        QJsonArray currentYears;
+    };
+
+    explicit TodayLessonsCard(std::optional<Known> known = std::nullopt, QWidget* parent = nullptr);
 
     QCoro::Task<void> load();
     // One tick of the minute timer.
@@ -27,6 +36,7 @@ public:
 private:
     void render();
 
+    std::optional<Known> m_known;
     QJsonArray m_lessons;
     std::optional<QString> m_error;
     std::optional<QString> m_message;

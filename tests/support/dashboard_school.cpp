@@ -52,10 +52,6 @@ DashboardSchool DashboardSchool::create(const QString& name) {
                        "q.approved, $4::uuid FROM (VALUES ('ai', false), ('ai', false), "
                        "('ai', true), ('manual', false)) AS q(source, approved) RETURNING id"),
         {id, mathematics, basic7, made.school.admin.userId});
-    sql(QStringLiteral("INSERT INTO public.assessments (school_id, status) VALUES "
-                       "($1::uuid, 'draft'), ($1::uuid, 'review'), ($1::uuid, 'published') "
-                       "RETURNING id"),
-        {id});
 
     made.year = sql(QStringLiteral("INSERT INTO public.academic_years (school_id, name, "
                                    "is_current) VALUES ($1::uuid, '2026/2027', true) RETURNING id"),
@@ -79,9 +75,19 @@ DashboardSchool DashboardSchool::create(const QString& name) {
         "INSERT INTO public.assessment_periods (school_id, term_id, class_id, subject_id, "
         "scheme_id, status) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
         "velmora_private.seed_standard_scheme($1::uuid), $5) RETURNING id");
-    sql(period, {id, term1, basic7, mathematics, "submitted"});
-    sql(period, {id, term1, basic8, mathematics, "submitted"});
+    const QString basic7Mathematics = sql(period, {id, term1, basic7, mathematics, "submitted"});
+    const QString basic8Mathematics = sql(period, {id, term1, basic8, mathematics, "submitted"});
     sql(period, {id, term1, basic7, science, "open"});
+
+    sql(QStringLiteral("INSERT INTO public.exam_papers (school_id, assessment_period_id, title, "
+                       "duration_minutes, total_marks, status, created_by) SELECT $1::uuid, "
+                       "p.period, p.title, 60, 100, p.status, $4::uuid FROM (VALUES "
+                       "($2::uuid, 'B7 Mathematics draft', 'draft'), "
+                       "($2::uuid, 'B7 Mathematics in review', 'review'), "
+                       "($2::uuid, 'B7 Mathematics published', 'published'), "
+                       "($3::uuid, 'B8 Mathematics draft', 'draft')) AS p(period, title, status) "
+                       "RETURNING id"),
+        {id, basic7Mathematics, basic8Mathematics, made.school.admin.userId});
     return made;
 }
 

@@ -12,12 +12,13 @@ namespace velmora::test {
 // - classes Basic 7 (offering Mathematics and Science) and Basic 8 (Mathematics), and the archived
 //   Basic 9; subjects Mathematics and Science, and the archived French;
 // - question bank: 2 AI drafts waiting, 1 approved AI question and 1 written by hand;
-// - assessment items: 1 draft, 1 in review, 1 published;
 // - the current year 2026/2027: Term 1 and Term 2 with both dates, Term 3 without an end date;
 // - assignments of 2026/2027: the teacher teaches Mathematics and Science in Basic 7, the class
 //   teacher Mathematics in Basic 8;
 // - periods of Term 1: Basic 7 Mathematics and Basic 8 Mathematics submitted, Basic 7 Science
-//   open.
+//   open;
+// - examination papers: of Basic 7 Mathematics 1 draft, 1 in review and 1 published, of Basic 8
+//   Mathematics 1 draft.
 struct DashboardSchool {
     TestSchool school;
     StaffAccount teacher;

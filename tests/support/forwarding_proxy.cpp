@@ -1,5 +1,6 @@
 #include "tests/support/forwarding_proxy.h"
 
+#include "platform/backend/client_options.h"
 #include "platform/http/http_request.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
@@ -37,6 +38,8 @@ FakeReply ForwardingProxy::forward(const RecordedRequest& request) {
     sent.method = request.method;
     sent.body = request.body;
     sent.followRedirects = false;
+    // As much as the application's own client takes: the network does not cut long answers.
+    sent.maxBodyBytes = backend::ClientOptions().maxResponseBytes;
     for (auto header = request.headers.cbegin(); header != request.headers.cend(); ++header) {
         if (!belongsToHop(header.key()))
             sent.addHeader(header.key(), header.value());

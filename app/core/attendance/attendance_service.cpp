@@ -119,17 +119,17 @@ QList<LearnerTerm> summaryOf(const QJsonArray& enrolments, const QJsonArray& ter
     return termSummary(enrolments, term.value(dailyTable).toArray(), start, end);
 }
 
-// The class's term summary: its learners and the term with its days, beside the caller's row.
-QCoro::Task<QList<LearnerTerm>> readSummary(backend::BackendClient& client, QString classId,
-                                            QString termId, QString yearId) {
+// The class's term summary with the caller's school: its learners and the term with its days,
+// read beside the caller's row.
+QCoro::Task<std::pair<MySchool, QList<LearnerTerm>>>
+readSummary(backend::BackendClient& client, QString classId, QString termId, QString yearId) {
     if (currentUserId(client).isEmpty())
         throw FormatError(signInFirst);
     QCoro::Task<std::tuple<Caller, QJsonArray, QJsonArray>> reads =
         whenAll(Caller::read(client), enrolmentsRead(client, classId, yearId).execute(),
                 termDaysRead(client, classId, termId, yearId).execute());
     const auto [me, enrolments, terms] = co_await std::move(reads);
-    schoolOf(me);
-    co_return summaryOf(enrolments, terms);
+    co_return std::pair<MySchool, QList<LearnerTerm>>(schoolOf(me), summaryOf(enrolments, terms));
 }
 
 } // namespace
@@ -248,13 +248,13 @@ QCoro::Task<void> AttendanceService::saveDayBatch(RegisterDay day, QStringList s
 
 QCoro::Task<QList<LearnerTerm>> AttendanceService::termSummary(QString classId, QString termId,
                                                                QString yearId) {
-    co_return co_await readSummary(m_client, classId, termId, yearId);
+    co_return (co_await readSummary(m_client, classId, termId, yearId)).second;
 }
 
 QCoro::Task<void> AttendanceService::syncTermSummary(QString classId, QString termId,
                                                      QString yearId) {
-    const QList<LearnerTerm> summary = co_await readSummary(m_client, classId, termId, yearId);
-    const MySchool school = co_await signedInSchool(m_client);
+    // The reads go out together; the summary is written with the school they read.
+    const auto [school, summary] = co_await readSummary(m_client, classId, termId, yearId);
     if (summary.isEmpty())
         co_return;
     QJsonArray rows;

@@ -114,6 +114,14 @@ QCoro::Task<QJsonArray> readOwnSchool(backend::BackendClient& client, backend::Q
     co_return answer.second;
 }
 
+QCoro::Task<QJsonArray> readOwnSchool(Caller caller, backend::QueryBuilder read, QString refusal) {
+    if (!answersFor(caller, refusal))
+        co_return QJsonArray();
+    if (readsEverySchool(caller, read))
+        co_return co_await narrowedToSchool(caller, read).execute();
+    co_return co_await read.execute();
+}
+
 QCoro::Task<std::optional<QJsonObject>>
 readOwnSchoolRow(backend::BackendClient& client, backend::QueryBuilder read, QString refusal) {
     if (currentUserId(client).isEmpty()) {

@@ -79,6 +79,10 @@ QCoro::Task<QJsonArray> readOwnSchool(backend::BackendClient& client, backend::Q
 // The same for a read of at most one row.
 QCoro::Task<std::optional<QJsonObject>>
 readOwnSchoolRow(backend::BackendClient& client, backend::QueryBuilder read, QString refusal = {});
+// The same read for a caller already read, with no request for the caller's row: a page that
+// read its caller hands it to the cards it places, so that one opening reads the caller once.
+QCoro::Task<QJsonArray> readOwnSchool(Caller caller, backend::QueryBuilder read,
+                                      QString refusal = {});
 // The caller together with such a read, for a service that also needs to know who asked.
 QCoro::Task<std::pair<Caller, QJsonArray>>
 readOwnSchoolAs(backend::BackendClient& client, backend::QueryBuilder read, QString refusal = {});

@@ -22,7 +22,8 @@ namespace rules = dashboard_rules;
 
 const QString kSchoolColumns =
     QStringLiteral("id,name,school_code,region,district,address,phone,email,logo_url");
-const QString kYearColumns = QStringLiteral("id,name,terms(id,name,start_date,end_date)");
+const QString kYearColumns =
+    QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)");
 const QString kAssignmentColumns =
     QStringLiteral("id,class_id,subject_id,academic_year_id,classes(name,level),"
                    "subjects(name,code),academic_years(name)");
@@ -33,6 +34,7 @@ using Count = std::optional<qint64>; // none: the count could not be read
 
 // The current academic year and its terms; a failed read leaves what was read so far.
 struct YearFacts {
+    QJsonArray currentYears; // every year marked current, the one used first
     QString name;
     QString id;
     QStringList termIds;
@@ -60,26 +62,28 @@ bool hasBothDates(const QJsonObject& term) {
            !textOf(term.value(QStringLiteral("end_date"))).isEmpty();
 }
 
-// The current year with its terms embedded, the earliest start first: one request.
-backend::QueryBuilder currentYear(backend::QueryBuilder read) {
+// The years marked current with their terms embedded, the earliest start first: one request. The
+// dashboard uses the one whose name sorts last; its lessons card needs to know whether there are
+// several.
+backend::QueryBuilder currentYears(backend::QueryBuilder read) {
     read.eq(QStringLiteral("is_current"), true)
         .order(QStringLiteral("name"), false)
-        .order(QStringLiteral("start_date"), true, false, QStringLiteral("terms"))
-        .limit(1);
+        .order(QStringLiteral("start_date"), true, false, QStringLiteral("terms"));
     return read;
 }
 
 QCoro::Task<YearFacts> readYear(backend::QueryBuilder read) {
     YearFacts facts;
     try {
-        const std::optional<QJsonObject> year = co_await read.maybeSingle();
-        if (!year)
+        facts.currentYears = co_await read.execute();
+        if (facts.currentYears.isEmpty())
             co_return facts;
-        facts.name = textOf(year->value(QStringLiteral("name")));
-        facts.id = textOf(year->value(QStringLiteral("id")));
+        const QJsonObject year = facts.currentYears.first().toObject();
+        facts.name = textOf(year.value(QStringLiteral("name")));
+        facts.id = textOf(year.value(QStringLiteral("id")));
         if (facts.id.isEmpty())
             co_return facts;
-        const QJsonArray terms = year->value(QStringLiteral("terms")).toArray();
+        const QJsonArray terms = year.value(QStringLiteral("terms")).toArray();
         for (const QJsonValue& value : terms) {
             const QJsonObject term = value.toObject();
             facts.termIds.append(textOf(term.value(QStringLiteral("id"))));
@@ -118,9 +122,11 @@ backend::QueryBuilder aiDrafts(backend::BackendClient& client) {
     return query;
 }
 
+// The examination papers being prepared or waiting for review: the school's items that carry
+// the draft and review statuses.
 backend::QueryBuilder assessmentItems(backend::BackendClient& client) {
     backend::QueryBuilder query =
-        MySchool::ownRows(client, QStringLiteral("assessments"), QStringLiteral("id"));
+        MySchool::ownRows(client, QStringLiteral("exam_papers"), QStringLiteral("id"));
     query.in(QStringLiteral("status"),
              QStringList{QStringLiteral("review"), QStringLiteral("draft")});
     return query;
@@ -175,7 +181,7 @@ QCoro::Task<DashboardData> DashboardService::read() {
         throw FormatError(QStringLiteral("Please sign in."));
     QCoro::Task<std::tuple<Caller, YearFacts, Count, Count>> first =
         whenAll(Caller::readWithSchool(kSchoolColumns, m_client),
-                readYear(currentYear(
+                readYear(currentYears(
                     MySchool::ownRows(m_client, QStringLiteral("academic_years"), kYearColumns))),
                 safeCount(aiDrafts(m_client)), safeCount(assessmentItems(m_client)));
     auto [caller, year, drafts, items] = co_await std::move(first);
@@ -186,10 +192,12 @@ QCoro::Task<DashboardData> DashboardService::read() {
     // A platform administrator's row rules show every school's years: theirs is read by school.
     if (staff_roles::isPlatformAdmin(caller.role())) {
         backend::QueryBuilder ours = school.select(QStringLiteral("academic_years"), kYearColumns);
-        year = co_await readYear(currentYear(std::move(ours)));
+        year = co_await readYear(currentYears(std::move(ours)));
     }
 
     DashboardData data;
+    data.caller = caller;
+    data.currentYears = year.currentYears;
     data.role = caller.role();
     if (!caller.fullName().isEmpty())
         data.userName = caller.fullName();

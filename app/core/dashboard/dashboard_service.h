@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/caller.h"
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
@@ -29,6 +30,12 @@ struct DashboardCounts {
 
 // One load of the staff dashboard.
 struct DashboardData {
+    // The caller's row as the load read it, which the dashboard's cards take instead of reading
+    // it again; none before the first load.
+    std::optional<Caller> caller;
+    // The school's current academic years with their terms (one, unless the school has marked
+    // several or none), which the lessons card takes too.
+    QJsonArray currentYears;
     QString role;
     QString userName = QStringLiteral("User");
     QString schoolName = QStringLiteral("School dashboard");

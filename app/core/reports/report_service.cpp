@@ -79,12 +79,24 @@ QJsonValue positionOf(const QString& studentId, const QStringList& roll,
     return static_cast<int>(better) + 1;
 }
 
-// The one row a read by id answers, failing as a read of exactly one row does.
+// Fails as a read of exactly one row does when it finds count rows.
+[[noreturn]] void notOneRow(qsizetype count) {
+    throw DatabaseError(QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                        QStringLiteral("PGRST116"),
+                        QStringLiteral("The result contains %1 rows").arg(count));
+}
+
+// The school's terms, grouped by year, latest start first.
+QueryBuilder termsRead(backend::BackendClient& client) {
+    QueryBuilder read = MySchool::ownRows(client, key("terms"), termColumns);
+    read.order(key("academic_year_id"), false).order(key("start_date"), false);
+    return read;
+}
+
+// The one row a read by id answers.
 QJsonObject onlyRow(const QJsonArray& rows) {
     if (rows.size() != 1)
-        throw DatabaseError(QStringLiteral("JSON object requested, multiple (or no) rows returned"),
-                            QStringLiteral("PGRST116"),
-                            QStringLiteral("The result contains %1 rows").arg(rows.size()));
+        notOneRow(rows.size());
     return rows.first().toObject();
 }
 
@@ -119,36 +131,40 @@ QCoro::Task<bool> ReportService::canManage() {
 QCoro::Task<QJsonArray> ReportService::terms() {
     if (currentUserId(m_client).isEmpty())
         throw FormatError(signInRefusal);
-    QueryBuilder read = MySchool::ownRows(m_client, key("terms"), termColumns);
-    read.order(key("academic_year_id"), false).order(key("start_date"), false);
-    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
+    co_return co_await readOwnSchool(m_client, termsRead(m_client), MySchool::profileNotFound);
+}
+
+QCoro::Task<QJsonArray> ReportService::terms(Caller caller) {
+    if (!caller.isSignedIn())
+        throw FormatError(signInRefusal);
+    co_return co_await readOwnSchool(std::move(caller), termsRead(m_client),
+                                     MySchool::profileNotFound);
 }
 
 QCoro::Task<QJsonArray> ReportService::studentsForTerm(QString termId) {
+    const TermLearners term = co_await termLearners(termId, Clock::today());
+    if (term.termId.isEmpty())
+        notOneRow(0);
+    co_return term.learners;
+}
+
+QCoro::Task<TermLearners> ReportService::termLearners(std::optional<QString> termId, QDate today) {
     if (currentUserId(m_client).isEmpty())
         throw FormatError(signInRefusal);
-    // The term (which must be the school's) and the enrolments of its year go out together: the
-    // enrolments reach the term through their academic year instead of waiting for its id.
-    QueryBuilder termRead = MySchool::ownRows(
-        m_client, key("terms"), key("academic_year_id,academic_years!inner(school_id)"));
-    termRead.eq(key("id"), termId);
-    QueryBuilder enrolmentRead = MySchool::ownRows(
-        m_client, key("student_enrolments"),
-        key("student_id,students!inner(id,student_code,full_name,gender,photo_url,status),"
-            "classes!inner(id,name,level),academic_years!inner(terms!inner(id))"));
-    enrolmentRead.eq(key("academic_years.terms.id"), termId).order(key("student_id"), false);
-    QCoro::Task<std::tuple<std::pair<Caller, QJsonArray>, QJsonArray>> both =
-        whenAll(readOwnSchoolAs(m_client, std::move(termRead), MySchool::profileNotFound),
-                enrolmentRead.execute());
-    const auto [termAnswer, rows] = co_await std::move(both);
-    onlyRow(termAnswer.second);
-    QJsonArray ordered;
-    for (QJsonObject row :
-         sortedByName(rows, key("students"), key("full_name"), Qt::CaseInsensitive)) {
-        row.remove(key("academic_years"));
-        ordered.append(row);
-    }
-    co_return ordered;
+    const QJsonObject args{{key("p_term_id"), termId ? QJsonValue(*termId) : QJsonValue()},
+                           {key("p_today"), dayValue(today)}};
+    QCoro::Task<std::tuple<Caller, QJsonValue>> both =
+        whenAll(Caller::read(m_client), m_client.rpc(key("velmora_report_card_learners"), args));
+    const auto [me, reply] = co_await std::move(both);
+    if (!me.hasSchool())
+        throw FormatError(MySchool::profileNotFound);
+    TermLearners term;
+    term.termId = textOf(reply.toObject().value(key("term_id")));
+    for (const QJsonObject& row :
+         sortedByName(reply.toObject().value(key("learners")).toArray(), key("students"),
+                      key("full_name"), Qt::CaseInsensitive))
+        term.learners.append(row);
+    co_return term;
 }
 
 QCoro::Task<QJsonObject> ReportService::withSignedPhoto(QJsonObject student) {

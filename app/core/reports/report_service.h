@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
 #include "app/core/common/shared_client.h"
 #include "app/core/learners/student_photo_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -16,6 +18,12 @@ class BackendClient;
 }
 
 namespace velmora::app::reports {
+
+// The learners of a term with the term they are of.
+struct TermLearners {
+    QString termId; // empty: the school has no such term
+    QJsonArray learners;
+};
 
 // Everything a learner's term report card shows, as one report map (student, term, class,
 // subjects, attendance, details, school, report_context, summary), and the report details with
@@ -35,9 +43,15 @@ public:
     QCoro::Task<bool> canManage();
     // The school's terms with their academic year, grouped by year, latest start first.
     QCoro::Task<QJsonArray> terms();
+    // The same for a caller its host has read already.
+    QCoro::Task<QJsonArray> terms(Caller caller);
     // The enrolments of the term's academic year (every class and status) with the learner and
     // the class, by the learner's name.
     QCoro::Task<QJsonArray> studentsForTerm(QString termId);
+    // The same for the given term, or, without one, for the term the report card opens on
+    // (report_card_rules::currentTermId of terms() on today), chosen by the backend so that the
+    // learners come in the same round trip as the term list.
+    QCoro::Task<TermLearners> termLearners(std::optional<QString> termId, QDate today);
     QCoro::Task<QJsonObject> buildReport(QString studentId, QString termId);
     // The backend's report maps of up to 100 learners of a class: `reports` (with signed photo
     // addresses added) and `skipped`.

@@ -100,16 +100,6 @@ QStringList learnerIds(const QJsonArray& enrolments) {
     return ids;
 }
 
-QStringList idsOf(const QJsonArray& rows) {
-    QStringList ids;
-    for (const QJsonValue& row : rows) {
-        const QJsonValue id = row.toObject().value(QStringLiteral("id"));
-        if (id.isString())
-            ids.append(id.toString());
-    }
-    return ids;
-}
-
 QJsonObject snapshot(const SnapshotRows& rows) {
     const QString subjectKey = QStringLiteral("subject_id");
     const QString studentKey = QStringLiteral("student_id");

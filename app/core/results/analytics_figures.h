@@ -38,7 +38,4 @@ QString gradeBand(const QJsonValue& grade);
 // enrolled twice is there twice.
 QStringList learnerIds(const QJsonArray& enrolments);
 
-// The text `id` of every row, in row order.
-QStringList idsOf(const QJsonArray& rows);
-
 } // namespace velmora::app::results::analytics_figures

@@ -15,9 +15,13 @@ class BackendClient;
 
 namespace velmora::app::results {
 
-// A year's terms with the snapshot of the term shown.
-struct YearFigures {
-    QJsonArray terms;
+// What the analytics page opens with: the lists of its filters, the year shown with its terms,
+// and the snapshot of the term shown.
+struct AnalyticsOpening {
+    QJsonArray years;
+    QJsonArray classes;
+    std::optional<QString> year;         // none: the school has no years
+    QJsonArray terms;                    // of the year shown
     std::optional<QString> term;         // none: the year has no terms
     std::optional<QJsonObject> snapshot; // none without a term or when the figures failed
     std::exception_ptr figuresFailure;
@@ -41,11 +45,13 @@ public:
     QCoro::Task<QJsonObject> snapshot(QString yearId, QString termId,
                                       std::optional<QString> classId);
 
-    // The terms of a year and the snapshot of one of them (the given one, else the one that
-    // starts last), in fewer round trips than terms then snapshot. A failure of the terms fails
-    // the call; a failure of the figures is kept in figuresFailure.
-    QCoro::Task<YearFigures> yearFigures(QString yearId, std::optional<QString> termId,
-                                         std::optional<QString> classId);
+    // The lists, the given year (else the current one, else the first) with its terms, and the
+    // snapshot of the given term (else the one that starts last): the lists and the terms in one
+    // round trip, the figures in a second. A failure of the lists fails the call; a failure of
+    // the figures is kept in figuresFailure.
+    QCoro::Task<AnalyticsOpening> opening(std::optional<QString> yearId,
+                                          std::optional<QString> termId,
+                                          std::optional<QString> classId);
 
 private:
     backend::BackendClient& m_client;

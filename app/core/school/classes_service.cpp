@@ -14,6 +14,8 @@ namespace {
 
 const QString kNameRequired = QStringLiteral("Class name is required.");
 const QString kLevelRange = QStringLiteral("Basic level must be between Basic 2 and Basic 9.");
+const QString classSubjectColumns =
+    QStringLiteral("id,class_id,subject_id,active,subjects(id,name,code,phase)");
 
 int countOf(const QMap<QString, int>& counts, const QString& key) {
     return counts.value(key, 0);
@@ -156,12 +158,23 @@ QCoro::Task<void> ClassesService::deleteClass(QString classId) {
 
 QCoro::Task<QJsonArray> ClassesService::classSubjects(QString classId) {
     const MySchool school = co_await MySchool::resolve(m_client);
-    co_return co_await school
-        .select(QStringLiteral("class_subjects"),
-                QStringLiteral("id,class_id,subject_id,active,subjects(id,name,code,phase)"))
+    co_return co_await school.select(QStringLiteral("class_subjects"), classSubjectColumns)
         .eq(QStringLiteral("class_id"), classId)
         .order(QStringLiteral("subject_id"), false)
         .execute();
+}
+
+// One read beside the caller's row instead of one per class after it.
+QCoro::Task<QHash<QString, QJsonArray>> ClassesService::classSubjectsByClass() {
+    QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("class_subjects"), classSubjectColumns);
+    read.order(QStringLiteral("subject_id"), false);
+    const QJsonArray rows =
+        co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
+    QHash<QString, QJsonArray> byClass;
+    for (const QJsonValue& row : rows)
+        byClass[row.toObject().value(QStringLiteral("class_id")).toString()].append(row);
+    co_return byClass;
 }
 
 QCoro::Task<void> ClassesService::addSubjectToClass(QString classId, QString subjectId) {

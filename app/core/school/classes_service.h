@@ -4,6 +4,7 @@
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -37,6 +38,8 @@ public:
 
     // Subjects offered in a class.
     QCoro::Task<QJsonArray> classSubjects(QString classId);
+    // The same rows of every class of the school in one read, by class id.
+    QCoro::Task<QHash<QString, QJsonArray>> classSubjectsByClass();
     QCoro::Task<void> addSubjectToClass(QString classId, QString subjectId);
     QCoro::Task<void> removeSubjectFromClass(QString classSubjectId);
 

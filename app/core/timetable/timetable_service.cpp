@@ -36,7 +36,12 @@ TimetableService::TimetableService(backend::BackendClient& client)
 
 QCoro::Task<QJsonArray> TimetableService::entries(QString academicYearId,
                                                   std::optional<QString> termId) {
-    const Caller me = co_await Caller::read(m_client);
+    co_return co_await entries(co_await Caller::read(m_client), std::move(academicYearId),
+                               std::move(termId));
+}
+
+QCoro::Task<QJsonArray> TimetableService::entries(Caller me, QString academicYearId,
+                                                  std::optional<QString> termId) {
     if (!me.hasSchool())
         co_return QJsonArray();
     QueryBuilder query = me.school().select(QStringLiteral("timetable_entries"), kEntryColumns);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/caller.h"
 #include "app/core/common/shared_client.h"
 #include "app/core/timetable/timetable_rules.h"
 
@@ -39,6 +40,9 @@ public:
     // The periods of the year (of the term and the whole year when a term is given), the latest
     // day and the latest time first.
     QCoro::Task<QJsonArray> entries(QString academicYearId,
+                                    std::optional<QString> termId = std::nullopt);
+    // The same for a caller its host has read already.
+    QCoro::Task<QJsonArray> entries(Caller caller, QString academicYearId,
                                     std::optional<QString> termId = std::nullopt);
     QCoro::Task<QJsonArray> teachers();
     QCoro::Task<QJsonArray> subjects();

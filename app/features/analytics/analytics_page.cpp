@@ -1,7 +1,6 @@
 #include "app/features/analytics/analytics_page.h"
 
 #include "app/core/common/friendly_error.h"
-#include "app/core/common/when_all.h"
 #include "app/core/results/analytics_service.h"
 #include "app/features/analytics/analytics_panels.h"
 #include "app/theme/icons.h"
@@ -21,15 +20,6 @@ const QString idKey = QStringLiteral("id");
 
 QString firstId(const QJsonArray& rows) {
     return rows.first().toObject().value(idKey).toString();
-}
-
-// The current year, else the first of the list.
-QString preferredYear(const QJsonArray& years) {
-    for (const QJsonValue& year : years) {
-        if (year.toObject().value(QStringLiteral("is_current")).toBool())
-            return year.toObject().value(idKey).toString();
-    }
-    return firstId(years);
 }
 
 QString failureText(const std::exception_ptr& failure) {
@@ -61,52 +51,35 @@ void AnalyticsPage::resizeEvent(QResizeEvent* event) {
     }
 }
 
-// The lists, then the chosen year's terms with the figures. A failure of the lists keeps what was
+// The lists with the chosen year's terms, then the figures. A failure of the lists keeps what was
 // read and says why; a failure of the figures keeps its sentence after the load.
 QCoro::Task<void> AnalyticsPage::load() {
     struct Loaded {
-        QJsonArray years;
-        QJsonArray classes;
-        std::optional<QString> year;
-        QJsonArray terms;
-        std::optional<QString> term;
-        std::optional<QJsonObject> snapshot;
+        results::AnalyticsOpening opened;
         std::optional<QString> figuresFailure;
     };
     Read<Loaded> read = [year = m_year, term = m_term, classId = m_class]() -> QCoro::Task<Loaded> {
-        results::AnalyticsService service;
         Loaded loaded;
-        QCoro::Task<std::tuple<QJsonArray, QJsonArray>> lists =
-            whenAll(service.years(), service.classes());
-        std::tie(loaded.years, loaded.classes) = co_await std::move(lists);
-        loaded.year = year;
-        if (!loaded.year && !loaded.years.isEmpty())
-            loaded.year = preferredYear(loaded.years);
-        loaded.term = term;
-        if (loaded.year) {
-            results::YearFigures shown = co_await service.yearFigures(*loaded.year, term, classId);
-            loaded.terms = std::move(shown.terms);
-            loaded.term = std::move(shown.term);
-            loaded.snapshot = std::move(shown.snapshot);
-            if (shown.figuresFailure)
-                loaded.figuresFailure = failureText(shown.figuresFailure);
-        }
+        loaded.opened = co_await results::AnalyticsService().opening(year, term, classId);
+        if (loaded.opened.figuresFailure)
+            loaded.figuresFailure = failureText(loaded.opened.figuresFailure);
         co_return loaded;
     };
     co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
         // Terms and figures still on their way for an earlier choice are older than these.
         m_termReads.invalidate();
         m_snapshotReads.invalidate();
-        m_years = loaded.years;
-        m_classes = loaded.classes;
-        m_year = loaded.year;
+        results::AnalyticsOpening& opened = loaded.opened;
+        m_years = opened.years;
+        m_classes = opened.classes;
+        m_year = opened.year;
         if (m_year)
-            m_terms = loaded.terms;
-        m_term = loaded.term;
+            m_terms = opened.terms;
+        m_term = opened.term;
         if (loaded.figuresFailure) {
             m_error = loaded.figuresFailure;
         } else {
-            m_snapshot = loaded.snapshot;
+            m_snapshot = opened.snapshot;
             m_error.reset();
         }
         render();

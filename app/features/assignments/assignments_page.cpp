@@ -296,15 +296,15 @@ QCoro::Task<void> AssignmentsPage::manage() {
     const QString year = m_bulkYear;
     setSaving(true);
     try {
+        // Every class's subjects in one read.
+        const QHash<QString, QJsonArray> links =
+            co_await school::ClassesService().classSubjectsByClass();
+        if (!self)
+            co_return;
         QList<AssignmentClassSection> sections;
-        school::ClassesService classes;
-        for (const QJsonObject& schoolClass : rules::activeClasses(m_lists.classes)) {
-            const QJsonArray links =
-                co_await classes.classSubjects(textOf(schoolClass.value(QStringLiteral("id"))));
-            if (!self)
-                co_return;
-            sections.append({schoolClass, rules::offeredSubjects(links)});
-        }
+        for (const QJsonObject& schoolClass : rules::activeClasses(m_lists.classes))
+            sections.append({schoolClass, rules::offeredSubjects(links.value(
+                                              textOf(schoolClass.value(QStringLiteral("id")))))});
         const QMap<QString, QString> existing =
             rules::existingPairs(m_lists.assignments, teacher, year);
         auto* dialog = new AssignmentBulkDialog(this, rules::dialogTitle(teacher, m_lists.teachers),

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace velmora::app {
 
@@ -59,6 +60,7 @@ QCoro::Task<void> DashboardPage::load() {
 
 void DashboardPage::commit(dashboard::DashboardData data) {
     m_data = std::move(data);
+    m_freshReads = true;
     m_yearLabel = m_data.yearLabel;
     m_datedTerms = m_data.datedTerms;
     m_week = AcademicCalendar::at(Clock::now(), m_yearLabel, m_datedTerms);
@@ -102,14 +104,21 @@ void DashboardPage::render() {
     if (isLoading()) {
         column->addWidget(loadingView());
     } else {
+        // The cards take the caller and the current years this load read instead of reading
+        // them again.
+        const std::optional<Caller> caller =
+            std::exchange(m_freshReads, false) ? m_data.caller : std::nullopt;
+        std::optional<TodayLessonsCard::Known> known;
+        if (caller)
+            known = TodayLessonsCard::Known{*caller, m_data.currentYears};
         if (rules::isTeacher(role) || rules::isAdmin(role))
-            column->addWidget(new TodayLessonsCard);
+            column->addWidget(new TodayLessonsCard(known));
         if (rules::isAdmin(role)) {
             if (staff_roles::isSchoolAdmin(role)) {
                 // Only the card on the page now may tick the first report.
                 auto sender = std::make_shared<QPointer<TermProgressCard>>();
                 auto* progress = new TermProgressCard(
-                    [this, sender](bool ready) { readyReports(*sender, ready); });
+                    [this, sender](bool ready) { readyReports(*sender, ready); }, caller);
                 *sender = progress;
                 m_progress = progress;
                 column->addWidget(progress);

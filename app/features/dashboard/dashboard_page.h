@@ -42,6 +42,9 @@ private:
     calendar::AcademicWeek m_week;
     std::optional<QJsonArray> m_datedTerms;
     QVariantMap m_setup;
+    // The load's caller and years are handed to the cards built right after it committed; cards
+    // built after a failed reload read their own.
+    bool m_freshReads = false;
     QTimer m_timer;
     QPointer<dashboard_cards::AcademicContextCard> m_context;
     QPointer<TermProgressCard> m_progress;

@@ -2,6 +2,7 @@
 
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
+#include "app/core/common/when_all.h"
 #include "app/core/reports/report_card_pdf_service.h"
 #include "app/core/reports/report_card_rules.h"
 #include "app/core/reports/report_service.h"
@@ -183,17 +184,24 @@ QCoro::Task<void> ReportCardPage::load() {
     Read<Loaded> read = [termId = m_termId, learnerId = m_learnerId,
                          today = Clock::today()]() -> QCoro::Task<Loaded> {
         reports::ReportService service;
-        QCoro::Task<QJsonArray> terms = service.terms();
-        QCoro::Task<bool> canManage = service.canManage();
+        // The term list and the learners of the term the card opens on go out together; the
+        // backend's choice of that term is checked against the list's.
+        QCoro::Task<std::tuple<QJsonArray, bool, reports::TermLearners>> first =
+            whenAll(service.terms(), service.canManage(),
+                    service.termLearners(
+                        termId.isEmpty() ? std::nullopt : std::optional<QString>(termId), today));
         Loaded loaded;
-        loaded.terms = co_await std::move(terms);
-        loaded.canManage = co_await std::move(canManage);
+        reports::TermLearners opened;
+        std::tie(loaded.terms, loaded.canManage, opened) = co_await std::move(first);
         loaded.termId = termId.isEmpty()
                             ? reports::report_card_rules::currentTermId(loaded.terms, today)
                             : termId;
         loaded.learnerId = learnerId;
         if (!loaded.termId.isEmpty()) {
-            loaded.learners = co_await service.studentsForTerm(loaded.termId);
+            if (opened.termId == loaded.termId)
+                loaded.learners = opened.learners;
+            else
+                loaded.learners = co_await service.studentsForTerm(loaded.termId);
             if (loaded.learnerId.isEmpty() && !loaded.learners->isEmpty())
                 loaded.learnerId =
                     textOf(loaded.learners->first().toObject().value(key("student_id")));

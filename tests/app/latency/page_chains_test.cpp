@@ -6,16 +6,17 @@ namespace velmora::test {
 namespace {
 
 // The longest chain of requests that waited for one another before each main page showed its
-// content, the router's access check included: a change that adds a waiting request to a page's
-// opening fails here. Where a page needs more than three, its own order of reads decides it: the
-// report card reads the chosen term's learners before the first learner's card; analytics reads
-// the years, then the year's terms and periods, then the term's, then their results.
+// content, the router's access check included, or, for a press, from the press until what it
+// opens shows: a change that adds a waiting request fails here. The bulk assignments dialog reads
+// every class's subjects at once; a term summary sync reads and writes once, then the page reads
+// the register and the summary again.
 const QHash<QString, int> longestChain{
-    {QStringLiteral("dashboard"), 3},      {QStringLiteral("mark entry"), 3},
-    {QStringLiteral("results"), 3},        {QStringLiteral("report card"), 4},
-    {QStringLiteral("class learners"), 3}, {QStringLiteral("learner register"), 3},
-    {QStringLiteral("attendance"), 3},     {QStringLiteral("fees"), 3},
-    {QStringLiteral("analytics"), 5},
+    {QStringLiteral("dashboard"), 3},        {QStringLiteral("mark entry"), 3},
+    {QStringLiteral("results"), 3},          {QStringLiteral("report card"), 3},
+    {QStringLiteral("class learners"), 3},   {QStringLiteral("learner register"), 3},
+    {QStringLiteral("attendance"), 3},       {QStringLiteral("fees"), 3},
+    {QStringLiteral("analytics"), 3},        {QStringLiteral("assignments: manage"), 1},
+    {QStringLiteral("attendance: sync"), 3},
 };
 
 void expectShortChains(bool asTeacher) {

@@ -80,6 +80,11 @@ QList<Opening> mainPageOpenings(const LatencySchool& made) {
          QStringLiteral("No payments recorded yet.")},
         {QStringLiteral("analytics"), false, QStringLiteral("/analytics"),
          QStringLiteral("No approved subject results yet.")},
+        {QStringLiteral("assignments: manage"), false, QStringLiteral("/assignments"),
+         QStringLiteral("Manage assignments"), QStringLiteral("Manage assignments"),
+         QStringLiteral("Assignments · Kofi Boateng")},
+        {QStringLiteral("attendance: sync"), false, QStringLiteral("/attendance"), ama,
+         QStringLiteral("Sync term summary"), QStringLiteral("Term attendance summaries updated.")},
     };
 }
 
@@ -104,7 +109,14 @@ OpeningCost measureOpening(const LatencySchool& made, const Opening& opening,
     network.delayAnswers([](const RecordedRequest&) { return true; }, delayMs);
     AppWindow window(1280, 900, network.url());
     window.signInAs(opening.asTeacher ? made.school.teacher : made.school.school.admin);
-    window.open(QStringLiteral("/help"));
+    const bool pressing = !opening.press.isEmpty();
+    if (pressing) {
+        window.open(opening.location);
+        waitUntil([&] { return showsText(window.page(), opening.content); },
+                  std::chrono::seconds(30));
+    } else {
+        window.open(QStringLiteral("/help"));
+    }
     waitForQuiet(network, 3 * delayMs);
     network.forgetTrips();
 
@@ -113,13 +125,23 @@ OpeningCost measureOpening(const LatencySchool& made, const Opening& opening,
     const qsizetype before = network.requests().size();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (cost.contentMs >= 0 || window.currentPath() == QStringLiteral("/help"))
+        if (cost.contentMs >= 0)
+            return;
+        if (pressing) {
+            if (showsText(&window.window, opening.pressed))
+                cost.contentMs = network.elapsedMs() - start;
+            return;
+        }
+        if (window.currentPath() == QStringLiteral("/help"))
             return;
         if (opening.content.isEmpty() || showsText(window.page(), opening.content))
             cost.contentMs = network.elapsedMs() - start;
     });
     watch.start(2);
-    window.open(opening.location);
+    if (pressing)
+        clickText(window.page(), opening.press);
+    else
+        window.open(opening.location);
     waitUntil([&] { return cost.contentMs >= 0; }, std::chrono::seconds(30));
     waitForQuiet(network, 3 * delayMs);
     watch.stop();

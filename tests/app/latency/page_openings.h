@@ -17,12 +17,15 @@ struct LatencySchool {
 };
 
 // Opening one main page: who opens it, where, and a text its content draws once it is shown
-// (empty: the page shows nothing beyond its frame).
+// (empty: the page shows nothing beyond its frame). With press, what is measured is pressing that
+// button once the page has opened, until its window shows pressed.
 struct Opening {
     QString page;
     bool asTeacher = false;
     QString location;
     QString content;
+    QString press = {};
+    QString pressed = {};
 };
 
 QList<Opening> mainPageOpenings(const LatencySchool& made);
@@ -39,7 +42,8 @@ struct OpeningCost {
 int longestChain(const QList<ForwardingProxy::Trip>& trips);
 
 // Signs in as the opening's account on a fresh window behind network, opens a neutral page so
-// that the workspace shell's own reads are done, then opens the page and measures it.
+// that the workspace shell's own reads are done, then opens the page and measures it (or, for an
+// opening with a press, opens the page, waits until it is quiet, and measures the press).
 OpeningCost measureOpening(const LatencySchool& made, const Opening& opening,
                            ForwardingProxy& network, int delayMs);
 

@@ -1234,7 +1234,7 @@ TEST_F(Screenshots, TeachingDayPages) {
     // The term completion card on its own.
     QWidget host;
     auto* column = new QVBoxLayout(&host);
-    column->addWidget(new app::TermProgressCard({}, &host));
+    column->addWidget(new app::TermProgressCard({}, std::nullopt, &host));
     column->addStretch(1);
     host.resize(560, 420);
     host.show();

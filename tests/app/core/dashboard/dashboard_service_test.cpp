@@ -48,7 +48,7 @@ TEST(DashboardServiceTest, AnAdministratorCountsTheWholeSchool) {
                {"classes", data.counts.classes, 2},
                {"subjects", data.counts.subjects, 2},
                {"AI drafts", data.counts.aiDrafts, 2},
-               {"assessment items", data.counts.assessmentItems, 2},
+               {"examination papers in draft or review", data.counts.assessmentItems, 3},
                {"submitted periods", data.counts.submittedPeriods, 2}};
     for (const auto& c : counts)
         EXPECT_EQ(c.shown, c.expected) << c.figure;
@@ -129,12 +129,13 @@ TEST(DashboardServiceTest, ATeacherSeesTheirOwnAssignmentsAndSubmittedPeriods) {
     EXPECT_EQ(teacher.counts.subjects, 2);
     EXPECT_EQ(teacher.counts.submittedPeriods, 1) << "Basic 7 Mathematics; Science is open";
     EXPECT_EQ(teacher.counts.aiDrafts, 2);
-    EXPECT_EQ(teacher.counts.assessmentItems, 2);
+    EXPECT_EQ(teacher.counts.assessmentItems, 2) << "the papers of their own Basic 7 periods";
     EXPECT_EQ(teacher.yearLabel, QStringLiteral("2026/2027"));
 
     const DashboardData classTeacher = loadAs(hill.classTeacher);
     EXPECT_EQ(classTeacher.assignments.size(), 1);
     EXPECT_EQ(classTeacher.counts.submittedPeriods, 1) << "Basic 8 Mathematics";
+    EXPECT_EQ(classTeacher.counts.assessmentItems, 1) << "the Basic 8 Mathematics draft";
 }
 
 TEST(DashboardServiceTest, SignedOutTheLoadAsksToSignIn) {

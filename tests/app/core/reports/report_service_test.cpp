@@ -1,7 +1,9 @@
 // Report-card data against the local backend: the single report assembled here and the class
-// batch built by the backend give the same figures on one school; details, publication and who
-// may do what.
+// batch built by the backend give the same figures on one school; the term the card opens on,
+// chosen by the backend with its learners, is the one the term list gives; details, publication
+// and who may do what.
 #include "app/core/common/friendly_error.h"
+#include "app/core/reports/report_card_rules.h"
 #include "app/core/reports/report_service.h"
 #include "platform/backend/backend_client.h"
 #include "tests/support/fixed_clock.h"
@@ -329,6 +331,49 @@ TEST(ReportService, DetailsPublicationAndWhoMayDoWhat) {
     ReportService otherAdmin(*other.admin.client);
     EXPECT_FALSE(failureOf(otherAdmin.studentsForTerm(made.term)).isEmpty());
     EXPECT_FALSE(failureOf(otherAdmin.buildReport(ama, made.term)).isEmpty());
+}
+
+// The backend chooses the term the card opens on as report_card_rules does from the term list,
+// whatever the day: a term running that day (its last day included), else the list's first.
+TEST(ReportService, TheLearnersComeWithTheTermTheCardOpensOn) {
+    ReportSchool made = ReportSchool::create();
+    made.enrol(QStringLiteral("Ama Mensah"), made.basic7);
+    const QString nextYear = made.school.addYear(QStringLiteral("2027/2028"));
+    const QString nextTerm =
+        insert(QStringLiteral("INSERT INTO public.terms (academic_year_id, name, start_date, "
+                              "end_date) VALUES ($1::uuid, 'Term 1', '2027-09-07', '2027-12-17') "
+                              "RETURNING id"),
+               {nextYear});
+    ReportService admin(*made.school.admin.client);
+    const QJsonArray terms = runTask(admin.terms());
+    const QString firstOfList = idOf(terms);
+    const struct {
+        QDate day;
+        QString term;
+    } cases[] = {
+        {QDate(2026, 10, 1), made.term},    {QDate(2026, 12, 18), made.term},
+        {QDate(2026, 12, 25), firstOfList}, {QDate(2027, 5, 10), firstOfList},
+        {QDate(2027, 9, 7), nextTerm},      {QDate(2025, 1, 1), firstOfList},
+    };
+    for (const auto& c : cases) {
+        const app::reports::TermLearners opened = runTask(admin.termLearners(std::nullopt, c.day));
+        EXPECT_EQ(opened.termId, c.term) << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(opened.termId, app::reports::report_card_rules::currentTermId(terms, c.day))
+            << c.day.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(opened.learners, runTask(admin.studentsForTerm(c.term)))
+            << c.day.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(runTask(admin.termLearners(made.term, QDate(2027, 9, 7))).termId, made.term)
+        << "a chosen term is kept";
+
+    TestSchool other = TestSchool::create(QStringLiteral("Other Opening School"));
+    const app::reports::TermLearners none =
+        runTask(ReportService(*other.admin.client).termLearners(made.term, QDate(2026, 10, 1)));
+    EXPECT_TRUE(none.termId.isEmpty());
+    EXPECT_TRUE(none.learners.isEmpty());
+    const std::shared_ptr<backend::BackendClient> nobody = signedOutClient();
+    EXPECT_EQ(failureOf(ReportService(*nobody).termLearners(std::nullopt, QDate(2026, 10, 1))),
+              QStringLiteral("Please sign in."));
 }
 
 } // namespace

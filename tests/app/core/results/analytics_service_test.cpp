@@ -1,5 +1,5 @@
-// The analytics service against the local backend: the lists of the filters and the snapshot of
-// a fixture school, whole and narrowed to one class, read with long in-lists.
+// The analytics service against the local backend: the lists of the filters, the opening, and
+// the snapshot of a fixture school, whole and narrowed to one class, and of a class of hundreds.
 #include "app/core/common/friendly_error.h"
 #include "app/core/results/analytics_service.h"
 #include "platform/backend/backend_client.h"
@@ -105,26 +105,46 @@ TEST(AnalyticsService, SnapshotOfTheSchoolAndOfOneClass) {
     }
 }
 
-// Opening a year reads its terms and the figures of the chosen term, else of the one that starts
-// last, together: the same terms and figures as reading them one after the other.
-TEST(AnalyticsService, AYearOpensWithItsTermsAndTheFiguresOfItsTerm) {
+// Opening the page reads the lists with the shown year's terms, then the figures of the chosen
+// term, else of the one that starts last: the same lists, terms and figures as reading them one
+// after the other.
+TEST(AnalyticsService, TheOpeningShowsTheChosenOrCurrentYearWithItsTermsAndFigures) {
     const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Opening School"));
     AnalyticsService service(*made.school.admin.client);
+    const auto makeCurrent = [&](const QString& year) {
+        TestBackend::get().sql(QStringLiteral("update public.academic_years set is_current = false "
+                                              "where school_id = $1::uuid returning id"),
+                               {made.school.id});
+        TestBackend::get().sql(QStringLiteral("update public.academic_years set is_current = true "
+                                              "where id = $1::uuid returning id"),
+                               {year});
+    };
     const struct {
         const char* name;
-        QString year;
+        QString current;
+        std::optional<QString> year;
         std::optional<QString> term;
         std::optional<QString> classId;
+        QString shownYear;
         std::optional<QString> shownTerm;
     } cases[] = {
-        {"the latest term of the school", made.year, std::nullopt, std::nullopt, made.term2},
-        {"a chosen term of one class", made.year, made.term1, made.basic7, made.term1},
-        {"a year without terms", made.previousYear, std::nullopt, std::nullopt, std::nullopt},
+        {"the latest term of the current year", made.year, std::nullopt, std::nullopt, std::nullopt,
+         made.year, made.term2},
+        {"a chosen term of one class", made.year, made.year, made.term1, made.basic7, made.year,
+         made.term1},
+        {"a chosen year without terms", made.year, made.previousYear, std::nullopt, std::nullopt,
+         made.previousYear, std::nullopt},
+        {"the current year, although another name sorts higher", made.previousYear, std::nullopt,
+         std::nullopt, std::nullopt, made.previousYear, std::nullopt},
     };
     for (const auto& c : cases) {
-        const app::results::YearFigures opened =
-            runTask(service.yearFigures(c.year, c.term, c.classId));
-        EXPECT_EQ(namesOf(opened.terms), namesOf(runTask(service.terms(c.year)))) << c.name;
+        makeCurrent(c.current);
+        const app::results::AnalyticsOpening opened =
+            runTask(service.opening(c.year, c.term, c.classId));
+        EXPECT_EQ(opened.years, runTask(service.years())) << c.name;
+        EXPECT_EQ(opened.classes, runTask(service.classes())) << c.name;
+        EXPECT_EQ(opened.year, c.shownYear) << c.name;
+        EXPECT_EQ(namesOf(opened.terms), namesOf(runTask(service.terms(c.shownYear)))) << c.name;
         EXPECT_EQ(opened.term, c.shownTerm) << c.name;
         EXPECT_FALSE(opened.figuresFailure) << c.name;
         if (!c.shownTerm) {
@@ -132,17 +152,17 @@ TEST(AnalyticsService, AYearOpensWithItsTermsAndTheFiguresOfItsTerm) {
             continue;
         }
         ASSERT_TRUE(opened.snapshot) << c.name;
-        EXPECT_EQ(*opened.snapshot, runTask(service.snapshot(c.year, *c.shownTerm, c.classId)))
+        EXPECT_EQ(*opened.snapshot, runTask(service.snapshot(c.shownYear, *c.shownTerm, c.classId)))
             << c.name;
     }
 
     const auto nobody = signedOutClient();
     AnalyticsService signedOut(*nobody);
-    EXPECT_EQ(failureOf(signedOut.yearFigures(made.year, std::nullopt, std::nullopt)),
+    EXPECT_EQ(failureOf(signedOut.opening(made.year, std::nullopt, std::nullopt)),
               QStringLiteral("Please sign in."));
 }
 
-TEST(AnalyticsService, SnapshotReadsHundredsOfLearnersThroughItsInLists) {
+TEST(AnalyticsService, SnapshotOfAClassOfHundredsOfLearners) {
     const AnalyticsSchool made = AnalyticsSchool::create(QStringLiteral("Large School"));
     const int added = 450;
     TestBackend::get().sql(

@@ -111,31 +111,25 @@ TEST(AnalyticsPage, FiguresOfAnEarlierChoiceThatArriveLateAreDropped) {
     QWidget* page = window.page();
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Ama Owusu")));
 
-    const QByteArray basic8 = "class_id=eq." + made.basic8.toUtf8();
-    bool lateAnswerSent = false;
+    const QByteArray snapshotRead = "/rest/v1/rpc/velmora_analytics_reads";
+    const QByteArray basic8 = made.basic8.toUtf8();
+    std::optional<qint64> lateAnswerAt;
     network.delayAnswers(
-        [basic8, &lateAnswerSent](const RecordedRequest& request) {
-            const bool late = request.target.startsWith("/rest/v1/student_enrolments") &&
-                              request.target.contains(basic8);
-            lateAnswerSent = lateAnswerSent || late;
+        [&](const RecordedRequest& request) {
+            const bool late =
+                request.target.startsWith(snapshotRead) && request.body.contains(basic8);
+            if (late)
+                lateAnswerAt = network.elapsedMs() + 1500;
             return late;
         },
         1500);
     ASSERT_TRUE(chooseOption(page, classFilter, QStringLiteral("Basic 8")));
-    ASSERT_TRUE(waitUntil([&] { return lateAnswerSent; }));
+    ASSERT_TRUE(waitUntil([&] { return lateAnswerAt.has_value(); }));
     ASSERT_TRUE(chooseOption(page, classFilter, QStringLiteral("Basic 7")));
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("54.2")));
-    // The late snapshot goes on after its answer and ends with the class's teaching assignments.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const RecordedRequest& request : network.requests()) {
-                if (request.target.startsWith("/rest/v1/teacher_assignments") &&
-                    request.target.contains(basic8))
-                    return true;
-            }
-            return false;
-        },
-        std::chrono::seconds(20)));
+    // The late snapshot's rows leave the network after Basic 7's figures were drawn.
+    ASSERT_TRUE(
+        waitUntil([&] { return network.elapsedMs() >= *lateAnswerAt; }, std::chrono::seconds(20)));
     QTest::qWait(300);
     EXPECT_TRUE(findWidgetByText(page, QStringLiteral("54.2")));
     EXPECT_TRUE(findWidgetByText(page, QStringLiteral("Kofi Mensah")));

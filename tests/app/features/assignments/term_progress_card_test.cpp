@@ -24,7 +24,8 @@ TEST(TermProgressCardTest, ASchoolWithoutTermsIsToldToCreateThem) {
     // A page that reads nothing hosts the card, so nothing redraws around it.
     ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
     std::optional<bool> ready;
-    auto* card = new app::TermProgressCard([&ready](bool value) { ready = value; }, window.page());
+    auto* card = new app::TermProgressCard([&ready](bool value) { ready = value; }, std::nullopt,
+                                           window.page());
     card->show();
     ASSERT_TRUE(waitUntil([&] { return !card->isLoading(); }));
     // A label added to a shown card becomes visible one event later.
@@ -45,7 +46,8 @@ TEST(TermProgressCardTest, TheTermsCountsLeadToTheirScreens) {
     // A page that reads nothing hosts the card, so nothing redraws around it.
     ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
     std::optional<bool> ready;
-    auto* card = new app::TermProgressCard([&ready](bool value) { ready = value; }, window.page());
+    auto* card = new app::TermProgressCard([&ready](bool value) { ready = value; }, std::nullopt,
+                                           window.page());
     card->show();
     ASSERT_TRUE(waitUntil([&] { return !card->isLoading(); }));
     EXPECT_EQ(card->findChild<QComboBox*>()->currentText(), QStringLiteral("2026/2027 — Term 1"));

@@ -1,8 +1,9 @@
 // Not a test: tools/bench-dashboard runs it. Opens the administrator's dashboard of a school of
 // 2,000 learners through a recording proxy and prints the requests it sends and how long the
-// cards take to show.
+// figures and the cards that read for themselves (today's lessons, term completion) take to show.
 #include "app/features/dashboard/dashboard_page.h"
 #include "app/widgets/term_progress_card.h"
+#include "app/widgets/today_lessons_card.h"
 #include "tests/support/dashboard_school.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_session.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QProgressBar>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -19,6 +21,18 @@ namespace velmora::test {
 namespace {
 
 constexpr int kLearners = 2000;
+
+// Whether both cards that read for themselves have shown what they read.
+bool cardsShown(QWidget* page) {
+    const auto* progress = page->findChild<app::TermProgressCard*>();
+    const auto* lessons = page->findChild<app::TodayLessonsCard*>();
+    if (!progress || progress->isLoading() || !lessons)
+        return false;
+    for (const QProgressBar* busy : lessons->findChildren<QProgressBar*>())
+        if (busy->isVisible())
+            return false;
+    return true;
+}
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
@@ -71,10 +85,7 @@ TEST(DashboardBench, AdministratorOpensASchoolOf2000Learners) {
         ASSERT_TRUE(page);
         ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
         committed.append(double(clock.nsecsElapsed()) / 1e6);
-        ASSERT_TRUE(waitUntil([&] {
-            const auto* card = page->findChild<app::TermProgressCard*>();
-            return card && !card->isLoading();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return cardsShown(page); }));
         lastCard.append(double(clock.nsecsElapsed()) / 1e6);
         waitUntil([] { return false; }, std::chrono::milliseconds(300));
         if (run == 0)
@@ -89,7 +100,9 @@ TEST(DashboardBench, AdministratorOpensASchoolOf2000Learners) {
     std::cout << "total requests: " << total << "\n"
               << "learners: " << kLearners << ", runs: " << runs << "\n"
               << "median time to the dashboard's figures: " << median(committed) << " ms\n"
-              << "median time to the last card (term completion): " << median(lastCard) << " ms\n";
+              << "median time to the last card (today's lessons and term completion both "
+                 "shown): "
+              << median(lastCard) << " ms\n";
 }
 
 } // namespace

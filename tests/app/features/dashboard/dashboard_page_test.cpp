@@ -1,7 +1,8 @@
 // The staff dashboard offscreen against the local backend, as its users see it: the
 // administrator's school with its totals and set-up checks, a total that fails and one that
 // comes back, a load that fails, the first approved report through a reload, the teacher's own
-// workspace, the academic week as the clock moves on, and the widths where the totals regroup.
+// workspace, one read of the caller and of the year however many cards show, the academic week as
+// the clock moves on, and the widths where the totals regroup.
 #include "app/features/dashboard/dashboard_page.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/term_progress_card.h"
@@ -72,7 +73,7 @@ TEST(DashboardPageTest, AnAdministratorSeesTheSchoolItsTotalsAndItsSetup) {
           QStringLiteral("Academic year"), QStringLiteral("2026/2027"),
           QStringLiteral("Today’s lessons"), QStringLiteral("Term completion"),
           QStringLiteral("Your school setup"), QStringLiteral("Quick actions"),
-          QStringLiteral("2 waiting for review"), QStringLiteral("2 draft/review items"),
+          QStringLiteral("2 waiting for review"), QStringLiteral("3 draft/review items"),
           QStringLiteral("2 waiting for processing"), QStringLiteral("School command center")})
         EXPECT_TRUE(showsText(page, text)) << text.toStdString();
     for (const auto& [title, figure] :
@@ -199,6 +200,44 @@ TEST(DashboardPageTest, ATeacherSeesTheirOwnWorkspace) {
     ASSERT_TRUE(clickText(page, QStringLiteral("Workspace")));
     EXPECT_TRUE(
         waitUntil([&] { return window.currentPath() == QStringLiteral("/teacher-workspace"); }));
+}
+
+// The page's cards take the caller and the current year from its load: one opening reads each
+// once, whichever workspace it shows (the router's own check of the caller aside).
+TEST(DashboardPageTest, AnOpeningReadsTheCallerAndTheCurrentYearOnce) {
+    const FixedClock clock(QDateTime(QDate(2026, 10, 14), QTime(9, 30), Qt::UTC));
+    const DashboardSchool hill = DashboardSchool::create(QStringLiteral("Hill School"));
+    for (const StaffAccount* account : {&hill.school.admin, &hill.teacher}) {
+        ForwardingProxy network;
+        AppWindow window(1400, 900, network.url());
+        window.signInAs(*account);
+        ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
+        ASSERT_TRUE(waitUntil([&] { return network.unanswered() == 0; }));
+        const qsizetype before = network.requests().size();
+        app::DashboardPage* page = openDashboard(window);
+        ASSERT_TRUE(page);
+        // Every card has read what it shows: the lessons of a day of Term 1, the term's progress.
+        ASSERT_TRUE(drawsSoon(page, QStringLiteral("No published lessons scheduled for today.")));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto* card = page->findChild<app::TermProgressCard*>();
+            return (account != &hill.school.admin || (card && !card->isLoading())) &&
+                   network.unanswered() == 0;
+        }));
+        int callers = 0;
+        int years = 0;
+        for (qsizetype i = before; i < network.requests().size(); ++i) {
+            const RecordedRequest& request = network.requests().at(i);
+            if (request.method != "GET") // the head counts fetch no rows
+                continue;
+            if (request.target.startsWith("/rest/v1/school_users?") &&
+                !request.target.contains("staff_profiles"))
+                ++callers;
+            if (request.target.startsWith("/rest/v1/academic_years?"))
+                ++years;
+        }
+        EXPECT_EQ(callers, 1) << account->email.toStdString();
+        EXPECT_EQ(years, 1) << account->email.toStdString();
+    }
 }
 
 TEST(DashboardPageTest, TheWeekMovesOnWithTheClockWithoutReading) {

@@ -194,8 +194,9 @@ TEST(ReportsPage, TheLearnersOfAnEarlierTermThatArriveLateAreDropped) {
     bool lateAnswerSent = false;
     network.delayAnswers(
         [ofPreviousTerm, &lateAnswerSent](const RecordedRequest& request) {
-            const bool late = request.target.startsWith("/rest/v1/student_enrolments") &&
-                              request.target.contains(ofPreviousTerm);
+            const bool late =
+                request.target.startsWith("/rest/v1/rpc/velmora_report_card_learners") &&
+                request.body.contains(ofPreviousTerm);
             lateAnswerSent = lateAnswerSent || late;
             return late;
         },
