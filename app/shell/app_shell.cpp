@@ -222,9 +222,14 @@ QWidget* AppShell::buildFrame() {
     m_title = nullptr;
     m_sidebar = nullptr;
     m_workspace = !m_loading && !suspended;
+    const bool takesOver = suspended && !m_suspended;
+    m_suspended = suspended;
     if (m_loading)
         return loadingView();
     if (suspended) {
+        // The failure a refused change of the workspace was telling goes with the workspace.
+        if (SnackBar* told = takesOver ? SnackBar::current(this) : nullptr)
+            told->close();
         auto* page = new SuspendedSchoolPage(
             schoolName(), m_school.value(QStringLiteral("suspension_reason")).toString());
         connect(page, &SuspendedSchoolPage::signOutRequested, this, [this] { logout(); });

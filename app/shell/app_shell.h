@@ -81,6 +81,7 @@ private:
     bool m_renderQueued = false;
     bool m_wide = false;
     bool m_workspace = false; // the frame shows the menu, the top bar and the page
+    bool m_suspended = false; // the frame shows the suspended view
 
     QString m_role;
     QString m_fullName;

@@ -58,7 +58,8 @@ public:
 
 signals:
     // The backend refused a request of the signed-in user for want of permission (HTTP 403),
-    // whichever part of the protocol sent it: what the user may do may have changed.
+    // whichever part of the protocol sent it, or a caller found a change the row rules turned into
+    // one of no rows: what the user may do may have changed.
     void refused();
 
 private:

@@ -16,6 +16,11 @@ namespace {
 // sentence with the name of their area, which the user does not need.
 const QString ownSentence = QStringLiteral("P0001");
 constexpr std::array areaTags{"Invitation: ", "SBA: ", "Mock: ", "Promotion: "};
+// The refusal a school suspended by the platform meets on every road is a refusal of access
+// (42501), but a sentence of ours that says why.
+const QString accessRefusal = QStringLiteral("42501");
+const QString suspendedSchool =
+    QStringLiteral("This school workspace is suspended. Changes are not allowed.");
 
 bool containsAny(const QString& text, std::initializer_list<const char*> words) {
     for (const char* word : words) {
@@ -53,6 +58,8 @@ QString databaseMessage(const DatabaseError& error) {
     const QString& message = error.message();
     const QString lower = message.toLower();
     const QString& code = error.code();
+    if (code == accessRefusal && message == suspendedSchool)
+        return message;
     if (code == ownSentence) {
         for (const char* tag : areaTags) {
             if (message.startsWith(QLatin1String(tag)))

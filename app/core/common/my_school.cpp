@@ -48,7 +48,12 @@ QCoro::Task<void> MySchool::update(QString table, QString rowId, QJsonObject cha
                                    .select(QStringLiteral("id"))
                                    .execute();
     if (changed.isEmpty())
-        throw FormatError(missing);
+        refuseUnchanged(*m_client, missing);
+}
+
+void MySchool::refuseUnchanged(backend::BackendClient& client, const QString& refusal) {
+    emit client.refused();
+    throw FormatError(refusal);
 }
 
 QCoro::Task<void> MySchool::remove(QString table, QString rowId) const {

@@ -47,11 +47,16 @@ public:
     QJsonObject stamped(QJsonObject row) const;
     // An update of the school's rows of table, to narrow further (and ask the changed rows back).
     backend::QueryBuilder updateRows(const QString& table, const QJsonObject& changes) const;
-    // Changes the school's row of table with that id; throws a FormatError carrying missing when
-    // no row changed (another user deleted it, or it is not the school's), so a change that
-    // reached nothing is never reported as saved.
+    // Changes the school's row of table with that id; refuses with missing (refuseUnchanged) when
+    // no row changed, so a change that reached nothing is never reported as saved.
     QCoro::Task<void> update(QString table, QString rowId, QJsonObject changes,
                              QString missing = rowNotFound) const;
+    // The refusal of every change by id that reached no row: a FormatError carrying refusal.
+    // Another user may have deleted the row, or the row rules turned the change into one of no
+    // rows because the caller may no longer make it (a school suspended meanwhile), so the
+    // client's refused() is raised as for a refusal the backend answers itself.
+    [[noreturn]] static void refuseUnchanged(backend::BackendClient& client,
+                                             const QString& refusal);
     QCoro::Task<void> remove(QString table, QString rowId) const;
 
 private:

@@ -166,7 +166,7 @@ QCoro::Task<void> AIQuestionService::updateDraft(QString draftId, QString questi
                                    .select(QStringLiteral("id"))
                                    .execute();
     if (changed.isEmpty())
-        throw FormatError(noLongerDraft);
+        MySchool::refuseUnchanged(m_client, noLongerDraft);
 }
 
 QCoro::Task<void> AIQuestionService::approveDraft(QString draftId) {

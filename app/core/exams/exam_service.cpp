@@ -257,7 +257,7 @@ QCoro::Task<void> ExamService::submitForReview(QString paperId) {
                                    .select(QStringLiteral("id"))
                                    .execute();
     if (changed.isEmpty())
-        throw FormatError(notSubmittable);
+        MySchool::refuseUnchanged(m_client, notSubmittable);
 }
 
 QCoro::Task<void> ExamService::publish(QString paperId) {

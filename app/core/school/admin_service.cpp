@@ -65,15 +65,6 @@ QCoro::Task<std::optional<WorkspaceProfile>> AdminService::workspaceProfile() {
     co_return profile;
 }
 
-QCoro::Task<void> AdminService::republishSchool() {
-    try {
-        co_await school();
-    } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("School could not be read again: ") +
-                                  QString::fromUtf8(error.what());
-    }
-}
-
 QCoro::Task<QJsonObject> AdminService::school() {
     const MySchool school = co_await requireSchool();
     const QJsonObject row = co_await m_client.from(QStringLiteral("schools"))
@@ -105,10 +96,8 @@ QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
                                                .eq(QStringLiteral("id"), school.id())
                                                .select(kSchoolColumns)
                                                .maybeSingle();
-    if (!row) {
-        co_await republishSchool();
-        throw FormatError(kSchoolNotSaved);
-    }
+    if (!row)
+        MySchool::refuseUnchanged(m_client, kSchoolNotSaved);
     publishSchool(row);
     const QJsonObject details{{QStringLiteral("name"), name}};
     co_await audit(QStringLiteral("school.updated"), QStringLiteral("schools"), school.id(),
@@ -207,10 +196,8 @@ QCoro::Task<void> AdminService::updateTerm(QString termId, std::optional<QDateTi
                                                    .eq(QStringLiteral("id"), termId)
                                                    .select(QStringLiteral("id"))
                                                    .maybeSingle();
-    if (!changed) {
-        co_await republishSchool();
-        throw FormatError(kTermNotSaved);
-    }
+    if (!changed)
+        MySchool::refuseUnchanged(m_client, kTermNotSaved);
     const QJsonObject details{{QStringLiteral("start_date"), isoDateTime(start)},
                               {QStringLiteral("end_date"), isoDateTime(end)}};
     co_await audit(QStringLiteral("term.updated"), QStringLiteral("terms"), termId, details);

@@ -72,9 +72,6 @@ public:
 
 private:
     static void publishSchool(const std::optional<QJsonObject>& school);
-    // After a change the row rules turned into one of no rows (the school may have been
-    // suspended meanwhile): the school read and published again; a failed read is logged.
-    QCoro::Task<void> republishSchool();
     QCoro::Task<MySchool> requireSchool();
     QCoro::Task<qsizetype> countIds(QString table, MySchool school, bool withCatalogue);
     QCoro::Task<void> audit(QString action, QString entityType, QString entityId,

@@ -10,10 +10,11 @@ class BackendClient;
 
 namespace velmora::app::school {
 
-// Reads the signed-in staff member's school again each time the backend refuses one of the
-// process-wide client's requests, and publishes it through AdminService: a school suspended while
-// its staff work shows its suspended view at their next refused change. Refusals that come while
-// a read runs are answered by one more read after it.
+// Reads the signed-in staff member's school again each time the process-wide client reports a
+// refusal (a 403 on any road, or a change by id the row rules turned into one of no rows), and
+// publishes it through AdminService: a school suspended while its staff work shows its suspended
+// view at their next refused change. Refusals that come while a read runs are answered by one
+// more read after it.
 class SchoolStatusWatch : public QObject {
     Q_OBJECT
 public:

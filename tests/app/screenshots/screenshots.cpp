@@ -1809,6 +1809,32 @@ TEST_F(Screenshots, SuspendedWhileWorking) {
     }
 }
 
+// Suspended while the administrator invites a teacher: the invitation's refusal brings the
+// suspended view, without the teachers page's failure over it.
+TEST_F(Screenshots, SuspendedWhileInviting) {
+    for (const int width : {1366, 800, 420}) {
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        AppWindow window(width, 900);
+        window.signInAs(hill.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
+        ASSERT_TRUE(
+            waitUntil([&] { return press(window.page(), QStringLiteral("Invite teacher")); }));
+        QWidget* invitation = shownDialog(&window.window);
+        ASSERT_NE(invitation, nullptr);
+        typeInto(invitation, QStringLiteral("Teacher name"), QStringLiteral("Esi Ofori"));
+        typeInto(invitation, QStringLiteral("Email address"), QStringLiteral("esi@t.test"));
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.schools SET platform_status = 'suspended', "
+                           "suspension_reason = 'Subscription unpaid since March', suspended_at = "
+                           "now() WHERE id = $1::uuid RETURNING id"),
+            {hill.school.id});
+        ASSERT_TRUE(press(invitation, QStringLiteral("Send invitation")));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("School workspace suspended")));
+        shoot(window, QStringLiteral("suspended-after-invitation-%1").arg(width));
+    }
+}
+
 TEST_F(Screenshots, GesStatistics) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     const QString year = hill.school.addYear(QStringLiteral("2025/2026"));

@@ -1,7 +1,9 @@
 // A school suspended while its administrator works: the next change the backend refuses brings the
 // suspended view with its reason, whichever way the refusal comes (a row the rules refuse, a
-// procedure's refusal, a change the rules turn into one of no rows).
+// procedure's refusal, an edge function's, a change the rules turn into one of no rows), and the
+// refused page's failure does not stay over it.
 #include "app/shell/app_shell.h"
+#include "app/widgets/snack_bar.h"
 #include "tests/app/shell/shell_harness.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -42,7 +44,25 @@ TEST(SuspensionRoad, ARefusedChangeShowsTheSuspendedViewWithItsReason) {
          [](QWidget* root) {
              return clickNear(root, QStringLiteral("2025/2026"), QStringLiteral("Set active"));
          }},
-        {"a change the rules turn into none", QStringLiteral("/settings"),
+        {"an edge function's refusal", QStringLiteral("/teachers"),
+         QStringLiteral("Invite teacher"),
+         [](QWidget* root) {
+             if (!press(root, QStringLiteral("Invite teacher")))
+                 return false;
+             QWidget* invitation = shownDialog(root);
+             typeInto(invitation, QStringLiteral("Teacher name"), QStringLiteral("Esi Ofori"));
+             typeInto(invitation, QStringLiteral("Email address"), QStringLiteral("esi@t.test"));
+             return press(invitation, QStringLiteral("Send invitation"));
+         }},
+        {"a change of a row by id the rules turn into none", QStringLiteral("/classes"),
+         QStringLiteral("Basic 6 Blue"),
+         [](QWidget* root) {
+             if (!clickNear(root, QStringLiteral("Basic 6 Blue"), QStringLiteral("Archive class")))
+                 return false;
+             QWidget* question = shownDialog(root);
+             return question && press(question, QStringLiteral("Archive"));
+         }},
+        {"a change of the school's own row the rules turn into none", QStringLiteral("/settings"),
          QStringLiteral("Save school profile"),
          [](QWidget* root) { return press(root, QStringLiteral("Save school profile")); }},
     };
@@ -50,6 +70,7 @@ TEST(SuspensionRoad, ARefusedChangeShowsTheSuspendedViewWithItsReason) {
         SCOPED_TRACE(c.name);
         const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
         hill.school.addYear(QStringLiteral("2025/2026"));
+        hill.school.addClass(QStringLiteral("Basic 6 Blue"), 6);
         AppWindow window(1280, 900);
         window.signInAs(hill.school.admin);
         ASSERT_EQ(window.open(c.page), c.page);
@@ -67,6 +88,8 @@ TEST(SuspensionRoad, ARefusedChangeShowsTheSuspendedViewWithItsReason) {
         EXPECT_TRUE(showsText(suspended, QStringLiteral("Hill School")));
         EXPECT_TRUE(showsText(suspended, QStringLiteral("Reason: Licence unpaid")));
         EXPECT_EQ(visibleChild(window.shell(), QStringLiteral("shellNavigation")), nullptr);
+        const app::SnackBar* told = app::SnackBar::current(&window.window);
+        EXPECT_FALSE(told && told->isVisible()) << told->message().toStdString();
     }
 }
 

@@ -106,6 +106,12 @@ std::vector<WordingCase> cases() {
          make(DatabaseError(QStringLiteral("failed"), QStringLiteral("42501"),
                             QStringLiteral("Row-Level Security blocked it"))),
          QStringLiteral("Access denied — You don't have permission to perform this action.")},
+        // A refusal of access that is a sentence of ours, telling why.
+        {"db_suspended_school",
+         make(DatabaseError(
+             QStringLiteral("This school workspace is suspended. Changes are not allowed."),
+             QStringLiteral("42501"))),
+         QStringLiteral("This school workspace is suspended. Changes are not allowed.")},
         {"db_foreign_key",
          make(DatabaseError(QStringLiteral("update or delete violates"), QStringLiteral("23503"))),
          QStringLiteral("This record is linked to other data and cannot be changed yet.")},
