@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -97,6 +98,10 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
     if (!m_panel->geometry().contains(event->position().toPoint()) && m_dismissible)
         reject();
+}
+
+void ModalOverlay::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {

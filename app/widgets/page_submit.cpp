@@ -3,9 +3,11 @@
 #include "app/core/common/friendly_error.h"
 #include "app/widgets/snack_bar.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 namespace velmora::app {
@@ -54,4 +56,84 @@ SubmitFeedback formFeedback(QWidget* button, QLabel* error) {
             }};
 }
 
+namespace {
+
+// The keys whose work runs, and word of their start and end to every button tied to them.
+class Sending : public QObject {
+    Q_OBJECT
+public:
+    static Sending& instance() {
+        static Sending sending;
+        return sending;
+    }
+
+    QSet<QString> running;
+    quint64 unnamed = 0;
+
+signals:
+    void started(const QString& key);
+    void ended(const QString& key);
+};
+
+// Set on a button the work disabled, so that its end enables only those.
+constexpr char heldProperty[] = "disabledWhileSending";
+
+void hold(QAbstractButton* button) {
+    if (!button->isEnabled())
+        return;
+    button->setProperty(heldProperty, true);
+    button->setEnabled(false);
+}
+
+void release(QAbstractButton* button) {
+    if (!button->property(heldProperty).toBool())
+        return;
+    button->setProperty(heldProperty, QVariant());
+    button->setEnabled(true);
+}
+
+QCoro::Task<void> run(QString key, PressWork work) {
+    Sending& sending = Sending::instance();
+    if (sending.running.contains(key))
+        co_return;
+    // Before the first wait: the press that comes next finds the work running.
+    sending.running.insert(key);
+    emit sending.started(key);
+    try {
+        co_await work();
+    } catch (...) {
+        sending.running.remove(key);
+        emit sending.ended(key);
+        throw;
+    }
+    sending.running.remove(key);
+    emit sending.ended(key);
+}
+
+} // namespace
+
+void sendOnPress(QAbstractButton* button, PressWork work, const QString& key) {
+    Sending& sending = Sending::instance();
+    const QString shared =
+        key.isEmpty() ? QStringLiteral("button ") + QString::number(++sending.unnamed) : key;
+    if (sending.running.contains(shared))
+        hold(button);
+    QObject::connect(&sending, &Sending::started, button, [button, shared](const QString& key) {
+        if (key == shared)
+            hold(button);
+    });
+    QObject::connect(&sending, &Sending::ended, button, [button, shared](const QString& key) {
+        if (key == shared)
+            release(button);
+    });
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [shared, work = std::move(work)] { run(shared, work); });
+}
+
+bool isSending(const QString& key) {
+    return Sending::instance().running.contains(key);
+}
+
 } // namespace velmora::app
+
+#include "page_submit.moc"

@@ -12,7 +12,6 @@
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_sheet_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,7 +61,6 @@ QWidget* messageCard(const QJsonObject& message) {
 
 QComboBox* choiceField(const QList<support::CodeLabel>& codes) {
     auto* field = new QComboBox;
-    keepWheelForScrolling(field);
     for (const support::CodeLabel& entry : codes)
         field->addItem(entry.label, entry.code);
     return field;
@@ -146,7 +144,6 @@ QWidget* SupportTicketDetailSheet::buildPanel() {
     m_statusField = choiceField(support::statuses());
     m_priorityField = choiceField(support::priorities());
     m_assigneeField = new QComboBox;
-    keepWheelForScrolling(m_assigneeField);
     m_assigneeField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_assigneeField->setMinimumContentsLength(12);
     connect(m_statusField, &QComboBox::activated, this, [this](int index) {

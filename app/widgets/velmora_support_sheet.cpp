@@ -12,7 +12,6 @@
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_sheet_parts.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -42,7 +41,6 @@ const QString all = QStringLiteral("all");
 
 QComboBox* choiceField(const QList<CodeLabel>& codes, const QString& allLabel = {}) {
     auto* field = new QComboBox;
-    keepWheelForScrolling(field);
     if (!allLabel.isEmpty())
         field->addItem(allLabel, all);
     for (const CodeLabel& entry : codes)

@@ -15,7 +15,6 @@
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QComboBox>
@@ -44,7 +43,6 @@ QString saveKey(const QString& classId, const QDate& date, const QString& studen
 
 QComboBox* chooser(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setMinimumWidth(200);
     return box;

@@ -5,7 +5,6 @@
 #include "app/widgets/date_field.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QComboBox>
@@ -26,7 +25,6 @@ namespace {
 
 QComboBox* dropDown(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setFocusPolicy(Qt::StrongFocus);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

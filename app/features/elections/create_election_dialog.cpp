@@ -4,7 +4,6 @@
 #include "app/core/elections/election_records.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -35,7 +34,6 @@ CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObj
     connect(m_title, &QLineEdit::textChanged, this, count);
 
     m_year->setAccessibleName(QStringLiteral("Academic year"));
-    keepWheelForScrolling(m_year);
     int chosen = -1;
     for (const QJsonObject& year : years) {
         m_year->addItem(textOf(year.value(QStringLiteral("name"))),

@@ -6,7 +6,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/photo_source.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 
 #include <QComboBox>
@@ -53,7 +52,6 @@ ElectionCandidateDialog::ElectionCandidateDialog(QWidget* parent,
     m_name->setReadOnly(true);
 
     m_learner->setAccessibleName(QStringLiteral("Registered learner"));
-    keepWheelForScrolling(m_learner);
     m_learner->addItem(QString(), QString());
     for (const QJsonObject& learner : learners)
         m_learner->addItem(idOf(learner, "full_name") + QStringLiteral(" - ") +

@@ -16,7 +16,6 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 
@@ -327,7 +326,6 @@ void ElectionsPage::render() {
                     : QList<QJsonObject>();
     if (!list.isEmpty()) {
         auto* picker = new QComboBox;
-        keepWheelForScrolling(picker);
         picker->setAccessibleName(QStringLiteral("Election"));
         picker->setEnabled(!working);
         if (!m_selected)

@@ -14,7 +14,6 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/documents/document_presenter.h"
 
 #include <QComboBox>
@@ -32,7 +31,6 @@ QComboBox* chooser(const QString& name) {
     box->setAccessibleName(name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(14);
-    keepWheelForScrolling(box);
     return box;
 }
 

@@ -10,7 +10,6 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/status_pill.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +27,6 @@ QWidget* summary(const Lists& lists, const Actions& actions) {
     years->setAccessibleName(QStringLiteral("Academic year"));
     years->setMinimumContentsLength(12);
     years->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    keepWheelForScrolling(years);
     for (const QJsonValue& value : lists.years) {
         const QJsonObject year = value.toObject();
         years->addItem(textOf(year.value(QStringLiteral("name"))),

@@ -11,7 +11,6 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 
@@ -43,7 +42,6 @@ QString orText(const QJsonObject& row, const char* key, const QString& fallback)
 
 QComboBox* dropDown(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     return box;
 }

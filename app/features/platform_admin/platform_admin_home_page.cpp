@@ -19,7 +19,6 @@
 #include "app/widgets/support_sheet_parts.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/velmora_support_sheet.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -166,7 +165,6 @@ QWidget* PlatformAdminHomePage::buildRegistry() {
 
     auto* access = new QComboBox;
 
-    keepWheelForScrolling(access);
     access->addItem(QStringLiteral("All"), QStringLiteral("all"));
     access->addItem(platform_admin::label(QStringLiteral("active")), QStringLiteral("active"));
     access->addItem(platform_admin::label(QStringLiteral("suspended")),

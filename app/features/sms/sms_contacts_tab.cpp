@@ -13,7 +13,6 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +92,6 @@ void SmsManagementPage::renderContacts() {
                                         TextRole::BodyStrong),
                            1);
     auto* size = new QComboBox;
-    keepWheelForScrolling(size);
     size->setAccessibleName(QStringLiteral("Contacts per page"));
     size->setFocusPolicy(Qt::StrongFocus);
     for (const int choice : sms::pageSizes)

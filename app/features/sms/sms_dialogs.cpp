@@ -5,7 +5,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +24,6 @@ struct Source {
 
 QComboBox* sourceBox(std::initializer_list<Source> sources) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(QStringLiteral("Permission obtained through"));
     box->setFocusPolicy(Qt::StrongFocus);
     for (const Source& source : sources)

@@ -15,7 +15,6 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/reading_page_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -326,7 +325,6 @@ void SmsManagementPage::renderAudience() {
     const QJsonArray others = sms::otherClasses(m_classes);
     if (!others.isEmpty()) {
         auto* other = new QComboBox;
-        keepWheelForScrolling(other);
         other->setAccessibleName(QStringLiteral("Other class (optional)"));
         other->setFocusPolicy(Qt::StrongFocus);
         other->addItem(QStringLiteral("Select another class"), QString());

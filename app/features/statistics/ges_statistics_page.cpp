@@ -15,7 +15,6 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
@@ -68,7 +67,6 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     , m_staffingLines(new QVBoxLayout)
     , m_panel(new GesStaffingPanel)
     , m_exportStaffing(theme::button(QStringLiteral("Export draft GES staffing Excel"))) {
-    keepWheelForScrolling(m_year);
     setSubtitle(QStringLiteral("Enrolment and staffing returns for the district education "
                                "office."));
     setReload([this] { refresh(); });

@@ -5,7 +5,6 @@
 #include "app/widgets/form_fields.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,22 +21,6 @@ namespace {
 QString minutesText(int minutes) {
     return QString::number(minutes) + QStringLiteral(" minutes");
 }
-
-// The slider follows the wheel only while it has the focus, so scrolling the dialog past it
-// never moves it.
-class FocusedWheel : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -64,8 +47,6 @@ QCoro::Task<std::optional<ReminderSettings>> askReminderSettings(QWidget* parent
     slider->setSingleStep(1);
     slider->setPageStep(5);
     slider->setValue(minutes);
-    slider->setFocusPolicy(Qt::StrongFocus);
-    slider->installEventFilter(new FocusedWheel(slider));
     QLabel* value =
         theme::label(minutesText(minutes), theme::TextRole::Caption, theme::Tone::Secondary, false);
     QObject::connect(slider, &QSlider::valueChanged, line, [line, value](int chosen) {
