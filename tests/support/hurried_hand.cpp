@@ -27,11 +27,12 @@ QPoint inWindow(QWidget* widget, QPoint at) {
 
 } // namespace
 
-void wheelOver(QWidget* widget) {
+void wheelOver(QWidget* widget, int notches) {
     const QPoint centre = widget->rect().center();
-    QWindowSystemInterface::handleWheelEvent(
-        widget->window()->windowHandle(), inWindow(widget, centre), widget->mapToGlobal(centre),
-        QPoint(), QPoint(0, -120), Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
+    QWindowSystemInterface::handleWheelEvent(widget->window()->windowHandle(),
+                                             inWindow(widget, centre), widget->mapToGlobal(centre),
+                                             QPoint(), QPoint(0, 120 * notches), Qt::NoModifier,
+                                             Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
     QCoreApplication::processEvents();
 }
 

@@ -8,8 +8,9 @@ namespace velmora::test {
 // sees it as it sees a real mouse: its filters, the focus the wheel may give, and an event that a
 // widget ignores going on to its parents.
 
-// One notch of the wheel (towards the user) over the middle of widget.
-void wheelOver(QWidget* widget);
+// Notches of the wheel over the middle of widget: below zero towards the user (down the page),
+// above zero away.
+void wheelOver(QWidget* widget, int notches = -1);
 // A double click where a user clicks widget.
 void doubleClick(QWidget* widget);
 // Two clicks where a user clicks widget, too far apart to be a double click but with only the

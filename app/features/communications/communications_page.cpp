@@ -118,14 +118,11 @@ QCoro::Task<void> CommunicationsPage::act(PageAction action) {
 
 QCoro::Task<void> CommunicationsPage::compose() {
     QPointer<CommunicationsPage> self(this);
-    const std::optional<communications::AnnouncementDraft> draft =
-        co_await askAnnouncement(this, m_classes, m_learners, m_years);
-    if (!self || !draft)
-        co_return;
-    const communications::AnnouncementDraft chosen = *draft;
-    co_await act([chosen]() -> QCoro::Task<void> {
-        co_await CommunicationsService().createAnnouncement(chosen);
-    });
+    SaveAnnouncement save = [](communications::AnnouncementDraft draft) -> QCoro::Task<void> {
+        co_await CommunicationsService().createAnnouncement(draft);
+    };
+    if (co_await askAnnouncement(this, m_classes, m_learners, m_years, std::move(save)) && self)
+        co_await load();
 }
 
 QCoro::Task<void> CommunicationsPage::composeSms() {

@@ -225,14 +225,12 @@ QCoro::Task<void> StudentVotePage::submit() {
 
 QCoro::Task<void> StudentVotePage::askToClear() {
     QPointer<StudentVotePage> self(this);
-    auto* dialog = new DialogBase(this, QStringLiteral("Clear this ballot?"));
-    dialog->setContent(
-        theme::label(QStringLiteral("Your choices will be cleared. No vote will be submitted.")));
-    dialog->addAction(QStringLiteral("Keep voting"), false, QStringLiteral("text"))
-        ->setDefault(true);
-    dialog->addAction(QStringLiteral("Clear ballot"), true);
-    const int answer = co_await dialog->run();
-    if (self && answer == QDialog::Accepted)
+    const bool cleared = co_await DialogBase::ask(
+        this, QStringLiteral("Clear this ballot?"),
+        QStringLiteral("Your choices will be cleared. No vote will be submitted."),
+        QStringLiteral("Clear ballot"), DialogBase::Question::Ordinary,
+        QStringLiteral("Keep voting"));
+    if (self && cleared)
         reset();
 }
 

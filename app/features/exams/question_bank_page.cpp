@@ -160,20 +160,13 @@ void QuestionBankPage::showDrafts() {
 
 QCoro::Task<void> QuestionBankPage::edit(QJsonObject draft) {
     QPointer<QuestionBankPage> self(this);
-    const std::optional<DraftReview> review = co_await AIDraftReviewDialog::ask(this, draft);
-    if (!self || !review)
-        co_return;
-    const QString id = textOf(draft.value(QStringLiteral("id")));
-    try {
-        co_await exams::AIQuestionService().updateDraft(id, review->questionText,
-                                                        review->correctAnswer, review->explanation,
-                                                        review->marks, review->options);
-    } catch (const std::exception& error) {
-        if (self)
-            say(FriendlyError::message(error));
-        co_return;
-    }
-    if (!self)
+    AIDraftReviewDialog::Save save =
+        [id = textOf(draft.value(QStringLiteral("id")))](DraftReview review) -> QCoro::Task<void> {
+        co_await exams::AIQuestionService().updateDraft(id, review.questionText,
+                                                        review.correctAnswer, review.explanation,
+                                                        review.marks, review.options);
+    };
+    if (!co_await AIDraftReviewDialog::ask(this, draft, std::move(save)) || !self)
         co_return;
     say(QStringLiteral("Question updated."));
     co_await load();

@@ -138,15 +138,11 @@ QWidget* StaffDirectoryTab::narrowCard(const QJsonObject& row) {
 
 QCoro::Task<void> StaffDirectoryTab::edit(QJsonObject row) {
     QPointer<StaffDirectoryTab> self(this);
-    const std::optional<staff::StaffProfileForm> form =
-        co_await StaffProfileDialog::edit(this, row);
-    if (!self || !form)
-        co_return;
-    const staff::StaffProfileForm saved = *form;
-    PageAction save = [saved]() -> QCoro::Task<void> {
-        co_await staff::StaffHrService().saveProfile(saved);
+    StaffProfileDialog::Save save = [](staff::StaffProfileForm form) -> QCoro::Task<void> {
+        co_await staff::StaffHrService().saveProfile(form);
     };
-    write(std::move(save), QStringLiteral("Staff profile saved."));
+    if (co_await StaffProfileDialog::edit(this, row, std::move(save)) && self)
+        written(QStringLiteral("Staff profile saved."));
 }
 
 } // namespace velmora::app

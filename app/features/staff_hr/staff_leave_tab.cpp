@@ -125,27 +125,22 @@ QCoro::Task<void> StaffLeaveTab::record() {
     }
     QPointer<StaffLeaveTab> self(this);
     const QJsonArray staff = state().staff;
-    const std::optional<staff::LeaveRequest> request = co_await LeaveDialogs::record(this, staff);
-    if (!self || !request)
-        co_return;
-    const staff::LeaveRequest recorded = *request;
-    PageAction create = [recorded]() -> QCoro::Task<void> {
+    LeaveDialogs::SaveRequest create = [](staff::LeaveRequest recorded) -> QCoro::Task<void> {
         co_await staff::StaffHrService().createLeave(recorded);
     };
-    write(std::move(create), QStringLiteral("Leave record created."));
+    if (co_await LeaveDialogs::record(this, staff, std::move(create)) && self)
+        written(QStringLiteral("Leave record created."));
 }
 
 QCoro::Task<void> StaffLeaveTab::review(QJsonObject row) {
     QPointer<StaffLeaveTab> self(this);
-    const std::optional<staff::LeaveDecision> decision = co_await LeaveDialogs::review(this, row);
-    if (!self || !decision)
-        co_return;
-    const staff::LeaveDecision decided = *decision;
-    PageAction update = [decided]() -> QCoro::Task<void> {
+    LeaveDialogs::SaveDecision update = [](staff::LeaveDecision decided) -> QCoro::Task<void> {
         co_await staff::StaffHrService().updateLeaveStatus(decided);
     };
-    const QString done = leaveDecisionDone(decided.status);
-    write(std::move(update), done);
+    const std::optional<staff::LeaveDecision> decision =
+        co_await LeaveDialogs::review(this, row, std::move(update));
+    if (self && decision)
+        written(leaveDecisionDone(decision->status));
 }
 
 QCoro::Task<void> StaffLeaveTab::remove(QJsonObject row) {

@@ -112,7 +112,6 @@ QCoro::Task<void> TeachersPage::load() {
 }
 
 void TeachersPage::rebuild() {
-    m_invite->setEnabled(!m_sending);
     parts::clear(m_teacherPanel);
     parts::clear(m_invitationPanel);
     if (isLoading()) {
@@ -208,50 +207,32 @@ QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
 
 QCoro::Task<void> TeachersPage::invite() {
     QPointer<TeachersPage> self(this);
-    QPointer<InviteTeacherDialog> dialog = new InviteTeacherDialog(this, m_name, m_email, m_role);
+    auto reply = std::make_shared<QJsonObject>();
+    InviteTeacherDialog::Send send = [reply](QString name, QString email,
+                                             QString role) -> QCoro::Task<void> {
+        *reply = co_await staff::TeachersService().addTeacher(email, name, role);
+    };
+    QPointer<InviteTeacherDialog> dialog =
+        new InviteTeacherDialog(this, m_name, m_email, m_role, std::move(send));
     connect(dialog, &InviteTeacherDialog::roleChanged, this,
             [this](const QString& role) { m_role = role; });
-    const bool confirmed = co_await dialog->run();
+    const bool sent = co_await dialog->run() == QDialog::Accepted;
     if (!dialog || !self)
         co_return;
+    // What was typed is kept for the next invitation until one is made.
     m_name = dialog->name();
     m_email = dialog->email();
     dialog->deleteLater();
-    if (confirmed)
-        co_await send();
+    if (sent)
+        co_await invited(m_name, m_email, *reply);
 }
 
-QCoro::Task<void> TeachersPage::send() {
-    const QString missing = missingInvitationFields(m_name, m_email);
-    if (!missing.isEmpty()) {
-        SnackBar::show(this, missing);
-        co_return;
-    }
+QCoro::Task<void> TeachersPage::invited(QString name, QString email, QJsonObject reply) {
     QPointer<TeachersPage> self(this);
-    m_sending = true;
-    rebuild();
-    const QString name = m_name;
-    const QString email = m_email;
-    const QString role = m_role;
-    QJsonObject reply;
-    try {
-        reply = co_await staff::TeachersService().addTeacher(email, name, role);
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_sending = false;
-        rebuild();
-        SnackBar::show(this, FriendlyError::message(std::current_exception()));
-        co_return;
-    }
     const QString link = reply.value(QStringLiteral("invitationUrl")).toString().trimmed();
     const QJsonValue message = reply.value(QStringLiteral("message"));
-    if (!self)
-        co_return;
     m_name.clear();
     m_email.clear();
-    m_sending = false;
-    rebuild();
     QPointer<InvitationCreatedDialog> created = new InvitationCreatedDialog(
         this, name, email.trimmed(), link,
         message.isString() ? message.toString()

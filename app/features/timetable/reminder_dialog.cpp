@@ -24,8 +24,8 @@ QString minutesText(int minutes) {
 
 } // namespace
 
-QCoro::Task<std::optional<ReminderSettings>> askReminderSettings(QWidget* parent,
-                                                                 ReminderSettings settings) {
+QCoro::Task<bool> askReminderSettings(QWidget* parent, ReminderSettings settings,
+                                      SaveReminders save) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Lesson reminders"));
     dialog->setPanelMaxWidth(520);
     auto* content = new QWidget;
@@ -72,15 +72,15 @@ QCoro::Task<std::optional<ReminderSettings>> askReminderSettings(QWidget* parent
 
     dialog->setContent(scrollingForm(content, 320));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(QStringLiteral("Save reminders"), true);
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !enabled || !slider || !zone)
-        co_return std::nullopt;
-    ReminderSettings chosen;
-    chosen.enabled = enabled->isChecked();
-    chosen.minutesBefore = slider->value();
-    chosen.timezone = zone->text().trimmed();
-    co_return chosen;
+    dialog->addSaveAction(
+        QStringLiteral("Save reminders"), [save, enabled, slider, zone]() -> PageAction {
+            ReminderSettings chosen;
+            chosen.enabled = enabled->isChecked();
+            chosen.minutesBefore = slider->value();
+            chosen.timezone = zone->text().trimmed();
+            return [save, chosen]() -> QCoro::Task<void> { co_await save(chosen); };
+        });
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

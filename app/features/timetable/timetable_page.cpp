@@ -185,16 +185,9 @@ QCoro::Task<void> TimetablePage::editEntry(std::optional<QJsonObject> period) {
         period ? timetable::periodDraftOf(*period)
                : timetable::newPeriodDraft(m_classes, m_subjects, m_teachers, m_term);
     const QString yearId = *m_year;
-    const std::optional<timetable::PeriodDraft> chosen =
-        co_await askPeriod(this, !period, choices, start);
-    if (!self)
-        co_return;
-    m_editing = false;
-    if (!chosen)
-        co_return;
     const std::optional<QString> periodId =
         period ? std::optional<QString>(textOf(period->value(QStringLiteral("id")))) : std::nullopt;
-    PageAction save = [periodId, draft = *chosen, yearId]() -> QCoro::Task<void> {
+    SavePeriod save = [periodId, yearId](timetable::PeriodDraft draft) -> QCoro::Task<void> {
         if (const std::optional<QString> refusal = timetable::periodRefusal(draft))
             throw FormatError(*refusal);
         TimetableService service;
@@ -203,7 +196,11 @@ QCoro::Task<void> TimetablePage::editEntry(std::optional<QJsonObject> period) {
         else
             co_await service.create(valuesOf(yearId, draft));
     };
-    if (co_await submitAction(std::move(save)))
+    const bool saved = co_await askPeriod(this, !period, choices, start, std::move(save));
+    if (!self)
+        co_return;
+    m_editing = false;
+    if (saved)
         co_await refreshEntries();
 }
 
@@ -234,18 +231,15 @@ QCoro::Task<void> TimetablePage::configureReminders() {
     }
     if (!self)
         co_return;
-    const std::optional<timetable::ReminderSettings> chosen =
-        co_await askReminderSettings(this, *settings);
-    if (!self)
-        co_return;
-    m_editing = false;
-    if (!chosen)
-        co_return;
-    PageAction save = [values = *chosen]() -> QCoro::Task<void> {
+    SaveReminders save = [](timetable::ReminderSettings values) -> QCoro::Task<void> {
         co_await TimetableService().saveReminderSettings(values.enabled, values.minutesBefore,
                                                          values.timezone);
     };
-    if (co_await submitAction(std::move(save)))
+    const bool saved = co_await askReminderSettings(this, *settings, std::move(save));
+    if (!self)
+        co_return;
+    m_editing = false;
+    if (saved)
         SnackBar::show(this, QStringLiteral("Lesson reminder settings saved."));
 }
 
