@@ -4,6 +4,8 @@
 #include "app/widgets/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
@@ -75,21 +77,28 @@ signals:
     void ended(const QString& key);
 };
 
-// Set on a button the work disabled, so that its end enables only those.
-constexpr char heldProperty[] = "disabledWhileSending";
+// Set on a button while its work runs.
+constexpr char heldProperty[] = "heldWhileSending";
 
+// Disables the button without taking the place of the page's own setEnabled(), whose last word is
+// kept in Qt::WA_ForceDisabled and holds again once the work ends: a page that disables the button
+// meanwhile (nothing left to send) keeps it disabled.
 void hold(QAbstractButton* button) {
-    if (!button->isEnabled())
+    if (button->property(heldProperty).toBool())
         return;
     button->setProperty(heldProperty, true);
-    button->setEnabled(false);
+    if (button->testAttribute(Qt::WA_Disabled))
+        return;
+    button->setAttribute(Qt::WA_Disabled, true);
+    QEvent changed(QEvent::EnabledChange);
+    QCoreApplication::sendEvent(button, &changed);
 }
 
 void release(QAbstractButton* button) {
     if (!button->property(heldProperty).toBool())
         return;
     button->setProperty(heldProperty, QVariant());
-    button->setEnabled(true);
+    button->setEnabled(!button->testAttribute(Qt::WA_ForceDisabled));
 }
 
 QCoro::Task<void> run(QString key, PressWork work) {

@@ -51,8 +51,8 @@ using PressWork = std::function<QCoro::Task<void>()>;
 // Ties a button that sends to its work: from the press until the work ends the button is
 // disabled and a press on it does nothing, so a second quick press sends nothing more. Buttons
 // tied with the same key share that state: a list drawn anew while the work runs ties its new
-// button disabled, and a press on any of them does nothing. When the work ends the buttons it
-// disabled are enabled again; one the page had disabled stays so.
+// button disabled, and a press on any of them does nothing. When the work ends each button is
+// as the page last set it: one the page disabled, before or meanwhile, stays disabled.
 //
 //   sendOnPress(invite, [this, id] { return sendInvitation(id); }, QStringLiteral("invite:") + id);
 void sendOnPress(QAbstractButton* button, PressWork work, const QString& key = {});

@@ -9,6 +9,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_sheet_parts.h"
@@ -115,7 +116,7 @@ SupportTicketDetailSheet::SupportTicketDetailSheet(QJsonObject ticket, bool plat
     m_reopen = theme::button(QStringLiteral("Reopen ticket"), theme::ButtonStyle::Outlined);
     m_reopen->setIcon(
         theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
-    connect(m_reopen, &QPushButton::clicked, this, [this] { reopen(); });
+    sendOnPress(m_reopen, [this] { return reopen(); });
     column->addWidget(m_reopen);
     column->addWidget(buildComposer());
 
@@ -166,7 +167,7 @@ QWidget* SupportTicketDetailSheet::buildPanel() {
     m_saveBelow->setIcon(
         theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
     for (QPushButton* save : {m_saveInRow, m_saveBelow})
-        connect(save, &QPushButton::clicked, this, [this] { saveManagement(); });
+        sendOnPress(save, [this] { return saveManagement(); });
 
     m_panelRow = new ResponsiveRow(breakpoint::row(700), 12);
     m_panelRow->addPart(captioned(QStringLiteral("Status"), m_statusField), 1);
@@ -217,7 +218,7 @@ QWidget* SupportTicketDetailSheet::buildComposer() {
     m_send->setIcon(theme::icon(QStringLiteral("send"), theme::toneColour(theme::Tone::OnAccent)));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setAccessibleName(QStringLiteral("Send"));
-    connect(m_send, &QPushButton::clicked, this, [this] { send(); });
+    sendOnPress(m_send, [this] { return send(); });
     input->addWidget(m_send, 0, Qt::AlignBottom);
     column->addWidget(row);
     fitInput();

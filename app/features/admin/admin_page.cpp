@@ -146,7 +146,7 @@ AdminPage::AdminPage(QWidget* parent)
     m_reviews->setSpacing(12);
     body()->addLayout(m_reviews);
 
-    connect(addYear, &QPushButton::clicked, this, [this] { createYear(); });
+    sendOnPress(addYear, [this] { return createYear(); });
     rebuild();
     load();
 }

@@ -66,8 +66,8 @@ AssessmentsPage::AssessmentsPage(QWidget* parent)
         theme::button(QStringLiteral("Question generator"), theme::ButtonStyle::Outlined);
     connect(generator, &QPushButton::clicked, this,
             [this] { go(QString(paths::aiQuestionGenerator)); });
-    connect(m_prepare, &QPushButton::clicked, this, [this] { prepareTerm(); });
-    connect(m_create, &QPushButton::clicked, this, [this] { createPeriod(); });
+    sendOnPress(m_prepare, [this] { return prepareTerm(); });
+    sendOnPress(m_create, [this] { return createPeriod(); });
     for (QPushButton* action : {generator, m_prepare, m_create})
         addAction(action);
     m_prepare->hide();

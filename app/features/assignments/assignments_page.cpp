@@ -120,7 +120,7 @@ AssignmentsPage::AssignmentsPage(QWidget* parent)
             [this](int index) { m_bulkTeacher = m_teacher->itemData(index).toString(); });
     connect(m_year, &QComboBox::activated, this,
             [this](int index) { m_bulkYear = m_year->itemData(index).toString(); });
-    connect(m_manage, &QPushButton::clicked, this, [this] { manage(); });
+    sendOnPress(m_manage, [this] { return manage(); });
 
     // Filters.
     auto* filters = new QWidget;

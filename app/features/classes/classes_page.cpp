@@ -112,7 +112,7 @@ ClassesPage::ClassesPage(QWidget* parent)
     m_list->setSpacing(12);
     body()->addLayout(m_list);
 
-    connect(m_add, &QPushButton::clicked, this, [this] { editClass(); });
+    sendOnPress(m_add, [this] { return editClass(); });
     connect(catalogue, &QPushButton::clicked, this, [this] {
         if (router::Router* router = router::Router::of(this))
             router->go(paths::subjects);
@@ -201,7 +201,7 @@ QWidget* ClassesPage::setupBanner() {
     if (!m_settingUp)
         run->setIcon(
             theme::icon(QStringLiteral("playlist_add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(run, &QPushButton::clicked, this, [this] { setupStandardStructure(); });
+    sendOnPress(run, [this] { return setupStandardStructure(); });
     return new GlassCard(new AdaptiveRow({text, run}, breakpoint::row(760)));
 }
 
@@ -330,11 +330,11 @@ QWidget* ClassesPage::classCard(const QJsonObject& row) {
     actionLayout->addWidget(teacher);
     actionLayout->addWidget(toggle);
     actionLayout->addWidget(remove);
-    connect(subjects, &QPushButton::clicked, this, [this, row] { manageSubjects(row); });
-    connect(edit, &QToolButton::clicked, this, [this, row] { editClass(row); });
-    connect(teacher, &QPushButton::clicked, this, [this, row] { assignClassTeacher(row); });
-    connect(toggle, &QToolButton::clicked, this, [this, row] { toggleClass(row); });
-    connect(remove, &QToolButton::clicked, this, [this, row] { deleteClass(row); });
+    sendOnPress(subjects, [this, row] { return manageSubjects(row); });
+    sendOnPress(edit, [this, row] { return editClass(row); });
+    sendOnPress(teacher, [this, row] { return assignClassTeacher(row); });
+    sendOnPress(toggle, [this, row] { return toggleClass(row); });
+    sendOnPress(remove, [this, row] { return deleteClass(row); });
     return new GlassCard(new AdaptiveRow({details, actions}, breakpoint::row(720),
                                          AdaptiveRow::Growth::Leading, Qt::AlignRight));
 }

@@ -68,7 +68,7 @@ ElectionsPage::ElectionsPage(QWidget* parent)
     addAction(m_refresh);
     setBusyLook(Busy::InPage);
     setReload([this] { load(); }, m_refresh);
-    connect(m_create, &QPushButton::clicked, this, [this] { create(); });
+    sendOnPress(m_create, [this] { return create(); });
     connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });
     render();
     load();

@@ -92,7 +92,7 @@ ExamsPage::ExamsPage(QWidget* parent)
     m_cards->addWidget(m_detailCard, 1);
     body()->addLayout(m_cards);
 
-    connect(newPaper, &QPushButton::clicked, this, [this] { createPaper(); });
+    sendOnPress(newPaper, [this] { return createPaper(); });
     showCards();
     placeCards();
     load();

@@ -47,7 +47,7 @@ FeeStatementsPage::FeeStatementsPage(QWidget* parent)
     m_print->setIcon(
         theme::icon(QStringLiteral("print"), theme::toneColour(theme::Tone::OnAccent)));
     m_print->setEnabled(false);
-    connect(m_print, &QPushButton::clicked, this, [this] { printStatement(); });
+    sendOnPress(m_print, [this] { return printStatement(); });
     addAction(m_print);
     // From 720 wide the button stands beside the title, below it narrower.
     setActionsBesideFrom(breakpoint::row(720));

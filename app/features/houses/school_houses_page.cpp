@@ -126,7 +126,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
     body()->addWidget(m_header);
     body()->addStretch(1);
 
-    connect(retry, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(retry, [this] { return load(); });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_search = text;
         filtersChanged();
@@ -145,7 +145,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
         m_classFilter = value;
         filtersChanged();
     });
-    connect(m_export, &QPushButton::clicked, this, [this] { exportCsv(); });
+    sendOnPress(m_export, [this] { return exportCsv(); });
     connect(m_selectShown, &QPushButton::clicked, this, [this] {
         m_selection.clear();
         for (const QJsonObject& learner : shown().mid(0, maxSelection))
@@ -153,7 +153,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
         renderFilters();
         renderList();
     });
-    connect(m_assignSelected, &QPushButton::clicked, this, [this] { assignSelected(); });
+    sendOnPress(m_assignSelected, [this] { return assignSelected(); });
     connect(m_clearSelection, &QPushButton::clicked, this, [this] {
         m_selection.clear();
         renderFilters();

@@ -114,7 +114,7 @@ LibraryIssueDialog::LibraryIssueDialog(QWidget* parent, const QJsonArray& titles
 
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_issue = addButton(QStringLiteral("Issue book"));
-    connect(m_issue, &QPushButton::clicked, this, [this] { issue(); });
+    sendOnPress(m_issue, [this] { return issue(); });
     fillBorrowers();
     showState();
 }

@@ -77,7 +77,7 @@ MockSittingPage::MockSittingPage(QString sittingId, exams::MockService service, 
     column->addWidget(m_retry, 0, Qt::AlignLeft);
 
     connect(back, &QToolButton::clicked, this, [this] { leave(); });
-    connect(m_retry, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(m_retry, [this] { return load(); });
     refreshControls();
     load();
 }

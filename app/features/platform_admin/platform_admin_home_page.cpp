@@ -249,7 +249,7 @@ QWidget* PlatformAdminHomePage::schoolCard(const QJsonObject& school) {
         iconButton(suspended ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
                    suspended ? QStringLiteral("lock_open") : QStringLiteral("block"),
                    theme::ButtonStyle::Outlined);
-    connect(change, &QPushButton::clicked, this, [this, school] { changeStatus(school); });
+    sendOnPress(change, [this, school] { return changeStatus(school); });
     buttonRow->addWidget(details);
     buttonRow->addWidget(change);
     buttonRow->addStretch(1);

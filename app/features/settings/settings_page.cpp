@@ -149,9 +149,9 @@ SettingsPage::SettingsPage(QWidget* parent)
             rebuildYears();
         }
     });
-    connect(m_save, &QPushButton::clicked, this, [this] { saveSchool(); });
-    connect(m_createYear, &QPushButton::clicked, this, [this] { addYear(); });
-    connect(m_newYear, &QLineEdit::returnPressed, this, [this] { addYear(); });
+    sendOnPress(m_save, [this] { return saveSchool(); });
+    sendOnPress(m_createYear, [this] { return addYear(); });
+    connect(m_newYear, &QLineEdit::returnPressed, m_createYear, &QPushButton::click);
     connect(m_name, &QLineEdit::textChanged, this, [this] { rebuildReadiness(); });
     load();
 }

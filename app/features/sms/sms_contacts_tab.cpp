@@ -129,7 +129,7 @@ void SmsManagementPage::renderContacts() {
         theme::button(QStringLiteral("Record verified consent (%1)").arg(m_selection.size()),
                       theme::ButtonStyle::Filled);
     record->setEnabled(!m_busy && !m_selection.isEmpty());
-    connect(record, &QPushButton::clicked, this, [this] { recordBulkConsent(); });
+    sendOnPress(record, [this] { return recordBulkConsent(); });
     m_contactsList->addWidget(buttonRow({selectEligible, clear, record}));
     m_contactsList->addWidget(
         theme::label(QStringLiteral("Select only contacts whose actual permission you can "
@@ -168,12 +168,12 @@ QWidget* SmsManagementPage::contactCard(const QJsonObject& contact) {
                            Tone::Warning));
     QPushButton* edit = theme::button(QStringLiteral("Edit phone"), theme::ButtonStyle::Text);
     edit->setEnabled(!m_busy);
-    connect(edit, &QPushButton::clicked, this, [this, contact] { editPhone(contact); });
+    sendOnPress(edit, [this, contact] { return editPhone(contact); });
     QPushButton* consent = theme::button(optedIn(contact) ? QStringLiteral("Withdraw SMS consent")
                                                           : QStringLiteral("Record SMS consent"),
                                          theme::ButtonStyle::Text);
     consent->setEnabled(!m_busy);
-    connect(consent, &QPushButton::clicked, this, [this, contact] { updateConsent(contact); });
+    sendOnPress(consent, [this, contact] { return updateConsent(contact); });
     details->addWidget(buttonRow({edit, consent}));
 
     const QString learner = field(contact, "studentName");

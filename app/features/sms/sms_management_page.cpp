@@ -426,9 +426,9 @@ QWidget* SmsManagementPage::buildSendTab() {
         TextRole::Caption, Tone::Secondary));
     m_previewButton =
         theme::button(QStringLiteral("Preview recipients and cost"), theme::ButtonStyle::Outlined);
-    connect(m_previewButton, &QPushButton::clicked, this, [this] { previewRecipients(); });
+    sendOnPress(m_previewButton, [this] { return previewRecipients(); });
     m_sendButton = theme::button(QStringLiteral("Confirm and send SMS"));
-    connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
+    sendOnPress(m_sendButton, [this] { return send(); });
     layout->addWidget(chipRow({m_previewButton, m_sendButton}));
     auto* previewLines = new QWidget;
     m_previewLines = new QVBoxLayout(previewLines);

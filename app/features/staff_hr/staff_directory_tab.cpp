@@ -100,7 +100,7 @@ QWidget* StaffDirectoryTab::wideRow(const QJsonObject& row) {
                            (job.isEmpty() ? roleOf(row) : job) + QStringLiteral(" · ") +
                            employmentLabel(employmentType(row));
     QToolButton* editButton = iconButton(QStringLiteral("edit"), QStringLiteral("Edit HR profile"));
-    connect(editButton, &QToolButton::clicked, this, [this, row] { edit(row); });
+    sendOnPress(editButton, [this, row] { return edit(row); });
 
     auto* entry = new QWidget;
     auto* layout = new QHBoxLayout(entry);
@@ -115,7 +115,7 @@ QWidget* StaffDirectoryTab::wideRow(const QJsonObject& row) {
 QWidget* StaffDirectoryTab::narrowCard(const QJsonObject& row) {
     const QString job = profileText(row, QStringLiteral("job_title")).trimmed();
     QToolButton* editButton = iconButton(QStringLiteral("edit"), QStringLiteral("Edit HR profile"));
-    connect(editButton, &QToolButton::clicked, this, [this, row] { edit(row); });
+    sendOnPress(editButton, [this, row] { return edit(row); });
 
     auto* entry = new QWidget;
     auto* layout = new QVBoxLayout(entry);

@@ -131,9 +131,9 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
         refresh();
     });
     connect(m_date, &QPushButton::clicked, this, [this] { chooseDate(); });
-    connect(m_export, &QPushButton::clicked, this, [this] { exportExcel(); });
-    connect(m_checkStaffing, &QPushButton::clicked, this, [this] { refreshStaffing(); });
-    connect(m_exportStaffing, &QPushButton::clicked, this, [this] { exportStaffingExcel(); });
+    sendOnPress(m_export, [this] { return exportExcel(); });
+    sendOnPress(m_checkStaffing, [this] { return refreshStaffing(); });
+    sendOnPress(m_exportStaffing, [this] { return exportStaffingExcel(); });
     connect(this, &WorkspacePage::loadingChanged, this, [this] { renderEnrolment(); });
 
     renderEnrolment();

@@ -49,7 +49,7 @@ SubjectsPage::SubjectsPage(QWidget* parent)
     m_list->setSpacing(12);
     body()->addLayout(m_list);
 
-    connect(add, &QPushButton::clicked, this, [this] { editSubject(); });
+    sendOnPress(add, [this] { return editSubject(); });
     connect(m_archivedToggle, &QPushButton::clicked, this, [this] {
         m_showArchived = !m_showArchived;
         load();
@@ -140,9 +140,9 @@ QWidget* SubjectsPage::subjectRow(const QJsonObject& row) {
                                             QStringLiteral("Delete subject"), theme::Tone::Error);
     for (QToolButton* button : {edit, toggle, remove})
         layout->addWidget(button);
-    connect(edit, &QToolButton::clicked, this, [this, row] { editSubject(row); });
-    connect(toggle, &QToolButton::clicked, this, [this, row] { toggleSubject(row); });
-    connect(remove, &QToolButton::clicked, this, [this, row] { deleteSubject(row); });
+    sendOnPress(edit, [this, row] { return editSubject(row); });
+    sendOnPress(toggle, [this, row] { return toggleSubject(row); });
+    sendOnPress(remove, [this, row] { return deleteSubject(row); });
     return line;
 }
 

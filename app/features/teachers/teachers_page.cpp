@@ -60,7 +60,7 @@ TeachersPage::TeachersPage(QWidget* parent)
                                      theme::TextRole::Heading));
     body()->addLayout(m_invitationPanel);
 
-    connect(m_invite, &QPushButton::clicked, this, [this] { invite(); });
+    sendOnPress(m_invite, [this] { return invite(); });
     connect(this, &WorkspacePage::loadingChanged, this, [this] { rebuild(); });
     load();
 }
@@ -136,8 +136,8 @@ void TeachersPage::rebuild() {
                 staff::teacher_rules::roleLabel(teacher),
                 staff::teacher_rules::subjectNames(id, m_assignments),
                 staff::teacher_rules::assignmentCount(id, m_assignments),
-                [this, teacher] { showAssignments(teacher); },
-                [this, teacher] { removeTeacher(teacher); }));
+                [this, teacher] { return showAssignments(teacher); },
+                [this, teacher] { return removeTeacher(teacher); }));
         }
         m_teacherPanel->addWidget(new GlassCard(cards));
     }
@@ -197,8 +197,7 @@ QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
             QToolButton* remove =
                 parts::iconButton(QStringLiteral("delete"),
                                   QStringLiteral("Delete pending invitation"), theme::Tone::Error);
-            connect(remove, &QToolButton::clicked, this,
-                    [this, invitation] { deletePendingInvitation(invitation); });
+            sendOnPress(remove, [this, invitation] { return deletePendingInvitation(invitation); });
             layout->addWidget(remove);
         }
     }

@@ -85,7 +85,7 @@ TimetablePage::TimetablePage(QWidget* parent)
     setReload([this] { load(); });
     m_add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(Tone::OnAccent)));
     m_add->hide();
-    connect(m_add, &QPushButton::clicked, this, [this] { editEntry(std::nullopt); });
+    sendOnPress(m_add, [this] { return editEntry(std::nullopt); });
     addAction(m_add);
     setActionsBesideFrom(breakpoint::row(720));
     render();
@@ -256,7 +256,7 @@ void TimetablePage::render() {
                                                theme::ButtonStyle::Outlined);
         reminders->setIcon(
             theme::icon(QStringLiteral("notifications_active"), theme::toneColour(Tone::Accent)));
-        connect(reminders, &QPushButton::clicked, this, [this] { configureReminders(); });
+        sendOnPress(reminders, [this] { return configureReminders(); });
         layout->addWidget(reminders, 0, Qt::AlignLeft);
     } else {
         layout->addWidget(theme::label(
@@ -346,11 +346,13 @@ QWidget* TimetablePage::day(int weekday) {
     }
     for (const QJsonValue& value : periods) {
         const QJsonObject period = value.toObject();
-        std::function<void()> onEdit;
-        std::function<void()> onDelete;
+        PressWork onEdit;
+        PressWork onDelete;
         if (m_isAdmin) {
-            onEdit = [this, period] { editEntry(period); };
-            onDelete = [this, id = textOf(period.value(QStringLiteral("id")))] { deleteEntry(id); };
+            onEdit = [this, period] { return editEntry(period); };
+            onDelete = [this, id = textOf(period.value(QStringLiteral("id")))] {
+                return deleteEntry(id);
+            };
         }
         layout->addWidget(card(new TimetableLessonCard(period, onEdit, onDelete)));
     }

@@ -529,18 +529,32 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     drawnAgain->click();
     EXPECT_EQ(started, 1);
 
+    // What the work itself decides about a button holds once it ends.
+    const PressWork sendOnce = [&]() -> QCoro::Task<void> {
+        ++started;
+        co_await qCoro(&gate, &QTimer::timeout);
+        ++ended;
+    };
+    auto* lastOne = new QPushButton(QStringLiteral("Mark all read"));
+    layout->addWidget(lastOne);
+    sendOnPress(lastOne, sendOnce, QStringLiteral("mark all"));
+    lastOne->click();
+    lastOne->setEnabled(false); // nothing is left to mark
+    EXPECT_EQ(started, 2);
+
     gate.start(0);
-    ASSERT_TRUE(test::waitUntil([&] { return ended == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return ended == 2; }));
     EXPECT_FALSE(isSending(key));
     EXPECT_TRUE(invite->isEnabled());
     EXPECT_TRUE(drawnAgain->isEnabled());
     EXPECT_FALSE(refusedByPage->isEnabled());
+    EXPECT_FALSE(lastOne->isEnabled());
 
     // Once it ended, a press works again.
     drawnAgain->click();
-    EXPECT_EQ(started, 2);
+    EXPECT_EQ(started, 3);
     gate.start(0);
-    EXPECT_TRUE(test::waitUntil([&] { return ended == 2; }));
+    EXPECT_TRUE(test::waitUntil([&] { return ended == 3; }));
 }
 
 TEST(Theme, IconsByNameAndButtonTextDrawnAsWritten) {
