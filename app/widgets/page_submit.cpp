@@ -77,29 +77,63 @@ signals:
     void ended(const QString& key);
 };
 
-// Set on a button while its work runs.
-constexpr char heldProperty[] = "heldWhileSending";
+// Holds one button tied to the work of a key: disabled while that work runs, without taking the
+// place of the page's own setEnabled(), whose last word Qt keeps in Qt::WA_ForceDisabled and which
+// holds again once the work ends (a page that disabled the button meanwhile, nothing being left
+// to send, keeps it disabled). Whatever enables the button while the work runs (the page, or the
+// button joining an enabled parent as a list is drawn) is undone at once.
+class Hold : public QObject {
+public:
+    Hold(QAbstractButton* button, QString key)
+        : QObject(button)
+        , m_button(button)
+        , m_key(std::move(key)) {
+        Sending& sending = Sending::instance();
+        connect(&sending, &Sending::started, this, [this](const QString& key) {
+            if (key == m_key)
+                hold();
+        });
+        connect(&sending, &Sending::ended, this, [this](const QString& key) {
+            if (key == m_key)
+                release();
+        });
+        button->installEventFilter(this);
+        if (sending.running.contains(m_key))
+            hold();
+    }
 
-// Disables the button without taking the place of the page's own setEnabled(), whose last word is
-// kept in Qt::WA_ForceDisabled and holds again once the work ends: a page that disables the button
-// meanwhile (nothing left to send) keeps it disabled.
-void hold(QAbstractButton* button) {
-    if (button->property(heldProperty).toBool())
-        return;
-    button->setProperty(heldProperty, true);
-    if (button->testAttribute(Qt::WA_Disabled))
-        return;
-    button->setAttribute(Qt::WA_Disabled, true);
-    QEvent changed(QEvent::EnabledChange);
-    QCoreApplication::sendEvent(button, &changed);
-}
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_held && event->type() == QEvent::EnabledChange && m_button->isEnabled())
+            disable();
+        return QObject::eventFilter(watched, event);
+    }
 
-void release(QAbstractButton* button) {
-    if (!button->property(heldProperty).toBool())
-        return;
-    button->setProperty(heldProperty, QVariant());
-    button->setEnabled(!button->testAttribute(Qt::WA_ForceDisabled));
-}
+private:
+    void hold() {
+        m_held = true;
+        disable();
+    }
+
+    void release() {
+        if (!m_held)
+            return;
+        m_held = false;
+        m_button->setEnabled(!m_button->testAttribute(Qt::WA_ForceDisabled));
+    }
+
+    void disable() {
+        if (m_button->testAttribute(Qt::WA_Disabled))
+            return;
+        m_button->setAttribute(Qt::WA_Disabled, true);
+        QEvent changed(QEvent::EnabledChange);
+        QCoreApplication::sendEvent(m_button, &changed);
+    }
+
+    QAbstractButton* m_button;
+    QString m_key;
+    bool m_held = false;
+};
 
 QCoro::Task<void> run(QString key, PressWork work) {
     Sending& sending = Sending::instance();
@@ -125,16 +159,7 @@ void sendOnPress(QAbstractButton* button, PressWork work, const QString& key) {
     Sending& sending = Sending::instance();
     const QString shared =
         key.isEmpty() ? QStringLiteral("button ") + QString::number(++sending.unnamed) : key;
-    if (sending.running.contains(shared))
-        hold(button);
-    QObject::connect(&sending, &Sending::started, button, [button, shared](const QString& key) {
-        if (key == shared)
-            hold(button);
-    });
-    QObject::connect(&sending, &Sending::ended, button, [button, shared](const QString& key) {
-        if (key == shared)
-            release(button);
-    });
+    new Hold(button, shared);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [shared, work = std::move(work)] { run(shared, work); });
 }

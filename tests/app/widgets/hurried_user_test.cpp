@@ -28,6 +28,7 @@
 #include "tests/support/hurried_hand.h"
 #include "tests/support/page_session.h"
 #include "tests/support/saved_files.h"
+#include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -38,6 +39,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -256,6 +258,46 @@ QStringList typedIn(QWidget* dialog) {
     return typed;
 }
 
+// Rows for the pages the dashboard school leaves empty: a guardian's portal access that may be
+// invited, a draft and a published announcement, a fee item, and a library title with a copy
+// out on loan.
+void furnish(const DashboardSchool& made) {
+    const TestBackend& db = TestBackend::get();
+    const QString school = made.school.id;
+    const auto idOf = [](const QJsonArray& rows) {
+        return rows.first().toObject().value(QStringLiteral("id")).toString();
+    };
+    const QString learner =
+        idOf(db.sql(QStringLiteral("SELECT id FROM public.students WHERE school_id = $1::uuid AND "
+                                   "status <> 'withdrawn' ORDER BY full_name LIMIT 1"),
+                    {school}));
+    const QString access = idOf(db.sql(
+        QStringLiteral("INSERT INTO public.portal_access (school_id, email, full_name, role, "
+                       "status, phone) VALUES ($1::uuid, $2, 'Akosua Mensah', 'guardian', "
+                       "'active', '0244123456') RETURNING id"),
+        {school, TestBackend::uniqueEmail(QStringLiteral("guardian"))}));
+    db.sql(QStringLiteral("INSERT INTO public.portal_access_students (portal_access_id, "
+                          "student_id) VALUES ($1::uuid, $2::uuid) RETURNING student_id"),
+           {access, learner});
+    db.sql(QStringLiteral("INSERT INTO public.school_announcements (school_id, title, message, "
+                          "audience_type, status) VALUES ($1::uuid, 'Sports day', 'Friday.', "
+                          "'all', 'draft'), ($1::uuid, 'Open day', 'Saturday.', 'all', "
+                          "'published') RETURNING id"),
+           {school});
+    db.sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
+                          "amount) VALUES ($1::uuid, $2::uuid, 'Sports levy', 20) RETURNING id"),
+           {school, made.year});
+    const QString book =
+        idOf(db.sql(QStringLiteral("INSERT INTO public.library_books (school_id, title, "
+                                   "total_copies, available_copies) VALUES ($1::uuid, 'Akan "
+                                   "Folktales', 2, 2) RETURNING id"),
+                    {school}));
+    db.sql(QStringLiteral("INSERT INTO public.library_loans (school_id, book_id, student_id, "
+                          "due_date) VALUES ($1::uuid, $2::uuid, $3::uuid, current_date + 7) "
+                          "RETURNING id"),
+           {school, book, learner});
+}
+
 // A school with something on every page, and the page of the visit open in a window as its role
 // sees it once the page has loaded.
 class HurriedUser : public ::testing::TestWithParam<Visit> {
@@ -263,9 +305,11 @@ protected:
     void SetUp() override {
         app::setPhotoSource(&m_pictures);
         app::setImportFileDialogs(&m_files);
-        if (GetParam().role != QLatin1String("visitor"))
+        if (GetParam().role != QLatin1String("visitor")) {
             m_school = std::make_unique<DashboardSchool>(
                 DashboardSchool::create(QStringLiteral("Hurried Hill School")));
+            furnish(*m_school);
+        }
         ASSERT_NO_FATAL_FAILURE(openPage());
     }
 

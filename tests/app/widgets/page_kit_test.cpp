@@ -517,14 +517,15 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     EXPECT_FALSE(invite->isEnabled());
 
     // The list is drawn anew while the work runs: its new buttons for the same work are tied
-    // disabled, and one the page disables for a reason of its own stays disabled after.
+    // disabled, also once they join the page, and one the page disables for a reason of its own
+    // stays disabled after.
     auto* drawnAgain = new QPushButton(QStringLiteral("Send invitation"));
     auto* refusedByPage = new QPushButton(QStringLiteral("Invite by SMS"));
     refusedByPage->setEnabled(false);
-    layout->addWidget(drawnAgain);
-    layout->addWidget(refusedByPage);
     sendOnPress(drawnAgain, work, key);
     sendOnPress(refusedByPage, work, key);
+    layout->addWidget(drawnAgain);
+    layout->addWidget(refusedByPage);
     EXPECT_FALSE(drawnAgain->isEnabled());
     drawnAgain->click();
     EXPECT_EQ(started, 1);

@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,13 @@ TEST(StudentVotePageTest, AFullVoteThenTheNextVoterWithStaffSignedInOnTheDevice)
 
     EXPECT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/student-vote"))
         << "an open ballot cannot be left";
+    // Enter on the question to clear the ballot keeps voting.
+    ASSERT_TRUE(press(page, QStringLiteral("Clear ballot / next learner")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Clear this ballot?")));
+    QWidget* question = shownDialog(&window.window);
+    QTest::keyClick(question->focusWidget() ? question->focusWidget() : question, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !showsText(&window.window, QStringLiteral("Clear this ballot?")); }));
     ASSERT_TRUE(press(page, QStringLiteral("Review ballot (6/6)")));
     ASSERT_TRUE(showsSoon(
         page, QStringLiteral("Review all six choices. Your final submission cannot be changed.")));
