@@ -72,14 +72,15 @@ protected:
     bool answer(const QString& title, const QString& button) {
         return waitFor(title) && press(shownDialog(root()), button);
     }
-    // Presses Enter on the question as it opens, where the keyboard focus is.
+    // Presses Enter on the question as it opens, where the keyboard focus is, and waits until
+    // the page has acted on the answer (the question is deleted then).
     bool enterOn(const QString& title) {
         if (!waitFor(title))
             return false;
-        QWidget* question = shownDialog(root());
-        QTest::keyClick(question->focusWidget() ? question->focusWidget() : question,
+        QPointer<QWidget> question = shownDialog(root());
+        QTest::keyClick(question->focusWidget() ? question->focusWidget() : question.data(),
                         Qt::Key_Return);
-        return true;
+        return waitUntil([&] { return !question; });
     }
     QString snackMessage() {
         const app::SnackBar* bar = app::SnackBar::current(window.page());
@@ -151,7 +152,6 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
     // Enter out of habit keeps editing too.
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Mock examination"), QStringLiteral("Back")));
     ASSERT_TRUE(enterOn(QStringLiteral("Discard unsaved mock marks?")));
-    EXPECT_TRUE(waitUntil([&] { return !showsText(root(), QStringLiteral("Discard")); }));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Mock examination")));
     EXPECT_EQ(markText(QStringLiteral("Ɔsei Kwame")), QStringLiteral("25"));
     // Going elsewhere through the side menu asks too.
