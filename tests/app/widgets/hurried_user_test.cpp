@@ -279,11 +279,15 @@ void furnish(const DashboardSchool& made) {
     db.sql(QStringLiteral("INSERT INTO public.portal_access_students (portal_access_id, "
                           "student_id) VALUES ($1::uuid, $2::uuid) RETURNING student_id"),
            {access, learner});
-    db.sql(QStringLiteral("INSERT INTO public.school_announcements (school_id, title, message, "
-                          "audience_type, status) VALUES ($1::uuid, 'Sports day', 'Friday.', "
-                          "'all', 'draft'), ($1::uuid, 'Open day', 'Saturday.', 'all', "
-                          "'published') RETURNING id"),
-           {school});
+    const QString published =
+        idOf(db.sql(QStringLiteral("INSERT INTO public.school_announcements (school_id, title, "
+                                   "message, audience_type) VALUES ($1::uuid, 'Sports day', "
+                                   "'Friday.', 'all'), ($1::uuid, 'Open day', 'Saturday.', 'all') "
+                                   "RETURNING id"),
+                    {school}));
+    db.sql(QStringLiteral("UPDATE public.school_announcements SET status = 'published' WHERE id = "
+                          "$1::uuid RETURNING id"),
+           {published});
     db.sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
                           "amount) VALUES ($1::uuid, $2::uuid, 'Sports levy', 20) RETURNING id"),
            {school, made.year});

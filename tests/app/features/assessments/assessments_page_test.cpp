@@ -225,8 +225,9 @@ TEST(AssessmentsPageRefusals, CreatingAPeriodSaysWhyTheBackendRefusedIt) {
                   QStringLiteral("Term 2"));
         sql(QString::fromUtf8(c.change), {c.id(hill)});
         ASSERT_TRUE(press(dialog, QStringLiteral("Create period")));
+        // Told in the dialog, which stays open with the choices made.
         const QString refusal = QString::fromUtf8(c.refusal);
-        EXPECT_EQ(snackBarText(&window.window, refusal), refusal);
+        EXPECT_TRUE(showsSoon(dialog, refusal));
         EXPECT_EQ(periodsOfTerm(hill.secondTermId), 0);
     }
 }
