@@ -65,8 +65,9 @@ class Sending : public QObject {
     Q_OBJECT
 public:
     static Sending& instance() {
-        static Sending sending;
-        return sending;
+        // Never destroyed: a work may end while the application quits, after every static.
+        static Sending* const sending = new Sending;
+        return *sending;
     }
 
     QSet<QString> running;
