@@ -8,6 +8,7 @@
 #include "app/core/routing/backend_account_lookup.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/input_rules.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/host/module_host.h"
@@ -99,8 +100,10 @@ int startModule(platform::ModuleHost* host) {
     if (!host || !host->window)
         return 1;
     initResources();
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         AppTheme::apply(*application);
+        InputRules::install(*application);
+    }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(host->window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/loading_view.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/responsive.h"
 #include "app/widgets/school_logo.h"
 #include "app/widgets/snack_bar.h"
@@ -369,7 +370,7 @@ QToolButton* AppShell::notificationsButton() {
 
 QToolButton* AppShell::signOutButton() {
     QToolButton* button = iconButton(QStringLiteral("logout"), QStringLiteral("Sign out"));
-    connect(button, &QToolButton::clicked, this, [this] { logout(); });
+    sendOnPress(button, [this] { return logout(); });
     return button;
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/icons.h"
-#include "app/theme/wheel_guard.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -393,7 +392,6 @@ void AppTheme::apply(QApplication& application) {
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
     application.setStyleSheet(theme.styleSheet);
-    WheelGuard::install(application);
 }
 
 } // namespace velmora::app

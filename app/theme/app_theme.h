@@ -22,8 +22,7 @@ public:
     // The display font family the theme asks for; Noto Sans stands in for it on this platform.
     static QString fontFamily();
     static AppThemeData light();
-    // Loads the embedded fonts once and applies light() to the whole application, with the
-    // wheel rule of WheelGuard.
+    // Loads the embedded fonts once and applies light() to the whole application.
     static void apply(QApplication& application);
 };
 

@@ -93,7 +93,7 @@ AlertsOfferDialog::AlertsOfferDialog(QWidget* parent, QString userId)
     setDismissible(false);
     setContent(m_message);
     connect(m_later, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_allow, &QPushButton::clicked, this, [this] { allow(); });
+    sendOnPress(m_allow, [this] { return allow(); });
 }
 
 QString AlertsOfferDialog::enableFailedText() {

@@ -5,6 +5,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QLabel>
@@ -35,8 +36,11 @@ DeviceAlertControls::DeviceAlertControls(QWidget* parent)
     m_enable->setIcon(theme::icon(QStringLiteral("notifications_active"),
                                   theme::toneColour(theme::Tone::Accent)));
     m_turnOff = theme::button(QStringLiteral("Turn off"), theme::ButtonStyle::Text);
-    connect(m_enable, &QPushButton::clicked, this, [this] { change(true); });
-    connect(m_turnOff, &QPushButton::clicked, this, [this] { change(false); });
+    const QString changing = QStringLiteral("device alerts");
+    sendOnPress(
+        m_enable, [this] { return change(true); }, changing);
+    sendOnPress(
+        m_turnOff, [this] { return change(false); }, changing);
     // Both buttons stand on one line at the same height.
     m_turnOff->setFixedHeight(m_enable->sizeHint().height());
     row->addWidget(m_enable);
@@ -44,16 +48,8 @@ DeviceAlertControls::DeviceAlertControls(QWidget* parent)
     layout->addWidget(buttons);
 }
 
-void DeviceAlertControls::setBusy(bool busy) {
-    m_enable->setEnabled(!busy);
-    m_turnOff->setEnabled(!busy);
-}
-
 QCoro::Task<void> DeviceAlertControls::change(bool enable) {
-    if (!m_enable->isEnabled())
-        co_return;
     QPointer<DeviceAlertControls> self(this);
-    setBusy(true);
     try {
         if (enable)
             co_await DeviceNotificationService::instance().enable();
@@ -63,8 +59,6 @@ QCoro::Task<void> DeviceAlertControls::change(bool enable) {
         if (self)
             SnackBar::show(this, FriendlyError::ownText(error));
     }
-    if (self)
-        setBusy(false);
 }
 
 } // namespace velmora::app

@@ -15,16 +15,20 @@ namespace velmora::app {
 DialogBase::DialogBase(QWidget* parent, const QString& title)
     : ModalOverlay(parent, Placement::Centre)
     , m_title(theme::label(title, theme::TextRole::Title))
+    , m_error(theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error))
     , m_actions(new QHBoxLayout) {
     m_title->setVisible(!title.isEmpty());
+    m_error->hide();
     panelLayout()->setSpacing(16);
     panelLayout()->addWidget(m_title);
+    panelLayout()->addWidget(m_error);
     m_actions->addStretch(1);
     panelLayout()->addLayout(m_actions);
 }
 
 void DialogBase::setContent(QWidget* content) {
-    panelLayout()->insertWidget(panelLayout()->count() - 1, content);
+    // Above the error line and the actions.
+    panelLayout()->insertWidget(panelLayout()->count() - 2, content);
 }
 
 QPushButton* DialogBase::addButton(const QString& text, const QString& variant) {
@@ -47,6 +51,39 @@ void DialogBase::setSafeAnswer(QPushButton* button) {
         other->setDefault(other == button);
 }
 
+QPushButton* DialogBase::addSafeAnswer(const QString& text) {
+    QPushButton* button = addAction(text, false, QStringLiteral("text"));
+    setSafeAnswer(button);
+    return button;
+}
+
+QPushButton* DialogBase::addSaveAction(const QString& text, std::function<PageAction()> save) {
+    QPushButton* button = addButton(text);
+    connect(button, &QPushButton::clicked, this,
+            [this, button, save = std::move(save)]() -> QCoro::Task<void> {
+                PageAction write = save();
+                if (!write)
+                    co_return;
+                QPointer<DialogBase> self(this);
+                QPointer<QPushButton> shown(button);
+                SubmitFeedback feedback{[shown](bool busy) {
+                                            if (shown)
+                                                shown->setEnabled(!busy);
+                                        },
+                                        [self](const QString& sentence) {
+                                            if (self)
+                                                self->showError(sentence);
+                                        }};
+                co_await saveThenClose(std::move(write), std::move(feedback));
+            });
+    return button;
+}
+
+void DialogBase::showError(const QString& sentence) {
+    m_error->setText(sentence);
+    m_error->setVisible(!sentence.isEmpty());
+}
+
 void DialogBase::showEvent(QShowEvent* event) {
     ModalOverlay::showEvent(event);
     if (m_safeAnswer) {
@@ -65,12 +102,12 @@ void DialogBase::keyPressEvent(QKeyEvent* event) {
 }
 
 DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QString& message,
-                                 const QString& confirmText, bool dismissible) {
+                                 const QString& confirmText, bool dismissible,
+                                 const QString& safeText) {
     auto* dialog = new DialogBase(parent, title);
     dialog->setDismissible(dismissible);
     dialog->setContent(theme::label(message));
-    dialog->setSafeAnswer(
-        dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text")));
+    dialog->addSafeAnswer(safeText);
     dialog->addAction(confirmText, true);
     return dialog;
 }
@@ -106,14 +143,16 @@ void DialogBase::reject() {
 }
 
 QCoro::Task<bool> DialogBase::ask(QWidget* parent, QString title, QString message,
-                                  QString confirmText, Question kind) {
-    DialogBase* dialog = question(parent, title, message, confirmText, kind == Question::Ordinary);
+                                  QString confirmText, Question kind, QString safeText) {
+    DialogBase* dialog =
+        question(parent, title, message, confirmText, kind == Question::Ordinary, safeText);
     co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 bool DialogBase::confirm(QWidget* parent, const QString& title, const QString& message,
                          const QString& confirmText, bool dismissible) {
-    DialogBase* dialog = question(parent, title, message, confirmText, dismissible);
+    DialogBase* dialog =
+        question(parent, title, message, confirmText, dismissible, QStringLiteral("Cancel"));
     const bool confirmed = dialog->exec() == QDialog::Accepted;
     delete dialog;
     return confirmed;

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -32,6 +33,15 @@ public:
     QPushButton* addButton(const QString& text, const QString& variant = {});
     // The answer Enter and Escape give (one of this dialog's buttons).
     void setSafeAnswer(QPushButton* button);
+    // A cancelling action that is the safe answer.
+    QPushButton* addSafeAnswer(const QString& text = QStringLiteral("Cancel"));
+    // The action that saves: a press runs the action save answers, made from the fields as they
+    // stand, through saveThenClose; the button is disabled while it runs and a refusal is shown in
+    // the dialog's error line, above its actions, with everything typed kept. save answers no
+    // action when the fields are refused and the dialog already says why.
+    QPushButton* addSaveAction(const QString& text, std::function<PageAction()> save);
+    // Shows sentence in the dialog's error line; an empty one hides the line.
+    void showError(const QString& sentence);
 
     // Opens the dialog and waits without blocking the event loop for how it closes: Accepted,
     // Rejected, or the code given to done(). The dialog then deletes itself later, so its fields
@@ -53,10 +63,12 @@ public:
                      // Enter and Escape answer "Cancel"
     };
 
-    // Asks with "Cancel" and the confirm action and waits without blocking the event loop; true
-    // when confirmed. Check the asking page still exists before touching it afterwards.
+    // Asks with the safe answer ("Cancel" unless named) and the confirm action and waits without
+    // blocking the event loop; true when confirmed. Check the asking page still exists before
+    // touching it afterwards.
     static QCoro::Task<bool> ask(QWidget* parent, QString title, QString message,
-                                 QString confirmText, Question kind = Question::Ordinary);
+                                 QString confirmText, Question kind = Question::Ordinary,
+                                 QString safeText = QStringLiteral("Cancel"));
     // The same in a nested event loop.
     static bool confirm(QWidget* parent, const QString& title, const QString& message,
                         const QString& confirmText, bool dismissible = true);
@@ -67,9 +79,11 @@ protected:
 
 private:
     static DialogBase* question(QWidget* parent, const QString& title, const QString& message,
-                                const QString& confirmText, bool dismissible);
+                                const QString& confirmText, bool dismissible,
+                                const QString& safeText);
 
     QLabel* m_title;
+    QLabel* m_error;
     QHBoxLayout* m_actions;
     bool m_saving = false;
     QPointer<QPushButton> m_safeAnswer;

@@ -72,8 +72,8 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget* context, const QList<TabularRe
     scroll->setMinimumWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
     setContent(scroll);
     setPanelMaxWidth(contentWidth + 96);
-    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Confirm import"), true)->setDefault(true);
+    addSafeAnswer();
+    addAction(QStringLiteral("Confirm import"), true);
 }
 
 } // namespace velmora::app

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -98,6 +99,10 @@ void ModalOverlay::paintEvent(QPaintEvent*) {
 void ModalOverlay::mousePressEvent(QMouseEvent* event) {
     if (!m_panel->geometry().contains(event->position().toPoint()) && m_dismissible)
         reject();
+}
+
+void ModalOverlay::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent* event) {

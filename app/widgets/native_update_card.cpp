@@ -2,6 +2,7 @@
 
 #include "app/core/config/app_config.h"
 #include "app/theme/styles.h"
+#include "app/widgets/page_submit.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -79,8 +80,8 @@ NativeUpdateCard::NativeUpdateCard(std::unique_ptr<app::NativePatchService> serv
     layout->addSpacing(4);
     layout->addLayout(buttons);
 
-    connect(m_check, &QPushButton::clicked, this, [this] { check(); });
-    connect(m_download, &QPushButton::clicked, this, [this] { download(); });
+    sendOnPress(m_check, [this] { return check(); });
+    sendOnPress(m_download, [this] { return download(); });
     render();
 }
 

@@ -3,9 +3,13 @@
 #include "app/core/common/friendly_error.h"
 #include "app/widgets/snack_bar.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 namespace velmora::app {
@@ -54,4 +58,117 @@ SubmitFeedback formFeedback(QWidget* button, QLabel* error) {
             }};
 }
 
+namespace {
+
+// The keys whose work runs, and word of their start and end to every button tied to them.
+class Sending : public QObject {
+    Q_OBJECT
+public:
+    static Sending& instance() {
+        // Never destroyed: a work may end while the application quits, after every static.
+        static Sending* const sending = new Sending;
+        return *sending;
+    }
+
+    QSet<QString> running;
+    quint64 unnamed = 0;
+
+signals:
+    void started(const QString& key);
+    void ended(const QString& key);
+};
+
+// Holds one button tied to the work of a key: disabled while that work runs, without taking the
+// place of the page's own setEnabled(), whose last word Qt keeps in Qt::WA_ForceDisabled and which
+// holds again once the work ends (a page that disabled the button meanwhile, nothing being left
+// to send, keeps it disabled). Whatever enables the button while the work runs (the page, or the
+// button joining an enabled parent as a list is drawn) is undone at once.
+class Hold : public QObject {
+public:
+    Hold(QAbstractButton* button, QString key)
+        : QObject(button)
+        , m_button(button)
+        , m_key(std::move(key)) {
+        Sending& sending = Sending::instance();
+        connect(&sending, &Sending::started, this, [this](const QString& key) {
+            if (key == m_key)
+                hold();
+        });
+        connect(&sending, &Sending::ended, this, [this](const QString& key) {
+            if (key == m_key)
+                release();
+        });
+        button->installEventFilter(this);
+        if (sending.running.contains(m_key))
+            hold();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_held && event->type() == QEvent::EnabledChange && m_button->isEnabled())
+            disable();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void hold() {
+        m_held = true;
+        disable();
+    }
+
+    void release() {
+        if (!m_held)
+            return;
+        m_held = false;
+        m_button->setEnabled(!m_button->testAttribute(Qt::WA_ForceDisabled));
+    }
+
+    void disable() {
+        if (m_button->testAttribute(Qt::WA_Disabled))
+            return;
+        m_button->setAttribute(Qt::WA_Disabled, true);
+        QEvent changed(QEvent::EnabledChange);
+        QCoreApplication::sendEvent(m_button, &changed);
+    }
+
+    QAbstractButton* m_button;
+    QString m_key;
+    bool m_held = false;
+};
+
+QCoro::Task<void> run(QString key, PressWork work) {
+    Sending& sending = Sending::instance();
+    if (sending.running.contains(key))
+        co_return;
+    // Before the first wait: the press that comes next finds the work running.
+    sending.running.insert(key);
+    emit sending.started(key);
+    try {
+        co_await work();
+    } catch (...) {
+        sending.running.remove(key);
+        emit sending.ended(key);
+        throw;
+    }
+    sending.running.remove(key);
+    emit sending.ended(key);
+}
+
+} // namespace
+
+void sendOnPress(QAbstractButton* button, PressWork work, const QString& key) {
+    Sending& sending = Sending::instance();
+    const QString shared =
+        key.isEmpty() ? QStringLiteral("button ") + QString::number(++sending.unnamed) : key;
+    new Hold(button, shared);
+    QObject::connect(button, &QAbstractButton::clicked, button,
+                     [shared, work = std::move(work)] { run(shared, work); });
+}
+
+bool isSending(const QString& key) {
+    return Sending::instance().running.contains(key);
+}
+
 } // namespace velmora::app
+
+#include "page_submit.moc"

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 
+class QAbstractButton;
 class QLabel;
 class QObject;
 class QWidget;
@@ -42,5 +43,20 @@ SubmitFeedback snackBarFeedback(QWidget* page);
 // Feedback for a form that saves: button off while the save runs, the failure's sentence in the
 // form's error line (hidden while there is none).
 SubmitFeedback formFeedback(QWidget* button, QLabel* error);
+
+// What a press of a button that sends starts: it may ask first, then sends, and ends when all is
+// done (a failure shown by the page).
+using PressWork = std::function<QCoro::Task<void>()>;
+
+// Ties a button that sends to its work: from the press until the work ends the button is
+// disabled and a press on it does nothing, so a second quick press sends nothing more. Buttons
+// tied with the same key share that state: a list drawn anew while the work runs ties its new
+// button disabled, and a press on any of them does nothing. When the work ends each button is
+// as the page last set it: one the page disabled, before or meanwhile, stays disabled.
+//
+//   sendOnPress(invite, [this, id] { return sendInvitation(id); }, QStringLiteral("invite:") + id);
+void sendOnPress(QAbstractButton* button, PressWork work, const QString& key = {});
+// Whether the work of key runs.
+bool isSending(const QString& key);
 
 } // namespace velmora::app

@@ -8,6 +8,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -76,7 +77,7 @@ SchoolAuditHistory::SchoolAuditHistory(QWidget* parent)
         if (open && !m_rows)
             load();
     });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(m_refresh, [this] { return load(); });
     rebuild();
 }
 

@@ -9,10 +9,10 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_sheet_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,7 +62,6 @@ QWidget* messageCard(const QJsonObject& message) {
 
 QComboBox* choiceField(const QList<support::CodeLabel>& codes) {
     auto* field = new QComboBox;
-    keepWheelForScrolling(field);
     for (const support::CodeLabel& entry : codes)
         field->addItem(entry.label, entry.code);
     return field;
@@ -117,7 +116,7 @@ SupportTicketDetailSheet::SupportTicketDetailSheet(QJsonObject ticket, bool plat
     m_reopen = theme::button(QStringLiteral("Reopen ticket"), theme::ButtonStyle::Outlined);
     m_reopen->setIcon(
         theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
-    connect(m_reopen, &QPushButton::clicked, this, [this] { reopen(); });
+    sendOnPress(m_reopen, [this] { return reopen(); });
     column->addWidget(m_reopen);
     column->addWidget(buildComposer());
 
@@ -146,7 +145,6 @@ QWidget* SupportTicketDetailSheet::buildPanel() {
     m_statusField = choiceField(support::statuses());
     m_priorityField = choiceField(support::priorities());
     m_assigneeField = new QComboBox;
-    keepWheelForScrolling(m_assigneeField);
     m_assigneeField->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_assigneeField->setMinimumContentsLength(12);
     connect(m_statusField, &QComboBox::activated, this, [this](int index) {
@@ -169,7 +167,7 @@ QWidget* SupportTicketDetailSheet::buildPanel() {
     m_saveBelow->setIcon(
         theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
     for (QPushButton* save : {m_saveInRow, m_saveBelow})
-        connect(save, &QPushButton::clicked, this, [this] { saveManagement(); });
+        sendOnPress(save, [this] { return saveManagement(); });
 
     m_panelRow = new ResponsiveRow(breakpoint::row(700), 12);
     m_panelRow->addPart(captioned(QStringLiteral("Status"), m_statusField), 1);
@@ -220,7 +218,7 @@ QWidget* SupportTicketDetailSheet::buildComposer() {
     m_send->setIcon(theme::icon(QStringLiteral("send"), theme::toneColour(theme::Tone::OnAccent)));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setAccessibleName(QStringLiteral("Send"));
-    connect(m_send, &QPushButton::clicked, this, [this] { send(); });
+    sendOnPress(m_send, [this] { return send(); });
     input->addWidget(m_send, 0, Qt::AlignBottom);
     column->addWidget(row);
     fitInput();

@@ -8,6 +8,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/page_submit.h"
 #include "platform/base/clock.h"
 #include "platform/router/router.h"
 
@@ -51,7 +52,7 @@ TermProgressCard::TermProgressCard(ReadyReports onReadyReports, std::optional<Ca
         theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
     m_refresh->setToolTip(QStringLiteral("Refresh term progress"));
     m_refresh->setAccessibleName(QStringLiteral("Refresh term progress"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(m_refresh, [this] { return load(); });
     header->addWidget(m_refresh);
     column->addLayout(header);
 

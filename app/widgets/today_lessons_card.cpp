@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/reading_page_parts.h"
 #include "platform/base/clock.h"
 
@@ -61,7 +62,7 @@ TodayLessonsCard::TodayLessonsCard(std::optional<Known> known, QWidget* parent)
     header->addWidget(
         theme::label(QStringLiteral("Today\u2019s lessons"), theme::TextRole::Heading), 1);
     m_refresh = theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Text);
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(m_refresh, [this] { return load(); });
     header->addWidget(m_refresh);
     layout->addLayout(header);
     layout->addWidget(theme::label(QStringLiteral("Ghana time \u2022 Published timetable only"),

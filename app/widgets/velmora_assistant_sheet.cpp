@@ -6,6 +6,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/modal_overlay.h"
+#include "app/widgets/page_submit.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -111,7 +112,7 @@ VelmoraAssistantSheet::VelmoraAssistantSheet(QString role, QString route, QStrin
     auto* flow = new FlowLayout(chips, 8);
     for (const QString& question : suggestions()) {
         QPushButton* chip = theme::button(question, theme::ButtonStyle::Outlined);
-        connect(chip, &QPushButton::clicked, this, [this, question] { send(question); });
+        sendOnPress(chip, [this, question] { return send(question); });
         flow->addWidget(chip);
     }
     intro->addWidget(chips);
@@ -155,7 +156,7 @@ VelmoraAssistantSheet::VelmoraAssistantSheet(QString role, QString route, QStrin
     m_send->setIcon(theme::icon(QStringLiteral("send"), theme::toneColour(theme::Tone::Accent)));
     m_send->setToolTip(QStringLiteral("Send"));
     m_send->setAccessibleName(QStringLiteral("Send"));
-    connect(m_send, &QPushButton::clicked, this, [this] { send(); });
+    sendOnPress(m_send, [this] { return send(); });
     input->addWidget(m_send, 0, Qt::AlignBottom);
     column->addWidget(inputRow);
     fitInput();

@@ -8,11 +8,11 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/support_sheet_parts.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -42,7 +42,6 @@ const QString all = QStringLiteral("all");
 
 QComboBox* choiceField(const QList<CodeLabel>& codes, const QString& allLabel = {}) {
     auto* field = new QComboBox;
-    keepWheelForScrolling(field);
     if (!allLabel.isEmpty())
         field->addItem(allLabel, all);
     for (const CodeLabel& entry : codes)
@@ -118,7 +117,7 @@ QWidget* VelmoraSupportSheet::buildHeader() {
                        : QStringLiteral("Create a ticket and follow replies inside Velmora"),
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     QPushButton* refresh = sheetIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"));
-    connect(refresh, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(refresh, [this] { return load(); });
     QPushButton* close = sheetIconButton(QStringLiteral("close"), QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, [this] { closeSheet(this); });
     return sheetHeader(supportAvatar(QStringLiteral("support_agent")), titles, {refresh, close});
@@ -171,7 +170,7 @@ QWidget* VelmoraSupportSheet::buildForm() {
     m_submit = theme::button(QStringLiteral("Submit ticket"));
     m_submit->setIcon(
         theme::icon(QStringLiteral("send"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    sendOnPress(m_submit, [this] { return submit(); });
     auto* footer = new QHBoxLayout;
     footer->setSpacing(12);
     footer->addWidget(theme::label(QStringLiteral("Safe diagnostics such as page, role and school "

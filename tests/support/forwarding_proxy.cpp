@@ -33,6 +33,12 @@ void ForwardingProxy::record(Trip trip) {
 
 FakeReply ForwardingProxy::forward(const RecordedRequest& request) {
     const qint64 came = m_clock.elapsed();
+    if (m_instead) {
+        if (std::optional<FakeReply> reply = m_instead(request)) {
+            record({request.target, came, m_clock.elapsed()});
+            return *reply;
+        }
+    }
     http::HttpRequest sent{QUrl::fromEncoded(TestBackend::get().url.toUtf8() + request.target),
                            std::chrono::seconds(20)};
     sent.method = request.method;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace velmora::test {
 
@@ -16,6 +17,7 @@ namespace velmora::test {
 class ForwardingProxy {
 public:
     using Rule = std::function<bool(const RecordedRequest&)>;
+    using Answer = std::function<std::optional<FakeReply>(const RecordedRequest&)>;
 
     ForwardingProxy();
     QUrl url() const { return m_server.url(); }
@@ -33,6 +35,9 @@ public:
         m_delay = std::move(rule);
         m_delayMs = delayMs;
     }
+    // Answers every request for which answer gives a reply with that reply, without the backend
+    // seeing it, from now on; an empty answer forwards everything again.
+    void answerInstead(Answer answer) { m_instead = std::move(answer); }
     const QList<RecordedRequest>& requests() const { return m_server.requests(); }
 
     // When a request came and when its answer left, in milliseconds since the proxy was made.
@@ -59,6 +64,7 @@ private:
     Rule m_replace;
     QByteArray m_replacement;
     Rule m_delay;
+    Answer m_instead;
     int m_delayMs = 0;
 };
 

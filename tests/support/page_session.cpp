@@ -3,6 +3,7 @@
 #include "app/app_router.h"
 #include "app/core/routing/backend_account_lookup.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/input_rules.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
@@ -13,6 +14,7 @@
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@ AppWindow::AppWindow(storage::SecureStore* store, int width, int height, const Q
     backend::BackendClient& client =
         backendUrl.isEmpty() ? useTestBackend(store)
                              : useBackendAt(backendUrl, TestBackend::get().publishableKey, store);
+    // The input rules the application installs as it starts.
+    app::InputRules::install(*qApp);
     m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
     m_router = app::createAppRouter(true, m_lookup.get());
     auto* layout = new QVBoxLayout(&window);

@@ -29,8 +29,8 @@ struct SchoolWithStaff {
 };
 
 // An offscreen window that shows pages as the running application does: the route table, the
-// access rules and the workspace shell, on the process-wide backend client of the test backend,
-// which every page's services use.
+// access rules, the workspace shell and the input rules, on the process-wide backend client of
+// the test backend, which every page's services use.
 //
 //   const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
 //   AppWindow window;

@@ -77,9 +77,7 @@ QWidget* findWidgetByText(QWidget* root, const QString& text) {
     return found.isEmpty() ? nullptr : found.first();
 }
 
-// Where a user clicks a widget: a check box or radio button that a layout stretched only reacts
-// on its indicator and label, so it is clicked on its indicator.
-static QPoint clickPoint(QWidget* widget) {
+QPoint clickPoint(QWidget* widget) {
     const bool check = qobject_cast<QCheckBox*>(widget) != nullptr;
     if (!check && !qobject_cast<QRadioButton*>(widget))
         return widget->rect().center();

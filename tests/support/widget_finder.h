@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QColor;
+class QPoint;
 class QWidget;
 
 namespace velmora::test {
@@ -17,6 +18,10 @@ QString visibleText(const QWidget* widget);
 // Visible descendants of root (root included) whose text equals text.
 QList<QWidget*> findWidgetsByText(QWidget* root, const QString& text);
 QWidget* findWidgetByText(QWidget* root, const QString& text);
+
+// Where a user clicks widget: its middle, but a check box or radio button that a layout stretched
+// only reacts on its indicator and label, so it is clicked on its indicator.
+QPoint clickPoint(QWidget* widget);
 
 // Clicks widget with the mouse where a user would (a check box or radio button on its indicator),
 // once its layout has given it a size: a widget that has just been shown may not be laid out yet,

@@ -146,7 +146,7 @@ AdminPage::AdminPage(QWidget* parent)
     m_reviews->setSpacing(12);
     body()->addLayout(m_reviews);
 
-    connect(addYear, &QPushButton::clicked, this, [this] { createYear(); });
+    sendOnPress(addYear, [this] { return createYear(); });
     rebuild();
     load();
 }
@@ -203,14 +203,10 @@ void AdminPage::rebuild() {
 
 QCoro::Task<void> AdminPage::createYear() {
     QPointer<AdminPage> self(this);
-    const std::optional<QString> name = co_await askNewYearName(this);
-    if (!self || !name)
-        co_return;
-    const QString yearName = *name;
-    PageAction create = [yearName]() -> QCoro::Task<void> {
-        co_await school::AdminService().createAcademicYear(yearName);
+    const auto create = [](QString name) -> QCoro::Task<void> {
+        co_await school::AdminService().createAcademicYear(name);
     };
-    if (co_await submitAction(std::move(create)))
+    if (co_await askNewYear(this, create) && self)
         co_await load();
 }
 

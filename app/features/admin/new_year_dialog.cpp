@@ -13,7 +13,7 @@
 
 namespace velmora::app {
 
-QCoro::Task<std::optional<QString>> askNewYearName(QWidget* parent) {
+QCoro::Task<bool> askNewYear(QWidget* parent, std::function<QCoro::Task<void>(QString)> create) {
     auto* dialog = new DialogBase(parent, QStringLiteral("New academic year"));
     dialog->setPanelMaxWidth(440);
     auto* content = new QWidget;
@@ -29,20 +29,18 @@ QCoro::Task<std::optional<QString>> askNewYearName(QWidget* parent) {
     layout->addWidget(error);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* create = dialog->addButton(QStringLiteral("Create"));
-    QObject::connect(create, &QPushButton::clicked, dialog, [dialog, field, error] {
-        if (field->text().trimmed().isEmpty()) {
-            error->show();
-            return;
-        }
-        dialog->accept();
-    });
-    QObject::connect(field, &QLineEdit::returnPressed, create, &QPushButton::click);
+    QPushButton* confirm =
+        dialog->addSaveAction(QStringLiteral("Create"), [create, field, error]() -> PageAction {
+            if (field->text().trimmed().isEmpty()) {
+                error->show();
+                return {};
+            }
+            error->hide();
+            return [create, name = field->text()]() -> QCoro::Task<void> { co_await create(name); };
+        });
+    QObject::connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !field)
-        co_return std::nullopt;
-    co_return field->text();
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

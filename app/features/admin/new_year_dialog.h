@@ -2,14 +2,15 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <optional>
+#include <functional>
 
 class QWidget;
 
 namespace velmora::app {
 
-// Asks for the name of a new academic year ("New academic year"); none when the dialog is closed
-// without "Create". "Create" keeps the dialog open while the field holds only spaces.
-QCoro::Task<std::optional<QString>> askNewYearName(QWidget* parent);
+// Asks for the name of a new academic year ("New academic year") and creates it with create, the
+// dialog open until that ends; true once created. "Create" does nothing while the field holds
+// only spaces.
+QCoro::Task<bool> askNewYear(QWidget* parent, std::function<QCoro::Task<void>(QString)> create);
 
 } // namespace velmora::app

@@ -82,7 +82,7 @@ AdmissionDialog::AdmissionDialog(QWidget* parent, AdmissionFormContext context)
     m_saveButton = addButton(QStringLiteral("Save application"));
     m_saveButton->setIcon(
         theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_saveButton, [this] { return save(); });
 }
 
 QWidget* AdmissionDialog::applicantSection() {

@@ -73,7 +73,7 @@ AdmissionsPage::AdmissionsPage(QWidget* parent)
     setActionsBesideFrom(breakpoint::row(760));
     m_add->setIcon(
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(m_add, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    sendOnPress(m_add, [this] { return openForm(std::nullopt); });
     addAction(m_add);
     // Offered once the page knows it is an administrator's.
     m_add->hide();
@@ -431,13 +431,12 @@ QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
     controlRow->addWidget(new StatusPill(
         QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')), statusTone(status)));
     QToolButton* edit = iconButton(QStringLiteral("edit"), QStringLiteral("Edit"));
-    connect(edit, &QToolButton::clicked, this, [this, application] { openForm(application); });
+    sendOnPress(edit, [this, application] { return openForm(application); });
     controlRow->addWidget(edit);
     if (status != QLatin1String("accepted")) {
         QToolButton* acceptButton =
             iconButton(QStringLiteral("check_circle"), QStringLiteral("Accept"));
-        connect(acceptButton, &QToolButton::clicked, this,
-                [this, application] { accept(application); });
+        sendOnPress(acceptButton, [this, application] { return accept(application); });
         controlRow->addWidget(acceptButton);
     }
     QToolButton* statusMenu = iconButton(QStringLiteral("more_vert"), QStringLiteral("Status"));

@@ -139,8 +139,8 @@ AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
     body()->addWidget(paddedCard(form, 18));
     body()->addWidget(m_review);
 
-    connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_generate, [this] { return generate(); });
+    sendOnPress(m_save, [this] { return save(); });
     showGenerating();
     showSaving();
     showQuestions();

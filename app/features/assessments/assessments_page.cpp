@@ -66,8 +66,8 @@ AssessmentsPage::AssessmentsPage(QWidget* parent)
         theme::button(QStringLiteral("Question generator"), theme::ButtonStyle::Outlined);
     connect(generator, &QPushButton::clicked, this,
             [this] { go(QString(paths::aiQuestionGenerator)); });
-    connect(m_prepare, &QPushButton::clicked, this, [this] { prepareTerm(); });
-    connect(m_create, &QPushButton::clicked, this, [this] { createPeriod(); });
+    sendOnPress(m_prepare, [this] { return prepareTerm(); });
+    sendOnPress(m_create, [this] { return createPeriod(); });
     for (QPushButton* action : {generator, m_prepare, m_create})
         addAction(action);
     m_prepare->hide();
@@ -144,17 +144,13 @@ QCoro::Task<void> AssessmentsPage::createPeriod() {
     }
     if (!self)
         co_return;
-    QPointer<CreatePeriodDialog> dialog = new CreatePeriodDialog(
-        this, m_assignments, m_schemes, terms, rules::preferredScheme(m_schemes));
-    const int answer = co_await dialog->run();
-    if (!self || !dialog || answer != QDialog::Accepted)
-        co_return;
-    const PeriodChoice choice = dialog->choice();
-    PageAction create = [choice]() -> QCoro::Task<void> {
+    CreatePeriodDialog::Save create = [](PeriodChoice choice) -> QCoro::Task<void> {
         assessment::AssessmentService service;
         co_await service.createPeriod(choice.assignmentId, choice.schemeId, choice.termId);
     };
-    if (co_await submitAction(std::move(create))) {
+    auto* dialog = new CreatePeriodDialog(this, m_assignments, m_schemes, terms,
+                                          rules::preferredScheme(m_schemes), std::move(create));
+    if (co_await dialog->run() == QDialog::Accepted && self) {
         SnackBar::show(this, QStringLiteral("Assessment period created."));
         co_await load();
     }
@@ -178,15 +174,19 @@ QCoro::Task<void> AssessmentsPage::prepareTerm() {
         if (terms.isEmpty()) {
             SnackBar::show(this, QStringLiteral("Add the academic terms for this year first."));
         } else {
-            QPointer<PrepareTermDialog> dialog = new PrepareTermDialog(this, terms, m_schemes);
-            const int answer = co_await dialog->run();
-            if (self && dialog && answer == QDialog::Accepted) {
-                const QString term = dialog->termId();
-                const std::optional<QString> scheme = dialog->schemeId();
+            // The preview is read with the dialog open, which shows a refusal.
+            auto reviewed =
+                std::make_shared<std::tuple<QString, std::optional<QString>, QJsonObject>>();
+            PrepareTermDialog::Review review =
+                [reviewed](QString term, std::optional<QString> scheme) -> QCoro::Task<void> {
                 const QJsonObject preview =
-                    co_await service.prepareTermAssessments(scheme, term, true);
-                if (!self)
-                    co_return;
+                    co_await assessment::AssessmentService().prepareTermAssessments(scheme, term,
+                                                                                    true);
+                *reviewed = {term, scheme, preview};
+            };
+            auto* dialog = new PrepareTermDialog(this, terms, m_schemes, std::move(review));
+            if (co_await dialog->run() == QDialog::Accepted && self) {
+                const auto& [term, scheme, preview] = *reviewed;
                 const bool confirmed = co_await DialogBase::ask(
                     this, QStringLiteral("Confirm term preparation"),
                     rules::previewQuestion(preview), QStringLiteral("Prepare"));

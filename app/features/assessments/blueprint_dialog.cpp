@@ -117,10 +117,10 @@ BlueprintDialog::BlueprintDialog(QWidget* parent, const QJsonObject& period,
     showRows();
     setContent(assessments_fields::scrolling(form, 560));
 
-    connect(m_add, &QPushButton::clicked, this, [this] { editRow(std::nullopt); });
+    sendOnPress(m_add, [this] { return editRow(std::nullopt); });
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_save = addButton(QStringLiteral("Save blueprint"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_save, [this] { return save(); });
 }
 
 void BlueprintDialog::showRows() {
@@ -175,7 +175,7 @@ QWidget* BlueprintDialog::rowCard(qsizetype position, const QJsonObject& row) {
         layout->addWidget(chips);
     }
 
-    connect(edit, &QToolButton::clicked, this, [this, position] { editRow(position); });
+    sendOnPress(edit, [this, position] { return editRow(position); });
     connect(remove, &QToolButton::clicked, this, [this, position] {
         m_rows.removeAt(position);
         showRows();

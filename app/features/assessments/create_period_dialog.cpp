@@ -21,7 +21,7 @@ using assessments_fields::chosenValue;
 
 CreatePeriodDialog::CreatePeriodDialog(QWidget* parent, const QJsonArray& assignments,
                                        const QJsonArray& schemes, const QJsonArray& terms,
-                                       const std::optional<QString>& scheme)
+                                       const std::optional<QString>& scheme, Save save)
     : DialogBase(parent, QStringLiteral("Create assessment period"))
     , m_assignments(assignments)
     , m_assignment(assessments_fields::dropDown())
@@ -64,13 +64,13 @@ CreatePeriodDialog::CreatePeriodDialog(QWidget* parent, const QJsonArray& assign
 
     connect(m_assignment, &QComboBox::activated, this, [this](int index) { readTerms(index); });
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* create = addButton(QStringLiteral("Create period"));
-    connect(create, &QPushButton::clicked, this, [this] {
-        if (chosenValue(m_assignment) && chosenValue(m_term) && chosenValue(m_scheme))
-            accept();
-        else
+    addSaveAction(QStringLiteral("Create period"), [this, save]() -> PageAction {
+        if (!chosenValue(m_assignment) || !chosenValue(m_term) || !chosenValue(m_scheme)) {
             SnackBar::show(
                 this, QStringLiteral("Select a teaching assignment, term and assessment scheme."));
+            return {};
+        }
+        return [save, chosen = choice()]() -> QCoro::Task<void> { co_await save(chosen); };
     });
 }
 

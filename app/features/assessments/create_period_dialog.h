@@ -4,6 +4,7 @@
 #include "app/widgets/dialog_base.h"
 
 #include <QJsonArray>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -18,13 +19,15 @@ struct PeriodChoice {
 };
 
 // "Create assessment period": a teaching assignment, a term of its academic year and a scheme.
-// Choosing another assignment reads its year's terms. It closes with a choice only when all three
-// are chosen.
+// Choosing another assignment reads its year's terms. It creates the period with save once all
+// three are chosen, and stays open until that ends.
 class CreatePeriodDialog : public DialogBase {
     Q_OBJECT
 public:
+    using Save = std::function<QCoro::Task<void>(PeriodChoice)>;
+
     CreatePeriodDialog(QWidget* parent, const QJsonArray& assignments, const QJsonArray& schemes,
-                       const QJsonArray& terms, const std::optional<QString>& scheme);
+                       const QJsonArray& terms, const std::optional<QString>& scheme, Save save);
 
     PeriodChoice choice() const;
 

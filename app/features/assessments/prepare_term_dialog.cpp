@@ -19,7 +19,7 @@ const QString defaultScheme = QStringLiteral("velmora-default");
 } // namespace
 
 PrepareTermDialog::PrepareTermDialog(QWidget* parent, const QJsonArray& terms,
-                                     const QJsonArray& schemes)
+                                     const QJsonArray& schemes, Review review)
     : DialogBase(parent, QStringLiteral("Prepare term assessments"))
     , m_term(assessments_fields::dropDown())
     , m_scheme(assessments_fields::dropDown()) {
@@ -44,7 +44,11 @@ PrepareTermDialog::PrepareTermDialog(QWidget* parent, const QJsonArray& terms,
     layout->addWidget(captioned(QStringLiteral("Assessment scheme"), m_scheme));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Review"), true);
+    addSaveAction(QStringLiteral("Review"), [this, review]() -> PageAction {
+        return [review, term = termId(), scheme = schemeId()]() -> QCoro::Task<void> {
+            co_await review(term, scheme);
+        };
+    });
 }
 
 QString PrepareTermDialog::termId() const {

@@ -37,7 +37,7 @@ void styleChip(QPushButton* chip, bool on) {
 AssignmentBulkDialog::AssignmentBulkDialog(QWidget* parent, const QString& title,
                                            const QString& yearLine,
                                            QList<AssignmentClassSection> sections,
-                                           QStringList selection)
+                                           QStringList selection, Save save)
     : DialogBase(parent, title)
     , m_selection(std::move(selection))
     , m_count(theme::label({}, theme::TextRole::BodyStrong)) {
@@ -111,8 +111,11 @@ AssignmentBulkDialog::AssignmentBulkDialog(QWidget* parent, const QString& title
     setContent(body);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* save = addAction(QStringLiteral("Save assignments"), true);
-    save->setDefault(true);
+    QPushButton* saving = addSaveAction(QStringLiteral("Save assignments"), [this, save]() {
+        return PageAction(
+            [save, chosen = m_selection]() -> QCoro::Task<void> { co_await save(chosen); });
+    });
+    saving->setDefault(true);
     toggle({}, false);
 }
 

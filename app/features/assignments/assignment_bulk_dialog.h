@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QLabel;
 
@@ -19,14 +20,15 @@ struct AssignmentClassSection {
 
 // Every class and subject one teacher handles in one academic year, ticked as chips. Pairs that
 // are not shown (an archived class, a subject no longer offered) stay in the selection untouched.
-// "Save assignments" accepts; "Cancel" or a click outside rejects.
+// "Save assignments" saves the selection with save, the dialog open until that ends; "Cancel" or
+// a click outside rejects.
 class AssignmentBulkDialog : public DialogBase {
     Q_OBJECT
 public:
-    AssignmentBulkDialog(QWidget* parent, const QString& title, const QString& yearLine,
-                         QList<AssignmentClassSection> sections, QStringList selection);
+    using Save = std::function<QCoro::Task<void>(QStringList)>;
 
-    const QStringList& selection() const { return m_selection; }
+    AssignmentBulkDialog(QWidget* parent, const QString& title, const QString& yearLine,
+                         QList<AssignmentClassSection> sections, QStringList selection, Save save);
 
 private:
     void toggle(const QString& key, bool on);

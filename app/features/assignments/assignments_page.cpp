@@ -120,7 +120,7 @@ AssignmentsPage::AssignmentsPage(QWidget* parent)
             [this](int index) { m_bulkTeacher = m_teacher->itemData(index).toString(); });
     connect(m_year, &QComboBox::activated, this,
             [this](int index) { m_bulkYear = m_year->itemData(index).toString(); });
-    connect(m_manage, &QPushButton::clicked, this, [this] { manage(); });
+    sendOnPress(m_manage, [this] { return manage(); });
 
     // Filters.
     auto* filters = new QWidget;
@@ -307,27 +307,30 @@ QCoro::Task<void> AssignmentsPage::manage() {
                                               textOf(schoolClass.value(QStringLiteral("id")))))});
         const QMap<QString, QString> existing =
             rules::existingPairs(m_lists.assignments, teacher, year);
+        auto changed = std::make_shared<bool>(false);
+        AssignmentBulkDialog::Save save = [existing, teacher, year,
+                                           changed](QStringList selection) -> QCoro::Task<void> {
+            const rules::Changes changes = rules::changes(existing, selection);
+            *changed = !changes.isEmpty();
+            if (!*changed)
+                co_return;
+            QList<staff::TeachingAssignmentItem> added;
+            for (const auto& [classId, subjectId] : changes.added)
+                added.append({classId, subjectId});
+            co_await staff::TeachersService().changeAssignments(teacher, year, added,
+                                                                changes.removedIds);
+        };
         auto* dialog = new AssignmentBulkDialog(this, rules::dialogTitle(teacher, m_lists.teachers),
                                                 rules::dialogYearLine(year, m_lists.years),
-                                                sections, existing.keys());
+                                                sections, existing.keys(), std::move(save));
         const int answer = co_await dialog->run();
         if (!self)
             co_return;
-        if (answer == QDialog::Accepted) {
-            const rules::Changes changes = rules::changes(existing, dialog->selection());
-            if (changes.isEmpty()) {
-                SnackBar::show(this, QStringLiteral("No assignment changes were made."));
-            } else {
-                QList<staff::TeachingAssignmentItem> added;
-                for (const auto& [classId, subjectId] : changes.added)
-                    added.append({classId, subjectId});
-                co_await staff::TeachersService().changeAssignments(teacher, year, added,
-                                                                    changes.removedIds);
-                if (!self)
-                    co_return;
-                SnackBar::show(this, QStringLiteral("Teacher assignments updated successfully."));
-                load();
-            }
+        if (answer == QDialog::Accepted && !*changed) {
+            SnackBar::show(this, QStringLiteral("No assignment changes were made."));
+        } else if (answer == QDialog::Accepted) {
+            SnackBar::show(this, QStringLiteral("Teacher assignments updated successfully."));
+            load();
         }
     } catch (const std::exception& error) {
         if (!self)

@@ -15,7 +15,6 @@
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QComboBox>
@@ -44,7 +43,6 @@ QString saveKey(const QString& classId, const QDate& date, const QString& studen
 
 QComboBox* chooser(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setMinimumWidth(200);
     return box;
@@ -70,7 +68,7 @@ AttendancePage::AttendancePage(QWidget* parent)
         QStringLiteral("Record daily attendance and keep term summaries ready for report cards."));
     m_sync = theme::button(QStringLiteral("Sync term summary"), theme::ButtonStyle::Filled);
     m_sync->setIcon(theme::icon(QStringLiteral("sync"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(m_sync, &QPushButton::clicked, this, [this] { syncSummary(); });
+    sendOnPress(m_sync, [this] { return syncSummary(); });
     addAction(m_sync);
     setReload([this] { load(); });
 
@@ -121,7 +119,7 @@ QWidget* AttendancePage::dayBar() {
     m_markAll = theme::button(QStringLiteral("Mark all present"), theme::ButtonStyle::Outlined);
     m_markAll->setIcon(
         theme::icon(QStringLiteral("done_all"), theme::toneColour(theme::Tone::Accent)));
-    connect(m_markAll, &QPushButton::clicked, this, [this] { markAll(); });
+    sendOnPress(m_markAll, [this] { return markAll(); });
     m_readOnly = theme::label(readOnlyLine, theme::TextRole::BodySmall, theme::Tone::Warning);
 
     m_dayBar = new QWidget;

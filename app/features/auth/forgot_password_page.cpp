@@ -87,7 +87,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(glassBackdrop(column));
 
-    connect(m_send, &QPushButton::clicked, this, [this] { send(); });
+    sendOnPress(m_send, [this] { return send(); });
     for (QPushButton* toLogin : {backFromSent, back})
         connect(toLogin, &QPushButton::clicked, this, [this] { goTo(this, paths::login); });
 }

@@ -77,12 +77,9 @@ LoginPage::LoginPage(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(glassBackdrop(column));
 
-    connect(m_signIn, &QPushButton::clicked, this, [this] { signIn(); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] {
-        if (!m_busy)
-            signIn();
-    });
-    connect(m_google, &QPushButton::clicked, this, [this] { signInWithGoogle(); });
+    sendOnPress(m_signIn, [this] { return signIn(); });
+    connect(m_password, &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
+    sendOnPress(m_google, [this] { return signInWithGoogle(); });
     connect(m_eye, &QAction::triggered, this, &LoginPage::toggleHidden);
     connect(m_forgot, &QPushButton::clicked, this, [this] { goTo(this, paths::forgotPassword); });
     connect(portal, &QPushButton::clicked, this, [this] { goTo(this, paths::portalLogin); });

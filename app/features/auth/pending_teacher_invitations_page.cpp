@@ -59,8 +59,8 @@ PendingTeacherInvitationsPage::PendingTeacherInvitationsPage(QWidget* parent)
     body()->addWidget(m_refresh);
     body()->addWidget(m_signOut);
 
-    connect(m_refresh, &QPushButton::clicked, this, [this] { load(); });
-    connect(m_signOut, &QPushButton::clicked, this, [this] { signOut(); });
+    sendOnPress(m_refresh, [this] { return load(); });
+    sendOnPress(m_signOut, [this] { return signOut(); });
     load();
 }
 
@@ -110,7 +110,7 @@ QWidget* PendingTeacherInvitationsPage::invitationCard(const QJsonObject& invita
     layout->addSpacing(4);
     layout->addWidget(acceptButton);
     m_acceptButtons.append(acceptButton);
-    connect(acceptButton, &QPushButton::clicked, this, [this, invitation] { accept(invitation); });
+    sendOnPress(acceptButton, [this, invitation] { return accept(invitation); });
     return card;
 }
 

@@ -255,11 +255,8 @@ RegisterPage::RegisterPage(QWidget* parent)
 
     connect(m_email, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
     connect(m_password, &QLineEdit::returnPressed, m_confirmation, qOverload<>(&QWidget::setFocus));
-    connect(m_confirmation, &QLineEdit::returnPressed, this, [this] {
-        if (!m_busy)
-            submit();
-    });
-    connect(m_create, &QPushButton::clicked, this, [this] { submit(); });
+    connect(m_confirmation, &QLineEdit::returnPressed, m_create, &QPushButton::click);
+    sendOnPress(m_create, [this] { return submit(); });
     connect(m_passwordEye, &QAction::triggered, this, [this] {
         m_showPassword = !m_showPassword;
         setShown(m_password, m_passwordEye, m_showPassword);

@@ -60,11 +60,8 @@ ResetPasswordPage::ResetPasswordPage(std::optional<QString> portalSchoolCode, QW
     outer->addWidget(glassBackdrop(column));
 
     connect(m_eye, &QAction::triggered, this, &ResetPasswordPage::toggleHidden);
-    connect(m_update, &QPushButton::clicked, this, [this] { update(); });
-    connect(m_confirmation, &QLineEdit::returnPressed, this, [this] {
-        if (!m_busy)
-            update();
-    });
+    sendOnPress(m_update, [this] { return update(); });
+    connect(m_confirmation, &QLineEdit::returnPressed, m_update, &QPushButton::click);
 }
 
 QString ResetPasswordPage::errorText() const {

@@ -90,8 +90,8 @@ SchoolSetupPage::SchoolSetupPage(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    connect(m_create, &QPushButton::clicked, this, [this] { createSchool(); });
-    connect(m_signOut, &QPushButton::clicked, this, [this] { signOut(); });
+    sendOnPress(m_create, [this] { return createSchool(); });
+    sendOnPress(m_signOut, [this] { return signOut(); });
 }
 
 QString SchoolSetupPage::errorText() const {

@@ -8,6 +8,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 #include "platform/base/errors.h"
 
@@ -207,7 +208,7 @@ QWidget* TeacherInvitationPage::buildInvitationView() {
     layout->addWidget(m_passwordOption);
     layout->addWidget(m_passwordPart);
 
-    connect(m_google, &QPushButton::clicked, this, [this] { continueWithGoogle(); });
+    sendOnPress(m_google, [this] { return continueWithGoogle(); });
     connect(m_passwordOption, &QPushButton::clicked, this, [this] {
         m_passwordForm = !m_passwordForm;
         m_error.clear();
@@ -226,7 +227,7 @@ QWidget* TeacherInvitationPage::buildInvitationView() {
         m_hideConfirmation = !m_hideConfirmation;
         refresh();
     });
-    connect(m_accept, &QPushButton::clicked, this, [this] { acceptWithPassword(); });
+    sendOnPress(m_accept, [this] { return acceptWithPassword(); });
     return view;
 }
 

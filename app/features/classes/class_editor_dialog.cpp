@@ -13,7 +13,7 @@
 
 namespace velmora::app {
 
-ClassEditorDialog::ClassEditorDialog(QWidget* parent, const QJsonObject& row)
+ClassEditorDialog::ClassEditorDialog(QWidget* parent, const QJsonObject& row, Save save)
     : DialogBase(parent, row.isEmpty() ? QStringLiteral("Add class") : QStringLiteral("Edit class"))
     , m_name(new QLineEdit)
     , m_level(new QComboBox)
@@ -39,23 +39,18 @@ ClassEditorDialog::ClassEditorDialog(QWidget* parent, const QJsonObject& row)
     setContent(form);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* confirm =
-        addButton(row.isEmpty() ? QStringLiteral("Add class") : QStringLiteral("Save changes"));
-    connect(confirm, &QPushButton::clicked, this, [this] {
-        const bool blank = m_name->text().trimmed().isEmpty();
-        m_error->setVisible(blank);
-        if (!blank)
-            accept();
-    });
+    addSaveAction(row.isEmpty() ? QStringLiteral("Add class") : QStringLiteral("Save changes"),
+                  [this, save]() -> PageAction {
+                      const bool blank = m_name->text().trimmed().isEmpty();
+                      m_error->setVisible(blank);
+                      if (blank)
+                          return {};
+                      return [save, name = m_name->text(),
+                              level = m_level->currentData().toInt()]() -> QCoro::Task<void> {
+                          co_await save(name, level);
+                      };
+                  });
     m_name->setFocus();
-}
-
-QString ClassEditorDialog::name() const {
-    return m_name->text();
-}
-
-int ClassEditorDialog::level() const {
-    return m_level->currentData().toInt();
 }
 
 } // namespace velmora::app

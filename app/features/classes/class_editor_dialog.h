@@ -3,6 +3,7 @@
 #include "app/widgets/dialog_base.h"
 
 #include <QJsonObject>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -11,14 +12,14 @@ class QLineEdit;
 namespace velmora::app {
 
 // Adds a class (no row) or edits one: its name and its level, Basic 2 to Basic 9 (Basic 7 for a
-// new class or a row without a level). It closes with the values only when the name is filled in.
+// new class or a row without a level). It saves them with save once the name is filled in, and
+// stays open until the save ends.
 class ClassEditorDialog : public DialogBase {
     Q_OBJECT
 public:
-    ClassEditorDialog(QWidget* parent, const QJsonObject& row);
+    using Save = std::function<QCoro::Task<void>(QString name, int level)>;
 
-    QString name() const;
-    int level() const;
+    ClassEditorDialog(QWidget* parent, const QJsonObject& row, Save save);
 
 private:
     QLineEdit* m_name;

@@ -80,7 +80,7 @@ ClassLearnerEditor::ClassLearnerEditor(QWidget* parent, ClassLearnerScope scope,
 
     m_close = addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
     m_saveButton = addButton(QStringLiteral("Save learner"));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_saveButton, [this] { return save(); });
     showPhoto();
 }
 

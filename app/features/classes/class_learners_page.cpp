@@ -117,14 +117,14 @@ QWidget* ClassLearnersPage::assignmentPanel() {
     column->addWidget(paddedCard(controls, 20));
     column->addWidget(rowsCard(m_rows));
 
-    connect(m_export, &QPushButton::clicked, this, [this] { exportClassList(); });
+    sendOnPress(m_export, [this] { return exportClassList(); });
     connect(m_attendance, &QPushButton::clicked, this, [this] {
         if (router::Router* router = router::Router::of(this))
             router->go(router::Location(paths::attendance));
     });
     connect(m_choice, &QComboBox::activated, this, [this](int index) { chooseAssignment(index); });
-    connect(m_register, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
-    connect(m_import, &QPushButton::clicked, this, [this] { importLearners(); });
+    sendOnPress(m_register, [this] { return edit(std::nullopt); });
+    sendOnPress(m_import, [this] { return importLearners(); });
     return m_assignmentPanel;
 }
 

@@ -190,7 +190,7 @@ void ClassListExportDialog::renderRows() {
                                       theme::TextRole::Caption, theme::Tone::Secondary));
         layout->addLayout(texts, 1);
         QPushButton* edit = theme::button(QStringLiteral("Edit name"), theme::ButtonStyle::Text);
-        connect(edit, &QPushButton::clicked, this, [this, row] { editName(row); });
+        sendOnPress(edit, [this, row] { return editName(row); });
         layout->addWidget(edit);
         m_previewRows->addWidget(line);
     }

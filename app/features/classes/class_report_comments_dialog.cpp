@@ -105,7 +105,7 @@ ClassReportCommentsDialog::ClassReportCommentsDialog(QWidget* parent, ReportComm
     m_close = addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
     if (!published) {
         m_save = addButton(QStringLiteral("Save comments"));
-        connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+        sendOnPress(m_save, [this] { return save(); });
     }
 }
 

@@ -82,7 +82,7 @@ ClassTeacherDialog::ClassTeacherDialog(QWidget* parent, const QString& className
     });
     connect(m_mayRegister, &QCheckBox::toggled, this,
             [this](bool checked) { m_choice.mayRegister = checked; });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_saveButton, [this] { return save(); });
     refresh();
 }
 

@@ -112,7 +112,7 @@ ClassesPage::ClassesPage(QWidget* parent)
     m_list->setSpacing(12);
     body()->addLayout(m_list);
 
-    connect(m_add, &QPushButton::clicked, this, [this] { editClass(); });
+    sendOnPress(m_add, [this] { return editClass(); });
     connect(catalogue, &QPushButton::clicked, this, [this] {
         if (router::Router* router = router::Router::of(this))
             router->go(paths::subjects);
@@ -201,7 +201,7 @@ QWidget* ClassesPage::setupBanner() {
     if (!m_settingUp)
         run->setIcon(
             theme::icon(QStringLiteral("playlist_add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(run, &QPushButton::clicked, this, [this] { setupStandardStructure(); });
+    sendOnPress(run, [this] { return setupStandardStructure(); });
     return new GlassCard(new AdaptiveRow({text, run}, breakpoint::row(760)));
 }
 
@@ -330,11 +330,11 @@ QWidget* ClassesPage::classCard(const QJsonObject& row) {
     actionLayout->addWidget(teacher);
     actionLayout->addWidget(toggle);
     actionLayout->addWidget(remove);
-    connect(subjects, &QPushButton::clicked, this, [this, row] { manageSubjects(row); });
-    connect(edit, &QToolButton::clicked, this, [this, row] { editClass(row); });
-    connect(teacher, &QPushButton::clicked, this, [this, row] { assignClassTeacher(row); });
-    connect(toggle, &QToolButton::clicked, this, [this, row] { toggleClass(row); });
-    connect(remove, &QToolButton::clicked, this, [this, row] { deleteClass(row); });
+    sendOnPress(subjects, [this, row] { return manageSubjects(row); });
+    sendOnPress(edit, [this, row] { return editClass(row); });
+    sendOnPress(teacher, [this, row] { return assignClassTeacher(row); });
+    sendOnPress(toggle, [this, row] { return toggleClass(row); });
+    sendOnPress(remove, [this, row] { return deleteClass(row); });
     return new GlassCard(new AdaptiveRow({details, actions}, breakpoint::row(720),
                                          AdaptiveRow::Growth::Leading, Qt::AlignRight));
 }
@@ -343,24 +343,16 @@ QCoro::Task<void> ClassesPage::editClass(QJsonObject row) {
     if (!m_admin)
         co_return;
     QPointer<ClassesPage> self(this);
-    QPointer<ClassEditorDialog> dialog = new ClassEditorDialog(this, row);
-    const bool confirmed = co_await dialog->run();
-    if (!dialog || !self)
-        co_return;
-    const QString name = dialog->name();
-    const int level = dialog->level();
-    dialog->deleteLater();
-    if (!confirmed)
-        co_return;
     const QString id = idOf(row);
-    PageAction write = [id, level, name]() -> QCoro::Task<void> {
+    ClassEditorDialog::Save write = [id](QString name, int level) -> QCoro::Task<void> {
         school::ClassesService service;
         if (id.isEmpty())
             co_await service.addClass(level, name);
         else
             co_await service.updateClass(id, level, name);
     };
-    if (!co_await submitAction(std::move(write)))
+    auto* dialog = new ClassEditorDialog(this, row, std::move(write));
+    if (co_await dialog->run() != QDialog::Accepted || !self)
         co_return;
     SnackBar::show(this, id.isEmpty() ? QStringLiteral("Class added.")
                                       : QStringLiteral("Class updated."));
@@ -404,14 +396,11 @@ QCoro::Task<void> ClassesPage::deleteClass(QJsonObject row) {
     if (!co_await submitAction(std::move(read)))
         co_return;
     if (school::class_list::inUse(usage)) {
-        QPointer<DialogBase> refusal =
-            new DialogBase(this, QStringLiteral("Class cannot be deleted"));
-        refusal->setContent(theme::label(school::class_list::inUseExplanation(nameOf(row), usage)));
-        refusal->addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
-        refusal->addAction(QStringLiteral("Archive class"), true);
-        const bool archive = co_await refusal->run();
-        if (refusal)
-            refusal->deleteLater();
+        const bool archive =
+            co_await DialogBase::ask(this, QStringLiteral("Class cannot be deleted"),
+                                     school::class_list::inUseExplanation(nameOf(row), usage),
+                                     QStringLiteral("Archive class"),
+                                     DialogBase::Question::Ordinary, QStringLiteral("Close"));
         if (archive && self)
             co_await toggleClass(row);
         co_return;

@@ -5,7 +5,6 @@
 #include "app/widgets/date_field.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QComboBox>
@@ -26,7 +25,6 @@ namespace {
 
 QComboBox* dropDown(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setFocusPolicy(Qt::StrongFocus);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -54,8 +52,8 @@ QString expiryLine(const std::optional<QDate>& day) {
 
 } // namespace
 
-QCoro::Task<std::optional<AnnouncementDraft>>
-askAnnouncement(QWidget* parent, QJsonArray classes, QJsonArray learners, QJsonArray years) {
+QCoro::Task<bool> askAnnouncement(QWidget* parent, QJsonArray classes, QJsonArray learners,
+                                  QJsonArray years, SaveAnnouncement save) {
     auto* dialog = new DialogBase(parent, QStringLiteral("New school announcement"));
     dialog->setPanelMaxWidth(620);
     auto* content = new QWidget;
@@ -138,26 +136,21 @@ askAnnouncement(QWidget* parent, QJsonArray classes, QJsonArray learners, QJsonA
 
     dialog->setContent(scrollingForm(content, 360));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* save = dialog->addButton(QStringLiteral("Save draft"));
-    QObject::connect(save, &QPushButton::clicked, dialog, [dialog, title, message] {
-        if (title && message && !title->text().trimmed().isEmpty() &&
-            !message->toPlainText().trimmed().isEmpty())
-            dialog->accept();
+    dialog->addSaveAction(QStringLiteral("Save draft"), [=]() -> PageAction {
+        if (title->text().trimmed().isEmpty() || message->toPlainText().trimmed().isEmpty())
+            return {};
+        AnnouncementDraft draft;
+        draft.title = title->text();
+        draft.message = message->toPlainText();
+        draft.audienceType = audience->currentData().toString();
+        draft.classId = chosen(aClass);
+        draft.learnerId = chosen(learner);
+        draft.academicYearId = chosen(year);
+        if (*expiry)
+            draft.expiresAt = QDateTime(**expiry, QTime(23, 59, 59));
+        return [save, draft]() -> QCoro::Task<void> { co_await save(draft); };
     });
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !title || !message || !audience || !aClass || !learner ||
-        !year)
-        co_return std::nullopt;
-    AnnouncementDraft draft;
-    draft.title = title->text();
-    draft.message = message->toPlainText();
-    draft.audienceType = audience->currentData().toString();
-    draft.classId = chosen(aClass);
-    draft.learnerId = chosen(learner);
-    draft.academicYearId = chosen(year);
-    if (*expiry)
-        draft.expiresAt = QDateTime(**expiry, QTime(23, 59, 59));
-    co_return draft;
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

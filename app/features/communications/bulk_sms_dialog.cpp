@@ -9,7 +9,6 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -148,7 +147,6 @@ QCoro::Task<std::optional<QJsonObject>> askBulkSms(QWidget* parent, QJsonArray c
                                     "Maximum 100 recipients per send."),
                      theme::TextRole::BodySmall, theme::Tone::Secondary));
     auto* recipients = new QComboBox;
-    keepWheelForScrolling(recipients);
     recipients->setAccessibleName(QStringLiteral("Recipients"));
     recipients->setFocusPolicy(Qt::StrongFocus);
     recipients->addItem(QStringLiteral("All opted-in guardians"), QStringLiteral("all"));

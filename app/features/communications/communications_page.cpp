@@ -83,7 +83,7 @@ CommunicationsPage::CommunicationsPage(QWidget* parent)
         "Create and publish notices to approved parent, guardian and learner portal accounts."));
     QPushButton* create = theme::button(QStringLiteral("Create announcement"));
     create->setIcon(theme::icon(QStringLiteral("campaign"), theme::toneColour(Tone::OnAccent)));
-    connect(create, &QPushButton::clicked, this, [this] { compose(); });
+    sendOnPress(create, [this] { return compose(); });
     addAction(create);
     setActionsBesideFrom(breakpoint::row(720));
     setReload([this] { load(); });
@@ -118,14 +118,11 @@ QCoro::Task<void> CommunicationsPage::act(PageAction action) {
 
 QCoro::Task<void> CommunicationsPage::compose() {
     QPointer<CommunicationsPage> self(this);
-    const std::optional<communications::AnnouncementDraft> draft =
-        co_await askAnnouncement(this, m_classes, m_learners, m_years);
-    if (!self || !draft)
-        co_return;
-    const communications::AnnouncementDraft chosen = *draft;
-    co_await act([chosen]() -> QCoro::Task<void> {
-        co_await CommunicationsService().createAnnouncement(chosen);
-    });
+    SaveAnnouncement save = [](communications::AnnouncementDraft draft) -> QCoro::Task<void> {
+        co_await CommunicationsService().createAnnouncement(draft);
+    };
+    if (co_await askAnnouncement(this, m_classes, m_learners, m_years, std::move(save)) && self)
+        co_await load();
 }
 
 QCoro::Task<void> CommunicationsPage::composeSms() {
@@ -147,7 +144,7 @@ void CommunicationsPage::render() {
 
     QPushButton* sms = theme::button(QStringLiteral("Send bulk SMS"), theme::ButtonStyle::Outlined);
     sms->setIcon(theme::icon(QStringLiteral("sms"), theme::toneColour(Tone::Accent)));
-    connect(sms, &QPushButton::clicked, this, [this] { composeSms(); });
+    sendOnPress(sms, [this] { return composeSms(); });
     layout->addWidget(sms, 0, Qt::AlignRight);
 
     auto* notice = new QWidget;
@@ -205,26 +202,41 @@ QWidget* CommunicationsPage::announcementCard(const QJsonObject& announcement) {
     layout->addWidget(chips);
 
     const QString id = textOf(announcement.value(QStringLiteral("id")));
+    // One change at a time per announcement, also across the redraw that follows it.
+    const QString changing = QStringLiteral("announcement ") + id;
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     if (status == QLatin1String("draft")) {
         QPushButton* publish = actionButton(QStringLiteral("Publish"), QStringLiteral("publish"));
-        connect(publish, &QPushButton::clicked, this, [this, id] {
-            act([id]() -> QCoro::Task<void> { co_await CommunicationsService().publish(id); });
-        });
+        sendOnPress(
+            publish,
+            [this, id] {
+                return act(
+                    [id]() -> QCoro::Task<void> { co_await CommunicationsService().publish(id); });
+            },
+            changing);
         actions->addWidget(publish);
         QPushButton* remove =
             actionButton(QStringLiteral("Delete draft"), QStringLiteral("delete"), Tone::Error);
         theme::setTone(remove, Tone::Error);
-        connect(remove, &QPushButton::clicked, this, [this, id] {
-            act([id]() -> QCoro::Task<void> { co_await CommunicationsService().deleteDraft(id); });
-        });
+        sendOnPress(
+            remove,
+            [this, id] {
+                return act([id]() -> QCoro::Task<void> {
+                    co_await CommunicationsService().deleteDraft(id);
+                });
+            },
+            changing);
         actions->addWidget(remove);
     } else if (status == QLatin1String("published")) {
         QPushButton* archive = actionButton(QStringLiteral("Archive"), QStringLiteral("archive"));
-        connect(archive, &QPushButton::clicked, this, [this, id] {
-            act([id]() -> QCoro::Task<void> { co_await CommunicationsService().archive(id); });
-        });
+        sendOnPress(
+            archive,
+            [this, id] {
+                return act(
+                    [id]() -> QCoro::Task<void> { co_await CommunicationsService().archive(id); });
+            },
+            changing);
         actions->addWidget(archive);
     }
     actions->addStretch(1);

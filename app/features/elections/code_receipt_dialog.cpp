@@ -72,8 +72,8 @@ CodeReceiptDialog::CodeReceiptDialog(QWidget* parent, const QJsonObject& detail,
         addButton(QStringLiteral("Print private code slips"), QStringLiteral("outlined"));
     QPushButton* done = addAction(QStringLiteral("Done - I have saved the codes"), true);
     m_buttons = {save, print, done};
-    connect(save, &QPushButton::clicked, this, [this] { action(false); });
-    connect(print, &QPushButton::clicked, this, [this] { action(true); });
+    sendOnPress(save, [this] { return action(false); });
+    sendOnPress(print, [this] { return action(true); });
 }
 
 void CodeReceiptDialog::setBusy(bool busy) {

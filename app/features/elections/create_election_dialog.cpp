@@ -4,7 +4,6 @@
 #include "app/core/elections/election_records.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,7 +18,8 @@ namespace {
 constexpr int kTitleLimit = 100;
 }
 
-CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObject>& years)
+CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObject>& years,
+                                           Save save)
     : DialogBase(parent, QStringLiteral("Create election"))
     , m_title(textField(QStringLiteral("Election title"),
                         QStringLiteral("Student leadership election")))
@@ -35,7 +35,6 @@ CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObj
     connect(m_title, &QLineEdit::textChanged, this, count);
 
     m_year->setAccessibleName(QStringLiteral("Academic year"));
-    keepWheelForScrolling(m_year);
     int chosen = -1;
     for (const QJsonObject& year : years) {
         m_year->addItem(textOf(year.value(QStringLiteral("name"))),
@@ -58,28 +57,23 @@ CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObj
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* create = addButton(QStringLiteral("Create draft"));
+    QPushButton* create =
+        addSaveAction(QStringLiteral("Create draft"), [this, save]() -> PageAction {
+            if (m_title->text().trimmed().isEmpty())
+                return {};
+            return [save, answer = answer()]() -> QCoro::Task<void> { co_await save(answer); };
+        });
     create->setDefault(true);
-    connect(create, &QPushButton::clicked, this, &CreateElectionDialog::createDraft);
-    connect(m_title, &QLineEdit::returnPressed, this, &CreateElectionDialog::createDraft);
-}
-
-void CreateElectionDialog::createDraft() {
-    if (!m_title->text().trimmed().isEmpty())
-        accept();
+    connect(m_title, &QLineEdit::returnPressed, create, &QPushButton::click);
 }
 
 NewElection CreateElectionDialog::answer() const {
     return {m_year->currentData().toString(), m_title->text().trimmed()};
 }
 
-QCoro::Task<std::optional<NewElection>> CreateElectionDialog::ask(QWidget* parent,
-                                                                  QList<QJsonObject> years) {
-    QPointer<CreateElectionDialog> dialog = new CreateElectionDialog(parent, years);
-    const int result = co_await dialog->run();
-    if (result != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    co_return dialog->answer();
+QCoro::Task<bool> CreateElectionDialog::ask(QWidget* parent, QList<QJsonObject> years, Save save) {
+    auto* dialog = new CreateElectionDialog(parent, years, std::move(save));
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

@@ -4,7 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <optional>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -21,13 +21,15 @@ struct NewElection {
 class CreateElectionDialog : public DialogBase {
     Q_OBJECT
 public:
-    CreateElectionDialog(QWidget* parent, const QList<QJsonObject>& years);
+    using Save = std::function<QCoro::Task<void>(NewElection)>;
 
-    // None when cancelled or closed by a click outside.
-    static QCoro::Task<std::optional<NewElection>> ask(QWidget* parent, QList<QJsonObject> years);
+    CreateElectionDialog(QWidget* parent, const QList<QJsonObject>& years, Save save);
+
+    // Creates the election with save from "Create draft", the dialog open until it ends; true once
+    // created.
+    static QCoro::Task<bool> ask(QWidget* parent, QList<QJsonObject> years, Save save);
 
 private:
-    void createDraft();
     NewElection answer() const;
 
     QLineEdit* m_title;

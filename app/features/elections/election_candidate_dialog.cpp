@@ -6,7 +6,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/photo_source.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 
 #include <QComboBox>
@@ -30,7 +29,7 @@ QString idOf(const QJsonObject& row, const char* key) {
 
 ElectionCandidateDialog::ElectionCandidateDialog(QWidget* parent,
                                                  const std::optional<QJsonObject>& candidate,
-                                                 const QList<QJsonObject>& learners)
+                                                 const QList<QJsonObject>& learners, Save save)
     : DialogBase(parent, QStringLiteral("Candidate details"))
     , m_learners(learners)
     , m_learner(new QComboBox)
@@ -53,7 +52,6 @@ ElectionCandidateDialog::ElectionCandidateDialog(QWidget* parent,
     m_name->setReadOnly(true);
 
     m_learner->setAccessibleName(QStringLiteral("Registered learner"));
-    keepWheelForScrolling(m_learner);
     m_learner->addItem(QString(), QString());
     for (const QJsonObject& learner : learners)
         m_learner->addItem(idOf(learner, "full_name") + QStringLiteral(" - ") +
@@ -92,7 +90,13 @@ ElectionCandidateDialog::ElectionCandidateDialog(QWidget* parent,
     connect(m_remove, &QPushButton::clicked, this, &ElectionCandidateDialog::removePhoto);
 
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    m_save = addAction(QStringLiteral("Save candidate"), true);
+    m_save = addSaveAction(QStringLiteral("Save candidate"), [this, save]() -> PageAction {
+        if (!m_studentId)
+            return {};
+        return [save, answer = CandidateAnswer{*m_studentId, m_photo}]() -> QCoro::Task<void> {
+            co_await save(answer);
+        };
+    });
     refresh();
 }
 
@@ -161,15 +165,11 @@ void ElectionCandidateDialog::refresh() {
     m_save->setEnabled(!m_loading && m_studentId && !m_name->text().trimmed().isEmpty());
 }
 
-QCoro::Task<std::optional<CandidateAnswer>>
-ElectionCandidateDialog::ask(QWidget* parent, std::optional<QJsonObject> candidate,
-                             QList<QJsonObject> learners) {
-    QPointer<ElectionCandidateDialog> dialog =
-        new ElectionCandidateDialog(parent, candidate, learners);
-    const int result = co_await dialog->run();
-    if (result != QDialog::Accepted || !dialog || !dialog->m_studentId)
-        co_return std::nullopt;
-    co_return CandidateAnswer{*dialog->m_studentId, dialog->m_photo};
+QCoro::Task<bool> ElectionCandidateDialog::ask(QWidget* parent,
+                                               std::optional<QJsonObject> candidate,
+                                               QList<QJsonObject> learners, Save save) {
+    auto* dialog = new ElectionCandidateDialog(parent, candidate, learners, std::move(save));
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -24,11 +25,15 @@ struct CandidateAnswer {
 class ElectionCandidateDialog : public DialogBase {
     Q_OBJECT
 public:
-    ElectionCandidateDialog(QWidget* parent, const std::optional<QJsonObject>& candidate,
-                            const QList<QJsonObject>& learners);
+    using Save = std::function<QCoro::Task<void>(CandidateAnswer)>;
 
-    static QCoro::Task<std::optional<CandidateAnswer>>
-    ask(QWidget* parent, std::optional<QJsonObject> candidate, QList<QJsonObject> learners);
+    ElectionCandidateDialog(QWidget* parent, const std::optional<QJsonObject>& candidate,
+                            const QList<QJsonObject>& learners, Save save);
+
+    // Saves the candidate with save from "Save candidate", the dialog open until it ends; true
+    // once saved.
+    static QCoro::Task<bool> ask(QWidget* parent, std::optional<QJsonObject> candidate,
+                                 QList<QJsonObject> learners, Save save);
 
 private:
     void chooseLearner(int index);

@@ -16,7 +16,6 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 
@@ -69,7 +68,7 @@ ElectionsPage::ElectionsPage(QWidget* parent)
     addAction(m_refresh);
     setBusyLook(Busy::InPage);
     setReload([this] { load(); }, m_refresh);
-    connect(m_create, &QPushButton::clicked, this, [this] { create(); });
+    sendOnPress(m_create, [this] { return create(); });
     connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });
     render();
     load();
@@ -140,14 +139,11 @@ QCoro::Task<void> ElectionsPage::create() {
         co_return;
     }
     QPointer<ElectionsPage> self(this);
-    const std::optional<NewElection> answer = co_await CreateElectionDialog::ask(this, years);
-    if (!self || !answer)
-        co_return;
     auto created = std::make_shared<QString>();
-    PageAction make = [answer = *answer, created]() -> QCoro::Task<void> {
+    CreateElectionDialog::Save make = [created](NewElection answer) -> QCoro::Task<void> {
         *created = co_await ElectionService().create(answer.yearId, answer.title);
     };
-    if (!co_await submitAction(std::move(make), [this](bool running) { setBusy(running); }))
+    if (!co_await CreateElectionDialog::ask(this, years, std::move(make)) || !self)
         co_return;
     m_selected = *created;
     co_await load();
@@ -205,19 +201,16 @@ QCoro::Task<void> ElectionsPage::editCandidate(QJsonObject position,
     };
     if (!co_await submitAction(std::move(read), [this](bool running) { setBusy(running); }))
         co_return;
-    const std::optional<CandidateAnswer> answer =
-        co_await ElectionCandidateDialog::ask(this, candidate, *learners);
-    if (!self || !answer)
-        co_return;
     std::optional<QString> candidateId;
     if (candidate)
         candidateId = idOf(*candidate);
-    PageAction save = [candidateId, election, answer = *answer,
-                       positionId = idOf(position)]() -> QCoro::Task<void> {
+    ElectionCandidateDialog::Save save = [candidateId, election, positionId = idOf(position)](
+                                             CandidateAnswer answer) -> QCoro::Task<void> {
         co_await ElectionService().saveLinkedCandidate(candidateId, election, answer.photo,
                                                        positionId, answer.studentId);
     };
-    co_await perform(std::move(save));
+    if (co_await ElectionCandidateDialog::ask(this, candidate, *learners, std::move(save)) && self)
+        co_await load();
 }
 
 QCoro::Task<void> ElectionsPage::removeCandidate(QJsonObject position, QJsonObject candidate) {
@@ -327,7 +320,6 @@ void ElectionsPage::render() {
                     : QList<QJsonObject>();
     if (!list.isEmpty()) {
         auto* picker = new QComboBox;
-        keepWheelForScrolling(picker);
         picker->setAccessibleName(QStringLiteral("Election"));
         picker->setEnabled(!working);
         if (!m_selected)

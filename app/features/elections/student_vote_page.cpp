@@ -105,8 +105,8 @@ StudentVotePage::StudentVotePage(QString electionId, QString stationKey, QWidget
     codeLayout->addWidget(captioned(QStringLiteral("Voting code"), m_code));
     codeLayout->addWidget(m_open, 0, Qt::AlignLeft);
     m_bodies->addWidget(m_codeBody);
-    connect(m_open, &QPushButton::clicked, this, [this] { load(); });
-    connect(m_code, &QLineEdit::returnPressed, this, [this] { load(); });
+    sendOnPress(m_open, [this] { return load(); });
+    connect(m_code, &QLineEdit::returnPressed, m_open, &QPushButton::click);
 
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(24, 24, 24, 24);
@@ -225,14 +225,12 @@ QCoro::Task<void> StudentVotePage::submit() {
 
 QCoro::Task<void> StudentVotePage::askToClear() {
     QPointer<StudentVotePage> self(this);
-    auto* dialog = new DialogBase(this, QStringLiteral("Clear this ballot?"));
-    dialog->setContent(
-        theme::label(QStringLiteral("Your choices will be cleared. No vote will be submitted.")));
-    dialog->addAction(QStringLiteral("Keep voting"), false, QStringLiteral("text"))
-        ->setDefault(true);
-    dialog->addAction(QStringLiteral("Clear ballot"), true);
-    const int answer = co_await dialog->run();
-    if (self && answer == QDialog::Accepted)
+    const bool cleared = co_await DialogBase::ask(
+        this, QStringLiteral("Clear this ballot?"),
+        QStringLiteral("Your choices will be cleared. No vote will be submitted."),
+        QStringLiteral("Clear ballot"), DialogBase::Question::Ordinary,
+        QStringLiteral("Keep voting"));
+    if (self && cleared)
         reset();
 }
 
@@ -326,7 +324,7 @@ QWidget* StudentVotePage::ballotBody() {
             theme::button(QStringLiteral("Change my choices"), theme::ButtonStyle::Outlined);
         confirm->setEnabled(!m_busy);
         change->setEnabled(!m_busy);
-        connect(confirm, &QPushButton::clicked, this, [this] { submit(); });
+        sendOnPress(confirm, [this] { return submit(); });
         connect(change, &QPushButton::clicked, this, [this] {
             m_reviewing = false;
             render();
@@ -348,7 +346,7 @@ QWidget* StudentVotePage::ballotBody() {
     QPushButton* clear =
         theme::button(QStringLiteral("Clear ballot / next learner"), theme::ButtonStyle::Text);
     clear->setEnabled(!m_busy);
-    connect(clear, &QPushButton::clicked, this, [this] { askToClear(); });
+    sendOnPress(clear, [this] { return askToClear(); });
     layout->addWidget(clear, 0, Qt::AlignLeft);
     return body;
 }

@@ -80,8 +80,8 @@ ExamSchedulePage::ExamSchedulePage(QWidget* parent)
 
     m_print->hide();
     m_schedule->hide();
-    connect(m_print, &QPushButton::clicked, this, [this] { printSchedule(); });
-    connect(m_schedule, &QPushButton::clicked, this, [this] { editSession(std::nullopt); });
+    sendOnPress(m_print, [this] { return printSchedule(); });
+    sendOnPress(m_schedule, [this] { return editSession(std::nullopt); });
     connect(m_yearBox, &QComboBox::activated, this,
             [this](int index) { selectYear(m_yearBox->itemData(index).toString()); });
     load();
@@ -185,13 +185,13 @@ void ExamSchedulePage::showSessions() {
     }
     QPointer<ExamSchedulePage> self(this);
     const exam_schedule_views::SessionActions actions{
-        [self](const QJsonObject& session) {
+        [self](const QJsonObject& session) -> QCoro::Task<void> {
             if (self)
-                self->editSession(session);
+                co_await self->editSession(session);
         },
-        [self](const QString& action, const QString& sessionId) {
+        [self](const QString& action, const QString& sessionId) -> QCoro::Task<void> {
             if (self)
-                self->act(action, sessionId);
+                co_await self->act(action, sessionId);
         },
     };
     for (const QJsonValue& session : m_sessions)

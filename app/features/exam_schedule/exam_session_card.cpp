@@ -7,6 +7,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/status_pill.h"
 
 #include <QFrame>
@@ -99,16 +100,18 @@ QWidget* actionRow(const QJsonObject& session, const SessionActions& actions) {
     auto* box = new QWidget;
     auto* flow = new FlowLayout(box, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    auto add = [&](const QString& text, theme::ButtonStyle style, auto onClick) {
+    // One change at a time per session, also across the redraw that follows it.
+    const QString changing = QStringLiteral("exam session ") + id;
+    auto add = [&](const QString& text, theme::ButtonStyle style, PressWork onClick) {
         QPushButton* button = theme::button(text, style);
-        QObject::connect(button, &QPushButton::clicked, button, onClick);
+        sendOnPress(button, std::move(onClick), changing);
         flow->addWidget(button);
     };
     const SessionActions copy = actions;
     add(QStringLiteral("Edit"), theme::ButtonStyle::Outlined,
-        [copy, session] { copy.edit(session); });
-    auto act = [copy, id](const QString& action) {
-        return [copy, id, action] { copy.act(action, id); };
+        [copy, session] { return copy.edit(session); });
+    auto act = [copy, id](const QString& action) -> PressWork {
+        return [copy, id, action] { return copy.act(action, id); };
     };
     if (status == QLatin1String("draft") || status == QLatin1String("review"))
         add(QStringLiteral("Publish"), theme::ButtonStyle::Filled, act(QStringLiteral("publish")));
@@ -119,7 +122,7 @@ QWidget* actionRow(const QJsonObject& session, const SessionActions& actions) {
     if (status == QLatin1String("draft")) {
         QToolButton* remove =
             parts::iconButton(QStringLiteral("delete"), QStringLiteral("Delete"), Tone::Error);
-        QObject::connect(remove, &QToolButton::clicked, remove, act(QStringLiteral("delete")));
+        sendOnPress(remove, act(QStringLiteral("delete")), changing);
         flow->addWidget(remove);
     }
     return box;

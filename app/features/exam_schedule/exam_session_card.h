@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
+#include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
@@ -11,8 +14,8 @@ namespace velmora::app::exam_schedule_views {
 // What a session card's administrator actions do; the action names are "publish", "reopen",
 // "cancel" and "delete".
 struct SessionActions {
-    std::function<void(const QJsonObject& session)> edit;
-    std::function<void(const QString& action, const QString& sessionId)> act;
+    std::function<QCoro::Task<void>(const QJsonObject& session)> edit;
+    std::function<QCoro::Task<void>(const QString& action, const QString& sessionId)> act;
 };
 
 // One session: the paper's title, class, subject and code with the status chip; date, times,

@@ -16,7 +16,7 @@ namespace velmora::app {
 
 using namespace exam_form;
 
-AIDraftReviewDialog::AIDraftReviewDialog(QWidget* parent, const QJsonObject& draft)
+AIDraftReviewDialog::AIDraftReviewDialog(QWidget* parent, const QJsonObject& draft, Save save)
     : DialogBase(parent, QStringLiteral("Review AI question"))
     , m_question(textArea(textOf(draft.value(QStringLiteral("question_text"))), 3, 7))
     , m_answer(lineField(textOf(draft.value(QStringLiteral("correct_answer")))))
@@ -49,7 +49,7 @@ AIDraftReviewDialog::AIDraftReviewDialog(QWidget* parent, const QJsonObject& dra
     setPanelMaxWidth(720);
     setContent(scroll);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Save review"), true);
+    addSaving(this, QStringLiteral("Save review"), std::move(save));
 }
 
 double AIDraftReviewDialog::marksOf(const QString& typed) {
@@ -66,9 +66,8 @@ DraftReview AIDraftReviewDialog::input() const {
             marksOf(m_marks->text()), options};
 }
 
-QCoro::Task<std::optional<DraftReview>> AIDraftReviewDialog::ask(QWidget* parent,
-                                                                 QJsonObject draft) {
-    co_return co_await inputOf<AIDraftReviewDialog>(parent, draft);
+QCoro::Task<bool> AIDraftReviewDialog::ask(QWidget* parent, QJsonObject draft, Save save) {
+    co_return co_await saved<AIDraftReviewDialog>(parent, draft, std::move(save));
 }
 
 } // namespace velmora::app

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/features/exams/exam_form_fields.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
 #include <QStringList>
-#include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,15 +23,18 @@ struct DraftReview {
 };
 
 // "Review AI question": the question, one field per option, the answer, the marks and the
-// marking guidance of a draft. It checks nothing; a click outside closes it like "Cancel".
+// marking guidance of a draft. It checks nothing itself; a click outside closes it like
+// "Cancel".
 class AIDraftReviewDialog : public DialogBase {
     Q_OBJECT
 public:
-    AIDraftReviewDialog(QWidget* parent, const QJsonObject& draft);
+    using Save = exam_form::SaveInput<DraftReview>;
+
+    AIDraftReviewDialog(QWidget* parent, const QJsonObject& draft, Save save);
 
     DraftReview input() const;
-    // None unless it was closed through "Save review".
-    static QCoro::Task<std::optional<DraftReview>> ask(QWidget* parent, QJsonObject draft);
+    // Saves the review with save from "Save review"; true once saved.
+    static QCoro::Task<bool> ask(QWidget* parent, QJsonObject draft, Save save);
 
     // Marks as typed: a number as it reads (0 and below included), anything else 1.
     static double marksOf(const QString& typed);

@@ -1,25 +1,14 @@
 #include "app/features/exams/exam_form_fields.h"
 
-#include "app/widgets/dialog_base.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
-#include <QCoro/QCoroSignal>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
 namespace velmora::app::exam_form {
-
-QCoro::Task<bool> accepted(DialogBase* dialog) {
-    QPointer<DialogBase> shown(dialog);
-    shown->open();
-    const int result = co_await qCoro(shown.data(), &QDialog::finished);
-    co_return shown&& result == QDialog::Accepted;
-}
 
 QLineEdit* lineField(const QString& text, const QString& hint) {
     auto* field = new QLineEdit(text);

@@ -1,40 +1,35 @@
 #pragma once
 
+#include "app/widgets/dialog_base.h"
+
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <QString>
-#include <optional>
-#include <utility>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
-namespace velmora::app {
-class DialogBase;
-}
-
 namespace velmora::app::exam_form {
 
-// Shows the dialog and waits, without blocking, until it closes; true when it was accepted. The
-// caller reads its fields and then deletes it.
-QCoro::Task<bool> accepted(DialogBase* dialog);
+// What an examination dialog saves with its fields as typed; the dialog stays open until the
+// save ends and shows a refusal in it.
+template <typename Input> using SaveInput = std::function<QCoro::Task<void>(Input)>;
 
-// Shows a Dialog made of parent and arguments and waits until it closes: its input() when it was
-// accepted, none otherwise.
+// Adds the dialog's saving action: pressed, it saves the dialog's input() with save.
+template <typename Dialog, typename Input>
+void addSaving(Dialog* dialog, const QString& text, SaveInput<Input> save) {
+    dialog->addSaveAction(text, [dialog, save]() -> PageAction {
+        return [save, input = dialog->input()]() -> QCoro::Task<void> { co_await save(input); };
+    });
+}
+
+// Shows a Dialog made of parent and arguments and waits until it closes; true once saved.
 template <typename Dialog, typename... Arguments>
-auto inputOf(QWidget* parent, Arguments... arguments)
-    -> QCoro::Task<std::optional<decltype(std::declval<const Dialog&>().input())>> {
-    QPointer<Dialog> dialog = new Dialog(parent, arguments...);
-    const bool accepting = co_await accepted(dialog);
-    std::optional<decltype(std::declval<const Dialog&>().input())> input;
-    if (!dialog)
-        co_return input;
-    if (accepting)
-        input = dialog->input();
-    dialog->deleteLater();
-    co_return input;
+QCoro::Task<bool> saved(QWidget* parent, Arguments... arguments) {
+    auto* dialog = new Dialog(parent, arguments...);
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 // The text fields of the examination dialogs.

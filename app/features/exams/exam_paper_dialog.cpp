@@ -14,7 +14,7 @@ namespace velmora::app {
 
 using namespace exam_form;
 
-ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods)
+ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods, Save save)
     : DialogBase(parent, QStringLiteral("Create examination paper"))
     , m_period(dropDown())
     , m_title(lineField(QStringLiteral("End-of-Term Examination")))
@@ -42,7 +42,7 @@ ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods)
     layout->addWidget(captioned(QStringLiteral("Candidate instructions"), m_instructions));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Create paper"), true);
+    addSaving(this, QStringLiteral("Create paper"), std::move(save));
 }
 
 QString ExamPaperDialog::periodLabel(const QJsonObject& period) {
@@ -56,9 +56,8 @@ NewPaperInput ExamPaperDialog::input() const {
             m_instructions->toPlainText(),      m_duration->text(), m_total->text()};
 }
 
-QCoro::Task<std::optional<NewPaperInput>> ExamPaperDialog::ask(QWidget* parent,
-                                                               QJsonArray periods) {
-    co_return co_await inputOf<ExamPaperDialog>(parent, periods);
+QCoro::Task<bool> ExamPaperDialog::ask(QWidget* parent, QJsonArray periods, Save save) {
+    co_return co_await saved<ExamPaperDialog>(parent, periods, std::move(save));
 }
 
 } // namespace velmora::app

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/features/exams/exam_form_fields.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
-#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -27,11 +27,13 @@ struct NewPaperInput {
 class ExamPaperDialog : public DialogBase {
     Q_OBJECT
 public:
-    ExamPaperDialog(QWidget* parent, const QJsonArray& periods);
+    using Save = exam_form::SaveInput<NewPaperInput>;
+
+    ExamPaperDialog(QWidget* parent, const QJsonArray& periods, Save save);
 
     NewPaperInput input() const;
-    // None when it was closed other than through "Create paper".
-    static QCoro::Task<std::optional<NewPaperInput>> ask(QWidget* parent, QJsonArray periods);
+    // Creates the paper with save from "Create paper"; true once created.
+    static QCoro::Task<bool> ask(QWidget* parent, QJsonArray periods, Save save);
 
     // An assessment period as the drop-down shows it: subject, class and term.
     static QString periodLabel(const QJsonObject& period);

@@ -26,7 +26,7 @@ QString sectionLabel(const QJsonObject& section) {
 
 } // namespace
 
-ExamQuestionDialog::ExamQuestionDialog(QWidget* parent, const QJsonArray& sections)
+ExamQuestionDialog::ExamQuestionDialog(QWidget* parent, const QJsonArray& sections, Save save)
     : DialogBase(parent, QStringLiteral("Add examination question"))
     , m_section(dropDown())
     , m_text(textArea(QString(), 3, 7))
@@ -79,7 +79,7 @@ ExamQuestionDialog::ExamQuestionDialog(QWidget* parent, const QJsonArray& sectio
     scroll->setMaximumHeight(kMaxFormHeight);
     setContent(scroll);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Add question"), true);
+    addSaving(this, QStringLiteral("Add question"), std::move(save));
 
     // The option texts stay in their fields while another type is chosen.
     connect(m_type, &QComboBox::currentIndexChanged, this, [this] { showOptionsForType(); });
@@ -104,9 +104,8 @@ exams::exam_rules::ManualQuestionInput ExamQuestionDialog::input() const {
     return input;
 }
 
-QCoro::Task<std::optional<exams::exam_rules::ManualQuestionInput>>
-ExamQuestionDialog::ask(QWidget* parent, QJsonArray sections) {
-    co_return co_await inputOf<ExamQuestionDialog>(parent, sections);
+QCoro::Task<bool> ExamQuestionDialog::ask(QWidget* parent, QJsonArray sections, Save save) {
+    co_return co_await saved<ExamQuestionDialog>(parent, sections, std::move(save));
 }
 
 } // namespace velmora::app

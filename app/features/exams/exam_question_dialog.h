@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/core/exams/exam_paper_rules.h"
+#include "app/features/exams/exam_form_fields.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <array>
-#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -22,12 +22,13 @@ class ExamQuestionDialog : public DialogBase {
     Q_OBJECT
 public:
     // sections as the page holds them, highest number first; the first is chosen.
-    ExamQuestionDialog(QWidget* parent, const QJsonArray& sections);
+    using Save = exam_form::SaveInput<exams::exam_rules::ManualQuestionInput>;
+
+    ExamQuestionDialog(QWidget* parent, const QJsonArray& sections, Save save);
 
     exams::exam_rules::ManualQuestionInput input() const;
-    // None when it was closed other than through "Add question".
-    static QCoro::Task<std::optional<exams::exam_rules::ManualQuestionInput>>
-    ask(QWidget* parent, QJsonArray sections);
+    // Adds the question with save from "Add question"; true once added.
+    static QCoro::Task<bool> ask(QWidget* parent, QJsonArray sections, Save save);
 
 private:
     void showOptionsForType();

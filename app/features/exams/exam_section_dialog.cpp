@@ -11,7 +11,7 @@ namespace velmora::app {
 
 using namespace exam_form;
 
-ExamSectionDialog::ExamSectionDialog(QWidget* parent, const QString& suggestedTitle)
+ExamSectionDialog::ExamSectionDialog(QWidget* parent, const QString& suggestedTitle, Save save)
     : DialogBase(parent, QStringLiteral("Add section"))
     , m_title(lineField(suggestedTitle))
     , m_instructions(textArea(QStringLiteral("Answer all questions in this section."), 2, 4)) {
@@ -23,16 +23,15 @@ ExamSectionDialog::ExamSectionDialog(QWidget* parent, const QString& suggestedTi
     layout->addWidget(captioned(QStringLiteral("Section instructions"), m_instructions));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addAction(QStringLiteral("Add section"), true);
+    addSaving(this, QStringLiteral("Add section"), std::move(save));
 }
 
 NewSectionInput ExamSectionDialog::input() const {
     return {m_title->text(), m_instructions->toPlainText()};
 }
 
-QCoro::Task<std::optional<NewSectionInput>> ExamSectionDialog::ask(QWidget* parent,
-                                                                   QString suggestedTitle) {
-    co_return co_await inputOf<ExamSectionDialog>(parent, suggestedTitle);
+QCoro::Task<bool> ExamSectionDialog::ask(QWidget* parent, QString suggestedTitle, Save save) {
+    co_return co_await saved<ExamSectionDialog>(parent, suggestedTitle, std::move(save));
 }
 
 } // namespace velmora::app

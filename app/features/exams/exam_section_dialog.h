@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/features/exams/exam_form_fields.h"
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
-#include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,11 +20,13 @@ struct NewSectionInput {
 class ExamSectionDialog : public DialogBase {
     Q_OBJECT
 public:
-    ExamSectionDialog(QWidget* parent, const QString& suggestedTitle);
+    using Save = exam_form::SaveInput<NewSectionInput>;
+
+    ExamSectionDialog(QWidget* parent, const QString& suggestedTitle, Save save);
 
     NewSectionInput input() const;
-    // None when it was closed other than through "Add section".
-    static QCoro::Task<std::optional<NewSectionInput>> ask(QWidget* parent, QString suggestedTitle);
+    // Saves the section with save from "Add section"; true once saved.
+    static QCoro::Task<bool> ask(QWidget* parent, QString suggestedTitle, Save save);
 
 private:
     QLineEdit* m_title;

@@ -92,7 +92,7 @@ ExamsPage::ExamsPage(QWidget* parent)
     m_cards->addWidget(m_detailCard, 1);
     body()->addLayout(m_cards);
 
-    connect(newPaper, &QPushButton::clicked, this, [this] { createPaper(); });
+    sendOnPress(newPaper, [this] { return createPaper(); });
     showCards();
     placeCards();
     load();
@@ -250,6 +250,8 @@ class ExamsPage::ChangeLock {
 public:
     explicit ChangeLock(ExamsPage* page)
         : m_page(page) {
+        if (!m_page)
+            return;
         m_page->m_changing = true;
         m_page->showCards();
     }
@@ -274,19 +276,15 @@ QCoro::Task<void> ExamsPage::createPaper() {
         co_return;
     }
     QPointer<ExamsPage> self(this);
-    const std::optional<NewPaperInput> input = co_await ExamPaperDialog::ask(this, m_periods);
-    if (!self || !input)
-        co_return;
     auto created = std::make_shared<QJsonObject>();
-    const NewPaperInput typed = *input;
-    PageAction create = [typed, created]() -> QCoro::Task<void> {
+    ExamPaperDialog::Save create = [self, created](NewPaperInput typed) -> QCoro::Task<void> {
+        const ChangeLock lock(self);
         *created = co_await exams::ExamService().createPaper(
             typed.periodId, typed.title, typed.paperCode, typed.instructions,
             exams::exam_rules::durationMinutesOf(typed.durationMinutes),
             exams::exam_rules::totalMarksOf(typed.totalMarks));
     };
-    const ChangeLock lock(this);
-    if (!co_await submitAction(std::move(create)))
+    if (!co_await ExamPaperDialog::ask(this, m_periods, std::move(create)) || !self)
         co_return;
     say(QStringLiteral("Examination paper created."));
     co_await load();
@@ -392,16 +390,13 @@ QCoro::Task<void> ExamsPage::addSection() {
     const int sequenceNo = exams::exam_rules::nextSequenceNumber(m_sections);
     const QString suggested = exams::exam_rules::suggestedSectionTitle(int(m_sections.size()));
     QPointer<ExamsPage> self(this);
-    const std::optional<NewSectionInput> input = co_await ExamSectionDialog::ask(this, suggested);
-    if (!self || !input)
-        co_return;
-    const NewSectionInput typed = *input;
-    PageAction add = [paperId, typed, sequenceNo]() -> QCoro::Task<void> {
+    ExamSectionDialog::Save add = [self, paperId,
+                                   sequenceNo](NewSectionInput typed) -> QCoro::Task<void> {
+        const ChangeLock lock(self);
         co_await exams::ExamService().addSection(paperId, typed.title, typed.instructions,
                                                  sequenceNo);
     };
-    const ChangeLock lock(this);
-    if (co_await submitAction(std::move(add)))
+    if (co_await ExamSectionDialog::ask(this, suggested, std::move(add)) && self)
         co_await reselect();
 }
 
@@ -414,18 +409,17 @@ QCoro::Task<void> ExamsPage::addManualQuestion() {
         co_return;
     const QString paperId = selectedId();
     QPointer<ExamsPage> self(this);
-    const std::optional<exams::exam_rules::ManualQuestionInput> input =
-        co_await ExamQuestionDialog::ask(this, m_sections);
-    if (!self || !input)
-        co_return;
-    // Numbered after the dialog closes, from the questions as they are now.
-    const exams::ExamQuestion question = exams::exam_rules::manualQuestion(
-        paperId, exams::exam_rules::nextSequenceNumber(m_questions), *input);
-    PageAction add = [question]() -> QCoro::Task<void> {
+    ExamQuestionDialog::Save add =
+        [self, paperId](exams::exam_rules::ManualQuestionInput input) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        // Numbered as it is saved, from the questions as they are now.
+        const exams::ExamQuestion question = exams::exam_rules::manualQuestion(
+            paperId, exams::exam_rules::nextSequenceNumber(self->m_questions), input);
+        const ChangeLock lock(self);
         co_await exams::ExamService().addQuestion(question);
     };
-    const ChangeLock lock(this);
-    if (!co_await submitAction(std::move(add)))
+    if (!co_await ExamQuestionDialog::ask(this, m_sections, std::move(add)) || !self)
         co_return;
     say(QStringLiteral("Question added."));
     co_await reselect();

@@ -8,6 +8,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -56,8 +57,7 @@ QWidget* emptyCard() {
     return padded(content);
 }
 
-QWidget* draftCard(const QJsonObject& draft, const std::function<void()>& onEdit,
-                   const std::function<void()>& onApprove) {
+QWidget* draftCard(const QJsonObject& draft, const PressWork& onEdit, const PressWork& onApprove) {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -97,8 +97,11 @@ QWidget* draftCard(const QJsonObject& draft, const std::function<void()>& onEdit
     actions->addStretch(1);
     QPushButton* edit = theme::button(QStringLiteral("Edit"), theme::ButtonStyle::Outlined);
     QPushButton* approve = theme::button(QStringLiteral("Approve"));
-    QObject::connect(edit, &QPushButton::clicked, edit, onEdit);
-    QObject::connect(approve, &QPushButton::clicked, approve, onApprove);
+    // One change at a time per draft, also across the redraw that follows it.
+    const QString changing =
+        QStringLiteral("question draft ") + textOf(draft.value(QStringLiteral("id")));
+    sendOnPress(edit, onEdit, changing);
+    sendOnPress(approve, onApprove, changing);
     actions->addWidget(edit);
     actions->addWidget(approve);
     column->addLayout(actions);
@@ -147,33 +150,26 @@ void QuestionBankPage::showDrafts() {
         const QString id = textOf(draft.value(QStringLiteral("id")));
         m_cards->addWidget(draftCard(
             draft,
-            [self, draft] {
+            [self, draft]() -> QCoro::Task<void> {
                 if (self)
-                    self->edit(draft);
+                    co_await self->edit(draft);
             },
-            [self, id] {
+            [self, id]() -> QCoro::Task<void> {
                 if (self)
-                    self->approve(id);
+                    co_await self->approve(id);
             }));
     }
 }
 
 QCoro::Task<void> QuestionBankPage::edit(QJsonObject draft) {
     QPointer<QuestionBankPage> self(this);
-    const std::optional<DraftReview> review = co_await AIDraftReviewDialog::ask(this, draft);
-    if (!self || !review)
-        co_return;
-    const QString id = textOf(draft.value(QStringLiteral("id")));
-    try {
-        co_await exams::AIQuestionService().updateDraft(id, review->questionText,
-                                                        review->correctAnswer, review->explanation,
-                                                        review->marks, review->options);
-    } catch (const std::exception& error) {
-        if (self)
-            say(FriendlyError::message(error));
-        co_return;
-    }
-    if (!self)
+    AIDraftReviewDialog::Save save =
+        [id = textOf(draft.value(QStringLiteral("id")))](DraftReview review) -> QCoro::Task<void> {
+        co_await exams::AIQuestionService().updateDraft(id, review.questionText,
+                                                        review.correctAnswer, review.explanation,
+                                                        review.marks, review.options);
+    };
+    if (!co_await AIDraftReviewDialog::ask(this, draft, std::move(save)) || !self)
         co_return;
     say(QStringLiteral("Question updated."));
     co_await load();

@@ -5,7 +5,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,7 +37,6 @@ FeeItemDialog::FeeItemDialog(QWidget* parent, QString yearId, const QJsonArray& 
         m_class->addItem(textOf(row.toObject().value(QStringLiteral("name"))),
                          textOf(row.toObject().value(QStringLiteral("id"))));
     m_class->setAccessibleName(QStringLiteral("Class (optional)"));
-    keepWheelForScrolling(m_class);
     m_mandatory->setChecked(true);
     m_due->setIcon(theme::icon(QStringLiteral("event"), theme::toneColour(theme::Tone::Accent)));
     connect(m_due, &QPushButton::clicked, this, [this] { chooseDueDate(); });

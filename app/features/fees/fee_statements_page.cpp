@@ -14,7 +14,6 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/documents/document_presenter.h"
 
 #include <QComboBox>
@@ -32,7 +31,6 @@ QComboBox* chooser(const QString& name) {
     box->setAccessibleName(name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(14);
-    keepWheelForScrolling(box);
     return box;
 }
 
@@ -49,7 +47,7 @@ FeeStatementsPage::FeeStatementsPage(QWidget* parent)
     m_print->setIcon(
         theme::icon(QStringLiteral("print"), theme::toneColour(theme::Tone::OnAccent)));
     m_print->setEnabled(false);
-    connect(m_print, &QPushButton::clicked, this, [this] { printStatement(); });
+    sendOnPress(m_print, [this] { return printStatement(); });
     addAction(m_print);
     // From 720 wide the button stands beside the title, below it narrower.
     setActionsBesideFrom(breakpoint::row(720));

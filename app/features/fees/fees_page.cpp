@@ -41,10 +41,10 @@ FeesPage::FeesPage(QWidget* parent)
                                            theme::ButtonStyle::Outlined);
     QPushButton* item =
         headerButton(QStringLiteral("Fee item"), QStringLiteral("add"), theme::ButtonStyle::Filled);
-    connect(record, &QPushButton::clicked, this, [this] { recordPayment(); });
+    sendOnPress(record, [this] { return recordPayment(); });
     connect(statements, &QPushButton::clicked, this,
             [this] { page_parts::goTo(this, paths::feeStatements); });
-    connect(item, &QPushButton::clicked, this, [this] { createItem(); });
+    sendOnPress(item, [this] { return createItem(); });
     for (QPushButton* button : {record, statements, item})
         addAction(button);
     m_recordButton = record;
@@ -73,9 +73,9 @@ fees_sections::Actions FeesPage::actions() {
             m_lists.year = yearId;
             load();
         },
-        [this](QString itemId, QWidget* button) { generate(itemId, button); },
-        [this](QString itemId, bool active) { setActive(itemId, active); },
-        [this](QJsonObject payment) { reverse(payment); },
+        [this](QString itemId) { return generate(itemId); },
+        [this](QString itemId, bool active) { return setActive(itemId, active); },
+        [this](QJsonObject payment) { return reverse(payment); },
     };
 }
 
@@ -122,16 +122,11 @@ QCoro::Task<void> FeesPage::recordPayment() {
         load();
 }
 
-QCoro::Task<void> FeesPage::generate(QString itemId, QWidget* button) {
-    QPointer<QWidget> guarded(button);
-    const auto setBusy = [guarded](bool busy) {
-        if (guarded)
-            guarded->setEnabled(!busy);
-    };
+QCoro::Task<void> FeesPage::generate(QString itemId) {
     PageAction charge = [itemId]() -> QCoro::Task<void> {
         co_await fees::FeesService().generateCharges(itemId);
     };
-    if (!co_await submitAction(std::move(charge), setBusy))
+    if (!co_await submitAction(std::move(charge)))
         co_return;
     SnackBar::show(this, QStringLiteral("Charges generated for the matching enrolled learners."));
     load();

@@ -22,7 +22,7 @@ private:
     fees_sections::Actions actions();
     QCoro::Task<void> createItem();
     QCoro::Task<void> recordPayment();
-    QCoro::Task<void> generate(QString itemId, QWidget* button);
+    QCoro::Task<void> generate(QString itemId);
     QCoro::Task<void> setActive(QString itemId, bool active);
     QCoro::Task<void> reverse(QJsonObject payment);
 

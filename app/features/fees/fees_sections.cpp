@@ -9,8 +9,8 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/status_pill.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +28,6 @@ QWidget* summary(const Lists& lists, const Actions& actions) {
     years->setAccessibleName(QStringLiteral("Academic year"));
     years->setMinimumContentsLength(12);
     years->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    keepWheelForScrolling(years);
     for (const QJsonValue& value : lists.years) {
         const QJsonObject year = value.toObject();
         years->addItem(textOf(year.value(QStringLiteral("name"))),
@@ -60,14 +59,17 @@ QWidget* feeItems(const Lists& lists, const Actions& actions) {
         QPushButton* generate =
             theme::button(QStringLiteral("Generate charges"), theme::ButtonStyle::Outlined);
         generate->setEnabled(active);
-        QObject::connect(generate, &QPushButton::clicked, generate,
-                         [id, generate, call = actions.generate] { call(id, generate); });
+        sendOnPress(
+            generate, [id, call = actions.generate] { return call(id); },
+            QStringLiteral("fee charges ") + id);
         auto* toggle = new QCheckBox;
         toggle->setChecked(active);
         toggle->setAccessibleName(QStringLiteral("Active"));
         toggle->setToolTip(active ? QStringLiteral("Switch off") : QStringLiteral("Switch on"));
-        QObject::connect(toggle, &QCheckBox::clicked, toggle,
-                         [id, call = actions.setActive](bool on) { call(id, on); });
+        sendOnPress(
+            toggle,
+            [id, toggle, call = actions.setActive] { return call(id, toggle->isChecked()); },
+            QStringLiteral("fee item ") + id);
         rows.append(row(feeItemTitle(item), feeItemSubtitle(item), {generate, toggle}));
     }
     return list(QStringLiteral("Fee items"),
@@ -102,8 +104,9 @@ QWidget* payments(const Lists& lists, const Actions& actions) {
         if (status == QLatin1String("posted")) {
             QToolButton* undo = parts::iconButton(
                 QStringLiteral("undo"), QStringLiteral("Reverse payment"), theme::Tone::Danger);
-            QObject::connect(undo, &QToolButton::clicked, undo,
-                             [payment, call = actions.reverse] { call(payment); });
+            sendOnPress(
+                undo, [payment, call = actions.reverse] { return call(payment); },
+                QStringLiteral("payment ") + textOf(payment.value(QStringLiteral("id"))));
             trailing = undo;
         } else {
             trailing = new StatusPill(status, theme::Tone::Secondary);

@@ -2,6 +2,7 @@
 
 #include "app/core/fees/fees_service.h"
 
+#include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -15,9 +16,9 @@ namespace velmora::app::fees_sections {
 // What the rows of the fees page call back.
 struct Actions {
     std::function<void(QString yearId)> chooseYear;
-    std::function<void(QString itemId, QWidget* button)> generate;
-    std::function<void(QString itemId, bool active)> setActive;
-    std::function<void(QJsonObject payment)> reverse;
+    std::function<QCoro::Task<void>(QString itemId)> generate;
+    std::function<QCoro::Task<void>(QString itemId, bool active)> setActive;
+    std::function<QCoro::Task<void>(QJsonObject payment)> reverse;
 };
 
 using Lists = fees::FeesOverview;

@@ -4,7 +4,6 @@
 #include "app/core/fees/fees_figures.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,7 +22,6 @@ QComboBox* choices(const QString& name, const QString& placeholder) {
     box->setPlaceholderText(placeholder);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(16);
-    keepWheelForScrolling(box);
     return box;
 }
 

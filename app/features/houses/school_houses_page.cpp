@@ -11,7 +11,6 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 
@@ -43,7 +42,6 @@ QString orText(const QJsonObject& row, const char* key, const QString& fallback)
 
 QComboBox* dropDown(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     return box;
 }
@@ -128,7 +126,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
     body()->addWidget(m_header);
     body()->addStretch(1);
 
-    connect(retry, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(retry, [this] { return load(); });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_search = text;
         filtersChanged();
@@ -147,7 +145,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
         m_classFilter = value;
         filtersChanged();
     });
-    connect(m_export, &QPushButton::clicked, this, [this] { exportCsv(); });
+    sendOnPress(m_export, [this] { return exportCsv(); });
     connect(m_selectShown, &QPushButton::clicked, this, [this] {
         m_selection.clear();
         for (const QJsonObject& learner : shown().mid(0, maxSelection))
@@ -155,7 +153,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
         renderFilters();
         renderList();
     });
-    connect(m_assignSelected, &QPushButton::clicked, this, [this] { assignSelected(); });
+    sendOnPress(m_assignSelected, [this] { return assignSelected(); });
     connect(m_clearSelection, &QPushButton::clicked, this, [this] {
         m_selection.clear();
         renderFilters();
@@ -395,22 +393,32 @@ QCoro::Task<void> SchoolHousesPage::assign(QStringList ids, std::optional<QStrin
     QPointer<SchoolHousesPage> self(this);
     setBusy(true);
     showError({});
-    bool saved = false;
     try {
         co_await SchoolHouseService().assign(ids, houseId);
-        saved = true;
+    } catch (const std::exception& error) {
+        if (self) {
+            showFailure(error);
+            setBusy(false);
+        }
+        co_return;
+    }
+    if (self)
+        co_await showAssigned(ids.size());
+}
+
+QCoro::Task<void> SchoolHousesPage::showAssigned(qsizetype count) {
+    QPointer<SchoolHousesPage> self(this);
+    setBusy(true);
+    try {
         const QJsonObject fresh = co_await SchoolHouseService().load();
         if (self) {
             accept(fresh);
-            SnackBar::show(this,
-                           QStringLiteral("House updated for %1 learner(s).").arg(ids.size()));
+            SnackBar::show(this, QStringLiteral("House updated for %1 learner(s).").arg(count));
         }
     } catch (const std::exception& error) {
         if (self) {
             showFailure(error);
-            if (saved)
-                showError(QStringLiteral("Assignments saved. Refresh to see them. ") +
-                          errorShown());
+            showError(QStringLiteral("Assignments saved. Refresh to see them. ") + errorShown());
         }
     }
     if (self)
@@ -429,13 +437,17 @@ QCoro::Task<void> SchoolHousesPage::assignSelected() {
         house->addItem(field(entry, "name"), field(entry, "id"));
     dialog->setContent(captioned(QStringLiteral("House"), house));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(QStringLiteral("Apply"), true);
-    const int answer = co_await dialog->run();
-    if (!self || answer != QDialog::Accepted)
-        co_return;
-    const QString value = house->currentData().toString();
-    co_await assign(QStringList(m_selection.begin(), m_selection.end()),
-                    value == QLatin1String("none") ? std::nullopt : std::optional<QString>(value));
+    const QStringList ids(m_selection.begin(), m_selection.end());
+    dialog->addSaveAction(QStringLiteral("Apply"), [house, ids]() -> PageAction {
+        const QString value = house->currentData().toString();
+        const std::optional<QString> houseId =
+            value == QLatin1String("none") ? std::nullopt : std::optional<QString>(value);
+        return [ids, houseId]() -> QCoro::Task<void> {
+            co_await SchoolHouseService().assign(ids, houseId);
+        };
+    });
+    if (co_await dialog->run() == QDialog::Accepted && self)
+        co_await showAssigned(ids.size());
 }
 
 QCoro::Task<void> SchoolHousesPage::exportCsv() {

@@ -33,6 +33,8 @@ private:
     QCoro::Task<void> load();
     void accept(QJsonObject snapshot);
     QCoro::Task<void> assign(QStringList ids, std::optional<QString> houseId);
+    // Reads the houses again after count learners were assigned and says so.
+    QCoro::Task<void> showAssigned(qsizetype count);
     QCoro::Task<void> assignSelected();
     QCoro::Task<void> exportCsv();
     QList<QJsonObject> learners() const;

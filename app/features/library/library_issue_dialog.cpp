@@ -8,7 +8,6 @@
 #include "app/widgets/date_field.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QButtonGroup>
@@ -28,7 +27,6 @@ namespace {
 
 QComboBox* choice(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setPlaceholderText(QStringLiteral("Choose…"));
     // A long title or name is cut short rather than holding the dialog wider than a phone.
@@ -116,7 +114,7 @@ LibraryIssueDialog::LibraryIssueDialog(QWidget* parent, const QJsonArray& titles
 
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_issue = addButton(QStringLiteral("Issue book"));
-    connect(m_issue, &QPushButton::clicked, this, [this] { issue(); });
+    sendOnPress(m_issue, [this] { return issue(); });
     fillBorrowers();
     showState();
 }

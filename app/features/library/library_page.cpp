@@ -92,10 +92,10 @@ LibraryPage::LibraryPage(QWidget* parent)
         theme::button(QStringLiteral("Issue book"), theme::ButtonStyle::Outlined);
     issueButton->setIcon(
         theme::icon(QStringLiteral("outbox"), theme::toneColour(theme::Tone::Accent)));
-    connect(issueButton, &QPushButton::clicked, this, [this] { issue(); });
+    sendOnPress(issueButton, [this] { return issue(); });
     QPushButton* add = theme::button(QStringLiteral("Add title"));
     add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(add, &QPushButton::clicked, this, [this] { editTitle({}); });
+    sendOnPress(add, [this] { return editTitle({}); });
     addAction(issueButton);
     addAction(add);
     setActionsBesideFrom(breakpoint::row(800));
@@ -265,8 +265,8 @@ void LibraryPage::redrawTitles() {
     for (const QJsonValue& value : library::visibleTitles(m_titles, m_search->text())) {
         const QJsonObject title = value.toObject();
         rows.append(library_views::titleRow(
-            title, wide, [this, title] { editTitle(title); },
-            [this, title] { toggleActive(title); }));
+            title, wide, [this, title] { return editTitle(title); },
+            [this, title] { return toggleActive(title); }));
     }
     const QString empty =
         m_titleFilter == QLatin1String("archived")
@@ -281,7 +281,8 @@ void LibraryPage::redrawLoans() {
     QList<QWidget*> rows;
     for (const QJsonValue& value : library::visibleLoans(m_loans, m_loanFilter, today)) {
         const QJsonObject loan = value.toObject();
-        rows.append(library_views::loanRow(loan, today, wide, [this, loan] { giveBack(loan); }));
+        rows.append(
+            library_views::loanRow(loan, today, wide, [this, loan] { return giveBack(loan); }));
     }
     const QString empty = m_loanFilter == QLatin1String("returned")
                               ? QStringLiteral("No returned loans yet.")

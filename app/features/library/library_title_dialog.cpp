@@ -5,7 +5,6 @@
 #include "app/core/library/library_service.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -40,7 +39,6 @@ LibraryTitleDialog::LibraryTitleDialog(QWidget* parent, const QJsonObject& row)
     m_category = field(QStringLiteral("Category"), row, "category", maxCategoryLength);
     m_shelf = field(QStringLiteral("Shelf / location"), row, "shelf", maxShelfLength);
     m_level = new QComboBox;
-    keepWheelForScrolling(m_level);
     m_level->setAccessibleName(QStringLiteral("Recommended Basic level"));
     m_level->addItem(QStringLiteral("All levels"), 0);
     for (int level = 2; level <= 9; ++level)

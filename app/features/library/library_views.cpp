@@ -51,9 +51,9 @@ QWidget* row(const QString& iconName, theme::Tone iconTone, const QString& first
     return line;
 }
 
-QPushButton* action(const QString& text, const std::function<void()>& onClick) {
+QPushButton* action(const QString& text, const PressWork& onClick) {
     QPushButton* button = theme::button(text, theme::ButtonStyle::Outlined);
-    QObject::connect(button, &QPushButton::clicked, button, onClick);
+    sendOnPress(button, onClick);
     return button;
 }
 
@@ -75,8 +75,8 @@ QWidget* metricCard(const QString& iconName, const QString& label, QLabel* value
     return paddedCard(inner, 16);
 }
 
-QWidget* titleRow(const QJsonObject& title, bool wide, const std::function<void()>& edit,
-                  const std::function<void()>& toggleActive) {
+QWidget* titleRow(const QJsonObject& title, bool wide, const PressWork& edit,
+                  const PressWork& toggleActive) {
     const bool onShelf = library::countOf(title, QStringLiteral("available_copies")) >= 1;
     QLabel* chip = parts::tag(library::availabilityText(title));
     QPushButton* editButton = action(QStringLiteral("Edit"), edit);
@@ -90,7 +90,7 @@ QWidget* titleRow(const QJsonObject& title, bool wide, const std::function<void(
 }
 
 QWidget* loanRow(const QJsonObject& loan, const QDate& today, bool wide,
-                 const std::function<void()>& giveBack) {
+                 const PressWork& giveBack) {
     const bool overdue = library::isOverdue(loan, today);
     const QString status = library::loanStatusLabel(loan, today);
     QLabel* chip = parts::tag(status);

@@ -151,9 +151,9 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
     body()->addLayout(m_bodyHolder);
 
     connect(m_sbaButton, &QPushButton::clicked, this, [this] { openSbaRegister(); });
-    connect(m_importButton, &QPushButton::clicked, this, [this] { importMarks(); });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { saveAll(); });
-    connect(m_submitButton, &QPushButton::clicked, this, [this] { submit(); });
+    sendOnPress(m_importButton, [this] { return importMarks(); });
+    sendOnPress(m_saveButton, [this] { return saveAll(); });
+    sendOnPress(m_submitButton, [this] { return submit(); });
     connect(m_assignmentChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && index < m_assignments.size())
             chooseAssignment(m_assignments.at(index).toObject());

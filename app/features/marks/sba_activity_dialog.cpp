@@ -22,7 +22,7 @@ QLabel* fieldError(const QString& text) {
 
 } // namespace
 
-SbaActivityDialog::SbaActivityDialog(QWidget* parent)
+SbaActivityDialog::SbaActivityDialog(QWidget* parent, Save save)
     : DialogBase(parent, QStringLiteral("Add SBA activity"))
     , m_title(new QLineEdit)
     , m_kind(new QComboBox)
@@ -49,10 +49,11 @@ SbaActivityDialog::SbaActivityDialog(QWidget* parent)
     setContent(form);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* add = addButton(QStringLiteral("Add"));
-    connect(add, &QPushButton::clicked, this, [this] {
-        if (checked())
-            accept();
+    addSaveAction(QStringLiteral("Add"), [this, save]() -> PageAction {
+        const std::optional<NewSbaActivity> activity = checked();
+        if (!activity)
+            return {};
+        return [save, chosen = *activity]() -> QCoro::Task<void> { co_await save(chosen); };
     });
     m_title->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "app/widgets/dialog_base.h"
 
 #include <QCoro/QCoroTask>
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -18,12 +19,15 @@ struct NewSbaActivity {
     double maximum = 0;
 };
 
-// "Add SBA activity": title, type and maximum mark, checked when "Add" is pressed. "Cancel", a
-// click outside or Escape closes it without an activity.
+// "Add SBA activity": title, type and maximum mark, checked when "Add" is pressed and then added
+// with save, the dialog open until that ends. "Cancel", a click outside or Escape closes it
+// without an activity.
 class SbaActivityDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit SbaActivityDialog(QWidget* parent);
+    using Save = std::function<QCoro::Task<void>(NewSbaActivity)>;
+
+    SbaActivityDialog(QWidget* parent, Save save);
 
     // The activity when the fields are valid; otherwise shows why under each field.
     std::optional<NewSbaActivity> checked();

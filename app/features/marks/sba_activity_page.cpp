@@ -23,7 +23,6 @@
 #include "platform/ui/file_dialogs.h"
 
 #include <QComboBox>
-#include <QCoroTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -34,7 +33,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -373,22 +371,25 @@ QCoro::Task<void> SbaActivityPage::save() {
 }
 
 QCoro::Task<void> SbaActivityPage::add() {
-    QPointer<SbaActivityPage> self(this);
-    QPointer<SbaActivityDialog> dialog = new SbaActivityDialog(this);
-    const int result = co_await dialog->run();
-    std::optional<NewSbaActivity> chosen;
-    if (result == QDialog::Accepted && dialog)
-        chosen = dialog->checked();
-    // The dialog finishes closing before anything else happens on the page.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-    if (dialog)
-        delete dialog;
-    if (!chosen || !self)
+    if (!editable() || m_busy)
         co_return;
-    const QJsonObject values{{QStringLiteral("title"), chosen->title},
-                             {QStringLiteral("kind"), chosen->kind},
-                             {QStringLiteral("max_score"), chosen->maximum}};
-    co_await mutate(QStringLiteral("add"), values);
+    QPointer<SbaActivityPage> self(this);
+    SbaActivityDialog::Save save =
+        [self, periodId = m_periodId](NewSbaActivity chosen) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        const QJsonObject values{{QStringLiteral("title"), chosen.title},
+                                 {QStringLiteral("kind"), chosen.kind},
+                                 {QStringLiteral("max_score"), chosen.maximum}};
+        const QJsonValue revision = self->m_register.value(QStringLiteral("revision"));
+        const QJsonObject reply = co_await assessment::SbaRegisterService().change(
+            periodId, QStringLiteral("add"), values, revision);
+        if (self)
+            self->accept(reply);
+    };
+    auto* dialog = new SbaActivityDialog(this, std::move(save));
+    if (co_await dialog->run() == QDialog::Accepted && self)
+        SnackBar::show(this, QStringLiteral("Activity register saved."));
 }
 
 QCoro::Task<bool> SbaActivityPage::confirm(QString title, QString text) {

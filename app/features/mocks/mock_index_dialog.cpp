@@ -21,7 +21,7 @@ constexpr int kMaxIndexNumber = 32;
 
 } // namespace
 
-MockIndexDialog::MockIndexDialog(QWidget* parent, const QList<QJsonObject>& learners)
+MockIndexDialog::MockIndexDialog(QWidget* parent, const QList<QJsonObject>& learners, Save save)
     : DialogBase(parent, QStringLiteral("Basic 9 mock index numbers"))
     , m_learners(learners)
     , m_message(mock_widgets::errorLine()) {
@@ -58,11 +58,15 @@ MockIndexDialog::MockIndexDialog(QWidget* parent, const QList<QJsonObject>& lear
     setPanelMaxWidth(560 + 64);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* save = addButton(QStringLiteral("Save index numbers"));
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
+    addSaveAction(QStringLiteral("Save index numbers"), [this, save]() -> PageAction {
+        const std::optional<QJsonArray> chosen = chosenRows();
+        if (!chosen)
+            return {};
+        return [save, chosen = *chosen]() -> QCoro::Task<void> { co_await save(chosen); };
+    });
 }
 
-void MockIndexDialog::save() {
+std::optional<QJsonArray> MockIndexDialog::chosenRows() const {
     QJsonArray rows;
     QList<QString> numbers;
     for (qsizetype i = 0; i < m_learners.size(); ++i) {
@@ -79,24 +83,20 @@ void MockIndexDialog::save() {
         mock_widgets::showError(
             m_message,
             QStringLiteral("Every learner needs an index number (up to 32 characters)."));
-        return;
+        return std::nullopt;
     }
     if (QSet<QString>(numbers.begin(), numbers.end()).size() != numbers.size()) {
         mock_widgets::showError(m_message,
                                 QStringLiteral("Each learner must have a different index number."));
-        return;
+        return std::nullopt;
     }
-    m_rows = rows;
-    accept();
+    mock_widgets::showError(m_message, QString());
+    return rows;
 }
 
-QCoro::Task<std::optional<QJsonArray>> MockIndexDialog::ask(QWidget* parent,
-                                                            QList<QJsonObject> learners) {
-    QPointer<MockIndexDialog> dialog = new MockIndexDialog(parent, learners);
-    const int result = co_await dialog->run();
-    if (!dialog || result != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return dialog->m_rows;
+QCoro::Task<bool> MockIndexDialog::ask(QWidget* parent, QList<QJsonObject> learners, Save save) {
+    auto* dialog = new MockIndexDialog(parent, learners, std::move(save));
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

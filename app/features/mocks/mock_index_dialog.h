@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -14,24 +15,26 @@ class QLineEdit;
 namespace velmora::app {
 
 // "Basic 9 mock index numbers": one field per learner of the sitting, filled with the number they
-// hold. Closes with the rows to send only when every learner has a number of 1 to 32 characters
-// and no two are equal ignoring case; only its buttons close it.
+// hold. Saves the rows only when every learner has a number of 1 to 32 characters and no two are
+// equal ignoring case, and stays open until that ends; only its buttons close it.
 class MockIndexDialog : public DialogBase {
     Q_OBJECT
 public:
-    MockIndexDialog(QWidget* parent, const QList<QJsonObject>& learners);
+    // Saves one {student_id, index_number} per learner in register order, numbers trimmed.
+    using Save = std::function<QCoro::Task<void>(QJsonArray)>;
 
-    // One {student_id, index_number} per learner in register order, numbers trimmed; none when
-    // cancelled.
-    static QCoro::Task<std::optional<QJsonArray>> ask(QWidget* parent, QList<QJsonObject> learners);
+    MockIndexDialog(QWidget* parent, const QList<QJsonObject>& learners, Save save);
+
+    // True once saved.
+    static QCoro::Task<bool> ask(QWidget* parent, QList<QJsonObject> learners, Save save);
 
 private:
-    void save();
+    // The rows to save, none when the numbers are refused (the dialog says why).
+    std::optional<QJsonArray> chosenRows() const;
 
     QList<QJsonObject> m_learners;
     QList<QLineEdit*> m_fields;
     QLabel* m_message;
-    QJsonArray m_rows;
 };
 
 } // namespace velmora::app

@@ -142,7 +142,7 @@ MockSetupDialog::MockSetupDialog(QWidget* parent, exams::MockService service, QJ
 
     connect(m_class, &QComboBox::activated, this, [this](int index) { chooseClass(index); });
     connect(m_addPaper, &QPushButton::clicked, this, [this] { addPaper(); });
-    connect(m_submit, &QPushButton::clicked, this, [this] { create(); });
+    sendOnPress(m_submit, [this] { return create(); });
 }
 
 QCoro::Task<std::optional<QJsonObject>>

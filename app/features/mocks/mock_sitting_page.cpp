@@ -77,7 +77,7 @@ MockSittingPage::MockSittingPage(QString sittingId, exams::MockService service, 
     column->addWidget(m_retry, 0, Qt::AlignLeft);
 
     connect(back, &QToolButton::clicked, this, [this] { leave(); });
-    connect(m_retry, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(m_retry, [this] { return load(); });
     refreshControls();
     load();
 }
@@ -196,14 +196,10 @@ QCoro::Task<bool> MockSittingPage::mayLeave() {
 QCoro::Task<bool> MockSittingPage::discard() {
     if (!m_dirty)
         co_return true;
-    auto* dialog = new DialogBase(this, QStringLiteral("Discard unsaved mock marks?"));
-    dialog->setContent(
-        theme::label(QStringLiteral("Save the current paper before switching, or discard these "
-                                    "edits.")));
-    dialog->addAction(QStringLiteral("Keep editing"), false, QStringLiteral("text"));
-    dialog->addAction(QStringLiteral("Discard"), true);
-    const int answer = co_await dialog->run();
-    co_return answer == QDialog::Accepted;
+    co_return co_await DialogBase::ask(
+        this, QStringLiteral("Discard unsaved mock marks?"),
+        QStringLiteral("Save the current paper before switching, or discard these edits."),
+        QStringLiteral("Discard"), DialogBase::Question::Ordinary, QStringLiteral("Keep editing"));
 }
 
 QCoro::Task<void> MockSittingPage::leave() {
@@ -295,8 +291,17 @@ QCoro::Task<void> MockSittingPage::saveMarks() {
 QCoro::Task<bool> MockSittingPage::write(QString action, QJsonObject values,
                                          QString changedSentence) {
     QPointer<MockSittingPage> self(this);
-    PageAction change = [self, service = m_service, id = m_sittingId, action, values,
-                         changedSentence, revision = revision()]() mutable -> QCoro::Task<void> {
+    const bool written = co_await operation(change(action, values, changedSentence));
+    if (self)
+        render();
+    co_return written;
+}
+
+PageAction MockSittingPage::change(const QString& action, const QJsonObject& values,
+                                   const QString& changedSentence) {
+    QPointer<MockSittingPage> self(this);
+    return [self, service = m_service, id = m_sittingId, action, values, changedSentence,
+            revision = revision()]() mutable -> QCoro::Task<void> {
         const QJsonObject record = co_await service.save(id, action, values, revision);
         if (!self)
             co_return;
@@ -311,10 +316,6 @@ QCoro::Task<bool> MockSittingPage::write(QString action, QJsonObject values,
             throw FormatError(changedSentence);
         self->m_results = results;
     };
-    const bool written = co_await operation(std::move(change));
-    if (self)
-        render();
-    co_return written;
 }
 
 QCoro::Task<void> MockSittingPage::changeStatus() {
@@ -343,17 +344,22 @@ QCoro::Task<void> MockSittingPage::changeStatus() {
                            "for every learner and paper and locks mark entry.")));
     }
     dialog->setContent(content);
-    dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(reopening ? QStringLiteral("Reopen") : QStringLiteral("Publish"), true);
+    dialog->addSafeAnswer();
     QPointer<MockSittingPage> self(this);
-    const int answer = co_await dialog->run();
-    const bool confirmed = answer == QDialog::Accepted;
-    const QString reason = reasonField ? reasonField->text().trimmed() : QString();
-    if (!confirmed || !self)
-        co_return;
-    const QJsonObject values{{QStringLiteral("reason"), reason}};
-    co_await write(reopening ? QStringLiteral("reopen") : QStringLiteral("publish"), values,
-                   QStringLiteral("The mock changed again. Refresh before continuing."));
+    dialog->addSaveAction(
+        reopening ? QStringLiteral("Reopen") : QStringLiteral("Publish"),
+        [self, reopening, reasonField]() -> PageAction {
+            if (!self)
+                return {};
+            const QJsonObject values{{QStringLiteral("reason"),
+                                      reasonField ? reasonField->text().trimmed() : QString()}};
+            return self->change(
+                reopening ? QStringLiteral("reopen") : QStringLiteral("publish"), values,
+                QStringLiteral("The mock changed again. Refresh before continuing."));
+        });
+    const bool changed = co_await dialog->run() == QDialog::Accepted;
+    if (self && changed)
+        render();
 }
 
 void MockSittingPage::markEdited(const QString& learnerId, const QString& text) {

@@ -56,6 +56,9 @@ private:
     // Saves through the server with the record's revision, installs the record it answers, then
     // reads the results again; a results reply of another revision fails with changedSentence.
     QCoro::Task<bool> write(QString action, QJsonObject values, QString changedSentence);
+    // The change write makes: the save, then the results of the saved sitting.
+    PageAction change(const QString& action, const QJsonObject& values,
+                      const QString& changedSentence);
     // Runs an operation: busy on and the error cleared, its failure's sentence shown, busy off.
     QCoro::Task<bool> operation(PageAction action);
     SubmitFeedback operationFeedback();

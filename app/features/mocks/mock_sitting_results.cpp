@@ -215,15 +215,11 @@ QCoro::Task<void> MockSittingPage::assignIndexNumbers() {
         co_return;
     QPointer<MockSittingPage> self(this);
     const QList<QJsonObject> learnerRows = learners();
-    const std::optional<QJsonArray> rows = co_await MockIndexDialog::ask(this, learnerRows);
-    if (!self || !rows)
-        co_return;
-    PageAction assign = [service = m_service, id = m_sittingId,
-                         rows = *rows]() mutable -> QCoro::Task<void> {
+    MockIndexDialog::Save assign =
+        [service = m_service, id = m_sittingId](QJsonArray rows) mutable -> QCoro::Task<void> {
         co_await service.assignIndexNumbers(id, rows);
     };
-    const bool assigned = co_await operation(std::move(assign));
-    if (!assigned || !self)
+    if (!co_await MockIndexDialog::ask(this, learnerRows, std::move(assign)) || !self)
         co_return;
     co_await load();
     if (self)

@@ -60,7 +60,7 @@ MocksPage::MocksPage(QWidget* parent)
     setBusyLook(Busy::InPage);
     setReload([this] { load(); }, m_refresh);
     connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) { setBusy(loading); });
-    connect(m_create, &QPushButton::clicked, this, [this] { create(); });
+    sendOnPress(m_create, [this] { return create(); });
     setBusy(true);
     load();
 }

@@ -165,7 +165,7 @@ QWidget* NotificationsPage::header() {
                                          theme::ButtonStyle::Outlined);
     markAll->setIcon(theme::icon(QStringLiteral("done_all"), theme::toneColour(Tone::Accent)));
     markAll->setEnabled(unread > 0 && !m_markingAll);
-    connect(markAll, &QPushButton::clicked, this, [this] { markAllRead(); });
+    sendOnPress(markAll, [this] { return markAllRead(); });
     row->addPart(markAll, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return row;
 }

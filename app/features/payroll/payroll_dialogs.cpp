@@ -6,7 +6,6 @@
 #include "app/widgets/date_field.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 
 #include <QComboBox>
@@ -130,7 +129,6 @@ QCoro::Task<bool> compensation(QWidget* parent, QJsonObject staff,
                             pay.value(QStringLiteral("other_allowance")));
     auto* frequency = new QComboBox;
     frequency->setAccessibleName(QStringLiteral("Pay frequency"));
-    keepWheelForScrolling(frequency);
     frequency->addItem(QStringLiteral("Monthly"), QStringLiteral("monthly"));
     frequency->addItem(QStringLiteral("Weekly"), QStringLiteral("weekly"));
     frequency->addItem(QStringLiteral("Bi-weekly"), QStringLiteral("biweekly"));

@@ -37,7 +37,7 @@ PayrollPage::PayrollPage(QWidget* parent)
         QStringLiteral("Administrator-controlled staff compensation, payroll runs and payslips."));
     QPushButton* create = theme::button(QStringLiteral("New payroll run"));
     create->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(create, &QPushButton::clicked, this, [this] { createRun(); });
+    sendOnPress(create, [this] { return createRun(); });
     addAction(create);
 
     m_tabs->setDrawBase(false);

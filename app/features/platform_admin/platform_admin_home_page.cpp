@@ -19,7 +19,6 @@
 #include "app/widgets/support_sheet_parts.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/velmora_support_sheet.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -166,7 +165,6 @@ QWidget* PlatformAdminHomePage::buildRegistry() {
 
     auto* access = new QComboBox;
 
-    keepWheelForScrolling(access);
     access->addItem(QStringLiteral("All"), QStringLiteral("all"));
     access->addItem(platform_admin::label(QStringLiteral("active")), QStringLiteral("active"));
     access->addItem(platform_admin::label(QStringLiteral("suspended")),
@@ -251,7 +249,7 @@ QWidget* PlatformAdminHomePage::schoolCard(const QJsonObject& school) {
         iconButton(suspended ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
                    suspended ? QStringLiteral("lock_open") : QStringLiteral("block"),
                    theme::ButtonStyle::Outlined);
-    connect(change, &QPushButton::clicked, this, [this, school] { changeStatus(school); });
+    sendOnPress(change, [this, school] { return changeStatus(school); });
     buttonRow->addWidget(details);
     buttonRow->addWidget(change);
     buttonRow->addStretch(1);
@@ -338,29 +336,17 @@ void PlatformAdminHomePage::openSchool(const QJsonObject& row) {
 }
 
 QCoro::Task<void> PlatformAdminHomePage::changeStatus(QJsonObject row) {
-    auto* dialog = new SchoolStatusDialog(this, row);
-    QPointer<PlatformAdminHomePage> self(this);
-    const int answer = co_await dialog->run();
-    if (!self || answer != QDialog::Accepted)
-        co_return;
-    const bool restoring = dialog->isRestoring();
     const QString id = row.value(QStringLiteral("school_id")).toVariant().toString();
-    const std::optional<QString> reason =
-        restoring ? std::nullopt : std::optional<QString>(dialog->reason());
-    std::exception_ptr failure;
-    try {
-        PlatformAdminService service;
-        co_await service.setSchoolStatus(
+    SchoolStatusDialog::Change change = [id](bool restoring,
+                                             std::optional<QString> reason) -> QCoro::Task<void> {
+        co_await PlatformAdminService().setSchoolStatus(
             id, restoring ? QStringLiteral("active") : QStringLiteral("suspended"), reason);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    };
+    auto* dialog = new SchoolStatusDialog(this, row, std::move(change));
+    const bool restoring = dialog->isRestoring();
+    QPointer<PlatformAdminHomePage> self(this);
+    if (co_await dialog->run() != QDialog::Accepted || !self)
         co_return;
-    if (failure) {
-        SnackBar::showError(this, FriendlyError::message(failure));
-        co_return;
-    }
     SnackBar::show(this, restoring ? QStringLiteral("School access restored.")
                                    : QStringLiteral("School suspended."));
     load();

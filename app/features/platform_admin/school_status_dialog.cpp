@@ -21,7 +21,7 @@ QString titleFor(bool restoring) {
 
 } // namespace
 
-SchoolStatusDialog::SchoolStatusDialog(QWidget* parent, const QJsonObject& school)
+SchoolStatusDialog::SchoolStatusDialog(QWidget* parent, const QJsonObject& school, Change change)
     : DialogBase(parent, titleFor(platform_admin::isSuspended(school)))
     , m_restoring(platform_admin::isSuspended(school)) {
     auto* content = new QWidget;
@@ -49,23 +49,23 @@ SchoolStatusDialog::SchoolStatusDialog(QWidget* parent, const QJsonObject& schoo
         column->addWidget(captioned(QStringLiteral("Reason"), m_reason));
     }
     setContent(content);
-    QPushButton* cancel = addAction(QStringLiteral("Cancel"), false);
-    QPushButton* confirmButton = addButton(
-        m_restoring ? QStringLiteral("Restore access") : QStringLiteral("Suspend"), QString());
-    connect(confirmButton, &QPushButton::clicked, this, [this] { confirm(); });
-    setSafeAnswer(cancel);
+    setSafeAnswer(addAction(QStringLiteral("Cancel"), false));
+    addSaveAction(m_restoring ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
+                  [this, change]() -> PageAction {
+                      if (!m_restoring && reason().size() < 5) {
+                          SnackBar::show(this, QStringLiteral("Enter a suspension reason."));
+                          return {};
+                      }
+                      const std::optional<QString> typed =
+                          m_restoring ? std::nullopt : std::optional<QString>(reason());
+                      return [change, restoring = m_restoring, typed]() -> QCoro::Task<void> {
+                          co_await change(restoring, typed);
+                      };
+                  });
 }
 
 QString SchoolStatusDialog::reason() const {
     return m_reason ? m_reason->toPlainText().trimmed() : QString();
-}
-
-void SchoolStatusDialog::confirm() {
-    if (!m_restoring && reason().size() < 5) {
-        SnackBar::show(this, QStringLiteral("Enter a suspension reason."));
-        return;
-    }
-    accept();
 }
 
 } // namespace velmora::app

@@ -50,7 +50,7 @@ PortalAccessPage::PortalAccessPage(QWidget* parent)
     addAction(create);
     setActionsBesideFrom(breakpoint::row(760));
     setActionsFullWidthBelow(breakpoint::row(760));
-    connect(create, &QPushButton::clicked, this, [this] { addAccount(); });
+    sendOnPress(create, [this] { return addAccount(); });
     setFailureLook(Failure::Banner);
     setReload([this] { load(); });
     load();
@@ -138,26 +138,29 @@ QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     row->addLayout(details, 1);
 
-    const bool sending = m_sending.contains(id);
     QToolButton* email =
         parts::iconButton(QStringLiteral("forward_to_inbox"),
                           QStringLiteral("Send account setup invitation"), theme::Tone::Accent);
-    email->setEnabled(isActiveWithLearner(account) && !sending);
+    email->setEnabled(isActiveWithLearner(account));
     QToolButton* sms = parts::iconButton(
         QStringLiteral("sms"), QStringLiteral("Invite guardian by SMS"), theme::Tone::Accent);
-    sms->setEnabled(!learner && !phone.isEmpty() && isActiveWithLearner(account) && !sending);
+    sms->setEnabled(!learner && !phone.isEmpty() && isActiveWithLearner(account));
     QToolButton* contact = parts::iconButton(QStringLiteral("contact_phone"),
                                              QStringLiteral("Edit SMS contact and consent"));
     QToolButton* manageButton =
         parts::iconButton(QStringLiteral("manage_accounts"), QStringLiteral("Manage"));
     QToolButton* revoke = parts::iconButton(QStringLiteral("person_remove"),
                                             QStringLiteral("Revoke"), theme::Tone::Error);
-    connect(email, &QToolButton::clicked, this,
-            [this, account] { sendInvitation(account, false); });
-    connect(sms, &QToolButton::clicked, this, [this, account] { sendInvitation(account, true); });
+    // One invitation at a time per account, e-mail and SMS together, also across redraws.
+    const QString sending = QStringLiteral("portal invitation ") + id;
+    sendOnPress(
+        email, [this, account] { return sendInvitation(account, false); }, sending);
+    sendOnPress(
+        sms, [this, account] { return sendInvitation(account, true); }, sending);
     connect(contact, &QToolButton::clicked, this, [this, account] { editSmsContact(account); });
-    connect(manageButton, &QToolButton::clicked, this, [this, account] { manage(account); });
-    connect(revoke, &QToolButton::clicked, this, [this, id] { remove(id); });
+    sendOnPress(manageButton, [this, account] { return manage(account); });
+    sendOnPress(
+        revoke, [this, id] { return remove(id); }, QStringLiteral("portal revoke ") + id);
     auto* actionRow = new QWidget;
     auto* actions = new QHBoxLayout(actionRow);
     actions->setContentsMargins(0, 0, 0, 0);
@@ -191,11 +194,7 @@ QCoro::Task<void> PortalAccessPage::editSmsContact(QJsonObject account) {
 
 QCoro::Task<void> PortalAccessPage::sendInvitation(QJsonObject account, bool sms) {
     const QString id = account.value(QStringLiteral("id")).toString();
-    if (m_sending.contains(id))
-        co_return;
     QPointer<PortalAccessPage> self(this);
-    m_sending.insert(id);
-    rebuild();
     PageAction send = [id, sms]() -> QCoro::Task<void> {
         portal::PortalService service;
         if (sms)
@@ -211,8 +210,6 @@ QCoro::Task<void> PortalAccessPage::sendInvitation(QJsonObject account, bool sms
                                                   "is not yet confirmed).")
                                  : QStringLiteral("Account setup email sent. The parent chooses a "
                                                   "password and uses it for future logins."));
-    m_sending.remove(id);
-    rebuild();
 }
 
 QCoro::Task<void> PortalAccessPage::remove(QString accessId) {

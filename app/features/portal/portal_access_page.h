@@ -5,7 +5,6 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QList>
-#include <QSet>
 
 namespace velmora::app {
 
@@ -29,7 +28,6 @@ private:
 
     QList<QJsonObject> m_accounts;
     QList<QJsonObject> m_learners;
-    QSet<QString> m_sending;
     QString m_address;
 };
 

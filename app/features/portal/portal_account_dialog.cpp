@@ -4,7 +4,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +39,6 @@ PortalAccountDialog::PortalAccountDialog(QWidget* parent)
     , m_reportCards(onBox(QStringLiteral("Published report cards")))
     , m_attendance(onBox(QStringLiteral("Attendance")))
     , m_error(fieldError()) {
-    keepWheelForScrolling(m_role);
     setPanelMaxWidth(520);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);

@@ -36,7 +36,7 @@ PortalDashboardPage::PortalDashboardPage(std::optional<QString> schoolCode, QWid
     signOutButton->setIcon(
         theme::icon(QStringLiteral("logout"), theme::toneColour(theme::Tone::Accent)));
     addAction(signOutButton);
-    connect(signOutButton, &QPushButton::clicked, this, [this] { signOut(); });
+    sendOnPress(signOutButton, [this] { return signOut(); });
     setReload([this] { load(); });
     // Switching the learner or the term keeps the page as it is; only the first load, with
     // nothing to show yet, stands a busy panel in the body.
@@ -190,7 +190,7 @@ void PortalDashboardPage::rebuild() {
             if (snapshot.can(QStringLiteral("can_view_report_cards"))) {
                 column->addWidget(portal_sections::reportCard(overview, &m_download));
                 if (m_download) {
-                    connect(m_download, &QPushButton::clicked, this, [this] { downloadReport(); });
+                    sendOnPress(m_download, [this] { return downloadReport(); });
                     m_workingControls << m_download;
                 }
             }

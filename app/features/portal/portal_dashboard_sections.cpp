@@ -11,7 +11,6 @@
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -99,14 +98,12 @@ QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learn
 
     auto* learners = new QComboBox;
 
-    keepWheelForScrolling(learners);
     learners->setAccessibleName(QStringLiteral("Learner"));
     for (const QJsonObject& row : snapshot.learners)
         learners->addItem(row.value(QStringLiteral("full_name")).toString(),
                           row.value(QStringLiteral("id")).toString());
     learners->setCurrentIndex(std::max(0, learners->findData(snapshot.learnerId)));
     auto* terms = new QComboBox;
-    keepWheelForScrolling(terms);
     terms->setAccessibleName(QStringLiteral("Term"));
     for (const QJsonObject& term : snapshot.terms) {
         const QJsonObject year = term.value(QStringLiteral("academic_years")).toObject();

@@ -127,10 +127,10 @@ PortalLoginPage::PortalLoginPage(std::optional<QString> error, std::optional<QSt
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(glassBackdrop(page, 470));
 
-    connect(m_signIn, &QPushButton::clicked, this, [this] { signIn(); });
+    sendOnPress(m_signIn, [this] { return signIn(); });
     for (QLineEdit* input : {m_code, m_email, m_password})
-        connect(input, &QLineEdit::returnPressed, this, [this] { signIn(); });
-    connect(m_setup, &QPushButton::clicked, this, [this] { sendPasswordSetup(); });
+        connect(input, &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
+    sendOnPress(m_setup, [this] { return sendPasswordSetup(); });
     connect(m_eye, &QAction::triggered, this, &PortalLoginPage::toggleHidden);
     connect(back, &QPushButton::clicked, this, [this] {
         m_sent = false;

@@ -5,7 +5,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,7 +51,6 @@ PortalManageDialog::PortalManageDialog(QWidget* parent, QJsonObject account,
     , m_search(textField(QStringLiteral("Find learners")))
     , m_rows(nullptr)
     , m_error(fieldError()) {
-    keepWheelForScrolling(m_status);
     setPanelMaxWidth(560);
     for (const QJsonValue& link :
          m_account.value(QStringLiteral("portal_access_students")).toArray())

@@ -127,7 +127,7 @@ PromotionPage::PromotionPage(QWidget* parent)
                                "their student records."));
     setFailureLook(Failure::SnackBar);
     addAction(m_preview);
-    connect(m_preview, &QPushButton::clicked, this, [this] { applyPromotion(); });
+    sendOnPress(m_preview, [this] { return applyPromotion(); });
     // The page's controls follow whether it reads.
     connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });
     m_compact = isCompact();

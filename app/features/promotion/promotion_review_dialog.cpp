@@ -105,7 +105,7 @@ QCoro::Task<bool> askToApplyPromotion(QWidget* parent, QString scopeName, QJsonO
     layout->addWidget(scroll);
     dialog->setContent(content);
 
-    dialog->addAction(QStringLiteral("Back to plan"), false, QStringLiteral("text"));
+    dialog->addSafeAnswer(QStringLiteral("Back to plan"));
     QPushButton* apply = dialog->addAction(QStringLiteral("Apply reviewed plan"), true);
     const QJsonValue canApply = preview.value(QStringLiteral("can_apply"));
     apply->setEnabled(canApply.isBool() && canApply.toBool());

@@ -148,10 +148,10 @@ ReportCardPage::ReportCardPage(QWidget* parent)
         if (!learnerId.isEmpty())
             chooseLearner(learnerId);
     });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { buildReport(true); });
-    connect(m_publish, &QPushButton::clicked, this, [this] { togglePublish(); });
-    connect(m_print, &QPushButton::clicked, this, [this] { printReport(); });
-    connect(m_classPdf, &QPushButton::clicked, this, [this] { printClassReports(); });
+    sendOnPress(m_refresh, [this] { return buildReport(true); });
+    sendOnPress(m_publish, [this] { return togglePublish(); });
+    sendOnPress(m_print, [this] { return printReport(); });
+    sendOnPress(m_classPdf, [this] { return printClassReports(); });
     load();
 }
 

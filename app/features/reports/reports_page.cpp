@@ -250,7 +250,7 @@ QWidget* ReportsPage::controls() {
     connect(terms, &QComboBox::activated, this,
             [this, terms](int index) { changeTerm(terms->itemData(index).toString()); });
     QPushButton* build = buildButton(m_building);
-    connect(build, &QPushButton::clicked, this, [this] { buildReport(); });
+    sendOnPress(build, [this] { return buildReport(); });
 
     auto* row = new ResponsiveRow(controlsRowWidth, 12);
     row->addPart(captioned(QStringLiteral("Learner"), learners), 1);

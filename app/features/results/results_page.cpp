@@ -313,10 +313,10 @@ QWidget* ResultsPage::controlsCard() {
     m_reopen = theme::button(QStringLiteral("Reopen"), theme::ButtonStyle::Outlined);
     m_sms = theme::button(QStringLiteral("Results SMS"), theme::ButtonStyle::Outlined);
     m_approve = theme::button(QStringLiteral("Approve"));
-    connect(m_calculate, &QPushButton::clicked, this, [this] { calculate(); });
-    connect(m_reopen, &QPushButton::clicked, this, [this] { reopen(); });
-    connect(m_sms, &QPushButton::clicked, this, [this] { notifyParents(); });
-    connect(m_approve, &QPushButton::clicked, this, [this] { approve(); });
+    sendOnPress(m_calculate, [this] { return calculate(); });
+    sendOnPress(m_reopen, [this] { return reopen(); });
+    sendOnPress(m_sms, [this] { return notifyParents(); });
+    sendOnPress(m_approve, [this] { return approve(); });
 
     auto* picker = new QWidget;
     auto* pickerLayout = new QVBoxLayout(picker);

@@ -4,26 +4,23 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 
-#include <QCoro/QCoroSignal>
 #include <QLabel>
-#include <QPointer>
 
 namespace velmora::app {
 
 QCoro::Task<bool> askToSendResultsSms(QWidget* parent, QJsonObject preview) {
     const results::results_figures::SmsQuestion question =
         results::results_figures::smsQuestion(preview);
-    QPointer<DialogBase> dialog =
-        new DialogBase(parent, QStringLiteral("Results SMS notification"));
-    dialog->setContent(theme::label(question.text));
-    dialog->addAction(QStringLiteral("Close"), false, QStringLiteral("text"));
+    const QString title = QStringLiteral("Results SMS notification");
     if (question.canSend)
-        dialog->addAction(QStringLiteral("Confirm and send"), true);
-    dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (dialog)
-        dialog->deleteLater();
-    co_return question.canSend&& result == QDialog::Accepted;
+        co_return co_await DialogBase::ask(parent, title, question.text,
+                                           QStringLiteral("Confirm and send"),
+                                           DialogBase::Question::Ordinary, QStringLiteral("Close"));
+    auto* dialog = new DialogBase(parent, title);
+    dialog->setContent(theme::label(question.text));
+    dialog->addSafeAnswer(QStringLiteral("Close"));
+    co_await dialog->run();
+    co_return false;
 }
 
 } // namespace velmora::app

@@ -197,8 +197,8 @@ QWidget* ReportStyleSettings::controls() {
     actions->setSpacing(10);
     m_previewButton = theme::button(QStringLiteral("Preview"), theme::ButtonStyle::Outlined);
     m_saveButton = theme::button(saveText, theme::ButtonStyle::Filled);
-    connect(m_previewButton, &QPushButton::clicked, this, [this] { preview(); });
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_previewButton, [this] { return preview(); });
+    sendOnPress(m_saveButton, [this] { return save(); });
     actions->addWidget(m_previewButton);
     actions->addWidget(m_saveButton);
     actions->addStretch(1);

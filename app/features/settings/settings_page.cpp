@@ -149,9 +149,9 @@ SettingsPage::SettingsPage(QWidget* parent)
             rebuildYears();
         }
     });
-    connect(m_save, &QPushButton::clicked, this, [this] { saveSchool(); });
-    connect(m_createYear, &QPushButton::clicked, this, [this] { addYear(); });
-    connect(m_newYear, &QLineEdit::returnPressed, this, [this] { addYear(); });
+    sendOnPress(m_save, [this] { return saveSchool(); });
+    sendOnPress(m_createYear, [this] { return addYear(); });
+    connect(m_newYear, &QLineEdit::returnPressed, m_createYear, &QPushButton::click);
     connect(m_name, &QLineEdit::textChanged, this, [this] { rebuildReadiness(); });
     load();
 }
@@ -401,21 +401,18 @@ QCoro::Task<void> SettingsPage::ensureYearTerms(QString yearId) {
 
 QCoro::Task<void> SettingsPage::editTerm(QJsonObject term) {
     QPointer<SettingsPage> self(this);
-    const std::optional<TermDates> dates = co_await askTermDates(this, term);
-    if (!self || !dates)
-        co_return;
     const QString termId = term.value(QStringLiteral("id")).toString();
-    const auto midnight = [](const std::optional<QDate>& day) -> std::optional<QDateTime> {
-        if (!day)
-            return std::nullopt;
-        return day->startOfDay();
-    };
-    const std::optional<QDateTime> start = midnight(dates->start);
-    const std::optional<QDateTime> end = midnight(dates->end);
-    PageAction save = [termId, start, end]() -> QCoro::Task<void> {
+    const auto save = [termId](TermDates dates) -> QCoro::Task<void> {
+        const auto midnight = [](const std::optional<QDate>& day) -> std::optional<QDateTime> {
+            if (!day)
+                return std::nullopt;
+            return day->startOfDay();
+        };
+        const std::optional<QDateTime> start = midnight(dates.start);
+        const std::optional<QDateTime> end = midnight(dates.end);
         co_await school::AdminService().updateTerm(termId, start, end);
     };
-    const bool done = co_await submitAction(std::move(save));
+    const bool done = co_await askTermDates(this, term, save);
     if (self && done)
         co_await load();
 }

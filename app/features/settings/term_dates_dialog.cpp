@@ -10,7 +10,8 @@
 
 namespace velmora::app {
 
-QCoro::Task<std::optional<TermDates>> askTermDates(QWidget* parent, QJsonObject term) {
+QCoro::Task<bool> askTermDates(QWidget* parent, QJsonObject term,
+                               std::function<QCoro::Task<void>(TermDates)> save) {
     const QString name = term.value(QStringLiteral("name")).toString();
     auto* dialog = new DialogBase(parent, name + QStringLiteral(" dates"));
     dialog->setPanelMaxWidth(460);
@@ -34,12 +35,12 @@ QCoro::Task<std::optional<TermDates>> askTermDates(QWidget* parent, QJsonObject 
                                    theme::TextRole::BodySmall, theme::Tone::Secondary));
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(QStringLiteral("Save dates"), true);
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !start || !end)
-        co_return std::nullopt;
-    const TermDates dates{start->date(), end->date()};
-    co_return dates;
+    dialog->addSaveAction(QStringLiteral("Save dates"), [save, start, end]() -> PageAction {
+        return [save, dates = TermDates{start->date(), end->date()}]() -> QCoro::Task<void> {
+            co_await save(dates);
+        };
+    });
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QJsonObject>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -16,7 +17,9 @@ struct TermDates {
 };
 
 // Asks for a term's start and end dates, from its stored dates, on days from 1 January 2020 to
-// 1 January 2040. None when the dialog is closed without "Save dates".
-QCoro::Task<std::optional<TermDates>> askTermDates(QWidget* parent, QJsonObject term);
+// 1 January 2040, and saves them with save from "Save dates", the dialog open until that ends;
+// true once saved.
+QCoro::Task<bool> askTermDates(QWidget* parent, QJsonObject term,
+                               std::function<QCoro::Task<void>(TermDates)> save);
 
 } // namespace velmora::app

@@ -1,6 +1,5 @@
 // The guardian contacts tab of the SMS management page: search, pages, consent for one contact
 // or up to 100 at once, and the guardian's phone.
-#include "app/core/common/friendly_error.h"
 #include "app/core/common/row_values.h"
 #include "app/core/communications/communications_service.h"
 #include "app/core/sms/sms_management_rules.h"
@@ -13,7 +12,6 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace velmora::app {
 
@@ -93,7 +92,6 @@ void SmsManagementPage::renderContacts() {
                                         TextRole::BodyStrong),
                            1);
     auto* size = new QComboBox;
-    keepWheelForScrolling(size);
     size->setAccessibleName(QStringLiteral("Contacts per page"));
     size->setFocusPolicy(Qt::StrongFocus);
     for (const int choice : sms::pageSizes)
@@ -131,7 +129,7 @@ void SmsManagementPage::renderContacts() {
         theme::button(QStringLiteral("Record verified consent (%1)").arg(m_selection.size()),
                       theme::ButtonStyle::Filled);
     record->setEnabled(!m_busy && !m_selection.isEmpty());
-    connect(record, &QPushButton::clicked, this, [this] { recordBulkConsent(); });
+    sendOnPress(record, [this] { return recordBulkConsent(); });
     m_contactsList->addWidget(buttonRow({selectEligible, clear, record}));
     m_contactsList->addWidget(
         theme::label(QStringLiteral("Select only contacts whose actual permission you can "
@@ -170,12 +168,12 @@ QWidget* SmsManagementPage::contactCard(const QJsonObject& contact) {
                            Tone::Warning));
     QPushButton* edit = theme::button(QStringLiteral("Edit phone"), theme::ButtonStyle::Text);
     edit->setEnabled(!m_busy);
-    connect(edit, &QPushButton::clicked, this, [this, contact] { editPhone(contact); });
+    sendOnPress(edit, [this, contact] { return editPhone(contact); });
     QPushButton* consent = theme::button(optedIn(contact) ? QStringLiteral("Withdraw SMS consent")
                                                           : QStringLiteral("Record SMS consent"),
                                          theme::ButtonStyle::Text);
     consent->setEnabled(!m_busy);
-    connect(consent, &QPushButton::clicked, this, [this, contact] { updateConsent(contact); });
+    sendOnPress(consent, [this, contact] { return updateConsent(contact); });
     details->addWidget(buttonRow({edit, consent}));
 
     const QString learner = field(contact, "studentName");
@@ -253,23 +251,16 @@ QCoro::Task<void> SmsManagementPage::updateConsent(QJsonObject contact) {
         co_return;
     }
     QPointer<SmsManagementPage> self(this);
-    const std::optional<QString> source = co_await askConsent(this, contact);
-    if (!self || !source)
+    setError(std::nullopt);
+    SaveChoice save =
+        [withdraw, studentId = field(contact, "studentId")](QString source) -> QCoro::Task<void> {
+        co_await CommunicationsService().updateGuardianSmsConsent(!withdraw, !withdraw, source,
+                                                                  studentId);
+    };
+    if (!co_await askConsent(this, contact, std::move(save)) || !self)
         co_return;
     setBusy(true);
-    setError(std::nullopt);
-    try {
-        CommunicationsService service;
-        co_await service.updateGuardianSmsConsent(!withdraw, !withdraw, *source,
-                                                  field(contact, "studentId"));
-        if (!self)
-            co_return;
-        co_await reloadAfter(QStringLiteral("SMS permission updated."));
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setError(FriendlyError::message(error));
-    }
+    co_await reloadAfter(QStringLiteral("SMS permission updated."));
     if (self)
         setBusy(false);
 }
@@ -283,52 +274,37 @@ QCoro::Task<void> SmsManagementPage::recordBulkConsent() {
     }
     const QStringList chosen(m_selection.cbegin(), m_selection.cend());
     QPointer<SmsManagementPage> self(this);
-    const std::optional<QString> source = co_await askBulkConsent(this, int(chosen.size()));
-    if (!self || !source)
+    auto reply = std::make_shared<QJsonObject>();
+    SaveChoice save = [chosen, reply](QString source) -> QCoro::Task<void> {
+        *reply = co_await CommunicationsService().bulkRecordGuardianSmsConsent(source, chosen);
+    };
+    if (!co_await askBulkConsent(this, int(chosen.size()), std::move(save)) || !self)
         co_return;
+    m_selection.clear();
+    const QString updated = reply->contains(QStringLiteral("updated"))
+                                ? sms::replyText(*reply, QStringLiteral("updated"))
+                                : QString::number(chosen.size());
+    QString done = QStringLiteral("Permission recorded for %1 contacts.").arg(updated);
+    const QString warning = sms::replyText(*reply, QStringLiteral("warning"));
+    if (!warning.isEmpty())
+        done += QStringLiteral(" Warning: ") + warning;
     setBusy(true);
-    try {
-        CommunicationsService service;
-        const QJsonObject reply = co_await service.bulkRecordGuardianSmsConsent(*source, chosen);
-        if (!self)
-            co_return;
-        m_selection.clear();
-        const QString updated = reply.contains(QStringLiteral("updated"))
-                                    ? sms::replyText(reply, QStringLiteral("updated"))
-                                    : QString::number(chosen.size());
-        QString done = QStringLiteral("Permission recorded for %1 contacts.").arg(updated);
-        const QString warning = sms::replyText(reply, QStringLiteral("warning"));
-        if (!warning.isEmpty())
-            done += QStringLiteral(" Warning: ") + warning;
-        co_await reloadAfter(done);
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setError(FriendlyError::message(error));
-    }
+    co_await reloadAfter(done);
     if (self)
         setBusy(false);
 }
 
 QCoro::Task<void> SmsManagementPage::editPhone(QJsonObject contact) {
     QPointer<SmsManagementPage> self(this);
-    const std::optional<QString> phone = co_await askGuardianPhone(this, contact);
-    if (!self || !phone)
+    setError(std::nullopt);
+    SaveChoice save = [studentId =
+                           field(contact, "studentId")](QString phone) -> QCoro::Task<void> {
+        co_await CommunicationsService().updateGuardianSmsPhone(phone, studentId);
+    };
+    if (!co_await askGuardianPhone(this, contact, std::move(save)) || !self)
         co_return;
     setBusy(true);
-    setError(std::nullopt);
-    try {
-        CommunicationsService service;
-        co_await service.updateGuardianSmsPhone(*phone, field(contact, "studentId"));
-        if (!self)
-            co_return;
-        co_await reloadAfter(
-            QStringLiteral("Phone saved. Reconfirm SMS permission before sending."));
-    } catch (const std::exception& error) {
-        if (!self)
-            co_return;
-        setError(FriendlyError::message(error));
-    }
+    co_await reloadAfter(QStringLiteral("Phone saved. Reconfirm SMS permission before sending."));
     if (self)
         setBusy(false);
 }

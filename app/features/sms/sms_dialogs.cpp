@@ -5,7 +5,6 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +24,6 @@ struct Source {
 
 QComboBox* sourceBox(std::initializer_list<Source> sources) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(QStringLiteral("Permission obtained through"));
     box->setFocusPolicy(Qt::StrongFocus);
     for (const Source& source : sources)
@@ -61,7 +59,7 @@ QCoro::Task<bool> confirmGuardianSend(QWidget* parent, QString audience, QJsonOb
                                        message, QStringLiteral("Confirm and send"));
 }
 
-QCoro::Task<std::optional<QString>> askConsent(QWidget* parent, QJsonObject contact) {
+QCoro::Task<bool> askConsent(QWidget* parent, QJsonObject contact, SaveChoice save) {
     const bool withdraw = contact.value(QStringLiteral("optedIn")) == QJsonValue(true);
     auto* dialog =
         new DialogBase(parent, withdraw ? QStringLiteral("Withdraw SMS permission")
@@ -73,11 +71,11 @@ QCoro::Task<std::optional<QString>> askConsent(QWidget* parent, QJsonObject cont
     if (withdraw) {
         dialog->setContent(column({who, theme::label(QStringLiteral(
                                             "This contact will no longer be eligible for SMS."))}));
-        dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-        dialog->addAction(QStringLiteral("Withdraw permission"), true);
-        const int answer = co_await dialog->run();
-        co_return answer == QDialog::Accepted ? std::optional<QString>(QStringLiteral("verbal"))
-                                              : std::nullopt;
+        dialog->addSafeAnswer();
+        dialog->addSaveAction(QStringLiteral("Withdraw permission"), [save]() -> PageAction {
+            return [save]() -> QCoro::Task<void> { co_await save(QStringLiteral("verbal")); };
+        });
+        co_return co_await dialog->run() == QDialog::Accepted;
     }
     QPointer<QComboBox> source = sourceBox({{"Verbal permission", "verbal"},
                                             {"Written permission", "written"},
@@ -89,16 +87,18 @@ QCoro::Task<std::optional<QString>> askConsent(QWidget* parent, QJsonObject cont
                     "Only enable after the guardian has actually agreed to receive school SMS.")),
                 captioned(QStringLiteral("Permission obtained through"), source), confirmed}));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* record = dialog->addAction(QStringLiteral("Record permission"), true);
+    QPushButton* record =
+        dialog->addSaveAction(QStringLiteral("Record permission"), [save, source]() -> PageAction {
+            return [save, chosen = source->currentData().toString()]() -> QCoro::Task<void> {
+                co_await save(chosen);
+            };
+        });
     record->setEnabled(false);
     QObject::connect(confirmed, &QCheckBox::toggled, record, &QPushButton::setEnabled);
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !source)
-        co_return std::nullopt;
-    co_return source->currentData().toString();
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
-QCoro::Task<std::optional<QString>> askBulkConsent(QWidget* parent, int selected) {
+QCoro::Task<bool> askBulkConsent(QWidget* parent, int selected, SaveChoice save) {
     auto* dialog = new DialogBase(
         parent, QStringLiteral("Record permission for %1 selected guardians").arg(selected));
     dialog->setPanelMaxWidth(520);
@@ -113,16 +113,18 @@ QCoro::Task<std::optional<QString>> askBulkConsent(QWidget* parent, int selected
                                             "agreed.")),
                 captioned(QStringLiteral("Permission obtained through"), source), confirmed}));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* record = dialog->addAction(QStringLiteral("Record verified permissions"), true);
+    QPushButton* record = dialog->addSaveAction(
+        QStringLiteral("Record verified permissions"), [save, source]() -> PageAction {
+            return [save, chosen = source->currentData().toString()]() -> QCoro::Task<void> {
+                co_await save(chosen);
+            };
+        });
     record->setEnabled(false);
     QObject::connect(confirmed, &QCheckBox::toggled, record, &QPushButton::setEnabled);
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !source)
-        co_return std::nullopt;
-    co_return source->currentData().toString();
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
-QCoro::Task<std::optional<QString>> askGuardianPhone(QWidget* parent, QJsonObject contact) {
+QCoro::Task<bool> askGuardianPhone(QWidget* parent, QJsonObject contact, SaveChoice save) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Update guardian phone"));
     dialog->setPanelMaxWidth(460);
     QPointer<QLineEdit> phone =
@@ -136,12 +138,14 @@ QCoro::Task<std::optional<QString>> askGuardianPhone(QWidget* parent, QJsonObjec
                                             "guardian is verified again."),
                              theme::TextRole::BodySmall, theme::Tone::Secondary)}));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* save = dialog->addAction(QStringLiteral("Save phone"), true);
-    QObject::connect(phone, &QLineEdit::returnPressed, save, &QPushButton::click);
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !phone)
-        co_return std::nullopt;
-    co_return phone->text().trimmed();
+    QPushButton* saveButton =
+        dialog->addSaveAction(QStringLiteral("Save phone"), [save, phone]() -> PageAction {
+            return [save, typed = phone->text().trimmed()]() -> QCoro::Task<void> {
+                co_await save(typed);
+            };
+        });
+    QObject::connect(phone, &QLineEdit::returnPressed, saveButton, &QPushButton::click);
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

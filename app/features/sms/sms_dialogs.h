@@ -3,25 +3,31 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QString>
-#include <optional>
+#include <functional>
 
 class QWidget;
 
 namespace velmora::app {
 
-// The questions of the SMS management page; each closes as "Cancel" on a click outside it.
+// The questions and forms of the SMS management page; each closes as "Cancel" on a click
+// outside it.
 
 // "Confirm chargeable Arkesel SMS" for a held preview; true on "Confirm and send".
 QCoro::Task<bool> confirmGuardianSend(QWidget* parent, QString audience, QJsonObject preview);
 
-// "Record guardian SMS permission" (answers the source once the guardian's agreement is
-// confirmed) or "Withdraw SMS permission" (answers "verbal"); none when cancelled.
-QCoro::Task<std::optional<QString>> askConsent(QWidget* parent, QJsonObject contact);
+// What a dialog of the page saves with the value chosen in it; the dialog stays open until it ends
+// and shows its refusal.
+using SaveChoice = std::function<QCoro::Task<void>(QString)>;
 
-// "Record permission for n selected guardians": the source once every agreement is confirmed.
-QCoro::Task<std::optional<QString>> askBulkConsent(QWidget* parent, int selected);
+// "Record guardian SMS permission" (saves the source once the guardian's agreement is confirmed)
+// or "Withdraw SMS permission" (saves "verbal"); true once saved.
+QCoro::Task<bool> askConsent(QWidget* parent, QJsonObject contact, SaveChoice save);
 
-// "Update guardian phone": the number typed, trimmed (possibly empty); none when cancelled.
-QCoro::Task<std::optional<QString>> askGuardianPhone(QWidget* parent, QJsonObject contact);
+// "Record permission for n selected guardians": saves the source once every agreement is
+// confirmed; true once saved.
+QCoro::Task<bool> askBulkConsent(QWidget* parent, int selected, SaveChoice save);
+
+// "Update guardian phone": saves the number typed, trimmed (possibly empty); true once saved.
+QCoro::Task<bool> askGuardianPhone(QWidget* parent, QJsonObject contact, SaveChoice save);
 
 } // namespace velmora::app

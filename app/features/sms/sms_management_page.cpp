@@ -15,7 +15,6 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/reading_page_parts.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -326,7 +325,6 @@ void SmsManagementPage::renderAudience() {
     const QJsonArray others = sms::otherClasses(m_classes);
     if (!others.isEmpty()) {
         auto* other = new QComboBox;
-        keepWheelForScrolling(other);
         other->setAccessibleName(QStringLiteral("Other class (optional)"));
         other->setFocusPolicy(Qt::StrongFocus);
         other->addItem(QStringLiteral("Select another class"), QString());
@@ -428,9 +426,9 @@ QWidget* SmsManagementPage::buildSendTab() {
         TextRole::Caption, Tone::Secondary));
     m_previewButton =
         theme::button(QStringLiteral("Preview recipients and cost"), theme::ButtonStyle::Outlined);
-    connect(m_previewButton, &QPushButton::clicked, this, [this] { previewRecipients(); });
+    sendOnPress(m_previewButton, [this] { return previewRecipients(); });
     m_sendButton = theme::button(QStringLiteral("Confirm and send SMS"));
-    connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
+    sendOnPress(m_sendButton, [this] { return send(); });
     layout->addWidget(chipRow({m_previewButton, m_sendButton}));
     auto* previewLines = new QWidget;
     m_previewLines = new QVBoxLayout(previewLines);

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace velmora::app {
 
@@ -32,7 +33,7 @@ QComboBox* staffBox(const QJsonArray& staff) {
     return box;
 }
 
-// The review's answers, as the dialog closes with them.
+// The review's answers.
 struct ReviewChoice {
     const char* action;
     const char* status;
@@ -44,13 +45,10 @@ constexpr ReviewChoice reviewChoices[] = {
     {"Keep pending", "pending", theme::ButtonStyle::Outlined},
     {"Approve", "approved", theme::ButtonStyle::Filled},
 };
-// done() codes of the choices start here, clear of Accepted and Rejected.
-constexpr int firstChoiceCode = 10;
 
 } // namespace
 
-QCoro::Task<std::optional<staff::LeaveRequest>> LeaveDialogs::record(QWidget* parent,
-                                                                     QJsonArray staff) {
+QCoro::Task<bool> LeaveDialogs::record(QWidget* parent, QJsonArray staff, SaveRequest save) {
     const int width = dialogContentWidth(parent, 540, 580);
     auto* dialog = new DialogBase(parent, QStringLiteral("Record staff leave"));
     QComboBox* member = staffBox(staff);
@@ -69,16 +67,18 @@ QCoro::Task<std::optional<staff::LeaveRequest>> LeaveDialogs::record(QWidget* pa
     layout->addWidget(captioned(QStringLiteral("Reason / notes"), reason));
     setScrollingContent(dialog, form, width);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(QStringLiteral("Create leave record"), true);
-    if (co_await dialog->run() != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return staff::LeaveRequest{member->currentData().toString(), chosenCode(type),
-                                  start->date().value_or(Clock::today()),
-                                  end->date().value_or(Clock::today()), reason->toPlainText()};
+    dialog->addSaveAction(QStringLiteral("Create leave record"), [=]() -> PageAction {
+        const staff::LeaveRequest request{member->currentData().toString(), chosenCode(type),
+                                          start->date().value_or(Clock::today()),
+                                          end->date().value_or(Clock::today()),
+                                          reason->toPlainText()};
+        return [save, request]() -> QCoro::Task<void> { co_await save(request); };
+    });
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
-QCoro::Task<std::optional<staff::LeaveDecision>> LeaveDialogs::review(QWidget* parent,
-                                                                      QJsonObject leaveRow) {
+QCoro::Task<std::optional<staff::LeaveDecision>>
+LeaveDialogs::review(QWidget* parent, QJsonObject leaveRow, SaveDecision save) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Review leave"));
     dialog->setPanelMaxWidth(430 + 48);
     QPlainTextEdit* note = notesField(QStringLiteral("Admin note"), 3,
@@ -93,19 +93,21 @@ QCoro::Task<std::optional<staff::LeaveDecision>> LeaveDialogs::review(QWidget* p
     layout->addSpacing(6);
     layout->addWidget(captioned(QStringLiteral("Admin note"), note));
     dialog->setContent(form);
-    for (int i = 0; i < int(std::size(reviewChoices)); ++i) {
-        QPushButton* button = dialog->addButton(QString::fromLatin1(reviewChoices[i].action));
-        theme::setButtonStyle(button, reviewChoices[i].style);
-        QObject::connect(button, &QPushButton::clicked, dialog,
-                         [dialog, i] { dialog->done(firstChoiceCode + i); });
+    auto decided = std::make_shared<staff::LeaveDecision>();
+    const QString id = leaveRow.value(QStringLiteral("id")).toString();
+    for (const ReviewChoice& choice : reviewChoices) {
+        const QString status = QString::fromLatin1(choice.status);
+        QPushButton* button =
+            dialog->addSaveAction(QString::fromLatin1(choice.action), [=]() -> PageAction {
+                *decided = staff::LeaveDecision{id, status, note->toPlainText()};
+                return
+                    [save, decision = *decided]() -> QCoro::Task<void> { co_await save(decision); };
+            });
+        theme::setButtonStyle(button, choice.style);
     }
-    const int result = co_await dialog->run();
-    const int choice = result - firstChoiceCode;
-    if (choice < 0 || choice >= int(std::size(reviewChoices)))
+    if (co_await dialog->run() != QDialog::Accepted)
         co_return std::nullopt;
-    co_return staff::LeaveDecision{leaveRow.value(QStringLiteral("id")).toString(),
-                                   QString::fromLatin1(reviewChoices[choice].status),
-                                   note->toPlainText()};
+    co_return *decided;
 }
 
 } // namespace velmora::app

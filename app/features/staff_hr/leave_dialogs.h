@@ -5,25 +5,29 @@
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace velmora::app {
 
-// The dialogs of the leave register. Neither validates: the service refuses what it must.
+// The dialogs of the leave register. Neither validates: the service refuses what it must, and
+// the dialog stays open with the refusal shown in it.
 class LeaveDialogs {
 public:
     LeaveDialogs() = delete;
 
+    using SaveRequest = std::function<QCoro::Task<void>(staff::LeaveRequest)>;
+    using SaveDecision = std::function<QCoro::Task<void>(staff::LeaveDecision)>;
+
     // "Record staff leave" for one of the staff rows (the first is chosen), as annual leave for
-    // today; none after "Cancel" or a click outside.
-    static QCoro::Task<std::optional<staff::LeaveRequest>> record(QWidget* parent,
-                                                                  QJsonArray staff);
+    // today, saved with save from "Create leave record"; true once saved.
+    static QCoro::Task<bool> record(QWidget* parent, QJsonArray staff, SaveRequest save);
     // "Review leave": the status chosen with "Reject", "Keep pending" or "Approve" and the admin
-    // note; none after a click outside.
-    static QCoro::Task<std::optional<staff::LeaveDecision>> review(QWidget* parent,
-                                                                   QJsonObject leaveRow);
+    // note, saved with save; the decision once saved, none after a click outside.
+    static QCoro::Task<std::optional<staff::LeaveDecision>>
+    review(QWidget* parent, QJsonObject leaveRow, SaveDecision save);
 };
 
 } // namespace velmora::app

@@ -100,7 +100,7 @@ QWidget* StaffDirectoryTab::wideRow(const QJsonObject& row) {
                            (job.isEmpty() ? roleOf(row) : job) + QStringLiteral(" · ") +
                            employmentLabel(employmentType(row));
     QToolButton* editButton = iconButton(QStringLiteral("edit"), QStringLiteral("Edit HR profile"));
-    connect(editButton, &QToolButton::clicked, this, [this, row] { edit(row); });
+    sendOnPress(editButton, [this, row] { return edit(row); });
 
     auto* entry = new QWidget;
     auto* layout = new QHBoxLayout(entry);
@@ -115,7 +115,7 @@ QWidget* StaffDirectoryTab::wideRow(const QJsonObject& row) {
 QWidget* StaffDirectoryTab::narrowCard(const QJsonObject& row) {
     const QString job = profileText(row, QStringLiteral("job_title")).trimmed();
     QToolButton* editButton = iconButton(QStringLiteral("edit"), QStringLiteral("Edit HR profile"));
-    connect(editButton, &QToolButton::clicked, this, [this, row] { edit(row); });
+    sendOnPress(editButton, [this, row] { return edit(row); });
 
     auto* entry = new QWidget;
     auto* layout = new QVBoxLayout(entry);
@@ -138,15 +138,11 @@ QWidget* StaffDirectoryTab::narrowCard(const QJsonObject& row) {
 
 QCoro::Task<void> StaffDirectoryTab::edit(QJsonObject row) {
     QPointer<StaffDirectoryTab> self(this);
-    const std::optional<staff::StaffProfileForm> form =
-        co_await StaffProfileDialog::edit(this, row);
-    if (!self || !form)
-        co_return;
-    const staff::StaffProfileForm saved = *form;
-    PageAction save = [saved]() -> QCoro::Task<void> {
-        co_await staff::StaffHrService().saveProfile(saved);
+    StaffProfileDialog::Save save = [](staff::StaffProfileForm form) -> QCoro::Task<void> {
+        co_await staff::StaffHrService().saveProfile(form);
     };
-    write(std::move(save), QStringLiteral("Staff profile saved."));
+    if (co_await StaffProfileDialog::edit(this, row, std::move(save)) && self)
+        written(QStringLiteral("Staff profile saved."));
 }
 
 } // namespace velmora::app

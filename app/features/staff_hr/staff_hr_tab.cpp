@@ -70,8 +70,11 @@ void StaffHrTab::write(PageAction action, const QString& done) {
 QCoro::Task<void> StaffHrTab::runWrite(PageAction action, QString done) {
     SubmitFeedback feedback = snackBarFeedback(this);
     const bool written = co_await submit(this, std::move(feedback), std::move(action));
-    if (!written)
-        co_return;
+    if (written)
+        this->written(done);
+}
+
+void StaffHrTab::written(const QString& done) {
     SnackBar::show(this, done);
     emit reloadRequested();
 }

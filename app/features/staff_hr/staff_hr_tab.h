@@ -38,6 +38,8 @@ protected:
     // the failure's sentence. It goes on by itself after the caller returns: callers do not await
     // it, which keeps the coroutines of a dialog and of its write apart.
     void write(PageAction action, const QString& done);
+    // A dialog saved: shows done in a snack bar and asks for a reload.
+    void written(const QString& done);
 
     void showEvent(QShowEvent* event) override;
 

@@ -51,7 +51,7 @@ void StaffLeaveTab::draw() {
 QWidget* StaffLeaveTab::heading() {
     QPushButton* add = theme::button(QStringLiteral("Record leave"));
     add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(add, &QPushButton::clicked, this, [this] { record(); });
+    sendOnPress(add, [this] { return record(); });
     QLabel* title = theme::label(QStringLiteral("Leave register"), theme::TextRole::Heading);
 
     auto* heading = new QWidget;
@@ -72,9 +72,9 @@ QWidget* StaffLeaveTab::heading() {
 
 QWidget* StaffLeaveTab::wideRow(const QJsonObject& row) {
     QToolButton* reviewButton = iconButton(QStringLiteral("checklist"), QStringLiteral("Review"));
-    connect(reviewButton, &QToolButton::clicked, this, [this, row] { review(row); });
+    sendOnPress(reviewButton, [this, row] { return review(row); });
     QToolButton* deleteButton = iconButton(QStringLiteral("delete"), QStringLiteral("Delete"));
-    connect(deleteButton, &QToolButton::clicked, this, [this, row] { remove(row); });
+    sendOnPress(deleteButton, [this, row] { return remove(row); });
 
     auto* entry = new QWidget;
     auto* layout = new QHBoxLayout(entry);
@@ -91,12 +91,12 @@ QWidget* StaffLeaveTab::narrowCard(const QJsonObject& row) {
         theme::button(QStringLiteral("Review"), theme::ButtonStyle::Outlined);
     reviewButton->setIcon(
         theme::icon(QStringLiteral("checklist"), theme::toneColour(theme::Tone::Accent)));
-    connect(reviewButton, &QPushButton::clicked, this, [this, row] { review(row); });
+    sendOnPress(reviewButton, [this, row] { return review(row); });
     QPushButton* deleteButton =
         theme::button(QStringLiteral("Delete"), theme::ButtonStyle::Outlined);
     deleteButton->setIcon(
         theme::icon(QStringLiteral("delete"), theme::toneColour(theme::Tone::Accent)));
-    connect(deleteButton, &QPushButton::clicked, this, [this, row] { remove(row); });
+    sendOnPress(deleteButton, [this, row] { return remove(row); });
 
     auto* entry = new QWidget;
     auto* layout = new QVBoxLayout(entry);
@@ -125,27 +125,22 @@ QCoro::Task<void> StaffLeaveTab::record() {
     }
     QPointer<StaffLeaveTab> self(this);
     const QJsonArray staff = state().staff;
-    const std::optional<staff::LeaveRequest> request = co_await LeaveDialogs::record(this, staff);
-    if (!self || !request)
-        co_return;
-    const staff::LeaveRequest recorded = *request;
-    PageAction create = [recorded]() -> QCoro::Task<void> {
+    LeaveDialogs::SaveRequest create = [](staff::LeaveRequest recorded) -> QCoro::Task<void> {
         co_await staff::StaffHrService().createLeave(recorded);
     };
-    write(std::move(create), QStringLiteral("Leave record created."));
+    if (co_await LeaveDialogs::record(this, staff, std::move(create)) && self)
+        written(QStringLiteral("Leave record created."));
 }
 
 QCoro::Task<void> StaffLeaveTab::review(QJsonObject row) {
     QPointer<StaffLeaveTab> self(this);
-    const std::optional<staff::LeaveDecision> decision = co_await LeaveDialogs::review(this, row);
-    if (!self || !decision)
-        co_return;
-    const staff::LeaveDecision decided = *decision;
-    PageAction update = [decided]() -> QCoro::Task<void> {
+    LeaveDialogs::SaveDecision update = [](staff::LeaveDecision decided) -> QCoro::Task<void> {
         co_await staff::StaffHrService().updateLeaveStatus(decided);
     };
-    const QString done = leaveDecisionDone(decided.status);
-    write(std::move(update), done);
+    const std::optional<staff::LeaveDecision> decision =
+        co_await LeaveDialogs::review(this, row, std::move(update));
+    if (self && decision)
+        written(leaveDecisionDone(decision->status));
 }
 
 QCoro::Task<void> StaffLeaveTab::remove(QJsonObject row) {

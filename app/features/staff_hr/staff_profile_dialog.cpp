@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace velmora::app {
 
@@ -113,18 +114,20 @@ struct ProfileFields {
 
 } // namespace
 
-QCoro::Task<std::optional<staff::StaffProfileForm>> StaffProfileDialog::edit(QWidget* parent,
-                                                                             QJsonObject staffRow) {
+QCoro::Task<bool> StaffProfileDialog::edit(QWidget* parent, QJsonObject staffRow, Save save) {
     const int width = dialogContentWidth(parent, 720, 760);
     auto* dialog =
         new DialogBase(parent, QStringLiteral("Staff profile · ") + displayName(staffRow));
-    const ProfileFields fields(staffRow);
-    setScrollingContent(dialog, fields.form(width), width);
+    const auto fields = std::make_shared<const ProfileFields>(staffRow);
+    setScrollingContent(dialog, fields->form(width), width);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(QStringLiteral("Save profile"), true);
-    if (co_await dialog->run() != QDialog::Accepted)
-        co_return std::nullopt;
-    co_return fields.values(staffRow.value(QStringLiteral("id")).toString());
+    dialog->addSaveAction(
+        QStringLiteral("Save profile"),
+        [save, fields, id = staffRow.value(QStringLiteral("id")).toString()]() -> PageAction {
+            return
+                [save, form = fields->values(id)]() -> QCoro::Task<void> { co_await save(form); };
+        });
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
-#include <optional>
+#include <functional>
 
 class QWidget;
 
@@ -16,9 +16,11 @@ class StaffProfileDialog {
 public:
     StaffProfileDialog() = delete;
 
-    // The profile as the user left it on "Save profile"; none after "Cancel" or a click outside.
-    static QCoro::Task<std::optional<staff::StaffProfileForm>> edit(QWidget* parent,
-                                                                    QJsonObject staffRow);
+    using Save = std::function<QCoro::Task<void>(staff::StaffProfileForm)>;
+
+    // Saves the profile as the user left it with save from "Save profile", the dialog open until
+    // the save ends; true once saved.
+    static QCoro::Task<bool> edit(QWidget* parent, QJsonObject staffRow, Save save);
 };
 
 } // namespace velmora::app

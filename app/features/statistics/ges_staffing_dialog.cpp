@@ -3,7 +3,6 @@
 #include "app/core/statistics/ges_staffing_details_service.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,7 +18,6 @@ namespace {
 QComboBox* choice(const QString& label, const QList<std::pair<QString, QString>>& entries,
                   const QString& value) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     for (const auto& [shown, stored] : entries)
         box->addItem(shown, stored);

@@ -57,7 +57,7 @@ GesStaffingPanel::GesStaffingPanel(QWidget* parent)
     layout->addWidget(m_warning);
     layout->addLayout(m_list);
 
-    connect(m_load, &QPushButton::clicked, this, [this] { load(); });
+    sendOnPress(m_load, [this] { return load(); });
     render();
 }
 

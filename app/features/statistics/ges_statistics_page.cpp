@@ -15,7 +15,6 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/wheel_guard.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
@@ -69,7 +68,6 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     , m_staffingLines(new QVBoxLayout)
     , m_panel(new GesStaffingPanel)
     , m_exportStaffing(theme::button(QStringLiteral("Export draft GES staffing Excel"))) {
-    keepWheelForScrolling(m_year);
     setSubtitle(QStringLiteral("Enrolment and staffing returns for the district education "
                                "office."));
     setReload([this] { refresh(); });
@@ -132,9 +130,9 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
             load(id, m_referenceDate);
     });
     connect(m_date, &QPushButton::clicked, this, [this] { chooseDate(); });
-    connect(m_export, &QPushButton::clicked, this, [this] { exportExcel(); });
-    connect(m_checkStaffing, &QPushButton::clicked, this, [this] { refreshStaffing(); });
-    connect(m_exportStaffing, &QPushButton::clicked, this, [this] { exportStaffingExcel(); });
+    sendOnPress(m_export, [this] { return exportExcel(); });
+    sendOnPress(m_checkStaffing, [this] { return refreshStaffing(); });
+    sendOnPress(m_exportStaffing, [this] { return exportStaffingExcel(); });
     // The end of a load draws the selection again: after a failure, the year and date that the
     // counts shown are of.
     connect(this, &WorkspacePage::loadingChanged, this, [this] { renderEnrolment(); });

@@ -80,7 +80,7 @@ LearnerEditorDialog::LearnerEditorDialog(QWidget* parent, LearnerEditorContext c
     m_saveButton = addButton(QStringLiteral("Save learner"));
     m_saveButton->setIcon(
         theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_saveButton, [this] { return save(); });
     m_name->setFocus();
     showPhotoState();
 }

@@ -90,7 +90,7 @@ void StudentsPage::addHeader() {
     m_add = theme::button(QStringLiteral("Add learner"));
     m_add->setIcon(
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
-    connect(m_add, &QPushButton::clicked, this, [this] { openStudentEditor(std::nullopt); });
+    sendOnPress(m_add, [this] { return openStudentEditor(std::nullopt); });
     addAction(m_add);
     m_yearChip = theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Accent, false);
     theme::setSurface(m_yearChip, theme::Surface::Chip);
@@ -423,8 +423,7 @@ void StudentsPage::fillList() {
         column->addWidget(hint);
         if (m_admin) {
             QPushButton* registerLearner = theme::button(QStringLiteral("Register learner"));
-            connect(registerLearner, &QPushButton::clicked, this,
-                    [this] { openStudentEditor(std::nullopt); });
+            sendOnPress(registerLearner, [this] { return openStudentEditor(std::nullopt); });
             column->addWidget(registerLearner, 0, Qt::AlignHCenter);
         }
         m_list->addWidget(empty);

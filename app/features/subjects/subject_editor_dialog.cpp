@@ -27,7 +27,7 @@ const FieldSpec kFields[] = {
 
 } // namespace
 
-SubjectEditorDialog::SubjectEditorDialog(QWidget* parent, const QJsonObject& row)
+SubjectEditorDialog::SubjectEditorDialog(QWidget* parent, const QJsonObject& row, Save save)
     : DialogBase(parent,
                  row.isEmpty() ? QStringLiteral("Add subject") : QStringLiteral("Edit subject"))
     , m_isNew(row.isEmpty()) {
@@ -59,12 +59,13 @@ SubjectEditorDialog::SubjectEditorDialog(QWidget* parent, const QJsonObject& row
     m_edits[2]->setPlaceholderText(QStringLiteral("e.g. Basic 2–6"));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* confirm =
-        addButton(m_isNew ? QStringLiteral("Add subject") : QStringLiteral("Save changes"));
-    connect(confirm, &QPushButton::clicked, this, [this] {
-        if (validate())
-            accept();
-    });
+    addSaveAction(m_isNew ? QStringLiteral("Add subject") : QStringLiteral("Save changes"),
+                  [this, save]() -> PageAction {
+                      if (!validate())
+                          return {};
+                      return
+                          [save, typed = fields()]() -> QCoro::Task<void> { co_await save(typed); };
+                  });
     m_edits[0]->setFocus();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -18,11 +19,14 @@ struct SubjectFields {
 };
 
 // Adds a subject (no row) or edits one: name, code (typed in capitals) and coverage, each
-// required. It closes with the values only when all three are filled in.
+// required. It saves them with save once all three are filled in, and stays open until the save
+// ends.
 class SubjectEditorDialog : public DialogBase {
     Q_OBJECT
 public:
-    SubjectEditorDialog(QWidget* parent, const QJsonObject& row);
+    using Save = std::function<QCoro::Task<void>(SubjectFields)>;
+
+    SubjectEditorDialog(QWidget* parent, const QJsonObject& row, Save save);
 
     SubjectFields fields() const;
 

@@ -49,7 +49,7 @@ SubjectsPage::SubjectsPage(QWidget* parent)
     m_list->setSpacing(12);
     body()->addLayout(m_list);
 
-    connect(add, &QPushButton::clicked, this, [this] { editSubject(); });
+    sendOnPress(add, [this] { return editSubject(); });
     connect(m_archivedToggle, &QPushButton::clicked, this, [this] {
         m_showArchived = !m_showArchived;
         load();
@@ -140,32 +140,27 @@ QWidget* SubjectsPage::subjectRow(const QJsonObject& row) {
                                             QStringLiteral("Delete subject"), theme::Tone::Error);
     for (QToolButton* button : {edit, toggle, remove})
         layout->addWidget(button);
-    connect(edit, &QToolButton::clicked, this, [this, row] { editSubject(row); });
-    connect(toggle, &QToolButton::clicked, this, [this, row] { toggleSubject(row); });
-    connect(remove, &QToolButton::clicked, this, [this, row] { deleteSubject(row); });
+    sendOnPress(edit, [this, row] { return editSubject(row); });
+    sendOnPress(toggle, [this, row] { return toggleSubject(row); });
+    sendOnPress(remove, [this, row] { return deleteSubject(row); });
     return line;
 }
 
 QCoro::Task<void> SubjectsPage::editSubject(QJsonObject row) {
     if (!m_admin)
         co_return;
-    QPointer<SubjectEditorDialog> dialog = new SubjectEditorDialog(this, row);
-    const bool confirmed = co_await dialog->run();
-    if (!dialog)
-        co_return;
-    const SubjectFields fields = dialog->fields();
-    dialog->deleteLater();
-    if (!confirmed)
-        co_return;
+    QPointer<SubjectsPage> self(this);
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
-    PageAction write = [id, fields]() -> QCoro::Task<void> {
+    SubjectEditorDialog::Save write = [id](SubjectFields fields) -> QCoro::Task<void> {
         school::SubjectsService service;
         if (id.isEmpty())
             co_await service.addSubject(fields.code, fields.name, fields.phase);
         else
             co_await service.updateSubject(fields.code, id, fields.name, fields.phase);
     };
-    co_await change(std::move(write));
+    auto* dialog = new SubjectEditorDialog(this, row, std::move(write));
+    if (co_await dialog->run() == QDialog::Accepted && self)
+        co_await load();
 }
 
 QCoro::Task<void> SubjectsPage::toggleSubject(QJsonObject row) {

@@ -101,7 +101,7 @@ TeacherWorkspacePage::TeacherWorkspacePage(QWidget* parent)
     QPushButton* context =
         theme::button(QStringLiteral("School context"), theme::ButtonStyle::Outlined);
     context->setIcon(theme::icon(QStringLiteral("school"), theme::toneColour(theme::Tone::Accent)));
-    connect(context, &QPushButton::clicked, this, [this] { contextEditor(); });
+    sendOnPress(context, [this] { return contextEditor(); });
     addAction(context);
     setActionsBesideFrom(kContextBeside);
     setFailureLook(Failure::SnackBar);
@@ -286,7 +286,7 @@ void TeacherWorkspacePage::renderResources() {
             m_resourceRows->addWidget(rowDivider());
         const QString id = textOf(resource.value(QStringLiteral("id")));
         m_resourceRows->addWidget(
-            workspace_cards::resourceRow(resource, [this, id] { deleteResource(id); }));
+            workspace_cards::resourceRow(resource, [this, id] { return deleteResource(id); }));
     }
 }
 

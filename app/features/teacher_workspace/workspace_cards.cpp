@@ -106,7 +106,7 @@ QWidget* toolCard(const teacher_workspace::TeachingTool& tool, std::function<voi
     return card;
 }
 
-QWidget* resourceRow(const QJsonObject& resource, std::function<void()> remove) {
+QWidget* resourceRow(const QJsonObject& resource, PressWork remove) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 4, 8);
@@ -122,7 +122,7 @@ QWidget* resourceRow(const QJsonObject& resource, std::function<void()> remove) 
     layout->addLayout(texts, 1);
     QToolButton* button = parts::iconButton(QStringLiteral("delete_outline"),
                                             QStringLiteral("Delete resource"), theme::Tone::Error);
-    QObject::connect(button, &QToolButton::clicked, button, std::move(remove));
+    sendOnPress(button, std::move(remove));
     layout->addWidget(button);
     return row;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/teacher_workspace/teaching_tools.h"
+#include "app/widgets/page_submit.h"
 
 #include <QJsonObject>
 #include <functional>
@@ -16,7 +17,7 @@ QWidget* responsibilityCard(const QJsonObject& assignment, bool selected,
 // A teaching tool: its icon, title and description. A click opens it.
 QWidget* toolCard(const teacher_workspace::TeachingTool& tool, std::function<void()> open);
 // A saved resource's line with its delete button (tooltip "Delete resource").
-QWidget* resourceRow(const QJsonObject& resource, std::function<void()> remove);
+QWidget* resourceRow(const QJsonObject& resource, PressWork remove);
 // Told when the year holds no assignment for the caller.
 QWidget* noAssignmentsCard();
 

@@ -27,7 +27,8 @@ QString missingInvitationFields(const QString& name, const QString& email) {
 }
 
 InviteTeacherDialog::InviteTeacherDialog(QWidget* parent, const QString& initialName,
-                                         const QString& initialEmail, const QString& initialRole)
+                                         const QString& initialEmail, const QString& initialRole,
+                                         Send send)
     : DialogBase(parent, QStringLiteral("Invite teacher"))
     , m_name(new QLineEdit(initialName))
     , m_email(new QLineEdit(initialEmail))
@@ -47,15 +48,17 @@ InviteTeacherDialog::InviteTeacherDialog(QWidget* parent, const QString& initial
     layout->addWidget(captioned(QStringLiteral("Role"), m_role));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* send = addButton(QStringLiteral("Send invitation"));
-    connect(m_role, &QComboBox::activated, this, [this] { emit roleChanged(role()); });
-    connect(send, &QPushButton::clicked, this, [this] {
+    addSaveAction(QStringLiteral("Send invitation"), [this, send]() -> PageAction {
         const QString missing = missingInvitationFields(name(), email());
-        if (missing.isEmpty())
-            accept();
-        else
+        if (!missing.isEmpty()) {
             SnackBar::show(this, missing);
+            return {};
+        }
+        return [send, name = name(), email = email(), role = role()]() -> QCoro::Task<void> {
+            co_await send(name, email, role);
+        };
     });
+    connect(m_role, &QComboBox::activated, this, [this] { emit roleChanged(role()); });
     m_name->setFocus();
 }
 

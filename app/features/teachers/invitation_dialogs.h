@@ -2,18 +2,23 @@
 
 #include "app/widgets/dialog_base.h"
 
+#include <functional>
+
 class QComboBox;
 class QLineEdit;
 
 namespace velmora::app {
 
-// Asks for a new teacher's name, e-mail address and role. "Send invitation" closes it only when
-// the name and the address are filled in; otherwise a snack bar says what is missing.
+// Asks for a new teacher's name, e-mail address and role. "Send invitation" sends it with send
+// once the name and the address are filled in (otherwise a snack bar says what is missing), the
+// dialog open until the invitation is made.
 class InviteTeacherDialog : public DialogBase {
     Q_OBJECT
 public:
+    using Send = std::function<QCoro::Task<void>(QString name, QString email, QString role)>;
+
     InviteTeacherDialog(QWidget* parent, const QString& initialName, const QString& initialEmail,
-                        const QString& initialRole);
+                        const QString& initialRole, Send send);
 
     QString name() const;
     QString email() const;

@@ -4,6 +4,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/page_submit.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -54,9 +55,8 @@ QLabel* twoLines(const QString& text, theme::TextRole role, theme::Tone tone) {
 } // namespace
 
 TeacherStaffCard::TeacherStaffCard(const QString& name, const QString& role,
-                                   const QString& subjects, int assignmentCount,
-                                   std::function<void()> manage, std::function<void()> remove,
-                                   QWidget* parent)
+                                   const QString& subjects, int assignmentCount, PressWork manage,
+                                   PressWork remove, QWidget* parent)
     : QWidget(parent)
     , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
     , m_divider(parts::divider())
@@ -92,8 +92,8 @@ TeacherStaffCard::TeacherStaffCard(const QString& name, const QString& role,
         QStringLiteral("delete"), QStringLiteral("Remove teacher"), theme::Tone::Error);
     actionLayout->addWidget(manageButton);
     actionLayout->addWidget(removeButton);
-    connect(manageButton, &QPushButton::clicked, this, [manage] { manage(); });
-    connect(removeButton, &QToolButton::clicked, this, [remove] { remove(); });
+    sendOnPress(manageButton, std::move(manage));
+    sendOnPress(removeButton, std::move(remove));
 
     m_layout->addWidget(details, 1);
     m_layout->addWidget(m_divider);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -16,8 +18,8 @@ class TeacherStaffCard : public QWidget {
     Q_OBJECT
 public:
     TeacherStaffCard(const QString& name, const QString& role, const QString& subjects,
-                     int assignmentCount, std::function<void()> manage,
-                     std::function<void()> remove, QWidget* parent = nullptr);
+                     int assignmentCount, PressWork manage, PressWork remove,
+                     QWidget* parent = nullptr);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -60,7 +60,7 @@ TeachersPage::TeachersPage(QWidget* parent)
                                      theme::TextRole::Heading));
     body()->addLayout(m_invitationPanel);
 
-    connect(m_invite, &QPushButton::clicked, this, [this] { invite(); });
+    sendOnPress(m_invite, [this] { return invite(); });
     connect(this, &WorkspacePage::loadingChanged, this, [this] { rebuild(); });
     load();
 }
@@ -112,7 +112,6 @@ QCoro::Task<void> TeachersPage::load() {
 }
 
 void TeachersPage::rebuild() {
-    m_invite->setEnabled(!m_sending);
     parts::clear(m_teacherPanel);
     parts::clear(m_invitationPanel);
     if (isLoading()) {
@@ -137,8 +136,8 @@ void TeachersPage::rebuild() {
                 staff::teacher_rules::roleLabel(teacher),
                 staff::teacher_rules::subjectNames(id, m_assignments),
                 staff::teacher_rules::assignmentCount(id, m_assignments),
-                [this, teacher] { showAssignments(teacher); },
-                [this, teacher] { removeTeacher(teacher); }));
+                [this, teacher] { return showAssignments(teacher); },
+                [this, teacher] { return removeTeacher(teacher); }));
         }
         m_teacherPanel->addWidget(new GlassCard(cards));
     }
@@ -198,8 +197,7 @@ QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
             QToolButton* remove =
                 parts::iconButton(QStringLiteral("delete"),
                                   QStringLiteral("Delete pending invitation"), theme::Tone::Error);
-            connect(remove, &QToolButton::clicked, this,
-                    [this, invitation] { deletePendingInvitation(invitation); });
+            sendOnPress(remove, [this, invitation] { return deletePendingInvitation(invitation); });
             layout->addWidget(remove);
         }
     }
@@ -208,50 +206,32 @@ QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {
 
 QCoro::Task<void> TeachersPage::invite() {
     QPointer<TeachersPage> self(this);
-    QPointer<InviteTeacherDialog> dialog = new InviteTeacherDialog(this, m_name, m_email, m_role);
+    auto reply = std::make_shared<QJsonObject>();
+    InviteTeacherDialog::Send send = [reply](QString name, QString email,
+                                             QString role) -> QCoro::Task<void> {
+        *reply = co_await staff::TeachersService().addTeacher(email, name, role);
+    };
+    QPointer<InviteTeacherDialog> dialog =
+        new InviteTeacherDialog(this, m_name, m_email, m_role, std::move(send));
     connect(dialog, &InviteTeacherDialog::roleChanged, this,
             [this](const QString& role) { m_role = role; });
-    const bool confirmed = co_await dialog->run();
+    const bool sent = co_await dialog->run() == QDialog::Accepted;
     if (!dialog || !self)
         co_return;
+    // What was typed is kept for the next invitation until one is made.
     m_name = dialog->name();
     m_email = dialog->email();
     dialog->deleteLater();
-    if (confirmed)
-        co_await send();
+    if (sent)
+        co_await invited(m_name, m_email, *reply);
 }
 
-QCoro::Task<void> TeachersPage::send() {
-    const QString missing = missingInvitationFields(m_name, m_email);
-    if (!missing.isEmpty()) {
-        SnackBar::show(this, missing);
-        co_return;
-    }
+QCoro::Task<void> TeachersPage::invited(QString name, QString email, QJsonObject reply) {
     QPointer<TeachersPage> self(this);
-    m_sending = true;
-    rebuild();
-    const QString name = m_name;
-    const QString email = m_email;
-    const QString role = m_role;
-    QJsonObject reply;
-    try {
-        reply = co_await staff::TeachersService().addTeacher(email, name, role);
-    } catch (...) {
-        if (!self)
-            co_return;
-        m_sending = false;
-        rebuild();
-        SnackBar::show(this, FriendlyError::message(std::current_exception()));
-        co_return;
-    }
     const QString link = reply.value(QStringLiteral("invitationUrl")).toString().trimmed();
     const QJsonValue message = reply.value(QStringLiteral("message"));
-    if (!self)
-        co_return;
     m_name.clear();
     m_email.clear();
-    m_sending = false;
-    rebuild();
     QPointer<InvitationCreatedDialog> created = new InvitationCreatedDialog(
         this, name, email.trimmed(), link,
         message.isString() ? message.toString()

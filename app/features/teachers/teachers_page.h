@@ -25,7 +25,8 @@ public:
 
 private:
     QCoro::Task<void> invite();
-    QCoro::Task<void> send();
+    // Tells of the invitation made and reads the lists again.
+    QCoro::Task<void> invited(QString name, QString email, QJsonObject reply);
     QCoro::Task<void> deletePendingInvitation(QJsonObject invitation);
     QCoro::Task<void> removeTeacher(QJsonObject teacher);
     QCoro::Task<void> showAssignments(QJsonObject teacher);
@@ -39,7 +40,6 @@ private:
     QList<QJsonObject> m_invitations;
     QJsonArray m_assignments;
     QJsonArray m_years;
-    bool m_sending = false;
     QSet<QString> m_deleting;
 
     QPushButton* m_invite;

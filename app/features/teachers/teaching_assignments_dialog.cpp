@@ -117,7 +117,7 @@ TeachingAssignmentsDialog::TeachingAssignmentsDialog(QWidget* parent, QString te
     m_saveButton->setIcon(
         theme::icon(QStringLiteral("save"), theme::toneColour(theme::Tone::OnAccent)));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
+    sendOnPress(m_saveButton, [this] { return save(); });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         m_selection.clear();
         refresh();

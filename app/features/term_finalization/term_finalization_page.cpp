@@ -348,12 +348,7 @@ QWidget* TermFinalizationPage::controls() {
                               theme::ButtonStyle::Outlined)
                : actionButton(m_busy ? QStringLiteral("Working…") : QStringLiteral("Finalize term"),
                               QStringLiteral("lock"), theme::ButtonStyle::Filled);
-    connect(move, &QPushButton::clicked, this, [this, closed] {
-        if (closed)
-            reopen();
-        else
-            finalize();
-    });
+    sendOnPress(move, [this, closed] { return closed ? reopen() : finalize(); });
     for (QWidget* control : QList<QWidget*>{years, terms, move})
         control->setEnabled(!m_busy);
     m_refresh->setEnabled(!m_busy && !isLoading());

@@ -22,8 +22,8 @@ constexpr int dialogWidth = 680;
 
 } // namespace
 
-QCoro::Task<std::optional<PeriodDraft>> askPeriod(QWidget* parent, bool isNew,
-                                                  PeriodChoices choices, PeriodDraft draft) {
+QCoro::Task<bool> askPeriod(QWidget* parent, bool isNew, PeriodChoices choices, PeriodDraft draft,
+                            SavePeriod save) {
     auto* dialog = new DialogBase(parent, isNew ? QStringLiteral("Add timetable period")
                                                 : QStringLiteral("Edit timetable period"));
     dialog->setPanelMaxWidth(dialogWidth);
@@ -78,22 +78,27 @@ QCoro::Task<std::optional<PeriodDraft>> askPeriod(QWidget* parent, bool isNew,
 
     dialog->setContent(scrollingForm(content, 320, 640));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(isNew ? QStringLiteral("Create") : QStringLiteral("Save changes"), true);
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !term || !day || !aClass || !subject || !teacher || !start ||
-        !end || !room || !visibility)
-        co_return std::nullopt;
-    const QString termId = term->currentData().toString();
-    draft.termId = termId.isEmpty() ? std::nullopt : std::optional<QString>(termId);
-    draft.weekday = day->currentData().toInt();
-    draft.classId = aClass->currentData().toString();
-    draft.subjectId = subject->currentData().toString();
-    draft.teacherId = teacher->currentData().toString();
-    draft.start = start->time();
-    draft.end = end->time();
-    draft.room = room->text();
-    draft.status = visibility->currentData().toString();
-    co_return draft;
+    const auto chosen = [=] {
+        PeriodDraft values = draft;
+        const QString termId = term->currentData().toString();
+        values.termId = termId.isEmpty() ? std::nullopt : std::optional<QString>(termId);
+        values.weekday = day->currentData().toInt();
+        values.classId = aClass->currentData().toString();
+        values.subjectId = subject->currentData().toString();
+        values.teacherId = teacher->currentData().toString();
+        values.start = start->time();
+        values.end = end->time();
+        values.room = room->text();
+        values.status = visibility->currentData().toString();
+        return values;
+    };
+    dialog->addSaveAction(isNew ? QStringLiteral("Create") : QStringLiteral("Save changes"),
+                          [save, chosen]() -> PageAction {
+                              return [save, values = chosen()]() -> QCoro::Task<void> {
+                                  co_await save(values);
+                              };
+                          });
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

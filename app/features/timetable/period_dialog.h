@@ -4,7 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
-#include <optional>
+#include <functional>
 
 class QWidget;
 
@@ -20,9 +20,12 @@ struct PeriodChoices {
     QJsonArray teachers;
 };
 
-// "Add timetable period" or "Edit timetable period", starting from draft; answers the values
-// when "Create" or "Save changes" closes it, none when it is cancelled.
-QCoro::Task<std::optional<timetable::PeriodDraft>>
-askPeriod(QWidget* parent, bool isNew, PeriodChoices choices, timetable::PeriodDraft draft);
+// What "Create" or "Save changes" saves the values with; the dialog stays open until it ends and
+// shows its refusal.
+using SavePeriod = std::function<QCoro::Task<void>(timetable::PeriodDraft)>;
+
+// "Add timetable period" or "Edit timetable period", starting from draft; true once saved.
+QCoro::Task<bool> askPeriod(QWidget* parent, bool isNew, PeriodChoices choices,
+                            timetable::PeriodDraft draft, SavePeriod save);
 
 } // namespace velmora::app

@@ -5,7 +5,6 @@
 #include "app/widgets/form_fields.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,26 +22,10 @@ QString minutesText(int minutes) {
     return QString::number(minutes) + QStringLiteral(" minutes");
 }
 
-// The slider follows the wheel only while it has the focus, so scrolling the dialog past it
-// never moves it.
-class FocusedWheel : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Wheel && !static_cast<QWidget*>(watched)->hasFocus()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-};
-
 } // namespace
 
-QCoro::Task<std::optional<ReminderSettings>> askReminderSettings(QWidget* parent,
-                                                                 ReminderSettings settings) {
+QCoro::Task<bool> askReminderSettings(QWidget* parent, ReminderSettings settings,
+                                      SaveReminders save) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Lesson reminders"));
     dialog->setPanelMaxWidth(520);
     auto* content = new QWidget;
@@ -64,8 +47,6 @@ QCoro::Task<std::optional<ReminderSettings>> askReminderSettings(QWidget* parent
     slider->setSingleStep(1);
     slider->setPageStep(5);
     slider->setValue(minutes);
-    slider->setFocusPolicy(Qt::StrongFocus);
-    slider->installEventFilter(new FocusedWheel(slider));
     QLabel* value =
         theme::label(minutesText(minutes), theme::TextRole::Caption, theme::Tone::Secondary, false);
     QObject::connect(slider, &QSlider::valueChanged, line, [line, value](int chosen) {
@@ -91,15 +72,15 @@ QCoro::Task<std::optional<ReminderSettings>> askReminderSettings(QWidget* parent
 
     dialog->setContent(scrollingForm(content, 320));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog->addAction(QStringLiteral("Save reminders"), true);
-    const int answer = co_await dialog->run();
-    if (answer != QDialog::Accepted || !enabled || !slider || !zone)
-        co_return std::nullopt;
-    ReminderSettings chosen;
-    chosen.enabled = enabled->isChecked();
-    chosen.minutesBefore = slider->value();
-    chosen.timezone = zone->text().trimmed();
-    co_return chosen;
+    dialog->addSaveAction(
+        QStringLiteral("Save reminders"), [save, enabled, slider, zone]() -> PageAction {
+            ReminderSettings chosen;
+            chosen.enabled = enabled->isChecked();
+            chosen.minutesBefore = slider->value();
+            chosen.timezone = zone->text().trimmed();
+            return [save, chosen]() -> QCoro::Task<void> { co_await save(chosen); };
+        });
+    co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 } // namespace velmora::app

@@ -2,7 +2,6 @@
 
 #include "app/core/common/row_values.h"
 #include "app/widgets/responsive_row.h"
-#include "app/widgets/wheel_guard.h"
 
 #include <QComboBox>
 #include <QJsonObject>
@@ -11,7 +10,6 @@ namespace velmora::app::timetable_fields {
 
 QComboBox* choiceBox(const QString& label) {
     auto* box = new QComboBox;
-    keepWheelForScrolling(box);
     box->setAccessibleName(label);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(12);

@@ -9,8 +9,7 @@ class QWidget;
 // The fields the timetable page and its dialogs share.
 namespace velmora::app::timetable_fields {
 
-// A drop-down known by label that the mouse wheel changes only while it has the focus, so
-// scrolling a form past it never changes the choice.
+// A drop-down known by label.
 QComboBox* choiceBox(const QString& label);
 // One item per row: its nameKey shown, its id kept.
 void addRows(QComboBox* box, const QJsonArray& rows, const QString& nameKey);

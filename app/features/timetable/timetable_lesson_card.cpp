@@ -16,8 +16,8 @@ namespace velmora::app {
 using timetable::embeddedName;
 using timetable::shortTime;
 
-TimetableLessonCard::TimetableLessonCard(const QJsonObject& entry, std::function<void()> onEdit,
-                                         std::function<void()> onDelete, QWidget* parent)
+TimetableLessonCard::TimetableLessonCard(const QJsonObject& entry, PressWork onEdit,
+                                         PressWork onDelete, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,14 +74,14 @@ TimetableLessonCard::TimetableLessonCard(const QJsonObject& entry, std::function
     actions->setSpacing(8);
     if (onEdit) {
         QPushButton* edit = theme::button(QStringLiteral("Edit period"), theme::ButtonStyle::Text);
-        connect(edit, &QPushButton::clicked, this, [onEdit] { onEdit(); });
+        sendOnPress(edit, std::move(onEdit));
         actions->addWidget(edit);
     }
     if (onDelete) {
         QPushButton* remove =
             theme::button(QStringLiteral("Delete period"), theme::ButtonStyle::Text);
         theme::setTone(remove, theme::Tone::Error);
-        connect(remove, &QPushButton::clicked, this, [onDelete] { onDelete(); });
+        sendOnPress(remove, std::move(onDelete));
         actions->addWidget(remove);
     }
     actions->addStretch(1);

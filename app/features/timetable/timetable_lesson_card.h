@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widgets/page_submit.h"
+
 #include <QJsonObject>
 #include <QWidget>
 #include <functional>
@@ -11,8 +13,8 @@ namespace velmora::app {
 class TimetableLessonCard : public QWidget {
     Q_OBJECT
 public:
-    TimetableLessonCard(const QJsonObject& entry, std::function<void()> onEdit = {},
-                        std::function<void()> onDelete = {}, QWidget* parent = nullptr);
+    TimetableLessonCard(const QJsonObject& entry, PressWork onEdit = {}, PressWork onDelete = {},
+                        QWidget* parent = nullptr);
 };
 
 } // namespace velmora::app

@@ -85,7 +85,7 @@ TimetablePage::TimetablePage(QWidget* parent)
     setReload([this] { load(); });
     m_add->setIcon(theme::icon(QStringLiteral("add"), theme::toneColour(Tone::OnAccent)));
     m_add->hide();
-    connect(m_add, &QPushButton::clicked, this, [this] { editEntry(std::nullopt); });
+    sendOnPress(m_add, [this] { return editEntry(std::nullopt); });
     addAction(m_add);
     setActionsBesideFrom(breakpoint::row(720));
     render();
@@ -188,16 +188,9 @@ QCoro::Task<void> TimetablePage::editEntry(std::optional<QJsonObject> period) {
         period ? timetable::periodDraftOf(*period)
                : timetable::newPeriodDraft(m_classes, m_subjects, m_teachers, m_term);
     const QString yearId = *m_year;
-    const std::optional<timetable::PeriodDraft> chosen =
-        co_await askPeriod(this, !period, choices, start);
-    if (!self)
-        co_return;
-    m_editing = false;
-    if (!chosen)
-        co_return;
     const std::optional<QString> periodId =
         period ? std::optional<QString>(textOf(period->value(QStringLiteral("id")))) : std::nullopt;
-    PageAction save = [periodId, draft = *chosen, yearId]() -> QCoro::Task<void> {
+    SavePeriod save = [periodId, yearId](timetable::PeriodDraft draft) -> QCoro::Task<void> {
         if (const std::optional<QString> refusal = timetable::periodRefusal(draft))
             throw FormatError(*refusal);
         TimetableService service;
@@ -206,7 +199,11 @@ QCoro::Task<void> TimetablePage::editEntry(std::optional<QJsonObject> period) {
         else
             co_await service.create(valuesOf(yearId, draft));
     };
-    if (co_await submitAction(std::move(save)))
+    const bool saved = co_await askPeriod(this, !period, choices, start, std::move(save));
+    if (!self)
+        co_return;
+    m_editing = false;
+    if (saved)
         co_await refreshEntries();
 }
 
@@ -237,18 +234,15 @@ QCoro::Task<void> TimetablePage::configureReminders() {
     }
     if (!self)
         co_return;
-    const std::optional<timetable::ReminderSettings> chosen =
-        co_await askReminderSettings(this, *settings);
-    if (!self)
-        co_return;
-    m_editing = false;
-    if (!chosen)
-        co_return;
-    PageAction save = [values = *chosen]() -> QCoro::Task<void> {
+    SaveReminders save = [](timetable::ReminderSettings values) -> QCoro::Task<void> {
         co_await TimetableService().saveReminderSettings(values.enabled, values.minutesBefore,
                                                          values.timezone);
     };
-    if (co_await submitAction(std::move(save)))
+    const bool saved = co_await askReminderSettings(this, *settings, std::move(save));
+    if (!self)
+        co_return;
+    m_editing = false;
+    if (saved)
         SnackBar::show(this, QStringLiteral("Lesson reminder settings saved."));
 }
 
@@ -265,7 +259,7 @@ void TimetablePage::render() {
                                                theme::ButtonStyle::Outlined);
         reminders->setIcon(
             theme::icon(QStringLiteral("notifications_active"), theme::toneColour(Tone::Accent)));
-        connect(reminders, &QPushButton::clicked, this, [this] { configureReminders(); });
+        sendOnPress(reminders, [this] { return configureReminders(); });
         layout->addWidget(reminders, 0, Qt::AlignLeft);
     } else {
         layout->addWidget(theme::label(
@@ -355,11 +349,13 @@ QWidget* TimetablePage::day(int weekday) {
     }
     for (const QJsonValue& value : periods) {
         const QJsonObject period = value.toObject();
-        std::function<void()> onEdit;
-        std::function<void()> onDelete;
+        PressWork onEdit;
+        PressWork onDelete;
         if (m_isAdmin) {
-            onEdit = [this, period] { editEntry(period); };
-            onDelete = [this, id = textOf(period.value(QStringLiteral("id")))] { deleteEntry(id); };
+            onEdit = [this, period] { return editEntry(period); };
+            onDelete = [this, id = textOf(period.value(QStringLiteral("id")))] {
+                return deleteEntry(id);
+            };
         }
         layout->addWidget(card(new TimetableLessonCard(period, onEdit, onDelete)));
     }

@@ -221,6 +221,24 @@ TEST_F(Screenshots, Examinations) {
     shoot(window, QStringLiteral("exams-question-dialog"));
 }
 
+// A refused save told where the user typed: the question bank's review stays open with the
+// marks as typed and the refusal above its actions.
+TEST_F(Screenshots, RefusedSaveInItsDialog) {
+    const DashboardSchool school = DashboardSchool::create(QStringLiteral("Hill Basic School"));
+    AppWindow window(1366, 900);
+    window.signInAs(school.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/question-bank")), QStringLiteral("/question-bank"));
+    ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Edit")); }));
+    QWidget* dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, QStringLiteral("Marks"), QStringLiteral("-2"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save review")));
+    ASSERT_TRUE(showsSoon(dialog, QStringLiteral("Marks cannot be negative. Enter 0 or more.")));
+    shootAtWidths(
+        window, 900,
+        {{1366, "refused-save-1366"}, {800, "refused-save-800"}, {420, "refused-save-420"}});
+}
+
 TEST_F(Screenshots, MarksEntry) {
     const MarksSchool hill =
         MarksSchool::create({QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng"),

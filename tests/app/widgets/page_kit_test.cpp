@@ -1,45 +1,46 @@
-// What every page builds on: the submit helper, stale replies, paging, confirmations, the
-// dialogs drawn inside the window, and the theme's names for text, colours and icons.
+// What every page builds on: the submit helper, buttons that send, stale replies, paging,
+// confirmations, the dialogs drawn inside the window, the input rules of a hurried hand, and the
+// theme's names for text, colours and icons.
 #include "app/core/common/latest_request.h"
 #include "app/core/common/list_pager.h"
 #include "app/features/marks/marks_restore_dialog.h"
 #include "app/theme/app_resources.h"
-#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
+#include "app/widgets/form_fields.h"
+#include "app/widgets/input_rules.h"
 #include "app/widgets/page_submit.h"
 #include "platform/base/errors.h"
+#include "tests/support/hurried_hand.h"
+#include "tests/support/page_helpers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
-
-// The window system's way in for input, as a mouse wheel reaches the application; Qt exports it
-// to its own test library, but its header is not installed here.
-class QWindowSystemInterface {
-public:
-    static bool handleWheelEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                 QPoint pixelDelta, QPoint angleDelta,
-                                 Qt::KeyboardModifiers modifiers, Qt::ScrollPhase phase,
-                                 Qt::MouseEventSource source);
-};
 
 using namespace velmora;
 using namespace velmora::app;
@@ -253,6 +254,53 @@ TEST(DialogBase, ASavingDialogStaysOpenUntilItsSaveEnds) {
     }
 }
 
+// A dialog's saving action keeps the dialog open until the save ends: a refusal is shown in it,
+// above its actions, with what the user typed kept; fields the dialog refuses itself save nothing.
+TEST(DialogBase, ARefusedSaveKeepsWhatWasTypedAndSaysWhyInTheDialog) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* dialog = new DialogBase(&window, QStringLiteral("Review AI question"));
+    auto* marks = new QLineEdit;
+    dialog->setContent(marks);
+    dialog->addSafeAnswer();
+    int saves = 0;
+    dialog->addSaveAction(QStringLiteral("Save review"), [&saves, marks]() -> PageAction {
+        if (marks->text().isEmpty())
+            return {};
+        return [&saves, typed = marks->text()]() -> QCoro::Task<void> {
+            ++saves;
+            co_await aMoment();
+            if (typed.startsWith(QLatin1Char('-')))
+                throw FormatError(QStringLiteral("Marks cannot be negative. Enter 0 or more."));
+        };
+    });
+    dialog->open();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+
+    ASSERT_TRUE(test::clickText(dialog, QStringLiteral("Save review")));
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(dialog->isVisible());
+
+    QTest::keyClicks(marks, QStringLiteral("-2"));
+    ASSERT_TRUE(test::clickText(dialog, QStringLiteral("Save review")));
+    EXPECT_FALSE(test::buttonShowing(dialog, QStringLiteral("Save review"))->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return test::showsText(dialog,
+                               QStringLiteral("Marks cannot be negative. Enter 0 or more."));
+    }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(marks->text(), QStringLiteral("-2"));
+    EXPECT_TRUE(test::buttonShowing(dialog, QStringLiteral("Save review"))->isEnabled());
+
+    marks->setText(QStringLiteral("2"));
+    ASSERT_TRUE(test::clickText(dialog, QStringLiteral("Save review")));
+    EXPECT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(saves, 2);
+}
+
 // Enter and Escape give a question's safe answer, never the one that destroys work: it has the
 // keyboard focus when the question opens.
 TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
@@ -260,24 +308,28 @@ TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
     const std::function<Answer(QWidget*)> restore = [](QWidget* window) {
         return test::runTask(MarksRestoreDialog::ask(window));
     };
-    const auto question = [](DialogBase::Question kind) {
-        return std::function<Answer(QWidget*)>([kind](QWidget* window) {
+    const auto question = [](DialogBase::Question kind, QString safe) {
+        return std::function<Answer(QWidget*)>([kind, safe](QWidget* window) {
             const bool confirmed = test::runTask(DialogBase::ask(
                 window, QStringLiteral("Delete class?"), QStringLiteral("This cannot be undone."),
-                QStringLiteral("Delete"), kind));
+                QStringLiteral("Delete"), kind, safe));
             return confirmed ? Answer::Discard : Answer::None;
         });
     };
+    const QString cancel = QStringLiteral("Cancel");
     const struct {
         const char* what;
         std::function<Answer(QWidget*)> ask;
         QString safe;
         Answer answer;
     } cases[] = {
-        {"ordinary question", question(DialogBase::Question::Ordinary), QStringLiteral("Cancel"),
+        {"ordinary question", question(DialogBase::Question::Ordinary, cancel), cancel,
          Answer::None},
-        {"destructive question", question(DialogBase::Question::Destructive),
-         QStringLiteral("Cancel"), Answer::None},
+        {"destructive question", question(DialogBase::Question::Destructive, cancel), cancel,
+         Answer::None},
+        {"question with its own safe answer",
+         question(DialogBase::Question::Ordinary, QStringLiteral("Keep editing")),
+         QStringLiteral("Keep editing"), Answer::None},
         {"restore unsaved marks", restore, QStringLiteral("Restore draft"), Answer::Restore},
     };
     for (const auto& c : cases) {
@@ -332,60 +384,178 @@ TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
     dialog.reject();
 }
 
-// The wheel over a drop-down, spin box or date edit scrolls the page and changes nothing until
-// the user has clicked into the field (the first one has the focus as the window opens).
-TEST(Theme, TheWheelOverAFieldScrollsThePageUntilTheFieldIsClicked) {
-    AppTheme::apply(*qApp);
-    QScrollArea area;
+// The wheel over any field that holds a value scrolls the dialog around it and changes nothing,
+// whether the user has clicked into the field or not; it never gives the field the focus.
+TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
+    InputRules::install(*qApp);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* dialog = new DialogBase(&window, QStringLiteral("Fee item"));
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
-    auto* status = new QComboBox;
-    status->addItems({QStringLiteral("Present"), QStringLiteral("Late"), QStringLiteral("Absent")});
+    auto* level = new QComboBox;
+    level->addItems(
+        {QStringLiteral("Basic 6"), QStringLiteral("Basic 7"), QStringLiteral("Basic 8")});
+    level->setCurrentIndex(1);
     auto* days = new QSpinBox;
     days->setValue(5);
-    auto* date = new QDateEdit(QDate(2026, 9, 8));
-    for (QWidget* field : std::initializer_list<QWidget*>{status, days, date})
+    auto* amount = new QDoubleSpinBox;
+    amount->setValue(120.5);
+    auto* minutes = new QSlider(Qt::Horizontal);
+    minutes->setRange(0, 60);
+    minutes->setValue(15);
+    const QList<QWidget*> fields = {level,
+                                    days,
+                                    amount,
+                                    minutes,
+                                    new QDateEdit(QDate(2026, 9, 8)),
+                                    new QTimeEdit(QTime(8, 30)),
+                                    new QDateTimeEdit(QDateTime(QDate(2026, 9, 8), QTime(8, 30)))};
+    for (QWidget* field : fields)
         layout->addWidget(field);
     layout->addSpacing(3000);
-    area.setWidget(content);
-    area.setWidgetResizable(true);
-    area.resize(400, 300);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    QScrollArea* scroll = scrollingForm(content, 360, 400);
+    dialog->setContent(scroll);
+    dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    dialog->open();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible() && scroll->height() > 300; }));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     const auto valueOf = [](QWidget* field) {
         if (auto* box = qobject_cast<QComboBox*>(field))
             return box->currentText();
+        if (auto* slider = qobject_cast<QSlider*>(field))
+            return QString::number(slider->value());
         return qobject_cast<QAbstractSpinBox*>(field)->text();
     };
-    const auto wheelDownOver = [&area](QWidget* field) {
-        const QPoint centre = field->rect().center();
-        QWindowSystemInterface::handleWheelEvent(
-            area.windowHandle(), field->mapTo(&area, centre), field->mapToGlobal(centre), QPoint(),
-            QPoint(0, -120), Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
-        QCoreApplication::processEvents();
-    };
-    for (QWidget* field : std::initializer_list<QWidget*>{status, days, date}) {
-        SCOPED_TRACE(field->metaObject()->className());
-        area.verticalScrollBar()->setValue(0);
-        const QString before = valueOf(field);
-        wheelDownOver(field);
-        EXPECT_EQ(valueOf(field), before);
-        EXPECT_TRUE(field->hasFocus() == (field == status)) << "the wheel moved the focus";
-        EXPECT_GT(area.verticalScrollBar()->value(), 0) << "the page did not scroll";
-
-        // Chosen by the user: clicked into, or, for the drop-down (whose click opens its list),
-        // tabbed into.
-        area.verticalScrollBar()->setValue(0);
-        if (field == status) {
-            days->setFocus(Qt::OtherFocusReason);
-            status->setFocus(Qt::TabFocusReason);
-        } else {
-            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+    for (QWidget* field : fields) {
+        for (const bool focused : {false, true}) {
+            SCOPED_TRACE(std::string(field->metaObject()->className()) +
+                         (focused ? " focused" : " not focused"));
+            scroll->verticalScrollBar()->setValue(0);
+            if (focused)
+                field->setFocus(Qt::MouseFocusReason);
+            else
+                dialog->setFocus(Qt::OtherFocusReason);
+            ASSERT_EQ(field->hasFocus(), focused);
+            const QString before = valueOf(field);
+            test::wheelOver(field);
+            EXPECT_EQ(valueOf(field), before);
+            EXPECT_EQ(field->hasFocus(), focused) << "the wheel moved the focus";
+            EXPECT_GT(scroll->verticalScrollBar()->value(), 0) << "the dialog did not scroll";
         }
-        ASSERT_TRUE(field->hasFocus());
-        wheelDownOver(field);
-        EXPECT_NE(valueOf(field), before) << "a clicked field takes the wheel";
     }
+    dialog->reject();
+}
+
+// The second press of a double click is no press: a button is pressed once, a switch turns
+// once, and the question the first press opened stays open.
+TEST(InputRules, ADoubleClickPressesOnce) {
+    InputRules::install(*qApp);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* send = new QPushButton(QStringLiteral("Send"));
+    auto* alerts = new QCheckBox(QStringLiteral("Alerts"));
+    auto* remove = new QPushButton(QStringLiteral("Delete"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{send, alerts, remove})
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    int sent = 0;
+    QObject::connect(send, &QPushButton::clicked, [&sent] { ++sent; });
+    bool answered = false;
+    QObject::connect(remove, &QPushButton::clicked, [&]() -> QCoro::Task<void> {
+        co_await DialogBase::ask(&window, QStringLiteral("Delete class?"),
+                                 QStringLiteral("This cannot be undone."),
+                                 QStringLiteral("Delete"));
+        answered = true;
+    });
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    test::doubleClick(send);
+    EXPECT_EQ(sent, 1);
+    test::doubleClick(alerts);
+    EXPECT_TRUE(alerts->isChecked());
+    test::doubleClick(remove);
+    auto* question = window.findChild<DialogBase*>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_FALSE(answered);
+    question->reject();
+    EXPECT_TRUE(test::waitUntil([&] { return answered; }));
+}
+
+// A button tied to its work takes no second press until the work ends, and a button drawn anew
+// for the same work meanwhile is tied disabled.
+TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* invite = new QPushButton(QStringLiteral("Send invitation"));
+    layout->addWidget(invite);
+    window.resize(600, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    int started = 0;
+    int ended = 0;
+    QTimer gate; // the answer the work waits for
+    gate.setSingleShot(true);
+    const PressWork work = [&]() -> QCoro::Task<void> {
+        ++started;
+        co_await qCoro(&gate, &QTimer::timeout);
+        ++ended;
+    };
+    const QString key = QStringLiteral("invite:account-1");
+    sendOnPress(invite, work, key);
+
+    test::clickTwice(invite);
+    invite->click(); // Enter on a focused button, or a press the page routes to it
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(isSending(key));
+    EXPECT_FALSE(invite->isEnabled());
+
+    // The list is drawn anew while the work runs: its new buttons for the same work are tied
+    // disabled, also once they join the page, and one the page disables for a reason of its own
+    // stays disabled after.
+    auto* drawnAgain = new QPushButton(QStringLiteral("Send invitation"));
+    auto* refusedByPage = new QPushButton(QStringLiteral("Invite by SMS"));
+    refusedByPage->setEnabled(false);
+    sendOnPress(drawnAgain, work, key);
+    sendOnPress(refusedByPage, work, key);
+    layout->addWidget(drawnAgain);
+    layout->addWidget(refusedByPage);
+    EXPECT_FALSE(drawnAgain->isEnabled());
+    drawnAgain->click();
+    EXPECT_EQ(started, 1);
+
+    // What the work itself decides about a button holds once it ends.
+    const PressWork sendOnce = [&]() -> QCoro::Task<void> {
+        ++started;
+        co_await qCoro(&gate, &QTimer::timeout);
+        ++ended;
+    };
+    auto* lastOne = new QPushButton(QStringLiteral("Mark all read"));
+    layout->addWidget(lastOne);
+    sendOnPress(lastOne, sendOnce, QStringLiteral("mark all"));
+    lastOne->click();
+    lastOne->setEnabled(false); // nothing is left to mark
+    EXPECT_EQ(started, 2);
+
+    gate.start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return ended == 2; }));
+    EXPECT_FALSE(isSending(key));
+    EXPECT_TRUE(invite->isEnabled());
+    EXPECT_TRUE(drawnAgain->isEnabled());
+    EXPECT_FALSE(refusedByPage->isEnabled());
+    EXPECT_FALSE(lastOne->isEnabled());
+
+    // Once it ended, a press works again.
+    drawnAgain->click();
+    EXPECT_EQ(started, 3);
+    gate.start(0);
+    EXPECT_TRUE(test::waitUntil([&] { return ended == 3; }));
 }
 
 TEST(Theme, IconsByNameAndButtonTextDrawnAsWritten) {

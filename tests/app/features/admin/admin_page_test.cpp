@@ -43,7 +43,7 @@ TEST(AdminPage, ListsTheSchoolAndCreatesAYear) {
     ASSERT_TRUE(showsSoon(dialog, "Academic year is required"));
     typeInto(dialog, "Academic year", "2026/2027");
     ASSERT_TRUE(press(dialog, "Create"));
-    ASSERT_TRUE(drawsSoon(root, "2026/2027"));
+    ASSERT_TRUE(drawsSoon(window.page(), "2026/2027"));
     const QJsonArray terms = TestBackend::get().sql(
         QStringLiteral("SELECT t.name, t.start_date, y.is_current FROM public.terms t JOIN "
                        "public.academic_years y ON y.id = t.academic_year_id WHERE y.school_id = "

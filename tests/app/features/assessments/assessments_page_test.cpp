@@ -127,7 +127,8 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
         "1 missing periods will be created.\n1 existing periods will be preserved.\n\n1 active "
         "class subjects have no active teacher assignment. Administrators can enter their marks; "
         "assign teachers to give them access.");
-    ASSERT_TRUE(showsSoon(dialog(), firstPreview));
+    // The preview is read with the term dialog open; the question follows it.
+    ASSERT_TRUE(showsSoon(&window.window, firstPreview));
     EXPECT_TRUE(showsText(dialog(), QStringLiteral("Confirm term preparation")));
     ASSERT_TRUE(press(dialog(), QStringLiteral("Cancel")));
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Prepare term assessments")));
@@ -139,7 +140,7 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
     ASSERT_TRUE(chooseOption(dialog(), QStringLiteral("Assessment scheme"),
                              QStringLiteral("Standard 30/70 (SBA /30 + Exams /70)")));
     ASSERT_TRUE(press(dialog(), QStringLiteral("Review")));
-    ASSERT_TRUE(showsSoon(dialog(), firstPreview));
+    ASSERT_TRUE(showsSoon(&window.window, firstPreview));
     ASSERT_TRUE(press(dialog(), QStringLiteral("Prepare")));
     const QString created =
         QStringLiteral("1 assessment periods created. 1 existing periods preserved.");
@@ -153,8 +154,8 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
     ASSERT_TRUE(press(page, QStringLiteral("Prepare term assessments")));
     ASSERT_TRUE(chooseOption(dialog(), QStringLiteral("Term"), QStringLiteral("Term 1")));
     ASSERT_TRUE(press(dialog(), QStringLiteral("Review")));
-    ASSERT_TRUE(showsSoon(dialog(), QStringLiteral("0 missing periods will be created.\n2 "
-                                                   "existing periods will be preserved.")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("0 missing periods will be created.\n2 "
+                                                         "existing periods will be preserved.")));
     ASSERT_TRUE(press(dialog(), QStringLiteral("Prepare")));
     const QString nothingNew =
         QStringLiteral("0 assessment periods created. 2 existing periods preserved.");
@@ -224,8 +225,9 @@ TEST(AssessmentsPageRefusals, CreatingAPeriodSaysWhyTheBackendRefusedIt) {
                   QStringLiteral("Term 2"));
         sql(QString::fromUtf8(c.change), {c.id(hill)});
         ASSERT_TRUE(press(dialog, QStringLiteral("Create period")));
+        // Told in the dialog, which stays open with the choices made.
         const QString refusal = QString::fromUtf8(c.refusal);
-        EXPECT_EQ(snackBarText(&window.window, refusal), refusal);
+        EXPECT_TRUE(showsSoon(dialog, refusal));
         EXPECT_EQ(periodsOfTerm(hill.secondTermId), 0);
     }
 }

@@ -139,9 +139,11 @@ TEST_F(AssignmentsPageTest, ARefusedSaveKeepsWhatTheServerHolds) {
                            {basic8, hill.science});
     ASSERT_TRUE(press(dialog, QStringLiteral("Save assignments")));
 
-    EXPECT_TRUE(
-        showsSoon(&window.window, QStringLiteral("Select an active subject for this class.")));
+    // The refusal is told in the dialog, which keeps the ticks until the user leaves it.
+    EXPECT_TRUE(showsSoon(dialog, QStringLiteral("Select an active subject for this class.")));
+    EXPECT_TRUE(showsText(dialog, QStringLiteral("2 assignments selected")));
     EXPECT_EQ(kofisPairs(), QStringList({"Basic 7/Mathematics"}));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
     ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Refresh")); }));
     EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("2 assignments")));
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("Kofi Boateng · Mathematics")));

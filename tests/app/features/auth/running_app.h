@@ -66,8 +66,9 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "never showed: " << sentence.toStdString();
     }
+    // Clicks text once it can be clicked: a button whose work has not quite ended is waited for.
     void click(const QString& text) {
-        ASSERT_TRUE(clickText(root.get(), text)) << text.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return clickText(root.get(), text); })) << text.toStdString();
     }
     void signIn(const QString& email, const QString& password) {
         typeInto(root.get(), QStringLiteral("Email address"), email);

@@ -6,8 +6,11 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,16 @@ TEST(StudentVotePageTest, AFullVoteThenTheNextVoterWithStaffSignedInOnTheDevice)
 
     EXPECT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/student-vote"))
         << "an open ballot cannot be left";
+    // Enter on the question to clear the ballot keeps voting.
+    ASSERT_TRUE(press(page, QStringLiteral("Clear ballot / next learner")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Clear this ballot?")));
+    QPointer<QWidget> question = shownDialog(&window.window);
+    QTest::keyClick(question->focusWidget() ? question->focusWidget() : question.data(),
+                    Qt::Key_Return);
+    // The question is deleted once the page has acted on its answer.
+    ASSERT_TRUE(waitUntil([&] { return !question; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(showsText(page, QStringLiteral("Open my ballot"))) << "Enter cleared the ballot";
     ASSERT_TRUE(press(page, QStringLiteral("Review ballot (6/6)")));
     ASSERT_TRUE(showsSoon(
         page, QStringLiteral("Review all six choices. Your final submission cannot be changed.")));

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMap>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +71,16 @@ protected:
     }
     bool answer(const QString& title, const QString& button) {
         return waitFor(title) && press(shownDialog(root()), button);
+    }
+    // Presses Enter on the question as it opens, where the keyboard focus is, and waits until
+    // the page has acted on the answer (the question is deleted then).
+    bool enterOn(const QString& title) {
+        if (!waitFor(title))
+            return false;
+        QPointer<QWidget> question = shownDialog(root());
+        QTest::keyClick(question->focusWidget() ? question->focusWidget() : question.data(),
+                        Qt::Key_Return);
+        return waitUntil([&] { return !question; });
     }
     QString snackMessage() {
         const app::SnackBar* bar = app::SnackBar::current(window.page());
@@ -138,10 +149,11 @@ TEST_F(MockSittingPageTest, TeacherEntersTheirPapersAndAStaleWindowKeepsItsMarks
                QStringLiteral("Mathematics / Paper 1");
     }));
     EXPECT_EQ(markText(QStringLiteral("Ɔsei Kwame")), QStringLiteral("25"));
+    // Enter out of habit keeps editing too.
     ASSERT_TRUE(clickNear(root(), QStringLiteral("Mock examination"), QStringLiteral("Back")));
-    ASSERT_TRUE(
-        answer(QStringLiteral("Discard unsaved mock marks?"), QStringLiteral("Keep editing")));
+    ASSERT_TRUE(enterOn(QStringLiteral("Discard unsaved mock marks?")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Mock examination")));
+    EXPECT_EQ(markText(QStringLiteral("Ɔsei Kwame")), QStringLiteral("25"));
     // Going elsewhere through the side menu asks too.
     ASSERT_TRUE(clickText(root(), QStringLiteral("Dashboard")));
     ASSERT_TRUE(
@@ -227,11 +239,14 @@ TEST_F(MockSittingPageTest, AdministratorNumbersPublishesPrintsComparesAndReopen
     EXPECT_TRUE(waitFor(QStringLiteral("Mock index: b9-001 • Student code: ")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Mock index: B9-002 • Student code: ")));
 
-    // Publication needs every mark.
+    // Publication needs every mark: the refusal is told in the question, which stays open.
     ASSERT_TRUE(click(QStringLiteral("Review and publish")));
     ASSERT_TRUE(answer(QStringLiteral("Publish mock results?"), QStringLiteral("Publish")));
-    EXPECT_TRUE(
-        waitFor(QStringLiteral("Every learner needs a mark in every paper before publishing.")));
+    QPointer<QWidget> question = shownDialog(root());
+    EXPECT_TRUE(showsSoon(question, QStringLiteral("Every learner needs a mark in every paper "
+                                                   "before publishing.")));
+    ASSERT_TRUE(press(question, QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }));
 
     // Results of the draft, learner by learner.
     ASSERT_TRUE(click(QStringLiteral("Learner results")));

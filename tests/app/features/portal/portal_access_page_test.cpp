@@ -1,8 +1,13 @@
 // The portal access page offscreen against the local backend, clicked as an administrator: an
 // empty school, creating an account, linking learners under "Manage", the invitation buttons as
-// the account allows them, a learner account's single learner, the SMS contact and revocation.
+// the account allows them, a learner account's single learner, the SMS contact and revocation, and
+// a hurried hand on an invitation button.
+#include "app/widgets/snack_bar.h"
+#include "tests/support/forwarding_proxy.h"
+#include "tests/support/hurried_hand.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
+#include "tests/support/portal_school.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -10,6 +15,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -104,6 +111,58 @@ TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
     ASSERT_TRUE(press(&window.window, QStringLiteral("Revoke")));
     ASSERT_TRUE(
         showsSoon(window.page(), QStringLiteral("No portal accounts have been created yet.")));
+}
+
+// A double click, or two clicks too far apart to be one, on "Send account setup invitation" sends
+// one invitation: the button takes no second press until the first has been answered, though the
+// page draws its list anew meanwhile.
+TEST(PortalAccessPageTest, AHurriedSecondPressSendsNoSecondInvitation) {
+    const PortalSchool hill = PortalSchool::create(QStringLiteral("Hill View Basic School"));
+    ForwardingProxy network;
+    AppWindow window(1200, 900, network.url());
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    const QString line = hill.parent.email + QStringLiteral(" · No mobile");
+    ASSERT_TRUE(showsSoon(window.page(), line));
+    const auto invitationsSent = [&] {
+        qsizetype sent = 0;
+        for (const RecordedRequest& request : network.requests())
+            sent += request.target.contains("send-portal-invitation") ? 1 : 0;
+        return sent;
+    };
+    const auto emailsSent = [&] {
+        return TestBackend::get()
+            .sql(QStringLiteral("SELECT count(*) AS sent FROM velmora_private.email_outbox "
+                                "WHERE to_email = lower($1)"),
+                 {hill.parent.email})
+            .first()
+            .toObject()
+            .value(QStringLiteral("sent"))
+            .toInt();
+    };
+    const struct {
+        const char* hand;
+        void (*press)(QWidget*);
+    } hands[] = {{"double click", doubleClick}, {"two quick clicks", clickTwice}};
+    qsizetype expected = 0;
+    for (const auto& hurried : hands) {
+        SCOPED_TRACE(hurried.hand);
+        QAbstractButton* invite =
+            buttonNear(window.page(), line, QStringLiteral("Send account setup invitation"));
+        ASSERT_NE(invite, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return invite->isEnabled(); }));
+        hurried.press(invite);
+        ++expected;
+        EXPECT_EQ(snackBarSaying(window.page(),
+                                 QStringLiteral("Account setup email sent. The parent chooses a "
+                                                "password and uses it for future logins.")),
+                  QStringLiteral("Account setup email sent. The parent chooses a password and "
+                                 "uses it for future logins."));
+        // Both presses would have sent at once: a second request would have come by now.
+        EXPECT_EQ(invitationsSent(), expected);
+        EXPECT_EQ(emailsSent(), expected);
+        delete app::SnackBar::current(window.page());
+    }
 }
 
 } // namespace

@@ -125,7 +125,7 @@ TEST(ReportStyleSettings, ShowsPreviewsAndSavesTheEditedStyle) {
     ASSERT_TRUE(chooseOption(root, palette, QStringLiteral("Burgundy")));
     ASSERT_TRUE(clickText(root, QStringLiteral("Conduct")));
     ASSERT_TRUE(clickText(root, QStringLiteral("Arrears")));
-    ASSERT_TRUE(press(root, QStringLiteral("Preview")));
+    ASSERT_TRUE(waitUntil([&] { return press(root, QStringLiteral("Preview")); }));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Sample preview — current report layout")));
     const QImage burgundy = previewPicture(root);
     EXPECT_GT(pixelsOf(burgundy, 0x701A35), 0);

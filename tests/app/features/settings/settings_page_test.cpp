@@ -2,6 +2,7 @@
 // identity and logo (the shell's logo follows at once), years and terms, the activity history
 // that records each change, and a save whose answer is lost after the logo was uploaded.
 #include "app/shell/app_shell.h"
+#include "app/widgets/date_field.h"
 #include "app/widgets/school_logo.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/forwarding_proxy.h"
@@ -71,8 +72,13 @@ bool pickDate(QWidget* root, QWidget* dialog, const QString& field, QDate day) {
         return false;
     QWidget* picker = shownDialog(root);
     calendar->setSelectedDate(day);
-    return press(picker, QStringLiteral("OK")) &&
-           waitUntil([&] { return shownDialog(root) == dialog; });
+    // The field takes the day once the picker has answered, on a later turn of the event loop.
+    app::DateField* dateField = nullptr;
+    for (QWidget* up = button; up && !dateField; up = up->parentWidget())
+        dateField = qobject_cast<app::DateField*>(up);
+    return press(picker, QStringLiteral("OK")) && waitUntil([&] {
+               return shownDialog(root) == dialog && (!dateField || dateField->date() == day);
+           });
 }
 
 // "n of 5 foundation items ready", counting the shared catalogue's subjects as the page does.
@@ -161,8 +167,10 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     ASSERT_TRUE(pickDate(root, dialog, "Start date", QDate(2026, 9, 8)));
     ASSERT_TRUE(pickDate(root, dialog, "End date", QDate(2026, 9, 7)));
     ASSERT_TRUE(press(dialog, "Save dates"));
-    const QString refused = "Term end date cannot be before the start date.";
-    ASSERT_EQ(snackBarSaying(root, refused), refused);
+    // Told in the dialog, which stays open with the dates as picked.
+    ASSERT_TRUE(showsSoon(dialog, "Term end date cannot be before the start date."));
+    EXPECT_TRUE(drawnTexts(dialog).contains("7 Sep 2026"));
+    ASSERT_TRUE(press(dialog, "Cancel"));
     ASSERT_TRUE(loaded());
     edit = toolButtonOnLine(root, "Term 1", "Edit dates");
     ASSERT_NE(edit, nullptr);

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -107,7 +108,11 @@ TEST(SmsManagementPageTest, ContactsPagesConsentAndASend) {
     ASSERT_NE(dialog, nullptr);
     typeInto(dialog, QStringLiteral("Ghana mobile number"), QStringLiteral("0244 12"));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save phone")));
-    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Enter a valid Ghana mobile number.")));
+    // Told in the dialog, which stays open with the number as typed.
+    EXPECT_TRUE(showsSoon(dialog, QStringLiteral("Enter a valid Ghana mobile number.")));
+    EXPECT_EQ(fieldLabelled(dialog, QStringLiteral("Ghana mobile number"))->text(),
+              QStringLiteral("0244 12"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
 
     // A preview, then the send it allows.
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Send SMS")); }));

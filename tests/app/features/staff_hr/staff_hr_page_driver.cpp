@@ -1,5 +1,6 @@
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 
+#include "app/widgets/date_field.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/wait_until.h"
@@ -93,7 +94,8 @@ bool StaffHrPageDriver::clickInEntry(const QString& name, const QString& text) {
         inEntryOf<QAbstractButton>(m_window.page(), name, [&text](QAbstractButton* candidate) {
             return visibleText(candidate) == text || candidate->toolTip() == text;
         });
-    if (!button)
+    // A button whose work has not quite ended yet (its dialog just closed) is waited for.
+    if (!button || !waitUntil([button] { return button->isEnabled(); }, std::chrono::seconds(2)))
         return false;
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     return true;
@@ -157,7 +159,14 @@ bool StaffHrPageDriver::pickDate(const QString& label, QDate day) {
     calendar->setSelectedDate(day);
     if (calendar->selectedDate() != day || !clickText(root(), QStringLiteral("OK")))
         return false;
-    return waitUntil([this] { return shown<QCalendarWidget>(root()).isEmpty(); });
+    // The field takes the day once the picker has answered, on a later turn of the event loop.
+    QWidget* dateField = field;
+    while (dateField && !qobject_cast<app::DateField*>(dateField))
+        dateField = dateField->parentWidget();
+    return waitUntil([this, dateField, day] {
+        return shown<QCalendarWidget>(root()).isEmpty() &&
+               (!dateField || static_cast<app::DateField*>(dateField)->date() == day);
+    });
 }
 
 QString StaffHrPageDriver::snack() {

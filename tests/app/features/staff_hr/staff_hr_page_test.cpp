@@ -173,9 +173,16 @@ TEST(StaffHrPage, AnAdministratorEditsEveryProfileField) {
     ASSERT_TRUE(page.choose(page.dropDown(QStringLiteral("Employment status")),
                             QStringLiteral("Inactive")));
     ASSERT_TRUE(clickText(page.root(), QStringLiteral("Save profile")));
-    EXPECT_EQ(page.snack(), QStringLiteral("You cannot deactivate your own staff account."));
+    // Told in the editor, which stays open with the choice made.
+    EXPECT_TRUE(waitUntil([&] {
+        return page.showsExactly(QStringLiteral("You cannot deactivate your own staff account."));
+    }));
+    EXPECT_EQ(page.dropDown(QStringLiteral("Employment status"))->currentText(),
+              QStringLiteral("Inactive"));
     EXPECT_EQ(storedProfile(hill.school.admin.userId).value(QStringLiteral("status")).toString(),
               QStringLiteral("active"));
+    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
+    ASSERT_TRUE(waitUntil([&] { return !page.showsExactly(QStringLiteral("Save profile")); }));
 
     // The narrow layout labels the search for small screens and keeps every staff member.
     page.window().resize(700, 900);
@@ -293,7 +300,8 @@ TEST(StaffHrPage, AnAdministratorRecordsReviewsAndDeletesLeave) {
     EXPECT_TRUE(page.showsExactly(QStringLiteral("No leave records yet.")));
 
     const auto openRecordDialog = [&] {
-        EXPECT_TRUE(clickText(page.root(), QStringLiteral("Record leave")));
+        EXPECT_TRUE(
+            waitUntil([&] { return clickText(page.root(), QStringLiteral("Record leave")); }));
         return waitUntil([&] { return page.showsExactly(QStringLiteral("Record staff leave")); });
     };
 
@@ -303,8 +311,13 @@ TEST(StaffHrPage, AnAdministratorRecordsReviewsAndDeletesLeave) {
         page.choose(page.dropDown(QStringLiteral("Staff member")), QStringLiteral("Kofi Boateng")));
     ASSERT_TRUE(page.pickDate(QStringLiteral("End date"), today.addDays(-1)));
     ASSERT_TRUE(clickText(page.root(), QStringLiteral("Create leave record")));
-    EXPECT_EQ(page.snack(), QStringLiteral("Leave end date cannot be before the start date."));
+    EXPECT_TRUE(waitUntil([&] {
+        return page.showsExactly(QStringLiteral("Leave end date cannot be before the start date."));
+    })) << "told in the dialog, which stays open";
     EXPECT_EQ(leaveCount(hill.school.id), QStringLiteral("0"));
+    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !page.showsExactly(QStringLiteral("Record staff leave")); }));
 
     ASSERT_TRUE(openRecordDialog());
     ASSERT_TRUE(

@@ -1,9 +1,14 @@
 // The timetable page offscreen against the local backend: an administrator adds, edits and
 // deletes periods (an unchanged whole-year period stays whole-year) and edits a period whose
 // class, subject and teacher are no longer active without losing them; a teacher sees only their
-// own published periods, without the editing actions.
+// own published periods, without the editing actions, and their alert switch, drawn anew with the
+// page, takes no second press while it changes.
+#include "app/core/app/device_notification_service.h"
 #include "app/core/timetable/timetable_service.h"
 #include "platform/backend/backend_client.h"
+#include "platform/notify/desktop_notifier.h"
+#include "tests/support/fake_account_lookup.h"
+#include "tests/support/hurried_hand.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -12,9 +17,14 @@
 #include "tests/support/widget_finder.h"
 
 #include <QComboBox>
+#include <QCoro/QCoroSignal>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -81,9 +91,8 @@ TEST(TimetablePageTest, AnAdministratorAddsEditsAndDeletesPeriods) {
     ASSERT_TRUE(chooseOption(dialog, QStringLiteral("Day"), QStringLiteral("Thursday")));
     ASSERT_TRUE(chooseOption(dialog, QStringLiteral("Class"), QStringLiteral("Basic 8")));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save changes")));
-    EXPECT_EQ(snackBarSaying(window.page(),
-                             QStringLiteral("This class already has an overlapping period")),
-              QStringLiteral("This class already has an overlapping period"));
+    EXPECT_TRUE(showsSoon(dialog, QStringLiteral("This class already has an overlapping period")));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
     EXPECT_EQ(
         periodsOf(fixture).at(0).toObject().value(QStringLiteral("weekday")).toVariant().toInt(),
         2);
@@ -193,6 +202,54 @@ TEST(TimetablePageTest, ATeacherSeesOnlyTheirPublishedPeriods) {
     EXPECT_LE(window.window.minimumSizeHint().width(), 420);
     // The shell puts the page into its narrow frame on its next turn.
     EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Enable device alerts")));
+}
+
+// "Enable device alerts" polls the school's notices once however the teacher presses it, also on
+// the switch the page draws anew while the first poll runs.
+TEST(TimetablePageTest, AnAlertSwitchDrawnAnewTakesNoSecondPressWhileItChanges) {
+    const TimetableSchool fixture = TimetableSchool::create(QStringLiteral("Birch Basic"));
+    QTemporaryDir folder;
+    FakeAccountLookup lookup;
+    lookup.userId = fixture.teacher.userId;
+    app::app::DeviceNotificationService& alerts = app::app::DeviceNotificationService::instance();
+    alerts.setAccountLookup(&lookup);
+    alerts.setNotifier(new notify::RecordingDesktopNotifier);
+    alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
+    int polls = 0;
+    QTimer answer; // the school's answer to the poll, held until the test gives it
+    answer.setSingleShot(true);
+    alerts.setNoticeFetch([&](std::optional<QString>) -> QCoro::Task<QJsonArray> {
+        ++polls;
+        co_await qCoro(&answer, &QTimer::timeout);
+        co_return QJsonArray();
+    });
+    runTask(alerts.initialize());
+    runTask(alerts.sessionChecksDone());
+
+    AppWindow window;
+    window.signInAs(fixture.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Enable device alerts")));
+    QPointer<QPushButton> first =
+        buttonShowing(window.page(), QStringLiteral("Enable device alerts"));
+    ASSERT_TRUE(first);
+    clickTwice(first);
+    EXPECT_EQ(polls, 1);
+
+    // The page reads its periods again and draws a new switch while the poll runs.
+    QTest::keyClick(window.page(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return !first; }));
+    QPushButton* again = buttonShowing(window.page(), QStringLiteral("Enable device alerts"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isEnabled());
+    clickTwice(again);
+    EXPECT_EQ(polls, 1);
+
+    answer.start(0);
+    ASSERT_TRUE(waitUntil([&] { return again->isEnabled(); }));
+    EXPECT_EQ(polls, 1);
+    runTask(alerts.disable());
+    alerts.setAccountLookup(nullptr);
 }
 
 } // namespace

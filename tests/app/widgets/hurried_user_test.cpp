@@ -1,0 +1,562 @@
+// A hurried user on every page of the route table, against the local backend: each route is
+// opened as each role that may open it, in a school with something on every page, and the
+// widgets of each kind a rule of the kit covers are walked, so a new route is walked without a
+// new test. While buttons are walked the backend refuses every write, so nothing changes and
+// every save meets a refusal.
+// - The wheel over every drop-down, spin box, slider, date and time field, clicked into or not,
+//   changes nothing.
+// - Two quick presses on every button, and on the confirming action of whatever it opens, send
+//   each write once.
+// - Enter on every question that any button asks gives the safe answer: the question closes
+//   and nothing is sent.
+// - Every dialog that saves stays open when its save is refused, shows the refusal (in it, or in a
+//   snack bar over it) and keeps what was typed.
+#include "app/routes.h"
+#include "app/shell/app_shell.h"
+#include "app/widgets/birth_date_field.h"
+#include "app/widgets/date_field.h"
+#include "app/widgets/dialog_base.h"
+#include "app/widgets/import_file.h"
+#include "app/widgets/page/workspace_page.h"
+#include "app/widgets/photo_source.h"
+#include "app/widgets/snack_bar.h"
+#include "app/widgets/time_field.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/image_picker.h"
+#include "tests/support/dashboard_school.h"
+#include "tests/support/forwarding_proxy.h"
+#include "tests/support/hurried_hand.h"
+#include "tests/support/page_session.h"
+#include "tests/support/saved_files.h"
+#include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <ostream>
+
+namespace velmora::test {
+namespace {
+
+using app::AppRoute;
+using app::DialogBase;
+using app::RouteAccess;
+
+// One route opened by one role.
+struct Visit {
+    QString role; // "admin", "teacher", or "visitor" (signed out)
+    QString path;
+};
+
+void PrintTo(const Visit& visit, std::ostream* out) {
+    *out << visit.role.toStdString() << " on " << visit.path.toStdString();
+}
+
+std::vector<Visit> everyVisit() {
+    std::vector<Visit> visits;
+    for (const AppRoute& route : app::appRoutes()) {
+        const QString path(route.path);
+        switch (route.access) {
+        case RouteAccess::Public:
+            visits.push_back({QStringLiteral("visitor"), path});
+            break;
+        case RouteAccess::AllStaff:
+        case RouteAccess::SchoolStaff:
+            visits.push_back({QStringLiteral("admin"), path});
+            visits.push_back({QStringLiteral("teacher"), path});
+            break;
+        case RouteAccess::Administration:
+        case RouteAccess::SchoolAdmin:
+            visits.push_back({QStringLiteral("admin"), path});
+            break;
+        case RouteAccess::Everyone:
+        case RouteAccess::SignedIn:
+            break;
+        }
+    }
+    return visits;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<Visit>& info) {
+    QString name = info.param.role + info.param.path;
+    for (QChar& character : name) {
+        if (!character.isLetterOrNumber())
+            character = QLatin1Char('_');
+    }
+    return name.toStdString();
+}
+
+// What the backend says to every write while buttons are walked: a sentence of our own, which
+// the application shows as written.
+const QString refusal = QStringLiteral("Refused while a hurried hand tries this page.");
+
+// A write: anything but a read, a sign-in or a session's renewal.
+bool isWrite(const RecordedRequest& request) {
+    return request.method != "GET" && request.method != "HEAD" &&
+           !request.target.startsWith("/auth/");
+}
+
+FakeReply refused(const RecordedRequest& request) {
+    const QJsonObject body = request.target.startsWith("/functions/")
+                                 ? QJsonObject{{QStringLiteral("error"), refusal}}
+                                 : QJsonObject{{QStringLiteral("code"), QStringLiteral("P0001")},
+                                               {QStringLiteral("message"), refusal},
+                                               {QStringLiteral("details"), QJsonValue()},
+                                               {QStringLiteral("hint"), QJsonValue()}};
+    return {400, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+}
+
+// A write as the backend saw it, without the one-off keys that tell two sends of the same thing
+// apart on purpose.
+QString sameWrite(const RecordedRequest& request) {
+    QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    for (const QString& key : body.keys()) {
+        if (key.contains(QLatin1String("key"), Qt::CaseInsensitive))
+            body.remove(key);
+    }
+    return QString::fromLatin1(request.method + ' ' + request.target + ' ') +
+           QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+}
+
+bool holdsAValue(const QWidget* widget) {
+    return qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           (qobject_cast<const QAbstractSlider*>(widget) &&
+            !qobject_cast<const QScrollBar*>(widget));
+}
+
+QString valueOf(QWidget* field) {
+    if (auto* box = qobject_cast<QComboBox*>(field))
+        return box->currentText();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        return spin->text();
+    return QString::number(qobject_cast<QAbstractSlider*>(field)->value());
+}
+
+// Scrolls the page until widget shows, as a user would before reaching for it.
+void bringIntoView(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(widget);
+    }
+}
+
+// The name a user knows a button by.
+QString nameOfButton(QAbstractButton* button) {
+    const QString text = visibleText(button);
+    if (!text.isEmpty())
+        return text;
+    return button->toolTip().isEmpty() ? button->accessibleName() : button->toolTip();
+}
+
+// What the user reaches under the mouse at widget's click point.
+bool reachable(QWidget* widget) {
+    QWidget* window = widget->window();
+    QWidget* under = window->childAt(widget->mapTo(window, clickPoint(widget)));
+    return under && (under == widget || widget->isAncestorOf(under));
+}
+
+// The dialog shown on top, if any.
+DialogBase* openDialog(QWidget* window) {
+    DialogBase* top = nullptr;
+    for (DialogBase* dialog : window->findChildren<DialogBase*>()) {
+        if (dialog->isVisible())
+            top = dialog;
+    }
+    return top;
+}
+
+bool hasFields(QWidget* dialog) {
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (holdsAValue(widget) || qobject_cast<QCheckBox*>(widget) ||
+            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<app::DateField*>(widget) ||
+            qobject_cast<app::TimeField*>(widget) || qobject_cast<app::BirthDateField*>(widget) ||
+            (qobject_cast<QLineEdit*>(widget) && !holdsAValue(widget->parentWidget())))
+            return true;
+    }
+    return false;
+}
+
+QList<QPushButton*> actionsOf(QWidget* dialog) {
+    QList<QPushButton*> actions;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isVisible())
+            actions.append(button);
+    }
+    return actions;
+}
+
+// The action of a dialog that goes ahead: the last one, which stands at the end of its row,
+// unless that is the safe answer.
+QPushButton* goingAhead(QWidget* dialog) {
+    const QList<QPushButton*> actions = actionsOf(dialog);
+    for (auto button = actions.crbegin(); button != actions.crend(); ++button) {
+        if (!(*button)->isDefault() && (*button)->isEnabled())
+            return *button;
+    }
+    return nullptr;
+}
+
+// A question: a message and at least two answers, nothing to fill in.
+bool isQuestion(QWidget* dialog) {
+    return !hasFields(dialog) && actionsOf(dialog).size() >= 2;
+}
+
+// Types into every empty field of a form what a user might, so that the form's own checks let a
+// save through where they can.
+void fillIn(QWidget* dialog) {
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>()) {
+        if (!field->isVisible() || !field->isEnabled() || field->isReadOnly() ||
+            !field->text().isEmpty() || holdsAValue(field->parentWidget()))
+            continue;
+        const QString known = (field->accessibleName() + field->placeholderText()).toLower();
+        QString text = QStringLiteral("Hurried 7");
+        if (known.contains(QLatin1String("mail")))
+            text = QStringLiteral("hurried7@example.com");
+        else if (known.contains(QLatin1String("phone")) || known.contains(QLatin1String("mobile")))
+            text = QStringLiteral("0244123456");
+        else if (known.contains(QLatin1String("yyyy")))
+            text = QStringLiteral("2026-12-20");
+        else if (field->inputMethodHints() &
+                 (Qt::ImhFormattedNumbersOnly | Qt::ImhDigitsOnly | Qt::ImhPreferNumbers))
+            text = QStringLiteral("7");
+        QTest::keyClicks(field, text);
+    }
+    for (QPlainTextEdit* field : dialog->findChildren<QPlainTextEdit*>()) {
+        if (field->isVisible() && field->isEnabled() && !field->isReadOnly() &&
+            field->toPlainText().isEmpty())
+            QTest::keyClicks(field, QStringLiteral("Hurried note"));
+    }
+}
+
+QStringList typedIn(QWidget* dialog) {
+    QStringList typed;
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        typed.append(field->text());
+    for (QPlainTextEdit* field : dialog->findChildren<QPlainTextEdit*>())
+        typed.append(field->toPlainText());
+    return typed;
+}
+
+// Rows for the pages the dashboard school leaves empty: a guardian's portal access that may be
+// invited, a draft and a published announcement, a fee item, and a library title with a copy
+// out on loan.
+void furnish(const DashboardSchool& made) {
+    const TestBackend& db = TestBackend::get();
+    const QString school = made.school.id;
+    const auto idOf = [](const QJsonArray& rows) {
+        return rows.first().toObject().value(QStringLiteral("id")).toString();
+    };
+    const QString learner =
+        idOf(db.sql(QStringLiteral("SELECT id FROM public.students WHERE school_id = $1::uuid AND "
+                                   "status <> 'withdrawn' ORDER BY full_name LIMIT 1"),
+                    {school}));
+    const QString access = idOf(db.sql(
+        QStringLiteral("INSERT INTO public.portal_access (school_id, email, full_name, role, "
+                       "status, phone) VALUES ($1::uuid, $2, 'Akosua Mensah', 'guardian', "
+                       "'active', '0244123456') RETURNING id"),
+        {school, TestBackend::uniqueEmail(QStringLiteral("guardian"))}));
+    db.sql(QStringLiteral("INSERT INTO public.portal_access_students (portal_access_id, "
+                          "student_id) VALUES ($1::uuid, $2::uuid) RETURNING student_id"),
+           {access, learner});
+    const QString published =
+        idOf(db.sql(QStringLiteral("INSERT INTO public.school_announcements (school_id, title, "
+                                   "message, audience_type) VALUES ($1::uuid, 'Sports day', "
+                                   "'Friday.', 'all'), ($1::uuid, 'Open day', 'Saturday.', 'all') "
+                                   "RETURNING id"),
+                    {school}));
+    db.sql(QStringLiteral("UPDATE public.school_announcements SET status = 'published' WHERE id = "
+                          "$1::uuid RETURNING id"),
+           {published});
+    db.sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
+                          "amount) VALUES ($1::uuid, $2::uuid, 'Sports levy', 20) RETURNING id"),
+           {school, made.year});
+    const QString book =
+        idOf(db.sql(QStringLiteral("INSERT INTO public.library_books (school_id, title, "
+                                   "total_copies, available_copies) VALUES ($1::uuid, 'Akan "
+                                   "Folktales', 2, 2) RETURNING id"),
+                    {school}));
+    db.sql(QStringLiteral("INSERT INTO public.library_loans (school_id, book_id, student_id, "
+                          "due_date) VALUES ($1::uuid, $2::uuid, $3::uuid, current_date + 7) "
+                          "RETURNING id"),
+           {school, book, learner});
+}
+
+// A school with something on every page, and the page of the visit open in a window as its role
+// sees it once the page has loaded.
+class HurriedUser : public ::testing::TestWithParam<Visit> {
+protected:
+    void SetUp() override {
+        app::setPhotoSource(&m_pictures);
+        app::setImportFileDialogs(&m_files);
+        if (GetParam().role != QLatin1String("visitor")) {
+            m_school = std::make_unique<DashboardSchool>(
+                DashboardSchool::create(QStringLiteral("Hurried Hill School")));
+            furnish(*m_school);
+        }
+        ASSERT_NO_FATAL_FAILURE(openPage());
+    }
+
+    void TearDown() override {
+        app::setPhotoSource(nullptr);
+        app::setImportFileDialogs(nullptr);
+    }
+
+    void openPage() {
+        const Visit& visit = GetParam();
+        network.answerInstead({});
+        if (m_school)
+            window.signInAs(visit.role == QLatin1String("admin") ? m_school->school.admin
+                                                                 : m_school->teacher);
+        ASSERT_EQ(window.open(visit.path), visit.path);
+        settle();
+        network.answerInstead([](const RecordedRequest& request) -> std::optional<FakeReply> {
+            if (isWrite(request))
+                return refused(request);
+            return std::nullopt;
+        });
+    }
+
+    // Waits until nothing more goes to the backend: every request answered and none new for a
+    // while, with the events of each answer handled.
+    void settle() {
+        QElapsedTimer calm;
+        calm.start();
+        qsizetype seen = network.requests().size();
+        waitUntil(
+            [&] {
+                if (network.requests().size() != seen || network.unanswered() > 0 ||
+                    shellLoading()) {
+                    seen = network.requests().size();
+                    calm.restart();
+                }
+                return calm.elapsed() >= 150;
+            },
+            std::chrono::seconds(20));
+    }
+
+    bool shellLoading() const {
+        const app::AppShell* shell = window.shell();
+        const auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+        return (shell && shell->isLoading()) || (page && page->isLoading());
+    }
+
+    // The buttons a user can reach on the page, in reading order, each with its name and its
+    // place among the buttons of that name.
+    struct Reach {
+        QString name;
+        int index = 0;
+    };
+    QList<Reach> buttonsOnThePage() {
+        QList<Reach> found;
+        QHash<QString, int> seen;
+        for (QAbstractButton* button : reachableButtons())
+            found.append({nameOfButton(button), seen[nameOfButton(button)]++});
+        return found;
+    }
+
+    QList<QAbstractButton*> reachableButtons() {
+        QList<QAbstractButton*> buttons;
+        QWidget* page = window.page();
+        if (!page || openDialog(&window.window))
+            return buttons;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            const auto* tool = qobject_cast<QToolButton*>(button);
+            const auto* push = qobject_cast<QPushButton*>(button);
+            // A button with a menu opens the menu; the parts of tab bars and scroll bars move
+            // the view.
+            if (!button->isVisible() || !button->isEnabled() || (tool && tool->menu()) ||
+                (push && push->menu()) || qobject_cast<QTabBar*>(button->parentWidget()) ||
+                nameOfButton(button).isEmpty())
+                continue;
+            buttons.append(button);
+        }
+        return buttons;
+    }
+
+    // The button again, after a step may have drawn the page anew; null when it is gone.
+    QAbstractButton* find(const Reach& reach) {
+        int index = 0;
+        for (QAbstractButton* button : reachableButtons()) {
+            if (nameOfButton(button) == reach.name && index++ == reach.index)
+                return button;
+        }
+        return nullptr;
+    }
+
+    // Closes whatever a step left open and opens the page again when the step left it.
+    void backToThePage() {
+        for (int tries = 0; tries < 5; ++tries) {
+            DialogBase* dialog = openDialog(&window.window);
+            if (!dialog)
+                break;
+            dialog->done(QDialog::Rejected);
+            settle();
+        }
+        if (window.currentPath() != GetParam().path || openDialog(&window.window))
+            ASSERT_NO_FATAL_FAILURE(openPage());
+    }
+
+    // Walks every button of the page: step is given each one, brought into view and reachable.
+    void walkButtons(const std::function<void(QAbstractButton*)>& step) {
+        const QList<Reach> buttons = buttonsOnThePage();
+        int walked = 0;
+        for (const Reach& reach : buttons) {
+            SCOPED_TRACE("button " + reach.name.toStdString() + " #" + std::to_string(reach.index));
+            ASSERT_NO_FATAL_FAILURE(backToThePage());
+            QAbstractButton* button = find(reach);
+            if (!button)
+                continue;
+            bringIntoView(button);
+            if (!reachable(button))
+                continue;
+            ++walked;
+            step(button);
+        }
+        RecordProperty("buttons", walked);
+    }
+
+    // The writes that came since the first of them.
+    QStringList writesSince(qsizetype first) const {
+        QStringList writes;
+        const QList<RecordedRequest>& requests = network.requests();
+        for (qsizetype i = first; i < requests.size(); ++i) {
+            if (isWrite(requests.at(i)))
+                writes.append(sameWrite(requests.at(i)));
+        }
+        return writes;
+    }
+
+    // Fails when a write came twice since first.
+    void expectEachWriteOnce(qsizetype first, const char* what) {
+        const QStringList writes = writesSince(first);
+        EXPECT_EQ(writes.size(), QSet<QString>(writes.begin(), writes.end()).size())
+            << what << " sent the same twice: " << writes.join(QStringLiteral("\n")).toStdString();
+    }
+
+    ForwardingProxy network;
+    AppWindow window{1280, 900, network.url()};
+
+private:
+    ui::ScriptedImagePicker m_pictures;
+    ui::ScriptedFileDialogs m_files;
+    SavedFiles m_saved;
+    std::unique_ptr<DashboardSchool> m_school;
+};
+
+TEST_P(HurriedUser, TheWheelChangesNoValueOnThePage) {
+    QList<QWidget*> fields;
+    for (QWidget* widget : window.page()->findChildren<QWidget*>()) {
+        if (holdsAValue(widget) && widget->isVisible() && widget->isEnabled())
+            fields.append(widget);
+    }
+    for (QWidget* field : fields) {
+        for (const bool focused : {false, true}) {
+            SCOPED_TRACE(std::string(field->metaObject()->className()) + " " +
+                         field->accessibleName().toStdString() +
+                         (focused ? " clicked into" : " not clicked into"));
+            bringIntoView(field);
+            if (focused)
+                field->setFocus(Qt::MouseFocusReason);
+            const std::string before = valueOf(field).toStdString();
+            // Both ways, so that a field at either end of its range would show a change.
+            for (const int notches : {-1, 1}) {
+                wheelOver(field, notches);
+                EXPECT_EQ(valueOf(field).toStdString(), before);
+            }
+        }
+    }
+    RecordProperty("fields", static_cast<int>(fields.size()));
+}
+
+TEST_P(HurriedUser, TwoQuickPressesSendEachWriteOnce) {
+    walkButtons([this](QAbstractButton* button) {
+        const qsizetype first = network.requests().size();
+        clickTwice(button);
+        settle();
+        expectEachWriteOnce(first, "two presses on the button");
+        DialogBase* dialog = openDialog(&window.window);
+        if (!dialog)
+            return;
+        QPushButton* ahead = goingAhead(dialog);
+        if (!ahead)
+            return;
+        SCOPED_TRACE("and on " + visibleText(ahead).toStdString() + " of what it opened");
+        if (!isQuestion(dialog))
+            fillIn(dialog);
+        const qsizetype confirmed = network.requests().size();
+        clickTwice(ahead);
+        settle();
+        expectEachWriteOnce(confirmed, "two presses on the dialog's action");
+    });
+}
+
+TEST_P(HurriedUser, EnterOnEveryQuestionGivesTheSafeAnswer) {
+    walkButtons([this](QAbstractButton* button) {
+        clickWidget(button);
+        settle();
+        QPointer<DialogBase> question = openDialog(&window.window);
+        if (!question || !isQuestion(question))
+            return;
+        SCOPED_TRACE("question " + drawnTexts(question).value(0).toStdString());
+        const qsizetype first = network.requests().size();
+        QWidget* focused = question->focusWidget() ? question->focusWidget() : question.data();
+        QTest::keyClick(focused, Qt::Key_Return);
+        settle();
+        EXPECT_TRUE(!question || !question->isVisible()) << "Enter gave no answer";
+        EXPECT_TRUE(writesSince(first).isEmpty())
+            << "Enter sent " << writesSince(first).join(QLatin1Char('\n')).toStdString();
+    });
+}
+
+TEST_P(HurriedUser, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped) {
+    walkButtons([this](QAbstractButton* button) {
+        clickWidget(button);
+        settle();
+        QPointer<DialogBase> dialog = openDialog(&window.window);
+        if (!dialog || isQuestion(dialog))
+            return;
+        QPushButton* save = goingAhead(dialog);
+        if (!save)
+            return;
+        SCOPED_TRACE("dialog " + drawnTexts(dialog).value(0).toStdString() + ", action " +
+                     visibleText(save).toStdString());
+        fillIn(dialog);
+        const QStringList typed = typedIn(dialog);
+        const qsizetype first = network.requests().size();
+        clickWidget(save);
+        settle();
+        if (writesSince(first).isEmpty())
+            return; // refused by its own checks, or it saves nothing
+        ASSERT_TRUE(dialog && dialog->isVisible()) << "it closed before its save was refused";
+        const app::SnackBar* bar = app::SnackBar::current(dialog);
+        EXPECT_TRUE(showsText(dialog, refusal) || (bar && bar->message() == refusal))
+            << "the refusal is not shown over the dialog";
+        EXPECT_EQ(typedIn(dialog), typed);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUser, ::testing::ValuesIn(everyVisit()), nameOf);
+
+} // namespace
+} // namespace velmora::test

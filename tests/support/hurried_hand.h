@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace velmora::test {
+
+// Input as a hurried hand gives it, through the window system's way in, so that the application
+// sees it as it sees a real mouse: its filters, the focus the wheel may give, and an event that a
+// widget ignores going on to its parents.
+
+// Notches of the wheel over the middle of widget: below zero towards the user (down the page),
+// above zero away.
+void wheelOver(QWidget* widget, int notches = -1);
+// A double click where a user clicks widget.
+void doubleClick(QWidget* widget);
+// Two clicks where a user clicks widget, too far apart to be a double click but with only the
+// events already waiting handled in between: the second comes while what the first started still
+// runs.
+void clickTwice(QWidget* widget);
+
+} // namespace velmora::test
