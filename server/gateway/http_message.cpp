@@ -1,6 +1,8 @@
 #include "http_message.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 namespace velmora::gateway {
 
@@ -18,6 +20,15 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 bool isValidUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
+        // Headers and paths are mostly ASCII: eight bytes without a high bit are passed at once.
+        uint64_t word = 0;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         size_t length = 0;
         unsigned int point = 0;

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -39,12 +40,15 @@ struct HttpServer::State {
 
     Handler handler;
     HttpLimits limits;
-    net::io_context io;
-    tcp::acceptor acceptor;
-    WorkPool pool;
+    // Declared before the sockets: sessions that end when the sockets' context goes give their
+    // places back here.
     std::mutex connectionsMutex;
     size_t connections = 0;
     std::unordered_map<std::string, size_t> connectionsByAddress;
+    net::io_context io;
+    tcp::acceptor acceptor;
+    tcp protocol = tcp::v4(); // of the address listened on
+    WorkPool pool;            // goes first: its workers finish before the sockets' context ends
 };
 
 namespace {
@@ -156,7 +160,11 @@ public:
         , limits_(server.limits)
         , peer_(std::move(peer)) {}
 
-    ~Session() { server_.release(peer_); }
+    ~Session() {
+        if (lent_)
+            ::close(socket_);
+        server_.release(peer_);
+    }
 
     void start() { waitForRequest(); }
 
@@ -264,23 +272,49 @@ private:
         parser_.reset();
         served_ = true;
         stream_.expires_never(); // the database work has no read or write to wait for
+        if (!lend())
+            return close();
         const bool taken = server_.pool.trySubmit(
             [self = shared_from_this(), request, keepAlive] { self->work(request, keepAlive); });
-        if (!taken)
+        if (!taken && takeBack())
             refuse(503, "Service Unavailable");
+    }
+
+    // While a worker serves the connection, this thread no longer watches its socket, so that the
+    // client's next request does not wake it as well. The session closes the socket if it ends
+    // while lent.
+    bool lend() {
+        beast::error_code error;
+        stream_.socket().release(error);
+        lent_ = !error;
+        return lent_;
+    }
+
+    // On the connection's own thread, when the worker is done with it; false when the socket
+    // could not be watched again (it is closed then).
+    bool takeBack() {
+        beast::error_code error;
+        stream_.socket().assign(server_.protocol, socket_, error);
+        if (error)
+            ::close(socket_);
+        lent_ = false;
+        return !error;
     }
 
     // On a worker: runs the handler and sends the reply. No other operation is pending on the
     // connection meanwhile, so the worker sends what the socket takes at once (usually all of
-    // it) and, when the client sends its next request right away and no other work waits, serves
-    // that one too. Anything else is left to the connection's own thread. Whatever fails here
-    // ends this connection only.
+    // it) and, when the client sends its next request right away and no job waits for a worker,
+    // serves that one too. Anything else is left to the connection's own thread. Whatever fails
+    // here ends this connection only.
     void work(std::shared_ptr<HttpRequest> request, bool keepAlive) {
         try {
             serve(std::move(request), keepAlive);
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "connection ended: %s\n", failure.what());
-            net::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+            net::post(stream_.get_executor(), [self = shared_from_this()] {
+                if (self->takeBack())
+                    self->close();
+            });
         }
     }
 
@@ -306,6 +340,8 @@ private:
                 net::post(stream_.get_executor(),
                           [self = shared_from_this(), bytes = std::move(bytes), sent, failed,
                            keepAlive]() mutable {
+                              if (!self->takeBack())
+                                  return;
                               if (failed)
                                   return self->close();
                               self->writeRest(std::move(bytes), sent, keepAlive);
@@ -314,8 +350,10 @@ private:
             }
             request = nextRequestAtOnce(keepAlive);
             if (!request) {
-                net::post(stream_.get_executor(),
-                          [self = shared_from_this()] { self->waitForRequest(); });
+                net::post(stream_.get_executor(), [self = shared_from_this()] {
+                    if (self->takeBack())
+                        self->waitForRequest();
+                });
                 return;
             }
         }
@@ -336,9 +374,11 @@ private:
         return true;
     }
 
-    // The next request when it arrives whole within a moment (while no other work waits),
-    // well-formed and within the limits; otherwise null, with any bytes read kept for the
-    // connection's own thread.
+    // The next request when it arrives whole within 20 ms, well-formed and within the limits,
+    // unless a job comes that no idle worker is about to take; otherwise null, with any bytes read
+    // kept for the connection's own thread. The wait is one poll of the socket and of the pool's
+    // busy descriptor: slices of a millisecond cost every request a timer (some 15 us on a
+    // virtual machine) and kept the worker from giving way at once.
     std::shared_ptr<HttpRequest> nextRequestAtOnce(bool& keepAlive) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         RequestParser parser(limits_);
@@ -360,15 +400,11 @@ private:
             }
             if (parser.is_done())
                 break;
-            // Waits in short slices, so that work queued meanwhile is not held up.
-            pollfd waiting{socket_, POLLIN, 0};
-            int ready = 0;
-            while (ready == 0) {
-                if (server_.pool.queued() > 0 || std::chrono::steady_clock::now() >= deadline)
-                    return nullptr;
-                ready = ::poll(&waiting, 1, 1);
-            }
-            if (ready < 0)
+            pollfd waiting[] = {{socket_, POLLIN, 0}, {server_.pool.busyDescriptor(), POLLIN, 0}};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(waiting, 2, static_cast<int>(left.count())) <= 0 ||
+                waiting[1].revents != 0 || waiting[0].revents == 0)
                 return nullptr;
             const auto space = buffer_.prepare(16 * 1024);
             const ssize_t got = ::recv(socket_, space.data(), space.size(), MSG_DONTWAIT);
@@ -426,6 +462,7 @@ private:
     const HttpLimits& limits_;
     const std::string peer_;
     bool served_ = false; // a request of this connection has gone to a worker
+    bool lent_ = false;   // to a worker: the socket thread does not watch the socket
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::string out_; // the part of a reply the socket did not take at once
@@ -488,6 +525,7 @@ bool HttpServer::listen(const std::string& host, int port) {
         return false;
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     auto& acceptor = state_->acceptor;
+    state_->protocol = endpoint.protocol();
     acceptor.open(endpoint.protocol(), error);
     if (!error)
         acceptor.set_option(net::socket_base::reuse_address(true), error);
