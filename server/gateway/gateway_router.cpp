@@ -64,8 +64,10 @@ void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
                             std::chrono::steady_clock::now() - started)
                             .count();
     // Paths only: query strings may carry tokens.
-    std::fprintf(stderr, "%s %s %d %.1fms\n", request.method.c_str(), request.path.c_str(),
-                 response.status, static_cast<double>(micros) / 1000.0);
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " %d %.1fms\n", response.status,
+                  static_cast<double>(micros) / 1000.0);
+    response.logLine = request.method + " " + request.path + tail;
 }
 
 void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {

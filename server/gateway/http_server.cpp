@@ -332,10 +332,13 @@ private:
                 response = HttpResponse();
                 response.json(500, errorJson(500, "Internal server error"));
             }
+            const std::string logLine = std::move(response.logLine);
             std::string bytes =
                 serialize(std::move(response), request->method == "HEAD", keepAlive);
             size_t sent = 0;
             const bool failed = !sendNow(bytes, sent);
+            if (!logLine.empty())
+                std::fputs(logLine.c_str(), stderr);
             if (failed || sent < bytes.size() || !keepAlive) {
                 net::post(stream_.get_executor(),
                           [self = shared_from_this(), bytes = std::move(bytes), sent, failed,
