@@ -108,7 +108,7 @@ void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
     if (!authorization.empty()) {
         if (authorization.size() <= 7 || !equalsIgnoreCase(authorization.substr(0, 7), "Bearer "))
             throw restError(401, "PGRST301", "JWT invalid", "Authorization must be a bearer token");
-        const auto checked =
+        auto checked =
             tokens_.verify(std::string_view(authorization).substr(7), std::time(nullptr));
         if (checked.status == JwtStatus::Expired)
             throw restError(401, "PGRST301", "JWT expired");
@@ -119,7 +119,7 @@ void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
         const std::string& role = checked.role;
         if (role != "anon" && role != "authenticated" && role != "service_role")
             throw restError(401, "PGRST301", "JWT invalid", "unknown role");
-        caller = {role, checked.claims};
+        caller = {std::move(checked.role), std::move(checked.claims)};
     }
 
     if (takePrefix(request.path, "/rest/v1/", rest))

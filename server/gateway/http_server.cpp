@@ -55,9 +55,10 @@ namespace {
 
 using Request = http::request<http::string_body>;
 
-// A request parser that measures every header field before it is stored: the parser's own
-// storage throws on a name or value of 64 KiB or more, so longer fields, and heads whose fields
-// add up to more than the limit, end the parse as a head beyond the limits (431) instead.
+// A request parser that measures every header field before it is kept: longer fields, and heads
+// whose fields add up to more than the limit, end the parse as a head beyond the limits (431).
+// The fields are kept as the handlers see them, once, instead of in the parser's own storage
+// (which would also throw on a name or value of 64 KiB or more).
 class RequestParser : public http::request_parser<http::string_body> {
 public:
     explicit RequestParser(const HttpLimits& limits)
@@ -65,8 +66,19 @@ public:
         header_limit(static_cast<uint32_t>(limits.maxTarget + limits.maxHeaderBytes));
     }
 
+    HeaderList& fields() { return fields_; }
+
+    // The value of the first field of that name, or empty.
+    std::string_view field(std::string_view name) const {
+        for (const auto& [key, value] : fields_) {
+            if (equalsIgnoreCase(key, name))
+                return value;
+        }
+        return {};
+    }
+
 private:
-    void on_field_impl(http::field name, beast::string_view nameText, beast::string_view value,
+    void on_field_impl(http::field, beast::string_view nameText, beast::string_view value,
                        beast::error_code& error) override {
         const size_t size = nameText.size() + value.size();
         fieldBytes_ += size;
@@ -74,11 +86,13 @@ private:
             error = http::error::header_limit;
             return;
         }
-        get().insert(name, nameText, value);
+        fields_.emplace_back(std::string(nameText.data(), nameText.size()),
+                             std::string(value.data(), value.size()));
     }
 
     const HttpLimits& limits_;
     size_t fieldBytes_ = 0;
+    HeaderList fields_;
 };
 
 std::chrono::seconds seconds(int count) {
@@ -108,23 +122,30 @@ std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
     }
     const auto reason =
         http::obsolete_reason(http::int_to_status(static_cast<unsigned>(response.status)));
-    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                      std::string(reason.data(), reason.size()) + "\r\n";
-    for (const auto& [name, value] : response.headers)
-        out += name + ": " + value + "\r\n";
     const bool hasBody = response.status >= 200 && response.status != 204;
+    size_t size = 128 + reason.size() + (hasBody && !headOnly ? response.body.size() : 0);
+    for (const auto& [name, value] : response.headers)
+        size += name.size() + value.size() + 4;
+    std::string out;
+    out.reserve(size);
+    out.append("HTTP/1.1 ").append(std::to_string(response.status)).append(" ");
+    out.append(reason.data(), reason.size()).append("\r\n");
+    for (const auto& [name, value] : response.headers)
+        out.append(name).append(": ").append(value).append("\r\n");
     if (hasBody)
-        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        out.append("Content-Length: ").append(std::to_string(response.body.size())).append("\r\n");
     if (!keepAlive)
-        out += "Connection: close\r\n";
-    out += "\r\n";
+        out.append("Connection: close\r\n");
+    out.append("\r\n");
     if (hasBody && !headOnly)
-        out += response.body;
+        out.append(response.body);
     return out;
 }
 
 // The request as the handlers see it; false when a name or header is not UTF-8.
-bool toHttpRequest(Request&& message, const std::string& peer, HttpRequest& request) {
+bool toHttpRequest(RequestParser& parser, const std::string& peer, HttpRequest& request) {
+    request.headers = std::move(parser.fields());
+    Request message = parser.release();
     request.method = std::string(message.method_string());
     const std::string_view target(message.target().data(), message.target().size());
     const size_t question = target.find('?');
@@ -133,8 +154,6 @@ bool toHttpRequest(Request&& message, const std::string& peer, HttpRequest& requ
         request.rawQuery = std::string(target.substr(question + 1));
         request.query = parseQuery(request.rawQuery);
     }
-    for (const auto& field : message)
-        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     request.body = std::move(message.body());
     request.remoteAddress = peer;
     if (!isValidUtf8(request.path))
@@ -215,7 +234,7 @@ private:
         stream_.expires_after(seconds(limits_.bodySeconds));
         if (parser_->is_done())
             return dispatch();
-        if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
+        if (equalsIgnoreCase(parser_->field("Expect"), "100-continue")) {
             auto interim =
                 std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
             http::async_write(
@@ -267,7 +286,7 @@ private:
     void dispatch() {
         const bool keepAlive = parser_->keep_alive();
         auto request = std::make_shared<HttpRequest>();
-        if (!toHttpRequest(parser_->release(), peer_, *request))
+        if (!toHttpRequest(*parser_, peer_, *request))
             return refuse(400, "The request is not valid UTF-8");
         parser_.reset();
         served_ = true;
@@ -415,12 +434,11 @@ private:
                 return nullptr;
             buffer_.commit(static_cast<size_t>(got));
         }
-        if (parser.get().target().size() > limits_.maxTarget ||
-            parser.get().count(http::field::expect) > 0)
+        if (parser.get().target().size() > limits_.maxTarget || !parser.field("Expect").empty())
             return nullptr;
         auto request = std::make_shared<HttpRequest>();
         keepAlive = parser.keep_alive();
-        if (!toHttpRequest(parser.release(), peer_, *request))
+        if (!toHttpRequest(parser, peer_, *request))
             return nullptr; // bytes kept: the connection's thread refuses it
         buffer_.consume(used);
         return request;
