@@ -151,6 +151,18 @@ TEST_F(HttpServerTest, FailuresOfAnyKindEndOneRequestOnly) {
     EXPECT_EQ(get("/"), 200);
 }
 
+// A client that asks before sending its body gets the go-ahead, also on a connection whose
+// previous request a worker has just answered.
+TEST_F(HttpServerTest, AClientThatExpectsToContinueIsToldTo) {
+    Socket socket(port_, "127.0.0.1");
+    const std::string asking =
+        "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(socket.exchange(asking), 100) << "request " << i + 1;
+        EXPECT_EQ(socket.exchange("{}"), 200) << "request " << i + 1;
+    }
+}
+
 TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
     std::vector<std::unique_ptr<Socket>> held;
     for (int i = 0; i < 3; ++i)
