@@ -48,7 +48,7 @@ struct HttpServer::State {
     net::io_context io;
     tcp::acceptor acceptor;
     tcp protocol = tcp::v4(); // of the address listened on
-    WorkPool pool;            // goes first: its workers finish before the sockets' context ends
+    WorkPool pool;            // destroyed first: its workers finish before the sockets' context
 };
 
 namespace {
