@@ -64,8 +64,10 @@ void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
                             std::chrono::steady_clock::now() - started)
                             .count();
     // Paths only: query strings may carry tokens.
-    std::fprintf(stderr, "%s %s %d %.1fms\n", request.method.c_str(), request.path.c_str(),
-                 response.status, static_cast<double>(micros) / 1000.0);
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " %d %.1fms\n", response.status,
+                  static_cast<double>(micros) / 1000.0);
+    response.logLine = request.method + " " + request.path + tail;
 }
 
 void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
@@ -106,7 +108,7 @@ void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
     if (!authorization.empty()) {
         if (authorization.size() <= 7 || !equalsIgnoreCase(authorization.substr(0, 7), "Bearer "))
             throw restError(401, "PGRST301", "JWT invalid", "Authorization must be a bearer token");
-        const auto checked =
+        auto checked =
             tokens_.verify(std::string_view(authorization).substr(7), std::time(nullptr));
         if (checked.status == JwtStatus::Expired)
             throw restError(401, "PGRST301", "JWT expired");
@@ -117,7 +119,7 @@ void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
         const std::string& role = checked.role;
         if (role != "anon" && role != "authenticated" && role != "service_role")
             throw restError(401, "PGRST301", "JWT invalid", "unknown role");
-        caller = {role, checked.claims};
+        caller = {std::move(checked.role), std::move(checked.claims)};
     }
 
     if (takePrefix(request.path, "/rest/v1/", rest))

@@ -31,6 +31,9 @@ struct HttpResponse {
     int status = 200;
     HeaderList headers;
     std::string body;
+    // A line for the log, written once the reply is on its way, so that the client does not wait
+    // for it.
+    std::string logLine;
 
     void setHeader(std::string name, std::string value);
     void json(int code, std::string text);

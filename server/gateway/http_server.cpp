@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -39,21 +40,25 @@ struct HttpServer::State {
 
     Handler handler;
     HttpLimits limits;
-    net::io_context io;
-    tcp::acceptor acceptor;
-    WorkPool pool;
+    // Declared before the sockets: sessions that end when the sockets' context goes give their
+    // places back here.
     std::mutex connectionsMutex;
     size_t connections = 0;
     std::unordered_map<std::string, size_t> connectionsByAddress;
+    net::io_context io;
+    tcp::acceptor acceptor;
+    tcp protocol = tcp::v4(); // of the address listened on
+    WorkPool pool;            // destroyed first: its workers finish before the sockets' context
 };
 
 namespace {
 
 using Request = http::request<http::string_body>;
 
-// A request parser that measures every header field before it is stored: the parser's own
-// storage throws on a name or value of 64 KiB or more, so longer fields, and heads whose fields
-// add up to more than the limit, end the parse as a head beyond the limits (431) instead.
+// A request parser that measures every header field before it is kept: longer fields, and heads
+// whose fields add up to more than the limit, end the parse as a head beyond the limits (431).
+// The fields are kept as the handlers see them, once, instead of in the parser's own storage
+// (which would also throw on a name or value of 64 KiB or more).
 class RequestParser : public http::request_parser<http::string_body> {
 public:
     explicit RequestParser(const HttpLimits& limits)
@@ -61,8 +66,19 @@ public:
         header_limit(static_cast<uint32_t>(limits.maxTarget + limits.maxHeaderBytes));
     }
 
+    HeaderList& fields() { return fields_; }
+
+    // The value of the first field of that name, or empty.
+    std::string_view field(std::string_view name) const {
+        for (const auto& [key, value] : fields_) {
+            if (equalsIgnoreCase(key, name))
+                return value;
+        }
+        return {};
+    }
+
 private:
-    void on_field_impl(http::field name, beast::string_view nameText, beast::string_view value,
+    void on_field_impl(http::field, beast::string_view nameText, beast::string_view value,
                        beast::error_code& error) override {
         const size_t size = nameText.size() + value.size();
         fieldBytes_ += size;
@@ -70,11 +86,13 @@ private:
             error = http::error::header_limit;
             return;
         }
-        get().insert(name, nameText, value);
+        fields_.emplace_back(std::string(nameText.data(), nameText.size()),
+                             std::string(value.data(), value.size()));
     }
 
     const HttpLimits& limits_;
     size_t fieldBytes_ = 0;
+    HeaderList fields_;
 };
 
 std::chrono::seconds seconds(int count) {
@@ -104,23 +122,30 @@ std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
     }
     const auto reason =
         http::obsolete_reason(http::int_to_status(static_cast<unsigned>(response.status)));
-    std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
-                      std::string(reason.data(), reason.size()) + "\r\n";
-    for (const auto& [name, value] : response.headers)
-        out += name + ": " + value + "\r\n";
     const bool hasBody = response.status >= 200 && response.status != 204;
+    size_t size = 128 + reason.size() + (hasBody && !headOnly ? response.body.size() : 0);
+    for (const auto& [name, value] : response.headers)
+        size += name.size() + value.size() + 4;
+    std::string out;
+    out.reserve(size);
+    out.append("HTTP/1.1 ").append(std::to_string(response.status)).append(" ");
+    out.append(reason.data(), reason.size()).append("\r\n");
+    for (const auto& [name, value] : response.headers)
+        out.append(name).append(": ").append(value).append("\r\n");
     if (hasBody)
-        out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        out.append("Content-Length: ").append(std::to_string(response.body.size())).append("\r\n");
     if (!keepAlive)
-        out += "Connection: close\r\n";
-    out += "\r\n";
+        out.append("Connection: close\r\n");
+    out.append("\r\n");
     if (hasBody && !headOnly)
-        out += response.body;
+        out.append(response.body);
     return out;
 }
 
 // The request as the handlers see it; false when a name or header is not UTF-8.
-bool toHttpRequest(Request&& message, const std::string& peer, HttpRequest& request) {
+bool toHttpRequest(RequestParser& parser, const std::string& peer, HttpRequest& request) {
+    request.headers = std::move(parser.fields());
+    Request message = parser.release();
     request.method = std::string(message.method_string());
     const std::string_view target(message.target().data(), message.target().size());
     const size_t question = target.find('?');
@@ -129,8 +154,6 @@ bool toHttpRequest(Request&& message, const std::string& peer, HttpRequest& requ
         request.rawQuery = std::string(target.substr(question + 1));
         request.query = parseQuery(request.rawQuery);
     }
-    for (const auto& field : message)
-        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     request.body = std::move(message.body());
     request.remoteAddress = peer;
     if (!isValidUtf8(request.path))
@@ -156,7 +179,11 @@ public:
         , limits_(server.limits)
         , peer_(std::move(peer)) {}
 
-    ~Session() { server_.release(peer_); }
+    ~Session() {
+        if (lent_)
+            ::close(socket_);
+        server_.release(peer_);
+    }
 
     void start() { waitForRequest(); }
 
@@ -207,7 +234,7 @@ private:
         stream_.expires_after(seconds(limits_.bodySeconds));
         if (parser_->is_done())
             return dispatch();
-        if (beast::iequals(parser_->get()[http::field::expect], "100-continue")) {
+        if (equalsIgnoreCase(parser_->field("Expect"), "100-continue")) {
             auto interim =
                 std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
             http::async_write(
@@ -259,28 +286,54 @@ private:
     void dispatch() {
         const bool keepAlive = parser_->keep_alive();
         auto request = std::make_shared<HttpRequest>();
-        if (!toHttpRequest(parser_->release(), peer_, *request))
+        if (!toHttpRequest(*parser_, peer_, *request))
             return refuse(400, "The request is not valid UTF-8");
         parser_.reset();
         served_ = true;
         stream_.expires_never(); // the database work has no read or write to wait for
+        if (!lend())
+            return close();
         const bool taken = server_.pool.trySubmit(
             [self = shared_from_this(), request, keepAlive] { self->work(request, keepAlive); });
-        if (!taken)
+        if (!taken && takeBack())
             refuse(503, "Service Unavailable");
+    }
+
+    // While a worker serves the connection, this thread no longer watches its socket, so that the
+    // client's next request does not wake it as well. The session closes the socket if it ends
+    // while lent.
+    bool lend() {
+        beast::error_code error;
+        stream_.socket().release(error);
+        lent_ = !error;
+        return lent_;
+    }
+
+    // On the connection's own thread, when the worker is done with it; false when the socket
+    // could not be watched again (it is closed then).
+    bool takeBack() {
+        beast::error_code error;
+        stream_.socket().assign(server_.protocol, socket_, error);
+        if (error)
+            ::close(socket_);
+        lent_ = false;
+        return !error;
     }
 
     // On a worker: runs the handler and sends the reply. No other operation is pending on the
     // connection meanwhile, so the worker sends what the socket takes at once (usually all of
-    // it) and, when the client sends its next request right away and no other work waits, serves
-    // that one too. Anything else is left to the connection's own thread. Whatever fails here
-    // ends this connection only.
+    // it) and, when the client sends its next request right away and no job waits for a worker,
+    // serves that one too. Anything else is left to the connection's own thread. Whatever fails
+    // here ends this connection only.
     void work(std::shared_ptr<HttpRequest> request, bool keepAlive) {
         try {
             serve(std::move(request), keepAlive);
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "connection ended: %s\n", failure.what());
-            net::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+            net::post(stream_.get_executor(), [self = shared_from_this()] {
+                if (self->takeBack())
+                    self->close();
+            });
         }
     }
 
@@ -298,14 +351,19 @@ private:
                 response = HttpResponse();
                 response.json(500, errorJson(500, "Internal server error"));
             }
+            const std::string logLine = std::move(response.logLine);
             std::string bytes =
                 serialize(std::move(response), request->method == "HEAD", keepAlive);
             size_t sent = 0;
             const bool failed = !sendNow(bytes, sent);
+            if (!logLine.empty())
+                std::fputs(logLine.c_str(), stderr);
             if (failed || sent < bytes.size() || !keepAlive) {
                 net::post(stream_.get_executor(),
                           [self = shared_from_this(), bytes = std::move(bytes), sent, failed,
                            keepAlive]() mutable {
+                              if (!self->takeBack())
+                                  return;
                               if (failed)
                                   return self->close();
                               self->writeRest(std::move(bytes), sent, keepAlive);
@@ -314,8 +372,10 @@ private:
             }
             request = nextRequestAtOnce(keepAlive);
             if (!request) {
-                net::post(stream_.get_executor(),
-                          [self = shared_from_this()] { self->waitForRequest(); });
+                net::post(stream_.get_executor(), [self = shared_from_this()] {
+                    if (self->takeBack())
+                        self->waitForRequest();
+                });
                 return;
             }
         }
@@ -336,9 +396,11 @@ private:
         return true;
     }
 
-    // The next request when it arrives whole within a moment (while no other work waits),
-    // well-formed and within the limits; otherwise null, with any bytes read kept for the
-    // connection's own thread.
+    // The next request when it arrives whole within 20 ms, well-formed and within the limits,
+    // unless a job comes that no idle worker is about to take; otherwise null, with any bytes read
+    // kept for the connection's own thread. The wait is one poll of the socket and of the pool's
+    // busy descriptor: slices of a millisecond cost every request a timer (some 15 us on a
+    // virtual machine) and kept the worker from giving way at once.
     std::shared_ptr<HttpRequest> nextRequestAtOnce(bool& keepAlive) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         RequestParser parser(limits_);
@@ -360,15 +422,11 @@ private:
             }
             if (parser.is_done())
                 break;
-            // Waits in short slices, so that work queued meanwhile is not held up.
-            pollfd waiting{socket_, POLLIN, 0};
-            int ready = 0;
-            while (ready == 0) {
-                if (server_.pool.queued() > 0 || std::chrono::steady_clock::now() >= deadline)
-                    return nullptr;
-                ready = ::poll(&waiting, 1, 1);
-            }
-            if (ready < 0)
+            pollfd waiting[] = {{socket_, POLLIN, 0}, {server_.pool.busyDescriptor(), POLLIN, 0}};
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || ::poll(waiting, 2, static_cast<int>(left.count())) <= 0 ||
+                waiting[1].revents != 0 || waiting[0].revents == 0)
                 return nullptr;
             const auto space = buffer_.prepare(16 * 1024);
             const ssize_t got = ::recv(socket_, space.data(), space.size(), MSG_DONTWAIT);
@@ -376,12 +434,11 @@ private:
                 return nullptr;
             buffer_.commit(static_cast<size_t>(got));
         }
-        if (parser.get().target().size() > limits_.maxTarget ||
-            parser.get().count(http::field::expect) > 0)
+        if (parser.get().target().size() > limits_.maxTarget || !parser.field("Expect").empty())
             return nullptr;
         auto request = std::make_shared<HttpRequest>();
         keepAlive = parser.keep_alive();
-        if (!toHttpRequest(parser.release(), peer_, *request))
+        if (!toHttpRequest(parser, peer_, *request))
             return nullptr; // bytes kept: the connection's thread refuses it
         buffer_.consume(used);
         return request;
@@ -426,6 +483,7 @@ private:
     const HttpLimits& limits_;
     const std::string peer_;
     bool served_ = false; // a request of this connection has gone to a worker
+    bool lent_ = false;   // to a worker: the socket thread does not watch the socket
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::string out_; // the part of a reply the socket did not take at once
@@ -488,6 +546,7 @@ bool HttpServer::listen(const std::string& host, int port) {
         return false;
     const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
     auto& acceptor = state_->acceptor;
+    state_->protocol = endpoint.protocol();
     acceptor.open(endpoint.protocol(), error);
     if (!error)
         acceptor.set_option(net::socket_base::reuse_address(true), error);

@@ -138,10 +138,9 @@ TokenVerifier::TokenVerifier(std::string secret)
     : secret_(std::move(secret)) {}
 
 TokenVerifier::Verified TokenVerifier::verify(std::string_view token, std::time_t now) {
-    const std::string key(token);
     {
         std::lock_guard lock(mutex_);
-        const auto found = kept_.find(key);
+        const auto found = kept_.find(token);
         if (found != kept_.end() && found->second.expires > static_cast<double>(now))
             return {JwtStatus::Valid, found->second.claims, found->second.role};
     }
@@ -157,7 +156,8 @@ TokenVerifier::Verified TokenVerifier::verify(std::string_view token, std::time_
         std::lock_guard lock(mutex_);
         if (kept_.size() >= kMaxKept)
             kept_.clear();
-        kept_[key] = {verified.claims, verified.role, claims["exp"].get<double>()};
+        kept_.insert_or_assign(std::string(token),
+                               Kept{verified.claims, verified.role, claims["exp"].get<double>()});
     }
     return verified;
 }

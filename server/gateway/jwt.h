@@ -51,9 +51,17 @@ private:
         double expires;
     };
 
+    // Looked up by the token as sent, without a copy.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     std::string secret_;
     std::mutex mutex_;
-    std::unordered_map<std::string, Kept> kept_;
+    std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
 };
 
 } // namespace velmora::gateway

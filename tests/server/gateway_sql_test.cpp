@@ -249,9 +249,12 @@ TEST(GatewaySqlTest, TextChecksForNamesAndHeaders) {
         {"Kwame \xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, false},
         {"\xFF\xFE", false, false},
         {"\xC3\x28", false, false},
-        {"\xC0\xAF", false, false},         // overlong
-        {"\xED\xA0\x80", false, false},     // surrogate
-        {"\xF4\x90\x80\x80", false, false}, // past U+10FFFF
+        {"\xC0\xAF", false, false},                  // overlong
+        {"\xED\xA0\x80", false, false},              // surrogate
+        {"\xF4\x90\x80\x80", false, false},          // past U+10FFFF
+        {"Learner\xFF of Basic 7", false, false},    // the eighth byte of a word
+        {"Basic 7 learners \xC0\xAF", false, false}, // after two words of ASCII
+        {"Basic 7 learners, Kwame \xC3\xA9", true, false},
         {"a\r\nSet-Cookie: x", true, true},
         {std::string("a\0b", 3), true, true},
         {"tab\tis fine", true, false},

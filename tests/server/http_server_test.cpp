@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <future>
 #include <gmock/gmock.h>
 #include <memory>
 #include <netinet/in.h>
@@ -85,6 +86,10 @@ private:
 
     int fd_ = -1;
     bool connected_ = false;
+
+public:
+    int descriptor() const { return fd_; }
+    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
 };
 
 class HttpServerTest : public ::testing::Test {
@@ -146,6 +151,18 @@ TEST_F(HttpServerTest, FailuresOfAnyKindEndOneRequestOnly) {
     EXPECT_EQ(get("/"), 200);
 }
 
+// A client that asks before sending its body gets the go-ahead, also on a connection whose
+// previous request a worker has just answered.
+TEST_F(HttpServerTest, AClientThatExpectsToContinueIsToldTo) {
+    Socket socket(port_, "127.0.0.1");
+    const std::string asking =
+        "POST / HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 2\r\n\r\n";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(socket.exchange(asking), 100) << "request " << i + 1;
+        EXPECT_EQ(socket.exchange("{}"), 200) << "request " << i + 1;
+    }
+}
+
 TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
     std::vector<std::unique_ptr<Socket>> held;
     for (int i = 0; i < 3; ++i)
@@ -163,6 +180,49 @@ TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
             std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(again, 200) << "the places are given back";
+}
+
+// One worker held by a request, one request waiting for it: the next one finds the queue full and
+// is answered 503, and the one still waiting when the server stops has its connection closed.
+TEST(HttpServerQueueTest, AFullQueueAnswers503AndAStopClosesTheConnectionsStillWaiting) {
+    std::promise<void> entered;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    HttpLimits limits;
+    limits.workers = 1;
+    limits.maxQueued = 1;
+    HttpServer server(
+        [&](const HttpRequest& request, HttpResponse& response) {
+            if (request.path == "/hold") {
+                entered.set_value();
+                released.wait();
+            }
+            response.json(200, "{}");
+        },
+        limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+
+    const std::string hold = "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string plain = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    Socket held(server.port(), "127.0.0.1");
+    held.send(hold);
+    entered.get_future().wait();
+    // Either of these two may be the one queued; the other finds the queue full.
+    Socket first(server.port(), "127.0.0.1");
+    Socket second(server.port(), "127.0.0.1");
+    first.send(plain);
+    second.send(plain);
+    pollfd replies[] = {{first.descriptor(), POLLIN, 0}, {second.descriptor(), POLLIN, 0}};
+    ASSERT_EQ(::poll(replies, 2, 5000), 1) << "one reply, the other request waits";
+    Socket& refused = replies[0].revents != 0 ? first : second;
+    Socket& waiting = replies[0].revents != 0 ? second : first;
+    EXPECT_EQ(refused.exchange(""), 503);
+
+    server.stop();
+    EXPECT_TRUE(waiting.closedWithin(3s));
+    release.set_value();
+    running.join();
 }
 
 } // namespace

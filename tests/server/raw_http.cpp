@@ -29,15 +29,15 @@ std::string RawReply::header(const std::string& name) const {
     return {};
 }
 
-RawConnection::RawConnection(const std::string& sourceAddress) {
-    const QUrl url(TestBackend::get().url);
+RawConnection::RawConnection(const std::string& sourceAddress, int port) {
+    const int targetPort = port != 0 ? port : QUrl(TestBackend::get().url).port();
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in source{};
     source.sin_family = AF_INET;
     ::inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
     sockaddr_in target{};
     target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(url.port()));
+    target.sin_port = htons(static_cast<uint16_t>(targetPort));
     ::inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
     if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
         ::connect(fd_, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
@@ -120,8 +120,8 @@ std::string freshLoopbackAddress() {
 }
 
 RawReply rawExchange(const std::string& request, const std::string& sourceAddress,
-                     std::chrono::milliseconds timeout) {
-    RawConnection connection(sourceAddress);
+                     std::chrono::milliseconds timeout, int port) {
+    RawConnection connection(sourceAddress, port);
     if (!connection.send(request))
         return {};
     return connection.read(timeout);

@@ -15,11 +15,12 @@ struct RawReply {
     std::string header(const std::string& name) const; // case-insensitive; empty when absent
 };
 
-// One TCP connection to the test gateway that sends bytes exactly as given, from a chosen
-// loopback address (127.0.0.x), so that a test can stand for a caller of its own.
+// One TCP connection to the test gateway (or another gateway on `port`) that sends bytes exactly
+// as given, from a chosen loopback address (127.0.0.x), so that a test can stand for a caller of
+// its own.
 class RawConnection {
 public:
-    explicit RawConnection(const std::string& sourceAddress = "127.0.0.1");
+    explicit RawConnection(const std::string& sourceAddress = "127.0.0.1", int port = 0);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
@@ -42,7 +43,7 @@ std::string freshLoopbackAddress();
 
 // Sends one request on a fresh connection and reads the reply.
 RawReply rawExchange(const std::string& request, const std::string& sourceAddress = "127.0.0.1",
-                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10), int port = 0);
 
 // "<METHOD> <target> HTTP/1.1" with Host, the publishable key unless `withKey` is false, the
 // given extra header lines (each ending in \r\n) and a body with its Content-Length.

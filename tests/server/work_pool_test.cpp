@@ -7,6 +7,7 @@
 #include <future>
 #include <gmock/gmock.h>
 #include <mutex>
+#include <poll.h>
 #include <stdexcept>
 
 namespace velmora::gateway {
@@ -83,6 +84,33 @@ TEST(WorkPoolTest, StopLetsTheRunningJobFinishAndDropsTheQueuedOnes) {
         gate.open();
     } // joins the thread
     EXPECT_EQ(ran, 1);
+}
+
+bool readable(int descriptor) {
+    pollfd waiting{descriptor, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) == 1;
+}
+
+// A worker kept by a connection watches the busy descriptor to give its thread back to a job that
+// would otherwise wait.
+TEST(WorkPoolTest, TheBusyDescriptorIsReadableWhileAJobWaitsForAThread) {
+    WorkPool pool(1, 10);
+    const int busy = pool.busyDescriptor();
+    EXPECT_FALSE(readable(busy)) << "nothing waits";
+    Gate gate;
+    ASSERT_TRUE(pool.trySubmit(gate.job()));
+    while (pool.queued() > 0)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(readable(busy)) << "the job has its thread";
+    std::promise<void> finished;
+    auto done = finished.get_future();
+    ASSERT_TRUE(pool.trySubmit([&finished] { finished.set_value(); }));
+    EXPECT_TRUE(readable(busy)) << "the second job waits";
+    gate.open();
+    waitFor(done);
+    EXPECT_FALSE(readable(busy)) << "taken";
+    pool.stop();
+    EXPECT_TRUE(readable(busy)) << "stopping";
 }
 
 } // namespace
