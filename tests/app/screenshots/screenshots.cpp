@@ -1624,7 +1624,12 @@ TEST_F(Screenshots, TodayLessonsCard) {
     auto* layout = new QVBoxLayout(&card);
     layout->addWidget(new app::TodayLessonsCard);
     card.show();
-    waitUntil([] { return false; }, std::chrono::seconds(2));
+    ASSERT_TRUE(waitUntil([&card] {
+        QPushButton* refresh = buttonShowing(&card, QStringLiteral("Refresh"));
+        return refresh && refresh->isEnabled();
+    })) << "the card has read today's lessons";
+    EXPECT_TRUE(showsText(&card, today <= 5 ? QStringLiteral("00:00:00\u201300:45:00")
+                                            : QStringLiteral("No published lessons")));
     shoot(card, QStringLiteral("today-lessons-card"));
 }
 

@@ -2,11 +2,11 @@
 // the times of recorded actions.
 #include "app/widgets/school_audit_history.h"
 #include "app/widgets/school_setup_checklist.h"
+#include "tests/support/local_zone.h"
 #include "tests/support/widget_finder.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
-#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -68,8 +68,8 @@ TEST(SchoolSetupChecklist, WithoutARefreshActionItsButtonIsOff) {
 }
 
 TEST(SchoolAuditHistory, TimesInLocalTimeToTheMillisecondOrAsWritten) {
-    const QDateTime utc(QDate(2026, 3, 4), QTime(10, 15, 30), QTimeZone::utc());
-    const QString local = utc.toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    const test::LocalZone zone(test::LocalZone::aheadOfUtc);
+    const QString local = QStringLiteral("2026-03-04 15:45:30"); // 10:15:30 UTC
     const struct {
         const char* stored;
         QString shown;
@@ -80,6 +80,7 @@ TEST(SchoolAuditHistory, TimesInLocalTimeToTheMillisecondOrAsWritten) {
         {"2026-03-04T10:15:30.123000+00:00", local + ".123"},
         {"2026-03-04T10:15:30.999999+00:00", local + ".999999"},
         {"2026-03-04T10:15:30", "2026-03-04 10:15:30.000"},
+        {"2026-03-04T20:15:30Z", "2026-03-05 01:45:30.000"},
         {"yesterday", "yesterday"},
         {"", ""},
     };

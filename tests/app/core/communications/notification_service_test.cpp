@@ -1,6 +1,7 @@
 // NotificationService against the local backend: each user lists and marks only their own
-// notifications, the newest 100 first; mark-all stamps every unread one; an operator's school
-// updates are an empty list.
+// notifications, the newest 100 first; mark-all stamps every unread one; an operator gets none of
+// the school updates a school publishes.
+#include "app/core/communications/communications_service.h"
 #include "app/core/notifications/notification_service.h"
 #include "platform/backend/backend_client.h"
 #include "tests/support/school_fixture.h"
@@ -13,6 +14,8 @@
 namespace velmora::test {
 namespace {
 
+using app::communications::AnnouncementDraft;
+using app::communications::CommunicationsService;
 using app::notifications::NotificationService;
 
 int unread(const QString& userId) {
@@ -63,6 +66,17 @@ TEST(NotificationServiceTest, EachUserReadsAndMarksOnlyTheirOwn) {
 
 TEST(NotificationServiceTest, AnOperatorHasNoSchoolUpdates) {
     const TestSchool school = TestSchool::create(QStringLiteral("Operator Basic"));
+    CommunicationsService admin(*school.admin.client);
+    AnnouncementDraft sportsDay;
+    sportsDay.title = QStringLiteral("Sports day");
+    sportsDay.message = QStringLiteral("Friday at 2 pm.");
+    sportsDay.audienceType = QStringLiteral("all");
+    runTask(admin.createAnnouncement(sportsDay));
+    const QJsonObject drafted = runTask(admin.adminAnnouncements()).first().toObject();
+    runTask(admin.publish(drafted.value(QStringLiteral("id")).toString()));
+    ASSERT_EQ(runTask(NotificationService(*school.admin.client).schoolUpdates()).size(), 1)
+        << "the school's own staff get the update";
+
     const QString email = TestBackend::uniqueEmail(QStringLiteral("operator"));
     const QString operatorId =
         TestBackend::get().createUser(email, QStringLiteral("operator-pass-1"));

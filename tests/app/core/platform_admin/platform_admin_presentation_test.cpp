@@ -1,7 +1,7 @@
 // How the console words keys and counts, filters the registry and tells audit times.
 #include "app/core/platform_admin/platform_admin_presentation.h"
+#include "tests/support/local_zone.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -92,21 +92,20 @@ TEST(PlatformAdminPresentationTest, RecordsAndDetailValues) {
 }
 
 TEST(PlatformAdminPresentationTest, AuditTimes) {
-    const QString instant =
-        QDateTime(QDate(2026, 3, 5), QTime(14, 7)).toUTC().toString(Qt::ISODateWithMs);
+    const LocalZone zone(LocalZone::aheadOfUtc);
     const struct {
         QJsonValue value;
         QString shown;
     } cases[] = {
         {QJsonValue("2026-03-05"), "5 Mar 2026"},
-        {QJsonValue(instant), "5 Mar 2026, 14:07"},
+        {QJsonValue("2026-03-05T08:37:00.000Z"), "5 Mar 2026, 14:07"},
+        {QJsonValue("2026-03-04T18:37:00.123456+00:00"), "5 Mar 2026, 00:07"},
         {QJsonValue("2026-13-40"), "—"},
         {QJsonValue("soon"), "—"},
         {QJsonValue(), "—"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(auditTime(c.value), c.shown) << c.value.toString().toStdString();
-    EXPECT_NE(auditTime(QJsonValue("2026-03-05T14:07:00.123456+00:00")), "—");
 }
 
 } // namespace

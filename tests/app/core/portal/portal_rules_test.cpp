@@ -1,9 +1,9 @@
 // The portal's rules: which term it shows first, the attendance figure, the announcement date,
 // the saved report's name and how scores read.
 #include "app/core/portal/portal_rules.h"
+#include "tests/support/local_zone.h"
 
 #include <QJsonArray>
-#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace velmora::app::portal {
@@ -71,18 +71,22 @@ TEST(AttendanceFigureTest, ReadsWholeDaysAndShowsADashWithoutSchoolDays) {
 }
 
 TEST(AnnouncementDateTest, ShowsDayMonthYearAndATwelveHourClock) {
-    const auto local = [](int hour, int minute) {
-        return QDateTime(QDate(2026, 3, 5), QTime(hour, minute)).toUTC().toString(Qt::ISODate);
+    // Instants as the server writes them (microseconds and an offset) or bare, which are UTC,
+    // shown on the machine's clock.
+    const test::LocalZone zone(test::LocalZone::aheadOfUtc);
+    const struct {
+        const char* published;
+        QString shown;
+    } cases[] = {
+        {"2026-03-05T08:37:00Z", "5/3/2026 · 2:07 PM"},
+        {"2026-03-04T18:35:00.000Z", "5/3/2026 · 12:05 AM"},
+        {"2026-03-05T06:30:00+00:00", "5/3/2026 · 12:00 PM"},
+        {"2026-03-05T08:37:00.123456+00:00", "5/3/2026 · 2:07 PM"},
+        {"2026-03-05T08:37:00", "5/3/2026 · 2:07 PM"},
+        {"not a date", ""},
     };
-    EXPECT_EQ(announcementDate(local(14, 7)), QStringLiteral("5/3/2026 · 2:07 PM"));
-    EXPECT_EQ(announcementDate(local(0, 5)), QStringLiteral("5/3/2026 · 12:05 AM"));
-    EXPECT_EQ(announcementDate(local(12, 0)), QStringLiteral("5/3/2026 · 12:00 PM"));
-    EXPECT_EQ(announcementDate(QStringLiteral("not a date")), QString());
-    // As the server writes instants: microseconds and an offset.
-    const QDateTime server(QDate(2026, 3, 5), QTime(14, 7), QTimeZone::utc());
-    const QString asLocal = announcementDate(server.toLocalTime().toString(Qt::ISODate));
-    EXPECT_EQ(announcementDate(QStringLiteral("2026-03-05T14:07:00.123456+00:00")), asLocal);
-    EXPECT_EQ(announcementDate(QStringLiteral("2026-03-05T14:07:00")), asLocal) << "UTC";
+    for (const auto& c : cases)
+        EXPECT_EQ(announcementDate(QString::fromLatin1(c.published)), c.shown) << c.published;
 }
 
 TEST(ReportFileNameTest, KeepsOnlySafeCharactersOfTheCode) {

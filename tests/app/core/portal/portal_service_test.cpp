@@ -1,12 +1,18 @@
 // The portal service against the local backend: a parent's claim, its learners, a learner's terms,
-// overview and announcements, and what the server refuses to a caller that is not linked.
+// overview and announcements, and what the server refuses to a caller that is not linked; and
+// the answers of the wrong shape it refuses.
 #include "app/core/portal/portal_service.h"
 #include "app/core/portal/portal_snapshot.h"
+#include "platform/backend/auth_client.h"
+#include "platform/backend/backend_client.h"
+#include "tests/support/local_http_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -97,6 +103,73 @@ TEST(PortalServiceTest, AParentReadsOnlyWhatItsClaimedAccessIsLinkedTo) {
                                                 QDate(2026, 10, 1))),
               QStringLiteral("Your account is active, but no learner has been linked yet. Contact "
                              "the school administrator."));
+}
+
+// Answers of the wrong shape, from a server that signs anyone in and answers every procedure
+// with the case's body, fail with the service's sentence; empty answers mean nothing.
+TEST(PortalServiceTest, AnswersOfTheWrongShapeAreRefused) {
+    QByteArray body;
+    LocalHttpServer server;
+    server.setHandler([&body](const RecordedRequest& request) {
+        if (!request.target.startsWith("/auth/v1/token"))
+            return FakeReply{200, body};
+        const QJsonObject session{{"access_token", "token"},
+                                  {"refresh_token", "refresh"},
+                                  {"token_type", "bearer"},
+                                  {"expires_in", 3600},
+                                  {"user", QJsonObject{{"id", "u1"}, {"email", "parent@t.test"}}}};
+        return FakeReply{200, QJsonDocument(session).toJson()};
+    });
+    backend::ClientOptions options;
+    options.baseUrl = QUrl(QString::fromLatin1(server.baseUrl()));
+    options.publishableKey = QStringLiteral("test-key");
+    options.auth.persistSession = false;
+    options.auth.autoRefreshToken = false;
+    options.auth.detectSessionInLinks = false;
+    backend::BackendClient client(options);
+    runTask(client.auth().signInWithPassword(QStringLiteral("parent@t.test"), QStringLiteral("x")));
+    PortalService service(client);
+
+    using Call = std::function<QString()>;
+    const Call claim = [&] { return failureOf(service.claimAccess(QStringLiteral("HILL"))); };
+    const Call access = [&] { return failureOf(service.myAccess(QStringLiteral("HILL"))); };
+    const Call learners = [&] { return failureOf(service.linkedStudents(std::nullopt)); };
+    const Call terms = [&] { return failureOf(service.termsForStudent(QStringLiteral("s1"))); };
+    const Call overview = [&] {
+        return failureOf(
+            service.overview(std::nullopt, QStringLiteral("s1"), QStringLiteral("t1")));
+    };
+    const Call news = [&] { return failureOf(service.announcements(std::nullopt, "s1")); };
+    const Call report = [&] {
+        return failureOf(
+            service.publishedReport(std::nullopt, QStringLiteral("s1"), QStringLiteral("t1")));
+    };
+    const QString refused = QStringLiteral("The portal returned an unexpected response.");
+    const struct {
+        const char* name;
+        const Call& call;
+        QByteArray body;
+        QString failure;
+    } cases[] = {
+        {"claim: a number", claim, "7", refused},
+        {"claim: a list of numbers", claim, "[5]", refused},
+        {"claim: an empty list", claim, "[]", ""},
+        {"claim: nothing", claim, "null", ""},
+        {"access: a list", access, "[{\"can_view_results\": true}]", refused},
+        {"access: nothing", access, "null", ""},
+        {"learners: one object", learners, "{\"id\": \"s1\"}", refused},
+        {"learners: an object and a number", learners, "[{\"id\": \"s1\"}, 3]", refused},
+        {"learners: nothing", learners, "null", ""},
+        {"terms: a text", terms, "\"Term 1\"", refused},
+        {"overview: a list", overview, "[]", refused},
+        {"announcements: a list of numbers", news, "[1]", refused},
+        {"report: nothing", report, "null", refused},
+        {"report: an object", report, "{}", ""},
+    };
+    for (const auto& c : cases) {
+        body = c.body;
+        EXPECT_EQ(c.call(), c.failure) << c.name;
+    }
 }
 
 TEST(PortalServiceTest, AStaffAccountHasNoPortal) {

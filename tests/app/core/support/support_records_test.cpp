@@ -1,5 +1,6 @@
 // The support desk's codes and labels, and what lists, sheets and message cards make of a row.
 #include "app/core/support/support_records.h"
+#include "tests/support/local_zone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,12 +90,11 @@ TEST(SupportRecordsTest, MessageTitles) {
 
 TEST(SupportRecordsTest, TimesInLocalTime) {
     // The server sends instants in UTC; the sheet shows them on the machine's clock.
-    const auto utcOf = [](QTime localTime) {
-        return QDateTime(QDate(2026, 3, 5), localTime).toUTC().toString(Qt::ISODateWithMs);
-    };
-    EXPECT_EQ(timeText(QJsonValue(utcOf(QTime(14, 7)))), "5 Mar 2026, 2:07 PM");
-    EXPECT_EQ(timeText(QJsonValue(utcOf(QTime(0, 7, 9, 123)))), "5 Mar 2026, 12:07 AM");
-    EXPECT_NE(timeText(QJsonValue("2026-03-05T14:07:00.123456+00:00")), "")
+    const LocalZone zone(LocalZone::aheadOfUtc);
+    EXPECT_EQ(timeText(QJsonValue("2026-03-05T08:37:00.000Z")), "5 Mar 2026, 2:07 PM");
+    EXPECT_EQ(timeText(QJsonValue("2026-03-04T18:37:09.123Z")), "5 Mar 2026, 12:07 AM")
+        << "the local day";
+    EXPECT_EQ(timeText(QJsonValue("2026-03-05T08:37:00.123456+00:00")), "5 Mar 2026, 2:07 PM")
         << "the server's microseconds and offset";
     EXPECT_EQ(timeText(QJsonValue("yesterday")), "");
     EXPECT_EQ(timeText(QJsonValue()), "");

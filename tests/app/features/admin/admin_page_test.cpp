@@ -1,11 +1,14 @@
-// The administration hub against the local backend: the review lists, the new-year dialog, and
-// each entry card's button, which opens its area and writes nothing on the way.
+// The administration hub against the local backend: the review lists, the new-year dialog, the
+// lists read again, and each entry card's button, which opens its area and writes nothing on the
+// way.
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -55,6 +58,21 @@ TEST(AdminPage, ListsTheSchoolAndCreatesAYear) {
         EXPECT_FALSE(term.toObject().value("is_current").toBool());
     }
     EXPECT_EQ(findWidgetsByText(root, "Not current").size(), 2);
+
+    // Refresh and F5 each read the lists again.
+    QToolButton* refresh = toolButtonOnLine(window.page(), "Administration", "Refresh (F5)");
+    ASSERT_NE(refresh, nullptr);
+    const auto readOver = [refresh] { return refresh->isEnabled(); };
+    ASSERT_TRUE(waitUntil(readOver));
+    hill.school.addYear(QStringLiteral("2027/2028"));
+    clickWidget(refresh);
+    ASSERT_TRUE(drawsSoon(root, "2027/2028"));
+    ASSERT_TRUE(waitUntil(readOver));
+    hill.school.addYear(QStringLiteral("2028/2029"));
+    window.window.activateWindow(); // F5 goes to the window in front
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    QTest::keyClick(window.page(), Qt::Key_F5);
+    ASSERT_TRUE(drawsSoon(root, "2028/2029"));
 }
 
 TEST(AdminPage, EachEntryCardOpensItsArea) {

@@ -1,6 +1,7 @@
 // The teacher assignments page offscreen against the local backend: filters and search, a removal
 // after its question, one teacher's set changed in the bulk dialog, and a refused save that leaves
 // the page showing what the server holds.
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/results_school.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -62,7 +64,8 @@ protected:
     const StaffAccount esi =
         hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Esi Appiah"));
     QString basic8;
-    AppWindow window{1280, 900};
+    ForwardingProxy network;
+    AppWindow window{1280, 900, network.url()};
 };
 
 TEST_F(AssignmentsPageTest, FiltersSearchAndARemovalAfterItsQuestion) {
@@ -120,10 +123,23 @@ TEST_F(AssignmentsPageTest, ABulkChangeAddsTwoAndRemovesOneInOneSave) {
     EXPECT_EQ(kofisPairs(), QStringList({"Basic 7/Science", "Basic 8/Mathematics"}));
 
     // Nothing changed: nothing is sent.
+    const auto changesSent = [this] {
+        return std::count_if(network.requests().begin(), network.requests().end(),
+                             [](const RecordedRequest& request) {
+                                 return request.target.contains(
+                                     "velmora_change_teacher_assignments");
+                             });
+    };
+    ASSERT_EQ(changesSent(), 1);
     dialog = openKofisDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(press(dialog, QStringLiteral("Save assignments")));
     EXPECT_TRUE(showsSoon(&window.window, QStringLiteral("No assignment changes were made.")));
+    ASSERT_TRUE(waitUntil([this] {
+        QPushButton* manage = buttonShowing(window.page(), QStringLiteral("Manage assignments"));
+        return manage && manage->isEnabled();
+    })) << "the page is done saving";
+    EXPECT_EQ(changesSent(), 1);
 }
 
 TEST_F(AssignmentsPageTest, ARefusedSaveKeepsWhatTheServerHolds) {

@@ -1,7 +1,7 @@
 // The classes page against the local backend, clicking what an administrator sees: the standard
 // set-up from the banner, adding, renaming, archiving, restoring and deleting classes, a class in
-// use, the class teacher and the class subjects; search and paging; and a teacher, who sees none
-// of the changing actions and whose direct calls the server refuses.
+// use, the class teacher and the class subjects; search and paging, and the list read again; and a
+// teacher, who sees none of the changing actions and whose direct calls the server refuses.
 #include "app/core/school/classes_service.h"
 #include "app/features/classes/classes_page.h"
 #include "tests/support/page_helpers.h"
@@ -12,6 +12,8 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -251,6 +253,24 @@ TEST_F(ClassesPageTest, SearchAndPagingShowTheMatchingClassesEightAtATime) {
         }
         EXPECT_EQ(visible, c.visible);
     }
+
+    // Refresh and F5 each read the classes again.
+    test::typeInto(root(), QStringLiteral("Search class name or Basic level"), QString());
+    ASSERT_TRUE(showsExactly(QStringLiteral("Showing 1–8 of 10")));
+    QToolButton* refresh =
+        test::toolButtonOnLine(window.page(), "Classes & Academic Structure", "Refresh (F5)");
+    ASSERT_NE(refresh, nullptr);
+    const auto readOver = [refresh] { return refresh->isEnabled(); };
+    ASSERT_TRUE(waitUntil(readOver));
+    school.addClass(QStringLiteral("Basic 9 Gold"), 9);
+    test::clickWidget(refresh);
+    ASSERT_TRUE(showsExactly(QStringLiteral("Showing 1–8 of 11")));
+    ASSERT_TRUE(waitUntil(readOver));
+    school.addClass(QStringLiteral("Basic 8 Gold"), 8);
+    window.window.activateWindow(); // F5 goes to the window in front
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    QTest::keyClick(window.page(), Qt::Key_F5);
+    ASSERT_TRUE(showsExactly(QStringLiteral("Showing 1–8 of 12")));
 }
 
 TEST_F(ClassesPageTest, ATeacherSeesNoChangingActionAndTheServerRefusesThem) {

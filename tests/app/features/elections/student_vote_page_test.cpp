@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -53,8 +54,15 @@ TEST(StudentVotePageTest, AFullVoteThenTheNextVoterWithStaffSignedInOnTheDevice)
         ASSERT_TRUE(clickText(page, school.names[i])) << school.names[i].toStdString();
     ASSERT_TRUE(showsSoon(page, QStringLiteral("Review ballot (5/6)")));
     EXPECT_FALSE(buttonShowing(page, QStringLiteral("Review ballot (5/6)"))->isEnabled());
+    const auto marked = [page](const QString& name) {
+        auto* mark = qobject_cast<QRadioButton*>(findWidgetByText(page, name));
+        return mark && mark->isChecked();
+    };
+    EXPECT_TRUE(marked(school.names[0]));
     ASSERT_TRUE(clickText(page, school.names[6]));
     EXPECT_TRUE(showsSoon(page, QStringLiteral("Review ballot (5/6)"))) << "the same position";
+    EXPECT_TRUE(marked(school.names[6])) << "the mark moved";
+    EXPECT_FALSE(marked(school.names[0]));
     ASSERT_TRUE(clickText(page, school.names[5]));
     ASSERT_TRUE(showsSoon(page, QStringLiteral("Review ballot (6/6)")));
 

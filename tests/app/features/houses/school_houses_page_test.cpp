@@ -1,5 +1,7 @@
 // The school houses page offscreen against the local backend: one learner's house, a selection
-// moved at once, filters, and the CSV export read back.
+// moved at once, filters, and the CSV export read back; a list the caller may not change, and a
+// selection that stops at 500.
+#include "app/routes.h"
 #include "tests/app/core/elections/csv_reader.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -9,6 +11,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QWheelEvent>
@@ -82,6 +85,71 @@ TEST(SchoolHousesPageTest, AssignOneLearnerASelectionAndExportTheList) {
         << "a formula start is kept as text";
     EXPECT_EQ(rows[1][5].toString(), QStringLiteral("Red House"));
     EXPECT_EQ(rows[1][4].toString(), QStringLiteral("Not enrolled"));
+}
+
+TEST(SchoolHousesPageTest, WithoutWritePermissionTheListOnlyFiltersAndExports) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    hill.school.addStudent(QStringLiteral("Ɔsei Kwame"));
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    // A suspended school's administrator reads the houses but may change nothing.
+    TestBackend::get().sql(
+        "UPDATE public.schools SET platform_status = 'suspended' WHERE id = $1::uuid RETURNING id",
+        {hill.school.id});
+    std::unique_ptr<QWidget> page(
+        app::buildPage(router::Location(QStringLiteral("/school-houses"))));
+    page->resize(1280, 900);
+    page->show();
+    ASSERT_TRUE(drawsSoon(page.get(), QStringLiteral("Ɔsei Kwame")));
+    EXPECT_TRUE(showsText(page.get(), QStringLiteral("Only a school administrator can change "
+                                                     "house assignments. You can still filter "
+                                                     "and export the list.")));
+    QWidget* card = findWidgetByText(page.get(), QStringLiteral("Ɔsei Kwame"))->parentWidget();
+    ASSERT_NE(card->findChild<QCheckBox*>(), nullptr);
+    EXPECT_FALSE(card->findChild<QCheckBox*>()->isEnabled());
+    ASSERT_NE(dropDownLabelled(card, QStringLiteral("House")), nullptr);
+    EXPECT_FALSE(dropDownLabelled(card, QStringLiteral("House"))->isEnabled());
+    EXPECT_EQ(buttonShowing(page.get(), QStringLiteral("Select shown (max 500)")), nullptr);
+    EXPECT_TRUE(buttonShowing(page.get(), QStringLiteral("Export CSV"))->isEnabled());
+    EXPECT_TRUE(choose(page.get(), QStringLiteral("View house"), QStringLiteral("Unassigned")));
+}
+
+TEST(SchoolHousesPageTest, AtMost500LearnersAreSelected) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    TestBackend::get().sql("INSERT INTO public.students (school_id, full_name) SELECT $1::uuid, "
+                           "'Learner ' || lpad(n::text, 3, '0') FROM generate_series(1, 501) n "
+                           "RETURNING id",
+                           {hill.school.id});
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
+    QWidget* root = &window.window;
+    ASSERT_TRUE(showsSoon(root, QStringLiteral("501 learner(s) shown")));
+    ASSERT_TRUE(press(root, QStringLiteral("Select shown (max 500)")));
+    ASSERT_TRUE(showsSoon(root, QStringLiteral("Assign selected (500)")));
+
+    // The one left out is on the last page; its tick does not take. (The rows a new page replaces
+    // go as the application's event loop deletes them, before the next click.)
+    const auto laidOut = [root](const QString& text) -> QWidget* {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* shown = findWidgetByText(root, text);
+        return shown && !shown->rect().isEmpty() ? shown : nullptr;
+    };
+    for (int page = 2; page <= 11; ++page) {
+        ASSERT_TRUE(waitUntil([&] { return laidOut(QStringLiteral("Next")); }));
+        clickWidget(laidOut(QStringLiteral("Next")));
+        ASSERT_TRUE(showsSoon(root, QStringLiteral("Page %1 of 11").arg(page)));
+    }
+    ASSERT_TRUE(waitUntil([&] { return laidOut(QStringLiteral("Learner 501")); }));
+    QCheckBox* tick = findWidgetByText(root, QStringLiteral("Learner 501"))
+                          ->parentWidget()
+                          ->findChild<QCheckBox*>();
+    ASSERT_NE(tick, nullptr);
+    EXPECT_FALSE(tick->isChecked());
+    clickWidget(tick);
+    EXPECT_FALSE(tick->isChecked());
+    EXPECT_TRUE(showsText(root, QStringLiteral("Assign selected (500)")));
+    EXPECT_FALSE(showsText(root, QStringLiteral("Assign selected (501)")));
 }
 
 } // namespace

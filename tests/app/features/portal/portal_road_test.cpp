@@ -4,6 +4,7 @@
 // published report card.
 #include "app/core/config/app_config.h"
 #include "app/core/portal/portal_service.h"
+#include "app/features/portal/portal_dashboard_page.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
 #include "tests/app/features/auth/running_app.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -248,6 +250,49 @@ TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSig
     ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
     EXPECT_EQ(fieldLabelled(root.get(), QStringLiteral("School code"))->text(),
               portal.school.code.toUpper());
+}
+
+// Each view right the school turns off takes its own part of the page away at the next reload.
+TEST_F(PortalRoad, EachRightTurnedOffHidesItsPart) {
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
+    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
+    click(QStringLiteral("Sign in"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    auto* page = root->findChild<app::PortalDashboardPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
+    int loads = 0;
+    QObject::connect(page, &app::WorkspacePage::loadingChanged, page,
+                     [&loads](bool loading) { loads += loading ? 0 : 1; });
+
+    const struct {
+        const char* right;
+        QStringList hidden;
+        QString kept;
+    } cases[] = {
+        {"can_view_profile", {"Learner", "Term"}, "Approved results"},
+        {"can_view_results", {"Approved results", "Average", "74.0"}, "days present out of"},
+        {"can_view_attendance", {"days present out of", "75.0%"}, "Published report card"},
+        {"can_view_report_cards", {"Published report card", "Conduct: Respectful"}, "Learner"},
+    };
+    for (const auto& c : cases) {
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.portal_access SET can_view_profile = $2 <> "
+                           "'can_view_profile', can_view_results = $2 <> 'can_view_results', "
+                           "can_view_attendance = $2 <> 'can_view_attendance', "
+                           "can_view_report_cards = $2 <> 'can_view_report_cards' "
+                           "WHERE id = $1::uuid RETURNING id"),
+            {portal.access, QString::fromLatin1(c.right)});
+        const int before = loads;
+        QTest::keyClick(page, Qt::Key_F5);
+        ASSERT_TRUE(waitUntil([&] { return loads > before; })) << c.right;
+        for (const QString& text : c.hidden)
+            EXPECT_FALSE(showsText(page, text)) << c.right << ": " << text.toStdString();
+        EXPECT_TRUE(showsText(page, c.kept)) << c.right;
+    }
 }
 
 // The school's own road: an administrator creates, links and invites; the invited parent, who has

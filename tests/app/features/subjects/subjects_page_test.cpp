@@ -1,6 +1,6 @@
 // The subject catalogue against the local backend, clicking what an administrator sees: adding,
-// editing, archiving, restoring and deleting subjects, and a subject in use that stays; a
-// teacher reads the active subjects only.
+// editing, archiving, restoring and deleting subjects, a subject in use that stays, and the
+// catalogue read again; a teacher reads the active subjects only.
 #include "app/core/school/subjects_service.h"
 #include "app/features/subjects/subjects_page.h"
 #include "tests/support/page_helpers.h"
@@ -10,6 +10,8 @@
 #include "tests/support/widget_finder.h"
 
 #include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -114,6 +116,28 @@ TEST_F(SubjectsPageTest, AnAdministratorKeepsTheCatalogue) {
     ASSERT_TRUE(test::press(shownDialog(root()), QStringLiteral("Delete")));
     ASSERT_TRUE(drawsRow(QStringLiteral("Robotics"), false));
     EXPECT_TRUE(stored(hill.school.id, QStringLiteral("Robotics")).isEmpty());
+
+    // Refresh and F5 each read the catalogue again.
+    QToolButton* refresh =
+        test::toolButtonOnLine(window.page(), "Subject Catalogue", "Refresh (F5)");
+    ASSERT_NE(refresh, nullptr);
+    const auto readOver = [refresh] { return refresh->isEnabled(); };
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Hide archived")));
+    ASSERT_TRUE(waitUntil(readOver));
+    const auto addSubject = [&hill](const char* name, const char* code) {
+        TestBackend::get().sql("INSERT INTO public.subjects (school_id, name, code) VALUES "
+                               "($1::uuid, $2, $3) RETURNING id",
+                               {hill.school.id, QString::fromUtf8(name), QString::fromUtf8(code)});
+    };
+    addSubject("Science", "SCI");
+    test::clickWidget(refresh);
+    ASSERT_TRUE(drawsRow(QStringLiteral("Science")));
+    ASSERT_TRUE(waitUntil(readOver));
+    addSubject("French", "FRE");
+    window.window.activateWindow(); // F5 goes to the window in front
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    QTest::keyClick(window.page(), Qt::Key_F5);
+    ASSERT_TRUE(drawsRow(QStringLiteral("French")));
 }
 
 TEST_F(SubjectsPageTest, ATeacherReadsTheActiveSubjectsOnly) {

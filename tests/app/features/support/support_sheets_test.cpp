@@ -207,8 +207,12 @@ TEST(SupportSheetsTest, TheOperatorsFiltersAndTheSheetsByStatus) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
     test::TestBackend::get().sql(
-        "INSERT INTO public.support_tickets (school_id, created_by, subject, description, status) "
-        "VALUES ($1::uuid, $2::uuid, 'Closed matter', 'Description', 'closed') RETURNING id",
+        "INSERT INTO public.support_tickets (school_id, created_by, subject, description, status, "
+        "priority) VALUES ($1::uuid, $2::uuid, 'Closed matter', 'Description', 'closed', "
+        "'normal'), ($1::uuid, $2::uuid, 'Resolved urgent matter', 'Description', 'resolved', "
+        "'urgent'), ($1::uuid, $2::uuid, 'Resolved normal matter', 'Description', 'resolved', "
+        "'normal'), ($1::uuid, $2::uuid, 'Open urgent matter', 'Description', 'open', 'urgent') "
+        "RETURNING id",
         {hill.school.id, hill.teacher.userId});
     test::AppWindow window;
     window.signInAs(support);
@@ -218,6 +222,9 @@ TEST(SupportSheetsTest, TheOperatorsFiltersAndTheSheetsByStatus) {
     EXPECT_TRUE(test::choose(sheet, QStringLiteral("Status"), QStringLiteral("Resolved")));
     EXPECT_TRUE(test::choose(sheet, QStringLiteral("Priority"), QStringLiteral("Urgent")));
     ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));
+    EXPECT_TRUE(showsText(sheet, QStringLiteral("Resolved urgent matter")));
+    EXPECT_FALSE(showsText(sheet, QStringLiteral("Resolved normal matter")));
+    EXPECT_FALSE(showsText(sheet, QStringLiteral("Open urgent matter")));
     for (const QJsonValue& ticket : sheet->tickets()) {
         EXPECT_EQ(ticket[QStringLiteral("status")], QStringLiteral("resolved"));
         EXPECT_EQ(ticket[QStringLiteral("priority")], QStringLiteral("urgent"));

@@ -1,13 +1,16 @@
 // The help assistant's sheet, opened from the shell's help button and used as a person would:
-// suggestions by role, a question asked and answered, blank questions ignored.
+// suggestions by role, a question asked and answered, blank questions neither shown nor sent.
 #include "app/widgets/velmora_assistant_sheet.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QJsonDocument>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -55,7 +58,8 @@ TEST(VelmoraAssistantSheetTest, SuggestionsFollowTheRole) {
 
 TEST(VelmoraAssistantSheetTest, ATeacherAsksFromASuggestionAndByTyping) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
-    test::AppWindow window;
+    test::ForwardingProxy network;
+    test::AppWindow window(1100, 760, network.url());
     window.signInAs(hill.teacher);
     ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
     app::VelmoraAssistantSheet* sheet = openSheet(window);
@@ -75,16 +79,25 @@ TEST(VelmoraAssistantSheetTest, ATeacherAsksFromASuggestionAndByTyping) {
     EXPECT_FALSE(showsText(sheet, QStringLiteral("How do I create an assessment?")))
         << "the suggestions are gone after the first question";
 
-    // A blank question is ignored; Enter sends a typed one, trimmed.
+    // A blank question is ignored: no bubble and no request. Enter sends a typed one, trimmed.
     input->setFocus();
     input->setPlainText(QStringLiteral("   "));
     QTest::keyClick(input, Qt::Key_Return);
-    EXPECT_FALSE(sheet->isBusy());
     input->setPlainText(QStringLiteral("  What is the capital of Ghana?  "));
     QTest::keyClick(input, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !sheet->isBusy(); }));
     EXPECT_TRUE(test::drawsSoon(sheet, QStringLiteral("What is the capital of Ghana?")));
     EXPECT_TRUE(test::showsSoon(sheet, QStringLiteral("I can help with how-to questions")));
+    const QStringList bubbles = test::drawnTexts(sheet->findChild<QScrollArea*>()->widget());
+    ASSERT_EQ(bubbles.size(), 4) << bubbles.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(bubbles[0], QStringLiteral("How do I enter marks for my class?"));
+    EXPECT_EQ(bubbles[2], QStringLiteral("What is the capital of Ghana?"));
+    QStringList asked;
+    for (const test::RecordedRequest& request : network.requests())
+        if (request.target.contains("velmora-assistant"))
+            asked << QJsonDocument::fromJson(request.body)["message"].toString();
+    EXPECT_EQ(asked, QStringList({QStringLiteral("How do I enter marks for my class?"),
+                                  QStringLiteral("What is the capital of Ghana?")}));
 }
 
 } // namespace

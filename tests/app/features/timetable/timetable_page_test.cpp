@@ -8,6 +8,7 @@
 #include "platform/backend/backend_client.h"
 #include "platform/notify/desktop_notifier.h"
 #include "tests/support/fake_account_lookup.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -45,7 +46,8 @@ TEST(TimetablePageTest, AnAdministratorAddsEditsAndDeletesPeriods) {
     runTask(TimetableService(*fixture.school.admin.client)
                 .create(fixture.period(fixture.teacher.userId, fixture.basic7, 2, "08:30:00",
                                        "09:15:00")));
-    AppWindow window;
+    ForwardingProxy network;
+    AppWindow window(1100, 760, network.url());
     window.signInAs(fixture.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/timetable")), QStringLiteral("/timetable"));
     ASSERT_TRUE(
@@ -80,14 +82,26 @@ TEST(TimetablePageTest, AnAdministratorAddsEditsAndDeletesPeriods) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dropDownLabelled(dialog, QStringLiteral("Term"))->currentText(),
               QStringLiteral("Whole academic year"));
+    const qsizetype sentBefore = network.requests().size();
     ASSERT_TRUE(press(dialog, QStringLiteral("Save changes")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] {
+        bool saved = false;
+        bool readAgain = false;
+        for (const RecordedRequest& sent : network.requests().mid(sentBefore)) {
+            if (sent.target.startsWith("/rest/v1/timetable_entries?")) {
+                saved = saved || sent.method == "PATCH";
+                readAgain = saved && sent.method == "GET";
+            }
+        }
+        return readAgain && network.unanswered() == 0;
+    })) << "the save, and the list read after it";
     EXPECT_TRUE(periodsOf(fixture).at(0).toObject().value(QStringLiteral("term")).isNull());
 
     // Moved onto the new period's class and time, it is refused with the database's sentence.
     ASSERT_TRUE(clickNear(window.page(), QStringLiteral("08:30 \u2013 09:15"),
                           QStringLiteral("Edit period")));
     dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(chooseOption(dialog, QStringLiteral("Day"), QStringLiteral("Thursday")));
     ASSERT_TRUE(chooseOption(dialog, QStringLiteral("Class"), QStringLiteral("Basic 8")));
     ASSERT_TRUE(press(dialog, QStringLiteral("Save changes")));
