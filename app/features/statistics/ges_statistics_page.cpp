@@ -69,8 +69,6 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     , m_panel(new GesStaffingPanel)
     , m_exportStaffing(theme::button(QStringLiteral("Export draft GES staffing Excel"))) {
     keepWheelForScrolling(m_year);
-    setSubtitle(QStringLiteral("Enrolment and staffing returns for the district education "
-                               "office."));
     setReload([this] { refresh(); });
 
     m_year->setAccessibleName(QStringLiteral("Academic year"));

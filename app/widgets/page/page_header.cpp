@@ -21,6 +21,7 @@ constexpr int kSpacing = 12;
 PageHeader::PageHeader(QWidget* page)
     : m_page(page)
     , m_texts(new QWidget)
+    , m_textsRow(new QHBoxLayout(m_texts))
     , m_title(new PageTitle(page, theme::TextRole::PageTitle))
     , m_titleLine(new QHBoxLayout)
     , m_subtitle(theme::label(QString(), theme::TextRole::Body, theme::Tone::Secondary))
@@ -28,9 +29,12 @@ PageHeader::PageHeader(QWidget* page)
     , m_actionRow(new FlowLayout(m_actions, 8))
     , m_layout(new QBoxLayout(QBoxLayout::TopToBottom, this))
     , m_besideFrom(breakpoint::compact) {
-    auto* texts = new QVBoxLayout(m_texts);
+    m_textsRow->setContentsMargins(0, 0, 0, 0);
+    m_textsRow->setSpacing(kSpacing);
+    auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(4);
+    m_textsRow->addLayout(texts, 1);
     m_titleLine->setSpacing(8);
     m_titleLine->addWidget(m_title, 1);
     texts->addLayout(m_titleLine);
@@ -63,6 +67,13 @@ void PageHeader::addTitleTool(QWidget* tool) {
 
 void PageHeader::addLeadingTool(QWidget* tool) {
     m_titleLine->insertWidget(0, tool, 0, Qt::AlignVCenter);
+}
+
+void PageHeader::setEmblem(QWidget* emblem) {
+    delete m_emblem;
+    m_emblem = emblem;
+    if (emblem)
+        m_textsRow->insertWidget(0, emblem, 0, Qt::AlignVCenter);
 }
 
 void PageHeader::setActionsBesideFrom(std::optional<int> width) {
