@@ -1,6 +1,6 @@
-// The portal page offscreen against the local backend, as a signed-in parent sees it: the top bar
-// with the school's logo, scores as stored, the figure tiles, the pickers at both widths, and the
-// error view that a load without anything to show falls back to.
+// The portal's pages offscreen against the local backend, as a parent sees them: the top bar with
+// the school's logo, scores as stored, the figure tiles, the pickers at both widths, the error view
+// that a load without anything to show falls back to, and the sign-in page's sent view.
 #include "app/widgets/school_logo.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/page_helpers.h"
@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@
 namespace velmora::test {
 namespace {
 
-class PortalDashboardPageTest : public ::testing::Test {
+class PortalLooksTest : public ::testing::Test {
 protected:
     PortalSchool portal = PortalSchool::create(QStringLiteral("Hill View Basic School"));
 
@@ -58,7 +59,7 @@ int tileHeightAround(QWidget* root, const QString& label) {
     return height;
 }
 
-TEST_F(PortalDashboardPageTest, TheTopBarCarriesTheSchoolLogoAndScoresReadAsStored) {
+TEST_F(PortalLooksTest, TheTopBarCarriesTheSchoolLogoAndScoresReadAsStored) {
     // 24 + 25.99: rounded to one decimal the total would read 50.0, a figure of another grade.
     TestBackend::get().sql(
         QStringLiteral("UPDATE public.result_records SET exam_score = 25.99, total_score = 49.99, "
@@ -117,7 +118,7 @@ TEST_F(PortalDashboardPageTest, TheTopBarCarriesTheSchoolLogoAndScoresReadAsStor
     }
 }
 
-TEST_F(PortalDashboardPageTest, ThePickersStandSideBySideOnAWideCardAndAcrossItBelow680) {
+TEST_F(PortalLooksTest, ThePickersStandSideBySideOnAWideCardAndAcrossItBelow680) {
     AppWindow window(1280, 1000);
     window.signInAs(portal.parent);
     ASSERT_EQ(window.open(at()), QStringLiteral("/portal"));
@@ -148,7 +149,7 @@ TEST_F(PortalDashboardPageTest, ThePickersStandSideBySideOnAWideCardAndAcrossItB
         << cutAtRightEdge(window.page()).join(", ").toStdString();
 }
 
-TEST_F(PortalDashboardPageTest, ALoadWithNothingToShowOffersTryAgainAndSignOut) {
+TEST_F(PortalLooksTest, ALoadWithNothingToShowOffersTryAgainAndSignOut) {
     portal.unlink(portal.ama);
     portal.unlink(portal.kofi);
     AppWindow window(1280, 900);
@@ -184,6 +185,34 @@ TEST_F(PortalDashboardPageTest, ALoadWithNothingToShowOffersTryAgainAndSignOut) 
     ASSERT_TRUE(signOut);
     clickWidget(signOut);
     ASSERT_TRUE(waitUntil([&] { return window.currentPath() == QStringLiteral("/portal-login"); }));
+}
+
+// Asked for a password e-mail, the sign-in card shows the sent view alone: the envelope centred
+// over its heading, the sentence and the button close under it, no room kept for the form.
+TEST_F(PortalLooksTest, TheSentViewStandsCentredWithoutTheFormsRoom) {
+    AppWindow window(1366, 900);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-login?school=") + portal.school.code),
+              QStringLiteral("/portal-login"));
+    typeInto(window.page(), QStringLiteral("Registered email address"), portal.parent.email);
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Set or reset my password")));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Check your email")));
+    QWidget* heading = findWidgetByText(window.page(), QStringLiteral("Check your email"));
+    QWidget* back = findWidgetByText(window.page(), QStringLiteral("Back to sign in"));
+    ASSERT_TRUE(back);
+    const auto place = [&](QWidget* widget) {
+        return QRect(widget->mapTo(window.page(), QPoint()), widget->size());
+    };
+    QLabel* envelope = nullptr;
+    for (QLabel* label : heading->parentWidget()->findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            envelope = label;
+    ASSERT_TRUE(envelope);
+    EXPECT_NEAR(place(envelope).center().x(), place(heading).center().x(), 2);
+    EXPECT_LT(place(envelope).bottom(), place(heading).top());
+    EXPECT_LE(place(back).top() - place(heading).bottom(), 140)
+        << "the sentence between them is four lines at most";
+    QWidget* card = back->parentWidget()->parentWidget();
+    EXPECT_LE(card->height(), place(back).bottom() - place(envelope).top() + 60);
 }
 
 } // namespace
