@@ -209,10 +209,14 @@ TEST_F(PortalLooksTest, TheSentViewStandsCentredWithoutTheFormsRoom) {
     ASSERT_TRUE(envelope);
     EXPECT_NEAR(place(envelope).center().x(), place(heading).center().x(), 2);
     EXPECT_LT(place(envelope).bottom(), place(heading).top());
-    EXPECT_LE(place(back).top() - place(heading).bottom(), 140)
-        << "the sentence between them is four lines at most";
-    QWidget* card = back->parentWidget()->parentWidget();
-    EXPECT_LE(card->height(), place(back).bottom() - place(envelope).top() + 60);
+    // No room of the form's kept in the view: every text is as high as it needs, no higher.
+    QWidget* view = back->parentWidget();
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        const int needs = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                     : label->sizeHint().height();
+        EXPECT_LE(label->height(), needs + 2) << label->text().toStdString();
+    }
+    EXPECT_LE(view->height(), view->sizeHint().height() + 2);
 }
 
 } // namespace
