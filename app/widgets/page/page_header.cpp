@@ -21,7 +21,6 @@ constexpr int kSpacing = 12;
 PageHeader::PageHeader(QWidget* page)
     : m_page(page)
     , m_texts(new QWidget)
-    , m_textsRow(new QHBoxLayout(m_texts))
     , m_title(new PageTitle(page, theme::TextRole::PageTitle))
     , m_titleLine(new QHBoxLayout)
     , m_subtitle(theme::label(QString(), theme::TextRole::Body, theme::Tone::Secondary))
@@ -29,12 +28,9 @@ PageHeader::PageHeader(QWidget* page)
     , m_actionRow(new FlowLayout(m_actions, 8))
     , m_layout(new QBoxLayout(QBoxLayout::TopToBottom, this))
     , m_besideFrom(breakpoint::compact) {
-    m_textsRow->setContentsMargins(0, 0, 0, 0);
-    m_textsRow->setSpacing(kSpacing);
-    auto* texts = new QVBoxLayout;
+    auto* texts = new QVBoxLayout(m_texts);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(4);
-    m_textsRow->addLayout(texts, 1);
     m_titleLine->setSpacing(8);
     m_titleLine->addWidget(m_title, 1);
     texts->addLayout(m_titleLine);
@@ -72,8 +68,12 @@ void PageHeader::addLeadingTool(QWidget* tool) {
 void PageHeader::setEmblem(QWidget* emblem) {
     delete m_emblem;
     m_emblem = emblem;
-    if (emblem)
-        m_textsRow->insertWidget(0, emblem, 0, Qt::AlignVCenter);
+    if (!emblem) {
+        m_subtitle->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    m_titleLine->insertWidget(0, emblem, 0, Qt::AlignVCenter);
+    m_subtitle->setContentsMargins(emblem->width() + m_titleLine->spacing(), 0, 0, 0);
 }
 
 void PageHeader::setActionsBesideFrom(std::optional<int> width) {

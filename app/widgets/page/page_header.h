@@ -28,8 +28,8 @@ public:
     void addTitleTool(QWidget* tool);
     // A small control before the title (the Back arrow of a page shown over another).
     void addLeadingTool(QWidget* tool);
-    // A picture at the left of the title and the subtitle (a logo), in place of the one before;
-    // the header owns it.
+    // A picture before the title (a logo), in place of the one before, with the subtitle set in
+    // under the title beside it; the header owns it.
     void setEmblem(QWidget* emblem);
     // From this width the actions may stand beside the texts; none keeps them under the texts.
     void setActionsBesideFrom(std::optional<int> width);
@@ -48,7 +48,6 @@ private:
 
     QWidget* m_page;
     QWidget* m_texts;
-    QHBoxLayout* m_textsRow;
     QWidget* m_emblem = nullptr;
     QLabel* m_title;
     QHBoxLayout* m_titleLine;

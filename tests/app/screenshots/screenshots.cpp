@@ -240,6 +240,11 @@ TEST_F(Screenshots, MarksEntry) {
             QTest::keyClicks(cell, QStringLiteral("27.5"));
     }
     shoot(window, QStringLiteral("marks-wide"));
+    // From 1400 pixels of page the buttons stand beside the title.
+    window.resize(1800, 900);
+    shoot(window, QStringLiteral("marks-1800"));
+    window.resize(1366, 900);
+    shoot(window, QStringLiteral("marks-1366"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("marks-narrow"));
     for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
