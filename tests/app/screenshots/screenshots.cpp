@@ -2043,6 +2043,18 @@ TEST_F(Screenshots, WordsAndLooks) {
     shoot(console, QStringLiteral("looks-console-1340-end"));
     typeInto(&console.window, QStringLiteral("Search schools…"), QStringLiteral("Hill View"));
     shoot(console, QStringLiteral("looks-console-1340-search"));
+
+    // The landing page's Windows section, which names the release it offers.
+    for (const int width : {1366, 800, 420}) {
+        app::LandingPage landing;
+        landing.resize(width, 900);
+        landing.show();
+        QWidget* named = findWidgetByText(&landing, QStringLiteral("Velmora v1.0 for Windows"));
+        ASSERT_NE(named, nullptr);
+        QScrollBar* bar = landing.scrollArea()->verticalScrollBar();
+        bar->setValue(named->mapTo(landing.scrollArea()->widget(), QPoint()).y() - 500);
+        shoot(landing, QStringLiteral("looks-landing-windows-%1").arg(width));
+    }
 }
 
 } // namespace
