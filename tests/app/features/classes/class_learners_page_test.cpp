@@ -301,7 +301,8 @@ TEST_F(ClassLearnersPageTest, APhotoThatFailsIsRetriedOnTheSameLearner) {
         ASSERT_TRUE(waitUntil([&] { return press(root(), "Save learner"); }));
         ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
         const QJsonArray rows = TestBackend::get().sql(
-            "SELECT photo_url FROM public.students WHERE full_name = $1", {name});
+            "SELECT photo_url FROM public.students WHERE school_id = $1::uuid AND full_name = $2",
+            {hill.school.id, name});
         ASSERT_EQ(rows.size(), 1) << "one learner, registered once";
         EXPECT_FALSE(rows.first().toObject().value("photo_url").toString().isEmpty());
         EXPECT_EQ(photoUploads() - uploadsBefore, c.uploads);
