@@ -1,6 +1,7 @@
 #include "platform/documents/document_presenter.h"
 
 #include "platform/base/errors.h"
+#include "platform/documents/pdf_metadata.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -37,6 +38,12 @@ QCoro::Task<bool> askToPrint(QPrinter* printer, QString jobName, QPageLayout for
 QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString jobName,
                                                  QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Printed to a PDF file, the job's name becomes the file's title: an unnamed job takes the
+    // document's. The printer has no author or XMP metadata of its own to fill.
+    if (jobName.isEmpty())
+        jobName = document.title();
+    if (!document.title().isEmpty())
+        printer->setCreator(QString::fromLatin1(documentAuthor));
     const QPageLayout own(document.pageSetup().pageSize, document.pageSetup().orientation,
                           QMarginsF());
     if (!co_await askToPrint(printer.get(), jobName, own, parent))

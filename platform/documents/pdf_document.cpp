@@ -1,5 +1,6 @@
 #include "platform/documents/pdf_document.h"
 
+#include "platform/documents/pdf_metadata.h"
 #include "platform/documents/pdf_page_flow.h"
 
 #include <QBuffer>
@@ -152,7 +153,7 @@ qreal PdfDocument::heightFrom(QPagedPaintDevice& device, size_t first) const {
     return measuring.heightOnFirstPage();
 }
 
-QByteArray PdfDocument::toPdf(const QString& title) const {
+QByteArray PdfDocument::toPdf() const {
     QBuffer measured;
     measured.open(QIODevice::WriteOnly);
     QPdfWriter measuring(&measured);
@@ -166,12 +167,7 @@ QByteArray PdfDocument::toPdf(const QString& title) const {
     QPdfWriter writer(&output);
     writer.setResolution(pdfResolution);
     writer.setPageLayout(fullPageLayout(m_setup));
-    // A titled document names its maker; an untitled one carries no document information of
-    // ours (the writer always adds its producer and the creation time, and cannot write an
-    // author).
-    writer.setTitle(title);
-    if (!title.isEmpty())
-        writer.setCreator(QStringLiteral("Velmora"));
+    describePdf(writer, m_title);
     render(writer, pageCount, true);
     output.close();
     return bytes;

@@ -150,8 +150,12 @@ public:
     // "Page N of M".
     static Footer pageOfFooter();
 
-    // The PDF; a title also names Velmora as its creator, no title leaves both empty.
-    QByteArray toPdf(const QString& title = {}) const;
+    // The document's title, which its PDF and its print job carry; a titled document also names
+    // Velmora as its author and creator (see describePdf), an untitled one neither.
+    void setTitle(const QString& title) { m_title = title; }
+    const QString& title() const { return m_title; }
+
+    QByteArray toPdf() const;
     // Renders onto a paged device such as a printer (print dialog or on-screen preview), using
     // the document's pages; a printer is set to print the full page first.
     void renderOnto(QPagedPaintDevice& device) const;
@@ -201,6 +205,7 @@ private:
     qreal heightFrom(QPagedPaintDevice& device, size_t first) const;
 
     PageSetup m_setup;
+    QString m_title;
     std::vector<Block> m_blocks;
     Footer m_footer;
     TextStyle m_footerStyle;

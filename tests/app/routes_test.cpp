@@ -36,6 +36,77 @@ TEST(Routes, EveryRouteBuildsAPageThatShowsItsTitle) {
     EXPECT_EQ(app::buildPage(router::Location(QStringLiteral("/no-such-page"))), nullptr);
 }
 
+// Each page's title as its screen is known by, drawn first on the page unless something stands
+// above it (the menu may name it shorter: "Payroll" opens "Payroll & Salary Management").
+TEST(Routes, EachPageDrawsTheTitleItsScreenIsKnownBy) {
+    app::initResources();
+    const struct {
+        const char* path;
+        const char* title;
+        bool first = true;
+    } titles[] = {
+        {"/login", "Welcome back"},
+        {"/register", "Create administrator account", false}, // beside the welcome panel
+        {"/forgot-password", "Reset your password"},
+        {"/reset-password", "Choose a new password"},
+        {"/school-setup", "Set up your school"},
+        {"/teacher-invitations", "Your school invitation"},
+        {"/account-error", "Could not load your account"},
+        {"/student-vote", "Student election"},
+        {"/portal-login", "Parent & Learner Portal"},
+        {"/portal", "Parent & Learner Portal"},
+        {"/help", "Help & User Manual", false}, // under the links to the website
+        {"/about", "About Velmora"},
+        {"/admissions", "Admissions"},
+        {"/students", "Students"},
+        {"/class-learners", "My class learners"},
+        {"/teachers", "Teachers"},
+        {"/staff", "Staff & HR"},
+        {"/classes", "Classes & Academic Structure"},
+        {"/subjects", "Subject Catalogue"},
+        {"/assignments", "Teacher assignments"},
+        {"/assessments", "Assessments"},
+        {"/marks", "Marks Entry"},
+        {"/results", "Results"},
+        {"/reports", "Reports"},
+        {"/report-card", "Report Cards"},
+        {"/term-finalization", "Term Finalization"},
+        {"/promotion", "Student Promotion"},
+        {"/analytics", "Analytics"},
+        {"/exams", "Examination Papers"},
+        {"/exam-schedule", "Examination Schedule"},
+        {"/ai-question-generator", "AI Question Generator"},
+        {"/question-bank", "Question Bank Review"},
+        {"/mocks", "Basic 9 Mock Examinations"},
+        {"/timetable", "Timetable"},
+        {"/attendance", "Attendance"},
+        {"/communications", "School Communications"},
+        {"/library", "School Library"},
+        {"/sms-management", "SMS Management"},
+        {"/notifications", "Notifications"},
+        {"/fees", "Fees & Finance"},
+        {"/fee-statements", "Fee Statements & Receipts"},
+        {"/payroll", "Payroll & Salary Management"},
+        {"/portal-access", "Parent & Learner Access"},
+        {"/elections", "Student elections"},
+        {"/school-houses", "School Houses"},
+        {"/ges-statistics", "GES Reports & Statistics"},
+        {"/settings", "School Setup"},
+        {"/admin", "Administration"},
+    };
+    for (const auto& [path, title, first] : titles) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<QWidget> page(app::buildPage(router::Location(QString::fromLatin1(path))));
+        ASSERT_NE(page, nullptr);
+        page->resize(1366, 760);
+        page->show();
+        const QStringList drawn = test::drawnTexts(page.get());
+        const qsizetype at = drawn.indexOf(QString::fromUtf8(title));
+        EXPECT_TRUE(first ? at == 0 : at >= 0)
+            << title << " drawn at " << at << " in: " << drawn.mid(0, 4).join(" | ").toStdString();
+    }
+}
+
 TEST(Routes, MenuEntriesHaveALabelASectionOrNoneAndAnIconOfTheTheme) {
     for (const AppRoute& route : app::appRoutes()) {
         SCOPED_TRACE(QString(route.path).toStdString());

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 namespace velmora::test {
 
@@ -59,6 +60,30 @@ QString pdfInfoField(const QString& path, const QString& field) {
             QRegularExpression::MultilineOption)
             .match(info);
     return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+// The first list item of a Dublin Core property of the XMP metadata, read as XML.
+static QString metadataValue(const QString& path, const QString& property) {
+    const QString packet = runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), path});
+    QXmlStreamReader xml(packet);
+    const QString dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
+    bool inside = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.namespaceUri() == dc && xml.name() == property)
+            inside = true;
+        else if (inside && xml.isStartElement() && xml.name() == QLatin1String("li"))
+            return xml.readElementText();
+    }
+    return {};
+}
+
+QString pdfAuthor(const QString& path) {
+    return metadataValue(path, QStringLiteral("creator"));
+}
+
+QString pdfMetadataTitle(const QString& path) {
+    return metadataValue(path, QStringLiteral("title"));
 }
 
 } // namespace velmora::test

@@ -16,5 +16,9 @@ QSize pdfPageSize(const QString& path);
 bool pdfFontsEmbedded(const QString& path);
 // The value of one line of pdfinfo ("Title", "Creator", ...), empty when there is none.
 QString pdfInfoField(const QString& path, const QString& field);
+// The author and the title the document's XMP metadata name (dc:creator, dc:title), as pdfinfo
+// reads them; empty when it has none.
+QString pdfAuthor(const QString& path);
+QString pdfMetadataTitle(const QString& path);
 
 } // namespace velmora::test

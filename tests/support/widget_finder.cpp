@@ -134,6 +134,17 @@ QStringList drawnTexts(QWidget* root) {
     return texts;
 }
 
+QStringList textsCutShort(QWidget* root) {
+    QStringList cut;
+    for (QWidget* widget : visibleWidgets(root)) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label && label->wordWrap() && !label->text().isEmpty() &&
+            label->height() < label->heightForWidth(label->width()))
+            cut.append(label->text());
+    }
+    return cut;
+}
+
 // True when widget lies inside a view under root that scrolls sideways (a table, a text field):
 // its parts may reach past what it shows.
 static bool insideSidewaysView(const QWidget* widget, const QWidget* root) {

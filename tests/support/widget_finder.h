@@ -40,6 +40,10 @@ double contrastRatio(const QColor& a, const QColor& b);
 // Every non-empty text drawn under root, in reading order (top to bottom, then left to right).
 QStringList drawnTexts(QWidget* root);
 
+// The visible wrapping labels under root given less height than their text needs at their width
+// (cut off at the bottom), each named by its text.
+QStringList textsCutShort(QWidget* root);
+
 // The visible widgets under root that reach past root's right edge as the window shows it (cut
 // off, where nothing scrolls sideways), each named by its class and its text or tool tip. Parts
 // of a view that scrolls sideways itself are not counted.

@@ -11,4 +11,8 @@ namespace velmora::app::elections {
 // post and the second highest the assistant post, each on its own line.
 QString electionOutcome(const QList<QJsonObject>& candidates, bool mainAndAssistant);
 
+// What that outcome amounts to: every post decided, a runoff still required, or no votes at all.
+enum class OutcomeKind { Decided, Runoff, NoVotes };
+OutcomeKind electionOutcomeKind(const QList<QJsonObject>& candidates, bool mainAndAssistant);
+
 } // namespace velmora::app::elections

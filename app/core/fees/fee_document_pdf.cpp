@@ -123,6 +123,7 @@ PdfDocument receipt(const QJsonObject& payment, const QJsonObject& statement, co
     setup.borderWidthMm = pt(1.5);
     setup.framePaddingMm = pt(22);
     PdfDocument document(setup);
+    document.setTitle(receiptTitle(statement));
     addHeader(document,
               header(part(statement, "school"), logo, QStringLiteral("OFFICIAL PAYMENT RECEIPT")));
 
@@ -203,6 +204,7 @@ PdfDocument statement(const QJsonObject& statement, const QImage& logo) {
     PageSetup setup;
     setup.marginsMm = QMarginsF(pt(30), pt(30), pt(30), pt(30));
     PdfDocument document(setup);
+    document.setTitle(statementTitle(statement));
     document.startSection(
         header(part(statement, "school"), logo, QStringLiteral("LEARNER FEE STATEMENT")), pt(14));
 

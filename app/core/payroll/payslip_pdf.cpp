@@ -93,6 +93,7 @@ PdfDocument payslip(const QJsonObject& entry, const QJsonObject& run, const QJso
     setup.borderWidthMm = pt(1.4);
     setup.framePaddingMm = pt(22);
     PdfDocument document(setup);
+    document.setTitle(title(entry));
     document.addLetterhead(letterhead(school, logo, 64, 14, QStringLiteral("SCHOOL")));
     document.addSpacing(pt(18));
     document.addBand(QStringLiteral("STAFF PAYSLIP"), navy,

@@ -1,5 +1,7 @@
 #include "app/core/portal/portal_rules.h"
 
+#include "app/core/assessment/mark_rules.h"
+
 #include <QDateTime>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -146,12 +148,17 @@ QString portalAddress(const QString& website) {
 }
 
 QString scoreText(const QJsonValue& value) {
-    if (!value.isDouble()) {
-        bool ok = false;
-        const double number = value.toString().toDouble(&ok);
-        return ok && value.isString() ? QString::number(number, 'f', 1) : kDash;
-    }
-    return QString::number(value.toDouble(), 'f', 1);
+    bool ok = value.isDouble();
+    const double number = ok ? value.toDouble() : value.toString().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return kDash;
+    const qint64 hundredths = std::llround(number * 100);
+    const QString sign = hundredths < 0 ? QStringLiteral("-") : QString();
+    return sign + assessment::mark_rules::totalText(std::llabs(hundredths));
+}
+
+int tileHeight(qreal textScale) {
+    return static_cast<int>(std::lround(145 * std::clamp(textScale, 1.0, 1.8)));
 }
 
 QString valueOrDash(const QJsonValue& value) {

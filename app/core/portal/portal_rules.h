@@ -41,8 +41,13 @@ bool isGhanaMobile(const QString& trimmedPhone);
 // The portal sign-in address given to parents: the website followed by "/#/portal-login".
 QString portalAddress(const QString& website);
 
-// A score with one decimal, or "—" when it is not a number.
+// A score as stored, as the marks grid and the report card show it: one decimal where that is
+// exact ("71.0", "24.5"), else both ("49.99", never the 50.0 of another grade); "—" when it is
+// not a number.
 QString scoreText(const QJsonValue& value);
+// The height of a figure tile: 145 pixels times the desktop's text scale, the scale held between
+// 1.0 and 1.8.
+int tileHeight(qreal textScale);
 // A text or number as written, or "—" when missing or empty.
 QString valueOrDash(const QJsonValue& value);
 

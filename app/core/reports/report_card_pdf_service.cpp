@@ -4,6 +4,7 @@
 #include "app/core/reports/report_image_cache.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
+#include "platform/documents/pdf_metadata.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -70,8 +71,7 @@ QByteArray ReportCardPdfService::pdf(const std::vector<ReportCardSheet>& sheets)
     {
         QPdfWriter writer(&output);
         writer.setResolution(pdfResolution);
-        writer.setTitle(documentTitle);
-        writer.setCreator(QStringLiteral("Velmora"));
+        documents::describePdf(writer, documentTitle);
         paint(writer, sheets);
     }
     output.close();

@@ -36,6 +36,20 @@ QPushButton* control(const QString& text, theme::ButtonStyle style, bool enabled
     return button;
 }
 
+// A decided post reads as done; a runoff still to hold as something to put right; no votes at all
+// as a plain fact.
+theme::Tone outcomeTone(const QList<QJsonObject>& candidates, bool mainAndAssistant) {
+    switch (elections::electionOutcomeKind(candidates, mainAndAssistant)) {
+    case elections::OutcomeKind::Decided:
+        return theme::Tone::Success;
+    case elections::OutcomeKind::Runoff:
+        return theme::Tone::Warning;
+    case elections::OutcomeKind::NoVotes:
+        break;
+    }
+    return theme::Tone::Secondary;
+}
+
 QWidget* card() {
     auto* box = new QWidget;
     theme::setSurface(box, theme::Surface::Card);
@@ -127,7 +141,8 @@ QWidget* positionCard(const QJsonObject& position, const QString& status, bool b
             theme::TextRole::BodySmall, theme::Tone::Secondary));
     if (status == QLatin1String("closed"))
         layout->addWidget(theme::label(elections::electionOutcome(candidates, mainAndAssistant),
-                                       theme::TextRole::BodyStrong, theme::Tone::Success));
+                                       theme::TextRole::BodyStrong,
+                                       outcomeTone(candidates, mainAndAssistant)));
     for (const QJsonObject& candidate : candidates)
         layout->addWidget(candidateRow(position, candidate, status, busy, canWrite, c));
     return box;

@@ -7,6 +7,7 @@
 #include "app/widgets/clamped_label.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/responsive_row.h"
+#include "app/widgets/selectable_tile.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,31 +28,6 @@ using theme::Tone;
 namespace {
 
 // A tile the user picks with a click, Enter or Space.
-class PickableTile : public QFrame {
-public:
-    explicit PickableTile(std::function<void()> onPick)
-        : m_onPick(std::move(onPick)) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_onPick();
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-            event->key() == Qt::Key_Space)
-            m_onPick();
-        else
-            QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onPick;
-};
 
 QVBoxLayout* column(QWidget* owner, int spacing, const QMargins& margins = {}) {
     auto* layout = new QVBoxLayout(owner);
@@ -100,10 +76,9 @@ QPushButton* actionButton(const QString& text, theme::ButtonStyle style,
     return button;
 }
 
-QWidget* paperTile(const QJsonObject& paper, bool selected,
+QWidget* paperTile(const QJsonObject& paper, bool selected, bool wasSelected,
                    const std::function<void(const QJsonObject&)>& onSelect) {
-    auto* tile = new PickableTile([onSelect, paper] { onSelect(paper); });
-    theme::setSurface(tile, selected ? Surface::SelectedTile : Surface::Tile);
+    auto* tile = new SelectableTile([onSelect, paper] { onSelect(paper); }, selected, wasSelected);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -334,6 +309,7 @@ void addSectionsBlock(QVBoxLayout* layout, const PaperDetail& detail,
 } // namespace
 
 QWidget* paperLibrary(const QJsonArray& papers, const QString& selectedId,
+                      const QString& shownSelectedId,
                       const std::function<void(const QJsonObject&)>& onSelect) {
     auto* card = new QWidget;
     QVBoxLayout* layout = column(card, 10);
@@ -344,7 +320,8 @@ QWidget* paperLibrary(const QJsonArray& papers, const QString& selectedId,
     for (const QJsonValue& value : papers) {
         const QJsonObject paper = value.toObject();
         const QString id = textOf(paper.value(QStringLiteral("id")));
-        layout->addWidget(paperTile(paper, !selectedId.isEmpty() && id == selectedId, onSelect));
+        layout->addWidget(paperTile(paper, !selectedId.isEmpty() && id == selectedId,
+                                    !shownSelectedId.isEmpty() && id == shownSelectedId, onSelect));
     }
     layout->addStretch(1);
     return card;

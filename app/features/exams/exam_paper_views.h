@@ -12,7 +12,10 @@ class QWidget;
 // They hold no state; the page draws them again after every change.
 namespace velmora::app::exam_views {
 
+// shownSelectedId is the paper selected in the library this one replaces: the selection's tint
+// moves from it.
 QWidget* paperLibrary(const QJsonArray& papers, const QString& selectedId,
+                      const QString& shownSelectedId,
                       const std::function<void(const QJsonObject&)>& onSelect);
 
 // The detail card while no paper is selected.

@@ -126,11 +126,12 @@ QString ExamsPage::selectedId() const {
 
 void ExamsPage::showCards() {
     QPointer<ExamsPage> self(this);
-    replaceContent(m_library, exam_views::paperLibrary(m_papers, selectedId(),
+    replaceContent(m_library, exam_views::paperLibrary(m_papers, selectedId(), m_shownSelectedId,
                                                        [self](const QJsonObject& paper) {
                                                            if (self)
                                                                self->select(paper);
                                                        }));
+    m_shownSelectedId = selectedId();
     if (!m_selected) {
         replaceContent(m_detail, exam_views::noPaperSelected());
         return;

@@ -67,6 +67,8 @@ private:
     QJsonArray m_periods;
     QJsonArray m_papers;
     std::optional<QJsonObject> m_selected;
+    // The paper the library drawn last showed selected: a new selection's tint moves from it.
+    QString m_shownSelectedId;
     QJsonArray m_sections;
     QJsonArray m_questions;
     QJsonArray m_bank;

@@ -142,9 +142,11 @@ QWidget* emptyState() {
     layout->addWidget(theme::iconLabel(QStringLiteral("receipt_long"),
                                        theme::toneColour(theme::Tone::Accent), 36, 48),
                       0, Qt::AlignHCenter);
-    layout->addWidget(theme::label(QStringLiteral("Choose a learner to view the fee statement."),
-                                   theme::TextRole::BodyStrong),
-                      0, Qt::AlignHCenter);
+    // Centred within the full width, where it wraps only when the card is narrower than it.
+    QLabel* prompt = theme::label(QStringLiteral("Choose a learner to view the fee statement."),
+                                  theme::TextRole::BodyStrong);
+    prompt->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(prompt);
     return card(content);
 }
 

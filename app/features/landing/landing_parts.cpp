@@ -1,6 +1,5 @@
 #include "app/features/landing/landing_parts.h"
 
-#include "app/core/config/app_config.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/column_grid_layout.h"
@@ -87,8 +86,8 @@ QWidget* desktopTile(const QString& iconName, const QString& label) {
 
 } // namespace
 
-QString versionedName() {
-    return QStringLiteral("Velmora v") + AppConfig::versionText();
+QString releaseName() {
+    return QStringLiteral("Velmora v1.0");
 }
 
 QWidget* brand(bool light) {
@@ -250,7 +249,7 @@ QWidget* windowsVisual() {
     auto* status = new QHBoxLayout;
     status->setSpacing(8);
     status->addWidget(icon(QStringLiteral("verified"), Tone::Gold, 22));
-    status->addWidget(theme::label(versionedName() + QStringLiteral(" for Windows"),
+    status->addWidget(theme::label(releaseName() + QStringLiteral(" for Windows"),
                                    TextRole::BodyStrong, Tone::OnDark, false),
                       1);
     status->addWidget(

@@ -7,8 +7,9 @@ class QWidget;
 // The small display parts of the landing page: none of them reacts to a click.
 namespace velmora::app::landing {
 
-// The product with the version of this build, as the page names it: "Velmora v2.0.0+6".
-QString versionedName();
+// The release the page offers for download, as it names it: "Velmora v1.0" (its files carry
+// "v1.0" too). Not this build's version, which the update checks and the About page own.
+QString releaseName();
 
 // The logo tile and the product name; light on the dark footer.
 QWidget* brand(bool light);

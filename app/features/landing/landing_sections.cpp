@@ -79,7 +79,7 @@ constexpr Question questions[] = {
      "Yes. The current workflow supports a Class Score plus End-of-Term Examination structure, "
      "with results and report cards."},
     {"Can I use Velmora on Windows?",
-     "Yes. {product} has a Windows desktop package in addition to the web application."},
+     "Yes. Velmora v1.0 has a Windows desktop package in addition to the web application."},
     {"Can parents or guardians see results?",
      "Velmora includes controlled portal access so linked families can view information that the "
      "school permits."},
@@ -202,9 +202,7 @@ QWidget* faqEntry(const Question& entry) {
     QPushButton* question = theme::button(page_parts::utf8(entry.question), ButtonStyle::Text);
     question->setIcon(theme::icon(QStringLiteral("expand_more"), theme::toneColour(Tone::Accent)));
     question->setCheckable(true);
-    QLabel* answer = theme::label(
-        page_parts::utf8(entry.answer).replace(QStringLiteral("{product}"), versionedName()),
-        TextRole::Body, Tone::Secondary);
+    QLabel* answer = theme::label(page_parts::utf8(entry.answer), TextRole::Body, Tone::Secondary);
     answer->setContentsMargins(12, 0, 0, 0);
     answer->hide();
     QObject::connect(question, &QPushButton::toggled, answer, [question, answer](bool open) {
@@ -275,7 +273,7 @@ QWidget* windowsSection(Action download, Action readGuide) {
         QStringLiteral("Use Velmora from a Windows computer with the same school data and the same "
                        "secure hosted-backend experience. It suits school offices, staff rooms "
                        "and dedicated administration computers."),
-        {QStringLiteral("Windows 10/11"), versionedName(), QStringLiteral("Portable ZIP")},
+        {QStringLiteral("Windows 10/11"), releaseName(), QStringLiteral("Portable ZIP")},
         iconButton(QStringLiteral("Download for Windows"), QStringLiteral("download"),
                    ButtonStyle::Filled, Tone::OnAccent, download),
         iconButton(QStringLiteral("Read setup guide"), QStringLiteral("menu_book"),
@@ -295,7 +293,7 @@ QWidget* androidSection(Action download, Action readManual) {
         QStringLiteral("Install the Android version for teachers and school users who need access "
                        "from a phone. It connects to the same Velmora school data and role-based "
                        "experience."),
-        {QStringLiteral("Android APK"), versionedName(), QStringLiteral("Mobile ready")},
+        {QStringLiteral("Android APK"), releaseName(), QStringLiteral("Mobile ready")},
         iconButton(QStringLiteral("Download Android APK"), QStringLiteral("download"),
                    ButtonStyle::Filled, Tone::OnAccent, download),
         iconButton(QStringLiteral("Read user manual"), QStringLiteral("menu_book"),

@@ -18,6 +18,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/import_file.h"
 #include "app/widgets/import_preview.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
@@ -133,7 +134,7 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
 
     setSubtitle(QStringLiteral("Enter NaCCA-aligned results using the school’s 30% IAS + 70% "
                                "ETES model."));
-    setActionsBesideFrom(std::nullopt);
+    setActionsBesideFrom(breakpoint::row(1400));
     setFailureLook(Failure::SnackBar);
     for (QPushButton* action : {m_sbaButton, m_importButton, m_saveButton, m_submitButton})
         addAction(action);

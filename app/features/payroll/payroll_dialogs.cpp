@@ -24,6 +24,8 @@ namespace {
 
 const QDate firstDay(2020, 1, 1);
 const QDate lastDay(2100, 1, 1);
+// The days the dialogs show: "1 Jun 2026".
+const QString dayFormat = QStringLiteral("d MMM yyyy");
 
 // An amount field with its error line: valid when its text is an amount of at most two decimals.
 struct AmountField {
@@ -92,8 +94,10 @@ QCoro::Task<std::optional<QString>> createRun(QWidget* parent) {
     QLabel* saveError = fieldError();
     auto* start = new DateField(QStringLiteral("Start date"), first);
     auto* end = new DateField(QStringLiteral("End date"), first.addMonths(1).addDays(-1));
-    for (DateField* field : {start, end})
+    for (DateField* field : {start, end}) {
         field->setRange(firstDay, lastDay);
+        field->setDisplayFormat(dayFormat);
+    }
     dialog->setContent(
         column({withError(captioned(QStringLiteral("Payroll label"), label), labelError),
                 fieldPair(start, end, 460, 360), saveError}));
@@ -139,6 +143,7 @@ QCoro::Task<bool> compensation(QWidget* parent, QJsonObject staff,
     auto* effective = new DateField(QStringLiteral("Effective from"),
                                     effectiveFrom.isValid() ? effectiveFrom : Clock::today());
     effective->setRange(firstDay, lastDay);
+    effective->setDisplayFormat(dayFormat);
     QPlainTextEdit* notes =
         notesField(QStringLiteral("Notes"), 2, textOf(pay.value(QStringLiteral("notes"))));
     QLabel* saveError = fieldError();

@@ -10,8 +10,9 @@
 #include "app/theme/styles.h"
 #include "app/widgets/device_alert_controls.h"
 #include "app/widgets/document_output.h"
+#include "app/widgets/page/page_header.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/reading_page_parts.h"
+#include "app/widgets/school_logo.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 #include "platform/documents/document_presenter.h"
@@ -21,34 +22,42 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmora::app {
 
 using portal::PortalSnapshot;
 
+namespace {
+
+constexpr int kLogoSize = 42;
+
+} // namespace
+
 PortalDashboardPage::PortalDashboardPage(std::optional<QString> schoolCode, QWidget* parent)
     : WorkspacePage(parent)
     , m_schoolCode(std::move(schoolCode)) {
+    // The top bar: the school's logo (the application's icon until it is known), the title, the
+    // line under it, Refresh and the sign-out icon.
+    header()->setEmblem(new SchoolLogo(QJsonObject(), kLogoSize));
     setSubtitle(QStringLiteral("School-approved information only"));
-    QPushButton* signOutButton =
-        theme::button(QStringLiteral("Sign out"), theme::ButtonStyle::Outlined);
-    signOutButton->setIcon(
-        theme::icon(QStringLiteral("logout"), theme::toneColour(theme::Tone::Accent)));
-    addAction(signOutButton);
-    sendOnPress(signOutButton, [this] { return signOut(); });
-    setReload([this] { load(); });
-    // Switching the learner or the term keeps the page as it is; only the first load, with
-    // nothing to show yet, stands a busy panel in the body.
+    m_refresh = parts::iconButton(QStringLiteral("refresh"), QStringLiteral("Refresh (F5)"),
+                                  theme::Tone::Accent);
+    m_refresh->setAccessibleName(QStringLiteral("Refresh"));
+    m_signOut = parts::iconButton(QStringLiteral("logout"), QStringLiteral("Sign out"),
+                                  theme::Tone::Accent);
+    header()->addTitleTool(m_refresh);
+    header()->addTitleTool(m_signOut);
+    setReload([this] { load(); }, m_refresh);
+    sendOnPress(
+        m_signOut, [this] { return signOut(); }, QStringLiteral("portal sign-out"));
+    // A load stands the loading view in for the page, a failure without figures the error view;
+    // switching the learner or the term keeps the page as it is.
     setBusyLook(Busy::InPage);
-    connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) {
-        if (m_snapshot)
-            return;
-        if (loading)
-            showContent(parts::busyPanel());
-        else
-            rebuild();
-    });
+    setFailureLook(Failure::InPage);
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { rebuild(); });
+    connect(this, &WorkspacePage::errorChanged, this, [this] { rebuild(); });
     load();
 }
 
@@ -67,7 +76,8 @@ QCoro::Task<void> PortalDashboardPage::load() {
     };
     co_await loadLatest<PortalSnapshot>(std::move(read), [this](PortalSnapshot snapshot) {
         m_snapshot = std::move(snapshot);
-        rebuild();
+        header()->setEmblem(new SchoolLogo(
+            m_snapshot->access.value(QStringLiteral("schools")).toObject(), kLogoSize));
     });
 }
 
@@ -139,13 +149,15 @@ QCoro::Task<void> PortalDashboardPage::signOut() {
         target = router::Location(QString(paths::portalLogin), {{QStringLiteral("school"), code}});
     // The router outlives the page, which the end of the session may already have replaced.
     QPointer<router::Router> router(router::Router::of(this));
-    bool signedOut = false;
-    PageAction action = [&signedOut]() -> QCoro::Task<void> {
+    QPointer<PortalDashboardPage> self(this);
+    try {
         co_await accounts::AuthService().signOut();
-        signedOut = true;
-    };
-    co_await submitAction(std::move(action));
-    if (signedOut && router)
+    } catch (const std::exception& error) {
+        if (self)
+            SnackBar::showError(this, FriendlyError::message(error));
+        co_return;
+    }
+    if (router)
         router->go(target);
 }
 
@@ -162,6 +174,25 @@ void PortalDashboardPage::setWorking(bool working) {
 void PortalDashboardPage::rebuild() {
     m_workingControls.clear();
     m_download = nullptr;
+    const QString error = errorShown();
+    const bool hasOverview = m_snapshot && m_snapshot->overview;
+    // The error view offers "Try again" and "Sign out" itself.
+    const bool errorView = !isLoading() && !error.isEmpty() && !hasOverview;
+    m_refresh->setVisible(!errorView);
+    m_signOut->setVisible(!errorView);
+    if (isLoading() && !m_working) {
+        showContent(parts::busyPanel());
+        return;
+    }
+    if (errorView) {
+        QPushButton* tryAgain = nullptr;
+        QPushButton* signOutButton = nullptr;
+        showContent(portal_sections::errorView(error, &tryAgain, &signOutButton));
+        connect(tryAgain, &QPushButton::clicked, this, [this] { load(); });
+        sendOnPress(
+            signOutButton, [this] { return signOut(); }, QStringLiteral("portal sign-out"));
+        return;
+    }
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -180,6 +211,8 @@ void PortalDashboardPage::rebuild() {
                     [this, terms](int index) { changeTerm(terms->itemData(index).toString()); });
             m_workingControls << learners << terms;
         }
+        if (!error.isEmpty())
+            column->addWidget(theme::label(error, theme::TextRole::Body, theme::Tone::Error));
         if (snapshot.overview) {
             const QJsonObject& overview = *snapshot.overview;
             column->addWidget(portal_sections::figures(snapshot));

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPushButton;
+class QToolButton;
 
 namespace velmora::app {
 
@@ -33,6 +34,8 @@ private:
     bool m_working = false;
     QList<QWidget*> m_workingControls;
     QPushButton* m_download = nullptr;
+    QToolButton* m_refresh = nullptr;
+    QToolButton* m_signOut = nullptr;
 };
 
 } // namespace velmora::app

@@ -4,7 +4,6 @@
 #include "app/core/portal/portal_snapshot.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
-#include "app/widgets/adaptive_row.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
@@ -19,8 +18,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace velmora::app::portal_sections {
 
@@ -57,10 +58,12 @@ QWidget* tile(const QString& iconName, const QString& value, const QString& labe
     layout->addWidget(theme::label(value, theme::TextRole::Headline));
     layout->addWidget(theme::label(label, theme::TextRole::Body, theme::Tone::Secondary));
     layout->addStretch(1);
-    return paddedCard(inner, 16);
+    QWidget* card = paddedCard(inner, 16);
+    card->setFixedHeight(portal::tileHeight(theme::textScale(card)));
+    return card;
 }
 
-// A picker under its caption: 240 pixels wide beside another, the full width when stacked.
+// A picker under its caption.
 QWidget* captionedPicker(const QString& caption, QComboBox* picker) {
     auto* field = new QWidget;
     auto* layout = new QVBoxLayout(field);
@@ -69,9 +72,63 @@ QWidget* captionedPicker(const QString& caption, QComboBox* picker) {
     layout->addWidget(
         theme::label(caption, theme::TextRole::CaptionStrong, theme::Tone::Secondary));
     layout->addWidget(picker);
-    field->setMinimumWidth(240);
     return field;
 }
+
+constexpr int kCardPadding = 18;
+constexpr int kPickerWidth = 240;
+
+// The learner's photo, details and pickers, arranged by the width of the card they stand in:
+// from 680 the photo at the left and the two pickers 240 wide side by side; narrower the photo
+// above the details and each picker across the full width.
+class LearnerHeader : public QWidget {
+public:
+    LearnerHeader(QWidget* photo, QWidget* details, QBoxLayout* pickers,
+                  QList<QWidget*> pickerFields)
+        : m_photo(photo)
+        , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
+        , m_pickers(pickers)
+        , m_fields(std::move(pickerFields)) {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_layout->setSpacing(12);
+        m_layout->addWidget(photo, 0, Qt::AlignTop);
+        m_layout->addWidget(details, 1);
+        arrange(true);
+    }
+
+    // As narrow as the stacked arrangement allows, so a narrow window can stack it.
+    QSize minimumSizeHint() const override {
+        return {std::max(m_photo->width(), m_fields.first()->minimumSizeHint().width()),
+                QWidget::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange(event->size().width() + 2 * kCardPadding >= breakpoint::row(680));
+    }
+
+private:
+    void arrange(bool wide) {
+        if (wide == m_wide)
+            return;
+        m_wide = wide;
+        m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_layout->setAlignment(m_photo, wide ? Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+        m_pickers->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        for (QWidget* field : m_fields) {
+            field->setMinimumWidth(wide ? kPickerWidth : 0);
+            field->setMaximumWidth(wide ? kPickerWidth : QWIDGETSIZE_MAX);
+        }
+        m_pickers->setAlignment(wide ? Qt::AlignLeft : Qt::Alignment());
+    }
+
+    QWidget* m_photo;
+    QBoxLayout* m_layout;
+    QBoxLayout* m_pickers;
+    QList<QWidget*> m_fields;
+    std::optional<bool> m_wide;
+};
 
 } // namespace
 
@@ -116,10 +173,14 @@ QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learn
     *learnerPicker = learners;
     *termPicker = terms;
 
-    detailsLayout->addWidget(new AdaptiveRow({captionedPicker(QStringLiteral("Learner"), learners),
-                                              captionedPicker(QStringLiteral("Term"), terms)},
-                                             breakpoint::row(680), AdaptiveRow::Growth::None));
-    return paddedCard(new AdaptiveRow({photo, details}, breakpoint::row(680)), 18);
+    const QList<QWidget*> fields{captionedPicker(QStringLiteral("Learner"), learners),
+                                 captionedPicker(QStringLiteral("Term"), terms)};
+    auto* pickers = new QBoxLayout(QBoxLayout::LeftToRight);
+    pickers->setSpacing(12);
+    for (QWidget* field : fields)
+        pickers->addWidget(field);
+    detailsLayout->addLayout(pickers);
+    return paddedCard(new LearnerHeader(photo, details, pickers, fields), kCardPadding);
 }
 
 QWidget* figures(const portal::PortalSnapshot& snapshot) {
@@ -278,6 +339,41 @@ QWidget* announcementsCard(const QList<QJsonObject>& announcements) {
                                          theme::Tone::Secondary));
     }
     return card;
+}
+
+QWidget* errorView(const QString& sentence, QPushButton** tryAgain, QPushButton** signOut) {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 48, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(
+        theme::iconLabel(QStringLiteral("lock"), theme::toneColour(theme::Tone::Accent), 48, 64), 0,
+        Qt::AlignHCenter);
+    QLabel* text = theme::label(sentence, theme::TextRole::Body);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
+    *tryAgain = theme::button(QStringLiteral("Try again"));
+    (*tryAgain)->setIcon(
+        theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::OnAccent)));
+    *signOut = theme::button(QStringLiteral("Sign out"), theme::ButtonStyle::Outlined);
+    (*signOut)->setIcon(
+        theme::icon(QStringLiteral("logout"), theme::toneColour(theme::Tone::Accent)));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addStretch(1);
+    buttons->addWidget(*tryAgain);
+    buttons->addWidget(*signOut);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    // As wide as a card can be read comfortably, in the middle of the page.
+    auto* holder = new QWidget;
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    content->setMaximumWidth(520);
+    row->addWidget(content, 4);
+    row->addStretch(1);
+    return holder;
 }
 
 } // namespace velmora::app::portal_sections

@@ -26,5 +26,8 @@ QWidget* attendanceCard(const QJsonObject& overview);
 // is not published).
 QWidget* reportCard(const QJsonObject& overview, QPushButton** download);
 QWidget* announcementsCard(const QList<QJsonObject>& announcements);
+// What stands in for the page when nothing could be read: a lock, the sentence, "Try again" and
+// "Sign out" (which the caller connects).
+QWidget* errorView(const QString& sentence, QPushButton** tryAgain, QPushButton** signOut);
 
 } // namespace velmora::app::portal_sections

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -57,7 +56,7 @@ PortalLoginPage::PortalLoginPage(std::optional<QString> error, std::optional<QSt
     , m_errorParameter(std::move(error))
     , m_schoolCode(std::move(schoolCode))
     , m_session(new portal::PortalSession(this))
-    , m_views(new QStackedWidget)
+    , m_views(new QWidget)
     , m_code(field(QStringLiteral("School code"), QStringLiteral("school")))
     , m_email(field(QStringLiteral("Registered email address"), QStringLiteral("mail")))
     , m_password(field(QStringLiteral("Password"), QStringLiteral("lock")))
@@ -97,17 +96,22 @@ PortalLoginPage::PortalLoginPage(std::optional<QString> error, std::optional<QSt
                12);
 
     QPushButton* back = button(QStringLiteral("Back to sign in"));
-    QLabel* mail = theme::iconLabel(QStringLiteral("mark_email_read"),
-                                    theme::toneColour(theme::Tone::Accent), 40);
-    mail->setAlignment(Qt::AlignHCenter);
     QWidget* sent =
-        column({mail, centred(QStringLiteral("Check your email"), theme::TextRole::TitleSmall),
+        column({centred(QStringLiteral("Check your email"), theme::TextRole::TitleSmall),
                 m_sentText, back},
                12);
+    static_cast<QVBoxLayout*>(sent->layout())
+        ->insertWidget(0,
+                       theme::iconLabel(QStringLiteral("mark_email_read"),
+                                        theme::toneColour(theme::Tone::Accent), 40),
+                       0, Qt::AlignHCenter);
 
-    m_views->addWidget(form);
-    m_views->addWidget(opening);
-    m_views->addWidget(sent);
+    // A layout, not a stack: the card is as tall as the view it shows, never as the tallest.
+    auto* views = new QVBoxLayout(m_views);
+    views->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* view : {form, opening, sent})
+        views->addWidget(view);
+    showView();
 
     QLabel* title = centred(QStringLiteral("Parent & Learner Portal"), theme::TextRole::Display);
     QLabel* subtitle = centred(QStringLiteral("Securely view school-approved learner information."),
@@ -168,7 +172,9 @@ void PortalLoginPage::setBusy(bool busy) {
 }
 
 void PortalLoginPage::showView() {
-    m_views->setCurrentIndex(m_claiming ? Opening : m_sent ? Sent : Form);
+    const int shown = m_claiming ? Opening : m_sent ? Sent : Form;
+    for (int index = 0; index < m_views->layout()->count(); ++index)
+        m_views->layout()->itemAt(index)->widget()->setVisible(index == shown);
 }
 
 SubmitFeedback PortalLoginPage::feedback() {

@@ -10,7 +10,6 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 
 namespace velmora::app {
 
@@ -44,7 +43,8 @@ private:
     std::optional<QString> m_errorParameter;
     std::optional<QString> m_schoolCode;
     portal::PortalSession* m_session;
-    QStackedWidget* m_views;
+    // The form, the opening view and the sent view, one shown at a time.
+    QWidget* m_views;
     QLineEdit* m_code;
     QLineEdit* m_email;
     QLineEdit* m_password;

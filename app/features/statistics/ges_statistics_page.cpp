@@ -68,8 +68,6 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     , m_staffingLines(new QVBoxLayout)
     , m_panel(new GesStaffingPanel)
     , m_exportStaffing(theme::button(QStringLiteral("Export draft GES staffing Excel"))) {
-    setSubtitle(QStringLiteral("Enrolment and staffing returns for the district education "
-                               "office."));
     setReload([this] { refresh(); });
 
     m_year->setAccessibleName(QStringLiteral("Academic year"));

@@ -135,9 +135,11 @@ QWidget* noAssignmentsCard() {
     column->addWidget(
         theme::iconLabel(QStringLiteral("school"), theme::toneColour(theme::Tone::Accent), 32, 48),
         0, Qt::AlignHCenter);
-    column->addWidget(
-        theme::label(QStringLiteral("No teaching assignments yet"), theme::TextRole::Heading), 0,
-        Qt::AlignHCenter);
+    // Centred within the full width, where it wraps only when the card is narrower than it.
+    QLabel* title =
+        theme::label(QStringLiteral("No teaching assignments yet"), theme::TextRole::Heading);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
     QLabel* line =
         theme::label(QStringLiteral("Ask a school administrator to assign you to a class "
                                     "and subject before entering marks or creating "

@@ -21,8 +21,9 @@ constexpr Size sizeOf(int width) {
 // changes, as the pages' descriptions give them. A page names the width its description states
 // with row(), which refuses at compile time a width that is not in this list, so a new width is
 // added here first and the set stays one.
-inline constexpr std::array rowWidths{360, 520, 540, 560, compact, 620, 640, 650, 680,  700,  720,
-                                      760, 800, 850, 860, 900,     920, 960, 980, wide, 1050, 1100};
+inline constexpr std::array rowWidths{360, 520, 540, 560,  compact, 620,  640, 650,
+                                      680, 700, 720, 760,  800,     850,  860, 900,
+                                      920, 960, 980, wide, 1050,    1100, 1400};
 
 consteval int row(int width) {
     // Throwing while the compiler evaluates the call makes it fail to compile.

@@ -65,6 +65,17 @@ void PageHeader::addLeadingTool(QWidget* tool) {
     m_titleLine->insertWidget(0, tool, 0, Qt::AlignVCenter);
 }
 
+void PageHeader::setEmblem(QWidget* emblem) {
+    delete m_emblem;
+    m_emblem = emblem;
+    if (!emblem) {
+        m_subtitle->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    m_titleLine->insertWidget(0, emblem, 0, Qt::AlignVCenter);
+    m_subtitle->setContentsMargins(emblem->width() + m_titleLine->spacing(), 0, 0, 0);
+}
+
 void PageHeader::setActionsBesideFrom(std::optional<int> width) {
     m_besideFrom = width;
     arrange();

@@ -28,6 +28,9 @@ public:
     void addTitleTool(QWidget* tool);
     // A small control before the title (the Back arrow of a page shown over another).
     void addLeadingTool(QWidget* tool);
+    // A picture before the title (a logo), in place of the one before, with the subtitle set in
+    // under the title beside it; the header owns it.
+    void setEmblem(QWidget* emblem);
     // From this width the actions may stand beside the texts; none keeps them under the texts.
     void setActionsBesideFrom(std::optional<int> width);
     // Below this width the actions under the texts stand one under the other, each across the
@@ -45,6 +48,7 @@ private:
 
     QWidget* m_page;
     QWidget* m_texts;
+    QWidget* m_emblem = nullptr;
     QLabel* m_title;
     QHBoxLayout* m_titleLine;
     QLabel* m_subtitle;

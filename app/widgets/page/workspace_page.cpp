@@ -184,10 +184,8 @@ void WorkspacePage::endLoad(const LatestRequest::Ticket& ticket,
     if (!ticket.isLatest())
         return;
     setLoading(false);
-    if (!failure)
-        showError(QString());
-    else if (m_failure == Failure::Banner)
-        showError(*failure);
+    if (!failure || m_failure != Failure::SnackBar)
+        showError(failure.value_or(QString()));
     else
         SnackBar::show(this, *failure);
 }
@@ -217,10 +215,19 @@ void WorkspacePage::setReload(std::function<void()> reload, QAbstractButton* ref
 }
 
 void WorkspacePage::showError(const QString& sentence) {
-    m_banner->setSentence(sentence);
+    if (m_failure != Failure::InPage) {
+        m_banner->setSentence(sentence);
+        return;
+    }
+    if (sentence == m_pageError)
+        return;
+    m_pageError = sentence;
+    emit errorChanged(sentence);
 }
 
 QString WorkspacePage::errorShown() const {
+    if (m_failure == Failure::InPage)
+        return m_pageError;
     return m_banner->isHidden() ? QString() : m_banner->sentence();
 }
 
@@ -230,10 +237,10 @@ QString WorkspacePage::sentenceFor(const std::exception& error) const {
 
 void WorkspacePage::showFailure(const std::exception& error) {
     const QString sentence = sentenceFor(error);
-    if (m_failure == Failure::Banner)
-        showError(sentence);
-    else
+    if (m_failure == Failure::SnackBar)
         SnackBar::show(this, sentence);
+    else
+        showError(sentence);
 }
 
 SubmitFeedback WorkspacePage::feedback(std::function<void(bool busy)> setBusy) {
@@ -246,7 +253,7 @@ SubmitFeedback WorkspacePage::feedback(std::function<void(bool busy)> setBusy) {
         [self](const QString& message) {
             if (!self)
                 return;
-            if (self->m_failure == Failure::Banner)
+            if (self->m_failure != Failure::SnackBar)
                 self->showError(message);
             else if (!message.isEmpty())
                 SnackBar::show(self, message);

@@ -57,6 +57,7 @@ public:
     enum class Failure {
         Banner,   // the error banner, with "Retry" when the page can reload
         SnackBar, // a snack bar
+        InPage,   // the page draws it where it belongs: it reads errorShown() on errorChanged
     };
     // The sentence for a failure: FriendlyError::message unless the page words its own.
     using Wording = std::function<QString(const std::exception& error)>;
@@ -102,7 +103,8 @@ public:
     // at the end of the title's line. The control is disabled while a load runs.
     void setReload(std::function<void()> reload, QAbstractButton* refresh = nullptr);
 
-    // Shows sentence in the error banner; an empty one hides the banner.
+    // Shows sentence in the error banner (hands it to the page when it draws its own); an empty
+    // one hides the banner.
     void showError(const QString& sentence);
     QString errorShown() const;
     // Tells the failure in the page's words where the failure look says.
@@ -122,6 +124,8 @@ public:
 
 signals:
     void loadingChanged(bool loading);
+    // The sentence of a page whose failure look is InPage: set, or cleared (empty).
+    void errorChanged(const QString& sentence);
 
 protected:
     // Called with the page's width each time it changes, before the page is laid out at that
@@ -157,6 +161,7 @@ private:
     Busy m_busy = Busy::Body;
     Failure m_failure = Failure::Banner;
     Wording m_wording;
+    QString m_pageError;
     bool m_loading = false;
     int m_scrolledBeforeLoad = 0;
     int m_arrangedWidth = -1;

@@ -22,6 +22,7 @@
 #include "app/widgets/today_lessons_card.h"
 #include "app/widgets/velmora_assistant_sheet.h"
 #include "app/widgets/velmora_support_sheet.h"
+#include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
@@ -258,6 +259,11 @@ TEST_F(Screenshots, MarksEntry) {
             QTest::keyClicks(cell, QStringLiteral("27.5"));
     }
     shoot(window, QStringLiteral("marks-wide"));
+    // From 1400 pixels of page the buttons stand beside the title.
+    window.resize(1800, 900);
+    shoot(window, QStringLiteral("marks-1800"));
+    window.resize(1366, 900);
+    shoot(window, QStringLiteral("marks-1366"));
     window.resize(760, 900);
     shoot(window, QStringLiteral("marks-narrow"));
     for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
@@ -2058,6 +2064,109 @@ TEST_F(Screenshots, ParentPortal) {
     ASSERT_TRUE(press(admin.page(), QStringLiteral("Create access")));
     ASSERT_TRUE(showsSoon(&admin.window, QStringLiteral("Create portal access")));
     shoot(admin, QStringLiteral("portal-access-create"));
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The pages whose words and looks follow their screens' own: titles, empty states, the portal's
+// views, the sign-in's sent view and the console's last school card beside the help button.
+TEST_F(Screenshots, WordsAndLooks) {
+    const auto atWidths = [](AppWindow& window, const QString& name, int height) {
+        for (const int width : {1366, 800, 420}) {
+            window.resize(width, height);
+            shoot(window, name + QLatin1Char('-') + QString::number(width));
+        }
+        window.resize(1366, height);
+    };
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    AppWindow teacher(1366, 900);
+    teacher.signInAs(hill.teacher);
+    ASSERT_EQ(teacher.open(QStringLiteral("/teacher-workspace")),
+              QStringLiteral("/teacher-workspace"));
+    ASSERT_TRUE(drawsSoon(teacher.page(), QStringLiteral("No teaching assignments yet")));
+    atWidths(teacher, QStringLiteral("looks-workspace-unassigned"), 900);
+
+    AppWindow admin(1366, 900);
+    admin.signInAs(hill.school.admin);
+    for (const auto& [path, name] :
+         {std::pair{"/fee-statements", "fee-statements"}, std::pair{"/payroll", "payroll"},
+          std::pair{"/ges-statistics", "ges"}, std::pair{"/portal-access", "portal-access"},
+          std::pair{"/elections", "elections"}}) {
+        ASSERT_EQ(admin.open(QString::fromLatin1(path)), QString::fromLatin1(path));
+        waitUntil([] { return false; }, std::chrono::milliseconds(600));
+        atWidths(admin, QStringLiteral("looks-") + QString::fromLatin1(name), 900);
+    }
+    ASSERT_EQ(admin.open(QStringLiteral("/payroll")), QStringLiteral("/payroll"));
+    ASSERT_TRUE(waitUntil([&] { return press(admin.page(), QStringLiteral("New payroll run")); }));
+    ASSERT_NE(shownDialog(&admin.window), nullptr);
+    shoot(admin, QStringLiteral("looks-payroll-create-run"));
+    press(shownDialog(&admin.window), QStringLiteral("Cancel"));
+    ASSERT_TRUE(clickNear(admin.page(), QStringLiteral("Kofi Boateng"), QStringLiteral("Manage")));
+    ASSERT_NE(shownDialog(&admin.window), nullptr);
+    shoot(admin, QStringLiteral("looks-payroll-compensation"));
+    press(shownDialog(&admin.window), QStringLiteral("Cancel"));
+
+    PortalSchool portal = PortalSchool::create(QStringLiteral("Hill Top Basic School"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.result_records SET exam_score = 25.99, total_score = 49.99, "
+                       "grade = '7' WHERE student_id = $1 RETURNING id"),
+        {portal.ama});
+    AppWindow parent(1366, 1000);
+    parent.signInAs(portal.parent);
+    const QString at = QStringLiteral("/portal?school=") + portal.school.code;
+    ASSERT_EQ(parent.open(at), QStringLiteral("/portal"));
+    ASSERT_TRUE(drawsSoon(parent.page(), QStringLiteral("Approved results")));
+    atWidths(parent, QStringLiteral("looks-portal"), 1000);
+    parent.resize(640, 1000);
+    shoot(parent, QStringLiteral("looks-portal-640"));
+    portal.unlink(portal.ama);
+    portal.unlink(portal.kofi);
+    AppWindow locked(1366, 900);
+    locked.signInAs(portal.parent);
+    ASSERT_EQ(locked.open(at), QStringLiteral("/portal"));
+    ASSERT_TRUE(drawsSoon(locked.page(), QStringLiteral("Try again")));
+    atWidths(locked, QStringLiteral("looks-portal-error"), 900);
+
+    runTask(backend::BackendClient::instance().auth().signOut());
+    AppWindow visitor(1366, 900);
+    ASSERT_EQ(visitor.open(QStringLiteral("/portal-login?school=") + portal.school.code),
+              QStringLiteral("/portal-login"));
+    typeInto(visitor.page(), QStringLiteral("Registered email address"), portal.parent.email);
+    ASSERT_TRUE(press(visitor.page(), QStringLiteral("Set or reset my password")));
+    ASSERT_TRUE(showsSoon(visitor.page(), QStringLiteral("Check your email")));
+    atWidths(visitor, QStringLiteral("looks-portal-sent"), 900);
+
+    const StaffAccount operatorAccount = platformOperator(QStringLiteral("Esi Support"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.schools SET platform_status = 'suspended', "
+                       "suspension_reason = 'Unpaid subscription' WHERE id = $1 RETURNING id"),
+        {hill.school.id});
+    AppWindow console(1340, 900);
+    console.signInAs(operatorAccount);
+    ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("School registry")));
+    shoot(console, QStringLiteral("looks-console-1340"));
+    for (QScrollArea* scroll : console.window.findChildren<QScrollArea*>())
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    shoot(console, QStringLiteral("looks-console-1340-end"));
+    typeInto(&console.window, QStringLiteral("Search schools…"), QStringLiteral("Hill View"));
+    shoot(console, QStringLiteral("looks-console-1340-search"));
+
+    // The landing page's Windows section, which names the release it offers.
+    for (const int width : {1366, 800, 420}) {
+        app::LandingPage landing;
+        landing.resize(width, 900);
+        landing.show();
+        QWidget* named = findWidgetByText(&landing, QStringLiteral("Velmora v1.0 for Windows"));
+        ASSERT_NE(named, nullptr);
+        QScrollBar* bar = landing.scrollArea()->verticalScrollBar();
+        bar->setValue(named->mapTo(landing.scrollArea()->widget(), QPoint()).y() - 500);
+        shoot(landing, QStringLiteral("looks-landing-windows-%1").arg(width));
+    }
 }
 
 } // namespace

@@ -64,7 +64,8 @@ TEST_F(PdfDocumentTest, MultiPageTableRepeatsItsHeaderAndCountsPages) {
                            QString::number(i % 100)});
     document.addTable(table);
     document.setFooter(PdfDocument::pageOfFooter());
-    const QString path = write(document.toPdf(QStringLiteral("Class list")));
+    document.setTitle(QStringLiteral("Class list"));
+    const QString path = write(document.toPdf());
 
     const int pages = velmora::test::pdfPageCount(path);
     ASSERT_GE(pages, 3);
@@ -117,17 +118,24 @@ TEST_F(PdfDocumentTest, WrapsClipsAndUsesThePageFormat) {
     EXPECT_FALSE(text.contains("CLIPPEDTAIL"));
 }
 
-TEST_F(PdfDocumentTest, OnlyATitledDocumentCarriesItsTitleAndCreator) {
+TEST_F(PdfDocumentTest, OnlyATitledDocumentCarriesItsTitleAuthorAndCreator) {
     PdfDocument document;
     document.addText(QStringLiteral("Body"));
     const struct {
         QString title;
-        QString creator;
-    } cases[] = {{QStringLiteral("Basic 7 class list"), QStringLiteral("Velmora")}, {{}, {}}};
+        QString maker;
+    } cases[] = {
+        {QStringLiteral("Basic 7 class list"), QStringLiteral("Velmora")},
+        {QStringLiteral("Fee Statement - Ama & Kofi <Mensah>"), QStringLiteral("Velmora")},
+        {{}, {}},
+    };
     for (const auto& c : cases) {
-        const QString path = write(document.toPdf(c.title));
+        document.setTitle(c.title);
+        const QString path = write(document.toPdf());
         EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Title")), c.title);
-        EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Creator")), c.creator);
+        EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Creator")), c.maker);
+        EXPECT_EQ(velmora::test::pdfAuthor(path), c.maker);
+        EXPECT_EQ(velmora::test::pdfMetadataTitle(path), c.title);
     }
 }
 

@@ -137,13 +137,13 @@ TEST_F(FeeDocumentPdfTest, ReceiptNumberIsTheLastEightCharactersOfThePaymentIdUp
 TEST_F(FeeDocumentPdfTest, ReceiptPrintsThePaymentOnOneA4Page) {
     const QJsonObject statement = sampleStatement();
     const QJsonObject paid = statement.value("payments").toArray().first().toObject();
-    const QString path = write(fee_document_pdf::receipt(paid, statement, QImage())
-                                   .toPdf(fee_document_pdf::receiptTitle(statement)));
+    const QString path = write(fee_document_pdf::receipt(paid, statement, QImage()).toPdf());
     EXPECT_EQ(pdfPageCount(path), 1);
     EXPECT_EQ(pdfPageSize(path), QSize(595, 842));
     EXPECT_TRUE(pdfFontsEmbedded(path));
     EXPECT_EQ(pdfInfoField(path, QStringLiteral("Title")),
               QStringLiteral("Payment Receipt - ") + kLearner);
+    EXPECT_EQ(pdfAuthor(path), QStringLiteral("Velmora"));
     const QString text = readBack(path);
     for (const QString& expected : {QStringLiteral("GHANA EDUCATION SERVICE"),
                                     QStringLiteral("HILL BASIC SCHOOL"),
@@ -175,10 +175,10 @@ TEST_F(FeeDocumentPdfTest, ReceiptPrintsThePaymentOnOneA4Page) {
 
 TEST_F(FeeDocumentPdfTest, StatementListsEveryChargeAndPaymentWithTheTotals) {
     const QJsonObject statement = sampleStatement();
-    const QString path = write(fee_document_pdf::statement(statement, QImage())
-                                   .toPdf(fee_document_pdf::statementTitle(statement)));
+    const QString path = write(fee_document_pdf::statement(statement, QImage()).toPdf());
     EXPECT_EQ(pdfInfoField(path, QStringLiteral("Title")),
               QStringLiteral("Fee Statement - ") + kLearner);
+    EXPECT_EQ(pdfAuthor(path), QStringLiteral("Velmora"));
     EXPECT_TRUE(pdfFontsEmbedded(path));
     const QString text = readBack(path);
     const QStringList lines = text.split(u'\n');

@@ -51,11 +51,11 @@ const QJsonObject kSchool{{QStringLiteral("name"), QStringLiteral("Hill Basic Sc
 class PayslipPdfTest : public ::testing::Test {
 protected:
     // The text of the payslip, its lines simplified, ligatures written out.
-    QStringList lines(const documents::PdfDocument& document, const QString& title = {}) {
+    QStringList lines(const documents::PdfDocument& document) {
         const QString path = m_folder.filePath(QStringLiteral("slip%1.pdf").arg(m_count++));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(document.toPdf(title));
+        file.write(document.toPdf());
         file.close();
         m_lastPath = path;
         QStringList result;
@@ -75,13 +75,13 @@ protected:
 
 TEST_F(PayslipPdfTest, PrintsTheEntryAsTheBackendComputedIt) {
     const QJsonObject slip = entry(staff(), QStringLiteral("  Salary advance repaid  "));
-    const QStringList text =
-        lines(payslip_pdf::payslip(slip, kRun, kSchool, QImage()), payslip_pdf::title(slip));
+    const QStringList text = lines(payslip_pdf::payslip(slip, kRun, kSchool, QImage()));
     EXPECT_EQ(pdfPageCount(m_lastPath), 1);
     EXPECT_EQ(pdfPageSize(m_lastPath), QSize(595, 842));
     EXPECT_TRUE(pdfFontsEmbedded(m_lastPath));
     EXPECT_EQ(pdfInfoField(m_lastPath, QStringLiteral("Title")),
               QStringLiteral("Payslip - ") + kStaff);
+    EXPECT_EQ(pdfAuthor(m_lastPath), QStringLiteral("Velmora"));
     for (const QString& expected : {
              QStringLiteral("GHANA EDUCATION SERVICE"),
              QStringLiteral("HILL BASIC SCHOOL"),

@@ -97,13 +97,33 @@ TEST(ReportFileNameTest, KeepsOnlySafeCharactersOfTheCode) {
               QStringLiteral("Velmora______x-1_2_Report.pdf"));
 }
 
-TEST(ScoreTextTest, ShowsOneDecimalOrADash) {
-    EXPECT_EQ(scoreText(71), QStringLiteral("71.0"));
-    EXPECT_EQ(scoreText(QJsonValue()), QStringLiteral("—"));
-    EXPECT_EQ(scoreText(QStringLiteral("64.25")), QStringLiteral("64.3"));
+TEST(ScoreTextTest, ShowsTheScoreAsStoredOrADash) {
+    const struct {
+        QJsonValue score;
+        QString shown;
+    } cases[] = {
+        {71, QStringLiteral("71.0")},
+        {24.5, QStringLiteral("24.5")},
+        {49.99, QStringLiteral("49.99")}, // rounded to one decimal it would be another grade's
+        {QStringLiteral("64.25"), QStringLiteral("64.25")},
+        {QStringLiteral("80"), QStringLiteral("80.0")},
+        {0, QStringLiteral("0.0")},
+        {QJsonValue(), QStringLiteral("—")},
+        {QStringLiteral("absent"), QStringLiteral("—")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scoreText(c.score), c.shown) << c.shown.toStdString();
     EXPECT_EQ(valueOrDash(2), QStringLiteral("2"));
     EXPECT_EQ(valueOrDash(QStringLiteral("2")), QStringLiteral("2"));
     EXPECT_EQ(valueOrDash(QJsonValue()), QStringLiteral("—"));
+}
+
+TEST(TileHeightTest, GrowsWithTheTextScaleWithinItsBounds) {
+    EXPECT_EQ(tileHeight(1.0), 145);
+    EXPECT_EQ(tileHeight(0.75), 145);
+    EXPECT_EQ(tileHeight(1.25), 181);
+    EXPECT_EQ(tileHeight(1.8), 261);
+    EXPECT_EQ(tileHeight(2.5), 261);
 }
 
 TEST(NoAccessSentenceTest, NamesTheAddressAndCodeWhenKnown) {

@@ -1,11 +1,13 @@
 // The class teacher's learner page offscreen against the local backend: import a class from a
-// spreadsheet (and a file with one bad row), edit a learner with a photo, write report comments
-// until the administrator publishes the report, and export the class list.
+// spreadsheet (and a file with one bad row), edit a learner with a photo, retry a photo that
+// failed, write report comments until the administrator publishes the report, and export the
+// class list.
 #include "app/widgets/import_file.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/xlsx_reader.h"
 #include "platform/host/plugin_registry.h"
 #include "platform/ui/file_dialogs.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/picked_photo.h"
@@ -16,10 +18,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace velmora::test {
 namespace {
@@ -67,14 +71,16 @@ protected:
     }
     void TearDown() override { app::setImportFileDialogs(nullptr); }
 
-    void openAs(bool mayRegister) {
+    // Opens the page as the class teacher; through network when one is given.
+    void openAs(bool mayRegister, const ForwardingProxy* network = nullptr) {
+        window = std::make_unique<AppWindow>(1280, 860, network ? network->url() : QUrl());
         sqlValue("INSERT INTO public.class_teacher_assignments (school_id, class_id, "
                  "academic_year_id, teacher_user_id, can_register_learners) VALUES ($1::uuid, "
                  "$2::uuid, $3::uuid, $4::uuid, $5::boolean) RETURNING id",
                  {hill.school.id, gold, year, teacher.userId, mayRegister ? "true" : "false"});
-        window.signInAs(teacher);
-        ASSERT_EQ(window.open("/class-learners"), "/class-learners");
-        ASSERT_TRUE(showsSoon(window.page(), "Kofi Asante"));
+        window->signInAs(teacher);
+        ASSERT_EQ(window->open("/class-learners"), "/class-learners");
+        ASSERT_TRUE(showsSoon(window->page(), "Kofi Asante"));
     }
 
     QString enrolled() {
@@ -87,7 +93,7 @@ protected:
         QToolButton* menu = nullptr;
         waitUntil([&] {
             menu =
-                toolButtonOnLine(window.page(), learner, QStringLiteral("Actions for ") + learner);
+                toolButtonOnLine(window->page(), learner, QStringLiteral("Actions for ") + learner);
             return menu && menu->isEnabled();
         });
         return chooseFromMenu(menu, entry);
@@ -109,19 +115,19 @@ protected:
         file.write(content);
         file.close();
         files.answers = {path};
-        ASSERT_TRUE(press(window.page(), "Import CSV / Excel"));
+        ASSERT_TRUE(press(window->page(), "Import CSV / Excel"));
         ASSERT_TRUE(showsSoon(root(), "Confirm import"));
         ASSERT_TRUE(press(root(), "Confirm import"));
     }
 
-    QWidget* root() { return &window.window; }
+    QWidget* root() { return &window->window; }
 
     SchoolWithStaff hill = SchoolWithStaff::create("Hill View Basic School");
     StaffAccount teacher = hill.school.addStaff("class_teacher", "Ama Mensah");
     QString year;
     QString gold;
     QString kofi;
-    AppWindow window{1280, 860};
+    std::unique_ptr<AppWindow> window;
     ScriptedPhotoSource photos;
     ui::ScriptedFileDialogs files;
     QTemporaryDir folder;
@@ -129,13 +135,13 @@ protected:
 
 TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
     openAs(true);
-    EXPECT_TRUE(showsText(window.page(), "HV-000 • Male"));
-    EXPECT_EQ(dropDownLabelled(window.page(), "Class")->currentText(), "B5 Gold — 2026/2027");
+    EXPECT_TRUE(showsText(window->page(), "HV-000 • Male"));
+    EXPECT_EQ(dropDownLabelled(window->page(), "Class")->currentText(), "B5 Gold — 2026/2027");
 
     // A file with one bad row imports nothing and names the row.
     importFile("bad.csv", "student_code,full_name,gender\nHV-100,Yaw Darko,Male\n"
                           "HV-101,Esi Mensah,X\n");
-    ASSERT_TRUE(showsSoon(window.page(), "Import row 3: Choose Male or Female."));
+    ASSERT_TRUE(showsSoon(window->page(), "Import row 3: Choose Male or Female."));
     EXPECT_EQ(enrolled(), "1");
 
     QByteArray csv = "Student Code,Full Name,Gender,Date of birth,Guardian phone\n";
@@ -148,9 +154,9 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
                    .arg(i, 4, 10, QChar('0'))
                    .toUtf8();
     importFile("class.csv", csv);
-    ASSERT_TRUE(drawsSoon(window.page(), "Learner 30"));
+    ASSERT_TRUE(drawsSoon(window->page(), "Learner 30"));
     EXPECT_EQ(enrolled(), "31");
-    EXPECT_FALSE(showsText(window.page(), "Import row 3"));
+    EXPECT_FALSE(showsText(window->page(), "Import row 3"));
 
     // Edit Kofi with a photo.
     ASSERT_TRUE(fromMenu("Kofi Asante", "Edit details and photo"));
@@ -208,7 +214,8 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
     KeepFiles keeper;
     platform::PluginRegistry::instance().registerPlugin(
         QString::fromLatin1(platform::plugin_names::printing), &keeper);
-    ASSERT_TRUE(waitUntil([&] { return press(window.page(), "Export class list (Excel / PDF)"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return press(window->page(), "Export class list (Excel / PDF)"); }));
     ASSERT_TRUE(showsSoon(root(), "File format"));
     ASSERT_TRUE(chooseOption(root(), "Learners", "Girls"));
     ASSERT_TRUE(press(root(), "Preview"));
@@ -242,22 +249,77 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
     ASSERT_TRUE(waitUntil([&] { return !showsText(root(), "File format"); }));
     // The page is free again once the dialog closes.
     EXPECT_TRUE(waitUntil([&] {
-        const QPushButton* add = buttonShowing(window.page(), "Register learner");
+        const QPushButton* add = buttonShowing(window->page(), "Register learner");
         return add && add->isEnabled();
     }));
 }
 
+// A photo that fails after the details were saved: the editor says the learner is saved and a
+// second "Save learner" finishes the photo on the same learner, never registering another, and
+// never uploading again a file that was already stored.
+TEST_F(ClassLearnersPageTest, APhotoThatFailsIsRetriedOnTheSameLearner) {
+    ForwardingProxy network;
+    openAs(true, &network);
+    const auto photoUploads = [&] {
+        int uploads = 0;
+        for (const RecordedRequest& request : network.requests())
+            uploads += request.method == "POST" && request.target.contains("/storage/v1/object/");
+        return uploads;
+    };
+    const QString saved = "Learner details saved. You can retry the photo without creating "
+                          "another learner.";
+    const struct {
+        const char* step;
+        const char* name;
+        QByteArray lost; // the request whose answer the network loses, once
+        int uploads;     // uploads made by the save and its retry together
+    } cases[] = {
+        {"the upload fails", "Yaw Darko", "/storage/v1/object/", 2},
+        {"the photo procedure fails", "Esi Darko", "/rest/v1/rpc/velmora_set_class_learner_photo",
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const QString name = QString::fromLatin1(c.name);
+        const int uploadsBefore = photoUploads();
+        ASSERT_TRUE(waitUntil([&] { return press(window->page(), "Register learner"); }));
+        ASSERT_TRUE(showsSoon(root(), "Save learner"));
+        const QPointer<QWidget> editor = shownDialog(root());
+        ASSERT_TRUE(editor);
+        typeInto(root(), "Full name (surname first) *", name);
+        ASSERT_TRUE(choose(root(), "Gender", "Male"));
+        photos.picker.answers = {pngPhoto()};
+        ASSERT_TRUE(press(root(), "Choose photo"));
+        bool lostOnce = false;
+        network.loseAnswers([&](const RecordedRequest& request) {
+            const bool lose = !lostOnce && request.target.contains(c.lost);
+            lostOnce = lostOnce || lose;
+            return lose;
+        });
+        ASSERT_TRUE(press(root(), "Save learner"));
+        ASSERT_TRUE(showsSoon(root(), saved));
+        ASSERT_TRUE(waitUntil([&] { return press(root(), "Save learner"); }));
+        ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
+        const QJsonArray rows = TestBackend::get().sql(
+            "SELECT photo_url FROM public.students WHERE school_id = $1::uuid AND full_name = $2",
+            {hill.school.id, name});
+        ASSERT_EQ(rows.size(), 1) << "one learner, registered once";
+        EXPECT_FALSE(rows.first().toObject().value("photo_url").toString().isEmpty());
+        EXPECT_EQ(photoUploads() - uploadsBefore, c.uploads);
+    }
+}
+
 TEST_F(ClassLearnersPageTest, WithoutLearnerManagementOnlyCommentsExportAndAttendanceRemain) {
     openAs(false);
-    EXPECT_TRUE(showsText(window.page(), "Your school admin can enable learner registration and "
-                                         "profile editing for this class in the current "
-                                         "academic year."));
-    EXPECT_FALSE(buttonShowing(window.page(), "Register learner"));
-    EXPECT_FALSE(buttonShowing(window.page(), "Import CSV / Excel"));
+    EXPECT_TRUE(showsText(window->page(), "Your school admin can enable learner registration and "
+                                          "profile editing for this class in the current "
+                                          "academic year."));
+    EXPECT_FALSE(buttonShowing(window->page(), "Register learner"));
+    EXPECT_FALSE(buttonShowing(window->page(), "Import CSV / Excel"));
     EXPECT_FALSE(fromMenu("Kofi Asante", "Edit details and photo"));
-    EXPECT_TRUE(buttonShowing(window.page(), "Export class list (Excel / PDF)"));
-    ASSERT_TRUE(press(window.page(), "Record class attendance"));
-    EXPECT_TRUE(waitUntil([&] { return window.currentPath() == "/attendance"; }));
+    EXPECT_TRUE(buttonShowing(window->page(), "Export class list (Excel / PDF)"));
+    ASSERT_TRUE(press(window->page(), "Record class attendance"));
+    EXPECT_TRUE(waitUntil([&] { return window->currentPath() == "/attendance"; }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // administrator would.
 #include "app/core/elections/election_service.h"
 #include "app/routes.h"
+#include "app/theme/styles.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/pdf_document.h"
 #include "platform/host/plugin_registry.h"
@@ -176,7 +177,13 @@ TEST_F(ElectionsPageTest, AnAdministratorRunsAnElectionFromThePage) {
     ASSERT_TRUE(click(QStringLiteral("Close voting")));
     ASSERT_TRUE(confirmWith(QStringLiteral("Close voting permanently?")));
     ASSERT_TRUE(waitFor(QStringLiteral("Prefects 2026 - closed")));
-    EXPECT_TRUE(showsText(root(), QStringLiteral("No votes cast - no winner.")));
+    // Without votes there is no winner, and nothing to draw in the colour of success.
+    const QList<QWidget*> noWinner =
+        findWidgetsByText(root(), QStringLiteral("No votes cast - no winner."));
+    ASSERT_FALSE(noWinner.isEmpty());
+    for (QWidget* outcome : noWinner)
+        EXPECT_NE(outcome->palette().color(outcome->foregroundRole()),
+                  app::theme::toneColour(app::theme::Tone::Success));
     ASSERT_TRUE(click(QStringLiteral("Print final results")));
     ASSERT_TRUE(waitUntil([&] { return documents->printed == 2; }));
     const QString results = pdfText(folder.filePath(QStringLiteral("printed.pdf"))).simplified();

@@ -2,6 +2,7 @@
 // teacher builds a paper in its teaching scope and submits it; an administrator publishes,
 // reopens, archives, deletes and prints.
 #include "app/core/exams/exam_service.h"
+#include "app/widgets/selectable_tile.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/pdf_document.h"
@@ -16,6 +17,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -345,6 +348,61 @@ TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
     ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper deleted.")));
     ASSERT_TRUE(waitFor(QStringLiteral("Select an examination paper")));
     EXPECT_FALSE(shows(QStringLiteral("Basic 8 Draft")));
+}
+
+// Holds the application's animations still while it lives: a test moves them by hand.
+class StillAnimations : public QAnimationDriver {
+public:
+    StillAnimations() { install(); }
+    ~StillAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return 0; }
+};
+
+app::SelectableTile* tileShowing(QWidget* root, const QString& title) {
+    for (QWidget* up = findWidgetByText(root, title); up; up = up->parentWidget())
+        if (auto* tile = qobject_cast<app::SelectableTile*>(up))
+            return tile;
+    return nullptr;
+}
+
+// The selection's tint moves from the paper selected before to the one picked over 180 ms.
+TEST_F(ExamsPageTest, TheSelectionTintMovesToThePickedPaperOver180Milliseconds) {
+    ExamService service(*exams.school.admin.client);
+    for (const char* title : {"Paper One", "Paper Two"})
+        runTask(service.createPaper(exams.basic7Period, QString::fromLatin1(title),
+                                    QStringLiteral("P") + QString::fromLatin1(title).right(3),
+                                    QString(), 60, 10));
+    openAs(exams.school.admin);
+    ASSERT_TRUE(click(QStringLiteral("Paper One")));
+    ASSERT_TRUE(waitUntil([&] {
+        app::SelectableTile* one = tileShowing(window.page(), QStringLiteral("Paper One"));
+        return one && one->isSelected() && one->highlight() == 1.0;
+    }));
+
+    const StillAnimations still;
+    ASSERT_TRUE(click(QStringLiteral("Paper Two")));
+    app::SelectableTile* one = nullptr;
+    app::SelectableTile* two = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        one = tileShowing(window.page(), QStringLiteral("Paper One"));
+        two = tileShowing(window.page(), QStringLiteral("Paper Two"));
+        return two && two->isSelected();
+    }));
+    ASSERT_TRUE(one && !one->isSelected());
+    EXPECT_EQ(two->highlight(), 0.0);
+    EXPECT_EQ(one->highlight(), 1.0);
+    for (const auto& [tile, end] : {std::pair{two, 1.0}, std::pair{one, 0.0}}) {
+        auto* fade = tile->findChild<QVariantAnimation*>();
+        ASSERT_TRUE(fade);
+        EXPECT_EQ(fade->duration(), 180);
+        fade->setCurrentTime(90);
+        EXPECT_NEAR(tile->highlight(), 0.5, 0.1);
+        fade->setCurrentTime(180);
+        EXPECT_EQ(tile->highlight(), end);
+    }
+    // As drawn: the picked paper's tile wears the tint, the other not.
+    const QPoint inside(6, two->height() / 2);
+    EXPECT_NE(two->grab().toImage().pixelColor(inside), one->grab().toImage().pixelColor(inside));
 }
 
 TEST_F(ExamsPageTest, WithoutPeriodsNoPaperCanBeStartedAndNarrowWindowsStackTheCards) {

@@ -59,12 +59,14 @@ TEST(FeeStatementsPage, AnAdministratorReadsAndPrintsALearnersStatement) {
          QStringLiteral("BK-7"), app::newRequestKey()}));
 
     test::FilePrinter printer;
-    test::AppWindow window{1280, 900};
+    test::AppWindow window{1366, 900};
     QWidget* root = &window.window;
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/fee-statements")), QStringLiteral("/fee-statements"));
     ASSERT_TRUE(
         test::showsSoon(root, QStringLiteral("Choose a learner to view the fee statement.")));
+    EXPECT_TRUE(test::textsCutShort(root).isEmpty())
+        << test::textsCutShort(root).join(" | ").toStdString();
     EXPECT_FALSE(test::buttonShowing(root, QStringLiteral("Print statement"))->isEnabled());
 
     const QStringList learners = test::optionsOf(root, QStringLiteral("Learner"));
@@ -80,11 +82,17 @@ TEST(FeeStatementsPage, AnAdministratorReadsAndPrintsALearnersStatement) {
     const QString statement = test::pdfText(printer.path());
     EXPECT_TRUE(statement.contains(QStringLiteral("LEARNER FEE STATEMENT")));
     EXPECT_TRUE(statement.contains(QStringLiteral("Ama Ɔwusu")));
+    EXPECT_EQ(test::pdfInfoField(printer.path(), QStringLiteral("Title")),
+              QStringLiteral("Fee Statement - Ama Ɔwusu"));
+    EXPECT_EQ(test::pdfAuthor(printer.path()), QStringLiteral("Velmora"));
     ASSERT_TRUE(test::press(root, QStringLiteral("Receipt")));
     ASSERT_TRUE(waitUntil([&] { return printer.jobs == 2; }));
     const QString receipt = test::pdfText(printer.path());
     EXPECT_TRUE(receipt.contains(QStringLiteral("OFFICIAL PAYMENT RECEIPT")));
     EXPECT_TRUE(receipt.contains(QStringLiteral("60.50")));
+    EXPECT_EQ(test::pdfInfoField(printer.path(), QStringLiteral("Title")),
+              QStringLiteral("Payment Receipt - Ama Ɔwusu"));
+    EXPECT_EQ(test::pdfAuthor(printer.path()), QStringLiteral("Velmora"));
 }
 
 // Choosing one learner and then another quickly: the first learner's statement, which the network

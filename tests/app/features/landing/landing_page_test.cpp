@@ -62,8 +62,8 @@ TEST(LandingPage, IsCompactBelow860WithAMenuInsteadOfTheNavigation) {
                                  "Dashboard & academic week",
                                  "Security & role access",
                                  "VELMORA FOR WINDOWS",
-                                 "Velmora v2.0.0+6 for Windows",
-                                 "Velmora v2.0.0+6",
+                                 "Velmora v1.0 for Windows",
+                                 "Velmora v1.0",
                                  "READY",
                                  "VELMORA FOR ANDROID",
                                  "SIMPLE BY DESIGN",
@@ -134,7 +134,7 @@ TEST(LandingPage, FaqEntriesStartFoldedAndUnfoldOneByOne) {
     const QString first = QStringLiteral("Yes. Teachers can sign in with their own accounts and "
                                          "work from the classes and subjects assigned to them.");
     const QString windows = QStringLiteral(
-        "Yes. Velmora v2.0.0+6 has a Windows desktop package in addition to the web application.");
+        "Yes. Velmora v1.0 has a Windows desktop package in addition to the web application.");
     EXPECT_FALSE(test::showsText(fixture.page(), first));
     EXPECT_FALSE(test::showsText(fixture.page(), windows));
     ASSERT_TRUE(test::clickText(fixture.page(), QStringLiteral("Can I use Velmora on Windows?")));

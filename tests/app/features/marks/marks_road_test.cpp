@@ -71,6 +71,19 @@ TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
         })) << width
             << " px: the grade column is out of sight";
     }
+    // The page's buttons stand beside its title from 1400 pixels of page, under it below that.
+    for (const auto& [width, beside] : {std::pair{1800, true}, std::pair{1600, false}}) {
+        window.resize(width, 760);
+        EXPECT_TRUE(waitUntil([&, beside = beside] {
+            QWidget* save = button(page, QStringLiteral("Save marks"));
+            QWidget* line = findWidgetByText(
+                page, QStringLiteral("Enter NaCCA-aligned results using the school’s 30% IAS + "
+                                     "70% ETES model."));
+            const int top = save->mapTo(page, QPoint()).y();
+            const int lineBottom = line->mapTo(page, QPoint(0, line->height())).y();
+            return (top < lineBottom) == beside;
+        })) << width;
+    }
     window.resize(1100, 760);
     ASSERT_TRUE(waitUntil([&] { return findWidgetByText(page, QStringLiteral("Grade")); }));
 

@@ -2,6 +2,7 @@
 // set-up, a run generated, a deduction changed (never above the gross pay), approved and paid, a
 // payslip printed under its file name; voiding asks first.
 #include "tests/support/file_printer.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/pdf_text.h"
@@ -9,8 +10,10 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -55,6 +58,7 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
         QStringLiteral("UPDATE public.school_users SET full_name = 'Ɛsi A. Ŋkansa' "
                        "WHERE id = $1::uuid RETURNING id"),
         {hill.teacher.userId});
+    const test::FixedClock clock(QDateTime(QDate(2026, 6, 5), QTime(9, 0), QTimeZone::utc()));
     test::FilePrinter printer;
     test::AppWindow window{1280, 900};
     QWidget* root = &window.window;
@@ -63,10 +67,11 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
     ASSERT_TRUE(test::showsSoon(root, QStringLiteral("Ɛsi A. Ŋkansa")));
     EXPECT_TRUE(test::showsSoon(root, QStringLiteral("Not configured")));
 
-    // A salary set-up: amounts as typed, never a thousands separator.
+    // A salary set-up: amounts as typed, never a thousands separator; dates without a leading 0.
     ASSERT_TRUE(clickNear(root, QStringLiteral("Ɛsi A. Ŋkansa"), QStringLiteral("Manage")));
     QWidget* dialog = shownDialog(root);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(test::findWidgetByText(dialog, QStringLiteral("5 Jun 2026")));
     test::typeInto(dialog, QStringLiteral("Basic salary"), QStringLiteral("1,000"));
     ASSERT_TRUE(test::press(dialog, QStringLiteral("Save")));
     EXPECT_TRUE(test::showsSoon(dialog, QStringLiteral("Enter a valid amount")));
@@ -80,6 +85,10 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
     ASSERT_TRUE(clickText(root, QStringLiteral("New payroll run")));
     dialog = shownDialog(root);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(test::fieldLabelled(dialog, QStringLiteral("Payroll label"))->text(),
+              QStringLiteral("June 2026"));
+    EXPECT_TRUE(test::findWidgetByText(dialog, QStringLiteral("1 Jun 2026")));
+    EXPECT_TRUE(test::findWidgetByText(dialog, QStringLiteral("30 Jun 2026")));
     test::typeInto(dialog, QStringLiteral("Payroll label"), QStringLiteral("June 2026"));
     ASSERT_TRUE(test::press(dialog, QStringLiteral("Create")));
     ASSERT_TRUE(test::showsSoon(root, QStringLiteral("June 2026")));

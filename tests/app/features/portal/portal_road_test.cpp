@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -113,7 +114,10 @@ TEST_F(PortalRoad, AParentSetsAPasswordSignsInSwitchesChildrenAndSavesTheReportC
     EXPECT_TRUE(text.contains(QStringLiteral("MATHEMATICS"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Respectful"))) << text.toStdString();
 
-    click(QStringLiteral("Sign out"));
+    QToolButton* signOut = toolButtonOnLine(root.get(), QStringLiteral("Parent & Learner Portal"),
+                                            QStringLiteral("Sign out"));
+    ASSERT_TRUE(signOut);
+    clickWidget(signOut);
     ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
     EXPECT_EQ(root->router()->currentLocation().queryValue(QStringLiteral("school")),
               portal.school.code.toUpper());

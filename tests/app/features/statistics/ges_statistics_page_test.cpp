@@ -89,6 +89,10 @@ TEST_F(GesStatisticsPageTest, ChooseYearAndDateExportBothAndClassifyAStaffMember
     // Last year has no enrolments: its class is listed with nobody in it.
     ASSERT_TRUE(choose(root, QStringLiteral("Academic year"), QStringLiteral("2024/2025")));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 0  |  Boys: 0  |  Girls: 0")));
+    // The enrolment preview's heading follows the page's title, with no line between them.
+    EXPECT_EQ(drawnTexts(window.page()).mid(0, 2),
+              (QStringList{QStringLiteral("GES Reports & Statistics"),
+                           QStringLiteral("First Term Enrolment — Preview")}));
     EXPECT_FALSE(showsText(root, QStringLiteral("Gender not specified: 1")));
     ASSERT_TRUE(choose(root, QStringLiteral("Academic year"), QStringLiteral("2025/2026")));
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 3  |  Boys: 1  |  Girls: 1")));
@@ -215,6 +219,10 @@ TEST_F(GesStatisticsPageTest, WithoutYearsNothingIsCountedAndTheStaffingFileSays
     ASSERT_EQ(window.open(QStringLiteral("/ges-statistics")), QStringLiteral("/ges-statistics"));
     QWidget* root = &window.window;
     ASSERT_TRUE(showsSoon(root, QStringLiteral("Total enrolled: 0  |  Boys: 0  |  Girls: 0")));
+    // The enrolment preview's heading follows the page's title, with no line between them.
+    EXPECT_EQ(drawnTexts(window.page()).mid(0, 2),
+              (QStringList{QStringLiteral("GES Reports & Statistics"),
+                           QStringLiteral("First Term Enrolment — Preview")}));
     EXPECT_FALSE(buttonShowing(root, QStringLiteral("Export GES enrolment Excel"))->isEnabled());
     ASSERT_TRUE(press(root, QStringLiteral("Export draft GES staffing Excel")));
     ASSERT_TRUE(waitUntil([&] { return !files.saved.isEmpty(); }));

@@ -1,6 +1,6 @@
 // The teacher workspace offscreen against the local backend: a teacher saves from a tool and from
 // the Marking Assistant, finds and deletes resources, keeps what was typed when a save is refused,
-// and saves the school's teaching context.
+// saves the school's teaching context, and an unassigned teacher reads why it is empty.
 #include "tests/support/fixed_clock.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -134,6 +134,22 @@ TEST_F(TeacherWorkspacePageTest, TheSchoolContextIsSavedAndReadBack) {
     ASSERT_NE(dialog->findChild<QPlainTextEdit*>(), nullptr);
     EXPECT_EQ(dialog->findChild<QPlainTextEdit*>()->toPlainText(),
               QStringLiteral("Values: respect."));
+}
+
+// A teacher the school has not assigned yet reads why the workspace is empty, nothing cut off at
+// any width.
+TEST(TeacherWorkspaceWithoutAssignments, SaysSoInFullAtEveryWidth) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill School"));
+    AppWindow window{1366, 900};
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/teacher-workspace")),
+              QStringLiteral("/teacher-workspace"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("No teaching assignments yet")));
+    for (const int width : {1366, 800, 420}) {
+        window.resize(width, 900);
+        EXPECT_TRUE(waitUntil([&] { return textsCutShort(window.page()).isEmpty(); }))
+            << width << ": " << textsCutShort(window.page()).join(" | ").toStdString();
+    }
 }
 
 } // namespace
