@@ -5,6 +5,7 @@
 #include "app/core/config/app_config.h"
 #include "app/core/portal/portal_service.h"
 #include "app/features/portal/portal_dashboard_page.h"
+#include "app/widgets/page/page_header.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
 #include "tests/app/features/auth/running_app.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -293,8 +295,16 @@ TEST_F(PortalRoad, EachRightTurnedOffHidesItsPart) {
         const int before = loads;
         QTest::keyClick(page, Qt::Key_F5);
         ASSERT_TRUE(waitUntil([&] { return loads > before; })) << c.right;
+        // Below the page's header, whose title also names the "Learner".
+        const auto shownBelowHeader = [page](const QString& text) {
+            const QStringList drawn = drawnTexts(page);
+            const QStringList header = drawnTexts(page->header());
+            return std::any_of(drawn.begin(), drawn.end(), [&](const QString& shown) {
+                return shown.contains(text) && !header.contains(shown);
+            });
+        };
         for (const QString& text : c.hidden)
-            EXPECT_FALSE(showsText(page, text)) << c.right << ": " << text.toStdString();
+            EXPECT_FALSE(shownBelowHeader(text)) << c.right << ": " << text.toStdString();
         EXPECT_TRUE(showsText(page, c.kept)) << c.right;
     }
 }
