@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -451,7 +452,8 @@ TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
 }
 
 // The second press of a double click is no press: a button is pressed once, a switch turns
-// once, and the question the first press opened stays open.
+// once, and the question the first press opened stays open, also when the second press strays
+// from the first.
 TEST(InputRules, ADoubleClickPressesOnce) {
     InputRules::install(*qApp);
     QWidget window;
@@ -479,13 +481,20 @@ TEST(InputRules, ADoubleClickPressesOnce) {
     EXPECT_EQ(sent, 1);
     test::doubleClick(alerts);
     EXPECT_TRUE(alerts->isChecked());
-    test::doubleClick(remove);
-    auto* question = window.findChild<DialogBase*>();
-    ASSERT_NE(question, nullptr);
-    EXPECT_TRUE(question->isVisible());
-    EXPECT_FALSE(answered);
-    question->reject();
-    EXPECT_TRUE(test::waitUntil([&] { return answered; }));
+    // The question opens where the button was pressed: the second press, a double click's or
+    // one a few pixels off the first, meets it before the user could read it.
+    const QPoint apart(QGuiApplication::styleHints()->mouseDoubleClickDistance() + 3, 0);
+    for (const QPoint stray : {QPoint(), apart}) {
+        SCOPED_TRACE("second press " + std::to_string(stray.x()) + " pixels off the first");
+        answered = false;
+        test::hurriedDoubleClick(remove, stray);
+        QPointer<DialogBase> question = window.findChild<DialogBase*>();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_FALSE(answered);
+        question->reject();
+        EXPECT_TRUE(test::waitUntil([&] { return answered && !question; }));
+    }
 }
 
 // A button tied to its work takes no second press until the work ends, and a button drawn anew
