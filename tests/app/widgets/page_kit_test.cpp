@@ -302,6 +302,50 @@ TEST(DialogBase, ARefusedSaveKeepsWhatWasTypedAndSaysWhyInTheDialog) {
     EXPECT_EQ(saves, 2);
 }
 
+// A dialog that saves itself from a button tied with sendOnPress: while the save runs, Escape and
+// a click outside do nothing, with a safe answer for Escape or without, so that the refusal
+// finds the dialog open with what was typed; once the save has ended they close it again.
+TEST(DialogBase, EscapeAndAClickOutsideWaitForASaveAPressStarted) {
+    for (const bool safeAnswer : {false, true}) {
+        SCOPED_TRACE(safeAnswer ? "with a safe answer" : "without a safe answer");
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QPointer<DialogBase> dialog = new DialogBase(&window, QStringLiteral("Add learner"));
+        auto* name = new QLineEdit;
+        dialog->setContent(name);
+        if (safeAnswer)
+            dialog->addSafeAnswer();
+        else
+            dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+        QTimer answer; // the backend's answer the save waits for
+        answer.setSingleShot(true);
+        sendOnPress(dialog->addButton(QStringLiteral("Save learner")),
+                    [&answer, dialog]() -> QCoro::Task<void> {
+                        co_await qCoro(&answer, &QTimer::timeout);
+                        if (dialog)
+                            dialog->showError(QStringLiteral("This learner is already enrolled."));
+                    });
+        dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+        QTest::keyClicks(name, QStringLiteral("Ama Mensah"));
+
+        ASSERT_TRUE(test::clickText(dialog, QStringLiteral("Save learner")));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(dialog->isVisible());
+
+        answer.start(0);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return test::showsText(dialog, QStringLiteral("already enrolled")); }));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(name->text(), QStringLiteral("Ama Mensah"));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    }
+}
+
 // Enter and Escape give a question's safe answer, never the one that destroys work: it has the
 // keyboard focus when the question opens.
 TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
