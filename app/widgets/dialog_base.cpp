@@ -6,9 +6,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -92,13 +94,33 @@ void DialogBase::showEvent(QShowEvent* event) {
     }
 }
 
+bool DialogBase::saveRuns() const {
+    if (m_saving)
+        return true;
+    const QList<QAbstractButton*> buttons = findChildren<QAbstractButton*>();
+    return std::any_of(buttons.cbegin(), buttons.cend(),
+                       [](const QAbstractButton* button) { return isSending(button); });
+}
+
 void DialogBase::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && saveRuns()) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && m_safeAnswer && m_safeAnswer->isEnabled()) {
         event->accept();
         m_safeAnswer->click();
         return;
     }
     ModalOverlay::keyPressEvent(event);
+}
+
+void DialogBase::mousePressEvent(QMouseEvent* event) {
+    if (saveRuns()) {
+        event->accept();
+        return;
+    }
+    ModalOverlay::mousePressEvent(event);
 }
 
 DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QString& message,

@@ -14,8 +14,10 @@ class QPushButton;
 namespace velmora::app {
 
 // The shared dialog: a title, content and a row of actions. A click outside it acts as its
-// "Cancel" (it is rejected and nothing is done) unless it is marked non-dismissible; while it
-// saves, nothing closes it but the end of the save.
+// "Cancel" (it is rejected and nothing is done) unless it is marked non-dismissible. While it
+// saves, Escape and a click outside do nothing, so that a refusal finds it open with everything
+// typed: a save through saveThenClose (nothing but its end closes the dialog), or the work of a
+// press on one of its buttons tied with sendOnPress, as a dialog that saves itself runs its save.
 //
 // A question names its safe answer, the one that loses nothing ("Cancel", "Keep editing",
 // "Restore draft"): it is the default, focused when the dialog opens so that Enter gives it, and
@@ -76,8 +78,12 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Whether a save runs, through saveThenClose or a press on one of its buttons.
+    bool saveRuns() const;
+
     static DialogBase* question(QWidget* parent, const QString& title, const QString& message,
                                 const QString& confirmText, bool dismissible,
                                 const QString& safeText);

@@ -1,12 +1,16 @@
 #include "app/widgets/input_rules.h"
 
+#include "app/widgets/modal_overlay.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 
 namespace velmora::app {
 
@@ -29,6 +33,15 @@ bool isPartOfAValueField(const QObject* object) {
 
 } // namespace
 
+bool InputRules::landsOnLayerJustOpened(const QWidget* widget, const QMouseEvent* press) const {
+    const QWidget* layer = m_openedByLastPress;
+    if (!layer || !m_lastPress || (widget != layer && !layer->isAncestorOf(widget)))
+        return false;
+    // Unsigned: a press stamped before the last one, by another clock, is not taken as quick.
+    const quint64 since = press->timestamp() - *m_lastPress;
+    return since < quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+}
+
 void InputRules::install(QApplication& application) {
     if (application.findChild<InputRules*>(QString(), Qt::FindDirectChildrenOnly))
         return;
@@ -37,6 +50,42 @@ void InputRules::install(QApplication& application) {
 
 bool InputRules::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::Show:
+        if (m_lastPress && qobject_cast<ModalOverlay*>(watched))
+            m_openedByLastPress = static_cast<QWidget*>(watched);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (!watched->isWidgetType())
+            break;
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (landsOnLayerJustOpened(static_cast<QWidget*>(watched), press)) {
+            m_releaseIsNoPress = true;
+            event->accept();
+            return true;
+        }
+        // A press a widget ignores comes again for each of its parents: the same press.
+        if (m_lastPress != press->timestamp()) {
+            m_lastPress = press->timestamp();
+            m_openedByLastPress = nullptr;
+        }
+        m_releaseIsNoPress = false;
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            qobject_cast<QAbstractButton*>(watched)) {
+            // The second press of a double click comes as this event alone; the release after
+            // it finds the button not pressed and clicks nothing.
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_releaseIsNoPress && watched->isWidgetType()) {
+            m_releaseIsNoPress = false;
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::Polish:
         // The application hands a widget with this policy the focus as the wheel passes over it,
         // before any filter sees the wheel event.
@@ -51,14 +100,6 @@ bool InputRules::eventFilter(QObject* watched, QEvent* event) {
             // Ignored and filtered: the field does not see it, and the application hands it on
             // to the field's parents, the scroll area of the page or dialog among them.
             event->ignore();
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonDblClick:
-        // The second press of a double click comes as this event alone; the release after it
-        // finds the button not pressed and clicks nothing.
-        if (qobject_cast<QAbstractButton*>(watched)) {
-            event->accept();
             return true;
         }
         break;

@@ -103,6 +103,8 @@ public:
             hold();
     }
 
+    bool held() const { return m_held; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (m_held && event->type() == QEvent::EnabledChange && m_button->isEnabled())
@@ -167,6 +169,15 @@ void sendOnPress(QAbstractButton* button, PressWork work, const QString& key) {
 
 bool isSending(const QString& key) {
     return Sending::instance().running.contains(key);
+}
+
+bool isSending(const QAbstractButton* button) {
+    for (const QObject* child : button->children()) {
+        const auto* hold = dynamic_cast<const Hold*>(child);
+        if (hold && hold->held())
+            return true;
+    }
+    return false;
 }
 
 } // namespace velmora::app

@@ -58,5 +58,7 @@ using PressWork = std::function<QCoro::Task<void>()>;
 void sendOnPress(QAbstractButton* button, PressWork work, const QString& key = {});
 // Whether the work of key runs.
 bool isSending(const QString& key);
+// Whether the work of a press on button (or on a button tied with the same key) runs.
+bool isSending(const QAbstractButton* button);
 
 } // namespace velmora::app

@@ -41,6 +41,23 @@ void doubleClick(QWidget* widget) {
                        inWindow(widget, clickPoint(widget)));
 }
 
+void hurriedDoubleClick(QWidget* widget, QPoint stray) {
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint first = inWindow(widget, clickPoint(widget));
+    // On the test's clock, which the test library's next input goes on from: no time passes for
+    // real.
+    int& clock = QTest::lastMouseTimestamp;
+    for (const QPoint at : {first, first + stray}) {
+        const QPointF global = window->mapToGlobal(at);
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, ++clock);
+        qt_handleMouseEvent(window, at, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, Qt::NoModifier, ++clock);
+        QCoreApplication::processEvents();
+    }
+    clock += QTest::mouseDoubleClickInterval;
+}
+
 void clickTwice(QWidget* widget) {
     QWindow* window = widget->window()->windowHandle();
     const QPoint at = inWindow(widget, clickPoint(widget));

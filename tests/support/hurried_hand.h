@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 class QWidget;
 
 namespace velmora::test {
@@ -13,6 +15,12 @@ namespace velmora::test {
 void wheelOver(QWidget* widget, int notches = -1);
 // A double click where a user clicks widget.
 void doubleClick(QWidget* widget);
+// A double click as a hurried hand gives it where a user clicks widget: the second click comes
+// within the double-click time of the first, with the events already waiting handled in between,
+// as what the first click opened is drawn, and strays from the first by stray. Within the
+// double-click distance the window system takes it for a double click; beyond it, for a press of
+// its own.
+void hurriedDoubleClick(QWidget* widget, QPoint stray = {});
 // Two clicks where a user clicks widget, too far apart to be a double click but with only the
 // events already waiting handled in between: the second comes while what the first started still
 // runs.

@@ -241,10 +241,9 @@ QCoro::Task<void> BlueprintDialog::save() {
     SnackBar::show(this, failure);
 }
 
-// While the blueprint is being stored nothing in the dialog changes and it cannot be dismissed.
+// While the blueprint is being stored nothing in the dialog changes.
 void BlueprintDialog::setSaving(bool saving) {
     m_saving = saving;
-    setDismissible(!saving);
     m_save->setText(saving ? QStringLiteral("Saving…") : QStringLiteral("Save blueprint"));
     for (QWidget* control : std::initializer_list<QWidget*>{m_save, m_cancel, m_add})
         control->setEnabled(!saving);

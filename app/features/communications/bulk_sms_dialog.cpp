@@ -8,6 +8,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -169,7 +170,7 @@ QCoro::Task<std::optional<QJsonObject>> askBulkSms(QWidget* parent, QJsonArray c
         dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     QPushButton* preview = dialog->addButton(QStringLiteral("Preview recipients"));
     QPointer<BulkSms> sms = new BulkSms(dialog, recipients, message, preview, cancel);
-    QObject::connect(preview, &QPushButton::clicked, sms, [sms] { sms->run(); });
+    sendOnPress(preview, [sms] { return sms->run(); });
     const int answer = co_await dialog->run();
     if (answer != QDialog::Accepted || !sms)
         co_return std::nullopt;

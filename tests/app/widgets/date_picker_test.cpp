@@ -1,15 +1,25 @@
 // The date fields' picker on computers set to Ghana's zone (UTC), to one ahead of it and to one
 // behind it: a stored day opens on itself, and a field without a day opens on today in Ghana
-// time, not on the computer's day, which may already be tomorrow or still be yesterday.
+// time, not on the computer's day, which may already be tomorrow or still be yesterday. A hurried
+// double click on a field opens the picker on the stored day and picks nothing in it.
+#include "app/features/settings/term_dates_dialog.h"
 #include "app/widgets/date_field.h"
+#include "app/widgets/input_rules.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/hurried_hand.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleHints>
+#include <QTest>
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -99,6 +109,134 @@ TEST(DatePicker, OpensOnTheStoredDayOrOnTodayInGhanaTimeInEveryZone) {
                   c.ghanaToday.toString(Qt::ISODate))
             << c.zone;
     }
+}
+
+// The dialog shown on top in window, or null.
+QWidget* topDialog(QWidget* window) {
+    QWidget* top = nullptr;
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            top = dialog;
+    }
+    return top;
+}
+
+// The picker shown in window, or null.
+QCalendarWidget* shownPicker(QWidget* window) {
+    for (QCalendarWidget* calendar : window->findChildren<QCalendarWidget*>()) {
+        if (calendar->isVisible())
+            return calendar;
+    }
+    return nullptr;
+}
+
+// The term dates dialog open in window for a Term 1 that starts on start, as the settings page
+// opens it; cancelled when it goes.
+class TermDatesDialog {
+public:
+    TermDatesDialog(QWidget* window, QDate start)
+        : m_window(window) {
+        app::askTermDates(window,
+                          QJsonObject{{QStringLiteral("name"), QStringLiteral("Term 1")},
+                                      {QStringLiteral("start_date"), start.toString(Qt::ISODate)},
+                                      {QStringLiteral("end_date"), QStringLiteral("2026-12-18")}},
+                          [](app::TermDates) -> QCoro::Task<void> { co_return; });
+        m_dialog = shownDialog(window);
+        for (QPushButton* button : m_dialog->findChildren<QPushButton*>()) {
+            if (button->accessibleName() == QLatin1String("Start date"))
+                m_start = button;
+        }
+        waitUntil([this] { return m_start->width() > m_start->height(); });
+    }
+    ~TermDatesDialog() {
+        while (QWidget* shown = topDialog(m_window)) {
+            if (!press(shown, QStringLiteral("Cancel")) ||
+                !waitUntil([&] { return topDialog(m_window) != shown; }))
+                break;
+        }
+    }
+    TermDatesDialog(const TermDatesDialog&) = delete;
+    TermDatesDialog& operator=(const TermDatesDialog&) = delete;
+
+    // The start date field as it reads.
+    QPushButton* start() const { return m_start; }
+
+private:
+    QWidget* m_window;
+    QWidget* m_dialog = nullptr;
+    QPointer<QPushButton> m_start;
+};
+
+// The picker opens over the field it belongs to, so the second press of a hurried double click
+// meets it before the user has seen it: whether the window system takes that press for a double
+// click or, a few pixels away, for a press of its own, it picks nothing, and the picker shows the
+// stored day until the user picks another. Clicked at leisure, the picker picks the day clicked.
+TEST(DatePicker, AHurriedDoubleClickOpensOnTheStoredDayAndPicksNothing) {
+    app::InputRules::install(*qApp);
+    QWidget window;
+    window.resize(1280, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QDate stored(2026, 9, 8);
+
+    // The day the picker shows under the field: two clicks at leisure open the picker and pick
+    // the day under the pointer.
+    QDate underThePointer;
+    {
+        const TermDatesDialog term(&window, stored);
+        clickTwice(term.start());
+        QCalendarWidget* picker = shownPicker(&window);
+        ASSERT_NE(picker, nullptr);
+        underThePointer = picker->selectedDate();
+        ASSERT_NE(underThePointer, stored) << "the picker no longer opens over the field";
+    }
+
+    const int apart = QGuiApplication::styleHints()->mouseDoubleClickDistance() + 3;
+    const struct {
+        const char* hand;
+        QPoint stray;
+        QDate stored;
+    } cases[] = {
+        // A double click that the picker would take as choosing the day under the pointer.
+        {"a double click on the stored day", {}, underThePointer},
+        {"a second press a few pixels off the first", {apart, 0}, stored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hand);
+        const TermDatesDialog term(&window, c.stored);
+        hurriedDoubleClick(term.start(), c.stray);
+        QCalendarWidget* picker = shownPicker(&window);
+        if (!picker) {
+            ADD_FAILURE() << "the picker closed";
+            continue;
+        }
+        EXPECT_EQ(picker->selectedDate().toString(Qt::ISODate).toStdString(),
+                  c.stored.toString(Qt::ISODate).toStdString());
+        ASSERT_TRUE(press(topDialog(&window), QStringLiteral("Cancel")));
+        EXPECT_EQ(term.start()->text().toStdString(),
+                  c.stored.toString(QStringLiteral("d MMM yyyy")).toStdString());
+    }
+
+    const TermDatesDialog term(&window, stored);
+    clickWidget(term.start());
+    QCalendarWidget* picker = shownPicker(&window);
+    ASSERT_NE(picker, nullptr);
+    // The 15th, a day that the days of the months before and after never share in the view.
+    auto* days = picker->findChild<QAbstractItemView*>();
+    QModelIndex fifteenth;
+    for (int row = 0; row < days->model()->rowCount(); ++row) {
+        for (int column = 0; column < days->model()->columnCount(); ++column) {
+            const QModelIndex day = days->model()->index(row, column);
+            if (day.data().toString() == QLatin1String("15"))
+                fifteenth = day;
+        }
+    }
+    ASSERT_TRUE(fifteenth.isValid());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(fifteenth).center());
+    EXPECT_EQ(picker->selectedDate().toString(Qt::ISODate).toStdString(), "2026-09-15");
+    ASSERT_TRUE(press(topDialog(&window), QStringLiteral("OK")));
+    EXPECT_TRUE(waitUntil([&] { return term.start()->text() == QLatin1String("15 Sep 2026"); }))
+        << term.start()->text().toStdString();
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 // - Enter on every question that any button asks gives the safe answer: the question closes
 //   and nothing is sent.
 // - Every dialog that saves stays open when its save is refused, shows the refusal (in it, or in a
-//   snack bar over it) and keeps what was typed.
+//   snack bar over it) and keeps what was typed, also when the user presses Escape and clicks
+//   outside it while the save runs.
 #include "app/routes.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/birth_date_field.h"
@@ -545,6 +546,13 @@ TEST_P(HurriedUser, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped) {
         const QStringList typed = typedIn(dialog);
         const qsizetype first = network.requests().size();
         clickWidget(save);
+        // Before the answer can come: the events go straight to the dialog on top.
+        if (DialogBase* top = openDialog(&window.window)) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && top->isAncestorOf(focused) ? focused : top, Qt::Key_Escape);
+        }
+        if (DialogBase* top = openDialog(&window.window))
+            QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(5, 5));
         settle();
         if (writesSince(first).isEmpty())
             return; // refused by its own checks, or it saves nothing

@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -301,6 +302,50 @@ TEST(DialogBase, ARefusedSaveKeepsWhatWasTypedAndSaysWhyInTheDialog) {
     EXPECT_EQ(saves, 2);
 }
 
+// A dialog that saves itself from a button tied with sendOnPress: while the save runs, Escape and
+// a click outside do nothing, with a safe answer for Escape or without, so that the refusal
+// finds the dialog open with what was typed; once the save has ended they close it again.
+TEST(DialogBase, EscapeAndAClickOutsideWaitForASaveAPressStarted) {
+    for (const bool safeAnswer : {false, true}) {
+        SCOPED_TRACE(safeAnswer ? "with a safe answer" : "without a safe answer");
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QPointer<DialogBase> dialog = new DialogBase(&window, QStringLiteral("Add learner"));
+        auto* name = new QLineEdit;
+        dialog->setContent(name);
+        if (safeAnswer)
+            dialog->addSafeAnswer();
+        else
+            dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+        QTimer answer; // the backend's answer the save waits for
+        answer.setSingleShot(true);
+        sendOnPress(dialog->addButton(QStringLiteral("Save learner")),
+                    [&answer, dialog]() -> QCoro::Task<void> {
+                        co_await qCoro(&answer, &QTimer::timeout);
+                        if (dialog)
+                            dialog->showError(QStringLiteral("This learner is already enrolled."));
+                    });
+        dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+        QTest::keyClicks(name, QStringLiteral("Ama Mensah"));
+
+        ASSERT_TRUE(test::clickText(dialog, QStringLiteral("Save learner")));
+        QTest::keyClick(name, Qt::Key_Escape);
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(dialog->isVisible());
+
+        answer.start(0);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return test::showsText(dialog, QStringLiteral("already enrolled")); }));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(name->text(), QStringLiteral("Ama Mensah"));
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    }
+}
+
 // Enter and Escape give a question's safe answer, never the one that destroys work: it has the
 // keyboard focus when the question opens.
 TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
@@ -451,7 +496,8 @@ TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
 }
 
 // The second press of a double click is no press: a button is pressed once, a switch turns
-// once, and the question the first press opened stays open.
+// once, and the question the first press opened stays open, also when the second press strays
+// from the first.
 TEST(InputRules, ADoubleClickPressesOnce) {
     InputRules::install(*qApp);
     QWidget window;
@@ -479,13 +525,20 @@ TEST(InputRules, ADoubleClickPressesOnce) {
     EXPECT_EQ(sent, 1);
     test::doubleClick(alerts);
     EXPECT_TRUE(alerts->isChecked());
-    test::doubleClick(remove);
-    auto* question = window.findChild<DialogBase*>();
-    ASSERT_NE(question, nullptr);
-    EXPECT_TRUE(question->isVisible());
-    EXPECT_FALSE(answered);
-    question->reject();
-    EXPECT_TRUE(test::waitUntil([&] { return answered; }));
+    // The question opens where the button was pressed: the second press, a double click's or
+    // one a few pixels off the first, meets it before the user could read it.
+    const QPoint apart(QGuiApplication::styleHints()->mouseDoubleClickDistance() + 3, 0);
+    for (const QPoint stray : {QPoint(), apart}) {
+        SCOPED_TRACE("second press " + std::to_string(stray.x()) + " pixels off the first");
+        answered = false;
+        test::hurriedDoubleClick(remove, stray);
+        QPointer<DialogBase> question = window.findChild<DialogBase*>();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_FALSE(answered);
+        question->reject();
+        EXPECT_TRUE(test::waitUntil([&] { return answered && !question; }));
+    }
 }
 
 // A button tied to its work takes no second press until the work ends, and a button drawn anew
