@@ -16,6 +16,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -216,11 +216,10 @@ TEST(TimetablePageTest, AnAlertSwitchDrawnAnewTakesNoSecondPressWhileItChanges) 
     alerts.setNotifier(new notify::RecordingDesktopNotifier);
     alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
     int polls = 0;
-    QTimer answer; // the school's answer to the poll, held until the test gives it
-    answer.setSingleShot(true);
+    QAction answer; // the school's answer to the poll, held until the test gives it
     alerts.setNoticeFetch([&](std::optional<QString>) -> QCoro::Task<QJsonArray> {
         ++polls;
-        co_await qCoro(&answer, &QTimer::timeout);
+        co_await qCoro(&answer, &QAction::triggered);
         co_return QJsonArray();
     });
     runTask(alerts.initialize());
@@ -245,7 +244,7 @@ TEST(TimetablePageTest, AnAlertSwitchDrawnAnewTakesNoSecondPressWhileItChanges) 
     clickTwice(again);
     EXPECT_EQ(polls, 1);
 
-    answer.start(0);
+    answer.trigger();
     ASSERT_TRUE(waitUntil([&] { return again->isEnabled(); }));
     EXPECT_EQ(polls, 1);
     runTask(alerts.disable());
