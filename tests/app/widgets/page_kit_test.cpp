@@ -19,6 +19,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -553,11 +554,10 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     int started = 0;
     int ended = 0;
-    QTimer gate; // the answer the work waits for
-    gate.setSingleShot(true);
+    QAction gate; // the answer the work waits for
     const PressWork work = [&]() -> QCoro::Task<void> {
         ++started;
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await qCoro(&gate, &QAction::triggered);
         ++ended;
     };
     const QString key = QStringLiteral("invite:account-1");
@@ -586,7 +586,7 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     // What the work itself decides about a button holds once it ends.
     const PressWork sendOnce = [&]() -> QCoro::Task<void> {
         ++started;
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await qCoro(&gate, &QAction::triggered);
         ++ended;
     };
     auto* lastOne = new QPushButton(QStringLiteral("Mark all read"));
@@ -596,7 +596,7 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     lastOne->setEnabled(false); // nothing is left to mark
     EXPECT_EQ(started, 2);
 
-    gate.start(0);
+    gate.trigger();
     ASSERT_TRUE(test::waitUntil([&] { return ended == 2; }));
     EXPECT_FALSE(isSending(key));
     EXPECT_TRUE(invite->isEnabled());
@@ -607,7 +607,7 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     // Once it ended, a press works again.
     drawnAgain->click();
     EXPECT_EQ(started, 3);
-    gate.start(0);
+    gate.trigger();
     EXPECT_TRUE(test::waitUntil([&] { return ended == 3; }));
 }
 
