@@ -320,11 +320,10 @@ TEST(DialogBase, EscapeAndAClickOutsideWaitForASaveAPressStarted) {
             dialog->addSafeAnswer();
         else
             dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-        QTimer answer; // the backend's answer the save waits for
-        answer.setSingleShot(true);
+        QAction answer; // the backend's answer the save waits for
         sendOnPress(dialog->addButton(QStringLiteral("Save learner")),
                     [&answer, dialog]() -> QCoro::Task<void> {
-                        co_await qCoro(&answer, &QTimer::timeout);
+                        co_await qCoro(&answer, &QAction::triggered);
                         if (dialog)
                             dialog->showError(QStringLiteral("This learner is already enrolled."));
                     });
@@ -337,7 +336,7 @@ TEST(DialogBase, EscapeAndAClickOutsideWaitForASaveAPressStarted) {
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(dialog->isVisible());
 
-        answer.start(0);
+        answer.trigger();
         ASSERT_TRUE(test::waitUntil(
             [&] { return test::showsText(dialog, QStringLiteral("already enrolled")); }));
         EXPECT_TRUE(dialog->isVisible());
