@@ -20,6 +20,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -320,11 +321,10 @@ TEST(DialogBase, EscapeAndAClickOutsideWaitForASaveAPressStarted) {
             dialog->addSafeAnswer();
         else
             dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-        QTimer answer; // the backend's answer the save waits for
-        answer.setSingleShot(true);
+        QAction answer; // the backend's answer the save waits for
         sendOnPress(dialog->addButton(QStringLiteral("Save learner")),
                     [&answer, dialog]() -> QCoro::Task<void> {
-                        co_await qCoro(&answer, &QTimer::timeout);
+                        co_await qCoro(&answer, &QAction::triggered);
                         if (dialog)
                             dialog->showError(QStringLiteral("This learner is already enrolled."));
                     });
@@ -337,7 +337,7 @@ TEST(DialogBase, EscapeAndAClickOutsideWaitForASaveAPressStarted) {
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(dialog->isVisible());
 
-        answer.start(0);
+        answer.trigger();
         ASSERT_TRUE(test::waitUntil(
             [&] { return test::showsText(dialog, QStringLiteral("already enrolled")); }));
         EXPECT_TRUE(dialog->isVisible());
@@ -599,11 +599,10 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     int started = 0;
     int ended = 0;
-    QTimer gate; // the answer the work waits for
-    gate.setSingleShot(true);
+    QAction gate; // the answer the work waits for
     const PressWork work = [&]() -> QCoro::Task<void> {
         ++started;
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await qCoro(&gate, &QAction::triggered);
         ++ended;
     };
     const QString key = QStringLiteral("invite:account-1");
@@ -632,7 +631,7 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     // What the work itself decides about a button holds once it ends.
     const PressWork sendOnce = [&]() -> QCoro::Task<void> {
         ++started;
-        co_await qCoro(&gate, &QTimer::timeout);
+        co_await qCoro(&gate, &QAction::triggered);
         ++ended;
     };
     auto* lastOne = new QPushButton(QStringLiteral("Mark all read"));
@@ -642,7 +641,7 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     lastOne->setEnabled(false); // nothing is left to mark
     EXPECT_EQ(started, 2);
 
-    gate.start(0);
+    gate.trigger();
     ASSERT_TRUE(test::waitUntil([&] { return ended == 2; }));
     EXPECT_FALSE(isSending(key));
     EXPECT_TRUE(invite->isEnabled());
@@ -653,7 +652,7 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     // Once it ended, a press works again.
     drawnAgain->click();
     EXPECT_EQ(started, 3);
-    gate.start(0);
+    gate.trigger();
     EXPECT_TRUE(test::waitUntil([&] { return ended == 3; }));
 }
 

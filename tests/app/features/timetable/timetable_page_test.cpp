@@ -17,6 +17,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QJsonArray>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -230,11 +230,10 @@ TEST(TimetablePageTest, AnAlertSwitchDrawnAnewTakesNoSecondPressWhileItChanges) 
     alerts.setNotifier(new notify::RecordingDesktopNotifier);
     alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
     int polls = 0;
-    QTimer answer; // the school's answer to the poll, held until the test gives it
-    answer.setSingleShot(true);
+    QAction answer; // the school's answer to the poll, held until the test gives it
     alerts.setNoticeFetch([&](std::optional<QString>) -> QCoro::Task<QJsonArray> {
         ++polls;
-        co_await qCoro(&answer, &QTimer::timeout);
+        co_await qCoro(&answer, &QAction::triggered);
         co_return QJsonArray();
     });
     runTask(alerts.initialize());
@@ -259,7 +258,7 @@ TEST(TimetablePageTest, AnAlertSwitchDrawnAnewTakesNoSecondPressWhileItChanges) 
     clickTwice(again);
     EXPECT_EQ(polls, 1);
 
-    answer.start(0);
+    answer.trigger();
     ASSERT_TRUE(waitUntil([&] { return again->isEnabled(); }));
     EXPECT_EQ(polls, 1);
     runTask(alerts.disable());
