@@ -14,6 +14,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/modal_bottom_sheet.h"
+#include "app/widgets/modal_overlay.h"
 #include "app/widgets/page/loading_view.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
@@ -228,9 +229,13 @@ QWidget* AppShell::buildFrame() {
     if (m_loading)
         return loadingView();
     if (suspended) {
-        // The failure a refused change of the workspace was telling goes with the workspace.
-        if (SnackBar* told = takesOver ? SnackBar::current(this) : nullptr)
-            told->close();
+        // The workspace goes, and with it what lies over it: its dialogs and sheets (one may
+        // still show the refusal that brought this view) and the failure a snack bar was telling.
+        if (takesOver) {
+            ModalOverlay::closeAllOpenedFrom(this);
+            if (SnackBar* told = SnackBar::current(this))
+                told->close();
+        }
         auto* page = new SuspendedSchoolPage(
             schoolName(), m_school.value(QStringLiteral("suspension_reason")).toString());
         connect(page, &SuspendedSchoolPage::signOutRequested, this, [this] { logout(); });

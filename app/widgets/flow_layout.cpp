@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace velmora::app {
 
@@ -24,6 +26,13 @@ void FlowLayout::setOneALine(bool oneALine) {
     if (oneALine == m_oneALine)
         return;
     m_oneALine = oneALine;
+    invalidate();
+}
+
+void FlowLayout::setCentred(bool centred) {
+    if (centred == m_centred)
+        return;
+    m_centred = centred;
     invalidate();
 }
 
@@ -60,25 +69,36 @@ void FlowLayout::setGeometry(const QRect& rect) {
 
 int FlowLayout::arrange(const QRect& rect, bool place) const {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
+    std::vector<std::pair<QLayoutItem*, QSize>> line;
+    int lineWidth = 0;
     int y = area.y();
     int lineHeight = 0;
+    const auto placeLine = [&] {
+        int x = area.x() + (m_centred ? std::max(0, area.width() - lineWidth) / 2 : 0);
+        for (const auto& [item, size] : line) {
+            if (place)
+                item->setGeometry(QRect(QPoint(x, y), size));
+            x += size.width() + m_spacing;
+        }
+    };
     for (QLayoutItem* item : m_items) {
         if (item->isEmpty())
             continue;
         QSize size = item->sizeHint().boundedTo(QSize(area.width(), QWIDGETSIZE_MAX));
         if (m_oneALine)
             size.setWidth(area.width());
-        if (x > area.x() && x + size.width() > area.x() + area.width()) {
-            x = area.x();
+        if (!line.empty() && lineWidth + m_spacing + size.width() > area.width()) {
+            placeLine();
             y += lineHeight + m_spacing;
+            line.clear();
+            lineWidth = 0;
             lineHeight = 0;
         }
-        if (place)
-            item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + m_spacing;
+        lineWidth += (line.empty() ? 0 : m_spacing) + size.width();
+        line.emplace_back(item, size);
         lineHeight = std::max(lineHeight, size.height());
     }
+    placeLine();
     return y + lineHeight - rect.y() + contentsMargins().bottom();
 }
 

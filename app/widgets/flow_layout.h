@@ -15,6 +15,8 @@ public:
     void addItem(QLayoutItem* item) override;
     // One item a line, each across the full width, instead of wrapping (a narrow page's buttons).
     void setOneALine(bool oneALine);
+    // Each line centred in the width instead of starting at the left (a centred call to action).
+    void setCentred(bool centred);
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem* takeAt(int index) override;
@@ -34,6 +36,7 @@ private:
     QList<QLayoutItem*> m_items;
     int m_spacing;
     bool m_oneALine = false;
+    bool m_centred = false;
 };
 
 } // namespace velmora::app

@@ -19,7 +19,8 @@ ModalOverlay::ModalOverlay(QWidget* parent, Placement placement)
     : QDialog(parent ? parent->window() : nullptr)
     , m_placement(placement)
     , m_panel(new QWidget(this))
-    , m_panelLayout(new QVBoxLayout(m_panel)) {
+    , m_panelLayout(new QVBoxLayout(m_panel))
+    , m_opener(parent) {
     if (parentWidget()) {
         setWindowFlags(Qt::Widget);
         setAutoFillBackground(false);
@@ -35,6 +36,36 @@ ModalOverlay::ModalOverlay(QWidget* parent, Placement placement)
     layout->setContentsMargins(bottom ? 0 : 24, 24, bottom ? 0 : 24, bottom ? 0 : 24);
     layout->addWidget(m_panel, 0, 0, bottom ? Qt::AlignBottom | Qt::AlignHCenter : Qt::AlignCenter);
     setPanelMaxWidth(bottom ? 640 : 560);
+}
+
+bool ModalOverlay::openedFrom(const QWidget* area) const {
+    for (const ModalOverlay* layer = this; layer;) {
+        const QWidget* opener = layer->m_opener;
+        if (!opener)
+            return false;
+        if (opener == area || area->isAncestorOf(opener))
+            return true;
+        // Opened from inside another layer: that layer is what it belongs to.
+        const QWidget* holder = opener;
+        while (holder && !qobject_cast<const ModalOverlay*>(holder))
+            holder = holder->parentWidget();
+        layer = qobject_cast<const ModalOverlay*>(holder);
+    }
+    return false;
+}
+
+void ModalOverlay::closeAllOpenedFrom(QWidget* area) {
+    QList<QPointer<ModalOverlay>> open;
+    for (ModalOverlay* layer :
+         area->window()->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly)) {
+        if (layer->isVisible() && layer->openedFrom(area))
+            open.prepend(layer); // the one opened last lies on top
+    }
+    for (const QPointer<ModalOverlay>& layer : open) {
+        // done() and not reject(): a dialog refuses to be cancelled while its save runs.
+        if (layer)
+            layer->done(QDialog::Rejected);
+    }
 }
 
 void ModalOverlay::setPanelMaxWidth(int width) {

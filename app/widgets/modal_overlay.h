@@ -31,6 +31,13 @@ public:
     QWidget* panel() const { return m_panel; }
     QVBoxLayout* panelLayout() const { return m_panelLayout; }
 
+    // Whether this layer was opened from area: from a widget inside it, or from another layer
+    // that was.
+    bool openedFrom(const QWidget* area) const;
+    // Closes every layer opened from area, the topmost first, as if cancelled, also one whose save
+    // still runs: what they belong to is going away (the workspace a suspension replaces).
+    static void closeAllOpenedFrom(QWidget* area);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -51,6 +58,7 @@ private:
     QWidget* m_panel;
     QVBoxLayout* m_panelLayout;
     QPointer<QWidget> m_focusBefore;
+    QPointer<QWidget> m_opener; // the widget it was opened from
 };
 
 } // namespace velmora::app

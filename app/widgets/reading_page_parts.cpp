@@ -6,6 +6,7 @@
 #include "app/widgets/snack_bar.h"
 #include "platform/router/router.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -65,7 +66,7 @@ QWidget* eyebrow(const QString& iconName, const QString& text) {
 
 void makeTextSelectable(QWidget* root) {
     for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->pixmap().isNull())
+        if (label->pixmap().isNull() && !qobject_cast<QAbstractButton*>(label->parentWidget()))
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
 }

@@ -39,7 +39,8 @@ QWidget* centred(QWidget* content, int maxWidth, const QMargins& margins = {});
 QLabel* iconTile(const QString& iconName, int box, int iconSize = 22);
 // A light-blue pill with an accent icon and a short bold accent label.
 QWidget* eyebrow(const QString& iconName, const QString& text);
-// Lets the pointer select (and copy) the text of every label under root.
+// Lets the pointer select (and copy) the text of every label under root, except a label that is a
+// button's face: a press on it presses the button.
 void makeTextSelectable(QWidget* root);
 // Opens address in the browser or mail program; when that fails and from is still shown, tells
 // the user failureText in a snack bar.

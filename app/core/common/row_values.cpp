@@ -34,4 +34,13 @@ QString displayNameOf(const QJsonValue& embedded) {
     return row.value(QStringLiteral("full_name")).toString();
 }
 
+QString joinPresent(const QStringList& parts, const QString& separator) {
+    QStringList present;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty())
+            present.append(part);
+    }
+    return present.join(separator);
+}
+
 } // namespace velmora::app

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 namespace velmora::app {
 
@@ -16,5 +17,8 @@ QString textOf(const QJsonValue& value);
 QJsonObject rowOf(const QJsonObject& row, const QString& key);
 // The display name of an embedded row: its `name`, else its `full_name`, else empty.
 QString displayNameOf(const QJsonValue& embedded);
+// The parts of a line that hold more than blanks, joined by separator: a part left empty leaves
+// no separator behind ("TF1-000001" and not "TF1-000001  ·  " for a learner without a gender).
+QString joinPresent(const QStringList& parts, const QString& separator);
 
 } // namespace velmora::app

@@ -62,10 +62,10 @@ QList<QJsonObject> filteredSchools(const QJsonArray& schools, const QString& que
 }
 
 QString schoolPlace(const QJsonObject& school) {
-    return QStringList{textOf(school.value(QStringLiteral("school_code"))),
-                       textOf(school.value(QStringLiteral("district"))),
-                       textOf(school.value(QStringLiteral("region")))}
-        .join(QStringLiteral(" • "));
+    return joinPresent({textOf(school.value(QStringLiteral("school_code"))),
+                        textOf(school.value(QStringLiteral("district"))),
+                        textOf(school.value(QStringLiteral("region")))},
+                       QStringLiteral(" • "));
 }
 
 QList<QJsonObject> recordsOf(const QJsonValue& value) {

@@ -23,7 +23,7 @@ bool isSuspended(const QJsonObject& school);
 QList<QJsonObject> filteredSchools(const QJsonArray& schools, const QString& query,
                                    const QString& access);
 
-// The school card's second line: code, district and region joined by " • ".
+// The school card's second line: code, district and region joined by " • ", those missing left out.
 QString schoolPlace(const QJsonObject& school);
 
 // The elements of value that are objects, in order; none when value is not an array.

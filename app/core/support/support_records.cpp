@@ -84,8 +84,9 @@ QString statusText(const QString& status) {
 }
 
 QString ticketTitle(const QJsonObject& ticket) {
-    return textOf(ticket.value(QStringLiteral("ticket_number"))) + bullet +
-           textOf(ticket.value(QStringLiteral("subject")));
+    return joinPresent({textOf(ticket.value(QStringLiteral("ticket_number"))),
+                        textOf(ticket.value(QStringLiteral("subject")))},
+                       bullet);
 }
 
 QString sheetTitle(const QJsonObject& ticket) {

@@ -241,8 +241,9 @@ void SchoolHousesPage::renderFilters() {
     m_refresh->setEnabled(!working);
     if (!m_snapshot)
         return;
-    m_schoolLine->setText(field(*m_snapshot, "school_name") + QStringLiteral(" | ") +
-                          field(*m_snapshot, "academic_year"));
+    m_schoolLine->setText(
+        joinPresent({field(*m_snapshot, "school_name"), field(*m_snapshot, "academic_year")},
+                    QStringLiteral(" | ")));
 
     QLayout* chips = m_chips->layout();
     while (QLayoutItem* item = chips->takeAt(0)) {

@@ -153,9 +153,12 @@ QWidget* LandingPage::hero() {
                        "and everyday school management."),
         TextRole::Lead, Tone::Secondary);
     lead->setMaximumWidth(620);
-    layout->addWidget(lead);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    // In a row of its own, so that its lines are counted at the width it is drawn at, not at the
+    // column's.
+    auto* leadRow = new QHBoxLayout;
+    leadRow->addWidget(lead, 1);
+    leadRow->addStretch(0);
+    layout->addLayout(leadRow);
     QPushButton* start = theme::button(QStringLiteral("Start with Velmora"));
     start->setIcon(theme::icon(QStringLiteral("arrow_forward"), theme::toneColour(Tone::OnAccent)));
     start->setLayoutDirection(Qt::RightToLeft);
@@ -166,20 +169,12 @@ QWidget* LandingPage::hero() {
     QPushButton* android = theme::button(QStringLiteral("Android APK"), ButtonStyle::Outlined);
     android->setIcon(theme::icon(QStringLiteral("android"), theme::toneColour(Tone::Accent)));
     connect(android, &QPushButton::clicked, this, &LandingPage::downloadAndroid);
-    for (QPushButton* button : {start, windows, android})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    auto* trust = new QHBoxLayout;
-    trust->setSpacing(18);
-    trust->addWidget(
-        landing::microTrust(QStringLiteral("lock"), QStringLiteral("Secure school access")));
-    trust->addWidget(
-        landing::microTrust(QStringLiteral("cloud_done"), QStringLiteral("Cloud connected")));
-    trust->addWidget(
-        landing::microTrust(QStringLiteral("devices"), QStringLiteral("Web + Windows + Android")));
-    trust->addStretch(1);
-    layout->addLayout(trust);
+    layout->addWidget(landing::wrapping({start, windows, android}, 10));
+    layout->addWidget(landing::wrapping(
+        {landing::microTrust(QStringLiteral("lock"), QStringLiteral("Secure school access")),
+         landing::microTrust(QStringLiteral("cloud_done"), QStringLiteral("Cloud connected")),
+         landing::microTrust(QStringLiteral("devices"), QStringLiteral("Web + Windows + Android"))},
+        18));
     layout->addStretch(1);
 
     m_heroRow->addPart(copy, 10);

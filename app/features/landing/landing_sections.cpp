@@ -4,6 +4,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/column_grid_layout.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/reading_page_parts.h"
 #include "app/widgets/responsive_row.h"
 
@@ -111,12 +112,17 @@ QWidget* chips(const QList<QWidget*>& parts, int spacing, ColumnGridLayout::Colu
     return gridOf(layout);
 }
 
-QLabel* centredLabel(const QString& value, TextRole role, Tone tone, int maxWidth = 0) {
+QLabel* centredLabel(const QString& value, TextRole role, Tone tone) {
     QLabel* label = theme::label(value, role, tone);
     label->setAlignment(Qt::AlignHCenter);
-    if (maxWidth > 0)
-        label->setMaximumWidth(maxWidth);
     return label;
+}
+
+// A label at most maxWidth wide in the middle of its row, centred by stretches: aligned by its
+// layout instead, it would be drawn at its preferred width but given the height of its lines at
+// the row's width, and lose its last lines.
+QWidget* narrowed(QLabel* label, int maxWidth) {
+    return page_parts::centred(label, maxWidth);
 }
 
 // The standard section: a white band with the label, the title, the subtitle and the content.
@@ -126,17 +132,15 @@ QWidget* section(const QString& label, const QString& title, const QString& subt
     auto* layout = new QVBoxLayout(inner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(centredLabel(label, TextRole::SectionLabel, Tone::Accent), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(centredLabel(label, TextRole::SectionLabel, Tone::Accent));
     layout->addSpacing(12);
-    layout->addWidget(centredLabel(title, TextRole::SectionTitle, Tone::Navy, 780), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(narrowed(centredLabel(title, TextRole::SectionTitle, Tone::Navy), 780));
     layout->addSpacing(14);
-    QLabel* sub = centredLabel(subtitle, TextRole::Lead, Tone::Secondary, 720);
+    QLabel* sub = centredLabel(subtitle, TextRole::Lead, Tone::Secondary);
     QFont font = sub->font();
     font.setPixelSize(16);
     sub->setFont(font);
-    layout->addWidget(sub, 0, Qt::AlignHCenter);
+    layout->addWidget(narrowed(sub, 720));
     layout->addSpacing(40);
     layout->addWidget(content);
     return band(inner, QMargins(20, 76, 20, 76));
@@ -170,12 +174,8 @@ QWidget* downloadCopy(const QString& eyebrowIcon, const QString& eyebrow, const 
     QList<QWidget*> parts;
     for (const QString& chip : chipTexts)
         parts.append(checkChip(chip));
-    layout->addWidget(chips(parts, 10, ColumnGridLayout::thresholds({{420, 3}}, 1)));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(primary);
-    buttons->addWidget(secondary);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addWidget(wrapping(parts, 10));
+    layout->addWidget(wrapping({primary, secondary}, 10));
     layout->addWidget(theme::label(note, TextRole::BodySmall, Tone::Secondary));
     layout->addStretch(1);
     return copy;
@@ -194,24 +194,46 @@ QWidget* downloadRow(QWidget* first, QWidget* second, QLabel* headline) {
     return row;
 }
 
+// The question of an FAQ entry: a text button whose words wrap onto more lines where the width
+// runs out (a push button's own text keeps to one line). Checked while its answer shows.
+QPushButton* faqQuestion(const QString& text) {
+    QPushButton* question = theme::button(QString(), ButtonStyle::Text);
+    question->setCheckable(true);
+    question->setAccessibleName(text);
+    // As high as its wrapped words need.
+    question->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    const auto chevron = [](bool open) {
+        return theme::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                           theme::toneColour(Tone::Accent))
+            .pixmap(18, 18);
+    };
+    auto* face = new QHBoxLayout(question);
+    face->setContentsMargins(14, 8, 14, 8);
+    face->setSpacing(6);
+    auto* icon = new QLabel;
+    icon->setPixmap(chevron(false));
+    face->addWidget(icon, 0, Qt::AlignTop);
+    QLabel* words = theme::label(text, TextRole::Body, Tone::Accent);
+    QFont font = words->font();
+    font.setWeight(QFont::DemiBold);
+    words->setFont(font);
+    face->addWidget(words, 1);
+    QObject::connect(question, &QPushButton::toggled, icon,
+                     [icon, chevron](bool open) { icon->setPixmap(chevron(open)); });
+    return question;
+}
+
 QWidget* faqEntry(const Question& entry) {
     auto* box = page_parts::styled(new QWidget, Surface::OutlinedCard);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 6, 18, 12);
     layout->setSpacing(4);
-    QPushButton* question = theme::button(page_parts::utf8(entry.question), ButtonStyle::Text);
-    question->setIcon(theme::icon(QStringLiteral("expand_more"), theme::toneColour(Tone::Accent)));
-    question->setCheckable(true);
+    QPushButton* question = faqQuestion(page_parts::utf8(entry.question));
     QLabel* answer = theme::label(page_parts::utf8(entry.answer), TextRole::Body, Tone::Secondary);
     answer->setContentsMargins(12, 0, 0, 0);
     answer->hide();
-    QObject::connect(question, &QPushButton::toggled, answer, [question, answer](bool open) {
-        answer->setVisible(open);
-        question->setIcon(
-            theme::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                        theme::toneColour(Tone::Accent)));
-    });
-    layout->addWidget(question, 0, Qt::AlignLeft);
+    QObject::connect(question, &QPushButton::toggled, answer, &QWidget::setVisible);
+    layout->addWidget(question);
     layout->addWidget(answer);
     return box;
 }
@@ -224,6 +246,15 @@ QWidget* band(QWidget* content, const QMargins& margins, QWidget* into) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page_parts::centred(content, contentWidth, margins));
     return strip;
+}
+
+QWidget* wrapping(const QList<QWidget*>& parts, int spacing, bool centred) {
+    auto* holder = new QWidget;
+    auto* layout = new FlowLayout(holder, spacing);
+    layout->setCentred(centred);
+    for (QWidget* part : parts)
+        layout->addWidget(part);
+    return holder;
 }
 
 QWidget* proofStrip() {
@@ -327,9 +358,9 @@ QWidget* rolesSection() {
     layout->addWidget(
         centredLabel(QStringLiteral("DESIGNED AROUND PEOPLE"), TextRole::SectionLabel, Tone::Gold));
     layout->addWidget(
-        centredLabel(QStringLiteral("One platform. Different views. The right access."),
-                     TextRole::SectionTitle, Tone::OnDark, 780),
-        0, Qt::AlignHCenter);
+        narrowed(centredLabel(QStringLiteral("One platform. Different views. The right access."),
+                              TextRole::SectionTitle, Tone::OnDark),
+                 780));
     layout->addSpacing(26);
     auto* row = new ResponsiveRow(780, 16);
     row->addPart(
@@ -397,19 +428,15 @@ QWidget* finalCta(Action createAccount, Action windows, Action android) {
                                    TextRole::Headline, Tone::OnHero));
     layout->addWidget(centredLabel(QStringLiteral("Use Velmora on the web, Windows or Android."),
                                    TextRole::Lead, Tone::OnHeroMuted));
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
     QPushButton* create =
         theme::button(QStringLiteral("Create school account"), ButtonStyle::Light);
     QObject::connect(create, &QPushButton::clicked, create, [createAccount] { createAccount(); });
-    buttons->addWidget(create);
-    buttons->addWidget(iconButton(QStringLiteral("Windows"), QStringLiteral("laptop"),
-                                  ButtonStyle::OutlinedOnHero, Tone::OnHero, windows));
-    buttons->addWidget(iconButton(QStringLiteral("Android"), QStringLiteral("android"),
-                                  ButtonStyle::OutlinedOnHero, Tone::OnHero, android));
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addWidget(wrapping({create,
+                                iconButton(QStringLiteral("Windows"), QStringLiteral("laptop"),
+                                           ButtonStyle::OutlinedOnHero, Tone::OnHero, windows),
+                                iconButton(QStringLiteral("Android"), QStringLiteral("android"),
+                                           ButtonStyle::OutlinedOnHero, Tone::OnHero, android)},
+                               10, true));
     return band(panel, QMargins(20, 40, 20, 76));
 }
 

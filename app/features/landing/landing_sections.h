@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <functional>
 
@@ -14,6 +15,9 @@ using Action = std::function<void()>;
 // A full-width band (a plain white one unless one is given) whose content is centred and at
 // most 1240 pixels wide.
 QWidget* band(QWidget* content, const QMargins& margins, QWidget* into = nullptr);
+// Widgets at their own widths on one line, wrapping onto more lines where the width runs out;
+// each line centred when asked.
+QWidget* wrapping(const QList<QWidget*>& parts, int spacing, bool centred = false);
 QWidget* proofStrip();
 QWidget* featuresSection();
 QWidget* windowsSection(Action download, Action readGuide);

@@ -1,5 +1,6 @@
 #include "app/features/portal/portal_dashboard_sections.h"
 
+#include "app/core/common/row_values.h"
 #include "app/core/portal/portal_rules.h"
 #include "app/core/portal/portal_snapshot.h"
 #include "app/theme/icons.h"
@@ -148,10 +149,11 @@ QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learn
     detailsLayout->setSpacing(6);
     detailsLayout->addWidget(
         theme::label(name.isEmpty() ? QStringLiteral("Learner") : name, theme::TextRole::Headline));
-    detailsLayout->addWidget(theme::label(textOf(learner, QStringLiteral("student_code")) +
-                                              QStringLiteral("  ·  ") +
-                                              textOf(learner, QStringLiteral("gender")),
-                                          theme::TextRole::Body, theme::Tone::Secondary));
+    detailsLayout->addWidget(
+        theme::label(joinPresent({textOf(learner, QStringLiteral("student_code")),
+                                  textOf(learner, QStringLiteral("gender"))},
+                                 QStringLiteral("  ·  ")),
+                     theme::TextRole::Body, theme::Tone::Secondary));
 
     auto* learners = new QComboBox;
 
@@ -164,8 +166,9 @@ QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learn
     terms->setAccessibleName(QStringLiteral("Term"));
     for (const QJsonObject& term : snapshot.terms) {
         const QJsonObject year = term.value(QStringLiteral("academic_years")).toObject();
-        terms->addItem(year.value(QStringLiteral("name")).toString() + QStringLiteral(" · ") +
-                           term.value(QStringLiteral("name")).toString(),
+        terms->addItem(joinPresent({year.value(QStringLiteral("name")).toString(),
+                                    term.value(QStringLiteral("name")).toString()},
+                                   QStringLiteral(" · ")),
                        term.value(QStringLiteral("id")).toString());
     }
     if (snapshot.termId)

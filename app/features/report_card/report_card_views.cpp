@@ -114,10 +114,11 @@ QWidget* learnerIdentity(const QJsonObject& report, bool wide) {
     const QJsonObject student = report.value(key("student")).toObject();
     const QString className = textOf(report.value(key("class")).toObject().value(key("name")));
     const QJsonObject term = report.value(key("term")).toObject();
-    const QString line =
-        QStringLiteral("Class ") + (className.isEmpty() ? QStringLiteral("-") : className) +
-        QStringLiteral("  ·  ") + textOf(rowOf(term, key("academic_years")).value(key("name"))) +
-        QStringLiteral("  ·  ") + textOf(term.value(key("name")));
+    const QString line = joinPresent(
+        {QStringLiteral("Class ") + (className.isEmpty() ? QStringLiteral("-") : className),
+         textOf(rowOf(term, key("academic_years")).value(key("name"))),
+         textOf(term.value(key("name")))},
+        QStringLiteral("  ·  "));
 
     auto* text = new QWidget;
     auto* column = new QVBoxLayout(text);

@@ -542,10 +542,8 @@ void SmsManagementPage::renderHistory() {
         layout->addWidget(theme::label(QStringLiteral("Phone ending %1 \u00b7 %2")
                                            .arg(field(row, "phone_last4"), field(row, "status")),
                                        TextRole::BodyStrong));
-        QString subtitle = field(row, "created_at");
-        if (row.contains(QStringLiteral("error_code")) &&
-            !row.value(QStringLiteral("error_code")).isNull())
-            subtitle += QStringLiteral(" \u00b7 ") + field(row, "error_code");
+        const QString subtitle = joinPresent({field(row, "created_at"), field(row, "error_code")},
+                                             QStringLiteral(" \u00b7 "));
         layout->addWidget(theme::label(subtitle, TextRole::Caption, Tone::Secondary));
         m_historyList->addWidget(card(content));
     }

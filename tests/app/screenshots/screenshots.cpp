@@ -427,7 +427,7 @@ TEST_F(Screenshots, HelpAndAboutPages) {
 
 // The router sends every visit to "/" onward, so the landing page is shown on its own.
 TEST_F(Screenshots, LandingPage) {
-    for (const int width : {600, 900, 1200}) {
+    for (const int width : {420, 600, 900, 1200}) {
         app::LandingPage page;
         page.resize(width, 860);
         page.show();

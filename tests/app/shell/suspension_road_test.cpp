@@ -1,9 +1,11 @@
 // A school suspended while its administrator works: the next change the backend refuses brings the
 // suspended view with its reason, whichever way the refusal comes (a row the rules refuse, a
-// procedure's refusal, an edge function's, a change the rules turn into one of no rows), and the
-// refused page's failure does not stay over it.
+// procedure's refusal, an edge function's, a change the rules turn into one of no rows), and
+// nothing of the workspace stays over it: not the dialog or sheet the refused change was made in,
+// nor the failure it told.
 #include "app/shell/app_shell.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/velmora_support_sheet.h"
 #include "tests/app/shell/shell_harness.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -11,6 +13,11 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -65,6 +72,27 @@ TEST(SuspensionRoad, ARefusedChangeShowsTheSuspendedViewWithItsReason) {
         {"a change of the school's own row the rules turn into none", QStringLiteral("/settings"),
          QStringLiteral("Save school profile"),
          [](QWidget* root) { return press(root, QStringLiteral("Save school profile")); }},
+        {"a ticket raised in the help sheet", QStringLiteral("/classes"),
+         QStringLiteral("Add class"),
+         [](QWidget* root) {
+             QToolButton* help = buttonWithTooltip(root, QStringLiteral("Help and support"));
+             auto* menu = root->findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
+             if (!help || !menu)
+                 return false;
+             help->click();
+             for (QAction* entry : menu->actions()) {
+                 if (entry->text() == QLatin1String("Contact support"))
+                     entry->trigger();
+             }
+             menu->close();
+             auto* sheet = root->findChild<app::VelmoraSupportSheet*>();
+             if (!sheet || !waitUntil([sheet] { return !sheet->isLoading(); }))
+                 return false;
+             typeInto(sheet, QStringLiteral("Subject"), QStringLiteral("Saving is refused"));
+             QTest::keyClicks(sheet->findChild<QPlainTextEdit*>(),
+                              QStringLiteral("Every change I save is refused."));
+             return press(sheet, QStringLiteral("Submit ticket"));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +118,10 @@ TEST(SuspensionRoad, ARefusedChangeShowsTheSuspendedViewWithItsReason) {
         EXPECT_EQ(visibleChild(window.shell(), QStringLiteral("shellNavigation")), nullptr);
         const app::SnackBar* told = app::SnackBar::current(&window.window);
         EXPECT_FALSE(told && told->isVisible()) << told->message().toStdString();
+        // Dialogs and sheets are drawn inside the window, over the view.
+        for (QDialog* over : window.window.findChildren<QDialog*>())
+            EXPECT_FALSE(over->isVisible())
+                << drawnTexts(over).join(QLatin1Char(' ')).toStdString();
     }
 }
 

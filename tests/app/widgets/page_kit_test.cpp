@@ -10,6 +10,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/input_rules.h"
+#include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page_submit.h"
 #include "platform/base/errors.h"
 #include "tests/support/hurried_hand.h"
@@ -427,6 +428,51 @@ TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
                     QApplication::focusWidget() == &dialog);
     }
     dialog.reject();
+}
+
+// When a part of the window goes (the workspace a suspension replaces), the dialogs and sheets
+// opened from it go with it, the topmost first, also one opened from inside another and one whose
+// save still runs; a dialog opened from elsewhere in the window stays.
+TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
+    QWidget window;
+    auto* workspace = new QWidget(&window);
+    auto* inside = new QPushButton(QStringLiteral("Open"), workspace);
+    auto* elsewhere = new QWidget(&window);
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* content = new QPushButton(QStringLiteral("Ask"));
+    ModalOverlay* sheet = ModalBottomSheet::present(workspace, content);
+    auto* nested = new DialogBase(content, QStringLiteral("Nested"));
+    auto* saving = new DialogBase(inside, QStringLiteral("Saving"));
+    auto* kept = new DialogBase(elsewhere, QStringLiteral("Kept"));
+    QStringList closed;
+    const QList<std::pair<ModalOverlay*, QString>> layers = {{saving, QStringLiteral("saving")},
+                                                             {nested, QStringLiteral("nested")},
+                                                             {kept, QStringLiteral("kept")},
+                                                             {sheet, QStringLiteral("sheet")}};
+    for (const auto& [layer, name] : layers) {
+        QObject::connect(layer, &QDialog::finished, layer,
+                         [&closed, name] { closed.append(name); });
+        if (layer != sheet)
+            layer->open();
+    }
+    QTimer release;
+    release.setSingleShot(true);
+    PageAction write = [&release]() -> QCoro::Task<void> {
+        co_await qCoro(&release, &QTimer::timeout);
+    };
+    saving->saveThenClose(write, {[](bool) {}, [](const QString&) {}});
+    ASSERT_TRUE(test::waitUntil([&] { return saving->isVisible() && saving->isSaving(); }));
+
+    ModalOverlay::closeAllOpenedFrom(workspace);
+    EXPECT_EQ(closed.join(QStringLiteral(", ")), QStringLiteral("nested, saving, sheet"))
+        << "the one opened last first";
+    EXPECT_TRUE(kept->isVisible());
+    release.start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return !saving->isSaving(); }));
+    EXPECT_FALSE(saving->isVisible()) << "its save ending does not bring it back";
+    kept->reject();
 }
 
 // The wheel over any field that holds a value scrolls the dialog around it and changes nothing,

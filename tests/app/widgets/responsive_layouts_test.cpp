@@ -97,6 +97,23 @@ TEST(FlowLayout, AskedForWidthHoldsEveryItemOnOneLine) {
     EXPECT_EQ(holder->minimumSizeHint().width(), 100) << "as narrow as its widest item";
 }
 
+TEST(FlowLayout, CentredLinesShareTheirSpareWidthOnBothSides) {
+    QList<QWidget*> blocks;
+    std::unique_ptr<QWidget> holder(wrappingLine(blocks));
+    static_cast<FlowLayout*>(holder->layout())->setCentred(true);
+    const struct {
+        int width;
+        QList<int> lefts; // of the 100, 60 and 40 pixel blocks
+    } cases[] = {{300, {42, 150, 218}}, {216, {0, 108, 176}}, {150, {25, 21, 89}}};
+    for (const auto& c : cases) {
+        holder->layout()->setGeometry(QRect(0, 0, c.width, 100));
+        QList<int> lefts;
+        for (QWidget* item : blocks)
+            lefts.append(item->x());
+        EXPECT_EQ(lefts, c.lefts) << c.width;
+    }
+}
+
 // A wrapping line stacked under a title on a narrow page keeps every item inside the row, and the
 // row asks for no more width than its widest part.
 TEST(AdaptiveRow, StacksWhenThePartsDoNotFitAndShowsEveryWrappedItem) {

@@ -79,7 +79,8 @@ TEST(PlatformAdminPresentationTest, FilteringTheRegistry) {
     EXPECT_TRUE(isSuspended(schools[1].toObject()));
     EXPECT_FALSE(isSuspended(schools[2].toObject()));
     EXPECT_EQ(schoolPlace(schools[0].toObject()), "HILL • Kumasi • Ashanti");
-    EXPECT_EQ(schoolPlace(schools[3].toObject()), " •  • ");
+    EXPECT_EQ(schoolPlace(schools[2].toObject()), "ODD") << "no separator for a missing place";
+    EXPECT_EQ(schoolPlace(schools[3].toObject()), "");
 }
 
 TEST(PlatformAdminPresentationTest, RecordsAndDetailValues) {

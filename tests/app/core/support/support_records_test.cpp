@@ -61,7 +61,7 @@ TEST(SupportRecordsTest, TitlesAndOrigins) {
     const QJsonObject snapshotOnly =
         row(R"({"school_name_snapshot": "Old Hill", "schools": null})");
     EXPECT_EQ(ticketTitle(full), "VEL-000012 • Marks vanish");
-    EXPECT_EQ(ticketTitle(row("{}")), " • ");
+    EXPECT_EQ(ticketTitle(row("{}")), "");
     EXPECT_EQ(sheetTitle(full), "VEL-000012");
     EXPECT_EQ(sheetTitle(row("{}")), "Support");
     EXPECT_EQ(ticketOrigin(full, true), "Hill School • Ama Owusu");

@@ -1,12 +1,18 @@
-// The landing page: its two widths, scrolling to its sections, the menu sheet, the FAQ and the
-// installer downloads checked against a local web server before the browser opens them.
+// The landing page: its two widths, every text whole inside the window down to 420 pixels,
+// scrolling to its sections, the menu sheet, the FAQ and the installer downloads checked against a
+// local web server before the browser opens them.
 #include "app/core/config/app_config.h"
 #include "app/features/landing/landing_page.h"
+#include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/app/features/landing/public_routes.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/local_http_server.h"
 #include "tests/support/widget_finder.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -36,13 +42,28 @@ struct LandingFixture : test::PublicRoutes {
     }
 };
 
+// The wrapped texts drawn lower than their lines need, so that their last lines are lost.
+QStringList cutAtBottom(QWidget* page) {
+    QStringList cut;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap() &&
+            label->height() < label->heightForWidth(label->width()))
+            cut.append(label->text());
+    }
+    return cut;
+}
+
 } // namespace
 
-TEST(LandingPage, IsCompactBelow860WithAMenuInsteadOfTheNavigation) {
+TEST(LandingPage, IsCompactBelow860WithAMenuAndKeepsEverythingInsideTheWindow) {
+    // Measured in the theme's fonts and paddings, as a person sees the page.
+    app::initResources();
+    app::AppTheme::apply(*qApp);
     struct Case {
         int width;
         bool compact;
-    } const cases[] = {{600, true}, {859, true}, {860, false}, {900, false}, {1200, false}};
+    } const cases[] = {{420, true},  {600, true},  {800, true},  {859, true},
+                       {860, false}, {900, false}, {1200, false}};
     for (const Case& c : cases) {
         LandingFixture fixture(c.width);
         ASSERT_TRUE(fixture.landing());
@@ -79,6 +100,9 @@ TEST(LandingPage, IsCompactBelow860WithAMenuInsteadOfTheNavigation) {
                                  "User Manual"})
             EXPECT_TRUE(test::showsText(fixture.page(), QString::fromUtf8(text)))
                 << c.width << ": " << text;
+        ASSERT_TRUE(test::layoutSettles(&fixture.window)) << c.width;
+        const QStringList cut = test::cutAtRightEdge(fixture.page()) + cutAtBottom(fixture.page());
+        EXPECT_TRUE(cut.isEmpty()) << c.width << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -118,6 +118,39 @@ TEST_F(PortalLooksTest, TheTopBarCarriesTheSchoolLogoAndScoresReadAsStored) {
     }
 }
 
+// The line under the learner's name joins the code and the gender; a learner without a gender
+// reads the code alone, with no separator left hanging after it.
+TEST_F(PortalLooksTest, TheLearnerLineShowsOnlyThePartsThereAre) {
+    const QString code =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT student_code FROM public.students WHERE id = $1"),
+                 {portal.ama})
+            .at(0)[QStringLiteral("student_code")]
+            .toString();
+    ASSERT_FALSE(code.isEmpty());
+    const struct {
+        QString gender; // empty: none stored
+        QString line;
+    } cases[] = {{QString(), code},
+                 {QStringLiteral("female"), code + QStringLiteral("  ·  female")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.students SET gender = nullif($1, '') WHERE id = $2 "
+                           "RETURNING id"),
+            {c.gender, portal.ama});
+        AppWindow window(1280, 1000);
+        window.signInAs(portal.parent);
+        ASSERT_EQ(window.open(at()), QStringLiteral("/portal"));
+        ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Approved results")));
+        QStringList lines;
+        for (const QString& drawn : drawnTexts(window.page()))
+            if (drawn.startsWith(code))
+                lines.append(drawn);
+        EXPECT_EQ(lines.join(QStringLiteral(" | ")).toStdString(), c.line.toStdString());
+    }
+}
+
 TEST_F(PortalLooksTest, ThePickersStandSideBySideOnAWideCardAndAcrossItBelow680) {
     AppWindow window(1280, 1000);
     window.signInAs(portal.parent);
