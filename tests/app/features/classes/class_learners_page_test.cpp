@@ -290,10 +290,11 @@ TEST_F(ClassLearnersPageTest, APhotoThatFailsIsRetriedOnTheSameLearner) {
         ASSERT_TRUE(choose(root(), "Gender", "Male"));
         photos.picker.answers = {pngPhoto()};
         ASSERT_TRUE(press(root(), "Choose photo"));
-        bool lostOnce = false;
-        network.loseAnswers([&](const RecordedRequest& request) {
-            const bool lose = !lostOnce && request.target.contains(c.lost);
-            lostOnce = lostOnce || lose;
+        // The rule outlives this round (the page keeps sending after it): it owns what it reads.
+        network.loseAnswers([lost = c.lost, lostOnce = std::make_shared<bool>(false)](
+                                const RecordedRequest& request) {
+            const bool lose = !*lostOnce && request.target.contains(lost);
+            *lostOnce = *lostOnce || lose;
             return lose;
         });
         ASSERT_TRUE(press(root(), "Save learner"));
