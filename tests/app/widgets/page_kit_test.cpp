@@ -457,10 +457,9 @@ TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
         if (layer != sheet)
             layer->open();
     }
-    QTimer release;
-    release.setSingleShot(true);
+    QAction release; // the save's answer
     PageAction write = [&release]() -> QCoro::Task<void> {
-        co_await qCoro(&release, &QTimer::timeout);
+        co_await qCoro(&release, &QAction::triggered);
     };
     saving->saveThenClose(write, {[](bool) {}, [](const QString&) {}});
     ASSERT_TRUE(test::waitUntil([&] { return saving->isVisible() && saving->isSaving(); }));
@@ -469,7 +468,7 @@ TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
     EXPECT_EQ(closed.join(QStringLiteral(", ")), QStringLiteral("nested, saving, sheet"))
         << "the one opened last first";
     EXPECT_TRUE(kept->isVisible());
-    release.start(0);
+    release.trigger();
     ASSERT_TRUE(test::waitUntil([&] { return !saving->isSaving(); }));
     EXPECT_FALSE(saving->isVisible()) << "its save ending does not bring it back";
     kept->reject();
