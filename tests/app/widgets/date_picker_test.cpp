@@ -7,6 +7,7 @@
 #include "app/widgets/input_rules.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/hurried_hand.h"
+#include "tests/support/local_zone.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -23,34 +24,9 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-#include <time.h>
 
 namespace velmora::test {
 namespace {
-
-// Sets the computer's time zone for as long as it lives.
-class ComputerZone {
-public:
-    explicit ComputerZone(const char* zone)
-        : m_before(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ComputerZone() {
-        if (m_had)
-            qputenv("TZ", m_before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    ComputerZone(const ComputerZone&) = delete;
-    ComputerZone& operator=(const ComputerZone&) = delete;
-
-private:
-    QByteArray m_before;
-    bool m_had;
-};
 
 // The day the picker of the field captioned label opens on; cancelled again.
 QDate openedOn(QWidget* window, const QString& label) {
@@ -94,7 +70,7 @@ TEST(DatePicker, OpensOnTheStoredDayOrOnTodayInGhanaTimeInEveryZone) {
          QDate(2026, 12, 16)},
     };
     for (const auto& c : cases) {
-        const ComputerZone zone(c.zone);
+        const LocalZone zone(c.zone);
         const FixedClock clock(c.now);
         QWidget window;
         window.resize(700, 700);
