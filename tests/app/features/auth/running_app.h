@@ -28,6 +28,16 @@ public:
     void open(const QUrl& link) { emit linkReceived(link); }
 };
 
+// Whether the application's router comes to rest at the path, and where it is when it does not.
+inline ::testing::AssertionResult settlesAt(app::App& root, const QString& expected) {
+    const auto at = [&root] { return root.router()->currentLocation(); };
+    if (waitUntil([&] { return at().path == expected && !root.router()->isNavigating(); },
+                  std::chrono::seconds(15)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "at " << at().toString().toStdString() << ", expected " << expected.toStdString();
+}
+
 class RunningApp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,12 +64,7 @@ protected:
 
     QString path() const { return root->router()->currentLocation().path; }
     ::testing::AssertionResult reaches(const QString& expected) {
-        if (waitUntil([&] { return path() == expected && !root->router()->isNavigating(); },
-                      std::chrono::seconds(15)))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "at " << root->router()->currentLocation().toString().toStdString()
-               << ", expected " << expected.toStdString();
+        return settlesAt(*root, expected);
     }
     ::testing::AssertionResult shows(const QString& sentence) {
         if (waitUntil([&] { return showsText(root.get(), sentence); }, std::chrono::seconds(15)))

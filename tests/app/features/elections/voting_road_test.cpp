@@ -18,6 +18,7 @@
 #include "runner/launch_link.h"
 #include "runner/plugin_registrant.h"
 #include "runner/single_instance.h"
+#include "tests/app/features/auth/running_app.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/backend_session.h"
 #include "tests/support/page_helpers.h"
@@ -91,14 +92,8 @@ protected:
         EXPECT_EQ(later.exitCode(), 0);
     }
 
-    QString path() const { return root->router()->currentLocation().path; }
     ::testing::AssertionResult reaches(const QString& expected) {
-        if (waitUntil([&] { return path() == expected && !root->router()->isNavigating(); },
-                      std::chrono::seconds(15)))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "at " << root->router()->currentLocation().toString().toStdString()
-               << ", expected " << expected.toStdString();
+        return settlesAt(*root, expected);
     }
     bool openBallot(const QString& code) {
         typeInto(root.get(), QStringLiteral("Voting code"), code);
