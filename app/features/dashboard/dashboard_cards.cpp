@@ -102,7 +102,7 @@ QWidget* attentionCentre(const dashboard::DashboardCounts& counts) {
          QStringLiteral("auto_awesome"), paths::questionBank},
         {QStringLiteral("Assessments"),
          QString::number(counts.assessmentItems) + QStringLiteral(" draft/review items"),
-         QStringLiteral("assignment"), paths::assessments},
+         QStringLiteral("assignment"), paths::exams},
         {QStringLiteral("Submitted periods"),
          QString::number(counts.submittedPeriods) + QStringLiteral(" waiting for processing"),
          QStringLiteral("pending_actions"), paths::results},

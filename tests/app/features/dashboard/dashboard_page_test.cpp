@@ -1,8 +1,9 @@
 // The staff dashboard offscreen against the local backend, as its users see it: the
-// administrator's school with its totals and set-up checks, a total that fails and one that
-// comes back, a load that fails, the first approved report through a reload, the teacher's own
-// workspace, one read of the caller and of the year however many cards show, the academic week as
-// the clock moves on, and the widths where the totals regroup.
+// administrator's school with its totals and set-up checks, the papers its attention centre
+// counts, a total that fails and one that comes back, a load that fails, the first approved
+// report through a reload, the teacher's own workspace, one read of the caller and of the year
+// however many cards show, the academic week as the clock moves on, and the widths where the
+// totals regroup.
 #include "app/features/dashboard/dashboard_page.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/term_progress_card.h"
@@ -87,6 +88,23 @@ TEST(DashboardPageTest, AnAdministratorSeesTheSchoolItsTotalsAndItsSetup) {
 
     ASSERT_TRUE(clickText(page, QStringLiteral("Add student")));
     EXPECT_TRUE(waitUntil([&] { return window.currentPath() == QStringLiteral("/students"); }));
+}
+
+// The card counts the papers in draft or review, and a tap on it opens them.
+TEST(DashboardPageTest, TheAssessmentsCardOpensThePapersItCounts) {
+    const DashboardSchool hill = DashboardSchool::create(QStringLiteral("Hill School"));
+    AppWindow window(1400, 900);
+    window.signInAs(hill.school.admin);
+    app::DashboardPage* page = openDashboard(window);
+    ASSERT_TRUE(page);
+
+    ASSERT_TRUE(clickText(page, QStringLiteral("3 draft/review items")));
+    ASSERT_TRUE(waitUntil([&] { return window.currentPath() == QStringLiteral("/exams"); }));
+    for (const QString& paper :
+         {QStringLiteral("B7 Mathematics draft"), QStringLiteral("B7 Mathematics in review"),
+          QStringLiteral("B8 Mathematics draft")})
+        EXPECT_TRUE(waitUntil([&] { return showsText(window.page(), paper); }))
+            << paper.toStdString();
 }
 
 TEST(DashboardPageTest, AFailedTotalReadsZeroUntilALaterLoadBringsItBack) {
