@@ -2171,3 +2171,28 @@ TEST_F(Screenshots, WordsAndLooks) {
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The attention centre's "Assessments" card at three widths, and the papers a tap on it opens.
+TEST_F(Screenshots, DashboardAssessmentsCard) {
+    const DashboardSchool hill = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    AppWindow window(1366, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("3 draft/review items")));
+    for (const int width : {1366, 800, 420}) {
+        window.resize(width, 900);
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        scrollTo(window, QStringLiteral("Needs attention"));
+        shoot(window, QStringLiteral("dashboard-assessments-card-%1").arg(width));
+    }
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("3 draft/review items")));
+    ASSERT_TRUE(waitUntil([&] { return window.currentPath() == QStringLiteral("/exams"); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("B7 Mathematics in review")));
+    shoot(window, QStringLiteral("dashboard-assessments-card-opened-420"));
+}
+
+} // namespace
+} // namespace velmora::test
