@@ -309,6 +309,49 @@ TEST_F(PortalRoad, EachRightTurnedOffHidesItsPart) {
     }
 }
 
+// The report-card right alone gives the published card as the school prints it: the dashboard
+// keeps the results and the attendance hidden, the downloaded card carries them.
+TEST_F(PortalRoad, AReportCardOnlyAccountDownloadsTheWholeCard) {
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.portal_access SET can_view_profile = false, "
+                       "can_view_results = false, can_view_attendance = false, "
+                       "can_view_report_cards = true WHERE id = $1::uuid RETURNING id"),
+        {portal.access});
+    QTemporaryDir folder;
+    KeepSaved presenter(folder.filePath(QStringLiteral("saved.pdf")));
+    platform::PluginRegistry::instance().registerPlugin(
+        QString::fromLatin1(platform::plugin_names::printing), &presenter);
+    const auto unregister = qScopeGuard([] {
+        platform::PluginRegistry::instance().unregisterPlugin(
+            QString::fromLatin1(platform::plugin_names::printing));
+    });
+
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
+    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
+    click(QStringLiteral("Sign in"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
+    EXPECT_FALSE(showsText(root.get(), QStringLiteral("Approved results")));
+    EXPECT_FALSE(showsText(root.get(), QStringLiteral("days present out of")));
+
+    click(QStringLiteral("Download / share report card"));
+    ASSERT_TRUE(waitUntil([&] { return !presenter.savedName.isEmpty(); }));
+    const QString text = pdfText(folder.filePath(QStringLiteral("saved.pdf"))).simplified();
+    for (const QString& printed : {
+             QStringLiteral("NAME OF LEARNER: Ama Mensah"),
+             QStringLiteral("TOTAL SCORE: 74"),
+             QStringLiteral("AVERAGE SCORE: 74"),
+             QStringLiteral("POSITION IN CLASS: 1st"),
+             QStringLiteral("MATHEMATICS 24 50 74 2 1st"),
+             QStringLiteral("ATTENDANCE: 45 OUT OF 60"),
+         })
+        EXPECT_TRUE(text.contains(printed))
+            << printed.toStdString() << " in " << text.toStdString();
+}
+
 // The school's own road: an administrator creates, links and invites; the invited parent, who has
 // no account yet, sets a password from the portal sign-in page and sees the learners granted.
 TEST_F(PortalRoad, AnInvitedParentSetsAPasswordAndSeesTheLearnersGranted) {
