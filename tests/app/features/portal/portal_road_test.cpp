@@ -207,9 +207,9 @@ TEST_F(PortalRoad, TheTypedSchoolCodeDecidesWhereTheSignInGoes) {
     }
 }
 
-// The sign-in address the administrator gives parents is the one the invitation e-mail and SMS
-// carry, the website's; the website's page there hands the parent's browser on to Velmora's
-// portal sign-in, with the school's code.
+// The sign-in address the administrator gives parents is the one the invitation e-mail carries,
+// the website's with the school's code, and the SMS carries the same address and code; the
+// website's page there hands the parent's browser on to Velmora's portal sign-in, with the code.
 TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSignIn) {
     // As tools/run builds Velmora: the local backend's own page stands in for the website.
     app::AppConfig::setWebsiteAddress(QUrl(TestBackend::get().url + QStringLiteral("/")));
@@ -227,21 +227,24 @@ TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSig
                 shown = text.mid(label.size());
         return !shown.isEmpty();
     }));
-    EXPECT_EQ(shown, TestBackend::get().url + QStringLiteral("/#/portal-login"));
+    EXPECT_EQ(shown, TestBackend::get().url + QStringLiteral("/#/portal-login?school=") +
+                         portal.school.code);
 
     app::portal::PortalService admin(*portal.school.admin.client);
     runTask(admin.updateSmsContact(portal.access, true, QStringLiteral("0244123456")));
     runTask(admin.sendAccountInvitation(portal.access));
     const QString emailed = TestBackend::get().lastEmailLink(portal.parent.email);
-    EXPECT_EQ(emailed, shown + QStringLiteral("?school=") + portal.school.code);
+    EXPECT_EQ(emailed, shown);
     runTask(admin.sendSmsInvitation(portal.access));
     const QJsonArray sms = TestBackend::get().sql(
         QStringLiteral("SELECT message FROM velmora_private.sms_outbox WHERE portal_access_id = "
                        "$1 AND kind = 'invite'"),
         {portal.access});
     ASSERT_EQ(sms.size(), 1);
-    EXPECT_TRUE(sms[0]["message"].toString().contains(QStringLiteral("Sign in at ") + shown +
-                                                      QStringLiteral(" ")))
+    // The SMS names the code in its own words, before the address.
+    EXPECT_TRUE(sms[0]["message"].toString().contains(
+        QStringLiteral("School code ") + portal.school.code + QStringLiteral(". Sign in at ") +
+        TestBackend::get().url + QStringLiteral("/#/portal-login ")))
         << sms[0]["message"].toString().toStdString();
 
     click(QStringLiteral("Sign out"));
