@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -140,11 +141,15 @@ bool isGhanaMobile(const QString& trimmedPhone) {
     return pattern.match(QString(trimmedPhone).remove(QLatin1Char(' '))).hasMatch();
 }
 
-QString portalAddress(const QString& website) {
+QString portalAddress(const QString& website, const QString& schoolCode) {
     QString base = website;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    return base + QStringLiteral("/#/portal-login");
+    const QString signIn = base + QStringLiteral("/#/portal-login");
+    if (schoolCode.isEmpty())
+        return signIn;
+    return signIn + QStringLiteral("?school=") +
+           QString::fromLatin1(QUrl::toPercentEncoding(schoolCode));
 }
 
 QString scoreText(const QJsonValue& value) {

@@ -38,8 +38,10 @@ QString noAccessSentence(const std::optional<QString>& email, const QString& sch
 bool isPortalEmail(const QString& trimmedEmail);
 // A Ghana mobile number as typed (spaces allowed): 0 or +233, then 2, 3 or 5 and eight digits.
 bool isGhanaMobile(const QString& trimmedPhone);
-// The portal sign-in address given to parents: the website followed by "/#/portal-login".
-QString portalAddress(const QString& website);
+// The portal sign-in address given to parents, as their invitations carry it: the website followed
+// by "/#/portal-login" and, when the school's code is known, "?school=" and the code, so that the
+// sign-in page opens with it filled in.
+QString portalAddress(const QString& website, const QString& schoolCode);
 
 // A score as stored, as the marks grid and the report card show it: one decimal where that is
 // exact ("71.0", "24.5"), else both ("49.99", never the 50.0 of another grade); "—" when it is

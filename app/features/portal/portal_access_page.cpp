@@ -39,9 +39,7 @@ bool isActiveWithLearner(const QJsonObject& account) {
 } // namespace
 
 PortalAccessPage::PortalAccessPage(QWidget* parent)
-    : WorkspacePage(parent)
-    , m_address(portal::portalAddress(AppConfig::websiteAddress().toString(
-          QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment))) {
+    : WorkspacePage(parent) {
     setSubtitle(QStringLiteral("The administrator controls every portal account, linked learner "
                                "and visible section."));
     QPushButton* create = theme::button(QStringLiteral("Create access"));
@@ -57,17 +55,25 @@ PortalAccessPage::PortalAccessPage(QWidget* parent)
 }
 
 QCoro::Task<void> PortalAccessPage::load() {
-    using Lists = std::pair<QList<QJsonObject>, QList<QJsonObject>>;
-    Read<Lists> read = []() -> QCoro::Task<Lists> {
-        portal::PortalService service;
-        QCoro::Task<std::tuple<QList<QJsonObject>, QList<QJsonObject>>> both =
-            whenAll(service.adminAccounts(), service.adminStudents());
-        auto [accounts, learners] = co_await std::move(both);
-        co_return Lists{accounts, learners};
+    struct Loaded {
+        QList<QJsonObject> accounts;
+        QList<QJsonObject> learners;
+        QString schoolCode;
     };
-    co_await loadLatest<Lists>(std::move(read), [this](Lists lists) {
-        m_accounts = lists.first;
-        m_learners = lists.second;
+    Read<Loaded> read = []() -> QCoro::Task<Loaded> {
+        portal::PortalService service;
+        QCoro::Task<std::tuple<QList<QJsonObject>, QList<QJsonObject>, QString>> all =
+            whenAll(service.adminAccounts(), service.adminStudents(), service.adminSchoolCode());
+        auto [accounts, learners, schoolCode] = co_await std::move(all);
+        co_return Loaded{accounts, learners, schoolCode};
+    };
+    co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
+        m_accounts = loaded.accounts;
+        m_learners = loaded.learners;
+        m_address =
+            portal::portalAddress(AppConfig::websiteAddress().toString(
+                                      QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment),
+                                  loaded.schoolCode);
         rebuild();
     });
 }

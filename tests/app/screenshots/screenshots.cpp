@@ -2,6 +2,7 @@
 // look at. tools/screenshots runs it under Xvfb against a throwaway local backend; it is built
 // with the tests but is not one of them.
 #include "app/core/assessment/sba_register_service.h"
+#include "app/core/config/app_config.h"
 #include "app/core/elections/election_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/exam_service.h"
@@ -58,6 +59,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -2192,6 +2194,30 @@ TEST_F(Screenshots, DashboardAssessmentsCard) {
     ASSERT_TRUE(waitUntil([&] { return window.currentPath() == QStringLiteral("/exams"); }));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("B7 Mathematics in review")));
     shoot(window, QStringLiteral("dashboard-assessments-card-opened-420"));
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The portal sign-in address an administrator gives parents, with the school's code, on the
+// portal access page at a wide window, a medium one and a phone's.
+TEST_F(Screenshots, PortalAccessSignInAddress) {
+    const PortalSchool portal = PortalSchool::create(QStringLiteral("Hill View Basic School"));
+    app::AppConfig::setWebsiteAddress(QUrl(QStringLiteral("https://www.velmora.example/")));
+    const auto restore = qScopeGuard([] { app::AppConfig::setWebsiteAddress({}); });
+    AppWindow admin(1366, 900);
+    admin.signInAs(portal.school.admin);
+    ASSERT_EQ(admin.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(admin.page(), QStringLiteral("Portal sign-in: "
+                                                       "https://www.velmora.example/#/"
+                                                       "portal-login?school=") +
+                                            portal.school.code));
+    shootAtWidths(
+        admin, 900,
+        {{1366, "portal-address-1366"}, {800, "portal-address-800"}, {420, "portal-address-420"}});
 }
 
 } // namespace

@@ -165,11 +165,19 @@ TEST(AccountPatternsTest, EmailAndGhanaMobileNumbers) {
         EXPECT_EQ(isGhanaMobile(c.phone), c.valid) << c.phone.toStdString();
 }
 
-TEST(AccountPatternsTest, ThePortalAddressFollowsTheWebsite) {
-    EXPECT_EQ(portalAddress(QStringLiteral("https://velmora.example")),
-              QStringLiteral("https://velmora.example/#/portal-login"));
-    EXPECT_EQ(portalAddress(QStringLiteral("https://velmora.example/")),
-              QStringLiteral("https://velmora.example/#/portal-login"));
+TEST(AccountPatternsTest, ThePortalAddressFollowsTheWebsiteAndCarriesTheSchoolCode) {
+    const struct {
+        QString website, code, address;
+    } cases[] = {
+        {"https://velmora.example", "HVB01", "https://velmora.example/#/portal-login?school=HVB01"},
+        {"https://velmora.example/", "HVB01",
+         "https://velmora.example/#/portal-login?school=HVB01"},
+        {"https://velmora.example", "", "https://velmora.example/#/portal-login"},
+        {"https://velmora.example", "A&B 1",
+         "https://velmora.example/#/portal-login?school=A%26B%201"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(portalAddress(c.website, c.code), c.address) << c.code.toStdString();
 }
 
 } // namespace

@@ -50,7 +50,10 @@ TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
             copy = button;
     ASSERT_TRUE(copy);
     copy->click();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/#/portal-login")));
+    const QString address = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(address.endsWith(QStringLiteral("/#/portal-login?school=") + hill.school.code))
+        << address.toStdString();
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Portal sign-in: ") + address));
 
     // Create: a refusal stays in the dialog with what was typed.
     ASSERT_TRUE(press(window.page(), QStringLiteral("Create access")));

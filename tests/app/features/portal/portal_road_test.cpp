@@ -207,9 +207,9 @@ TEST_F(PortalRoad, TheTypedSchoolCodeDecidesWhereTheSignInGoes) {
     }
 }
 
-// The sign-in address the administrator gives parents is the one the invitation e-mail and SMS
-// carry, the website's; the website's page there hands the parent's browser on to Velmora's
-// portal sign-in, with the school's code.
+// The sign-in address the administrator gives parents is the one the invitation e-mail carries,
+// the website's with the school's code, and the SMS carries the same address and code; the
+// website's page there hands the parent's browser on to Velmora's portal sign-in, with the code.
 TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSignIn) {
     // As tools/run builds Velmora: the local backend's own page stands in for the website.
     app::AppConfig::setWebsiteAddress(QUrl(TestBackend::get().url + QStringLiteral("/")));
@@ -227,21 +227,24 @@ TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSig
                 shown = text.mid(label.size());
         return !shown.isEmpty();
     }));
-    EXPECT_EQ(shown, TestBackend::get().url + QStringLiteral("/#/portal-login"));
+    EXPECT_EQ(shown, TestBackend::get().url + QStringLiteral("/#/portal-login?school=") +
+                         portal.school.code);
 
     app::portal::PortalService admin(*portal.school.admin.client);
     runTask(admin.updateSmsContact(portal.access, true, QStringLiteral("0244123456")));
     runTask(admin.sendAccountInvitation(portal.access));
     const QString emailed = TestBackend::get().lastEmailLink(portal.parent.email);
-    EXPECT_EQ(emailed, shown + QStringLiteral("?school=") + portal.school.code);
+    EXPECT_EQ(emailed, shown);
     runTask(admin.sendSmsInvitation(portal.access));
     const QJsonArray sms = TestBackend::get().sql(
         QStringLiteral("SELECT message FROM velmora_private.sms_outbox WHERE portal_access_id = "
                        "$1 AND kind = 'invite'"),
         {portal.access});
     ASSERT_EQ(sms.size(), 1);
-    EXPECT_TRUE(sms[0]["message"].toString().contains(QStringLiteral("Sign in at ") + shown +
-                                                      QStringLiteral(" ")))
+    // The SMS names the code in its own words, before the address.
+    EXPECT_TRUE(sms[0]["message"].toString().contains(
+        QStringLiteral("School code ") + portal.school.code + QStringLiteral(". Sign in at ") +
+        TestBackend::get().url + QStringLiteral("/#/portal-login ")))
         << sms[0]["message"].toString().toStdString();
 
     click(QStringLiteral("Sign out"));
@@ -307,6 +310,49 @@ TEST_F(PortalRoad, EachRightTurnedOffHidesItsPart) {
             EXPECT_FALSE(shownBelowHeader(text)) << c.right << ": " << text.toStdString();
         EXPECT_TRUE(showsText(page, c.kept)) << c.right;
     }
+}
+
+// The report-card right alone gives the published card as the school prints it: the dashboard
+// keeps the results and the attendance hidden, the downloaded card carries them.
+TEST_F(PortalRoad, AReportCardOnlyAccountDownloadsTheWholeCard) {
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.portal_access SET can_view_profile = false, "
+                       "can_view_results = false, can_view_attendance = false, "
+                       "can_view_report_cards = true WHERE id = $1::uuid RETURNING id"),
+        {portal.access});
+    QTemporaryDir folder;
+    KeepSaved presenter(folder.filePath(QStringLiteral("saved.pdf")));
+    platform::PluginRegistry::instance().registerPlugin(
+        QString::fromLatin1(platform::plugin_names::printing), &presenter);
+    const auto unregister = qScopeGuard([] {
+        platform::PluginRegistry::instance().unregisterPlugin(
+            QString::fromLatin1(platform::plugin_names::printing));
+    });
+
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
+    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
+    click(QStringLiteral("Sign in"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
+    EXPECT_FALSE(showsText(root.get(), QStringLiteral("Approved results")));
+    EXPECT_FALSE(showsText(root.get(), QStringLiteral("days present out of")));
+
+    click(QStringLiteral("Download / share report card"));
+    ASSERT_TRUE(waitUntil([&] { return !presenter.savedName.isEmpty(); }));
+    const QString text = pdfText(folder.filePath(QStringLiteral("saved.pdf"))).simplified();
+    for (const QString& printed : {
+             QStringLiteral("NAME OF LEARNER: Ama Mensah"),
+             QStringLiteral("TOTAL SCORE: 74"),
+             QStringLiteral("AVERAGE SCORE: 74"),
+             QStringLiteral("POSITION IN CLASS: 1st"),
+             QStringLiteral("MATHEMATICS 24 50 74 2 1st"),
+             QStringLiteral("ATTENDANCE: 45 OUT OF 60"),
+         })
+        EXPECT_TRUE(text.contains(printed))
+            << printed.toStdString() << " in " << text.toStdString();
 }
 
 // The school's own road: an administrator creates, links and invites; the invited parent, who has

@@ -92,21 +92,33 @@ select is(pg_temp.as_user_value(:'parent', format('select jsonb_array_length(pub
 select is(pg_temp.as_user_value(:'parent', format('select public.velmora_portal_report(%L, %L, null) #>> ''{student,id}''', :'ama', :'term')),
           :'ama', 'the published report card');
 
--- The report card shows what the overview shows: a result not yet approved (Science, its period
--- still open) reads as pending, and a right that is off blanks the results or the attendance.
+-- The published report card is the printed one: the report-card right alone gives its approved
+-- results, total, average, position and attendance, whatever the results and attendance rights
+-- say. A result not yet approved (Science, its period still open) reads as pending; the photo
+-- follows the profile right.
 insert into public.assessment_periods (school_id, term_id, class_id, subject_id, scheme_id)
   values (:'school', :'term', :'class', :'science', :'scheme') returning id as science_period \gset
 insert into public.result_records (school_id, assessment_period_id, student_id, internal_score, exam_score,
                                    total_score, grade, position, proficiency, remark, status)
   values (:'school', :'science_period', :'ama', 28, 60, 88, '1', 1, 'Excellent', 'Superb', 'calculated');
-create function pg_temp.card_shows(p_parent uuid, p_access uuid, p_ama uuid, p_term uuid, p_results boolean,
-                                   p_attendance boolean) returns jsonb
+update public.students set photo_url = :'school' || '/' || :'ama' || '/1.png' where id = :'ama';
+create function pg_temp.card_shows(p_parent uuid, p_access uuid, p_ama uuid, p_term uuid, p_rights text[])
+returns jsonb
 language plpgsql as $$
 declare
+  v_reply text;
   v_card jsonb;
 begin
-  update public.portal_access set can_view_results = p_results, can_view_attendance = p_attendance where id = p_access;
-  v_card := pg_temp.as_user_value(p_parent, format('select public.velmora_portal_report(%L, %L, null)', p_ama, p_term));
+  update public.portal_access set can_view_profile = 'profile' = any(p_rights),
+                                  can_view_results = 'results' = any(p_rights),
+                                  can_view_attendance = 'attendance' = any(p_rights),
+                                  can_view_report_cards = 'report cards' = any(p_rights)
+  where id = p_access;
+  v_reply := pg_temp.value_or_error(p_parent, format('select public.velmora_portal_report(%L, %L, null)', p_ama, p_term));
+  if left(v_reply, 1) <> '{' then
+    return to_jsonb(v_reply);
+  end if;
+  v_card := v_reply::jsonb;
   return jsonb_build_object(
     'subjects', (select coalesce(jsonb_agg(jsonb_build_array(s #>> '{subject,name}', s ->> 'status', s -> 'total_score',
                                                             s -> 'grade', s -> 'position') order by n), '[]')
@@ -114,25 +126,28 @@ begin
     'context', jsonb_build_object('total', v_card #> '{report_context,total_score}',
                                   'average', v_card #> '{report_context,average_score}',
                                   'position', v_card #> '{report_context,position_in_class}'),
-    'attendance', v_card -> 'attendance');
+    'attendance', v_card -> 'attendance',
+    'photo', v_card #> '{student,photo_url}');
 end $$;
-select is(pg_temp.card_shows(:'parent', :'access', :'ama', :'term', results, attendance), shown, description)
+select is(pg_temp.card_shows(:'parent', :'access', :'ama', :'term', rights),
+          replace(shown::text, 'PHOTO', :'school' || '/' || :'ama' || '/1.png')::jsonb, description)
 from (values
-  (true, true,
+  (array['report cards'],
    '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "pending", null, null, null]],
      "context": {"total": 74, "average": 37, "position": null},
-     "attendance": {"present_days": 45, "school_days": 60}}'::jsonb,
-   'the report card carries approved results only'),
-  (false, true,
-   '{"subjects": [], "context": {"total": null, "average": null, "position": null},
-     "attendance": {"present_days": 45, "school_days": 60}}',
-   'without the results right it carries no results, total, average or position'),
-  (true, false,
+     "attendance": {"present_days": 45, "school_days": 60}, "photo": null}'::jsonb,
+   'the report-card right alone gives the whole card''s approved results and attendance, without the photo'),
+  (array['results'],
+   '"Report card access is not enabled for this account."',
+   'the results right alone gives no report card'),
+  (array['profile', 'results', 'attendance', 'report cards'],
    '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "pending", null, null, null]],
-     "context": {"total": 74, "average": 37, "position": null}, "attendance": null}',
-   'without the attendance right it carries no attendance')
-) cases(results, attendance, shown, description);
-update public.portal_access set can_view_results = true, can_view_attendance = true where id = :'access';
+     "context": {"total": 74, "average": 37, "position": null},
+     "attendance": {"present_days": 45, "school_days": 60}, "photo": "PHOTO"}',
+   'every right gives the same card with the photo')
+) cases(rights, shown, description);
+update public.portal_access set can_view_profile = true, can_view_results = true, can_view_attendance = true,
+                                can_view_report_cards = true where id = :'access';
 
 -- Refusals: callers and arguments the server does not serve.
 create function pg_temp.portal_call(p_user uuid, p_sql text) returns text
@@ -167,7 +182,6 @@ from (values
 -- A right that is off blanks its section.
 update public.portal_access set can_view_results = false, can_view_attendance = false,
                                 can_view_report_cards = false, can_view_profile = false where id = :'access';
-update public.students set photo_url = :'school' || '/' || :'ama' || '/1.png' where id = :'ama';
 select is(pg_temp.as_user_value(:'parent', format('select public.velmora_portal_overview(%L, %L, null)', :'ama', :'term'))::jsonb
             - 'class' - 'subject_count',
           '{"average": null, "completed_subjects": null, "subjects": [], "attendance": null, "report": null}'::jsonb,
