@@ -15,8 +15,9 @@ public:
     explicit FunctionsClient(BackendClient* client)
         : m_client(client) {}
 
-    // The decoded reply (JSON, or the text when the reply is not JSON). A reply outside 2xx
-    // throws FunctionError with the decoded body as details.
+    // The decoded reply (JSON, or the text when the reply is not JSON). A reply outside 2xx, and
+    // a refusal with its sentence in any reply, throws FunctionError with the decoded body as
+    // details.
     QCoro::Task<QJsonValue> invoke(const QString& name, const QJsonObject& body = {});
 
 private:

@@ -45,10 +45,14 @@ std::shared_ptr<backend::BackendClient> signedInClient(const QString& email,
 // A backend client without a session.
 std::shared_ptr<backend::BackendClient> signedOutClient();
 
-// The message a task fails with (empty when it succeeds), and for database errors their code.
+// The message a task fails with (empty when it succeeds; an edge function's refusal gives its
+// sentence), and for database errors their code.
 template <typename T> QString failureOf(QCoro::Task<T> task) {
     try {
         runTask(std::move(task));
+    } catch (const velmora::FunctionError& error) {
+        const QJsonValue sentence = error.details()[QStringLiteral("error")];
+        return sentence.isString() ? sentence.toString() : error.message();
     } catch (const velmora::VelmoraError& error) {
         return error.message();
     }

@@ -30,18 +30,16 @@ QJsonObject linkRequest(const QString& action, const QString& invitationId, cons
 TeacherInvitationService::TeacherInvitationService(BackendClient& client)
     : m_client(client) {}
 
-// The invitation service words its refusals for the invited teacher ("This invitation is no
-// longer valid."), so they are shown as they stand, like its fallbacks.
+// The invitation service's refusals arrive with its own sentence from the client; a reply
+// without success and without a sentence is worded by the caller's fallback.
 QCoro::Task<QJsonObject> TeacherInvitationService::invoke(QJsonObject request, QString fallback) {
     const QJsonValue reply = co_await m_client.functions().invoke(kFunction, request);
     if (!reply.isObject())
         throw FormatError(
             QStringLiteral("The invitation service returned an unexpected response."));
     const QJsonObject body = reply.toObject();
-    if (body.value(QStringLiteral("success")) != QJsonValue(true)) {
-        const QString error = body.value(QStringLiteral("error")).toString();
-        throw FormatError(error.isEmpty() ? fallback : error);
-    }
+    if (body.value(QStringLiteral("success")) != QJsonValue(true))
+        throw FormatError(fallback);
     co_return body;
 }
 

@@ -105,6 +105,16 @@ double totalMarksOf(const QString& text) {
     return ok ? total : 70;
 }
 
+QString paperFiguresRefusal(const QString& durationText, const QString& totalText) {
+    const int minutes = durationMinutesOf(durationText);
+    if (minutes < 1 || minutes > 1440)
+        return QStringLiteral("Enter a duration from 1 to 1440 minutes.");
+    const double total = totalMarksOf(totalText);
+    if (!(total > 0 && total <= 10000))
+        return QStringLiteral("Enter total marks above 0 and up to 10000.");
+    return {};
+}
+
 QString printJobName(const QJsonObject& paper) {
     for (const QString& field : {QStringLiteral("paper_code"), QStringLiteral("title")}) {
         const QString text = textOf(paper.value(field));

@@ -14,15 +14,6 @@ namespace {
 const QString kUnexpectedReply =
     QStringLiteral("The invitation service returned an unexpected response.");
 
-// The invitation service's own sentence is a foreign text that the error wording reads; without
-// one, ours is shown as it stands.
-[[noreturn]] void throwReplyError(const QJsonObject& reply, const QString& fallback) {
-    const QString error = reply.value(QStringLiteral("error")).toString();
-    if (!error.isEmpty())
-        throw PlainError(error);
-    throw FormatError(fallback);
-}
-
 } // namespace
 
 TeachersService::TeachersService(backend::BackendClient& client)
@@ -108,7 +99,7 @@ QCoro::Task<QList<QJsonObject>> TeachersService::invitations() {
     const QJsonObject request{{QStringLiteral("action"), QStringLiteral("list")}};
     const QJsonObject reply = co_await invokeInvitations(request);
     if (reply.value(QStringLiteral("success")) != QJsonValue(true))
-        throwReplyError(reply, QStringLiteral("Could not load teacher invitations."));
+        throw FormatError(QStringLiteral("Could not load teacher invitations."));
     QList<QJsonObject> result;
     for (const QJsonValue& entry : reply.value(QStringLiteral("invitations")).toArray()) {
         if (entry.isObject())
@@ -139,7 +130,7 @@ QCoro::Task<QJsonObject> TeachersService::addTeacher(QString email, QString full
     const QJsonObject reply =
         co_await invokeInvitations(invitationCreateRequest(email, fullName, role));
     if (reply.value(QStringLiteral("success")) == QJsonValue(false))
-        throwReplyError(reply, QStringLiteral("Could not create teacher invitation."));
+        throw FormatError(QStringLiteral("Could not create teacher invitation."));
     co_return reply;
 }
 
@@ -148,7 +139,7 @@ QCoro::Task<void> TeachersService::deletePendingInvitation(QString invitationId)
                               {QStringLiteral("invitationId"), invitationId}};
     const QJsonObject reply = co_await invokeInvitations(request);
     if (reply.value(QStringLiteral("success")) != QJsonValue(true))
-        throwReplyError(reply, QStringLiteral("Could not delete the pending invitation."));
+        throw FormatError(QStringLiteral("Could not delete the pending invitation."));
 }
 
 } // namespace velmora::app::staff

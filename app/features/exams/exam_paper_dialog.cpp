@@ -1,6 +1,7 @@
 #include "app/features/exams/exam_paper_dialog.h"
 
 #include "app/core/common/row_values.h"
+#include "app/core/exams/exam_paper_rules.h"
 #include "app/features/exams/exam_form_fields.h"
 #include "app/widgets/form_fields.h"
 
@@ -42,7 +43,16 @@ ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods, Sav
     layout->addWidget(captioned(QStringLiteral("Candidate instructions"), m_instructions));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addSaving(this, QStringLiteral("Create paper"), std::move(save));
+    addSaveAction(QStringLiteral("Create paper"), [this, save = std::move(save)]() -> PageAction {
+        const NewPaperInput typed = input();
+        const QString refusal =
+            exams::exam_rules::paperFiguresRefusal(typed.durationMinutes, typed.totalMarks);
+        if (!refusal.isEmpty()) {
+            showError(refusal);
+            return {};
+        }
+        return [save, typed]() -> QCoro::Task<void> { co_await save(typed); };
+    });
 }
 
 QString ExamPaperDialog::periodLabel(const QJsonObject& period) {

@@ -52,8 +52,9 @@ QJsonObject periodOf(const QJsonObject& paper) {
     return rowOf(paper, QStringLiteral("assessment_periods"));
 }
 
-QString joined(const QString& first, const QString& second) {
-    return first + QStringLiteral(" · ") + second;
+// The present parts of a paper's line; a missing part leaves no separator behind.
+QString joined(const QStringList& parts) {
+    return joinPresent(parts, QStringLiteral(" · "));
 }
 
 QToolButton* iconButton(const QString& iconName, const QString& toolTip, Tone tone,
@@ -89,13 +90,13 @@ QWidget* paperTile(const QJsonObject& paper, bool selected, bool wasSelected,
     texts->setSpacing(2);
     texts->addWidget(
         theme::label(textOf(paper.value(QStringLiteral("title"))), TextRole::BodyStrong));
-    auto* scope = new ClampedLabel(joined(displayNameOf(period.value(QStringLiteral("subjects"))),
-                                          displayNameOf(period.value(QStringLiteral("classes")))),
+    auto* scope = new ClampedLabel(joined({displayNameOf(period.value(QStringLiteral("subjects"))),
+                                           displayNameOf(period.value(QStringLiteral("classes")))}),
                                    1);
     theme::setTextRole(scope, TextRole::BodySmall);
     texts->addWidget(scope);
-    texts->addWidget(theme::label(joined(displayNameOf(period.value(QStringLiteral("terms"))),
-                                         textOf(paper.value(QStringLiteral("paper_code")))),
+    texts->addWidget(theme::label(joined({displayNameOf(period.value(QStringLiteral("terms"))),
+                                          textOf(paper.value(QStringLiteral("paper_code")))}),
                                   TextRole::Caption, Tone::Secondary));
     row->addLayout(texts, 1);
 
@@ -126,10 +127,10 @@ QWidget* titleRow(const PaperDetail& detail, const PaperDetailActions& actions) 
     QVBoxLayout* texts = column(textsBox, 4);
     texts->addWidget(theme::label(textOf(paper.value(QStringLiteral("title"))), TextRole::Title));
     texts->addWidget(theme::label(
-        textOf(paper.value(QStringLiteral("paper_code"))) + QStringLiteral(" · ") +
-            exams::exam_rules::markFigure(exams::exam_rules::declaredTotal(paper)) +
-            QStringLiteral(" marks · ") + textOf(paper.value(QStringLiteral("duration_minutes"))) +
-            QStringLiteral(" min"),
+        joined({textOf(paper.value(QStringLiteral("paper_code"))),
+                exams::exam_rules::markFigure(exams::exam_rules::declaredTotal(paper)) +
+                    QStringLiteral(" marks"),
+                textOf(paper.value(QStringLiteral("duration_minutes"))) + QStringLiteral(" min")}),
         TextRole::BodySmall, Tone::Secondary));
     row->addPart(textsBox, 1);
     auto* actionsBox = new QWidget;

@@ -2222,3 +2222,43 @@ TEST_F(Screenshots, PortalAccessSignInAddress) {
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// The examination papers of a paper without a code, in the list and its detail, and the
+// create-paper dialog with its code example and a refused duration, at 1366, 800 and 420.
+TEST_F(Screenshots, ExamPaperParts) {
+    const ExamSchool exams = ExamSchool::create(QStringLiteral("Hill View Basic School"));
+    app::exams::ExamService service(*exams.school.admin.client);
+    runTask(service.createPaper(exams.basic7Period, QStringLiteral("Uncoded Paper"), QString(),
+                                QStringLiteral("Answer all questions."), 90, 70));
+    runTask(service.createPaper(exams.basic8Period, QStringLiteral("End-of-Term Examination"),
+                                QStringLiteral("MATH-B8-T1-ETE"),
+                                QStringLiteral("Answer all questions."), 120, 100));
+    AppWindow window(1366, 900);
+    window.signInAs(exams.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/exams")), QStringLiteral("/exams"));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Uncoded Paper")); }));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("70 marks · 90 min")));
+    for (const int width : {1366, 800, 420}) {
+        window.resize(width, 900);
+        shoot(window, QStringLiteral("exam-papers-%1").arg(width));
+        ASSERT_TRUE(press(window.page(), QStringLiteral("New paper")));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        shoot(window, QStringLiteral("exam-paper-dialog-%1").arg(width));
+        typeInto(dialog, QStringLiteral("Duration (minutes)"), QStringLiteral("0"));
+        ASSERT_TRUE(press(dialog, QStringLiteral("Create paper")));
+        ASSERT_TRUE(showsSoon(dialog, QStringLiteral("Enter a duration from 1 to 1440 minutes.")));
+        shoot(window, QStringLiteral("exam-paper-dialog-refused-%1").arg(width));
+        ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] {
+            return !showsText(&window.window, QStringLiteral("Create examination paper"));
+        }));
+    }
+}
+
+} // namespace
+} // namespace velmora::test

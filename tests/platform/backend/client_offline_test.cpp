@@ -199,6 +199,39 @@ TEST_F(ClientOffline, FailureRepliesBecomeTheirServicesErrorKinds) {
     }
 }
 
+// An edge function's refusal carries its sentence whatever its status, so it fails as the edge
+// function's error; a reply that says success, or gives no sentence, is the caller's to read.
+TEST_F(ClientOffline, EdgeFunctionRefusalsFailWhateverTheirStatus) {
+    BackendClient client(options());
+    const struct {
+        int status;
+        const char* body;
+        bool refused;
+    } cases[] = {
+        {200, R"({"success":false,"error":"This invitation is no longer valid."})", true},
+        {200, R"({"error":"Ask a question of up to 3000 characters."})", true},
+        {403, R"({"success":false,"error":"This school workspace is suspended."})", true},
+        {200, R"({"success":true,"submitted":0,"error":"The number is not valid."})", false},
+        {200, R"({"success":false})", false},
+        {200, R"({"error":"  ","answer":"Open Marks entry."})", false},
+        {200, R"({"error":42})", false},
+        {200, R"({"questions":[]})", false},
+    };
+    for (const auto& c : cases) {
+        answer(c.status, c.body);
+        const QJsonValue sent = QJsonDocument::fromJson(c.body).object();
+        try {
+            EXPECT_EQ(runTask(client.functions().invoke(QStringLiteral("send-school-sms"))), sent)
+                << c.body;
+            EXPECT_FALSE(c.refused) << c.body;
+        } catch (const FunctionError& error) {
+            EXPECT_TRUE(c.refused) << c.body;
+            EXPECT_EQ(error.status(), c.status) << c.body;
+            EXPECT_EQ(error.details(), sent) << c.body;
+        }
+    }
+}
+
 TEST_F(ClientOffline, AClosedPortIsANetworkError) {
     ClientOptions o = options();
     o.baseUrl = LocalHttpServer::unreachableUrl();

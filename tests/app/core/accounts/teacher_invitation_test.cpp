@@ -1,6 +1,7 @@
 // The send-teacher-invitation edge function through TeachersService and as the acceptance page
 // calls it.
 #include "app/core/common/caller.h"
+#include "app/core/common/friendly_error.h"
 #include "app/core/staff/teachers_service.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
@@ -41,9 +42,17 @@ protected:
                 query.queryItemValue(QStringLiteral("token"))};
     }
 
+    // The reply, or the body of a refusal answered with 200.
     QJsonObject call(backend::BackendClient& client, const QJsonObject& body) {
-        return runTask(client.functions().invoke(QStringLiteral("send-teacher-invitation"), body))
-            .toObject();
+        try {
+            return runTask(
+                       client.functions().invoke(QStringLiteral("send-teacher-invitation"), body))
+                .toObject();
+        } catch (const velmora::FunctionError& error) {
+            if (error.status() != 200)
+                throw;
+            return error.details().toObject();
+        }
     }
 
     QJsonObject accept(const QString& id, const QString& token, const QString& password,
@@ -173,6 +182,29 @@ TEST_F(TeacherInvitationTest, ExpiredWrongEmailAndWrongPasswordAreRefused) {
                                       {QStringLiteral("token"), token}})
                     .value(QStringLiteral("success"))
                     .toBool());
+}
+
+// The invitation service's refusals reach the user as it wrote them, not as a generic failure.
+TEST_F(TeacherInvitationTest, RefusalsOfTheInvitationServiceAreShownAsWritten) {
+    const QString invited = TestBackend::uniqueEmail(QStringLiteral("invited"));
+    runTask(service.addTeacher(invited, QStringLiteral("Efua"), QStringLiteral("teacher")));
+    const struct {
+        QString email;
+        const char* shown;
+    } cases[] = {
+        {school.admin.email, "This email already belongs to a member of your school."},
+        {invited, "An active invitation already exists for this teacher."},
+        {QStringLiteral("efua@nowhere"), "Enter a valid email address for the teacher."},
+    };
+    for (const auto& c : cases) {
+        QString shown;
+        try {
+            runTask(service.addTeacher(c.email, QStringLiteral("Efua"), QStringLiteral("teacher")));
+        } catch (const std::exception& error) {
+            shown = app::FriendlyError::message(error);
+        }
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.email.toStdString();
+    }
 }
 
 TEST_F(TeacherInvitationTest, DeletePendingOnlyInTheOwnSchool) {

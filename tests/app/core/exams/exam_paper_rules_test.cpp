@@ -72,6 +72,27 @@ TEST(ExamPaperRulesTest, StatusesAndCreateDialogValues) {
     EXPECT_EQ(rules::printJobName({}), QStringLiteral("Examination Paper"));
 }
 
+// The create-paper dialog refuses what the backend keeps no paper with before sending it.
+TEST(ExamPaperRulesTest, PaperFiguresOutsideWhatTheBackendKeepsAreRefused) {
+    const QString duration = QStringLiteral("Enter a duration from 1 to 1440 minutes.");
+    const QString total = QStringLiteral("Enter total marks above 0 and up to 10000.");
+    const struct {
+        const char* duration;
+        const char* total;
+        QString refusal;
+    } cases[] = {
+        {"90", "70", {}},         {"1", "0.5", {}},      {"1440", "10000", {}},
+        {"an hour", "", {}},      {"0", "70", duration}, {" -5 ", "70", duration},
+        {"1441", "70", duration}, {"90", "0", total},    {"90", "-1", total},
+        {"90", "10000.5", total}, {"0", "0", duration},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rules::paperFiguresRefusal(QString::fromLatin1(c.duration),
+                                             QString::fromLatin1(c.total)),
+                  c.refusal)
+            << c.duration << " / " << c.total;
+}
+
 TEST(ExamPaperRulesTest, ManualQuestionsKeepFilledOptionsOfMultipleChoiceOnly) {
     rules::ManualQuestionInput typed;
     typed.sectionId = QStringLiteral("s1");

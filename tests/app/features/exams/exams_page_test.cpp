@@ -350,6 +350,69 @@ TEST_F(ExamsPageTest, AdministratorPublishesPrintsReopensArchivesAndDeletes) {
     EXPECT_FALSE(shows(QStringLiteral("Basic 8 Draft")));
 }
 
+// A duration the backend keeps no paper with is refused in the dialog, with everything typed
+// kept, before anything is sent; corrected, the paper is created.
+TEST_F(ExamsPageTest, ADurationOfNoMinutesIsRefusedInTheDialogBeforeSending) {
+    openAs(exams.school.admin);
+    ASSERT_TRUE(click(QStringLiteral("New paper")));
+    QWidget* dialog = shownDialog(root());
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, QStringLiteral("Duration (minutes)"), QStringLiteral("0"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create paper")));
+    ASSERT_TRUE(showsSoon(dialog, QStringLiteral("Enter a duration from 1 to 1440 minutes.")));
+    EXPECT_EQ(fieldLabelled(dialog, QStringLiteral("Duration (minutes)"))->text(),
+              QStringLiteral("0"));
+    EXPECT_EQ(onlyPaperId(exams.school.id), QString());
+
+    typeInto(dialog, QStringLiteral("Duration (minutes)"), QStringLiteral("45"));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create paper")));
+    ASSERT_TRUE(waitForMessage(window.page(), QStringLiteral("Examination paper created.")));
+    ASSERT_TRUE(waitFor(QStringLiteral("70 marks · 45 min")));
+}
+
+// The darkest ink drawn in the widget: its text, or the example it shows while empty.
+QColor inkOf(QWidget* widget) {
+    const QImage drawn = widget->grab().toImage();
+    QColor darkest = Qt::white;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor colour = drawn.pixelColor(x, y);
+            if (colour.lightness() < darkest.lightness())
+                darkest = colour;
+        }
+    }
+    return darkest;
+}
+
+// The paper code's example is a placeholder: the field holds nothing, and the example is drawn
+// apart from a value such as the title's.
+TEST_F(ExamsPageTest, ThePaperCodeExampleIsDrawnAsAPlaceholder) {
+    openAs(exams.school.admin);
+    ASSERT_TRUE(click(QStringLiteral("New paper")));
+    QWidget* dialog = shownDialog(root());
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* code = fieldLabelled(dialog, QStringLiteral("Paper code"));
+    QLineEdit* title = fieldLabelled(dialog, QStringLiteral("Paper title"));
+    ASSERT_TRUE(code && title);
+    EXPECT_EQ(code->text(), QString());
+    EXPECT_EQ(code->placeholderText(), QStringLiteral("MATH-B7-T1-ETE"));
+    EXPECT_GT(contrastRatio(inkOf(code), inkOf(title)), 3.0);
+}
+
+// A paper without a code shows only the parts it has, with no separator left hanging: in its
+// detail's line and on its card.
+TEST_F(ExamsPageTest, APaperWithoutCodeShowsOnlyItsPresentParts) {
+    runTask(ExamService(*exams.school.admin.client)
+                .createPaper(exams.basic7Period, QStringLiteral("Uncoded Paper"), QString(),
+                             QString(), 90, 70));
+    openAs(exams.school.admin);
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Term 1")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("Term 1 ·")));
+    ASSERT_TRUE(click(QStringLiteral("Uncoded Paper")));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("70 marks · 90 min")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("· 70 marks")));
+}
+
 // Holds the application's animations still while it lives: a test moves them by hand.
 class StillAnimations : public QAnimationDriver {
 public:
