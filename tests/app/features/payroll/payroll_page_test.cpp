@@ -130,6 +130,8 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
     ASSERT_TRUE(pressSoon(root, QStringLiteral("Payslip")));
     ASSERT_TRUE(waitUntil([&] { return printer.jobs == 1; }));
     EXPECT_EQ(printer.jobName, QStringLiteral("Velmora-Payslip-_si_A_kansa.pdf"));
+    EXPECT_EQ(test::pdfInfoField(printer.path(), QStringLiteral("Title")),
+              QStringLiteral("Payslip - Ɛsi A. Ŋkansa"));
     const QString text = test::pdfText(printer.path());
     EXPECT_TRUE(text.contains(QStringLiteral("Ɛsi A. Ŋkansa")));
     EXPECT_TRUE(text.contains(QStringLiteral("3,000.00")));
