@@ -13,6 +13,7 @@
 #include "app/shell/app_shell_navigation.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/page/loading_view.h"
@@ -339,7 +340,9 @@ QWidget* AppShell::narrowTopBar() {
         staff_roles::isTeacher(m_role) ? QStringLiteral("Teacher workspace") : schoolName();
     if (title.isEmpty())
         title = QStringLiteral("Velmora");
-    m_title = theme::label(title, theme::TextRole::Subtitle, theme::Tone::Normal, false);
+    // On a phone's width the title gives way with an ellipsis; the bar's buttons stay whole.
+    m_title = new ElidedLabel(title);
+    theme::setTextRole(m_title, theme::TextRole::Subtitle);
     m_title->setObjectName(QStringLiteral("shellTitle"));
     layout->addWidget(m_title, 1);
     layout->addWidget(notificationsButton());

@@ -33,21 +33,30 @@ QCoro::Task<bool> askToPrint(QPrinter* printer, QString jobName, QPageLayout for
     co_return result == QDialog::Accepted;
 }
 
+// The job carries the name the document would have as a file, which the dialog offers when it
+// prints to a file. A PDF file that Qt writes itself takes its title from the job's name, so once
+// the dialog chose a file the job takes the document's own title, and Velmora as its creator.
+void titleFileOutput(QPrinter& printer, const QString& title) {
+    if (title.isEmpty() || printer.outputFormat() != QPrinter::PdfFormat)
+        return;
+    printer.setDocName(title);
+    printer.setCreator(QString::fromLatin1(documentAuthor));
+}
+
 } // namespace
 
 QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString jobName,
                                                  QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // Printed to a PDF file, the job's name becomes the file's title: an unnamed job takes the
-    // document's. The printer has no author or XMP metadata of its own to fill.
+    // An unnamed job takes the document's title. The printer has no author or XMP metadata of its
+    // own to fill.
     if (jobName.isEmpty())
         jobName = document.title();
-    if (!document.title().isEmpty())
-        printer->setCreator(QString::fromLatin1(documentAuthor));
     const QPageLayout own(document.pageSetup().pageSize, document.pageSetup().orientation,
                           QMarginsF());
     if (!co_await askToPrint(printer.get(), jobName, own, parent))
         co_return false;
+    titleFileOutput(*printer, document.title());
     printer->setFullPage(true);
     document.renderOnto(*printer);
     co_return true;
@@ -70,6 +79,7 @@ QCoro::Task<bool> DialogDocumentPresenter::printOnChosenFormat(QString jobName,
     const QPageLayout chosen = printer->pageLayout();
     const PdfDocument document =
         layout(QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF()));
+    titleFileOutput(*printer, document.title());
     printer->setFullPage(true);
     document.renderOnto(*printer);
     co_return true;

@@ -3,6 +3,7 @@
 #include "app/core/assessment/mark_rules.h"
 #include "app/core/assessment/marks_sheet.h"
 #include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,11 +41,12 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent)
     : QWidget(parent)
     , m_sheet(sheet)
     , m_unsaved(theme::label(QString(), theme::TextRole::BodyStrong, theme::Tone::Accent, false)) {
-    auto* heading = new QHBoxLayout;
-    heading->addWidget(
-        theme::label(QStringLiteral("Learner marks"), theme::TextRole::Heading, {}, false));
-    heading->addStretch(1);
-    heading->addWidget(m_unsaved);
+    // The unsaved count at the end of the heading's line, or under it where the line is too
+    // narrow for both.
+    auto* heading = new AdaptiveRow(
+        {theme::label(QStringLiteral("Learner marks"), theme::TextRole::Heading, {}, false),
+         m_unsaved},
+        0);
 
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
@@ -111,7 +113,7 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addLayout(heading);
+    layout->addWidget(heading);
     layout->addWidget(sideways);
     layout->addWidget(theme::label(QStringLiteral("Empty cells are treated as missing marks. A "
                                                   "period cannot be submitted until every "

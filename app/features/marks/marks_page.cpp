@@ -192,6 +192,11 @@ MarksPage::~MarksPage() {
 QWidget* MarksPage::buildSelection() {
     m_assignmentChoice->setAccessibleName(QStringLiteral("Teaching assignment"));
     m_periodChoice->setAccessibleName(QStringLiteral("Assessment period"));
+    // A long scope or period is cut short on a narrow page instead of widening it.
+    for (QComboBox* choice : {m_assignmentChoice, m_periodChoice}) {
+        choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        choice->setMinimumContentsLength(12);
+    }
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);

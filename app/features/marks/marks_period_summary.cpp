@@ -3,6 +3,7 @@
 #include "app/core/assessment/mark_rules.h"
 #include "app/core/assessment/marks_sheet.h"
 #include "app/theme/styles.h"
+#include "app/widgets/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -70,9 +71,8 @@ MarksPeriodSummary::MarksPeriodSummary(const assessment::MarksSheet& sheet,
 
 QWidget* MarksPeriodSummary::pills(const QJsonObject& scope) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // The pills wrap onto further lines where the card is narrow.
+    auto* layout = new FlowLayout(row, 8);
     const QString phase = assessment::mark_rules::phaseLabel(
         scope.value(QStringLiteral("classes")).toObject().value(QStringLiteral("level")));
     if (!phase.isEmpty())
@@ -81,7 +81,6 @@ QWidget* MarksPeriodSummary::pills(const QJsonObject& scope) {
     layout->addWidget(pill(m_sheet.status().toUpper(), statusTone(m_sheet.status())));
     m_counts = pill(countsText(m_sheet), theme::Tone::Normal);
     layout->addWidget(m_counts);
-    layout->addStretch(1);
     return row;
 }
 

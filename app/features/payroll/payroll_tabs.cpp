@@ -153,13 +153,14 @@ QWidget* compensation(const State& state, const Actions& actions) {
             button(QStringLiteral("Manage"), QStringLiteral("edit"), theme::ButtonStyle::Outlined);
         QObject::connect(manage, &QPushButton::clicked, manage,
                          [staff, call = actions.manage] { call(staff); });
-        QWidget* amount = horizontal(
-            {theme::label(total.isPositive() ? ghs(total) : QStringLiteral("Not configured"),
-                          theme::TextRole::BodyStrong,
-                          total.isPositive() ? theme::Tone::Normal : theme::Tone::Secondary),
-             manage});
-        // From 620 wide on one line, the amount and button at the end; narrower stacked.
-        auto* row = new AdaptiveRow({who, amount}, breakpoint::row(620));
+        QLabel* amount =
+            theme::label(total.isPositive() ? ghs(total) : QStringLiteral("Not configured"),
+                         theme::TextRole::BodyStrong,
+                         total.isPositive() ? theme::Tone::Normal : theme::Tone::Secondary);
+        // From 620 wide on one line, the amount and button at the end; narrower stacked, the
+        // button across the full width.
+        auto* row = new AdaptiveRow({who, amount, manage}, breakpoint::row(620),
+                                    AdaptiveRow::Growth::Leading, Qt::Alignment());
         row->setContentsMargins(0, 6, 0, 6);
         rows.append(row);
     }

@@ -2262,3 +2262,60 @@ TEST_F(Screenshots, ExamPaperParts) {
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Mark entry and the payroll page at a laptop's, a medium and a phone's width: the header and a
+// staff row stack, the marks grid scrolls sideways, a stacked row's "Manage" spans the row.
+TEST_F(Screenshots, NarrowPages) {
+    const MarksSchool school =
+        MarksSchool::create({QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Boateng")},
+                            QStringLiteral("Hill View Basic School"));
+    const QString period = school.addPeriod(school.termId);
+    school.storeMark(period, school.learnerIds.at(0), school.classScoreId, QStringLiteral("24"));
+    AppWindow marks(1366, 900);
+    marks.signInAs(school.teacher);
+    marks.open(QStringLiteral("/marks?period=") + period);
+    ASSERT_TRUE(showsSoon(marks.page(), QStringLiteral("Learner marks")));
+    for (QLineEdit* cell : marks.page()->findChildren<QLineEdit*>()) {
+        if (cell->accessibleName() == QStringLiteral("Kofi Boateng — Internal Assessment (IAS)"))
+            QTest::keyClicks(cell, QStringLiteral("27.5"));
+    }
+    for (const int width : {1366, 800, 420}) {
+        marks.resize(width, 900);
+        const QString name = QStringLiteral("narrow-marks-%1").arg(width);
+        shoot(marks, name);
+        for (QScrollArea* area : marks.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        shoot(marks, name + QStringLiteral("-grid"));
+        for (QScrollArea* area : marks.page()->findChildren<QScrollArea*>())
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        shoot(marks, name + QStringLiteral("-grid-end"));
+        for (QScrollArea* area : marks.page()->findChildren<QScrollArea*>()) {
+            area->horizontalScrollBar()->setValue(0);
+            area->verticalScrollBar()->setValue(0);
+        }
+    }
+
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET full_name = "
+                                          "'Kofi Asare' WHERE id = $1::uuid RETURNING id"),
+                           {hill.teacher.userId});
+    app::payroll::PayrollService payroll(*hill.school.admin.client);
+    runTask(payroll.saveCompensation(
+        {hill.teacher.userId, *app::Money::parse(QStringLiteral("3000")),
+         *app::Money::parse(QStringLiteral("500")), app::Money(), app::Money(),
+         QStringLiteral("monthly"), QDate(2026, 1, 1), QString()}));
+    AppWindow pay(1366, 900);
+    pay.signInAs(hill.school.admin);
+    ASSERT_EQ(pay.open(QStringLiteral("/payroll")), QStringLiteral("/payroll"));
+    ASSERT_TRUE(showsSoon(pay.page(), QStringLiteral("Kofi Asare")));
+    for (const int width : {1366, 800, 420}) {
+        pay.resize(width, 900);
+        shoot(pay, QStringLiteral("narrow-payroll-%1").arg(width));
+    }
+}
+
+} // namespace
+} // namespace velmora::test

@@ -2,17 +2,23 @@
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/remote_image.h"
 #include "tests/support/local_http_server.h"
+#include "tests/support/pdf_text.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmora::documents;
@@ -118,6 +124,48 @@ TEST(DocumentPresenterTest, TheSaveDialogStartsInDocumentsOrHomeAndTakesItsTitle
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", configBefore);
+}
+
+// Printed to a PDF file, the file carries the document's own title, not the job's name (the file
+// name the caller chose). A document laid out on the chosen format does the same.
+TEST(DocumentPresenterTest, APdfPrintedToAFileKeepsTheDocumentsTitle) {
+    const QString jobName = QStringLiteral("Velmora-Payslip-Kofi_Asare.pdf");
+    const QString title = QStringLiteral("Payslip - Kofi Asare");
+    const auto titled = [&title] {
+        PdfDocument document = threePages();
+        document.setTitle(title);
+        return document;
+    };
+    DialogDocumentPresenter presenter;
+    const std::function<QCoro::Task<bool>()> prints[] = {
+        [&] { return presenter.print(titled(), jobName, nullptr); },
+        [&] {
+            return presenter.printOnChosenFormat(
+                jobName, [&](const QPageLayout&) { return titled(); }, nullptr);
+        },
+    };
+    for (const auto& print : prints) {
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("chosen.pdf"));
+        QTimer::singleShot(0, [&] {
+            auto* dialog = shownDialog<QPrintDialog>();
+            ASSERT_NE(dialog, nullptr);
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            ASSERT_NE(printers, nullptr);
+            const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+            ASSERT_GE(toFile, 0);
+            printers->setCurrentIndex(toFile);
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(file, nullptr);
+            file->setText(target);
+            dialog->accept();
+        });
+        EXPECT_TRUE(runTask(print()));
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Title")), title);
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Creator")),
+                  QStringLiteral("Velmora"));
+        EXPECT_EQ(velmora::test::pdfPageCount(target), 3);
+    }
 }
 
 TEST(DocumentPresenterTest, PreviewShowsEveryPage) {

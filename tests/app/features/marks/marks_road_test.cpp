@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -163,6 +164,43 @@ TEST(MarksRoad, OpensTheRoutePeriodOrTheFirstOpenPeriodOfTheFirstScope) {
         QLineEdit* cell = markCell(office.page(), ama, classScoreTitle);
         return cell && cell->text() == QStringLiteral("7");
     }));
+}
+
+// Every control of mark entry stays within reach at every width from a phone's 320 pixels:
+// nothing is cut at the page's right edge, so the header, "Save marks" and the period's status
+// are whole, and the grid scrolls sideways to its last column.
+TEST(MarksRoad, EveryControlIsWithinReachAtEveryWidthFrom320) {
+    const MarksSchool hill = MarksSchool::create({ama, kofi});
+    hill.addPeriod(hill.termId);
+    AppWindow window(1366, 900);
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
+    ASSERT_TRUE(eventuallyShows(window.page(), QStringLiteral("0/4 marks entered")));
+    typeMark(window.page(), ama, classScoreTitle, QStringLiteral("24"));
+    for (const int width : {1366, 800, 420, 360, 320}) {
+        window.resize(width, 900);
+        ASSERT_EQ(window.window.width(), width);
+        QWidget* page = window.page();
+        const QStringList cut = cutAtRightEdge(page);
+        EXPECT_TRUE(cut.isEmpty()) << width << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        for (const char* shown : {"Save marks", "OPEN", "1/4 marks entered"})
+            EXPECT_TRUE(showsText(page, QString::fromUtf8(shown))) << width << ": " << shown;
+        QPushButton* save = button(page, QStringLiteral("Save marks"));
+        ASSERT_NE(save, nullptr) << width;
+        EXPECT_TRUE(save->isEnabled()) << width;
+
+        QWidget* grade = findWidgetByText(page, QStringLiteral("Grade"));
+        ASSERT_NE(grade, nullptr) << width;
+        QScrollArea* sideways = nullptr;
+        for (QWidget* up = grade->parentWidget(); up && !sideways; up = up->parentWidget())
+            sideways = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(sideways, nullptr) << width;
+        sideways->horizontalScrollBar()->setValue(sideways->horizontalScrollBar()->maximum());
+        const int right = grade->mapTo(sideways->viewport(), QPoint()).x() +
+                          grade->fontMetrics().horizontalAdvance(QStringLiteral("Grade"));
+        EXPECT_LE(right, sideways->viewport()->width())
+            << width << " px: the grade column cannot be scrolled into sight";
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -129,6 +130,8 @@ TEST(PayrollPage, AnAdministratorPaysTheStaff) {
     ASSERT_TRUE(pressSoon(root, QStringLiteral("Payslip")));
     ASSERT_TRUE(waitUntil([&] { return printer.jobs == 1; }));
     EXPECT_EQ(printer.jobName, QStringLiteral("Velmora-Payslip-_si_A_kansa.pdf"));
+    EXPECT_EQ(test::pdfInfoField(printer.path(), QStringLiteral("Title")),
+              QStringLiteral("Payslip - Ɛsi A. Ŋkansa"));
     const QString text = test::pdfText(printer.path());
     EXPECT_TRUE(text.contains(QStringLiteral("Ɛsi A. Ŋkansa")));
     EXPECT_TRUE(text.contains(QStringLiteral("3,000.00")));
@@ -156,4 +159,36 @@ TEST(PayrollPage, VoidingADraftAsksFirst) {
     ASSERT_TRUE(test::press(shownDialog(root), QStringLiteral("Void draft")));
     ASSERT_TRUE(test::showsSoon(root, QStringLiteral("VOID")));
     EXPECT_EQ(stored(query, {hill.school.id}), QStringLiteral("void"));
+}
+
+// A staff row stands on one line where it is at least 620 pixels wide; narrower, its parts stack
+// under the name and "Manage" spans the whole row.
+TEST(PayrollPage, ANarrowStaffRowStacksWithManageAcrossIt) {
+    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
+    TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET full_name = 'Kofi Asare' "
+                                          "WHERE id = $1::uuid RETURNING id"),
+                           {hill.teacher.userId});
+    test::AppWindow window{1366, 900};
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/payroll")), QStringLiteral("/payroll"));
+    ASSERT_TRUE(test::showsSoon(window.page(), QStringLiteral("Kofi Asare")));
+    const struct {
+        int width;
+        bool stacked;
+    } widths[] = {{1366, false}, {800, false}, {420, true}};
+    for (const auto& [width, stacked] : widths) {
+        window.resize(width, 900);
+        QWidget* page = window.page();
+        QWidget* name = test::findWidgetByText(page, QStringLiteral("Kofi Asare"));
+        QAbstractButton* manage =
+            test::buttonNear(page, QStringLiteral("Kofi Asare"), QStringLiteral("Manage"));
+        ASSERT_TRUE(name && manage) << width;
+        const QRect row(manage->parentWidget()->mapTo(page, QPoint()),
+                        manage->parentWidget()->size());
+        const QRect button(manage->mapTo(page, QPoint()), manage->size());
+        EXPECT_EQ(button.top() >= name->mapTo(page, QPoint(0, name->height())).y(), stacked)
+            << width;
+        EXPECT_EQ(button.left() == row.left() && button.right() == row.right(), stacked) << width;
+        EXPECT_EQ(test::cutAtRightEdge(page), QStringList()) << width;
+    }
 }
