@@ -2215,15 +2215,26 @@ TEST_F(Screenshots, SmsWithdrawnNumber) {
     ASSERT_TRUE(
         showsSoon(window.page(), QStringLiteral("5 contacts \u00b7 0 with SMS permission")));
     ASSERT_TRUE(
+        press(window.page(), QStringLiteral("Select eligible filtered contacts (max 100)")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Record verified consent (3)")));
+    ASSERT_TRUE(
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Kofi Boateng")); }));
     ASSERT_TRUE(
         showsSoon(window.page(), QStringLiteral("SMS permission: withdrawn for this number")));
-    ASSERT_TRUE(
-        press(window.page(), QStringLiteral("Select eligible filtered contacts (max 100)")));
-    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Record verified consent (3)")));
-    shootAtWidths(
-        window, 1000,
-        {{1366, "sms-withdrawn-1366"}, {800, "sms-withdrawn-800"}, {420, "sms-withdrawn-420"}});
+    // The withdrawn contact's details, scrolled into view at each width.
+    QWidget* withdrawnLine = findWidgetByText(
+        window.page(), QStringLiteral("SMS permission: withdrawn for this number"));
+    ASSERT_NE(withdrawnLine, nullptr);
+    for (const int width : {1366, 800, 420}) {
+        window.resize(width, 1000);
+        ASSERT_TRUE(waitUntil([&] {
+            for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+                if (area->widget() && area->widget()->isAncestorOf(withdrawnLine))
+                    area->ensureWidgetVisible(withdrawnLine, 0, 160);
+            return !withdrawnLine->visibleRegion().isEmpty();
+        }));
+        shoot(window, QStringLiteral("sms-withdrawn-%1").arg(width));
+    }
 
     window.resize(1366, 1000);
     TestBackend::get().sql(withdraw, {school.id, QStringLiteral("Esi Owusu")});
@@ -2240,6 +2251,8 @@ TEST_F(Screenshots, SmsWithdrawnNumber) {
                                                         "phone number is not valid, or their "
                                                         "guardian withdrew permission, which must "
                                                         "be reviewed individually.")));
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(0);
     shootAtWidths(window, 1000,
                   {{1366, "sms-skipped-warning-1366"},
                    {800, "sms-skipped-warning-800"},
