@@ -101,9 +101,13 @@ QJsonArray matchingContacts(const QJsonArray& contacts, const QString& search) {
     return sorted;
 }
 
+bool withdrawn(const QJsonObject& contact) {
+    return contact.value(QStringLiteral("withdrawn")) == QJsonValue(true);
+}
+
 bool canRecordConsent(const QJsonObject& contact) {
     return contact.value(QStringLiteral("phoneValid")) == QJsonValue(true) &&
-           contact.value(QStringLiteral("optedIn")) != QJsonValue(true);
+           contact.value(QStringLiteral("optedIn")) != QJsonValue(true) && !withdrawn(contact);
 }
 
 QString ContactsPage::label(int count) const {

@@ -33,7 +33,10 @@ bool sendingAllowed(const std::optional<QJsonObject>& preview, bool individual,
 // The contacts whose learner, guardian, phone or class holds the search (trimmed, any case), by
 // learner name.
 QJsonArray matchingContacts(const QJsonArray& contacts, const QString& search);
-// Whether a contact may be picked for recording permission: a valid number, not yet opted in.
+// Whether the contact's number was withdrawn from SMS; only a review of that contact may lift it.
+bool withdrawn(const QJsonObject& contact);
+// Whether a contact may be picked for recording permission: a valid number, not yet opted in and
+// not withdrawn.
 bool canRecordConsent(const QJsonObject& contact);
 
 // One page of a list of count rows.

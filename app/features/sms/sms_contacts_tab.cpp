@@ -39,6 +39,37 @@ bool optedIn(const QJsonObject& contact) {
     return contact.value(QStringLiteral("optedIn")) == QJsonValue(true);
 }
 
+// The label and the icon telling a contact's permission: recorded, withdrawn for its number (by
+// this guardian or through another learner on the same number), or not recorded.
+QLabel* permissionLine(const QJsonObject& contact) {
+    if (optedIn(contact)) {
+        const QString source = field(contact, "consentSource");
+        return theme::label(QStringLiteral("SMS permission: recorded (%1)")
+                                .arg(source.isEmpty() ? QStringLiteral("verified") : source),
+                            TextRole::Body, Tone::Success);
+    }
+    if (sms::withdrawn(contact))
+        return theme::label(QStringLiteral("SMS permission: withdrawn for this number"),
+                            TextRole::Body, Tone::Danger);
+    return theme::label(QStringLiteral("SMS permission: not recorded"), TextRole::Body,
+                        Tone::Warning);
+}
+
+QLabel* permissionIcon(const QJsonObject& contact) {
+    QLabel* status = nullptr;
+    if (optedIn(contact)) {
+        status = theme::iconLabel(QStringLiteral("check_circle"), theme::toneColour(Tone::Success));
+        status->setToolTip(QStringLiteral("SMS permission recorded"));
+    } else if (sms::withdrawn(contact)) {
+        status = theme::iconLabel(QStringLiteral("block"), theme::toneColour(Tone::Danger));
+        status->setToolTip(QStringLiteral("SMS permission withdrawn"));
+    } else {
+        status = theme::iconLabel(QStringLiteral("info"), theme::toneColour(Tone::Warning));
+        status->setToolTip(QStringLiteral("SMS permission not recorded"));
+    }
+    return status;
+}
+
 QWidget* buttonRow(const QList<QWidget*>& buttons) {
     auto* row = new QWidget;
     auto* layout = new FlowLayout(row, 8);
@@ -158,14 +189,7 @@ QWidget* SmsManagementPage::contactCard(const QJsonObject& contact) {
     details->addWidget(theme::label(QStringLiteral("Phone: ") +
                                         (phone.isEmpty() ? QStringLiteral("Missing") : phone),
                                     TextRole::Body));
-    const QString source = field(contact, "consentSource");
-    details->addWidget(
-        optedIn(contact)
-            ? theme::label(QStringLiteral("SMS permission: recorded (%1)")
-                               .arg(source.isEmpty() ? QStringLiteral("verified") : source),
-                           TextRole::Body, Tone::Success)
-            : theme::label(QStringLiteral("SMS permission: not recorded"), TextRole::Body,
-                           Tone::Warning));
+    details->addWidget(permissionLine(contact));
     QPushButton* edit = theme::button(QStringLiteral("Edit phone"), theme::ButtonStyle::Text);
     edit->setEnabled(!m_busy);
     sendOnPress(edit, [this, contact] { return editPhone(contact); });
@@ -204,13 +228,7 @@ QWidget* SmsManagementPage::contactCard(const QJsonObject& contact) {
         layout->addWidget(pick, 0, Qt::AlignTop);
     }
     layout->addWidget(section, 1);
-    QLabel* status =
-        optedIn(contact)
-            ? theme::iconLabel(QStringLiteral("check_circle"), theme::toneColour(Tone::Success))
-            : theme::iconLabel(QStringLiteral("info"), theme::toneColour(Tone::Warning));
-    status->setToolTip(optedIn(contact) ? QStringLiteral("SMS permission recorded")
-                                        : QStringLiteral("SMS permission not recorded"));
-    layout->addWidget(status, 0, Qt::AlignTop);
+    layout->addWidget(permissionIcon(contact), 0, Qt::AlignTop);
     return new GlassCard(row, GlassCardOptions{QMargins(16, 12, 16, 12), std::nullopt, false, {}});
 }
 
@@ -237,11 +255,11 @@ QWidget* SmsManagementPage::contactsPager(int count) {
     return row;
 }
 
-QCoro::Task<void> SmsManagementPage::reloadAfter(QString success) {
+QCoro::Task<void> SmsManagementPage::reloadAfter(QString outcome, StatusLine::Kind kind) {
     QPointer<SmsManagementPage> self(this);
     co_await load();
     if (self)
-        setResult(success);
+        setResult(outcome, kind);
 }
 
 QCoro::Task<void> SmsManagementPage::updateConsent(QJsonObject contact) {
@@ -285,11 +303,13 @@ QCoro::Task<void> SmsManagementPage::recordBulkConsent() {
                                 ? sms::replyText(*reply, QStringLiteral("updated"))
                                 : QString::number(chosen.size());
     QString done = QStringLiteral("Permission recorded for %1 contacts.").arg(updated);
+    // Guardians the server skipped are told as a warning: the user has some of them to review.
     const QString warning = sms::replyText(*reply, QStringLiteral("warning"));
     if (!warning.isEmpty())
         done += QStringLiteral(" Warning: ") + warning;
     setBusy(true);
-    co_await reloadAfter(done);
+    co_await reloadAfter(done,
+                         warning.isEmpty() ? StatusLine::Kind::Success : StatusLine::Kind::Warning);
     if (self)
         setBusy(false);
 }

@@ -101,7 +101,7 @@ SmsManagementPage::SmsManagementPage(QWidget* parent)
     m_busyBar = busyBar(4);
     layout->addWidget(m_busyBar);
     m_error = theme::label(QString(), TextRole::Body, Tone::Error);
-    m_result = theme::label(QString(), TextRole::Body, Tone::Success);
+    m_result = new StatusLine;
     layout->addWidget(m_error);
     layout->addWidget(m_result);
 
@@ -278,9 +278,8 @@ void SmsManagementPage::setError(std::optional<QString> error) {
     m_error->setVisible(error.has_value());
 }
 
-void SmsManagementPage::setResult(std::optional<QString> result) {
-    m_result->setText(result.value_or(QString()));
-    m_result->setVisible(result.has_value());
+void SmsManagementPage::setResult(std::optional<QString> result, StatusLine::Kind kind) {
+    m_result->tell(result.value_or(QString()), kind);
 }
 
 void SmsManagementPage::render() {

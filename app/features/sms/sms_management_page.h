@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/common/request_key.h"
+#include "app/widgets/page/status_line.h"
 #include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +21,7 @@ namespace velmora::app {
 
 // "SMS Management": guardian contacts with their recorded SMS permission, sending to one
 // learner's guardian, a class or every class after a preview, and the recent SMS attempts. Our
-// own sentences show as written in one red line, successes in one green line.
+// own sentences show as written in one red line, successes in the page's status line.
 class SmsManagementPage : public WorkspacePage {
     Q_OBJECT
 public:
@@ -44,14 +45,16 @@ private:
     QCoro::Task<void> updateConsent(QJsonObject contact);
     QCoro::Task<void> recordBulkConsent();
     QCoro::Task<void> editPhone(QJsonObject contact);
-    QCoro::Task<void> reloadAfter(QString success);
+    QCoro::Task<void> reloadAfter(QString outcome,
+                                  StatusLine::Kind kind = StatusLine::Kind::Success);
     void renderContacts();
     QWidget* contactCard(const QJsonObject& contact);
     QWidget* contactsPager(int count);
 
     void setBusy(bool busy);
     void setError(std::optional<QString> error);
-    void setResult(std::optional<QString> result);
+    void setResult(std::optional<QString> result,
+                   StatusLine::Kind kind = StatusLine::Kind::Success);
     void render();
     void renderAudience();
     void renderSend();
@@ -80,7 +83,7 @@ private:
     QPushButton* m_refresh = nullptr;
     QProgressBar* m_busyBar = nullptr;
     QLabel* m_error = nullptr;
-    QLabel* m_result = nullptr;
+    StatusLine* m_result = nullptr;
     QWidget* m_contactsTab = nullptr;
     QWidget* m_sendTab = nullptr;
     QWidget* m_historyTab = nullptr;

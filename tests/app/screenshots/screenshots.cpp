@@ -2319,3 +2319,93 @@ TEST_F(Screenshots, NarrowPages) {
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Guardian Contacts with a number withdrawn through one of two siblings, and the warning told
+// when a bulk consent skips a guardian.
+TEST_F(Screenshots, SmsWithdrawnNumber) {
+    const TestSchool school = TestSchool::create(QStringLiteral("Cedar Hill Basic School"));
+    const QString year = school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = "
+                       "$1::uuid RETURNING id"),
+        {year});
+    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.students (school_id, full_name, guardian_name, "
+                       "guardian_phone) SELECT $1::uuid, (array['Ama Boateng','Kofi Boateng',"
+                       "'Esi Owusu','Yaw Asante','Abena Osei'])[n], (array['Mr Boateng',"
+                       "'Mr Boateng','Mrs Owusu','Mr Asante','Mrs Osei'])[n], (array["
+                       "'0244000001','0244000001','0244000002','0123','0244000005'])[n] "
+                       "FROM generate_series(1, 5) n RETURNING id"),
+        {school.id});
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                       "academic_year_id) SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
+                       "public.students WHERE school_id = $1::uuid RETURNING id"),
+        {school.id, basic7, year});
+    const QString withdraw = QStringLiteral(
+        "INSERT INTO velmora_private.guardian_sms_consents (student_id, school_id, opted_in, "
+        "withdrawn_at, phone_at_consent) SELECT id, school_id, false, now(), "
+        "velmora_private.sms_phone(guardian_phone) FROM public.students WHERE school_id = "
+        "$1::uuid AND full_name = $2 RETURNING student_id");
+    TestBackend::get().sql(withdraw, {school.id, QStringLiteral("Ama Boateng")});
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.students SET guardian_phone = '0244000003' WHERE "
+                       "school_id = $1::uuid AND full_name = 'Ama Boateng' RETURNING id"),
+        {school.id});
+
+    AppWindow window(1366, 1000);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("5 contacts \u00b7 0 with SMS permission")));
+    ASSERT_TRUE(
+        press(window.page(), QStringLiteral("Select eligible filtered contacts (max 100)")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Record verified consent (3)")));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Kofi Boateng")); }));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("SMS permission: withdrawn for this number")));
+    // The withdrawn contact's details, scrolled into view at each width.
+    QWidget* withdrawnLine = findWidgetByText(
+        window.page(), QStringLiteral("SMS permission: withdrawn for this number"));
+    ASSERT_NE(withdrawnLine, nullptr);
+    for (const int width : {1366, 800, 420}) {
+        window.resize(width, 1000);
+        ASSERT_TRUE(waitUntil([&] {
+            for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+                if (area->widget() && area->widget()->isAncestorOf(withdrawnLine))
+                    area->ensureWidgetVisible(withdrawnLine, 0, 160);
+            return !withdrawnLine->visibleRegion().isEmpty();
+        }));
+        shoot(window, QStringLiteral("sms-withdrawn-%1").arg(width));
+    }
+
+    window.resize(1366, 1000);
+    TestBackend::get().sql(withdraw, {school.id, QStringLiteral("Esi Owusu")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return press(window.page(), QStringLiteral("Record verified consent (3)")); }));
+    QWidget* dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(clickText(
+        dialog,
+        QStringLiteral("I confirm every selected guardian has actually given permission.")));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Record verified permissions")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Permission recorded for 2 contacts. "
+                                                        "Warning: 1 contacts were skipped: their "
+                                                        "phone number is not valid, or their "
+                                                        "guardian withdrew permission, which must "
+                                                        "be reviewed individually.")));
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(0);
+    shootAtWidths(window, 1000,
+                  {{1366, "sms-skipped-warning-1366"},
+                   {800, "sms-skipped-warning-800"},
+                   {420, "sms-skipped-warning-420"}});
+}
+
+} // namespace
+} // namespace velmora::test

@@ -124,5 +124,25 @@ TEST(SmsManagementRulesTest, SelectingAllTakesAtMost100EligibleContacts) {
     EXPECT_TRUE(chosen.contains(QStringLiteral("2")));
 }
 
+TEST(SmsManagementRulesTest, AWithdrawnNumberIsNeverPickedForConsent) {
+    QJsonObject withdrawn = contact(QStringLiteral("w"), QStringLiteral("Kofi"), true, false);
+    withdrawn.insert(QStringLiteral("withdrawn"), true);
+    const struct {
+        QJsonObject contact;
+        bool pickable;
+        const char* why;
+    } cases[] = {
+        {contact(QStringLiteral("a"), QStringLiteral("Ama"), true, false), true, "not recorded"},
+        {contact(QStringLiteral("b"), QStringLiteral("Esi"), true, true), false, "recorded"},
+        {contact(QStringLiteral("c"), QStringLiteral("Yaw"), false, false), false,
+         "invalid number"},
+        {withdrawn, false, "withdrawn for its number"},
+    };
+    for (const auto& item : cases)
+        EXPECT_EQ(rules::canRecordConsent(item.contact), item.pickable) << item.why;
+    EXPECT_EQ(rules::withEligibleSelected({}, QJsonArray{withdrawn, cases[0].contact}),
+              QSet<QString>{QStringLiteral("a")});
+}
+
 } // namespace
 } // namespace velmora::test

@@ -1,6 +1,9 @@
 // The SMS management page offscreen against the local backend: the guardian contacts in pages,
 // permission recorded for every eligible contact at once and for one, a refused phone number in
-// the server's own words, and a preview then a send read back from the outbox.
+// the server's own words, a preview then a send read back from the outbox, and a number withdrawn
+// through a sibling shown as withdrawn, left out of the selection and told as a warning when
+// skipped.
+#include "app/theme/styles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -8,6 +11,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -143,6 +147,81 @@ TEST(SmsManagementPageTest, ContactsPagesConsentAndASend) {
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
     ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Refresh")));
     EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Phone ending 0001 \u00b7 submitted")));
+}
+
+// Whether the widget, drawn as it is on screen, holds pixels of the colour (its text's ink).
+bool drawnIn(QWidget* widget, const QColor& colour) {
+    const QImage drawn = widget->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixelColor(x, y).rgb() == colour.rgb())
+                return true;
+    return false;
+}
+
+void sql(const QString& statement, const QStringList& values) {
+    TestBackend::get().sql(statement, values);
+}
+
+TEST(SmsManagementPageTest, AWithdrawnNumberIsShownLeftOutAndSkippedGuardiansAreAWarning) {
+    const TestSchool school = TestSchool::create(QStringLiteral("Cedar Basic"));
+    const QString year = school.addYear(QStringLiteral("2026/2027"));
+    sql(QStringLiteral(
+            "UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid RETURNING id"),
+        {year});
+    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
+    // Ama and her brother Kofi share their guardian's number; Esi has her own.
+    sql(QStringLiteral("INSERT INTO public.students (school_id, full_name, guardian_name, "
+                       "guardian_phone) VALUES ($1::uuid, 'Ama Boateng', 'Mr Boateng', "
+                       "'0244000001'), ($1::uuid, 'Kofi Boateng', 'Mr Boateng', '0244000001'), "
+                       "($1::uuid, 'Esi Owusu', 'Mrs Owusu', '0244000002') RETURNING id"),
+        {school.id});
+    sql(QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                       "academic_year_id) SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
+                       "public.students WHERE school_id = $1::uuid RETURNING student_id"),
+        {school.id, basic7, year});
+    // The guardian withdraws through one learner's contact, who then moves to another number.
+    const QString withdraw = QStringLiteral(
+        "INSERT INTO velmora_private.guardian_sms_consents (student_id, school_id, opted_in, "
+        "withdrawn_at, phone_at_consent) SELECT id, school_id, false, now(), "
+        "velmora_private.sms_phone(guardian_phone) FROM public.students WHERE school_id = "
+        "$1::uuid AND full_name = $2 RETURNING student_id");
+    sql(withdraw, {school.id, QStringLiteral("Ama Boateng")});
+    sql(QStringLiteral("UPDATE public.students SET guardian_phone = '0244000003' WHERE school_id = "
+                       "$1::uuid AND full_name = 'Ama Boateng' RETURNING id"),
+        {school.id});
+
+    AppWindow window(1200, 1000);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("3 contacts \u00b7 0 with SMS permission")));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Kofi Boateng")); }));
+    EXPECT_TRUE(
+        showsSoon(window.page(), QStringLiteral("SMS permission: withdrawn for this number")));
+
+    // Kofi's number stays out of the selection; Esi's is withdrawn before the permissions are
+    // recorded, so the server skips her and says so.
+    ASSERT_TRUE(
+        press(window.page(), QStringLiteral("Select eligible filtered contacts (max 100)")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Record verified consent (2)")));
+    sql(withdraw, {school.id, QStringLiteral("Esi Owusu")});
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Record verified consent (2)")));
+    confirmIn(window,
+              QStringLiteral("I confirm every selected guardian has actually given permission."),
+              QStringLiteral("Record verified permissions"));
+    const QString told = QStringLiteral(
+        "Permission recorded for 1 contacts. Warning: 1 contacts were skipped: their phone number "
+        "is not valid, or their guardian withdrew permission, which must be reviewed "
+        "individually.");
+    ASSERT_TRUE(showsSoon(window.page(), told));
+    QWidget* outcome = findWidgetByText(window.page(), told);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_TRUE(drawnIn(outcome, app::theme::toneColour(app::theme::Tone::Warning)));
+    EXPECT_FALSE(drawnIn(outcome, app::theme::toneColour(app::theme::Tone::Success)));
+    EXPECT_TRUE(
+        showsText(window.page(), QStringLiteral("3 contacts \u00b7 1 with SMS permission")));
 }
 
 } // namespace
