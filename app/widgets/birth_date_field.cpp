@@ -1,6 +1,7 @@
 #include "app/widgets/birth_date_field.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/date_field.h"
 #include "app/widgets/dialog_base.h"
 #include "platform/base/clock.h"
 
@@ -31,13 +32,9 @@ void BirthDateField::setDate(std::optional<QDate> date) {
 QCoro::Task<void> BirthDateField::choose() {
     QPointer<BirthDateField> self(this);
     QPointer<DialogBase> dialog = new DialogBase(window(), QStringLiteral("Date of birth"));
-    auto* calendar = new QCalendarWidget;
-    calendar->setMinimumDate(firstDate());
-    calendar->setMaximumDate(Clock::today());
     // A stored day outside the range opens the calendar at the nearest day inside it.
-    calendar->setSelectedDate(
-        std::clamp(m_date.value_or(m_startDate), firstDate(), Clock::today()));
-    dialog->setContent(calendar);
+    QCalendarWidget* calendar =
+        DatePicker::calendarIn(dialog, m_date.value_or(m_startDate), firstDate(), Clock::today());
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     dialog->addAction(QStringLiteral("Select"), true);
     connect(calendar, &QCalendarWidget::activated, dialog.data(), &QDialog::accept);

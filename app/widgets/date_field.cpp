@@ -22,19 +22,27 @@ QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initia
                                                    QDate last) {
     auto* dialog = new DialogBase(parent, QStringLiteral("Select date"));
     dialog->setPanelMaxWidth(420);
-    auto* calendar = new QCalendarWidget;
-    calendar->setDateRange(first, last);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setSelectedDate(
-        std::clamp(initial.isValid() ? initial : Clock::schoolToday(), first, last));
-    calendar->setMinimumHeight(280);
-    dialog->setContent(calendar);
+    QCalendarWidget* calendar =
+        calendarIn(dialog, initial.isValid() ? initial : Clock::today(), first, last);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     dialog->addAction(QStringLiteral("OK"), true);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     if (co_await dialog->run() != QDialog::Accepted)
         co_return std::nullopt;
     co_return calendar->selectedDate();
+}
+
+QCalendarWidget* DatePicker::calendarIn(DialogBase* dialog, QDate day, QDate first, QDate last) {
+    // Placed before anything is set: a calendar that moves into a window of another locale lays
+    // its weeks out from that locale's first day but keeps the cell it had selected, which then
+    // holds another day than the one selected.
+    auto* calendar = new QCalendarWidget;
+    dialog->setContent(calendar);
+    calendar->setDateRange(first, last);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setMinimumHeight(280);
+    calendar->setSelectedDate(std::clamp(day, first, last));
+    return calendar;
 }
 
 DateField::DateField(const QString& label, std::optional<QDate> date, QWidget* parent)

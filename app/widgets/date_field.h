@@ -5,14 +5,16 @@
 #include <QWidget>
 #include <optional>
 
+class QCalendarWidget;
 class QPushButton;
 
 namespace velmora::app {
 
+class DialogBase;
+
 // The calendar a date is chosen on, drawn inside the window: it opens at initial (moved into the
-// range when it lies outside), or, when initial is no date, at today in the school's calendar
-// (Ghana time), not the computer's, whose day may already or still be another; it answers the
-// chosen day, or none when it is dismissed.
+// range when it lies outside), or, when initial is no date, at the computer's today; it answers
+// the chosen day, or none when it is dismissed.
 class DatePicker {
 public:
     DatePicker() = delete;
@@ -24,6 +26,10 @@ public:
     // The same over the days from first to last.
     static QCoro::Task<std::optional<QDate>> pick(QWidget* parent, QDate initial, QDate first,
                                                   QDate last);
+
+    // The calendar of a picker: the days from first to last, placed as dialog's content, with day
+    // (moved into the range) selected.
+    static QCalendarWidget* calendarIn(DialogBase* dialog, QDate day, QDate first, QDate last);
 };
 
 // A form field holding an optional date: its caption, a calendar icon and the date, or "Not set".

@@ -27,10 +27,6 @@ QDate Clock::today() {
     return now().toLocalTime().date();
 }
 
-QDate Clock::schoolToday() {
-    return now().date();
-}
-
 void Clock::setSource(std::function<QDateTime()> newSource) {
     source() = std::move(newSource);
 }

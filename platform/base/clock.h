@@ -18,9 +18,6 @@ public:
     static qint64 msecsSinceEpoch();
     // Today's date in the local time zone.
     static QDate today();
-    // Today's date in Ghana time (UTC): the school's calendar day, whatever zone the computer is
-    // set to.
-    static QDate schoolToday();
 
     // Replaces the system clock by source; an empty source brings the system clock back.
     static void setSource(std::function<QDateTime()> source);

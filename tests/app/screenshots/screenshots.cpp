@@ -16,6 +16,7 @@
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/styles.h"
+#include "app/widgets/date_field.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
@@ -41,6 +42,7 @@
 #include "app/core/payroll/payroll_service.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
+#include "tests/support/fixed_clock.h"
 #include "tests/support/page_session.h"
 #include "tests/support/portal_school.h"
 #include "tests/support/results_school.h"
@@ -56,6 +58,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -65,6 +68,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -2405,6 +2409,42 @@ TEST_F(Screenshots, SmsWithdrawnNumber) {
                   {{1366, "sms-skipped-warning-1366"},
                    {800, "sms-skipped-warning-800"},
                    {420, "sms-skipped-warning-420"}});
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Date fields in a window that starts its weeks on another day than the application's locale,
+// as the running application's window does: each picker drawn with its day selected.
+TEST_F(Screenshots, DatePickerDays) {
+    const FixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0), QTimeZone::utc()));
+    QWidget window;
+    window.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    window.resize(700, 640);
+    auto* fields = new QVBoxLayout(&window);
+    fields->addWidget(new app::DateField(QStringLiteral("Start date"), QDate(2026, 9, 8)));
+    fields->addWidget(new app::DateField(QStringLiteral("Due date"), QDate(2026, 12, 29)));
+    fields->addWidget(new app::DateField(QStringLiteral("End date")));
+    fields->addStretch(1);
+    window.show();
+    for (const auto& [label, name] :
+         {std::pair{"Start date", "date-picker-stored"}, std::pair{"Due date", "date-picker-due"},
+          std::pair{"End date", "date-picker-empty"}}) {
+        for (QPushButton* field : window.findChildren<QPushButton*>()) {
+            if (field->accessibleName() == QLatin1String(label))
+                field->click();
+        }
+        ASSERT_TRUE(showsSoon(&window, QStringLiteral("Select date")));
+        shoot(window, QString::fromLatin1(name));
+        ASSERT_TRUE(press(shownDialog(&window), QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !showsText(&window, QStringLiteral("Select date")); }));
+    }
+    QLocale::setDefault(before);
 }
 
 } // namespace

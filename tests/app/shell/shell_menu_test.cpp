@@ -7,6 +7,7 @@
 #include "app/theme/app_theme.h"
 #include "tests/app/shell/documented_menus.h"
 #include "tests/app/shell/shell_harness.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/widget_finder.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ TEST(ShellMenu, EntriesAreCompactAndReadableWithTheTheme) {
     AppShellNavigation navigation(state);
     navigation.resize(268, 900);
     navigation.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::layoutSettles(&navigation));
     const QColor sidebar = app::colors::argb(app::colors::sidebar);
     for (QPushButton* entry : navigation.findChildren<QPushButton*>()) {
         SCOPED_TRACE(test::visibleText(entry).toStdString());

@@ -1,7 +1,8 @@
 // The date fields' picker on computers set to Ghana's zone (UTC), to one ahead of it and to one
-// behind it: a stored day opens on itself, and a field without a day opens on today in Ghana
-// time, not on the computer's day, which may already be tomorrow or still be yesterday. A hurried
-// double click on a field opens the picker on the stored day and picks nothing in it.
+// behind it: a stored day opens on itself, and a field without a day opens on the computer's
+// today; the cell drawn selected is the day the picker holds, also where the application's locale
+// starts its weeks on another day than the window's. A hurried double click on a field opens the
+// picker on the stored day and picks nothing in it.
 #include "app/features/settings/term_dates_dialog.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/input_rules.h"
@@ -17,6 +18,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyleHints>
@@ -28,8 +30,30 @@
 namespace velmora::test {
 namespace {
 
-// The day the picker of the field captioned label opens on; cancelled again.
-QDate openedOn(QWidget* window, const QString& label) {
+// What the picker of a field shows when it opens: the day it holds and the day of the cell drawn
+// selected.
+struct Opened {
+    QString held;
+    QString drawn;
+};
+
+// The day of the cell that calendar draws selected, as "yyyy-MM-dd", or empty when not one cell
+// is.
+QString drawnSelected(QCalendarWidget* calendar) {
+    auto* days = calendar->findChild<QAbstractItemView*>();
+    const QModelIndexList selected = days->selectionModel()->selectedIndexes();
+    if (selected.size() != 1)
+        return {};
+    // The month shown, and the day in it whose number the cell reads.
+    const QDate shown(calendar->yearShown(), calendar->monthShown(), 1);
+    const int number = selected.first().data().toInt();
+    if (number <= 0 || number > shown.daysInMonth())
+        return {};
+    return QDate(shown.year(), shown.month(), number).toString(Qt::ISODate);
+}
+
+// Opens the picker of the field captioned label, reads it and cancels it again.
+Opened openedOn(QWidget* window, const QString& label) {
     QPushButton* field = nullptr;
     for (QPushButton* button : window->findChildren<QPushButton*>())
         if (button->accessibleName() == label)
@@ -46,7 +70,7 @@ QDate openedOn(QWidget* window, const QString& label) {
     });
     if (!calendar)
         return {};
-    const QDate opened = calendar->selectedDate();
+    const Opened opened{calendar->selectedDate().toString(Qt::ISODate), drawnSelected(calendar)};
     const QPointer<QCalendarWidget> picker(calendar);
     if (!press(window, QStringLiteral("Cancel")) ||
         !waitUntil([&] { return !picker || !picker->isVisible(); }))
@@ -54,36 +78,55 @@ QDate openedOn(QWidget* window, const QString& label) {
     return opened;
 }
 
-TEST(DatePicker, OpensOnTheStoredDayOrOnTodayInGhanaTimeInEveryZone) {
+// The application's own locale, set once the window stands, as the application sets it at start;
+// the one before comes back when it goes.
+class ApplicationLocale {
+public:
+    explicit ApplicationLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ApplicationLocale() { QLocale::setDefault(m_before); }
+    ApplicationLocale(const ApplicationLocale&) = delete;
+    ApplicationLocale& operator=(const ApplicationLocale&) = delete;
+
+private:
+    QLocale m_before;
+};
+
+TEST(DatePicker, OpensOnTheStoredDayOrOnTheComputersTodayAndDrawsThatDaySelected) {
+    const QDateTime ghanaEvening(QDate(2026, 12, 15), QTime(18, 33), QTimeZone::utc());
+    const QDateTime ghanaNight(QDate(2026, 12, 16), QTime(3, 0), QTimeZone::utc());
     const struct {
         const char* zone;
         QDateTime now;
-        QDate ghanaToday;
+        QDate stored;
+        const char* opensOn;
     } cases[] = {
-        {"UTC", QDateTime(QDate(2026, 12, 15), QTime(18, 33), QTimeZone::utc()),
-         QDate(2026, 12, 15)},
+        {"UTC", ghanaEvening, {}, "2026-12-15"},
+        {"UTC", ghanaEvening, QDate(2026, 9, 8), "2026-09-08"},
+        {"UTC", ghanaEvening, QDate(2027, 1, 4), "2027-01-04"},
+        {"UTC", ghanaEvening, QDate(2026, 12, 29), "2026-12-29"},
         // 07:33 on 16 Dec on the computer.
-        {"Pacific/Auckland", QDateTime(QDate(2026, 12, 15), QTime(18, 33), QTimeZone::utc()),
-         QDate(2026, 12, 15)},
+        {"Pacific/Auckland", ghanaEvening, {}, "2026-12-16"},
+        {"Pacific/Auckland", ghanaEvening, QDate(2026, 9, 8), "2026-09-08"},
         // 19:00 on 15 Dec on the computer.
-        {"America/Los_Angeles", QDateTime(QDate(2026, 12, 16), QTime(3, 0), QTimeZone::utc()),
-         QDate(2026, 12, 16)},
+        {"America/Los_Angeles", ghanaNight, {}, "2026-12-15"},
+        {"America/Los_Angeles", ghanaNight, QDate(2027, 1, 4), "2027-01-04"},
+        {LocalZone::aheadOfUtc, ghanaEvening, QDate(2026, 3, 1), "2026-03-01"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.stored.toString(Qt::ISODate).toStdString());
         const LocalZone zone(c.zone);
         const FixedClock clock(c.now);
+        // The window starts its weeks on Monday, the application's locale on Sunday.
         QWidget window;
+        window.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        const ApplicationLocale locale(QLocale(QLocale::English, QLocale::UnitedStates));
         window.resize(700, 700);
         auto* fields = new QVBoxLayout(&window);
-        fields->addWidget(new app::DateField(QStringLiteral("Start date"), QDate(2026, 9, 8)));
-        fields->addWidget(new app::DateField(QStringLiteral("End date")));
+        fields->addWidget(new app::DateField(QStringLiteral("Date"), c.stored));
         window.show();
-        EXPECT_EQ(openedOn(&window, QStringLiteral("Start date")).toString(Qt::ISODate),
-                  "2026-09-08")
-            << c.zone;
-        EXPECT_EQ(openedOn(&window, QStringLiteral("End date")).toString(Qt::ISODate),
-                  c.ghanaToday.toString(Qt::ISODate))
-            << c.zone;
+        const Opened opened = openedOn(&window, QStringLiteral("Date"));
+        EXPECT_EQ(opened.held.toStdString(), c.opensOn);
+        EXPECT_EQ(opened.drawn.toStdString(), c.opensOn);
     }
 }
 

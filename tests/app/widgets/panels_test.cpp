@@ -9,6 +9,7 @@
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/splash_screen.h"
 #include "app/widgets/velmora_logo.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -82,7 +83,7 @@ TEST(GlassSectionHeader, TitleTakesTheWholeWidthWithoutTrailing) {
     GlassSectionHeader header(QStringLiteral("Exams"), QStringLiteral("Papers of this term"));
     header.resize(600, 120);
     header.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::layoutSettles(&header));
     EXPECT_EQ(header.trailing(), nullptr);
     const int contentRight = header.width() - GlassCard::shadowMargins().right() - 16;
     EXPECT_EQ(header.titleLabel()->geometry().right() + header.titleLabel()->parentWidget()->x(),

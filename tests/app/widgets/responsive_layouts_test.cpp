@@ -4,8 +4,8 @@
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/responsive_row.h"
+#include "tests/support/layout_settles.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(ColumnGridLayout, ColumnsAndCellWidthsFollowTheGivenWidth) {
         }
         holder.resize(c.width, grid->heightForWidth(c.width));
         holder.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(velmora::test::layoutSettles(&holder)) << c.width;
         EXPECT_EQ(grid->columnCount(), c.columns) << c.width;
         EXPECT_EQ(cells[0]->width(), c.cellWidth) << c.width;
         EXPECT_EQ(cells[0]->height(), qRound(c.cellWidth / 2.0))
@@ -55,7 +55,7 @@ TEST(ResponsiveRow, SideBySideFromTheThresholdStackedBelowIt) {
         row.onArrangementChanged([&told](bool value) { told.append(value); });
         row.resize(width, 200);
         row.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(velmora::test::layoutSettles(&row)) << width;
         EXPECT_EQ(row.isSideBySide(), sideBySide) << width;
         EXPECT_EQ(told.last(), sideBySide) << width;
         if (sideBySide)
@@ -129,8 +129,7 @@ TEST(AdaptiveRow, StacksWhenThePartsDoNotFitAndShowsEveryWrappedItem) {
     for (const int width : {400, 330, 180, 130}) {
         page.resize(width, 400);
         page.show();
-        for (int turn = 0; turn < 3; ++turn)
-            QApplication::processEvents();
+        ASSERT_TRUE(velmora::test::layoutSettles(&page)) << width;
         EXPECT_EQ(row->isSideBySide(), width >= 300) << width;
         for (QWidget* item : blocks) {
             const QRect drawn(item->mapTo(row, QPoint(0, 0)), item->size());

@@ -3,9 +3,9 @@
 #include "app/widgets/school_audit_history.h"
 #include "app/widgets/school_setup_checklist.h"
 #include "tests/support/local_zone.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(SchoolSetupChecklist, OpensOnItsTitleAndLeadsToTheNextStep) {
     EXPECT_EQ(test::findWidgetsByText(&checklist, "Set up").size(), 5);
     EXPECT_TRUE(showsText(&checklist, "These checks confirm that setup records exist."));
     ASSERT_TRUE(clickText(&checklist, "Refresh setup checks"));
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(test::waitUntil([&] { return refreshes > 0; }));
     EXPECT_EQ(refreshes, 1);
 
     // A new status from the host shows at once; with every step done nothing is next.
@@ -48,8 +48,10 @@ TEST(SchoolSetupChecklist, OpensOnItsTitleAndLeadsToTheNextStep) {
                             "assignments", "assessments", "first_report"})
         all.insert(key, true);
     checklist.setStatus(all);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(showsText(&checklist, "9 of 9 ready"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return showsText(&checklist, "9 of 9 ready") &&
+               test::findWidgetsByText(&checklist, "Review").size() == 9;
+    }));
     EXPECT_FALSE(showsText(&checklist, "Next:"));
     EXPECT_FALSE(showsText(&checklist, "Continue: "));
     EXPECT_EQ(test::findWidgetsByText(&checklist, "Review").size(), 9);

@@ -11,7 +11,6 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -113,14 +112,18 @@ TEST_F(AdmissionsPageTest, ApplicationFromFormToLearner) {
         waitUntil([&] { return showsText(window.page(), QStringLiteral("under review")); }));
     typeInto(window.page(), QStringLiteral("Search application, learner or guardian"),
              QStringLiteral(" 777 8 "));
-    QCoreApplication::processEvents(); // rows added to a shown list show on the next turn
-    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Adjoa Quaye")));
+    EXPECT_TRUE(waitUntil([&] {
+        return showsText(window.page(), QStringLiteral("Adjoa Quaye")) &&
+               !showsText(window.page(), QStringLiteral("No admission applications match"));
+    }));
     typeInto(window.page(), QStringLiteral("Search application, learner or guardian"),
              QStringLiteral("020"));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(showsText(window.page(), QStringLiteral("No admission applications match")));
+    EXPECT_TRUE(waitUntil([&] {
+        return showsText(window.page(), QStringLiteral("No admission applications match")) &&
+               !showsText(window.page(), QStringLiteral("Adjoa Quaye"));
+    }));
     typeInto(window.page(), QStringLiteral("Search application, learner or guardian"), QString());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return showsText(window.page(), QStringLiteral("Adjoa Quaye")); }));
 
     // Accept: the learner is made, enrolled in the requested class, with the photo.
     toolButtonOnLine(window.page(), QStringLiteral("Adjoa Quaye"), QStringLiteral("Accept"))

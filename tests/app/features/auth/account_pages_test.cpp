@@ -205,15 +205,15 @@ TEST(RegisterPage, SendsTheTrimmedEmailOnceAndLocksTheFormWhileBusy) {
 TEST(RegisterPage, SwitchesToTwoColumnsAtNineHundredPixels) {
     test::useBackendAt(test::unreachableBackend());
     auto page = showPage<app::RegisterPage>(899, 900);
-    QApplication::processEvents();
+    const QString narrowTitle = QStringLiteral("Create your Velmora account");
+    const QString wideTitle = QStringLiteral("Start managing your school with Velmora.");
+    EXPECT_TRUE(waitUntil(
+        [&] { return showsText(page.get(), narrowTitle) && !showsText(page.get(), wideTitle); }));
     EXPECT_FALSE(page->isWideLayout());
-    EXPECT_TRUE(showsText(page.get(), QStringLiteral("Create your Velmora account")));
-    EXPECT_FALSE(showsText(page.get(), QStringLiteral("Start managing your school with Velmora.")));
     page->resize(900, 900);
-    QApplication::processEvents();
+    EXPECT_TRUE(waitUntil(
+        [&] { return showsText(page.get(), wideTitle) && !showsText(page.get(), narrowTitle); }));
     EXPECT_TRUE(page->isWideLayout());
-    EXPECT_FALSE(showsText(page.get(), QStringLiteral("Create your Velmora account")));
-    EXPECT_TRUE(showsText(page.get(), QStringLiteral("Start managing your school with Velmora.")));
 }
 
 TEST(RegisterPage, EyeButtonsShowEachPasswordOnItsOwn) {

@@ -10,6 +10,7 @@
 #include "tests/support/dashboard_school.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/results_school.h"
@@ -18,7 +19,6 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QLabel>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -36,10 +36,10 @@ app::DashboardPage* openDashboard(AppWindow& window) {
     if (window.open(QStringLiteral("/dashboard")) != QStringLiteral("/dashboard"))
         return nullptr;
     auto* page = qobject_cast<app::DashboardPage*>(window.page());
-    if (!page || !waitUntil([page] { return !page->isLoading(); }))
+    // The widgets the load added to the shown page are shown by events it posted.
+    if (!page || !waitUntil([page] { return !page->isLoading(); }) ||
+        !layoutSettles(&window.window))
         return nullptr;
-    // The widgets the load added to the shown page are shown by events it posted: let them run.
-    QCoreApplication::processEvents();
     return page;
 }
 

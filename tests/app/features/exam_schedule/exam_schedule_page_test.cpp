@@ -9,6 +9,7 @@
 #include "platform/host/plugin_registry.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/pdf_text.h"
@@ -193,7 +194,7 @@ TEST_F(ExamSchedulePageTest, AdministratorSchedulesPublishesPrintsEditsAndCancel
     QScrollArea* form = shownDialog(root())->findChild<QScrollArea*>();
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(waitUntil([&] { return form->verticalScrollBar()->maximum() > 0; }));
-    QTest::qWait(200); // the dialog settles at the window's new height
+    ASSERT_TRUE(layoutSettles(&window.window)); // the dialog settles at the window's new height
     form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
     const auto inView = [&](const QString& text) {
         QWidget* shown = findWidgetByText(form, text);

@@ -11,11 +11,11 @@
 #include "tests/support/widget_finder.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -160,16 +160,21 @@ TEST_F(StudentsPageTest, AdministratorKeepsTheRegister) {
         typeInto(window.page(), QStringLiteral("Search by learner name or student ID"), c.search);
         ASSERT_TRUE(choose(window.page(), QStringLiteral("Class"), c.classItem));
         buttonShowing(window.page(), c.status)->click();
-        QCoreApplication::processEvents(); // rows added to a shown list show on the next turn
+        const auto shows = [&](const QString& name) { return showsText(window.page(), name); };
+        waitUntil([&] {
+            return std::all_of(c.shown.cbegin(), c.shown.cend(), shows) &&
+                   std::none_of(c.hidden.cbegin(), c.hidden.cend(), shows);
+        });
         for (const QString& name : c.shown)
-            EXPECT_TRUE(showsText(window.page(), name)) << name.toStdString();
+            EXPECT_TRUE(shows(name)) << name.toStdString();
         for (const QString& name : c.hidden)
-            EXPECT_FALSE(showsText(window.page(), name)) << name.toStdString();
+            EXPECT_FALSE(shows(name)) << name.toStdString();
     }
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Reset filters")));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Abena Ofori")));
-    EXPECT_FALSE(showsText(window.page(), QStringLiteral("Reset filters")));
+    EXPECT_TRUE(waitUntil([&] {
+        return showsText(window.page(), QStringLiteral("Abena Ofori")) &&
+               !showsText(window.page(), QStringLiteral("Reset filters"));
+    }));
 
     // Remove the enrolment of the year; it is offered no more.
     QToolButton* actions = toolButtonOnLine(window.page(), QStringLiteral("Mensah Ama"),
