@@ -1,8 +1,8 @@
 -- A vote's request key: the same key with the same code after a lost answer gets the first answer
--- and stores nothing; the key stands for that code's vote only, never for another code's or
--- another election's; a key that is no uuid is refused.
+-- and stores nothing, at a station or with a plain code; the key stands for that code's vote only,
+-- never for another code's or another election's; a key that is no uuid is refused.
 begin;
-select plan(15);
+select plan(18);
 select * from test_support.two_schools() \gset
 
 -- Two open elections of school A with a candidate in every position, their codes and stations.
@@ -78,6 +78,18 @@ select is(pg_temp.unvoted(:'e2'), (select count(*) from velmora_private.election
 select test_support.act_as_anon();
 select is(public.velmora_election_vote_at_station(:'e2', :'s2', :'code2', :'choices2', :'key1'),
           '{"accepted": true}', 'a key of another election does not refuse this election''s code');
+
+-- A plain code, where the server allows them, is answered the same way.
+reset role;
+update velmora_private.elections set allow_stationless = true where id = :'e2';
+select test_support.act_as_anon();
+select is(public.velmora_election_vote(:'e2', :'code2', :'choices2', :'key1'), '{"accepted": true}',
+          'a plain code''s vote repeated with its key gets the first answer');
+select throws_ok(format('select public.velmora_election_vote(%L, %L, %L, %L)', :'e2', :'code2', :'choices2', :'key2'),
+                 'P0001', 'Check the voting code or ask the election officer.', 'and with another key is refused');
+reset role;
+select is(pg_temp.ballots(:'e2'), 1::bigint, 'election 2 stores one ballot');
+select test_support.act_as_anon();
 
 -- The key is bounded: a uuid or nothing.
 select is(public.velmora_election_vote_at_station(:'e1', :'s1', :'code1', :'choices1', repeat('a', 10000)) ->> 'error_code',
