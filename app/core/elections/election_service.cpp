@@ -127,21 +127,25 @@ QCoro::Task<QJsonObject> ElectionService::ballotAtStation(QString electionId, QS
     co_return answer;
 }
 
-QCoro::Task<void> ElectionService::vote(QString electionId, QString code, QJsonObject choices) {
+QCoro::Task<void> ElectionService::vote(QString electionId, QString code, QJsonObject choices,
+                                        QString requestKey) {
     const QJsonObject answer = co_await object(QStringLiteral("velmora_election_vote"),
                                                {{QStringLiteral("p_election_id"), electionId},
                                                 {QStringLiteral("p_code"), code},
-                                                {QStringLiteral("p_choices"), choices}});
+                                                {QStringLiteral("p_choices"), choices},
+                                                {QStringLiteral("p_request_key"), requestKey}});
     requireAccepted(answer);
 }
 
 QCoro::Task<void> ElectionService::voteAtStation(QString electionId, QString stationKey,
-                                                 QString code, QJsonObject choices) {
+                                                 QString code, QJsonObject choices,
+                                                 QString requestKey) {
     const QJsonObject answer = co_await object(QStringLiteral("velmora_election_vote_at_station"),
                                                {{QStringLiteral("p_election_id"), electionId},
                                                 {QStringLiteral("p_station_key"), stationKey},
                                                 {QStringLiteral("p_code"), code},
-                                                {QStringLiteral("p_choices"), choices}});
+                                                {QStringLiteral("p_choices"), choices},
+                                                {QStringLiteral("p_request_key"), requestKey}});
     checkElectionStationResponse(answer);
     requireAccepted(answer);
 }

@@ -47,12 +47,15 @@ public:
     QCoro::Task<QString> prepareStation(QString electionId);
 
     // The voting phone: without a station key the plain procedures, with one the station's.
-    // Station refusals become ElectionVotingException sentences.
+    // Station refusals become ElectionVotingException sentences. A vote carries the request key of
+    // the submission (RequestAttempt): the server answers a repeat of the key with the same code as
+    // it answered the first time, so a vote whose answer was lost is confirmed, not cast twice.
     QCoro::Task<QJsonObject> ballot(QString electionId, QString code);
     QCoro::Task<QJsonObject> ballotAtStation(QString electionId, QString stationKey, QString code);
-    QCoro::Task<void> vote(QString electionId, QString code, QJsonObject choices);
+    QCoro::Task<void> vote(QString electionId, QString code, QJsonObject choices,
+                           QString requestKey);
     QCoro::Task<void> voteAtStation(QString electionId, QString stationKey, QString code,
-                                    QJsonObject choices);
+                                    QJsonObject choices, QString requestKey);
 
 private:
     QCoro::Task<void> call(QString procedure, QJsonObject parameters);

@@ -16,6 +16,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/selectable_link.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 
@@ -284,9 +285,7 @@ QCoro::Task<void> ElectionsPage::showPhoneLink(QString link) {
         "Keep this link with the election officers. Open it in a signed-out browser on "
         "the teacher phone. Pupils enter only their five-character voting code. The link "
         "lasts 12 hours; prepare again if it expires.")));
-    QLabel* shown = theme::label(link, theme::TextRole::Body, theme::Tone::Accent);
-    shown->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    layout->addWidget(shown);
+    layout->addWidget(new SelectableLink(link));
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Close"), false, QStringLiteral("text"))->setDefault(true);
     QPushButton* copy = dialog->addButton(QStringLiteral("Copy private phone link"));

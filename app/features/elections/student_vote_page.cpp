@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -200,14 +201,18 @@ QCoro::Task<void> StudentVotePage::submit() {
     QJsonObject choices;
     for (auto it = m_choices.cbegin(); it != m_choices.cend(); ++it)
         choices.insert(it.key(), it.value());
+    const QString key =
+        m_attempt.keyFor(m_electionId + QLatin1Char('/') + m_stationKey + QLatin1Char('/') + code,
+                         QString::fromUtf8(QJsonDocument(choices).toJson(QJsonDocument::Compact)));
     try {
         elections::ElectionService service;
         if (m_stationKey.isEmpty())
-            co_await service.vote(m_electionId, code, choices);
+            co_await service.vote(m_electionId, code, choices, key);
         else
-            co_await service.voteAtStation(m_electionId, m_stationKey, code, choices);
+            co_await service.voteAtStation(m_electionId, m_stationKey, code, choices, key);
         if (!self)
             co_return;
+        m_attempt.settle();
         m_code->clear();
         m_recorded = true;
         m_ballot.reset();

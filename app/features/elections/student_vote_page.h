@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/request_key.h"
 #include "platform/router/leave_guard.h"
 
 #include <QCoro/QCoroTask>
@@ -49,6 +50,9 @@ private:
     bool m_busy = false;
     bool m_reviewing = false;
     bool m_recorded = false;
+    // A submission of the same code and choices repeats its key, so that pressing again after a
+    // lost answer confirms the vote the server already counted.
+    RequestAttempt m_attempt;
 
     QWidget* m_column;
     QProgressBar* m_progress;

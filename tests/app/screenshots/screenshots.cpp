@@ -2449,3 +2449,32 @@ TEST_F(Screenshots, DatePickerDays) {
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// "Prepare voting phone" at the widths an officer may use: the link is shown whole.
+TEST_F(Screenshots, VotingPhoneLink) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    school.openWithCodes();
+    AppWindow window(1366, 800);
+    window.signInAs(school.staff.school.admin);
+    for (const int width : {1366, 800, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return choose(window.page(), QStringLiteral("Election"),
+                          QStringLiteral("Prefects 2026 (open)"));
+        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return press(window.page(), QStringLiteral("Prepare voting phone")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Copy private phone link")));
+        shoot(window, QStringLiteral("voting-phone-link-%1").arg(width));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Close")));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !showsText(&window.window, QStringLiteral("Copy private phone link")); }));
+    }
+}
+
+} // namespace
+} // namespace velmora::test

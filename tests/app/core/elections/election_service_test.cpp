@@ -1,5 +1,6 @@
 // The election service against the local backend: an election from creation to its results,
 // and what a teacher may not change.
+#include "app/core/common/request_key.h"
 #include "app/core/elections/election_records.h"
 #include "app/core/elections/election_service.h"
 #include "tests/support/run_task.h"
@@ -13,6 +14,7 @@
 namespace velmora::test {
 namespace {
 
+using app::newRequestKey;
 using app::elections::electionRows;
 using app::elections::ElectionService;
 
@@ -86,7 +88,8 @@ TEST_F(ElectionServiceTest, AnElectionFromCreationToItsResults) {
         QJsonObject choices;
         for (const QJsonObject& position : electionRows(ballot.value("positions")))
             choices.insert(position["id"].toString(), position["candidates"][0]["id"]);
-        runTask(phone.voteAtStation(id, station, code["voting_code"].toString(), choices));
+        runTask(phone.voteAtStation(id, station, code["voting_code"].toString(), choices,
+                                    newRequestKey()));
     }
     EXPECT_EQ(failureOf(phone.ballotAtStation(id, station, codes[0]["voting_code"].toString())),
               "Check the voting code or ask the election officer.");

@@ -1,6 +1,7 @@
 // The anonymous voting procedures called as a voting phone calls them, with the publishable key
 // and no session: station keys, throttling, another election's candidates, replaced codes,
-// racing submissions of one code, and a ballot still in flight when voting closes.
+// racing submissions of one code or one request key, and a ballot still in flight when voting
+// closes.
 #include "tests/server/gateway_client.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
@@ -8,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUuid>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <map>
@@ -201,6 +203,31 @@ TEST_F(VotingStationTest, RacingSubmissionsOfOneCodeStoreOneBallot) {
     for (size_t code = 0; code < e.codes.size(); ++code)
         EXPECT_EQ(accepted[code * 2] + accepted[code * 2 + 1], 1) << "code " << code;
     EXPECT_EQ(ballotsOf(e), static_cast<int>(e.codes.size()));
+}
+
+// A station that sent its vote again after losing the answer, while the first is still being
+// stored: every repeat of the key waits for it and gets its answer; one ballot is stored.
+TEST_F(VotingStationTest, RacingRepeatsOfOneRequestKeyAreAllAcceptedWithOneBallot) {
+    const OpenElection e = open("Prefects");
+    const std::string key = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    std::vector<int> accepted(4, 0);
+    std::vector<std::thread> racers;
+    for (size_t i = 0; i < accepted.size(); ++i)
+        racers.emplace_back([&, i] {
+            GatewayClient own;
+            const Reply reply = own.post("/rest/v1/rpc/velmora_election_vote_at_station",
+                                         json{{"p_election_id", e.id},
+                                              {"p_station_key", e.station},
+                                              {"p_code", e.codes[0]},
+                                              {"p_choices", e.choices},
+                                              {"p_request_key", key}}
+                                             .dump());
+            accepted[i] = reply.status == 200 && reply.json().value("accepted", false) ? 1 : 0;
+        });
+    for (std::thread& racer : racers)
+        racer.join();
+    EXPECT_EQ(accepted, std::vector<int>(accepted.size(), 1));
+    EXPECT_EQ(ballotsOf(e), 1);
 }
 
 TEST_F(VotingStationTest, ABallotInFlightWhenVotingClosesIsCountedInTheResultsReadAtOnce) {

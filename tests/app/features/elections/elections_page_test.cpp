@@ -1,8 +1,10 @@
 // The elections page and its dialogs offscreen against the local backend, clicked as an
 // administrator would.
+#include "app/core/config/app_config.h"
 #include "app/core/elections/election_service.h"
 #include "app/routes.h"
 #include "app/theme/styles.h"
+#include "app/widgets/selectable_link.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/pdf_document.h"
 #include "platform/host/plugin_registry.h"
@@ -15,12 +17,17 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -82,6 +89,36 @@ protected:
     Documents* documents = nullptr;
     AppWindow window{1280, 900};
 };
+
+// The link a dialog shows (the text drawn that begins with start), and whether all of it is drawn
+// inside the dialog: every line within the width and height it is given.
+struct ShownLink {
+    QString text;
+    bool whole = false;
+};
+
+bool insideOf(QWidget* dialog, QWidget* widget) {
+    return dialog->rect().contains(QRect(widget->mapTo(dialog, QPoint(0, 0)), widget->size()));
+}
+
+ShownLink shownLink(QWidget* dialog, const QString& start) {
+    for (QTextEdit* edit : dialog->findChildren<QTextEdit*>()) {
+        if (!edit->isVisible() || !edit->toPlainText().startsWith(start))
+            continue;
+        const QTextDocument* laidOut = edit->document();
+        return {edit->toPlainText(), insideOf(dialog, edit) &&
+                                         laidOut->idealWidth() <= edit->viewport()->width() &&
+                                         laidOut->size().height() <= edit->viewport()->height()};
+    }
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->text().startsWith(start))
+            continue;
+        return {label->text(),
+                insideOf(dialog, label) && label->fontMetrics().horizontalAdvance(label->text()) <=
+                                               label->contentsRect().width()};
+    }
+    return {};
+}
 
 TEST_F(ElectionsPageTest, AnAdministratorRunsAnElectionFromThePage) {
     const ElectionSchool school = ElectionSchool::create(QString());
@@ -189,6 +226,39 @@ TEST_F(ElectionsPageTest, AnAdministratorRunsAnElectionFromThePage) {
     const QString results = pdfText(folder.filePath(QStringLiteral("printed.pdf"))).simplified();
     EXPECT_TRUE(results.contains(QStringLiteral("Ballots cast: 0 / 7 registered learners")));
     EXPECT_TRUE(results.contains(QStringLiteral("Ŋkansa Ɛfua 0")));
+}
+
+TEST_F(ElectionsPageTest, ThePhoneLinkIsShownWholeAtEveryWidth) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    school.openWithCodes();
+    window.signInAs(school.staff.school.admin);
+    const QString website = app::AppConfig::websiteAddress().toString();
+    for (const int width : {1366, 800, 420}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return chooseOption(root(), QStringLiteral("Election"),
+                                QStringLiteral("Prefects 2026 (open)"));
+        }));
+        ASSERT_TRUE(click(QStringLiteral("Prepare voting phone")));
+        ASSERT_TRUE(waitFor(QStringLiteral("Copy private phone link")));
+        QWidget* dialog = shownDialog(root());
+        ASSERT_NE(dialog, nullptr);
+        ShownLink link;
+        EXPECT_TRUE(waitUntil([&] {
+            link = shownLink(dialog, website);
+            return link.whole;
+        })) << link.text.toStdString();
+        EXPECT_TRUE(cutAtRightEdge(dialog).isEmpty())
+            << cutAtRightEdge(dialog).join(u'|').toStdString();
+        ASSERT_TRUE(press(dialog, QStringLiteral("Copy private phone link")));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), link.text)
+            << "the text drawn is the link, whole";
+        EXPECT_TRUE(link.text.contains(QStringLiteral("&station="))) << link.text.toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] { return !showsText(root(), QStringLiteral("Copy private phone link")); }));
+    }
 }
 
 TEST_F(ElectionsPageTest, WithoutWritePermissionOnlyPrintingStaysOn) {

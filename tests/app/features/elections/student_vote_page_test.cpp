@@ -2,11 +2,15 @@
 // device where a member of staff is signed in.
 #include "app/features/elections/student_vote_page.h"
 #include "tests/app/features/elections/election_fixture.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
+#include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -93,6 +97,51 @@ TEST(StudentVotePageTest, AFullVoteThenTheNextVoterWithStaffSignedInOnTheDevice)
     ASSERT_TRUE(openBallot(page, code));
     EXPECT_TRUE(
         showsSoon(page, QStringLiteral("Check the voting code or ask the election officer.")));
+}
+
+// The vote reaches the server and is counted, but its answer is lost on the way back. The learner
+// is asked to check with the officer and presses again: the same request is answered as the first
+// time, and no second ballot is stored.
+TEST(StudentVotePageTest, AVoteWhoseAnswerWasLostIsRecordedWhenPressedAgain) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    const QList<QJsonObject> codes = school.openWithCodes();
+    const QString station = school.prepareStation();
+    ForwardingProxy network;
+    AppWindow window(420, 760, network.url());
+    ASSERT_EQ(window.open(voteAddress(school.election, station)), QStringLiteral("/student-vote"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(openBallot(page, codes[0]["voting_code"].toString()));
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Prefects 2026")));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(clickText(page, school.names[i])) << school.names[i].toStdString();
+    ASSERT_TRUE(press(page, QStringLiteral("Review ballot (6/6)")));
+
+    const auto isVote = [](const RecordedRequest& request) {
+        return request.target.contains("velmora_election_vote_at_station");
+    };
+    network.loseAnswers(isVote);
+    ASSERT_TRUE(press(page, QStringLiteral("Confirm and submit my vote")));
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Submission was not confirmed. Ask the election "
+                                               "officer before trying again. If it reached the "
+                                               "server, this code cannot vote twice.")));
+    network.loseAnswers({});
+    ASSERT_TRUE(press(page, QStringLiteral("Confirm and submit my vote")));
+    EXPECT_TRUE(showsSoon(page, QStringLiteral("Your vote has been recorded.")));
+    EXPECT_FALSE(
+        showsText(page, QStringLiteral("Voting is unavailable. Ask the election officer.")));
+
+    const QJsonArray ballots = TestBackend::get().sql(
+        "SELECT count(*)::int AS n FROM velmora_private.election_ballots WHERE election_id = "
+        "$1::uuid",
+        {school.election});
+    EXPECT_EQ(ballots.first().toObject().value("n").toInt(), 1);
+    QStringList keys;
+    for (const RecordedRequest& request : network.requests())
+        if (isVote(request))
+            keys.append(QJsonDocument::fromJson(request.body)["p_request_key"].toString());
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0].toStdString(), keys[1].toStdString()) << "the press again repeats the key";
+    EXPECT_EQ(keys[0].size(), 36);
 }
 
 TEST(StudentVotePageTest, EachStationRefusalInWords) {

@@ -10,6 +10,7 @@
 #include "app/core/elections/election_service.h"
 #include "app/core/elections/voting_link.h"
 #include "app/core/routing/backend_account_lookup.h"
+#include "app/widgets/selectable_link.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/host/plugin_registry.h"
@@ -131,10 +132,9 @@ TEST_F(VotingRoad, TheDialogsLinkOpensTheVotingPageWhereLearnersVote) {
     QWidget* dialog = shownDialog(root.get());
     ASSERT_NE(dialog, nullptr);
     const QString website = app::AppConfig::websiteAddress().toString();
-    QString link;
-    for (const QString& text : drawnTexts(dialog))
-        if (text.startsWith(website))
-            link = text;
+    const auto* shown = dialog->findChild<app::SelectableLink*>();
+    ASSERT_NE(shown, nullptr);
+    const QString link = shown->toPlainText();
     ASSERT_TRUE(link.startsWith(website + QStringLiteral("#/student-vote?election=") +
                                 school.election + QStringLiteral("&station=")))
         << link.toStdString();
