@@ -1,6 +1,5 @@
 #include "app/widgets/kept_scroll.h"
 
-#include <QAbstractEventDispatcher>
 #include <QScrollBar>
 
 namespace velmora::app {
@@ -17,13 +16,17 @@ public:
         , m_bar(bar)
         , m_value(value) {
         setObjectName(keeperName);
-        connect(bar, &QScrollBar::rangeChanged, this, [this] { apply(); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] {
+            apply();
+            if (m_bar->value() == m_value)
+                finish();
+        });
         connect(bar, &QScrollBar::valueChanged, this, [this] {
             if (!m_applying)
                 finish();
         });
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                [this] { finish(); });
+        // The range still measures the content as it was: only a change of it tells that the new
+        // content holds the value.
         apply();
     }
 

@@ -1,6 +1,7 @@
 // The settings page against the local backend, clicking what an administrator sees: the school's
 // identity and logo (the shell's logo follows at once), years and terms, the activity history
-// that records each change, and a save whose answer is lost after the logo was uploaded.
+// that records each change, a reload that keeps the term being edited in view, and a save whose
+// answer is lost after the logo was uploaded.
 #include "app/shell/app_shell.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/school_logo.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -270,6 +272,59 @@ TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
         }));
         EXPECT_EQ(showsText(root, lessonsRefusal), !state.current);
     }
+}
+
+// Where the line of the term stands in the page's visible part, from its top; none when it is not
+// drawn there.
+std::optional<int> placeInView(QScrollArea* scroll, QWidget* root, const QString& term) {
+    QWidget* line = findWidgetByText(root, term);
+    if (!line || !line->isVisible())
+        return std::nullopt;
+    const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+    if (!scroll->viewport()->rect().contains(drawn))
+        return std::nullopt;
+    return drawn.top();
+}
+
+// Scrolled down to a term, the administrator saves its dates: the page reloads and the term stays
+// where it was on the screen, so the next term is edited without scrolling back down.
+TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
+    const QString yearId = hill.school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(QStringLiteral("INSERT INTO public.terms (academic_year_id, name) "
+                                          "SELECT $1::uuid, 'Term ' || n FROM generate_series(1, "
+                                          "3) n RETURNING id"),
+                           {yearId});
+    AppWindow window{1280, 760};
+    QWidget* const root = &window.window;
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(showsSoon(root, "Term 3"));
+    ASSERT_TRUE(layoutSettles(root));
+    QScrollArea* scroll = nullptr;
+    for (QWidget* up = findWidgetByText(root, "Term 3"); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(scroll, nullptr);
+    QToolButton* edit = toolButtonOnLine(root, "Term 3", "Edit dates");
+    ASSERT_NE(edit, nullptr);
+    scroll->ensureWidgetVisible(edit, 0, scroll->viewport()->height() / 3);
+    const std::optional<int> before = placeInView(scroll, root, "Term 3");
+    ASSERT_TRUE(before.has_value());
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 300) << "scrolled well down the page";
+
+    clickWidget(edit);
+    QWidget* dialog = shownDialog(root);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(pickDate(root, dialog, "Start date", QDate(2027, 4, 20)));
+    ASSERT_TRUE(press(dialog, "Save dates"));
+    // The reload and its layout run in the application's own event loop, as they do for a user.
+    EXPECT_TRUE(waitInEventLoop([&] {
+        return showsText(root, "20 Apr 2027  →  Date not set") &&
+               placeInView(scroll, root, "Term 3") == before;
+    })) << "the page stands at "
+        << scroll->verticalScrollBar()->value();
+    ASSERT_TRUE(layoutSettles(root));
+    EXPECT_EQ(placeInView(scroll, root, "Term 3"), before)
+        << "the page stands at " << scroll->verticalScrollBar()->value();
 }
 
 // The update is made, but its answer never comes back: the page says so, and the logo it had
