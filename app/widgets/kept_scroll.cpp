@@ -16,17 +16,11 @@ public:
         , m_bar(bar)
         , m_value(value) {
         setObjectName(keeperName);
-        connect(bar, &QScrollBar::rangeChanged, this, [this] {
-            apply();
-            if (m_bar->value() == m_value)
-                finish();
-        });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { apply(); });
         connect(bar, &QScrollBar::valueChanged, this, [this] {
             if (!m_applying)
                 finish();
         });
-        // The range still measures the content as it was: only a change of it tells that the new
-        // content holds the value.
         apply();
     }
 

@@ -287,7 +287,8 @@ std::optional<int> placeInView(QScrollArea* scroll, QWidget* root, const QString
 }
 
 // Scrolled down to a term, the administrator saves its dates: the page reloads and the term stays
-// where it was on the screen, so the next term is edited without scrolling back down.
+// where it was on the screen, so the next term is edited without scrolling back down. On a phone's
+// width the page lays itself out over more passes, shrinking below the place before it grows.
 TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
     const QString yearId = hill.school.addYear(QStringLiteral("2026/2027"));
     TestBackend::get().sql(QStringLiteral("INSERT INTO public.terms (academic_year_id, name) "
@@ -299,32 +300,44 @@ TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
     ASSERT_TRUE(showsSoon(root, "Term 3"));
-    ASSERT_TRUE(layoutSettles(root));
-    QScrollArea* scroll = nullptr;
-    for (QWidget* up = findWidgetByText(root, "Term 3"); up && !scroll; up = up->parentWidget())
-        scroll = qobject_cast<QScrollArea*>(up);
-    ASSERT_NE(scroll, nullptr);
-    QToolButton* edit = toolButtonOnLine(root, "Term 3", "Edit dates");
-    ASSERT_NE(edit, nullptr);
-    scroll->ensureWidgetVisible(edit, 0, scroll->viewport()->height() / 3);
-    const std::optional<int> before = placeInView(scroll, root, "Term 3");
-    ASSERT_TRUE(before.has_value());
-    ASSERT_GT(scroll->verticalScrollBar()->value(), 300) << "scrolled well down the page";
+    const struct {
+        int width;
+        QDate start;
+        QString dates;
+    } saves[] = {
+        {1280, QDate(2027, 4, 20), "20 Apr 2027  →  Date not set"},
+        {420, QDate(2027, 4, 27), "27 Apr 2027  →  Date not set"},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.width);
+        window.resize(save.width, 760);
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = findWidgetByText(root, "Term 3"); up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(scroll, nullptr);
+        QToolButton* edit = toolButtonOnLine(root, "Term 3", "Edit dates");
+        ASSERT_NE(edit, nullptr);
+        // The term in the middle of the page, well down it.
+        scroll->verticalScrollBar()->setValue(edit->mapTo(scroll->widget(), QPoint()).y() -
+                                              scroll->viewport()->height() / 2);
+        const std::optional<int> before = placeInView(scroll, root, "Term 3");
+        ASSERT_TRUE(before.has_value());
+        ASSERT_GT(scroll->verticalScrollBar()->value(), 300);
 
-    clickWidget(edit);
-    QWidget* dialog = shownDialog(root);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(pickDate(root, dialog, "Start date", QDate(2027, 4, 20)));
-    ASSERT_TRUE(press(dialog, "Save dates"));
-    // The reload and its layout run in the application's own event loop, as they do for a user.
-    EXPECT_TRUE(waitInEventLoop([&] {
-        return showsText(root, "20 Apr 2027  →  Date not set") &&
-               placeInView(scroll, root, "Term 3") == before;
-    })) << "the page stands at "
-        << scroll->verticalScrollBar()->value();
-    ASSERT_TRUE(layoutSettles(root));
-    EXPECT_EQ(placeInView(scroll, root, "Term 3"), before)
-        << "the page stands at " << scroll->verticalScrollBar()->value();
+        clickWidget(edit);
+        QWidget* dialog = shownDialog(root);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(pickDate(root, dialog, "Start date", save.start));
+        ASSERT_TRUE(press(dialog, "Save dates"));
+        // The reload and its layout run in the application's own event loop, as for a user.
+        EXPECT_TRUE(waitInEventLoop([&] {
+            return showsText(root, save.dates) && placeInView(scroll, root, "Term 3") == before;
+        })) << "the page stands at "
+            << scroll->verticalScrollBar()->value();
+        ASSERT_TRUE(layoutSettles(root));
+        EXPECT_EQ(placeInView(scroll, root, "Term 3"), before)
+            << "the page stands at " << scroll->verticalScrollBar()->value();
+    }
 }
 
 // The update is made, but its answer never comes back: the page says so, and the logo it had
