@@ -2196,9 +2196,11 @@ TEST_F(Screenshots, SchoolSetupAfterASave) {
         QToolButton* edit =
             toolButtonOnLine(admin.page(), QStringLiteral("Term 3"), QStringLiteral("Edit dates"));
         ASSERT_NE(edit, nullptr);
+        // Scrolled down until the term stands in the middle of the page.
         for (QWidget* up = edit; up; up = up->parentWidget()) {
             if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-                scroll->ensureWidgetVisible(edit, 0, scroll->viewport()->height() / 3);
+                scroll->verticalScrollBar()->setValue(edit->mapTo(scroll->widget(), QPoint()).y() -
+                                                      scroll->viewport()->height() / 2);
                 break;
             }
         }
