@@ -21,8 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -274,21 +274,19 @@ TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
     }
 }
 
-// Where the line of the term stands in the page's visible part, from its top; none when it is not
-// drawn there.
-std::optional<int> placeInView(QScrollArea* scroll, QWidget* root, const QString& term) {
-    QWidget* line = findWidgetByText(root, term);
+// Whether the line showing text is drawn whole in the page's visible part.
+bool inView(QScrollArea* scroll, QWidget* root, const QString& text) {
+    QWidget* line = findWidgetByText(root, text);
     if (!line || !line->isVisible())
-        return std::nullopt;
+        return false;
     const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
-    if (!scroll->viewport()->rect().contains(drawn))
-        return std::nullopt;
-    return drawn.top();
+    return scroll->viewport()->rect().contains(drawn);
 }
 
-// Scrolled down to a term, the administrator saves its dates: the page reloads and the term stays
-// where it was on the screen, so the next term is edited without scrolling back down. On a phone's
-// width the page lays itself out over more passes, shrinking below the place before it grows.
+// Scrolled down to a term, the administrator saves its dates: the page reloads and stays where it
+// was, the term in view, so the next term is edited without scrolling back down; so it does after
+// "Set active". On a phone's width the page lays itself out over more passes, shrinking
+// below the place before it grows.
 TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
     const QString yearId = hill.school.addYear(QStringLiteral("2026/2027"));
     TestBackend::get().sql(QStringLiteral("INSERT INTO public.terms (academic_year_id, name) "
@@ -300,17 +298,31 @@ TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
     ASSERT_TRUE(showsSoon(root, "Term 3"));
+    // Each action as a user does it: a real click, which takes the focus.
+    const auto saveStart = [root](QDate day) {
+        return [root, day] {
+            QToolButton* edit = toolButtonOnLine(root, "Term 3", "Edit dates");
+            if (!edit)
+                return false;
+            clickWidget(edit);
+            QWidget* dialog = shownDialog(root);
+            return dialog && pickDate(root, dialog, "Start date", day) &&
+                   press(dialog, "Save dates");
+        };
+    };
     const struct {
         int width;
-        QDate start;
-        QString dates;
-    } saves[] = {
-        {1280, QDate(2027, 4, 20), "20 Apr 2027  →  Date not set"},
-        {420, QDate(2027, 4, 27), "27 Apr 2027  →  Date not set"},
+        const char* action;
+        std::function<bool()> act;
+        QString shows; // once the reload has drawn the page again
+    } actions[] = {
+        {1280, "Save dates", saveStart(QDate(2027, 4, 20)), "20 Apr 2027  →  Date not set"},
+        {420, "Save dates", saveStart(QDate(2027, 4, 27)), "27 Apr 2027  →  Date not set"},
+        {420, "Set active", [root] { return press(root, "Set active"); }, "ACTIVE"},
     };
-    for (const auto& save : saves) {
-        SCOPED_TRACE(save.width);
-        window.resize(save.width, 760);
+    for (const auto& action : actions) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(action.action).arg(action.width).toStdString());
+        window.resize(action.width, 760);
         QScrollArea* scroll = nullptr;
         for (QWidget* up = findWidgetByText(root, "Term 3"); up && !scroll; up = up->parentWidget())
             scroll = qobject_cast<QScrollArea*>(up);
@@ -320,23 +332,22 @@ TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
         // The term in the middle of the page, well down it.
         scroll->verticalScrollBar()->setValue(edit->mapTo(scroll->widget(), QPoint()).y() -
                                               scroll->viewport()->height() / 2);
-        const std::optional<int> before = placeInView(scroll, root, "Term 3");
-        ASSERT_TRUE(before.has_value());
-        ASSERT_GT(scroll->verticalScrollBar()->value(), 300);
+        const int scrolled = scroll->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 300);
+        ASSERT_TRUE(inView(scroll, root, "Term 3"));
 
-        clickWidget(edit);
-        QWidget* dialog = shownDialog(root);
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(pickDate(root, dialog, "Start date", save.start));
-        ASSERT_TRUE(press(dialog, "Save dates"));
+        ASSERT_TRUE(action.act());
+        const auto kept = [&] {
+            return scroll->verticalScrollBar()->value() == scrolled &&
+                   inView(scroll, root, "Term 3");
+        };
         // The reload and its layout run in the application's own event loop, as for a user.
-        EXPECT_TRUE(waitInEventLoop([&] {
-            return showsText(root, save.dates) && placeInView(scroll, root, "Term 3") == before;
-        })) << "the page stands at "
-            << scroll->verticalScrollBar()->value();
+        EXPECT_TRUE(waitInEventLoop([&] { return showsText(root, action.shows) && kept(); }))
+            << "the page stands at " << scroll->verticalScrollBar()->value() << " instead of "
+            << scrolled;
         ASSERT_TRUE(layoutSettles(root));
-        EXPECT_EQ(placeInView(scroll, root, "Term 3"), before)
-            << "the page stands at " << scroll->verticalScrollBar()->value();
+        EXPECT_TRUE(kept()) << "the page stands at " << scroll->verticalScrollBar()->value()
+                            << " instead of " << scrolled;
     }
 }
 
