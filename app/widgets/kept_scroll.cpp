@@ -1,6 +1,5 @@
 #include "app/widgets/kept_scroll.h"
 
-#include <QAbstractEventDispatcher>
 #include <QScrollBar>
 
 namespace velmora::app {
@@ -22,8 +21,6 @@ public:
             if (!m_applying)
                 finish();
         });
-        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-                [this] { finish(); });
         apply();
     }
 

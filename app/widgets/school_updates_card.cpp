@@ -8,7 +8,6 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
-#include "app/widgets/page_submit.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -33,7 +32,7 @@ SchoolUpdatesCard::SchoolUpdatesCard(QWidget* parent)
                       1);
     QToolButton* refresh = parts::iconButton(
         QStringLiteral("refresh"), QStringLiteral("Refresh school updates"), theme::Tone::Accent);
-    sendOnPress(refresh, [this] { return load(); });
+    connect(refresh, &QToolButton::clicked, this, [this] { load(); });
     header->addWidget(refresh);
     layout->addLayout(header);
     auto* content = new QWidget;

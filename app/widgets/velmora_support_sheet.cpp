@@ -117,7 +117,7 @@ QWidget* VelmoraSupportSheet::buildHeader() {
                        : QStringLiteral("Create a ticket and follow replies inside Velmora"),
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     QPushButton* refresh = sheetIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh"));
-    sendOnPress(refresh, [this] { return load(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { load(); });
     QPushButton* close = sheetIconButton(QStringLiteral("close"), QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, [this] { closeSheet(this); });
     return sheetHeader(supportAvatar(QStringLiteral("support_agent")), titles, {refresh, close});

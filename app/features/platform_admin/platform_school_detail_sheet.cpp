@@ -4,7 +4,6 @@
 #include "app/core/platform_admin/platform_admin_presentation.h"
 #include "app/core/platform_admin/platform_admin_service.h"
 #include "app/theme/styles.h"
-#include "app/widgets/page_submit.h"
 #include "app/widgets/support_sheet_parts.h"
 
 #include <QLabel>
@@ -101,7 +100,7 @@ void PlatformSchoolDetailSheet::showFailure(const QString& sentence) {
     text->setAlignment(Qt::AlignCenter);
     m_column->addWidget(text);
     QPushButton* retry = theme::button(QStringLiteral("Retry"), theme::ButtonStyle::Outlined);
-    sendOnPress(retry, [this] { return refresh(); });
+    connect(retry, &QPushButton::clicked, this, [this] { refresh(); });
     m_column->addWidget(retry, 0, Qt::AlignHCenter);
     m_column->addStretch(1);
     showLayoutWidgets(m_column);
@@ -126,7 +125,7 @@ void PlatformSchoolDetailSheet::showDetails(const QJsonObject& details) {
     titleLines->addWidget(theme::label(name, theme::TextRole::Headline));
     QPushButton* again =
         sheetIconButton(QStringLiteral("refresh"), QStringLiteral("Refresh school details"));
-    sendOnPress(again, [this] { return refresh(); });
+    connect(again, &QPushButton::clicked, this, [this] { refresh(); });
     QPushButton* close = sheetIconButton(QStringLiteral("close"), QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, [this] { closeSheet(this); });
     column->addWidget(sheetHeader(supportAvatar(QStringLiteral("domain")), titles, {again, close}));

@@ -61,6 +61,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -2473,6 +2474,53 @@ TEST_F(Screenshots, VotingPhoneLink) {
         ASSERT_TRUE(press(&window.window, QStringLiteral("Close")));
         ASSERT_TRUE(waitUntil(
             [&] { return !showsText(&window.window, QStringLiteral("Copy private phone link")); }));
+    }
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// School Setup after "Save dates" on the last term, at each width: the page has reloaded and still
+// shows the term being edited where it stood.
+TEST_F(Screenshots, SchoolSetupAfterASave) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    const QString yearId = hill.school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.terms (academic_year_id, name, "
+                       "start_date, end_date) SELECT $1::uuid, 'Term ' || n, "
+                       "date '2026-09-08' + (n - 1) * 120, date '2026-12-18' "
+                       "+ (n - 1) * 120 FROM generate_series(1, 3) n RETURNING id"),
+        {yearId});
+    AppWindow admin(1366, 800);
+    admin.signInAs(hill.school.admin);
+    ASSERT_EQ(admin.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(showsSoon(admin.page(), QStringLiteral("Term 3")));
+    for (const int width : {1366, 800, 420}) {
+        admin.resize(width, 800);
+        QToolButton* edit =
+            toolButtonOnLine(admin.page(), QStringLiteral("Term 3"), QStringLiteral("Edit dates"));
+        ASSERT_NE(edit, nullptr);
+        // Scrolled down until the term stands in the middle of the page.
+        for (QWidget* up = edit; up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->verticalScrollBar()->setValue(edit->mapTo(scroll->widget(), QPoint()).y() -
+                                                      scroll->viewport()->height() / 2);
+                break;
+            }
+        }
+        clickWidget(edit);
+        const QPointer<QWidget> dialog = shownDialog(&admin.window);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Save dates")));
+        ASSERT_TRUE(waitInEventLoop([&] { return !dialog || !dialog->isVisible(); }));
+        ASSERT_TRUE(waitInEventLoop([&] {
+            return toolButtonOnLine(admin.page(), QStringLiteral("Term 3"),
+                                    QStringLiteral("Edit dates")) != nullptr;
+        }));
+        shoot(admin, QStringLiteral("school-setup-after-save-%1").arg(width));
     }
 }
 

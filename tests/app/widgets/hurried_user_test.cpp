@@ -40,6 +40,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -109,10 +110,34 @@ std::string nameOf(const ::testing::TestParamInfo<Visit>& info) {
 // the application shows as written.
 const QString refusal = QStringLiteral("Refused while a hurried hand tries this page.");
 
-// A write: anything but a read, a sign-in or a session's renewal.
+// Whether the remote procedure only reads: the backend declares it stable or immutable, so it
+// may change nothing, although it is called with POST.
+bool onlyReads(const QString& procedure) {
+    static QHash<QString, bool> known;
+    if (!known.contains(procedure)) {
+        const QJsonArray kinds = TestBackend::get().sql(
+            QStringLiteral("SELECT p.provolatile::text AS kind FROM pg_proc p JOIN pg_namespace n "
+                           "ON n.oid = p.pronamespace WHERE n.nspname = 'public' AND p.proname = "
+                           "$1"),
+            {procedure});
+        bool reads = !kinds.isEmpty();
+        for (const QJsonValue& kind : kinds)
+            reads = reads && kind.toObject().value(QStringLiteral("kind")).toString() != "v";
+        known.insert(procedure, reads);
+    }
+    return known.value(procedure);
+}
+
+// A write: anything but a read (a remote procedure that only reads included), a sign-in or a
+// session's renewal.
 bool isWrite(const RecordedRequest& request) {
-    return request.method != "GET" && request.method != "HEAD" &&
-           !request.target.startsWith("/auth/");
+    if (request.method == "GET" || request.method == "HEAD" || request.target.startsWith("/auth/"))
+        return false;
+    const QByteArray procedures = "/rest/v1/rpc/";
+    if (!request.target.startsWith(procedures))
+        return true;
+    const QByteArray name = request.target.mid(procedures.size()).split('?').first();
+    return !onlyReads(QString::fromUtf8(name));
 }
 
 FakeReply refused(const RecordedRequest& request) {

@@ -1,7 +1,8 @@
 // The notifications page offscreen against the local backend: the unread line, marking one and
 // all read, and the school updates card (the ten newest of 25 notices, the list kept during a
 // refresh, a lost answer and one that is no list failing, a good refresh after each, nothing
-// marked read and no alert cursor moved); the operator's empty card.
+// marked read and no alert cursor moved; every press loading again, the latest answer shown); the
+// operator's empty card.
 #include "platform/storage/preferences.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
@@ -103,6 +104,67 @@ TEST(NotificationsPageTest, MarksReadAndShowsTheNewestSchoolUpdates) {
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("You are all caught up.")));
     EXPECT_EQ(unread(hill.teacher.userId), 0);
     EXPECT_FALSE(buttonShowing(window.page(), QStringLiteral("Mark all read"))->isEnabled());
+}
+
+// Refresh is a read and is never held: a press while a load is under way starts another, and the
+// list shows the answer of the latest press even when an earlier one comes back after it.
+TEST(NotificationsPageTest, EveryRefreshOfTheUpdatesLoadsAndTheLatestAnswerWins) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill Basic"));
+    const auto publish = [&hill](const QString& title, const QString& age) {
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO velmora_private.device_notices (school_id, audience, "
+                           "title, message, available_at) VALUES ($1::uuid, 'staff', $2, "
+                           "'Read it.', now() - $3::interval) RETURNING id"),
+            {hill.school.id, title, age});
+    };
+    publish(QStringLiteral("Sports day moved"), QStringLiteral("1 hour"));
+    ForwardingProxy network;
+    AppWindow window(1100, 900, network.url());
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day moved")));
+
+    const auto isNoticesTrip = [](const QByteArray& target) {
+        return target.contains("velmora_device_notices");
+    };
+    const auto noticeTrips = [&network, &isNoticesTrip] {
+        QList<ForwardingProxy::Trip> trips;
+        for (const ForwardingProxy::Trip& trip : network.trips()) {
+            if (isNoticesTrip(trip.target))
+                trips.append(trip);
+        }
+        return trips;
+    };
+    network.forgetTrips();
+    // The first refresh's answer is read now but comes back late, after the second's.
+    network.delayAnswers(
+        [&isNoticesTrip, &noticeTrips](const RecordedRequest& request) {
+            return isNoticesTrip(request.target) && noticeTrips().isEmpty();
+        },
+        1500);
+    const auto refresh = [&window] {
+        QAbstractButton* button =
+            buttonNear(window.page(), QStringLiteral("School updates and lesson reminders"),
+                       QStringLiteral("Refresh school updates"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled()) << "a read is never held";
+        button->click();
+    };
+    refresh();
+    ASSERT_TRUE(waitUntil([&] { return noticeTrips().size() == 1; }));
+    publish(QStringLiteral("Exams start on Monday"), QStringLiteral("1 minute"));
+    refresh();
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Exams start on Monday")))
+        << "the second press loads again";
+    ASSERT_EQ(noticeTrips().size(), 2);
+
+    const qint64 staleAnswerLeaves = noticeTrips().first().answeredMs;
+    ASSERT_TRUE(waitUntil([&] { return network.elapsedMs() > staleAnswerLeaves; }));
+    EXPECT_FALSE(waitUntil(
+        [&] { return !showsText(window.page(), QStringLiteral("Exams start on Monday")); },
+        std::chrono::milliseconds(2000)))
+        << "the earlier press's late answer is dropped";
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("Sports day moved")));
 }
 
 TEST(NotificationsPageTest, AnOperatorSeesAnEmptyUpdatesCard) {

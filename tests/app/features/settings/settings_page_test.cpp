@@ -1,6 +1,7 @@
 // The settings page against the local backend, clicking what an administrator sees: the school's
 // identity and logo (the shell's logo follows at once), years and terms, the activity history
-// that records each change, and a save whose answer is lost after the logo was uploaded.
+// that records each change, a reload that keeps the term being edited in view, and a save whose
+// answer is lost after the logo was uploaded.
 #include "app/shell/app_shell.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/school_logo.h"
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -269,6 +271,83 @@ TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
                    showsText(root, "No term is active today. Check your school’s term dates.");
         }));
         EXPECT_EQ(showsText(root, lessonsRefusal), !state.current);
+    }
+}
+
+// Whether the line showing text is drawn whole in the page's visible part.
+bool inView(QScrollArea* scroll, QWidget* root, const QString& text) {
+    QWidget* line = findWidgetByText(root, text);
+    if (!line || !line->isVisible())
+        return false;
+    const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+    return scroll->viewport()->rect().contains(drawn);
+}
+
+// Scrolled down to a term, the administrator saves its dates: the page reloads and stays where it
+// was, the term in view, so the next term is edited without scrolling back down; so it does after
+// "Set active". On a phone's width the page lays itself out over more passes, shrinking
+// below the place before it grows.
+TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
+    const QString yearId = hill.school.addYear(QStringLiteral("2026/2027"));
+    TestBackend::get().sql(QStringLiteral("INSERT INTO public.terms (academic_year_id, name) "
+                                          "SELECT $1::uuid, 'Term ' || n FROM generate_series(1, "
+                                          "3) n RETURNING id"),
+                           {yearId});
+    AppWindow window{1280, 760};
+    QWidget* const root = &window.window;
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(showsSoon(root, "Term 3"));
+    // Each action as a user does it: a real click, which takes the focus.
+    const auto saveStart = [root](QDate day) {
+        return [root, day] {
+            QToolButton* edit = toolButtonOnLine(root, "Term 3", "Edit dates");
+            if (!edit)
+                return false;
+            clickWidget(edit);
+            QWidget* dialog = shownDialog(root);
+            return dialog && pickDate(root, dialog, "Start date", day) &&
+                   press(dialog, "Save dates");
+        };
+    };
+    const struct {
+        int width;
+        const char* action;
+        std::function<bool()> act;
+        QString shows; // once the reload has drawn the page again
+    } actions[] = {
+        {1280, "Save dates", saveStart(QDate(2027, 4, 20)), "20 Apr 2027  →  Date not set"},
+        {420, "Save dates", saveStart(QDate(2027, 4, 27)), "27 Apr 2027  →  Date not set"},
+        {420, "Set active", [root] { return press(root, "Set active"); }, "ACTIVE"},
+    };
+    for (const auto& action : actions) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(action.action).arg(action.width).toStdString());
+        window.resize(action.width, 760);
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = findWidgetByText(root, "Term 3"); up && !scroll; up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(scroll, nullptr);
+        QToolButton* edit = toolButtonOnLine(root, "Term 3", "Edit dates");
+        ASSERT_NE(edit, nullptr);
+        // The term in the middle of the page, well down it.
+        scroll->verticalScrollBar()->setValue(edit->mapTo(scroll->widget(), QPoint()).y() -
+                                              scroll->viewport()->height() / 2);
+        const int scrolled = scroll->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 300);
+        ASSERT_TRUE(inView(scroll, root, "Term 3"));
+
+        ASSERT_TRUE(action.act());
+        const auto kept = [&] {
+            return scroll->verticalScrollBar()->value() == scrolled &&
+                   inView(scroll, root, "Term 3");
+        };
+        // The reload and its layout run in the application's own event loop, as for a user.
+        EXPECT_TRUE(waitInEventLoop([&] { return showsText(root, action.shows) && kept(); }))
+            << "the page stands at " << scroll->verticalScrollBar()->value() << " instead of "
+            << scrolled;
+        ASSERT_TRUE(layoutSettles(root));
+        EXPECT_TRUE(kept()) << "the page stands at " << scroll->verticalScrollBar()->value()
+                            << " instead of " << scrolled;
     }
 }
 
