@@ -220,8 +220,9 @@ TEST(SmsManagementPageTest, AWithdrawnNumberIsShownLeftOutAndSkippedGuardiansAre
     ASSERT_NE(outcome, nullptr);
     EXPECT_TRUE(drawnIn(outcome, app::theme::toneColour(app::theme::Tone::Warning)));
     EXPECT_FALSE(drawnIn(outcome, app::theme::toneColour(app::theme::Tone::Success)));
+    // The contacts are read again after the reply: the count follows once they are back.
     EXPECT_TRUE(
-        showsText(window.page(), QStringLiteral("3 contacts \u00b7 1 with SMS permission")));
+        showsSoon(window.page(), QStringLiteral("3 contacts \u00b7 1 with SMS permission")));
 }
 
 } // namespace
