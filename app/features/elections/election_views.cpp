@@ -7,6 +7,8 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/page/breakpoints.h"
+#include "app/widgets/responsive_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,8 +156,11 @@ QWidget* voterRegister(const QList<QJsonObject>& voters, const QString& status, 
     auto* layout = static_cast<QVBoxLayout*>(box->layout());
     layout->addWidget(theme::label(QStringLiteral("Voter register"), theme::TextRole::Heading));
     for (const QJsonObject& voter : voters) {
-        auto* row = new QHBoxLayout;
-        auto* text = new QVBoxLayout;
+        // A narrow register puts the replacement under the learner, so the row fits the window.
+        auto* row = new ResponsiveRow(breakpoint::row(520), 12);
+        auto* learner = new QWidget;
+        auto* text = new QVBoxLayout(learner);
+        text->setContentsMargins(0, 0, 0, 0);
         text->setSpacing(2);
         text->addWidget(theme::label(field(voter, "full_name") + QStringLiteral(" - ") +
                                          field(voter, "class_name") + QStringLiteral(" (") +
@@ -168,14 +173,15 @@ QWidget* voterRegister(const QList<QJsonObject>& voters, const QString& status, 
                                               : QStringLiteral("Code not issued"),
                                      theme::TextRole::BodySmall,
                                      voted ? theme::Tone::Success : theme::Tone::Secondary));
-        row->addLayout(text, 1);
+        row->addPart(learner, 1);
         if (status != QLatin1String("closed") && issued && !voted) {
             const QString student = field(voter, "student_id");
-            row->addWidget(control(QStringLiteral("Replace lost unused code"),
-                                   theme::ButtonStyle::Text, !busy && canWrite,
-                                   [c, student] { c.replaceCode(student); }));
+            row->addPart(control(QStringLiteral("Replace lost unused code"),
+                                 theme::ButtonStyle::Text, !busy && canWrite,
+                                 [c, student] { c.replaceCode(student); }),
+                         0, Qt::AlignLeft);
         }
-        layout->addLayout(row);
+        layout->addWidget(row);
     }
     return box;
 }

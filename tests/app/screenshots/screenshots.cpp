@@ -2474,6 +2474,9 @@ TEST_F(Screenshots, VotingPhoneLink) {
         ASSERT_TRUE(press(&window.window, QStringLiteral("Close")));
         ASSERT_TRUE(waitUntil(
             [&] { return !showsText(&window.window, QStringLiteral("Copy private phone link")); }));
+        shoot(window, QStringLiteral("elections-open-%1").arg(width));
+        scrollToEnd(window);
+        shoot(window, QStringLiteral("elections-open-end-%1").arg(width));
     }
 }
 

@@ -261,6 +261,26 @@ TEST_F(ElectionsPageTest, ThePhoneLinkIsShownWholeAtEveryWidth) {
     }
 }
 
+// An open election, its register included, fits the window down to a phone's width: nothing
+// reaches past the right edge, so every "Replace lost unused code" can be pressed.
+TEST_F(ElectionsPageTest, AnOpenElectionFitsEveryWidth) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    school.openWithCodes();
+    window.signInAs(school.staff.school.admin);
+    for (const int width : {1366, 800, 420, 320}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return chooseOption(root(), QStringLiteral("Election"),
+                                QStringLiteral("Prefects 2026 (open)"));
+        }));
+        ASSERT_TRUE(waitFor(QStringLiteral("Replace lost unused code")));
+        EXPECT_TRUE(waitUntil([&] { return cutAtRightEdge(root()).isEmpty(); }))
+            << cutAtRightEdge(root()).join(u'|').toStdString();
+    }
+}
+
 TEST_F(ElectionsPageTest, WithoutWritePermissionOnlyPrintingStaysOn) {
     const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
     school.openWithCodes();
