@@ -30,6 +30,7 @@
 #include "tests/support/analytics_school.h"
 #include "tests/support/dashboard_school.h"
 #include "tests/support/exam_school.h"
+#include "tests/support/guardian_sms_school.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
 #include "tests/support/page_helpers.h"
@@ -2331,36 +2332,18 @@ namespace {
 // Guardian Contacts with a number withdrawn through one of two siblings, and the warning told
 // when a bulk consent skips a guardian.
 TEST_F(Screenshots, SmsWithdrawnNumber) {
-    const TestSchool school = TestSchool::create(QStringLiteral("Cedar Hill Basic School"));
-    const QString year = school.addYear(QStringLiteral("2026/2027"));
-    TestBackend::get().sql(
-        QStringLiteral("UPDATE public.academic_years SET is_current = true WHERE id = "
-                       "$1::uuid RETURNING id"),
-        {year});
-    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
-    TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.students (school_id, full_name, guardian_name, "
-                       "guardian_phone) SELECT $1::uuid, (array['Ama Boateng','Kofi Boateng',"
-                       "'Esi Owusu','Yaw Asante','Abena Osei'])[n], (array['Mr Boateng',"
-                       "'Mr Boateng','Mrs Owusu','Mr Asante','Mrs Osei'])[n], (array["
-                       "'0244000001','0244000001','0244000002','0123','0244000005'])[n] "
-                       "FROM generate_series(1, 5) n RETURNING id"),
-        {school.id});
-    TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
-                       "academic_year_id) SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
-                       "public.students WHERE school_id = $1::uuid RETURNING id"),
-        {school.id, basic7, year});
-    const QString withdraw = QStringLiteral(
-        "INSERT INTO velmora_private.guardian_sms_consents (student_id, school_id, opted_in, "
-        "withdrawn_at, phone_at_consent) SELECT id, school_id, false, now(), "
-        "velmora_private.sms_phone(guardian_phone) FROM public.students WHERE school_id = "
-        "$1::uuid AND full_name = $2 RETURNING student_id");
-    TestBackend::get().sql(withdraw, {school.id, QStringLiteral("Ama Boateng")});
-    TestBackend::get().sql(
-        QStringLiteral("UPDATE public.students SET guardian_phone = '0244000003' WHERE "
-                       "school_id = $1::uuid AND full_name = 'Ama Boateng' RETURNING id"),
-        {school.id});
+    const GuardianSmsSchool sms = GuardianSmsSchool::create(
+        QStringLiteral("Cedar Hill Basic School"),
+        {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")},
+         {QStringLiteral("Yaw Asante"), QStringLiteral("Mr Asante"), QStringLiteral("0123")},
+         {QStringLiteral("Abena Osei"), QStringLiteral("Mrs Osei"), QStringLiteral("0244000005")}});
+    const TestSchool& school = sms.school;
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+    sms.changeNumber(QStringLiteral("Ama Boateng"), QStringLiteral("0244000003"));
 
     AppWindow window(1366, 1000);
     window.signInAs(school.admin);
@@ -2390,7 +2373,7 @@ TEST_F(Screenshots, SmsWithdrawnNumber) {
     }
 
     window.resize(1366, 1000);
-    TestBackend::get().sql(withdraw, {school.id, QStringLiteral("Esi Owusu")});
+    sms.withdrawThrough(QStringLiteral("Esi Owusu"));
     ASSERT_TRUE(waitUntil(
         [&] { return press(window.page(), QStringLiteral("Record verified consent (3)")); }));
     QWidget* dialog = shownDialog(&window.window);

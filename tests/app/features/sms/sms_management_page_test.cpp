@@ -4,6 +4,7 @@
 // through a sibling shown as withdrawn, left out of the selection and told as a warning when
 // skipped.
 #include "app/theme/styles.h"
+#include "tests/support/guardian_sms_school.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -36,27 +37,13 @@ int outboxRows(const TestSchool& school) {
 // A school whose current year's Basic 7 holds 25 learners, each with a guardian number of their
 // own; the last learner's number is not a valid one.
 TestSchool guardianSchool() {
-    const TestSchool school = TestSchool::create(QStringLiteral("Palm Basic"));
-    const QString year = school.addYear(QStringLiteral("2026/2027"));
-    TestBackend::get().sql(
-        QStringLiteral(
-            "UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid RETURNING id"),
-        {year});
-    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
-    TestBackend::get().sql(
-        QStringLiteral(
-            "INSERT INTO public.students (school_id, full_name, guardian_name, guardian_phone) "
-            "SELECT $1::uuid, 'Learner ' || lpad(n::text, 2, '0'), 'Guardian ' || n, "
-            "CASE WHEN n = 25 THEN '0123' ELSE '0244' || lpad(n::text, 6, '0') END "
-            "FROM generate_series(1, 25) n RETURNING id"),
-        {school.id});
-    TestBackend::get().sql(QStringLiteral("INSERT INTO public.student_enrolments (school_id, "
-                                          "student_id, class_id, academic_year_id) "
-                                          "SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
-                                          "public.students WHERE school_id = $1::uuid "
-                                          "RETURNING id"),
-                           {school.id, basic7, year});
-    return school;
+    QList<GuardianSmsSchool::Learner> learners;
+    for (int n = 1; n <= 25; ++n)
+        learners.append({QStringLiteral("Learner %1").arg(n, 2, 10, QLatin1Char('0')),
+                         QStringLiteral("Guardian %1").arg(n),
+                         n == 25 ? QStringLiteral("0123")
+                                 : QStringLiteral("0244%1").arg(n, 6, 10, QLatin1Char('0'))});
+    return GuardianSmsSchool::create(QStringLiteral("Palm Basic"), learners).school;
 }
 
 // Presses the button once the page has drawn it again (the contacts are redrawn on every change).
@@ -159,37 +146,19 @@ bool drawnIn(QWidget* widget, const QColor& colour) {
     return false;
 }
 
-void sql(const QString& statement, const QStringList& values) {
-    TestBackend::get().sql(statement, values);
-}
-
 TEST(SmsManagementPageTest, AWithdrawnNumberIsShownLeftOutAndSkippedGuardiansAreAWarning) {
-    const TestSchool school = TestSchool::create(QStringLiteral("Cedar Basic"));
-    const QString year = school.addYear(QStringLiteral("2026/2027"));
-    sql(QStringLiteral(
-            "UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid RETURNING id"),
-        {year});
-    const QString basic7 = school.addClass(QStringLiteral("Basic 7"), 7);
     // Ama and her brother Kofi share their guardian's number; Esi has her own.
-    sql(QStringLiteral("INSERT INTO public.students (school_id, full_name, guardian_name, "
-                       "guardian_phone) VALUES ($1::uuid, 'Ama Boateng', 'Mr Boateng', "
-                       "'0244000001'), ($1::uuid, 'Kofi Boateng', 'Mr Boateng', '0244000001'), "
-                       "($1::uuid, 'Esi Owusu', 'Mrs Owusu', '0244000002') RETURNING id"),
-        {school.id});
-    sql(QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
-                       "academic_year_id) SELECT $1::uuid, id, $2::uuid, $3::uuid FROM "
-                       "public.students WHERE school_id = $1::uuid RETURNING student_id"),
-        {school.id, basic7, year});
+    const GuardianSmsSchool sms = GuardianSmsSchool::create(
+        QStringLiteral("Cedar Basic"),
+        {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")}});
+    const TestSchool& school = sms.school;
     // The guardian withdraws through one learner's contact, who then moves to another number.
-    const QString withdraw = QStringLiteral(
-        "INSERT INTO velmora_private.guardian_sms_consents (student_id, school_id, opted_in, "
-        "withdrawn_at, phone_at_consent) SELECT id, school_id, false, now(), "
-        "velmora_private.sms_phone(guardian_phone) FROM public.students WHERE school_id = "
-        "$1::uuid AND full_name = $2 RETURNING student_id");
-    sql(withdraw, {school.id, QStringLiteral("Ama Boateng")});
-    sql(QStringLiteral("UPDATE public.students SET guardian_phone = '0244000003' WHERE school_id = "
-                       "$1::uuid AND full_name = 'Ama Boateng' RETURNING id"),
-        {school.id});
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+    sms.changeNumber(QStringLiteral("Ama Boateng"), QStringLiteral("0244000003"));
 
     AppWindow window(1200, 1000);
     window.signInAs(school.admin);
@@ -206,7 +175,7 @@ TEST(SmsManagementPageTest, AWithdrawnNumberIsShownLeftOutAndSkippedGuardiansAre
     ASSERT_TRUE(
         press(window.page(), QStringLiteral("Select eligible filtered contacts (max 100)")));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Record verified consent (2)")));
-    sql(withdraw, {school.id, QStringLiteral("Esi Owusu")});
+    sms.withdrawThrough(QStringLiteral("Esi Owusu"));
     ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Record verified consent (2)")));
     confirmIn(window,
               QStringLiteral("I confirm every selected guardian has actually given permission."),

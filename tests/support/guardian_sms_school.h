@@ -1,0 +1,29 @@
+#pragma once
+
+#include "tests/support/school_fixture.h"
+
+#include <QList>
+#include <QString>
+
+namespace velmora::test {
+
+// A school with a current year and one Basic 7 class whose learners each have a guardian and a
+// guardian's number, for the guardian SMS pages.
+struct GuardianSmsSchool {
+    struct Learner {
+        QString name;
+        QString guardian;
+        QString phone;
+    };
+
+    TestSchool school;
+    QString year;
+    QString basic7;
+
+    static GuardianSmsSchool create(const QString& name, const QList<Learner>& learners);
+    // The guardian withdraws SMS permission through this learner's contact.
+    void withdrawThrough(const QString& learner) const;
+    void changeNumber(const QString& learner, const QString& phone) const;
+};
+
+} // namespace velmora::test
