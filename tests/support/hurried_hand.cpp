@@ -1,5 +1,6 @@
 #include "tests/support/hurried_hand.h"
 
+#include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,18 @@ QPoint inWindow(QWidget* widget, QPoint at) {
     return widget->mapTo(widget->window(), at);
 }
 
+// Where a user clicks widget, in its window, once a click there reaches it. A widget may be drawn
+// before the layouts around it have settled (a parent not yet grown to hold it), and a click at
+// its place then reaches what lies under it instead; a person clicks what stands there.
+QPoint reachablePoint(QWidget* widget) {
+    QWidget* window = widget->window();
+    waitUntil([&] {
+        QWidget* reached = window->childAt(inWindow(widget, clickPoint(widget)));
+        return reached == widget || widget->isAncestorOf(reached);
+    });
+    return inWindow(widget, clickPoint(widget));
+}
+
 } // namespace
 
 void wheelOver(QWidget* widget, int notches) {
@@ -38,12 +51,12 @@ void wheelOver(QWidget* widget, int notches) {
 
 void doubleClick(QWidget* widget) {
     QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {},
-                       inWindow(widget, clickPoint(widget)));
+                       reachablePoint(widget));
 }
 
 void hurriedDoubleClick(QWidget* widget, QPoint stray) {
     QWindow* window = widget->window()->windowHandle();
-    const QPoint first = inWindow(widget, clickPoint(widget));
+    const QPoint first = reachablePoint(widget);
     // On the test's clock, which the test library's next input goes on from: no time passes for
     // real.
     int& clock = QTest::lastMouseTimestamp;
@@ -60,7 +73,7 @@ void hurriedDoubleClick(QWidget* widget, QPoint stray) {
 
 void clickTwice(QWidget* widget) {
     QWindow* window = widget->window()->windowHandle();
-    const QPoint at = inWindow(widget, clickPoint(widget));
+    const QPoint at = reachablePoint(widget);
     // Each click moves the test's clock on past the double-click interval, and handles only the
     // events already waiting; no time passes for real.
     QTest::mouseClick(window, Qt::LeftButton, {}, at);

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -35,13 +36,18 @@ app::PlatformAdminHomePage* openConsole(test::AppWindow& window) {
     return console;
 }
 
+// The search as pasted: the registry holds every school the other tests made, and each keystroke
+// would filter all of them again.
 void search(app::PlatformAdminHomePage* console, const QString& text) {
-    test::typeInto(console, QStringLiteral("Search schools…"), text);
+    test::fieldLabelled(console, QStringLiteral("Search schools…"))->setText(text);
 }
 
 TEST(PlatformConsoleTest, TheOperatorSuspendsAndRestoresASchool) {
-    const test::SchoolWithStaff lake =
-        test::SchoolWithStaff::create(QStringLiteral("Lakeside Basic"));
+    // A name of its own, so that the search finds this school alone in a backend other tests (or
+    // an earlier run) have filled.
+    const QString town = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const test::SchoolWithStaff lake = test::SchoolWithStaff::create(
+        QStringLiteral("Lakeside ") + town + QStringLiteral(" Basic"));
     const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
     {
         test::AppWindow window;
@@ -50,7 +56,7 @@ TEST(PlatformConsoleTest, TheOperatorSuspendsAndRestoresASchool) {
         ASSERT_NE(console, nullptr);
         EXPECT_TRUE(showsText(console, QStringLiteral("Platform Administration")));
         EXPECT_TRUE(showsText(console, QStringLiteral("Open support")));
-        search(console, QStringLiteral("  LAKESIDE "));
+        search(console, QStringLiteral("  LAKESIDE ") + town.toUpper() + QLatin1Char(' '));
         ASSERT_EQ(console->filteredSchools().size(), 1);
         EXPECT_TRUE(showsText(console, QStringLiteral("2 staff")));
         EXPECT_TRUE(showsText(console, QStringLiteral("ACTIVE")));
@@ -94,7 +100,7 @@ TEST(PlatformConsoleTest, TheOperatorSuspendsAndRestoresASchool) {
         window.signInAs(support);
         app::PlatformAdminHomePage* console = openConsole(window);
         ASSERT_NE(console, nullptr);
-        search(console, QStringLiteral("lakeside"));
+        search(console, QStringLiteral("lakeside ") + town);
         ASSERT_TRUE(
             test::choose(console, QStringLiteral("Platform access"), QStringLiteral("Suspended")));
         ASSERT_TRUE(clickText(console, QStringLiteral("Restore access")));
