@@ -55,15 +55,6 @@ QCoro::Task<QList<QJsonObject>> PortalService::adminStudents() {
     co_return objects(rows);
 }
 
-QCoro::Task<QString> PortalService::adminSchoolCode() {
-    const MySchool school = co_await MySchool::resolve(m_client);
-    const std::optional<QJsonObject> row = co_await m_client.from(QStringLiteral("schools"))
-                                               .select(QStringLiteral("school_code"))
-                                               .eq(QStringLiteral("id"), school.id())
-                                               .maybeSingle();
-    co_return row.value_or(QJsonObject()).value(QStringLiteral("school_code")).toString();
-}
-
 QCoro::Task<void> PortalService::createAccount(const PortalAccountDraft& draft) {
     const QString name = draft.fullName.trimmed();
     const QString email = draft.email.trimmed().toLower();

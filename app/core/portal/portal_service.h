@@ -63,9 +63,6 @@ public:
     QCoro::Task<QList<QJsonObject>> adminAccounts();
     // Every learner of the school, Z to A by name, for choosing links.
     QCoro::Task<QList<QJsonObject>> adminStudents();
-    // The school's code, which parents type to sign in and their invitations carry; empty when the
-    // school's row is not visible.
-    QCoro::Task<QString> adminSchoolCode();
     // A new account without linked learners; refuses a missing name or an invalid address.
     QCoro::Task<void> createAccount(const PortalAccountDraft& draft);
     // Status, the four rights and the complete set of linked learners, in one call.

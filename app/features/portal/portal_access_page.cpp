@@ -4,6 +4,7 @@
 #include "app/core/config/app_config.h"
 #include "app/core/portal/portal_rules.h"
 #include "app/core/portal/portal_service.h"
+#include "app/core/school/admin_service.h"
 #include "app/features/portal/portal_account_dialog.h"
 #include "app/features/portal/portal_manage_dialog.h"
 #include "app/features/portal/portal_sms_contact_dialog.h"
@@ -62,10 +63,12 @@ QCoro::Task<void> PortalAccessPage::load() {
     };
     Read<Loaded> read = []() -> QCoro::Task<Loaded> {
         portal::PortalService service;
-        QCoro::Task<std::tuple<QList<QJsonObject>, QList<QJsonObject>, QString>> all =
-            whenAll(service.adminAccounts(), service.adminStudents(), service.adminSchoolCode());
-        auto [accounts, learners, schoolCode] = co_await std::move(all);
-        co_return Loaded{accounts, learners, schoolCode};
+        school::AdminService schools;
+        QCoro::Task<std::tuple<QList<QJsonObject>, QList<QJsonObject>, QJsonObject>> all =
+            whenAll(service.adminAccounts(), service.adminStudents(), schools.school());
+        auto [accounts, learners, school] = co_await std::move(all);
+        co_return Loaded{accounts, learners,
+                         school.value(QStringLiteral("school_code")).toString()};
     };
     co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
         m_accounts = loaded.accounts;

@@ -35,20 +35,11 @@ StatusLine::StatusLine(QWidget* parent)
 }
 
 void StatusLine::tell(const QString& sentence, Kind kind) {
-    m_kind = kind;
     const theme::Tone tone = toneOf(kind);
     theme::setTone(m_text, tone);
     m_icon->setPixmap(theme::icon(iconOf(kind), theme::toneColour(tone)).pixmap(18, 18));
     m_text->setText(sentence);
     setVisible(!sentence.isEmpty());
-}
-
-void StatusLine::clear() {
-    tell(QString());
-}
-
-QString StatusLine::sentence() const {
-    return m_text->text();
 }
 
 } // namespace velmora::app

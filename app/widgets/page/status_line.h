@@ -18,14 +18,10 @@ public:
 
     // Tells sentence as kind; an empty one hides the line.
     void tell(const QString& sentence, Kind kind = Kind::Success);
-    void clear();
-    QString sentence() const;
-    Kind kind() const { return m_kind; }
 
 private:
     QLabel* m_icon;
     QLabel* m_text;
-    Kind m_kind = Kind::Success;
 };
 
 } // namespace velmora::app
