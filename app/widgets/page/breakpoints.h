@@ -18,9 +18,9 @@ constexpr Size sizeOf(int width) {
 }
 
 // The widths from which one row of a page stands side by side (below them it stacks) or a panel
-// changes, as the pages' descriptions give them. A page names the width its description states
-// with row(), which refuses at compile time a width that is not in this list, so a new width is
-// added here first and the set stays one.
+// changes: each the narrowest at which that row's parts still fit beside each other. A page names
+// its row's width with row(), which refuses at compile time a width that is not in this list, so
+// a new width is added here first and the pages share one small set of widths.
 inline constexpr std::array rowWidths{360, 520, 540, 560,  compact, 620,  640, 650,
                                       680, 700, 720, 760,  800,     850,  860, 900,
                                       920, 960, 980, wide, 1050,    1100, 1400};

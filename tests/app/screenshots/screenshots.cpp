@@ -2080,7 +2080,7 @@ TEST_F(Screenshots, ParentPortal) {
 namespace velmora::test {
 namespace {
 
-// The pages whose words and looks follow their screens' own: titles, empty states, the portal's
+// The pages' own words and looks: titles, empty states, the portal's
 // views, the sign-in's sent view and the console's last school card beside the help button.
 TEST_F(Screenshots, WordsAndLooks) {
     const auto atWidths = [](AppWindow& window, const QString& name, int height) {

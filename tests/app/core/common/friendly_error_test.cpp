@@ -209,7 +209,8 @@ QList<ServerRaise> serverRaises() {
 // A procedure's sentence for the user is raised as P0001 and reaches the user as written (without
 // the name of its area); anything else raised as P0001 would be shown too, so every P0001 text
 // must be a sentence: a capital or a filled-in value first, a full stop or a value last. The
-// timetable's refusals are worded by the backend contract without a full stop and stay so.
+// timetable's four refusals are the one exception: they end without a full stop and are kept
+// word for word.
 TEST(FriendlyError, ShowsEverySentenceTheServerRaisesAsWritten) {
     const QList<ServerRaise> raises = serverRaises();
     ASSERT_GT(raises.size(), 100) << "the migrations were not found";

@@ -1,4 +1,4 @@
-// Times the documents layer on the sizes the budgets name: an XLSX and a CSV of 5,000 rows by
+// Times the documents layer on large files: an XLSX and a CSV of 5,000 rows by
 // 10 columns, written and read, and a 60-page table PDF. Writes the files into the folder given
 // so an independent reader can be timed on the same bytes. Not a test.
 #include "app/core/import/tabular_workbook.h"
