@@ -3,10 +3,12 @@
 #include "platform/base/errors.h"
 #include "platform/documents/pdf_metadata.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -33,14 +35,24 @@ QCoro::Task<bool> askToPrint(QPrinter* printer, QString jobName, QPageLayout for
     co_return result == QDialog::Accepted;
 }
 
-// The job carries the name the document would have as a file, which the dialog offers when it
-// prints to a file. A PDF file that Qt writes itself takes its title from the job's name, so once
-// the dialog chose a file the job takes the document's own title, and Velmora as its creator.
-void titleFileOutput(QPrinter& printer, const QString& title) {
-    if (title.isEmpty() || printer.outputFormat() != QPrinter::PdfFormat)
-        return;
-    printer.setDocName(title);
-    printer.setCreator(QString::fromLatin1(documentAuthor));
+// True when the dialog sent the job to a PDF file rather than to a printer. Such a file is
+// written by the presenter itself, as a saved document is, so that it carries the document's
+// title, author and creator: a PDF the printer writes has no author.
+bool printsToPdfFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// The pages paint draws, as a PDF that describes itself by title (see describePdf).
+QByteArray paintedPdf(const QString& title, const DocumentPresenter::PagePainter& paint) {
+    QByteArray bytes;
+    QBuffer output(&bytes);
+    output.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&output);
+        describePdf(writer, title);
+        paint(writer);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -48,15 +60,17 @@ void titleFileOutput(QPrinter& printer, const QString& title) {
 QCoro::Task<bool> DialogDocumentPresenter::print(PdfDocument document, QString jobName,
                                                  QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    // An unnamed job takes the document's title. The printer has no author or XMP metadata of its
-    // own to fill.
+    // An unnamed job takes the document's title.
     if (jobName.isEmpty())
         jobName = document.title();
     const QPageLayout own(document.pageSetup().pageSize, document.pageSetup().orientation,
                           QMarginsF());
     if (!co_await askToPrint(printer.get(), jobName, own, parent))
         co_return false;
-    titleFileOutput(*printer, document.title());
+    if (printsToPdfFile(*printer)) {
+        writeFileAtomically(printer->outputFileName(), document.toPdf());
+        co_return true;
+    }
     printer->setFullPage(true);
     document.renderOnto(*printer);
     co_return true;
@@ -79,7 +93,10 @@ QCoro::Task<bool> DialogDocumentPresenter::printOnChosenFormat(QString jobName,
     const QPageLayout chosen = printer->pageLayout();
     const PdfDocument document =
         layout(QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF()));
-    titleFileOutput(*printer, document.title());
+    if (printsToPdfFile(*printer)) {
+        writeFileAtomically(printer->outputFileName(), document.toPdf());
+        co_return true;
+    }
     printer->setFullPage(true);
     document.renderOnto(*printer);
     co_return true;
@@ -133,16 +150,20 @@ QCoro::Task<bool> DialogDocumentPresenter::saveTitled(QByteArray bytes, QString 
     co_return true;
 }
 
-QCoro::Task<bool> DocumentPresenter::printPages(QString, PagePainter, QWidget*) {
+QCoro::Task<bool> DocumentPresenter::printPages(QString, QString, PagePainter, QWidget*) {
     co_return false;
 }
 
-QCoro::Task<bool> DialogDocumentPresenter::printPages(QString jobName, PagePainter paint,
-                                                      QWidget* parent) {
+QCoro::Task<bool> DialogDocumentPresenter::printPages(QString jobName, QString title,
+                                                      PagePainter paint, QWidget* parent) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
     if (!co_await askToPrint(printer.get(), jobName, a4, parent))
         co_return false;
+    if (printsToPdfFile(*printer)) {
+        writeFileAtomically(printer->outputFileName(), paintedPdf(title, paint));
+        co_return true;
+    }
     printer->setFullPage(true);
     paint(*printer);
     co_return true;

@@ -22,7 +22,8 @@ public:
     // Lays a document out on a page format (size and orientation).
     using LayoutRequest = std::function<PdfDocument(const QPageLayout& format)>;
 
-    // True when the user sent the document to a printer.
+    // True when the user sent the document to a printer. A PDF file chosen in the print dialog
+    // gets the document's own PDF, as save() would write it.
     virtual QCoro::Task<bool> print(PdfDocument document, QString jobName, QWidget* parent) = 0;
     // The print dialog first; the document is then laid out on the page format chosen in it.
     // True when the user sent it to a printer. Without a dialog of its own, a presenter lays it
@@ -40,9 +41,11 @@ public:
     // Draws finished pages onto a paged device (a printer), whatever page format it names.
     using PagePainter = std::function<void(QPagedPaintDevice& device)>;
     // The print dialog for a document drawn page by page rather than laid out; the pages are
-    // painted onto the printer chosen in it. True when the user sent it to a printer. A presenter
-    // without a dialog of its own prints nothing and answers false.
-    virtual QCoro::Task<bool> printPages(QString jobName, PagePainter paint, QWidget* parent);
+    // painted onto the printer chosen in it, and a PDF file chosen there carries the title given
+    // (see describePdf). True when the user sent it to a printer. A presenter without a dialog of
+    // its own prints nothing and answers false.
+    virtual QCoro::Task<bool> printPages(QString jobName, QString title, PagePainter paint,
+                                         QWidget* parent);
 };
 
 // The real dialogs: QPrintDialog, QPrintPreviewDialog and QFileDialog.
@@ -57,7 +60,8 @@ public:
     QCoro::Task<bool> save(QByteArray bytes, QString suggestedName, QWidget* parent) override;
     QCoro::Task<bool> saveTitled(QByteArray bytes, QString suggestedName, QString title,
                                  QWidget* parent) override;
-    QCoro::Task<bool> printPages(QString jobName, PagePainter paint, QWidget* parent) override;
+    QCoro::Task<bool> printPages(QString jobName, QString title, PagePainter paint,
+                                 QWidget* parent) override;
 };
 
 // Where a save dialog starts: the user's Documents folder, or the home folder when there is no

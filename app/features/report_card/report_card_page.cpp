@@ -390,7 +390,8 @@ QCoro::Task<void> ReportCardPage::printReport() {
         documents::DocumentPresenter::PagePainter paint = [sheets](QPagedPaintDevice& device) {
             reports::ReportCardPdfService::paint(device, *sheets);
         };
-        co_await documentPresenter().printPages(printJobName, std::move(paint), this);
+        co_await documentPresenter().printPages(
+            printJobName, reports::ReportCardPdfService::documentTitle, std::move(paint), this);
     } catch (const std::exception& error) {
         if (self)
             SnackBar::showError(this, FriendlyError::message(error));

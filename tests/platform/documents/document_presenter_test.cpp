@@ -1,3 +1,10 @@
+#include "app/core/elections/election_document.h"
+#include "app/core/exams/exam_paper_pdf_service.h"
+#include "app/core/exams/exam_schedule_pdf.h"
+#include "app/core/exams/mock_report_pdf.h"
+#include "app/core/fees/fee_document_pdf.h"
+#include "app/core/payroll/payslip_pdf.h"
+#include "app/core/reports/report_card_pdf_service.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/remote_image.h"
@@ -12,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -34,6 +43,24 @@ template <typename Dialog> Dialog* shownDialog() {
         if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
+}
+
+// Answers the print dialog that is about to open by printing to the PDF file target, as a user
+// does: the printer "Print to File (PDF)" and the file's name typed in.
+void printToFileOnceShown(const QString& target) {
+    QTimer::singleShot(0, [target] {
+        auto* dialog = shownDialog<QPrintDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        ASSERT_NE(printers, nullptr);
+        const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+        ASSERT_GE(toFile, 0);
+        printers->setCurrentIndex(toFile);
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(file, nullptr);
+        file->setText(target);
+        dialog->accept();
+    });
 }
 
 PdfDocument threePages() {
@@ -147,24 +174,105 @@ TEST(DocumentPresenterTest, APdfPrintedToAFileKeepsTheDocumentsTitle) {
     for (const auto& print : prints) {
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("chosen.pdf"));
-        QTimer::singleShot(0, [&] {
-            auto* dialog = shownDialog<QPrintDialog>();
-            ASSERT_NE(dialog, nullptr);
-            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-            ASSERT_NE(printers, nullptr);
-            const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-            ASSERT_GE(toFile, 0);
-            printers->setCurrentIndex(toFile);
-            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-            ASSERT_NE(file, nullptr);
-            file->setText(target);
-            dialog->accept();
-        });
+        printToFileOnceShown(target);
         EXPECT_TRUE(runTask(print()));
         EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Title")), title);
         EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Creator")),
                   QStringLiteral("Velmora"));
         EXPECT_EQ(velmora::test::pdfPageCount(target), 3);
+    }
+}
+
+// Every document Velmora prints, printed to a PDF file from the print dialog, describes itself
+// as the same document saved does: a titled one by its title with Velmora as author and
+// creator, an untitled one by nothing.
+TEST(DocumentPresenterTest, EveryPrintedDocumentSentToAPdfFileCarriesItsTitleAndAuthor) {
+    using namespace velmora::app;
+    const QString velmora = QStringLiteral("Velmora");
+    const QJsonObject learner{{QStringLiteral("student"),
+                               QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Ama")}}}};
+    const QJsonObject staff{
+        {QStringLiteral("school_users"),
+         QJsonObject{{QStringLiteral("full_name"), QStringLiteral("Kofi Asare")}}}};
+    const QJsonObject mockResults{
+        {QStringLiteral("sitting"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Mock")},
+                                                {QStringLiteral("grade_minima"),
+                                                 QJsonArray{80, 70, 60, 55, 50, 45, 40, 35, 0}},
+                                                {QStringLiteral("papers"), QJsonArray{}}}},
+        {QStringLiteral("results"),
+         QJsonArray{QJsonObject{{QStringLiteral("student_id"), QStringLiteral("1")},
+                                {QStringLiteral("subject_name"), QStringLiteral("English")},
+                                {QStringLiteral("percentage"), 64}}}}};
+    const QJsonObject election{{QStringLiteral("title"), QStringLiteral("School Prefect")}};
+    const QList<QJsonObject> codes{{{QStringLiteral("full_name"), QStringLiteral("Efua")},
+                                    {QStringLiteral("voting_code"), QStringLiteral("K7Q2")}}};
+    const std::vector<reports::ReportCardSheet> cards{{QJsonObject{}, QImage(), QImage()}};
+
+    DialogDocumentPresenter presenter;
+    const auto printed = [&presenter](PdfDocument document) {
+        return presenter.print(std::move(document), QStringLiteral("job.pdf"), nullptr);
+    };
+    const struct {
+        const char* kind;
+        std::function<QCoro::Task<bool>()> print;
+        QString title;
+        QString maker;
+    } cases[] = {
+        {"fee receipt",
+         [&] { return printed(fees::fee_document_pdf::receipt({}, learner, QImage())); },
+         QStringLiteral("Payment Receipt - Ama"), velmora},
+        {"fee statement",
+         [&] { return printed(fees::fee_document_pdf::statement(learner, QImage())); },
+         QStringLiteral("Fee Statement - Ama"), velmora},
+        {"payslip", [&] { return printed(payroll::payslip_pdf::payslip(staff, {}, {}, QImage())); },
+         QStringLiteral("Payslip - Kofi Asare"), velmora},
+        {"report cards",
+         [&] {
+             return presenter.printPages(
+                 QStringLiteral("Velmora Report Card"),
+                 reports::ReportCardPdfService::documentTitle,
+                 [&cards](QPagedPaintDevice& device) {
+                     reports::ReportCardPdfService::paint(device, cards);
+                 },
+                 nullptr);
+         },
+         reports::ReportCardPdfService::documentTitle, velmora},
+        {"exam schedule", [&] { return printed(exams::ExamSchedulePdf::document({})); }, {}, {}},
+        {"exam paper",
+         [&] {
+             return presenter.printOnChosenFormat(
+                 QStringLiteral("Paper.pdf"),
+                 [](const QPageLayout& format) {
+                     return exams::ExamPaperPdfService::document(format, {}, {},
+                                                                 QStringLiteral("Hill"), {});
+                 },
+                 nullptr);
+         },
+         {},
+         {}},
+        {"mock report",
+         [&] { return printed(exams::MockReportPdf::document(mockResults, std::nullopt)); },
+         {},
+         {}},
+        {"election codes",
+         [&] { return printed(elections::electionDocument(election, codes)); },
+         {},
+         {}},
+        {"election results",
+         [&] { return printed(elections::electionDocument(election, std::nullopt)); },
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("chosen.pdf"));
+        printToFileOnceShown(target);
+        EXPECT_TRUE(runTask(c.print()));
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Title")), c.title);
+        EXPECT_EQ(velmora::test::pdfAuthor(target), c.maker);
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Creator")), c.maker);
+        EXPECT_GE(velmora::test::pdfPageCount(target), 1);
     }
 }
 

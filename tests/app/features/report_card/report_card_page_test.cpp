@@ -61,7 +61,7 @@ public:
         ++saved;
         co_return true;
     }
-    QCoro::Task<bool> printPages(QString name, PagePainter paint, QWidget*) override {
+    QCoro::Task<bool> printPages(QString name, QString, PagePainter paint, QWidget*) override {
         {
             QPdfWriter printer(printedPath());
             printer.setPageSize(QPageSize(QPageSize::Letter));
