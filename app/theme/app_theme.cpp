@@ -205,6 +205,7 @@ QTabBar::tab:selected { color: {primaryText}; border-bottom: 2px solid {primary}
 QTabBar QToolButton { background: {solidCard}; border: 1px solid {cardBorder}; }
 QCalendarWidget QWidget#qt_calendar_navigationbar { background: transparent; }
 QCalendarWidget QToolButton { color: {onSurface}; font-weight: 600; padding: 6px 10px; }
+QCalendarWidget QSpinBox { padding: 0px 6px; border-radius: 8px; font-weight: 600; }
 QCalendarWidget QAbstractItemView:enabled {
   background: {solidCard}; selection-background-color: {primary}; selection-color: {onPrimary};
 }

@@ -7,12 +7,44 @@
 #include "platform/base/clock.h"
 
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace velmora::app {
+
+namespace {
+
+// Enter in a calendar's year box applies the typed year and goes no further: the box would hand
+// the key on to the picker around it, which then presses the button that took the focus when the
+// box closed. The focus goes to the days instead, which closes the box and applies the year.
+class YearBoxEnter : public QObject {
+public:
+    YearBoxEnter(QCalendarWidget* calendar, QSpinBox* yearBox)
+        : QObject(yearBox)
+        , m_calendar(calendar) {
+        yearBox->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_calendar->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+private:
+    QCalendarWidget* m_calendar;
+};
+
+} // namespace
 
 QCoro::Task<std::optional<QDate>> DatePicker::pick(QWidget* parent, QDate initial) {
     return pick(parent, initial, firstDate(), lastDate());
@@ -42,6 +74,18 @@ QCalendarWidget* DatePicker::calendarIn(DialogBase* dialog, QDate day, QDate fir
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setMinimumHeight(280);
     calendar->setSelectedDate(std::clamp(day, first, last));
+    if (auto* yearBox = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+        new YearBoxEnter(calendar, yearBox);
+    // Another month shown (the arrows, the month menu or the year box) takes the chosen day with
+    // it, to the same day or the month's last: the calendar draws that day chosen, and it is the
+    // day the picker answers.
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar,
+                     [calendar, first, last](int year, int month) {
+                         const int lastDay = QDate(year, month, 1).daysInMonth();
+                         const QDate moved(year, month,
+                                           std::min(calendar->selectedDate().day(), lastDay));
+                         calendar->setSelectedDate(std::clamp(moved, first, last));
+                     });
     return calendar;
 }
 

@@ -4,6 +4,9 @@
 // starts its weeks on another day than the window's. A hurried double click on a field opens the
 // picker on the stored day and picks nothing in it.
 #include "app/features/settings/term_dates_dialog.h"
+#include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
+#include "app/widgets/birth_date_field.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/input_rules.h"
 #include "tests/support/fixed_clock.h"
@@ -18,13 +21,18 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyleHints>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimeZone>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -37,6 +45,17 @@ struct Opened {
     QString drawn;
 };
 
+// The day of a cell of calendar's month shown, as "yyyy-MM-dd"; empty for no cell or a cell of
+// another month.
+QString dayOfCell(QCalendarWidget* calendar, const QModelIndex& cell) {
+    // The month shown, and the day in it whose number the cell reads.
+    const QDate shown(calendar->yearShown(), calendar->monthShown(), 1);
+    const int number = cell.data().toInt();
+    if (!cell.isValid() || number <= 0 || number > shown.daysInMonth())
+        return {};
+    return QDate(shown.year(), shown.month(), number).toString(Qt::ISODate);
+}
+
 // The day of the cell that calendar draws selected, as "yyyy-MM-dd", or empty when not one cell
 // is.
 QString drawnSelected(QCalendarWidget* calendar) {
@@ -44,12 +63,12 @@ QString drawnSelected(QCalendarWidget* calendar) {
     const QModelIndexList selected = days->selectionModel()->selectedIndexes();
     if (selected.size() != 1)
         return {};
-    // The month shown, and the day in it whose number the cell reads.
-    const QDate shown(calendar->yearShown(), calendar->monthShown(), 1);
-    const int number = selected.first().data().toInt();
-    if (number <= 0 || number > shown.daysInMonth())
-        return {};
-    return QDate(shown.year(), shown.month(), number).toString(Qt::ISODate);
+    return dayOfCell(calendar, selected.first());
+}
+
+// The day of the cell that calendar draws boxed (the current cell), as "yyyy-MM-dd".
+QString drawnBoxed(QCalendarWidget* calendar) {
+    return dayOfCell(calendar, calendar->findChild<QAbstractItemView*>()->currentIndex());
 }
 
 // Opens the picker of the field captioned label, reads it and cancels it again.
@@ -256,6 +275,174 @@ TEST(DatePicker, AHurriedDoubleClickOpensOnTheStoredDayAndPicksNothing) {
     ASSERT_TRUE(press(topDialog(&window), QStringLiteral("OK")));
     EXPECT_TRUE(waitUntil([&] { return term.start()->text() == QLatin1String("15 Sep 2026"); }))
         << term.start()->text().toStdString();
+}
+
+// The application's looks (palette, font and style sheet) as the running application has them,
+// while it lives; the looks before come back when it goes.
+class ApplicationLooks {
+public:
+    ApplicationLooks()
+        : m_palette(QApplication::palette())
+        , m_font(QApplication::font())
+        , m_styleSheet(qApp->styleSheet()) {
+        app::initResources();
+        app::AppTheme::apply(*qApp);
+    }
+    ~ApplicationLooks() {
+        qApp->setStyleSheet(m_styleSheet);
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
+    ApplicationLooks(const ApplicationLooks&) = delete;
+    ApplicationLooks& operator=(const ApplicationLooks&) = delete;
+
+private:
+    QPalette m_palette;
+    QFont m_font;
+    QString m_styleSheet;
+};
+
+// A part of a picker's calendar as the calendar names it ("qt_calendar_nextmonth", ...).
+template <typename Part> Part* calendarPart(QCalendarWidget* calendar, const char* name) {
+    return calendar->findChild<Part*>(QString::fromLatin1(name));
+}
+
+// A window with one field of either picker, holding stored: the date field captioned "Date" or
+// the birth-date field.
+struct FieldWindow {
+    FieldWindow(bool birthDate, QDate stored, int width) {
+        window.resize(width, 760);
+        auto* fields = new QVBoxLayout(&window);
+        if (birthDate) {
+            auto* born = new app::BirthDateField(stored, QDate(2015, 1, 1));
+            field = born;
+            shownAs = [](QDate day) { return app::BirthDateField::shown(day); };
+            answer = QStringLiteral("Select");
+        } else {
+            field = new app::DateField(QStringLiteral("Date"), stored);
+            shownAs = [](QDate day) { return app::DateField::shown(day); };
+            answer = QStringLiteral("OK");
+        }
+        fields->addWidget(field);
+        fields->addStretch(1);
+        window.show();
+        // Keys go where the focus is, as in the active window of a person's desktop.
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // The field's picker, opened by a click on the field.
+    QCalendarWidget* open() {
+        QAbstractButton* button = qobject_cast<QAbstractButton*>(field);
+        if (!button)
+            button = field->findChild<QPushButton*>();
+        clickWidget(button);
+        QCalendarWidget* picker = nullptr;
+        waitUntil([&] { return (picker = shownPicker(&window)) != nullptr; });
+        return picker;
+    }
+
+    // What the field reads.
+    QString reads() const {
+        auto* button = qobject_cast<QAbstractButton*>(field);
+        return button ? button->text() : field->findChild<QPushButton*>()->text();
+    }
+
+    QWidget window;
+    QWidget* field = nullptr;
+    std::function<QString(QDate)> shownAs;
+    QString answer;
+};
+
+// After the arrows move the calendar to another month, the cell drawn selected is the day that
+// the picker's answer gives, in both pickers: the chosen day moves with the month, to the same
+// day or to the month's last when it is shorter.
+TEST(DatePicker, MovingToAnotherMonthMovesTheChosenDayWithIt) {
+    const ApplicationLooks looks;
+    const FixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0), QTimeZone::utc()));
+    const struct {
+        const char* picker;
+        bool birthDate;
+        QDate stored;
+        const char* arrow;
+        const char* moved;
+    } cases[] = {
+        {"date field, next month", false, {2026, 1, 31}, "qt_calendar_nextmonth", "2026-02-28"},
+        {"date field, previous month", false, {2026, 9, 8}, "qt_calendar_prevmonth", "2026-08-08"},
+        {"birth date, previous month", true, {2012, 3, 31}, "qt_calendar_prevmonth", "2012-02-29"},
+        {"birth date, next month", true, {2012, 5, 31}, "qt_calendar_nextmonth", "2012-06-30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picker);
+        FieldWindow field(c.birthDate, c.stored, 700);
+        QCalendarWidget* picker = field.open();
+        ASSERT_NE(picker, nullptr);
+        const int month = picker->monthShown();
+        clickWidget(calendarPart<QToolButton>(picker, c.arrow));
+        ASSERT_TRUE(waitUntil([&] { return picker->monthShown() != month; }));
+        const QString drawn = drawnSelected(picker);
+        EXPECT_EQ(drawn.toStdString(), c.moved);
+        EXPECT_EQ(drawnBoxed(picker).toStdString(), c.moved);
+        ASSERT_TRUE(press(topDialog(&field.window), field.answer));
+        const QString expected = field.shownAs(QDate::fromString(drawn, Qt::ISODate));
+        EXPECT_TRUE(waitUntil([&] { return field.reads() == expected; }))
+            << field.reads().toStdString() << " after " << drawn.toStdString() << " was drawn";
+    }
+}
+
+// True when the whole of the line edit's text is drawn: the text fits in the edit's text area,
+// as its style gives that area, both across and in height, and no part of the edit is cut off by
+// what holds it.
+bool drawnWhole(QLineEdit* edit) {
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.rect = edit->rect();
+    frame.lineWidth = edit->hasFrame()
+                          ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit)
+                          : 0;
+    const QRect area = edit->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &frame, edit)
+                           .marginsRemoved(edit->textMargins());
+    const QFontMetrics metrics = edit->fontMetrics();
+    // The line edit keeps two pixels free at each side of its text.
+    return metrics.horizontalAdvance(edit->text()) + 4 <= area.width() &&
+           metrics.height() <= area.height() &&
+           edit->visibleRegion().boundingRect() == edit->rect();
+}
+
+// The birth-date picker's year box, at a wide and at a narrow window: the year typed in it shows
+// whole, and Enter applies it and keeps the picker open on that year, whose day is then chosen.
+TEST(BirthDatePicker, TheYearBoxShowsTheWholeYearAndEnterAppliesIt) {
+    const ApplicationLooks looks;
+    app::InputRules::install(*qApp);
+    const FixedClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0), QTimeZone::utc()));
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE(width);
+        FieldWindow field(true, QDate(2012, 3, 14), width);
+        QCalendarWidget* picker = field.open();
+        ASSERT_NE(picker, nullptr);
+        auto* yearButton = calendarPart<QToolButton>(picker, "qt_calendar_yearbutton");
+        clickWidget(yearButton);
+        auto* yearBox = calendarPart<QSpinBox>(picker, "qt_calendar_yearedit");
+        ASSERT_TRUE(waitUntil([&] { return yearBox->isVisible(); }));
+        auto* typed = yearBox->findChild<QLineEdit*>();
+        EXPECT_EQ(typed->text(), QStringLiteral("2012"));
+        EXPECT_TRUE(drawnWhole(typed));
+
+        QTest::keyClick(yearBox, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(yearBox, QStringLiteral("2010"));
+        EXPECT_TRUE(drawnWhole(typed));
+        const QPointer<QCalendarWidget> open(picker);
+        QTest::keyClick(yearBox, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return !open || yearButton->isVisible(); }));
+        QWidget* dialog = open ? topDialog(&field.window) : nullptr;
+        ASSERT_NE(dialog, nullptr) << "the picker closed";
+        EXPECT_EQ(yearButton->text(), QStringLiteral("2010"));
+        EXPECT_EQ(drawnSelected(picker).toStdString(), "2010-03-14");
+        ASSERT_TRUE(press(dialog, field.answer));
+        EXPECT_TRUE(waitUntil([&] { return field.reads() == QStringLiteral("14 Mar 2010"); }))
+            << field.reads().toStdString();
+    }
 }
 
 } // namespace

@@ -269,9 +269,11 @@ TEST(DocumentPresenterTest, EveryPrintedDocumentSentToAPdfFileCarriesItsTitleAnd
         const QString target = folder.filePath(QStringLiteral("chosen.pdf"));
         printToFileOnceShown(target);
         EXPECT_TRUE(runTask(c.print()));
-        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Title")), c.title);
-        EXPECT_EQ(velmora::test::pdfAuthor(target), c.maker);
-        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Creator")), c.maker);
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Title")).toStdString(),
+                  c.title.toStdString());
+        EXPECT_EQ(velmora::test::pdfAuthor(target).toStdString(), c.maker.toStdString());
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Creator")).toStdString(),
+                  c.maker.toStdString());
         EXPECT_GE(velmora::test::pdfPageCount(target), 1);
     }
 }
