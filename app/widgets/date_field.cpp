@@ -74,8 +74,11 @@ QCalendarWidget* DatePicker::calendarIn(DialogBase* dialog, QDate day, QDate fir
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setMinimumHeight(280);
     calendar->setSelectedDate(std::clamp(day, first, last));
-    if (auto* yearBox = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+    // The year box is typed in: it keeps its width for the year, without step arrows.
+    if (auto* yearBox = calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) {
+        yearBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
         new YearBoxEnter(calendar, yearBox);
+    }
     // Another month shown (the arrows, the month menu or the year box) takes the chosen day with
     // it, to the same day or the month's last: the calendar draws that day chosen, and it is the
     // day the picker answers.

@@ -16,6 +16,7 @@
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/theme/styles.h"
+#include "app/widgets/birth_date_field.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
@@ -54,6 +55,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -68,6 +70,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimeZone>
@@ -2427,6 +2430,39 @@ TEST_F(Screenshots, DatePickerDays) {
         shoot(window, QString::fromLatin1(name));
         ASSERT_TRUE(press(shownDialog(&window), QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !showsText(&window, QStringLiteral("Select date")); }));
+    }
+    // The next month shown with the arrow: the chosen day moves with it.
+    for (QPushButton* field : window.findChildren<QPushButton*>()) {
+        if (field->accessibleName() == QLatin1String("Start date"))
+            field->click();
+    }
+    ASSERT_TRUE(showsSoon(&window, QStringLiteral("Select date")));
+    auto* calendar = shownDialog(&window)->findChild<QCalendarWidget*>();
+    clickWidget(calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")));
+    ASSERT_TRUE(waitUntil([&] { return calendar->monthShown() == 10; }));
+    shoot(window, QStringLiteral("date-picker-next-month"));
+    ASSERT_TRUE(press(shownDialog(&window), QStringLiteral("Cancel")));
+
+    // The birth-date picker at a wide and at a narrow window, then with its year box open.
+    for (const int width : {1366, 420}) {
+        QWidget births;
+        births.setLocale(window.locale());
+        births.resize(width, 760);
+        auto* field = new app::BirthDateField(QDate(2012, 3, 14), QDate(2015, 1, 1));
+        auto* column = new QVBoxLayout(&births);
+        column->addWidget(field);
+        column->addStretch(1);
+        births.show();
+        clickWidget(field);
+        ASSERT_TRUE(showsSoon(&births, QStringLiteral("Date of birth")));
+        const QString name = QStringLiteral("birth-date-picker-") + QString::number(width);
+        shoot(births, name);
+        auto* picker = shownDialog(&births)->findChild<QCalendarWidget*>();
+        clickWidget(picker->findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton")));
+        auto* year = picker->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+        ASSERT_TRUE(waitUntil([&] { return year->isVisible(); }));
+        shoot(births, name + QStringLiteral("-year"));
+        ASSERT_TRUE(press(shownDialog(&births), QStringLiteral("Cancel")));
     }
     QLocale::setDefault(before);
 }
