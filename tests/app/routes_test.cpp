@@ -1,11 +1,11 @@
 // The route table: every route builds a page that shows the route's title, paths are unique,
 // every menu entry has an icon of the theme, and each role's menu is drawn with the labels of
-// documented_menus.h, in that order, each beside its icon.
+// role_menus.h, in that order, each beside its icon.
 #include "app/routes.h"
 #include "app/shell/app_shell_navigation.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/icons.h"
-#include "tests/app/shell/documented_menus.h"
+#include "tests/app/shell/role_menus.h"
 #include "tests/app/shell/shell_harness.h"
 #include "tests/support/widget_finder.h"
 
@@ -119,7 +119,7 @@ TEST(Routes, MenuEntriesHaveALabelASectionOrNoneAndAnIconOfTheTheme) {
     }
 }
 
-TEST(Routes, EachRolesMenuIsDrawnWithTheDocumentedLabelsEachBesideItsIcon) {
+TEST(Routes, EachRolesMenuIsDrawnWithItsLabelsInOrderEachBesideItsIcon) {
     const QStringList schoolAdmin = test::schoolAdminMenu;
     const QStringList otherRoles = test::without(schoolAdmin, {"SMS Management", "School Houses"});
     const QList<std::pair<const char*, QStringList>> cases = {
@@ -130,7 +130,7 @@ TEST(Routes, EachRolesMenuIsDrawnWithTheDocumentedLabelsEachBesideItsIcon) {
         {"bursar", otherRoles},
         {"", otherRoles},
     };
-    for (const auto& [role, documented] : cases) {
+    for (const auto& [role, expected] : cases) {
         SCOPED_TRACE(role);
         app::ShellNavigationState state;
         state.role = QString::fromLatin1(role);
@@ -138,7 +138,7 @@ TEST(Routes, EachRolesMenuIsDrawnWithTheDocumentedLabelsEachBesideItsIcon) {
         app::AppShellNavigation navigation(state);
         navigation.resize(268, 2400);
         navigation.show();
-        EXPECT_EQ(test::visibleMenu(&navigation), documented);
+        EXPECT_EQ(test::visibleMenu(&navigation), expected);
         for (QPushButton* entry : navigation.findChildren<QPushButton*>())
             EXPECT_FALSE(entry->icon().isNull()) << test::visibleText(entry).toStdString();
     }

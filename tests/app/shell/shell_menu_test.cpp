@@ -5,7 +5,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
-#include "tests/app/shell/documented_menus.h"
+#include "tests/app/shell/role_menus.h"
 #include "tests/app/shell/shell_harness.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/widget_finder.h"
