@@ -2081,7 +2081,8 @@ TEST_F(Screenshots, PortalCardBeingUpdated) {
     const QString period =
         TestBackend::get()
             .sql(QStringLiteral("SELECT id FROM public.assessment_periods WHERE term_id = $1"),
-                 {portal.term})[0]["id"]
+                 {portal.term})
+            .at(0)["id"]
             .toString();
     runTask(app::results::ResultsService(*portal.school.admin.client).reopen(period));
     AppWindow window(1366, 900);

@@ -366,7 +366,8 @@ TEST_F(PortalRoad, AReopenedResultTakesThePublishedCardAwayUntilItIsApprovedAgai
     const QString period =
         TestBackend::get()
             .sql(QStringLiteral("SELECT id FROM public.assessment_periods WHERE term_id = $1"),
-                 {portal.term})[0]["id"]
+                 {portal.term})
+            .at(0)["id"]
             .toString();
     runTask(school.reopen(period));
     TestBackend::get().sql(
