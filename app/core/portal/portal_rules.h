@@ -25,8 +25,8 @@ struct AttendanceFigure {
 AttendanceFigure attendanceOf(const QJsonObject& overview);
 
 // What the overview tells of the term's report card: not published; published and ready, so it
-// is offered for download; or published but no longer ready to print, because a result on it
-// was reopened, so the school is updating it and it is not offered.
+// is offered for download; or published but no longer ready to print (a result on it is not
+// approved any more), so the school is updating it and it is not offered.
 enum class ReportCardState { NotPublished, Offered, BeingUpdated };
 ReportCardState reportCardState(const QJsonObject& overview);
 
