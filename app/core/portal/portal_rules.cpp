@@ -85,6 +85,14 @@ AttendanceFigure attendanceOf(const QJsonObject& overview) {
             wholeNumber(attendance.value(QStringLiteral("school_days")))};
 }
 
+ReportCardState reportCardState(const QJsonObject& overview) {
+    const QJsonObject report = overview.value(QStringLiteral("report")).toObject();
+    if (report.value(QStringLiteral("published_at")).toString().isEmpty())
+        return ReportCardState::NotPublished;
+    return report.value(QStringLiteral("ready")).toBool(false) ? ReportCardState::Offered
+                                                               : ReportCardState::BeingUpdated;
+}
+
 QString announcementDate(const QString& publishedAt) {
     QDateTime instant = QDateTime::fromString(publishedAt, Qt::ISODateWithMs);
     if (!instant.isValid())

@@ -24,6 +24,12 @@ struct AttendanceFigure {
 };
 AttendanceFigure attendanceOf(const QJsonObject& overview);
 
+// What the overview tells of the term's report card: not published; published and ready, so it
+// is offered for download; or published but no longer ready to print (a result on it is not
+// approved any more), so the school is updating it and it is not offered.
+enum class ReportCardState { NotPublished, Offered, BeingUpdated };
+ReportCardState reportCardState(const QJsonObject& overview);
+
 // "5/3/2026 · 2:07 PM" in the machine's local time; empty when the instant does not read.
 QString announcementDate(const QString& publishedAt);
 

@@ -53,7 +53,8 @@ public:
                                       QString termId);
     QCoro::Task<QList<QJsonObject>> announcements(std::optional<QString> schoolCode,
                                                   QString studentId);
-    // The published report card's map, as the report-card PDF builder takes it.
+    // The published report card's map, as the report-card PDF builder takes it; refused while
+    // the school is updating the card.
     QCoro::Task<QJsonObject> publishedReport(std::optional<QString> schoolCode, QString studentId,
                                              QString termId);
 

@@ -288,14 +288,17 @@ QWidget* attendanceCard(const QJsonObject& overview) {
 QWidget* reportCard(const QJsonObject& overview, QPushButton** download) {
     *download = nullptr;
     const QJsonObject report = overview.value(QStringLiteral("report")).toObject();
-    const bool published = !report.value(QStringLiteral("published_at")).toString().isEmpty();
+    const portal::ReportCardState state = portal::reportCardState(overview);
+    const bool offered = state == portal::ReportCardState::Offered;
     QVBoxLayout* rows = nullptr;
     QWidget* card = cardWith(QStringLiteral("Published report card"), &rows,
-                             published ? parts::tag(QStringLiteral("Published")) : nullptr);
-    if (!published) {
-        rows->addWidget(
-            theme::label(QStringLiteral("No published report card is available for this term."),
-                         theme::TextRole::Body, theme::Tone::Secondary));
+                             offered ? parts::tag(QStringLiteral("Published")) : nullptr);
+    if (!offered) {
+        rows->addWidget(theme::label(
+            state == portal::ReportCardState::NotPublished
+                ? QStringLiteral("No published report card is available for this term.")
+                : QStringLiteral("The school is updating this report card."),
+            theme::TextRole::Body, theme::Tone::Secondary));
         return card;
     }
     QPushButton* button = theme::button(QStringLiteral("Download / share report card"));

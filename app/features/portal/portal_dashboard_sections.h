@@ -23,7 +23,7 @@ QWidget* figures(const portal::PortalSnapshot& snapshot);
 QWidget* resultsCard(const QJsonObject& overview);
 QWidget* attendanceCard(const QJsonObject& overview);
 // The published report's details; *download is the button that saves it (none when the report
-// is not published).
+// is not published, or is published but being updated).
 QWidget* reportCard(const QJsonObject& overview, QPushButton** download);
 QWidget* announcementsCard(const QList<QJsonObject>& announcements);
 // What stands in for the page when nothing could be read: a lock, the sentence, "Try again" and

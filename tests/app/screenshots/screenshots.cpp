@@ -42,6 +42,7 @@
 #include "app/core/common/request_key.h"
 #include "app/core/fees/fees_service.h"
 #include "app/core/payroll/payroll_service.h"
+#include "app/core/results/results_service.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/fixed_clock.h"
@@ -2075,6 +2076,29 @@ TEST_F(Screenshots, ParentPortal) {
     ASSERT_TRUE(press(admin.page(), QStringLiteral("Create access")));
     ASSERT_TRUE(showsSoon(&admin.window, QStringLiteral("Create portal access")));
     shoot(admin, QStringLiteral("portal-access-create"));
+}
+
+// The parent's report-card section while the school has reopened a result of the published card.
+TEST_F(Screenshots, PortalCardBeingUpdated) {
+    const PortalSchool portal = PortalSchool::create(QStringLiteral("Hill View Basic School"));
+    const QString period =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT id FROM public.assessment_periods WHERE term_id = $1"),
+                 {portal.term})
+            .at(0)["id"]
+            .toString();
+    runTask(app::results::ResultsService(*portal.school.admin.client).reopen(period));
+    AppWindow window(1366, 900);
+    window.signInAs(portal.parent);
+    ASSERT_EQ(window.open(QStringLiteral("/portal?school=") + portal.school.code),
+              QStringLiteral("/portal"));
+    ASSERT_TRUE(
+        drawsSoon(window.page(), QStringLiteral("The school is updating this report card.")));
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        scrollTo(window, QStringLiteral("Published report card"));
+        shoot(window, QStringLiteral("portal-card-updating-%1").arg(width));
+    }
 }
 
 } // namespace

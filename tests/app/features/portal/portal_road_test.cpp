@@ -1,9 +1,11 @@
 // A parent's road through the portal against the local backend: the school grants access to two
 // children, the parent asks for the set-up e-mail, chooses a password through its link, signs in,
 // switches between the children (a failed switch keeps the child that was shown) and saves the
-// published report card.
+// published report card, which a result reopened by the school takes away until it is approved
+// again.
 #include "app/core/config/app_config.h"
 #include "app/core/portal/portal_service.h"
+#include "app/core/results/results_service.h"
 #include "app/features/portal/portal_dashboard_page.h"
 #include "app/widgets/page/page_header.h"
 #include "platform/documents/document_presenter.h"
@@ -353,6 +355,73 @@ TEST_F(PortalRoad, AReportCardOnlyAccountDownloadsTheWholeCard) {
          })
         EXPECT_TRUE(text.contains(printed))
             << printed.toStdString() << " in " << text.toStdString();
+}
+
+// A result the school reopens after publishing takes the card away from the portal until the
+// school approves it again: meanwhile the card section says the school is updating the card and
+// offers nothing to download, then the same card comes back.
+TEST_F(PortalRoad, AReopenedResultTakesThePublishedCardAwayUntilItIsApprovedAgain) {
+    // The school's results come from marks, as its staff calculate and approve them.
+    app::results::ResultsService school(*portal.school.admin.client);
+    const QString period =
+        TestBackend::get()
+            .sql(QStringLiteral("SELECT id FROM public.assessment_periods WHERE term_id = $1"),
+                 {portal.term})
+            .at(0)["id"]
+            .toString();
+    runTask(school.reopen(period));
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.scores (school_id, assessment_period_id, student_id, "
+                       "component_id, raw_score) SELECT p.school_id, p.id, r.student_id, c.id, "
+                       "CASE c.sequence_no WHEN 1 THEN r.internal_score ELSE r.exam_score END "
+                       "FROM public.assessment_periods p JOIN public.result_records r ON "
+                       "r.assessment_period_id = p.id JOIN public.assessment_components c ON "
+                       "c.scheme_id = p.scheme_id WHERE p.id = $1 RETURNING id"),
+        {period});
+    runTask(school.calculate(period));
+    runTask(school.approve(period));
+
+    QTemporaryDir folder;
+    const QString saved = folder.filePath(QStringLiteral("saved.pdf"));
+    KeepSaved presenter(saved);
+    platform::PluginRegistry::instance().registerPlugin(
+        QString::fromLatin1(platform::plugin_names::printing), &presenter);
+    const auto unregister = qScopeGuard([] {
+        platform::PluginRegistry::instance().unregisterPlugin(
+            QString::fromLatin1(platform::plugin_names::printing));
+    });
+    ASSERT_TRUE(reaches(QStringLiteral("/login")));
+    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
+    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
+    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
+    click(QStringLiteral("Sign in"));
+    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    auto* page = root->findChild<app::PortalDashboardPage*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
+    click(QStringLiteral("Download / share report card"));
+    ASSERT_TRUE(waitUntil([&] { return !presenter.savedName.isEmpty(); }));
+    const QString published = pdfText(saved).simplified();
+    ASSERT_TRUE(published.contains(QStringLiteral("TOTAL SCORE: 74"))) << published.toStdString();
+
+    const QString updating = QStringLiteral("The school is updating this report card.");
+    runTask(school.reopen(period));
+    QTest::keyClick(page, Qt::Key_F5);
+    ASSERT_TRUE(shows(updating));
+    for (const QString& withdrawn :
+         {QStringLiteral("Download / share report card"), QStringLiteral("Conduct: Respectful")})
+        EXPECT_FALSE(showsText(page, withdrawn)) << withdrawn.toStdString();
+    EXPECT_FALSE(drawnTexts(page).contains(QStringLiteral("Published")));
+
+    runTask(school.approve(period));
+    QTest::keyClick(page, Qt::Key_F5);
+    ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
+    EXPECT_FALSE(showsText(page, updating));
+    presenter.savedName.clear();
+    click(QStringLiteral("Download / share report card"));
+    ASSERT_TRUE(waitUntil([&] { return !presenter.savedName.isEmpty(); }));
+    EXPECT_EQ(pdfText(saved).simplified(), published);
 }
 
 // The school's own road: an administrator creates, links and invites; the invited parent, who has

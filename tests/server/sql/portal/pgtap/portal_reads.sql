@@ -42,10 +42,13 @@ select is(pg_temp.claimed(:'parent', null), 1, 'the parent claims its access');
 
 -- Results, attendance and report details of Ama for Term 1; announcements of the school.
 update public.assessment_periods set status = 'approved' where id = :'period';
+insert into public.assessment_periods (school_id, term_id, class_id, subject_id, scheme_id, status)
+  values (:'school', :'term', :'class', :'science', :'scheme', 'approved') returning id as science_period \gset
 insert into public.result_records (school_id, assessment_period_id, student_id, internal_score, exam_score,
                                    total_score, grade, position, proficiency, remark, status)
   values (:'school', :'period', :'ama', 24, 50, 74, '2', 1, 'Very good', 'Good work', 'approved'),
-         (:'school', :'period', :'kofi', 20, 40, 60, '4', 2, 'Good', 'Fair', 'calculated');
+         (:'school', :'period', :'kofi', 20, 40, 60, '4', 2, 'Good', 'Fair', 'calculated'),
+         (:'school', :'science_period', :'ama', 28, 60, 88, '1', 1, 'Excellent', 'Superb', 'approved');
 insert into public.attendance_records (school_id, student_id, term_id, present_days, school_days)
   values (:'school', :'ama', :'term', 45, 60);
 insert into public.learner_reports (school_id, student_id, term_id, conduct)
@@ -71,12 +74,17 @@ insert into public.terms (academic_year_id, name) values (:'year_b', 'Term 1') r
 select is(pg_temp.as_user_value(:'parent', format('select public.velmora_portal_overview(%L, %L, %L)', :'ama', :'term',
                                                   'a' || left(:'run', 8))),
           jsonb_build_object(
-            'average', 74.00, 'completed_subjects', 1, 'subject_count', 2, 'class', jsonb_build_object('id', :'class', 'name', 'Basic 7'),
+            'average', 81.00, 'completed_subjects', 2, 'subject_count', 2, 'class', jsonb_build_object('id', :'class', 'name', 'Basic 7'),
             'attendance', jsonb_build_object('present_days', 45, 'school_days', 60),
-            'subjects', jsonb_build_array(jsonb_build_object(
-              'subject', jsonb_build_object('id', :'math', 'name', 'Mathematics'), 'internal_score', 24, 'exam_score', 50,
-              'total_score', 74, 'grade', '2', 'position', 1, 'proficiency', 'Very good', 'remark', 'Good work')),
+            'subjects', jsonb_build_array(
+              jsonb_build_object(
+                'subject', jsonb_build_object('id', :'math', 'name', 'Mathematics'), 'internal_score', 24, 'exam_score', 50,
+                'total_score', 74, 'grade', '2', 'position', 1, 'proficiency', 'Very good', 'remark', 'Good work'),
+              jsonb_build_object(
+                'subject', jsonb_build_object('id', :'science', 'name', 'Science'), 'internal_score', 28, 'exam_score', 60,
+                'total_score', 88, 'grade', '1', 'position', 1, 'proficiency', 'Excellent', 'remark', 'Superb')),
             'report', jsonb_build_object('published_at', (select published_at from public.learner_reports where student_id = :'ama'),
+                                         'ready', true,
                                          'conduct', 'Respectful', 'attitude', null, 'interest', null, 'promoted_to', null,
                                          'class_teacher_remarks', null, 'headteacher_remarks', null))::text,
           'the overview gives approved results, attendance, class and the published report');
@@ -92,15 +100,9 @@ select is(pg_temp.as_user_value(:'parent', format('select jsonb_array_length(pub
 select is(pg_temp.as_user_value(:'parent', format('select public.velmora_portal_report(%L, %L, null) #>> ''{student,id}''', :'ama', :'term')),
           :'ama', 'the published report card');
 
--- The published report card is the printed one: the report-card right alone gives its approved
--- results, total, average, position and attendance, whatever the results and attendance rights
--- say. A result not yet approved (Science, its period still open) reads as pending; the photo
--- follows the profile right.
-insert into public.assessment_periods (school_id, term_id, class_id, subject_id, scheme_id)
-  values (:'school', :'term', :'class', :'science', :'scheme') returning id as science_period \gset
-insert into public.result_records (school_id, assessment_period_id, student_id, internal_score, exam_score,
-                                   total_score, grade, position, proficiency, remark, status)
-  values (:'school', :'science_period', :'ama', 28, 60, 88, '1', 1, 'Excellent', 'Superb', 'calculated');
+-- The published report card is the printed one: the report-card right alone gives its results,
+-- total, average, position and attendance, whatever the results and attendance rights say; the
+-- photo follows the profile right.
 update public.students set photo_url = :'school' || '/' || :'ama' || '/1.png' where id = :'ama';
 create function pg_temp.card_shows(p_parent uuid, p_access uuid, p_ama uuid, p_term uuid, p_rights text[])
 returns jsonb
@@ -133,16 +135,16 @@ select is(pg_temp.card_shows(:'parent', :'access', :'ama', :'term', rights),
           replace(shown::text, 'PHOTO', :'school' || '/' || :'ama' || '/1.png')::jsonb, description)
 from (values
   (array['report cards'],
-   '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "pending", null, null, null]],
-     "context": {"total": 74, "average": 37, "position": null},
+   '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "approved", 88, "1", 1]],
+     "context": {"total": 162, "average": 81, "position": 1},
      "attendance": {"present_days": 45, "school_days": 60}, "photo": null}'::jsonb,
    'the report-card right alone gives the whole card''s approved results and attendance, without the photo'),
   (array['results'],
    '"Report card access is not enabled for this account."',
    'the results right alone gives no report card'),
   (array['profile', 'results', 'attendance', 'report cards'],
-   '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "pending", null, null, null]],
-     "context": {"total": 74, "average": 37, "position": null},
+   '{"subjects": [["Mathematics", "approved", 74, "2", 1], ["Science", "approved", 88, "1", 1]],
+     "context": {"total": 162, "average": 81, "position": 1},
      "attendance": {"present_days": 45, "school_days": 60}, "photo": "PHOTO"}',
    'every right gives the same card with the photo')
 ) cases(rights, shown, description);
