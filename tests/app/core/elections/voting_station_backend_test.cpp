@@ -258,10 +258,11 @@ TEST_F(VotingStationTest, RacingRepeatsOfOneRequestKeyAreAllAcceptedWithOneBallo
 }
 
 // Votes of several codes that carry one request key reach the server at the same moment, at a
-// station and with plain codes where the server allows them. Another session holds the ballots
-// table, so the first vote stops after marking its voter with the key, and every other one finds
-// that mark not yet stored: the key is taken only once the first vote ends. That vote keeps the
-// key; every other is refused as a wrong code, in the station's own words.
+// station and with plain codes where the server allows them. Another session holds a chosen
+// candidate, so the first vote stops after marking its voter with the key, while storing its
+// choices; every other one finds that mark not yet stored and learns that the key is taken only
+// once the first vote ends. That vote keeps the key; every other is refused as a wrong code, in
+// the station's own words.
 TEST_F(VotingStationTest, OneRequestKeyWithManyCodesAtOnceVotesOnceAndRefusesTheOthersInWords) {
     struct Case {
         const char* name;
@@ -276,7 +277,9 @@ TEST_F(VotingStationTest, OneRequestKeyWithManyCodesAtOnceVotesOnceAndRefusesThe
                                    {QString::fromStdString(e.id)});
         const std::string key = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
         OpenTransaction holder(TestBackend::get());
-        holder.execute(QStringLiteral("LOCK TABLE velmora_private.election_ballots IN SHARE MODE"));
+        holder.execute(QStringLiteral("SELECT 1 FROM velmora_private.election_candidates WHERE "
+                                      "id = '%1' FOR UPDATE")
+                           .arg(QString::fromStdString(e.choices.begin()->get<std::string>())));
 
         std::vector<Reply> replies(6);
         std::vector<std::thread> racers;
@@ -320,8 +323,8 @@ TEST_F(VotingStationTest, OneRequestKeyWithManyCodesAtOnceVotesOnceAndRefusesThe
         }
         EXPECT_EQ(accepted, 1);
         EXPECT_EQ(ballotsOf(e), 1);
-        // The plain count is a sequence that refusals at the same moment may each restart in a
-        // new minute: it is only known to have moved.
+        // The plain count is a sequence read and then set: refusals at the same moment may count
+        // as fewer. It is only known to have moved.
         if (c.plain)
             EXPECT_GT(wrongAttempts(e, c.plain), 0) << "the refusals count as wrong codes";
         else
