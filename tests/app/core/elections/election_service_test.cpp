@@ -124,11 +124,13 @@ TEST_F(ElectionServiceTest, AClosedElectionsStationSaysVotingIsUnavailable) {
         choices.insert(position["id"].toString(), position["candidates"][0]["id"]);
 
     runTask(admin.state(id, QStringLiteral("close")));
-    const QString unavailable = QStringLiteral("Voting is unavailable. Ask the election officer.");
-    EXPECT_EQ(failureOf(phone.ballotAtStation(id, station, codes[1]["voting_code"].toString())),
+    const std::string unavailable = "Voting is unavailable. Ask the election officer.";
+    EXPECT_EQ(failureOf(phone.ballotAtStation(id, station, codes[1]["voting_code"].toString()))
+                  .toStdString(),
               unavailable);
-    EXPECT_EQ(failureOf(phone.voteAtStation(id, station, code, choices, newRequestKey())),
-              unavailable)
+    EXPECT_EQ(
+        failureOf(phone.voteAtStation(id, station, code, choices, newRequestKey())).toStdString(),
+        unavailable)
         << "a ballot opened before closing";
 }
 
