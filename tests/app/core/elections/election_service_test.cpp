@@ -1,5 +1,5 @@
-// The election service against the local backend: an election from creation to its results,
-// and what a teacher may not change.
+// The election service against the local backend: an election from creation to its results, a
+// closed election's station, and what a teacher may not change.
 #include "app/core/common/request_key.h"
 #include "app/core/elections/election_records.h"
 #include "app/core/elections/election_service.h"
@@ -103,6 +103,35 @@ TEST_F(ElectionServiceTest, AnElectionFromCreationToItsResults) {
     EXPECT_EQ(first[1]["votes"], 0);
     EXPECT_EQ(failureOf(admin.state(id, QStringLiteral("open"))),
               "Only a draft election can be opened.");
+}
+
+// Voting has closed while a phone still holds its station link: its codes, used or not, are told
+// that voting is unavailable, since a closed election's phone cannot be prepared again.
+TEST_F(ElectionServiceTest, AClosedElectionsStationSaysVotingIsUnavailable) {
+    const QString id = runTask(admin.create(year, QStringLiteral("Prefects 2026")));
+    for (const QJsonObject& position : electionRows(runTask(admin.detail(id)).value("positions")))
+        runTask(admin.saveLinkedCandidate(std::nullopt, id, std::nullopt, position["id"].toString(),
+                                          students[0]));
+    runTask(admin.state(id, QStringLiteral("open")));
+    const QList<QJsonObject> codes = runTask(admin.issue(id, std::nullopt));
+    const QString station = runTask(admin.prepareStation(id));
+    const auto signedOut = signedOutClient();
+    ElectionService phone{*signedOut};
+    const QString code = codes[0]["voting_code"].toString();
+    QJsonObject choices;
+    for (const QJsonObject& position :
+         electionRows(runTask(phone.ballotAtStation(id, station, code)).value("positions")))
+        choices.insert(position["id"].toString(), position["candidates"][0]["id"]);
+
+    runTask(admin.state(id, QStringLiteral("close")));
+    const std::string unavailable = "Voting is unavailable. Ask the election officer.";
+    EXPECT_EQ(failureOf(phone.ballotAtStation(id, station, codes[1]["voting_code"].toString()))
+                  .toStdString(),
+              unavailable);
+    EXPECT_EQ(
+        failureOf(phone.voteAtStation(id, station, code, choices, newRequestKey())).toStdString(),
+        unavailable)
+        << "a ballot opened before closing";
 }
 
 TEST_F(ElectionServiceTest, ATeachersChangesAreRefusedByTheServer) {

@@ -28,6 +28,7 @@ TEST(VotingRulesTest, StationErrorCodesBecomeSentences) {
          "Too many incorrect codes on this phone. Wait one minute, then try again."},
         {{{"error_code", "code_unavailable"}},
          "Check the voting code or ask the election officer."},
+        {{{"error_code", "election_closed"}}, "Voting is unavailable. Ask the election officer."},
         {{{"error_code", "choices_invalid"}}, "Voting is unavailable. Ask the election officer."},
         {{{"error_code", 7}}, "Voting is unavailable. Ask the election officer."},
     };

@@ -1,7 +1,7 @@
 // The anonymous voting procedures called as a voting phone calls them, with the publishable key
 // and no session: station keys, throttling, another election's candidates, replaced codes,
-// racing submissions of one code or one request key, and a ballot still in flight when voting
-// closes.
+// racing submissions of one code or one request key, one request key with many codes at once, and
+// a ballot still in flight when voting closes.
 #include "tests/server/gateway_client.h"
 #include "tests/support/school_fixture.h"
 #include "tests/support/test_backend.h"
@@ -111,6 +111,21 @@ protected:
             .toInt();
     }
 
+    // The wrong codes counted for the election in this minute: at its stations, or of plain codes.
+    int wrongAttempts(const OpenElection& e, bool plain) {
+        const QString id = QString::fromStdString(e.id);
+        const QJsonArray rows =
+            plain
+                ? TestBackend::get().sql(QStringLiteral("SELECT (last_value % 100)::int AS n FROM "
+                                                        "velmora_private.election_plain_%1")
+                                             .arg(QString(id).remove(u'-')))
+                : TestBackend::get().sql(
+                      "SELECT count(*)::int AS n FROM velmora_private.election_code_attempts "
+                      "WHERE election_id = $1::uuid AND NOT succeeded",
+                      {id});
+        return rows.first().toObject().value("n").toInt();
+    }
+
     // The votes of the first position's candidates in the election's detail: every ballot counted.
     json votesCounted(GatewayClient& client, const OpenElection& e) {
         const json detail = rpc(client, "velmora_election_detail", {{"p_election_id", e.id}});
@@ -126,6 +141,18 @@ protected:
             "SELECT pid FROM pg_stat_activity WHERE $1::int = ANY (pg_blocking_pids(pid))",
             {QString::number(pid)});
         return rows.isEmpty() ? 0 : rows.first().toObject().value("pid").toInt();
+    }
+
+    // How many database sessions wait for a lock the given session holds.
+    static int sessionsHeldBy(int pid) {
+        return TestBackend::get()
+            .sql("SELECT count(*)::int AS n FROM pg_stat_activity WHERE $1::int = ANY "
+                 "(pg_blocking_pids(pid))",
+                 {QString::number(pid)})
+            .first()
+            .toObject()
+            .value("n")
+            .toInt();
     }
 
     TestSchool school = TestSchool::create("Hill View Basic School");
@@ -228,6 +255,82 @@ TEST_F(VotingStationTest, RacingRepeatsOfOneRequestKeyAreAllAcceptedWithOneBallo
         racer.join();
     EXPECT_EQ(accepted, std::vector<int>(accepted.size(), 1));
     EXPECT_EQ(ballotsOf(e), 1);
+}
+
+// Votes of several codes that carry one request key reach the server at the same moment, at a
+// station and with plain codes where the server allows them. Another session holds a chosen
+// candidate, so the first vote stops after marking its voter with the key, while storing its
+// choices; every other one finds that mark not yet stored and learns that the key is taken only
+// once the first vote ends. That vote keeps the key; every other is refused as a wrong code, in
+// the station's own words.
+TEST_F(VotingStationTest, OneRequestKeyWithManyCodesAtOnceVotesOnceAndRefusesTheOthersInWords) {
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    for (const Case c : {Case{"at a station", false}, Case{"with plain codes", true}}) {
+        SCOPED_TRACE(c.name);
+        const OpenElection e = open(c.name);
+        if (c.plain)
+            TestBackend::get().sql("UPDATE velmora_private.elections SET allow_stationless = true "
+                                   "WHERE id = $1::uuid RETURNING id",
+                                   {QString::fromStdString(e.id)});
+        const std::string key = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+        OpenTransaction holder(TestBackend::get());
+        holder.execute(QStringLiteral("SELECT 1 FROM velmora_private.election_candidates WHERE "
+                                      "id = '%1' FOR UPDATE")
+                           .arg(QString::fromStdString(e.choices.begin()->get<std::string>())));
+
+        std::vector<Reply> replies(6);
+        std::vector<std::thread> racers;
+        for (size_t i = 0; i < replies.size(); ++i)
+            racers.emplace_back([&, i] {
+                json body = {{"p_election_id", e.id},
+                             {"p_code", e.codes[i]},
+                             {"p_choices", e.choices},
+                             {"p_request_key", key}};
+                if (!c.plain)
+                    body["p_station_key"] = e.station;
+                GatewayClient own;
+                replies[i] = own.post(c.plain ? "/rest/v1/rpc/velmora_election_vote"
+                                              : "/rest/v1/rpc/velmora_election_vote_at_station",
+                                      body.dump());
+            });
+        int first = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            first = sessionHeldBy(holder.pid());
+            return first != 0 && sessionsHeldBy(first) == static_cast<int>(replies.size()) - 1;
+        })) << "the other votes did not all meet the first one's mark";
+        holder.rollback();
+        for (std::thread& racer : racers)
+            racer.join();
+
+        int accepted = 0;
+        for (const Reply& reply : replies) {
+            if (reply.status == 200 && reply.json() == json({{"accepted", true}})) {
+                ++accepted;
+                continue;
+            }
+            if (c.plain) {
+                EXPECT_EQ(reply.status, 400) << reply.body;
+                EXPECT_EQ(reply.json().value("message", ""),
+                          "Check the voting code or ask the election officer.")
+                    << reply.body;
+            } else {
+                EXPECT_EQ(reply.status, 200) << reply.body;
+                EXPECT_EQ(reply.json(), json({{"error_code", "code_unavailable"}})) << reply.body;
+            }
+        }
+        EXPECT_EQ(accepted, 1);
+        EXPECT_EQ(ballotsOf(e), 1);
+        // The plain count is a sequence read and then set: refusals at the same moment may count
+        // as fewer. It is only known to have moved.
+        if (c.plain)
+            EXPECT_GT(wrongAttempts(e, c.plain), 0) << "the refusals count as wrong codes";
+        else
+            EXPECT_EQ(wrongAttempts(e, c.plain), static_cast<int>(replies.size()) - 1)
+                << "each refusal counts as a wrong code";
+    }
 }
 
 TEST_F(VotingStationTest, ABallotInFlightWhenVotingClosesIsCountedInTheResultsReadAtOnce) {

@@ -72,4 +72,9 @@ QString ElectionSchool::prepareStation() const {
     return runTask(admin.prepareStation(election));
 }
 
+void ElectionSchool::close() const {
+    ElectionService admin{*staff.school.admin.client};
+    runTask(admin.state(election, QStringLiteral("close")));
+}
+
 } // namespace velmora::test

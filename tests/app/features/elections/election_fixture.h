@@ -27,6 +27,8 @@ struct ElectionSchool {
     // the issued codes.
     QList<QJsonObject> openWithCodes() const;
     QString prepareStation() const;
+    // Closes voting.
+    void close() const;
 };
 
 } // namespace velmora::test

@@ -181,6 +181,14 @@ TEST(StudentVotePageTest, EachStationRefusalInWords) {
         showsSoon(window.page(),
                   QStringLiteral(
                       "Too many incorrect codes on this phone. Wait one minute, then try again.")));
+
+    // Voting closes while the phone still shows its link, which cannot be prepared again.
+    school.close();
+    ASSERT_TRUE(openBallot(window.page(), codes[1]["voting_code"].toString()));
+    EXPECT_TRUE(showsSoon(window.page(),
+                          QStringLiteral("Voting is unavailable. Ask the election officer.")));
+    EXPECT_FALSE(showsText(
+        window.page(), QStringLiteral("Ask the election officer to prepare this phone again.")));
 }
 
 } // namespace

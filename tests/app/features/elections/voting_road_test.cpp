@@ -175,8 +175,8 @@ TEST_F(VotingRoad, TheDialogsLinkOpensTheVotingPageWhereLearnersVote) {
     runTask(app::elections::ElectionService(*school.staff.school.admin.client)
                 .state(school.election, QStringLiteral("close")));
     ASSERT_TRUE(openBallot(codes[1]["voting_code"].toString()));
-    EXPECT_TRUE(showsSoon(root.get(),
-                          QStringLiteral("Ask the election officer to prepare this phone again.")))
+    EXPECT_TRUE(
+        showsSoon(root.get(), QStringLiteral("Voting is unavailable. Ask the election officer.")))
         << "the closed election";
     EXPECT_FALSE(showsText(root.get(), QStringLiteral("Choose one candidate for every position.")));
 }

@@ -2,7 +2,7 @@
 -- hold, one vote per code, plain codes only where the server allows them, no ballot for a closed
 -- election or a suspended school, and the register a deleted learner's ballot keeps.
 begin;
-select plan(49);
+select plan(53);
 select * from test_support.two_schools() \gset
 insert into public.students (school_id, full_name) values (:'school_a', 'Ɔsei Kwame') returning id as osei \gset
 insert into public.student_enrolments (school_id, student_id, class_id, academic_year_id)
@@ -143,18 +143,30 @@ from generate_series(1, 11) n;
 select throws_ok(format('select public.velmora_election_ballot(%L, %L)', :'e2', :'plain_code'), 'P0001',
                  'Check the voting code or ask the election officer.', 'after eleven wrong codes a right one is refused too');
 
--- A closed election takes no ballot, at a station or with a plain code where those work.
+-- A closed election takes no ballot, at a station or with a plain code where those work. Its own
+-- stations say that it is closed, even once their key has expired, for an unused code too; any
+-- other key is still no station.
 select test_support.act_as(:'admin_a');
 select public.velmora_election_set_state(:'e1', 'close');
 reset role;
 update velmora_private.elections set allow_stationless = true where id = :'e1';
+update velmora_private.election_stations set expires_at = now() - interval '1 second'
+  where key_hash = encode(extensions.digest(:'s1', 'sha256'), 'hex');
 select test_support.act_as_anon();
-select is(reply ->> 'error_code', 'station_required', description)
-from (values (public.velmora_election_ballot_at_station(:'e1', :'s1b', :'new_code'),
-              'a station opens no ballot of a closed election'),
-             (public.velmora_election_vote_at_station(:'e1', :'s1b', :'new_code', :'choices1'),
-              'nor takes its vote'))
-       as t(reply, description);
+select is(reply ->> 'error_code', refusal, description)
+from (values (public.velmora_election_ballot_at_station(:'e1', :'s1b', :'new_code'), 'election_closed',
+              'a station opens no ballot of a closed election and says it is closed'),
+             (public.velmora_election_vote_at_station(:'e1', :'s1b', :'new_code', :'choices1'), 'election_closed',
+              'nor takes its vote'),
+             (public.velmora_election_vote_at_station(:'e1', :'s1b', :'new_code', :'choices1', gen_random_uuid()::text),
+              'election_closed', 'nor a vote with a request key'),
+             (public.velmora_election_ballot_at_station(:'e1', :'s1', :'new_code'), 'election_closed',
+              'its station whose key has expired says so too'),
+             (public.velmora_election_ballot_at_station(:'e1', :'s2', :'new_code'), 'station_required',
+              'another election''s key is no station of it'),
+             (public.velmora_election_vote_at_station(:'e1', 'not-a-key', :'new_code', :'choices1'), 'station_required',
+              'nor is an unknown key'))
+       as t(reply, refusal, description);
 select throws_ok(statement, 'P0001', 'Check the voting code or ask the election officer.', description)
 from (values (format('select public.velmora_election_ballot(%L, %L)', :'e1', :'new_code'),
               'a plain code opens no ballot of a closed election'),
