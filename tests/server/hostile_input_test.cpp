@@ -110,6 +110,12 @@ TEST_F(HostileInputTest, InjectionAttemptsAreRefusedOrInert) {
 // JSON may carry "\u0000"; the database's text and jsonb cannot. Every interface refuses such a
 // body in its own words, wherever the NUL stands, and goes on answering.
 TEST_F(HostileInputTest, BodiesWithANulCharacterAreRefusedOnEveryPath) {
+    // A signed-in session, which the account's own settings need besides a valid token.
+    const Reply signedIn = client.post(
+        "/auth/v1/token?grant_type=password",
+        nlohmann::json({{"email", school.email}, {"password", school.password}}).dump());
+    ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+    client.bearer(signedIn.json()["access_token"]);
     struct Path {
         std::string method;
         std::string path;
