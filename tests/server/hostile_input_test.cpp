@@ -1,5 +1,6 @@
 // Requests that try to change the SQL get a clean 4xx and change nothing.
 #include "tests/server/gateway_client.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/sample_school.h"
 #include "tests/support/test_backend.h"
 
@@ -36,9 +37,9 @@ protected:
             .toInt();
     }
 
-    // The text under `key` of a JSON object reply; empty for any other reply.
-    static std::string sentence(const Reply& reply, const std::string& key) {
-        const auto answer = nlohmann::json::parse(reply.body, nullptr, false);
+    // The text under `key` of a reply's JSON object; empty for any other reply.
+    static std::string sentence(const std::string& body, const std::string& key) {
+        const auto answer = nlohmann::json::parse(body, nullptr, false);
         const auto found = answer.is_object() ? answer.find(key) : answer.end();
         return found != answer.end() && found->is_string() ? found->get<std::string>() : "";
     }
@@ -155,9 +156,23 @@ TEST_F(HostileInputTest, BodiesWithANulCharacterAreRefusedOnEveryPath) {
             const std::string label = path.method + " " + path.path + ", " + place.name;
             EXPECT_GE(reply.status, 400) << label << ": " << reply.body;
             EXPECT_LT(reply.status, 500) << label << ": " << reply.body;
-            EXPECT_EQ(sentence(reply, path.sentenceKey), path.sentence)
+            EXPECT_EQ(sentence(reply.body, path.sentenceKey), path.sentence)
                 << label << ": " << reply.body;
         }
+    }
+
+    // An object's metadata comes in headers: the request parser lets no NUL through.
+    const std::string nul(1, '\0');
+    for (const std::string& header :
+         {"Content-Type: image/png" + nul + "x\r\n",
+          "Content-Type: image/png\r\nCache-Control: max-age=60" + nul + "x\r\n"}) {
+        const RawReply reply = rawExchange(
+            rawRequest("POST", "/storage/v1/object/sample-files/" + school.id + "/nul.png",
+                       "Authorization: Bearer " +
+                           signedIn.json()["access_token"].get<std::string>() + "\r\n" + header,
+                       "\x89PNG"));
+        EXPECT_EQ(reply.status, 400) << header << reply.body;
+        EXPECT_EQ(sentence(reply.body, "message"), "Malformed request") << reply.body;
     }
 
     // The Google stand-in's consent form reaches the database the same way, as text.
@@ -166,7 +181,7 @@ TEST_F(HostileInputTest, BodiesWithANulCharacterAreRefusedOnEveryPath) {
         "/auth/v1/authorize", "email=" + GatewayClient::encode(email) + "%00.evil.example", {},
         "application/x-www-form-urlencoded");
     EXPECT_EQ(consent.status, 400) << consent.body;
-    EXPECT_EQ(sentence(consent, "msg"), ownSentence) << consent.body;
+    EXPECT_EQ(sentence(consent.body, "msg"), ownSentence) << consent.body;
 
     EXPECT_EQ(client.get("/rest/v1/sample_classes?select=name&school_id=eq." + school.id).json(),
               nlohmann::json::parse(R"([{"name":"Basic 1"}])"));
@@ -193,7 +208,7 @@ TEST_F(HostileInputTest, NumbersTheDatabaseCannotHoldAreRefused) {
         for (const std::string number : {"1e131072", "-10e131071", "0.5e-16383", "0e-16384"}) {
             const Reply reply = client.post(path.path, R"({"fee":{"amount":)" + number + "}}");
             EXPECT_EQ(reply.status, 400) << path.path << " " << number << ": " << reply.body;
-            EXPECT_EQ(sentence(reply, path.sentenceKey), path.sentence)
+            EXPECT_EQ(sentence(reply.body, path.sentenceKey), path.sentence)
                 << path.path << " " << number;
         }
         const std::string largest = R"({"fee":{"amount":9.99e131071,"least":1e-16383}})";

@@ -21,7 +21,8 @@ namespace {
 // Whether a NUL character stands in any key or text, found through the flattened value (every
 // key path and leaf) rather than a walk of its own.
 bool holdsNul(const nlohmann::json& value) {
-    for (const auto& item : value.flatten().items()) {
+    const nlohmann::json flat = value.flatten();
+    for (const auto& item : flat.items()) {
         if (item.key().find('\0') != std::string::npos ||
             (item.value().is_string() &&
              item.value().get_ref<const std::string&>().find('\0') != std::string::npos))
