@@ -180,9 +180,10 @@ std::string dumpJson(const nlohmann::json& value) {
 
 namespace {
 
-// Whether the database's numeric holds a number written as JSON writes it: at most 16383 digits
-// after the point once the exponent is applied, below 10^131072 (32768 groups of four digits),
-// and an exponent of fewer than ten digits' worth, as the database itself reads numbers.
+// Whether the database's numeric holds a number written as JSON writes it, by the database's own
+// reading of numbers: an exponent below 2^30 - 1 either way, at most 16383 digits after the point
+// as written (trailing zeros included) once the exponent is applied, and below 10^131072 (32768
+// groups of four digits).
 bool numericHolds(std::string_view number) {
     constexpr long long kMaxScale = 16383;
     constexpr long long kMaxLeadingPower = 131071;
