@@ -17,6 +17,11 @@ ApiError restError(int status, const std::string& code, const std::string& messa
                     {{"code", code}, {"details", details}, {"hint", hint}, {"message", message}});
 }
 
+ApiError restNulCharacterError() {
+    return restError(400, "22P05", "unsupported Unicode escape sequence",
+                     "\\u0000 cannot be converted to text.");
+}
+
 int httpStatusForSqlstate(const std::string& state, bool anonymous) {
     const std::string klass = state.substr(0, 2);
     if (state == "42501")

@@ -25,6 +25,8 @@ ApiError restError(int status, const std::string& code, const std::string& messa
                    const nlohmann::ordered_json& details = nullptr,
                    const nlohmann::ordered_json& hint = nullptr);
 ApiError restErrorFrom(const PgError& error, bool anonymous);
+// A NUL character in a value, refused in the words the database uses for one in text.
+ApiError restNulCharacterError();
 int httpStatusForSqlstate(const std::string& sqlstate, bool anonymous);
 void sendError(HttpResponse& response, const ApiError& error);
 

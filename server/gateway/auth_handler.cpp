@@ -24,20 +24,19 @@ ApiError authError(int status, const std::string& code, const std::string& messa
 nlohmann::json jsonBody(const HttpRequest& request) {
     if (request.body.empty())
         return nlohmann::json::object();
-    auto body = parseJson(request.body);
-    if (!body.is_object())
+    auto read = readJsonBody(request.body, BodyNumbers::Parsed);
+    if (read.fault == BodyFault::NulCharacter)
+        throw authError(400, "validation_failed", kNulCharacterSentence);
+    if (!read.value.is_object())
         throw authError(400, "bad_json", "Could not parse request body as JSON");
-    return body;
+    return std::move(read.value);
 }
 
 std::optional<std::string> text(const nlohmann::json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_string())
         return std::nullopt;
-    const auto& value = found->get_ref<const std::string&>();
-    if (value.find('\0') != std::string::npos)
-        throw authError(400, "validation_failed", "Text fields must not contain NUL characters");
-    return value;
+    return found->get_ref<const std::string&>();
 }
 
 std::string withQuery(const std::string& url, const std::string& query) {
@@ -313,6 +312,8 @@ void AuthHandler::authorizeSubmit(const HttpRequest& request, HttpResponse& resp
     for (const auto& [key, value] : form) {
         if (!isValidUtf8(key) || !isValidUtf8(value))
             throw authError(400, "validation_failed", "The form is not valid UTF-8");
+        if (key.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+            throw authError(400, "validation_failed", kNulCharacterSentence);
     }
     const auto reply = call("SELECT auth.external_sign_in('google', $1, $2, $3, $4)::text",
                             {field("email"), redirectParam(field("redirect_to")),

@@ -15,6 +15,19 @@ namespace {
 const char* kNotFound = R"({"code":"NOT_FOUND","message":"Requested function was not found"})";
 const char* kFault = R"({"success":false,"error":"The service could not complete the request."})";
 
+const char* refusal(BodyFault fault) {
+    switch (fault) {
+    case BodyFault::NulCharacter:
+        return kNulCharacterSentence;
+    case BodyFault::NumberOutOfRange:
+        return kNumberOutOfRangeSentence;
+    case BodyFault::None:
+    case BodyFault::NotJson:
+        break;
+    }
+    return "The request body is not valid JSON.";
+}
+
 } // namespace
 
 FunctionsHandler::FunctionsHandler(GatewayContext& context)
@@ -41,12 +54,13 @@ void FunctionsHandler::handle(const HttpRequest& request, HttpResponse& response
     }
     nlohmann::json body = nlohmann::json::object();
     if (!request.body.empty()) {
-        body = parseJsonKeepingNumbers(request.body);
-        if (body.is_discarded()) {
-            response.json(400,
-                          R"({"success":false,"error":"The request body is not valid JSON."})");
+        auto read = readJsonBody(request.body, BodyNumbers::AsSent);
+        if (read.fault != BodyFault::None) {
+            response.json(
+                400, nlohmann::json({{"success", false}, {"error", refusal(read.fault)}}).dump());
             return;
         }
+        body = std::move(read.value);
     }
     try {
         Transaction transaction(context_.db, caller.role, caller.claims);

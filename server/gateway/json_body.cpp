@@ -1,5 +1,6 @@
 #include "json_body.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace velmora::gateway {
@@ -175,6 +176,78 @@ std::string dumpJson(const nlohmann::json& value) {
     std::string out;
     writeJson(value, out);
     return out;
+}
+
+namespace {
+
+// Whether the database's numeric holds a number written as JSON writes it, by the database's own
+// reading of numbers: an exponent below 2^30 - 1 either way, at most 16383 digits after the point
+// as written (trailing zeros included) once the exponent is applied, and below 10^131072 (32768
+// groups of four digits).
+bool numericHolds(std::string_view number) {
+    constexpr long long kMaxScale = 16383;
+    constexpr long long kMaxLeadingPower = 131071;
+    constexpr long long kMaxExponent = 1073741822;
+    const size_t exponentAt = std::min(number.find_first_of("eE"), number.size());
+    long long exponent = 0;
+    if (exponentAt < number.size()) {
+        size_t i = exponentAt + 1;
+        const bool negative = number[i] == '-';
+        if (number[i] == '-' || number[i] == '+')
+            ++i;
+        for (; i < number.size(); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), kMaxExponent + 1);
+        if (negative)
+            exponent = -exponent;
+    }
+    if (exponent > kMaxExponent || exponent < -kMaxExponent)
+        return false;
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const auto fractionDigits =
+        static_cast<long long>(point < mantissa.size() ? mantissa.size() - point - 1 : 0);
+    if (fractionDigits - exponent > kMaxScale)
+        return false;
+    const size_t lead = mantissa.find_first_of("123456789");
+    if (lead == std::string_view::npos)
+        return true;
+    const long long leadingPower = lead < point ? static_cast<long long>(point - lead) - 1
+                                                : -static_cast<long long>(lead - point);
+    return leadingPower + exponent <= kMaxLeadingPower;
+}
+
+// What in a parsed body the database cannot hold; None when it holds all of it.
+BodyFault unstorable(const nlohmann::json& value) {
+    if (value.is_string())
+        return value.get_ref<const std::string&>().find('\0') == std::string::npos
+                   ? BodyFault::None
+                   : BodyFault::NulCharacter;
+    if (const auto number = numberText(value))
+        return numericHolds(*number) ? BodyFault::None : BodyFault::NumberOutOfRange;
+    if (value.is_object()) {
+        for (const auto& item : value.items()) {
+            if (item.key().find('\0') != std::string::npos)
+                return BodyFault::NulCharacter;
+            if (const BodyFault fault = unstorable(item.value()); fault != BodyFault::None)
+                return fault;
+        }
+    } else if (value.is_array()) {
+        for (const auto& item : value) {
+            if (const BodyFault fault = unstorable(item); fault != BodyFault::None)
+                return fault;
+        }
+    }
+    return BodyFault::None;
+}
+
+} // namespace
+
+JsonBody readJsonBody(std::string_view text, BodyNumbers numbers) {
+    JsonBody body{numbers == BodyNumbers::AsSent ? parseJsonKeepingNumbers(text) : parseJson(text)};
+    body.fault = body.value.is_discarded() ? BodyFault::NotJson : unstorable(body.value);
+    if (body.fault != BodyFault::None)
+        body.value = nlohmann::json(nlohmann::json::value_t::discarded);
+    return body;
 }
 
 } // namespace velmora::gateway

@@ -75,10 +75,18 @@ bool isReadMethod(const HttpRequest& request) {
 nlohmann::json parseBody(const std::string& body) {
     if (body.empty())
         throw restError(400, "PGRST102", "Empty or invalid json");
-    auto parsed = parseJsonKeepingNumbers(body);
-    if (parsed.is_discarded())
-        throw restError(400, "PGRST102", "Empty or invalid json");
-    return parsed;
+    auto read = readJsonBody(body, BodyNumbers::AsSent);
+    switch (read.fault) {
+    case BodyFault::None:
+        return std::move(read.value);
+    case BodyFault::NulCharacter:
+        throw restNulCharacterError();
+    case BodyFault::NumberOutOfRange:
+        throw restError(400, "22003", "value overflows numeric format");
+    case BodyFault::NotJson:
+        break;
+    }
+    throw restError(400, "PGRST102", "Empty or invalid json");
 }
 
 std::string projection(bool single) {
@@ -380,11 +388,8 @@ void RestHandler::rpc(const HttpRequest& request, HttpResponse& response, const 
                       const std::string& name) {
     nlohmann::json arguments = nlohmann::json::object();
     if (request.method == "POST") {
-        if (!request.body.empty()) {
-            arguments = parseJsonKeepingNumbers(request.body);
-            if (arguments.is_discarded())
-                throw restError(400, "PGRST102", "Empty or invalid json");
-        }
+        if (!request.body.empty())
+            arguments = parseBody(request.body);
     } else {
         static const std::set<std::string> kReserved = {"select", "order", "limit", "offset",
                                                         "apikey"};

@@ -60,6 +60,14 @@ std::pair<std::string, std::string> splitBucket(const std::string& rest) {
     return {rest.substr(0, slash), rest.substr(slash + 1)};
 }
 
+// The body as JSON; a body holding a NUL character is refused before anything of it is used.
+nlohmann::json jsonBody(const std::string& text) {
+    auto read = readJsonBody(text, BodyNumbers::Parsed);
+    if (read.fault == BodyFault::NulCharacter)
+        throw storageError(400, "InvalidRequest", kNulCharacterSentence);
+    return std::move(read.value);
+}
+
 std::string encodeKey(const std::string& key) {
     return percentEncode(key, "/");
 }
@@ -244,7 +252,7 @@ void StorageHandler::removeMany(const HttpRequest& request, HttpResponse& respon
     if (!single.empty()) {
         keys.push_back(single);
     } else {
-        const auto body = parseJson(request.body);
+        const auto body = jsonBody(request.body);
         if (!body.is_object() || !body.contains("prefixes") || !body["prefixes"].is_array())
             throw storageError(400, "InvalidRequest", "body must have a list of prefixes");
         for (const auto& item : body["prefixes"]) {
@@ -284,7 +292,7 @@ void StorageHandler::removeUnreferenced(const std::vector<std::string>& hashes) 
 
 void StorageHandler::sign(const HttpRequest& request, HttpResponse& response, const Caller& caller,
                           const std::string& bucket, const std::string& key) {
-    const auto body = parseJson(request.body.empty() ? "{}" : request.body);
+    const auto body = jsonBody(request.body.empty() ? "{}" : request.body);
     if (!body.is_object())
         throw storageError(400, "InvalidRequest", "body must be a JSON object");
     const auto expiresValue = body.value("expiresIn", nlohmann::json(60));

@@ -22,8 +22,7 @@ std::string bindValue(SqlParams& params, const std::string& type, bool isJson, b
     if (value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();
         if (text.find('\0') != std::string::npos)
-            throw restError(400, "22P05", "unsupported Unicode escape sequence",
-                            "\\u0000 cannot be converted to text.");
+            throw restNulCharacterError();
         return params.add(text) + "::" + type;
     }
     if (value.is_boolean())

@@ -195,6 +195,65 @@ TEST(GatewaySqlTest, JsonDepthIsCheckedBeforeParsing) {
     EXPECT_EQ(parseJson(R"({"a":[1,{"b":2}]})")["a"][1]["b"], 2);
 }
 
+// A request body is refused when the database could not hold it: a NUL character anywhere, in a
+// text or a key, at any depth. Text that merely spells the escape is kept.
+TEST(GatewaySqlTest, RequestBodiesWithANulCharacterAreRefused) {
+    struct Case {
+        std::string text;
+        BodyFault fault;
+    };
+    const std::vector<Case> cases = {
+        {R"({"phone":"+233\u00002011"})", BodyFault::NulCharacter},
+        {R"({"ph\u0000one":"+2332011"})", BodyFault::NulCharacter},
+        {R"([{"a":[1,{"b":["x","\u0000"]}]}])", BodyFault::NulCharacter},
+        {R"("\u0000")", BodyFault::NulCharacter},
+        {R"({"a":{"\u0000":{}}})", BodyFault::NulCharacter},
+        {R"({"phone":"\\u0000"})", BodyFault::None},
+        {R"({"phone":"\u0001\u00a0"})", BodyFault::None},
+        {R"({"n":12.5,"s":"0"})", BodyFault::None},
+        {R"({"phone":)", BodyFault::NotJson},
+        {std::string("{\"a\":\"\0\"}", 9), BodyFault::NotJson},
+    };
+    for (const auto numbers : {BodyNumbers::AsSent, BodyNumbers::Parsed}) {
+        for (const auto& c : cases) {
+            const JsonBody body = readJsonBody(c.text, numbers);
+            EXPECT_EQ(body.fault, c.fault) << c.text;
+            EXPECT_EQ(body.value.is_discarded(), c.fault != BodyFault::None) << c.text;
+        }
+    }
+}
+
+// Numbers kept as sent are refused exactly where the database's numeric stops: at 10^131072, past
+// 16383 decimal places (as written, trailing zeros included), at an exponent of 2^30 - 1.
+TEST(GatewaySqlTest, RequestBodiesWithNumbersBeyondTheDatabaseAreRefused) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"1e131071", true},
+        {"9.99e131071", true},
+        {"0.01e131073", true},
+        {"-1e131071", true},
+        {"10e131071", false},
+        {"1e131072", false},
+        {"-1e131072", false},
+        {"1e-16383", true},
+        {"0e-16383", true},
+        {"0.5e-16383", false},
+        {"0.0e-16383", false},
+        {"0e-16384", false},
+        {"100e-16385", false},
+        {"0e1073741822", true},
+        {"0e1073741823", false},
+        {"1E+400", true},
+        {"7", true},
+        {"-0.50", true},
+        {"1e-1073741823", false},
+        {"1e99999999999999999999", false},
+    };
+    for (const auto& [number, holds] : cases) {
+        const JsonBody body = readJsonBody(R"({"a":[)" + number + "]}", BodyNumbers::AsSent);
+        EXPECT_EQ(body.fault, holds ? BodyFault::None : BodyFault::NumberOutOfRange) << number;
+    }
+}
+
 TEST(GatewaySqlTest, NumbersKeepTheTextTheyWereSentAs) {
     struct Case {
         std::string json;

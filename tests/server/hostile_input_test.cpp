@@ -1,5 +1,6 @@
 // Requests that try to change the SQL get a clean 4xx and change nothing.
 #include "tests/server/gateway_client.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/sample_school.h"
 #include "tests/support/test_backend.h"
 
@@ -34,6 +35,13 @@ protected:
             .toObject()
             .value("n")
             .toInt();
+    }
+
+    // The text under `key` of a reply's JSON object; empty for any other reply.
+    static std::string sentence(const std::string& body, const std::string& key) {
+        const auto answer = nlohmann::json::parse(body, nullptr, false);
+        const auto found = answer.is_object() ? answer.find(key) : answer.end();
+        return found != answer.end() && found->is_string() ? found->get<std::string>() : "";
     }
 
     SampleSchool school;
@@ -98,6 +106,114 @@ TEST_F(HostileInputTest, InjectionAttemptsAreRefusedOrInert) {
     }
     EXPECT_EQ(tableCount(), tablesBefore);
     EXPECT_EQ(classCount(), 1);
+}
+
+// JSON may carry "\u0000"; the database's text and jsonb cannot. Every interface refuses such a
+// body in its own words, wherever the NUL stands, and goes on answering.
+TEST_F(HostileInputTest, BodiesWithANulCharacterAreRefusedOnEveryPath) {
+    // A signed-in session, which the account's own settings need besides a valid token.
+    const Reply signedIn = client.post(
+        "/auth/v1/token?grant_type=password",
+        nlohmann::json({{"email", school.email}, {"password", school.password}}).dump());
+    ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+    client.bearer(signedIn.json()["access_token"]);
+    struct Path {
+        std::string method;
+        std::string path;
+        std::string fields; // what the body needs besides the NUL, as JSON members
+        std::string sentenceKey;
+        std::string sentence;
+    };
+    const std::string restSentence = "unsupported Unicode escape sequence";
+    const std::string ownSentence = "Text fields must not contain NUL characters";
+    const std::vector<Path> paths = {
+        {"POST", "/rest/v1/sample_students",
+         R"("school_id":")" + school.id + R"(","full_name":"Ama",)", "message", restSentence},
+        {"PATCH", "/rest/v1/sample_classes?school_id=eq." + school.id, R"("level":2,)", "message",
+         restSentence},
+        {"POST", "/rest/v1/rpc/sample_echo_json", "", "message", restSentence},
+        {"POST", "/rest/v1/rpc/sample_touch", R"("p_ids":[],)", "message", restSentence},
+        {"POST", "/functions/v1/sample-echo", R"("action":"correct",)", "error", ownSentence},
+        {"PUT", "/auth/v1/user", "", "msg", ownSentence},
+        {"POST", "/storage/v1/object/sign/sample-files",
+         R"("expiresIn":60,"paths":[")" + school.id + R"(/a.png"],)", "message", ownSentence},
+        {"DELETE", "/storage/v1/object/sample-files",
+         R"("prefixes":[")" + school.id + R"(/a.png"],)", "message", ownSentence},
+    };
+    struct Place {
+        std::string name;
+        std::string member;
+    };
+    const std::vector<Place> places = {
+        {"top-level text", R"("phone":"+233\u000020 111 2222")"},
+        {"nested value", R"("data":{"guardians":[{"phone":"\u0000"}]})"},
+        {"object key", R"("ph\u0000one":"+233 20 111 2222")"},
+    };
+    for (const auto& path : paths) {
+        for (const auto& place : places) {
+            const std::string body = "{" + path.fields + place.member + "}";
+            const Reply reply = client.send(path.method, path.path, body, {});
+            const std::string label = path.method + " " + path.path + ", " + place.name;
+            EXPECT_GE(reply.status, 400) << label << ": " << reply.body;
+            EXPECT_LT(reply.status, 500) << label << ": " << reply.body;
+            EXPECT_EQ(sentence(reply.body, path.sentenceKey), path.sentence)
+                << label << ": " << reply.body;
+        }
+    }
+
+    // An object's metadata comes in headers: the request parser lets no NUL through.
+    const std::string nul(1, '\0');
+    for (const std::string& header :
+         {"Content-Type: image/png" + nul + "x\r\n",
+          "Content-Type: image/png\r\nCache-Control: max-age=60" + nul + "x\r\n"}) {
+        const RawReply reply = rawExchange(
+            rawRequest("POST", "/storage/v1/object/sample-files/" + school.id + "/nul.png",
+                       "Authorization: Bearer " +
+                           signedIn.json()["access_token"].get<std::string>() + "\r\n" + header,
+                       "\x89PNG"));
+        EXPECT_EQ(reply.status, 400) << header << reply.body;
+        EXPECT_EQ(sentence(reply.body, "message"), "Malformed request") << reply.body;
+    }
+
+    // The Google stand-in's consent form reaches the database the same way, as text.
+    const std::string email = TestBackend::uniqueEmail("consent").toStdString();
+    const Reply consent = GatewayClient().post(
+        "/auth/v1/authorize", "email=" + GatewayClient::encode(email) + "%00.evil.example", {},
+        "application/x-www-form-urlencoded");
+    EXPECT_EQ(consent.status, 400) << consent.body;
+    EXPECT_EQ(sentence(consent.body, "msg"), ownSentence) << consent.body;
+
+    EXPECT_EQ(client.get("/rest/v1/sample_classes?select=name&school_id=eq." + school.id).json(),
+              nlohmann::json::parse(R"([{"name":"Basic 1"}])"));
+    const Reply echoed =
+        client.post("/functions/v1/sample-echo", R"({"phone":"+233 20 111 2222"})");
+    EXPECT_EQ(echoed.status, 200) << echoed.body;
+    EXPECT_EQ(echoed.json()["body"]["phone"], "+233 20 111 2222");
+}
+
+// Numbers are kept as sent; one the database's numeric (and so jsonb) cannot hold is refused
+// before it reaches the database, in each interface's words.
+TEST_F(HostileInputTest, NumbersTheDatabaseCannotHoldAreRefused) {
+    struct Path {
+        std::string path;
+        std::string sentenceKey;
+        std::string sentence;
+    };
+    const std::vector<Path> paths = {
+        {"/rest/v1/rpc/sample_echo_json", "message", "value overflows numeric format"},
+        {"/functions/v1/sample-echo", "error",
+         "A number in the request is too large or has too many decimal places."},
+    };
+    for (const auto& path : paths) {
+        for (const std::string number : {"1e131072", "-10e131071", "0.5e-16383", "0e-16384"}) {
+            const Reply reply = client.post(path.path, R"({"fee":{"amount":)" + number + "}}");
+            EXPECT_EQ(reply.status, 400) << path.path << " " << number << ": " << reply.body;
+            EXPECT_EQ(sentence(reply.body, path.sentenceKey), path.sentence)
+                << path.path << " " << number;
+        }
+        const std::string largest = R"({"fee":{"amount":9.99e131071,"least":1e-16383}})";
+        EXPECT_EQ(client.post(path.path, largest).status, 200) << path.path;
+    }
 }
 
 TEST_F(HostileInputTest, OversizedBodiesAreRefused) {
