@@ -34,11 +34,13 @@ PortalSmsContactDialog::PortalSmsContactDialog(QWidget* parent, QJsonObject acco
     layout->setSpacing(12);
     layout->addWidget(captioned(QStringLiteral("Mobile number (Ghana)"), m_phone));
     layout->addWidget(m_optIn);
-    layout->addWidget(m_withdrawal);
-    layout->addWidget(m_error);
+    setContent(scrollingForm(form, 300));
+    // Under the form, not in its scrolling part: the warning wraps to as many lines as the
+    // dialog's width needs, which the form's height, fixed when it is made, does not know.
+    setContent(m_withdrawal);
+    setContent(m_error);
     showWithdrawal();
     connect(m_phone, &QLineEdit::textChanged, this, [this] { showWithdrawal(); });
-    setContent(scrollingForm(form, 300));
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_save = addButton(QStringLiteral("Save"));

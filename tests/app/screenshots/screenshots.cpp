@@ -2404,7 +2404,8 @@ TEST_F(Screenshots, PortalSmsAgreementOfAWithdrawnNumber) {
                                     QStringLiteral("0244000001")},
                                    {QStringLiteral("Kofi Boateng"), QString(), QString()}});
     const QString line =
-        sms.addAgreeingAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001"));
+        sms.addAgreeingAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001")) +
+        QStringLiteral(" · 0244000001");
     sms.withdrawThrough(QStringLiteral("Ama Boateng"));
 
     AppWindow window(1366, 900);
