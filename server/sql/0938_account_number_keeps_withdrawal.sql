@@ -1,10 +1,10 @@
--- A portal account's SMS agreement records permission only by an act of the administrator who
--- saves it. An account that keeps agreeing while its number changes carries no new agreement: it
--- consents for the new number only where nobody withdrew that number, so correcting the mobile
--- to another number and back never revives a withdrawn one. A withdrawn number is released by
--- permission recorded for it on Guardian Contacts, by the agreement ticked on (on a new account,
--- or from off), or by the agreement saved for the account's unchanged number, which the SMS
--- contact dialog announces as recording permission again.
+-- A change of a portal account's number never records permission for a number whose latest
+-- decision is a withdrawal: an account that keeps agreeing while its number changes consents for
+-- the new number only where nobody withdrew it, so correcting the mobile to another number and
+-- back revives nothing. A withdrawn number is released only by an explicit act: permission
+-- recorded for it on Guardian Contacts, the account's agreement ticked on (on a new account, or
+-- from off), or the agreement saved again for the account's unchanged number, which the SMS
+-- contact dialog announces as recording permission for it again.
 
 create function velmora_private.sms_number_withdrawn(p_school uuid, p_phone text) returns boolean
 language sql stable security definer set search_path = pg_catalog
