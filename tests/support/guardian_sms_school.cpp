@@ -2,6 +2,9 @@
 
 #include "tests/support/test_backend.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 namespace velmora::test {
 
 GuardianSmsSchool GuardianSmsSchool::create(const QString& name, const QList<Learner>& learners) {
@@ -39,6 +42,26 @@ void GuardianSmsSchool::changeNumber(const QString& learner, const QString& phon
         QStringLiteral("UPDATE public.students SET guardian_phone = $3 WHERE school_id = $1::uuid "
                        "AND full_name = $2 RETURNING id"),
         {school.id, learner, phone});
+}
+
+QString GuardianSmsSchool::addAgreeingAccount(const QString& learner, const QString& phone) const {
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("guardian")).toLower();
+    const QString account =
+        TestBackend::get()
+            .sql(QStringLiteral("INSERT INTO public.portal_access (school_id, email, phone, "
+                                "sms_opt_in, full_name, role, status) VALUES ($1::uuid, $2, $3, "
+                                "true, 'Guardian', 'guardian', 'active') RETURNING id"),
+                 {school.id, email, phone})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.portal_access_students (portal_access_id, student_id) "
+                       "SELECT $1::uuid, id FROM public.students WHERE school_id = $2::uuid AND "
+                       "full_name = $3 RETURNING portal_access_id"),
+        {account, school.id, learner});
+    return email;
 }
 
 } // namespace velmora::test

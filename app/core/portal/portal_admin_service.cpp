@@ -102,6 +102,18 @@ QCoro::Task<void> PortalService::updateSmsContact(QString accessId, bool smsOptI
                            QStringLiteral("Portal access account was not found in your school."));
 }
 
+QCoro::Task<std::optional<QDateTime>> PortalService::smsWithdrawal(QString phone) {
+    const QJsonObject args{{QStringLiteral("p_phone"), phone.trimmed()}};
+    const QJsonValue reply =
+        co_await m_client.rpc(QStringLiteral("velmora_sms_number_withdrawal"), args);
+    if (reply.isNull() || reply.isUndefined())
+        co_return std::nullopt;
+    const QDateTime withdrawnAt = QDateTime::fromString(reply.toString(), Qt::ISODateWithMs);
+    if (!withdrawnAt.isValid())
+        throw FormatError(QStringLiteral("The server returned an unexpected response."));
+    co_return withdrawnAt;
+}
+
 QCoro::Task<void> PortalService::deleteAccount(QString accessId) {
     const MySchool school = co_await MySchool::resolve(m_client);
     co_await school.remove(kTable, accessId);

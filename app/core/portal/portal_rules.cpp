@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonValue>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
@@ -147,6 +148,23 @@ bool isGhanaMobile(const QString& trimmedPhone) {
     static const QRegularExpression pattern(
         QStringLiteral("^(0[235][0-9]{8}|\\+233[235][0-9]{8})$"));
     return pattern.match(QString(trimmedPhone).remove(QLatin1Char(' '))).hasMatch();
+}
+
+bool sameMobileNumber(const QString& typed, const QString& other) {
+    const auto digits = [](const QString& phone) {
+        QString written = QString(phone).remove(QLatin1Char(' '));
+        if (written.startsWith(QStringLiteral("+233")))
+            written.replace(0, 4, QStringLiteral("0"));
+        return written;
+    };
+    return digits(typed) == digits(other);
+}
+
+QString withdrawnNumberWarning(const QDateTime& withdrawnAt) {
+    return QStringLiteral("SMS permission for this number was withdrawn on %1. Saving with the "
+                          "agreement ticked records permission for this number again.")
+        .arg(QLocale(QLocale::English)
+                 .toString(withdrawnAt.toLocalTime().date(), QStringLiteral("d MMM yyyy")));
 }
 
 QString portalAddress(const QString& website, const QString& schoolCode) {

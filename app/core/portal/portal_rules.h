@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -44,6 +45,12 @@ QString noAccessSentence(const std::optional<QString>& email, const QString& sch
 bool isPortalEmail(const QString& trimmedEmail);
 // A Ghana mobile number as typed (spaces allowed): 0 or +233, then 2, 3 or 5 and eight digits.
 bool isGhanaMobile(const QString& trimmedPhone);
+// Whether two numbers as typed are the same Ghana mobile number: spaces aside, +233 stands for
+// the leading 0.
+bool sameMobileNumber(const QString& typed, const QString& other);
+// What saving a guardian account's SMS agreement overrides when its number's latest decision is a
+// withdrawal, made at withdrawnAt.
+QString withdrawnNumberWarning(const QDateTime& withdrawnAt);
 // The portal sign-in address given to parents, as their invitations carry it: the website followed
 // by "/#/portal-login" and, when the school's code is known, "?school=" and the code, so that the
 // sign-in page opens with it filled in.

@@ -3,6 +3,7 @@
 #include "app/core/common/shared_client.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -71,6 +72,9 @@ public:
                                         PortalRights rights);
     // The guardian's mobile number as typed (none clears it and the consent) and the consent.
     QCoro::Task<void> updateSmsContact(QString accessId, bool smsOptIn, QString phone);
+    // When the number, as typed, was withdrawn from guardian SMS in the school; none when its
+    // latest decision is no withdrawal.
+    QCoro::Task<std::optional<QDateTime>> smsWithdrawal(QString phone);
     QCoro::Task<void> deleteAccount(QString accessId);
     // The set-up invitation by e-mail; the server builds its sign-in address itself.
     QCoro::Task<void> sendAccountInvitation(QString accessId);

@@ -166,7 +166,7 @@ QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
         email, [this, account] { return sendInvitation(account, false); }, sending);
     sendOnPress(
         sms, [this, account] { return sendInvitation(account, true); }, sending);
-    connect(contact, &QToolButton::clicked, this, [this, account] { editSmsContact(account); });
+    sendOnPress(contact, [this, account] { return editSmsContact(account); });
     sendOnPress(manageButton, [this, account] { return manage(account); });
     sendOnPress(
         revoke, [this, id] { return remove(id); }, QStringLiteral("portal revoke ") + id);
@@ -196,7 +196,19 @@ QCoro::Task<void> PortalAccessPage::manage(QJsonObject account) {
 
 QCoro::Task<void> PortalAccessPage::editSmsContact(QJsonObject account) {
     QPointer<PortalAccessPage> self(this);
-    const bool saved = co_await PortalSmsContactDialog::edit(this, account);
+    // A guardian's agreement saved for a withdrawn number permits it again: the dialog says so,
+    // so it opens knowing when the number was withdrawn.
+    std::optional<QDateTime> withdrawnAt;
+    const QString phone = account.value(QStringLiteral("phone")).toString();
+    if (account.value(QStringLiteral("role")).toString() == QLatin1String("guardian") &&
+        !phone.trimmed().isEmpty()) {
+        PageAction read = [phone, &withdrawnAt]() -> QCoro::Task<void> {
+            withdrawnAt = co_await portal::PortalService().smsWithdrawal(phone);
+        };
+        if (!co_await submit(this, snackBarFeedback(this), std::move(read)))
+            co_return;
+    }
+    const bool saved = co_await PortalSmsContactDialog::edit(this, account, withdrawnAt);
     if (self && saved)
         load();
 }

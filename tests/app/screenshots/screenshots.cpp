@@ -2422,6 +2422,29 @@ TEST_F(Screenshots, SmsWithdrawnNumber) {
                    {420, "sms-skipped-warning-420"}});
 }
 
+// The SMS contact of a guardian portal account whose number was withdrawn on Guardian Contacts:
+// the warning beside the agreement.
+TEST_F(Screenshots, PortalSmsAgreementOfAWithdrawnNumber) {
+    const GuardianSmsSchool sms =
+        GuardianSmsSchool::create(QStringLiteral("Cedar Hill Basic School"),
+                                  {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
+                                    QStringLiteral("0244000001")},
+                                   {QStringLiteral("Kofi Boateng"), QString(), QString()}});
+    const QString line =
+        sms.addAgreeingAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001")) +
+        QStringLiteral(" · 0244000001");
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+
+    AppWindow window(1366, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(window.page(), line));
+    ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Edit SMS contact and consent")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("was withdrawn on")));
+    shootAtWidths(window, 900,
+                  {{1366, "portal-sms-withdrawn-1366"}, {420, "portal-sms-withdrawn-420"}});
+}
+
 } // namespace
 } // namespace velmora::test
 

@@ -1,9 +1,10 @@
 // The portal access page offscreen against the local backend, clicked as an administrator: an
 // empty school, creating an account, linking learners under "Manage", the invitation buttons as
-// the account allows them, a learner account's single learner, the SMS contact and revocation, and
-// a hurried hand on an invitation button.
+// the account allows them, a learner account's single learner, the SMS contact and revocation, a
+// hurried hand on an invitation button, and the SMS agreement of a withdrawn number.
 #include "app/widgets/snack_bar.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/guardian_sms_school.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -166,6 +168,65 @@ TEST(PortalAccessPageTest, AHurriedSecondPressSendsNoSecondInvitation) {
         EXPECT_EQ(emailsSent(), expected);
         delete app::SnackBar::current(window.page());
     }
+}
+
+// Ama and Kofi's guardian withdrew SMS on Guardian Contacts through Ama; Kofi is reached on the
+// number of his guardian's portal account. That account's SMS contact says so beside the
+// agreement, while the field holds that number; another account's does not. Saving the agreement
+// ticked permits the number again, and Guardian Contacts shows Kofi's permission recorded.
+TEST(PortalAccessPageTest, TheSmsAgreementTellsTheWithdrawalItOverrides) {
+    const GuardianSmsSchool sms =
+        GuardianSmsSchool::create(QStringLiteral("Cedar Basic"),
+                                  {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
+                                    QStringLiteral("0244000001")},
+                                   {QStringLiteral("Kofi Boateng"), QString(), QString()},
+                                   {QStringLiteral("Esi Owusu"), QString(), QString()}});
+    const QString boateng =
+        sms.addAgreeingAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001")) +
+        QStringLiteral(" · 0244000001");
+    const QString owusu =
+        sms.addAgreeingAccount(QStringLiteral("Esi Owusu"), QStringLiteral("0244000002")) +
+        QStringLiteral(" · 0244000002");
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+    const QString warning =
+        QStringLiteral("SMS permission for this number was withdrawn on %1. Saving with the "
+                       "agreement ticked records permission for this number again.")
+            .arg(QLocale(QLocale::English)
+                     .toString(QDate::currentDate(), QStringLiteral("d MMM yyyy")));
+
+    AppWindow window(1200, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(window.page(), owusu));
+    ASSERT_TRUE(clickNear(window.page(), owusu, QStringLiteral("Edit SMS contact and consent")));
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+    ASSERT_TRUE(showsSoon(dialog, QStringLiteral("Agreed to receive school SMS announcements")));
+    EXPECT_FALSE(showsText(dialog, QStringLiteral("was withdrawn on")));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+
+    ASSERT_TRUE(clickNear(window.page(), boateng, QStringLiteral("Edit SMS contact and consent")));
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = shownDialog(&window.window);
+        return dialog && showsText(dialog, warning);
+    }));
+    typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("0244000009"));
+    EXPECT_FALSE(showsText(dialog, QStringLiteral("was withdrawn on")));
+    typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("024 400 0001"));
+    EXPECT_TRUE(showsText(dialog, warning));
+    QCheckBox* agreed =
+        tickBox(dialog, QStringLiteral("Agreed to receive school SMS announcements"));
+    ASSERT_NE(agreed, nullptr);
+    EXPECT_TRUE(agreed->isChecked());
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral(" · 024 400 0001")));
+
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("3 contacts · 2 with SMS permission")));
+    ASSERT_TRUE(
+        waitUntil([&] { return clickText(window.page(), QStringLiteral("Kofi Boateng")); }));
+    EXPECT_TRUE(
+        showsSoon(window.page(), QStringLiteral("SMS permission: recorded (portal account)")));
 }
 
 } // namespace

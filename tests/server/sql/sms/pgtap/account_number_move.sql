@@ -1,0 +1,135 @@
+-- A portal account whose mobile is corrected to another number and back does not revive the
+-- number's withdrawal: no kind of SMS reaches it until an explicit act releases it. The
+-- administrator reads when a number was withdrawn. Runs in a rolled-back transaction.
+begin;
+select plan(12);
+\ir ../../assessment/sample_school.sql
+
+create function pg_temp.sms(p_body jsonb) returns jsonb
+language plpgsql as $$
+declare
+  v_reply edge.reply;
+begin
+  perform test_support.act_as(current_setting('am.admin')::uuid);
+  v_reply := edge.send_school_sms(p_body, '{}');
+  perform set_config('role', 'none', true);
+  return v_reply.body;
+end $$;
+select set_config('am.admin', :'admin', true), set_config('am.school', :'school', true) \g /dev/null
+
+create function pg_temp.consent(p_student uuid, p_opt_in boolean) returns jsonb
+language sql as $$
+  select pg_temp.sms(jsonb_build_object('kind', 'guardian_consent', 'studentId', p_student, 'optIn', p_opt_in,
+                                        'source', 'written', 'confirmedConsent', p_opt_in))
+$$;
+
+create function pg_temp.guardian(p_school uuid, p_phone text, p_learner uuid) returns uuid
+language sql as $$
+  with account as (
+    insert into public.portal_access (school_id, email, phone, sms_opt_in, full_name, role, status)
+    values (p_school, 'g-' || gen_random_uuid() || '@t.test', p_phone, true, 'Guardian', 'guardian', 'active') returning id)
+  insert into public.portal_access_students (portal_access_id, student_id) select id, p_learner from account
+  returning portal_access_id
+$$;
+
+-- The administrator's statements, one after another.
+create function pg_temp.as_admin(p_statements text[]) returns void
+language plpgsql as $$
+declare
+  v_statement text;
+begin
+  foreach v_statement in array p_statements loop
+    perform pg_temp.as_user(current_setting('am.admin')::uuid, v_statement);
+  end loop;
+end $$;
+
+create function pg_temp.withdrawn(p_phone text) returns boolean
+language sql as $$
+  select p_phone in (select velmora_private.sms_withdrawn_numbers(current_setting('am.school')::uuid))
+$$;
+
+-- Ama and her brother Kofi are reached on 0244123456, the number of the Boatengs' portal account
+-- (linked to Kofi); Esi on 0501234567, as is her family's account. Both accounts agreed to SMS.
+-- Every learner has an approved result.
+update public.students set guardian_phone = '0244123456' where id in (:'ama', :'kofi');
+update public.students set guardian_phone = '0501234567' where id = :'esi';
+select pg_temp.guardian(:'school', '0244123456', :'kofi') as boateng_account,
+       pg_temp.guardian(:'school', '0501234567', :'esi') as esi_account \gset
+insert into public.result_records (school_id, assessment_period_id, student_id, status)
+  select :'school', :'period', s, 'approved' from unnest(array[:'ama', :'kofi', :'esi', :'yaw']::uuid[]) s;
+update public.assessment_periods set status = 'approved' where id = :'period';
+
+-- Permission is recorded through Kofi and for Esi, then withdrawn through Ama; the administrator
+-- corrects the Boatengs' mobile to another number and back, the agreement left ticked.
+select is(array[pg_temp.consent(:'kofi', true), pg_temp.consent(:'esi', true), pg_temp.consent(:'ama', false)],
+          array_fill('{"success": true}'::jsonb, array[3]), 'consent and withdrawal are recorded');
+select decided_at as withdrawn_at from velmora_private.guardian_sms_number_decisions
+where school_id = :'school' and phone = '+233244123456' \gset
+select pg_temp.as_admin(array[
+  format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0271234567', :'boateng_account'),
+  format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0244123456', :'boateng_account')])
+  \g /dev/null
+select is(pg_temp.withdrawn('+233244123456'), true, 'the number is still withdrawn after the move back');
+
+-- Every kind that sends leaves the withdrawn number out.
+create temporary table sends (kind text primary key, body jsonb) on commit drop;
+insert into sends values
+  ('bulk', jsonb_build_object('message', 'Parents meeting on Friday.', 'classId', null, 'confirmed', true)),
+  ('results_send', jsonb_build_object('periodId', :'period', 'confirmed', true)),
+  ('guardian_bulk', jsonb_build_object('message', 'Sports day on Friday.', 'confirmed', true)),
+  ('guardian_individual_send', jsonb_build_object('studentId', :'kofi', 'message', 'Kofi was absent today.',
+                                                  'confirmed', true)),
+  ('invite', jsonb_build_object('portalAccessId', :'boateng_account'));
+select is(array(select kind from velmora_private.sms_kinds where sends except select kind from sends),
+          '{}'::text[], 'every kind that sends is tried');
+select is(array_agg(pg_temp.sms(body || jsonb_build_object('kind', kind, 'requestKey', gen_random_uuid())) ->> 'error'
+                    order by kind),
+          array[null, null, 'This guardian cannot receive SMS: a valid number and recorded permission are needed.',
+                'This guardian withdrew permission for SMS to this number. Send the invitation by email instead.', null],
+          'the sends to the withdrawn number are refused, the others submitted')
+from sends;
+select results_eq($$select to_phone, count(*)::int from velmora_private.sms_outbox
+                    where school_id = current_setting('am.school')::uuid group by to_phone$$,
+                  $$values ('+233501234567', 3)$$, 'the outbox holds only Esi''s family''s messages');
+
+-- The administrator reads the withdrawal's instant for the number as written on any record; a
+-- number without a withdrawal, another school and a teacher learn nothing.
+select is(pg_temp.as_user_value(:'admin', $$select public.velmora_sms_number_withdrawal('024 412 3456')$$)::timestamptz,
+          :'withdrawn_at'::timestamptz,
+          'the administrator reads when the number was withdrawn');
+select is(array[pg_temp.value_or_error(:'admin', $$select public.velmora_sms_number_withdrawal('0501234567')$$),
+                pg_temp.value_or_error(:'admin', format('select public.velmora_sms_number_withdrawal(%L)',
+                                                        repeat(' ', 40) || '0244123456')),
+                pg_temp.value_or_error(:'admin_b', $$select public.velmora_sms_number_withdrawal('0244123456')$$),
+                pg_temp.value_or_error(:'teacher', $$select public.velmora_sms_number_withdrawal('0244123456')$$)],
+          array[null, null, null, 'Only a school administrator can check SMS permission.'],
+          'a consented number, an over-long text and another school give nothing; a teacher is refused');
+
+-- Each act, from the number withdrawn again, and whether it releases the number.
+select is(pg_temp.withdrawn('+233244123456'), not releases, act)
+from (values
+  (array[format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0271234567',
+                :'boateng_account'),
+         format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0244123456',
+                :'boateng_account')],
+   false, 'moving the agreeing account away and back releases nothing'),
+  (array[format('select edge.send_school_sms(%L, %L)', jsonb_build_object(
+                  'kind', 'guardian_consent', 'studentId', :'kofi', 'optIn', true, 'source', 'verbal',
+                  'confirmedConsent', true), '{}')],
+   true, 'permission recorded through Kofi on Guardian Contacts releases it'),
+  (array[format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '024 412 3456',
+                :'boateng_account')],
+   true, 'saving the account''s agreement for its unchanged number releases it'),
+  (array[format('update public.portal_access set phone = %L, sms_opt_in = false where id = %L', '0271234567',
+                :'boateng_account'),
+         format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0244123456',
+                :'boateng_account')],
+   true, 'the agreement ticked on from off, with the number, releases it'),
+  (array[format('insert into public.portal_access (school_id, email, phone, sms_opt_in, role) '
+                'values (%L, %L, %L, true, %L)', :'school', 'new-guardian@t.test', '0244123456', 'guardian')],
+   true, 'a new account agreeing on the number releases it')
+) acts(statements, releases, act)
+cross join lateral (select pg_temp.consent(:'ama', false), pg_temp.as_admin(statements)) acted;
+
+select * from finish();
+rollback;
