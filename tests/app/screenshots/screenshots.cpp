@@ -1409,6 +1409,8 @@ TEST_F(Screenshots, SchoolHousesAfterAnAssignment) {
         ASSERT_TRUE(
             choose(card->parentWidget(), QStringLiteral("House"), QString::fromUtf8(move.house)));
         ASSERT_TRUE(showsSoon(window.page(), QString::fromUtf8(move.shows)));
+        // The cards the new ones replace go as the application's event loop deletes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         shoot(window, QStringLiteral("houses-assigned-%1").arg(move.width));
     }
 }
