@@ -3,6 +3,7 @@
 #include "app/core/common/caller.h"
 #include "app/core/common/service_support.h"
 #include "app/core/common/value_notifier.h"
+#include "app/core/common/when_all.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -65,14 +66,19 @@ QCoro::Task<std::optional<WorkspaceProfile>> AdminService::workspaceProfile() {
     co_return profile;
 }
 
+// The caller's row and the school's come in one request.
 QCoro::Task<QJsonObject> AdminService::school() {
-    const MySchool school = co_await requireSchool();
-    const QJsonObject row = co_await m_client.from(QStringLiteral("schools"))
-                                .select(kSchoolColumns)
-                                .eq(QStringLiteral("id"), school.id())
-                                .single();
+    const Caller caller = co_await Caller::readWithSchool(kSchoolColumns, m_client);
+    const MySchool school = caller.school(kNotLinked);
+    std::optional<QJsonObject> row = caller.schoolRow();
+    // Hidden by the row rules: read on its own, so the backend refuses it as for any single row.
+    if (!row)
+        row = co_await m_client.from(QStringLiteral("schools"))
+                  .select(kSchoolColumns)
+                  .eq(QStringLiteral("id"), school.id())
+                  .single();
     publishSchool(row);
-    co_return row;
+    co_return *row;
 }
 
 QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
@@ -105,12 +111,11 @@ QCoro::Task<void> AdminService::updateSchool(SchoolProfileForm form) {
 }
 
 QCoro::Task<QJsonArray> AdminService::academicYears() {
-    const MySchool school = co_await requireSchool();
-    co_return co_await school
-        .select(QStringLiteral("academic_years"),
-                QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)"))
-        .order(QStringLiteral("name"), false)
-        .execute();
+    backend::QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("academic_years"),
+                          QStringLiteral("id,name,is_current,terms(id,name,start_date,end_date)"));
+    read.order(QStringLiteral("name"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), kNotLinked);
 }
 
 QCoro::Task<void> AdminService::createAcademicYear(QString name) {
@@ -211,30 +216,32 @@ QCoro::Task<void> AdminService::setCurrentAcademicYear(QString academicYearId) {
     co_await m_client.rpc(QStringLiteral("set_current_academic_year"), args);
 }
 
-QCoro::Task<qsizetype> AdminService::countIds(QString table, MySchool school, bool withCatalogue) {
-    backend::QueryBuilder query = m_client.from(table);
-    query.select(QStringLiteral("id"));
-    // A catalogue table also holds the rows every school shares (no school).
-    if (withCatalogue)
-        query.orFilter({{QStringLiteral("school_id"), QStringLiteral("is"), QVariant()},
-                        {QStringLiteral("school_id"), QStringLiteral("eq"), school.id()}});
-    else
-        query = school.select(table, QStringLiteral("id"));
-    if (table != QLatin1String("students"))
-        query.eq(QStringLiteral("active"), true);
-    co_return (co_await query.execute()).size();
-}
-
+// One request for the caller with the school's learners and classes, beside one for the subjects
+// the caller reads: those of the shared catalogue and of the caller's school.
 QCoro::Task<QJsonArray> AdminService::setupCounts() {
-    const MySchool school = co_await requireSchool();
-    QJsonArray counts;
-    for (const auto& [key, catalogue] :
-         {std::pair{QStringLiteral("students"), false}, std::pair{QStringLiteral("classes"), false},
-          std::pair{QStringLiteral("subjects"), true}}) {
-        const qsizetype count = co_await countIds(key, school, catalogue);
-        counts.append(QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("count"), count}});
-    }
-    co_return counts;
+    if (currentUserId(m_client).isEmpty())
+        throw FormatError(kNotLinked);
+    backend::QueryBuilder subjects =
+        MySchool::ownRows(m_client, QStringLiteral("subjects"), QStringLiteral("id"));
+    subjects.eq(QStringLiteral("active"), true);
+    QCoro::Task<std::tuple<Caller, QJsonArray>> reads =
+        whenAll(Caller::readWithSchool(QStringLiteral("students(id),classes(id,active)"), m_client),
+                subjects.execute());
+    const auto [caller, subjectRows] = co_await std::move(reads);
+    caller.school(kNotLinked);
+    const QJsonObject school = caller.schoolRow().value_or(QJsonObject());
+    const QJsonArray classRows = school.value(QStringLiteral("classes")).toArray();
+    const auto activeClasses =
+        std::count_if(classRows.begin(), classRows.end(), [](const auto& row) {
+            return row.toObject().value(QStringLiteral("active")).toBool();
+        });
+    const auto entry = [](const QString& key, qsizetype count) {
+        return QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("count"), count}};
+    };
+    co_return QJsonArray{entry(QStringLiteral("students"),
+                               school.value(QStringLiteral("students")).toArray().size()),
+                         entry(QStringLiteral("classes"), activeClasses),
+                         entry(QStringLiteral("subjects"), subjectRows.size())};
 }
 
 QCoro::Task<QJsonArray> AdminService::users() {

@@ -73,7 +73,6 @@ public:
 private:
     static void publishSchool(const std::optional<QJsonObject>& school);
     QCoro::Task<MySchool> requireSchool();
-    QCoro::Task<qsizetype> countIds(QString table, MySchool school, bool withCatalogue);
     QCoro::Task<void> audit(QString action, QString entityType, QString entityId,
                             QJsonObject details);
 

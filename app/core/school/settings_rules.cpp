@@ -50,7 +50,9 @@ std::optional<QJsonObject> currentYear(const QJsonArray& years) {
         if (year.toObject().value(QStringLiteral("is_current")).toBool())
             return year.toObject();
     }
-    return std::nullopt;
+    if (years.isEmpty())
+        return std::nullopt;
+    return years.first().toObject();
 }
 
 YearTerms yearTerms(const QJsonArray& terms) {

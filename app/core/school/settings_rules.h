@@ -19,8 +19,8 @@ int readyItems(const QString& schoolName, const QJsonArray& years, const QJsonAr
 // The count of key in the set-up counts as text; "0" when the key or its count is missing.
 QString countOf(const QJsonArray& counts, const QString& key);
 
-// The school's current year: the first flagged `is_current`; none when no year is flagged, so
-// that the page never calls a year current that the other screens do not take as current.
+// The year the page calls current: the first flagged `is_current`; when no year is flagged, the
+// first of the list (the latest name); none when there is no year.
 std::optional<QJsonObject> currentYear(const QJsonArray& years);
 
 // A year's terms as its card lists them: the standard terms found ("Term 1", "Term 2", "Term 3",

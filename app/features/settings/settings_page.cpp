@@ -1,6 +1,7 @@
 #include "app/features/settings/settings_page.h"
 
 #include "app/core/common/value_notifier.h"
+#include "app/core/common/when_all.h"
 #include "app/core/routing/paths.h"
 #include "app/core/school/admin_service.h"
 #include "app/core/school/school_branding_state.h"
@@ -245,11 +246,10 @@ QCoro::Task<void> SettingsPage::load() {
     };
     Read<Loaded> read = []() -> QCoro::Task<Loaded> {
         school::AdminService service;
-        Loaded loaded;
-        loaded.school = co_await service.school();
-        loaded.years = co_await service.academicYears();
-        loaded.counts = co_await service.setupCounts();
-        co_return loaded;
+        QCoro::Task<std::tuple<QJsonObject, QJsonArray, QJsonArray>> reads =
+            whenAll(service.school(), service.academicYears(), service.setupCounts());
+        auto [school, years, counts] = co_await std::move(reads);
+        co_return Loaded{std::move(school), std::move(years), std::move(counts)};
     };
     Apply<Loaded> apply = [this](Loaded loaded) {
         const QJsonObject& school = loaded.school;

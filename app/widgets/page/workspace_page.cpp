@@ -86,6 +86,7 @@ WorkspacePage::WorkspacePage(QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(column);
+    keepPlaceThroughRedraws(m_scroll->verticalScrollBar());
     m_layers->addWidget(m_scroll);
 
     connect(m_banner, &ErrorBanner::retryClicked, this, [this] {

@@ -25,6 +25,9 @@ class PageHeader;
 // with "Retry", and the body, the page's own sections, for which the loading view stands in
 // while the page loads.
 //
+// The page keeps where the user had scrolled to: a reload brings them back there although the
+// page was shorter while it loaded, and so does content drawn anew that is shorter for a moment.
+//
 // A load is one call: the read runs without touching the page; its reply is applied only while
 // it is the latest load of a page that still exists; meanwhile the page shows that it loads, and
 // a failure is told in the page's words. F5, "Retry" and the page's Refresh action run it again.

@@ -40,5 +40,22 @@ TEST(PageChains, TeacherPagesOpenInFewRoundTrips) {
     expectShortChains(true);
 }
 
+// "Set active" on School Setup: the change (the caller's school, then the procedure) and the
+// page's reload of the school, its years and its set-up counts, read side by side in one trip.
+TEST(PageChains, SchoolSetupReloadsInOneTrip) {
+    const LatencySchool made = LatencySchool::create(QStringLiteral("Setup School"));
+    // The school's only year, not current yet.
+    const Opening setActive{QStringLiteral("school setup: set active"),
+                            false,
+                            QStringLiteral("/settings"),
+                            QStringLiteral("Set active"),
+                            QStringLiteral("Set active"),
+                            QStringLiteral("ACTIVE")};
+    ForwardingProxy network;
+    const OpeningCost cost = measureOpening(made, setActive, network, 100);
+    ASSERT_GE(cost.contentMs, 0) << "the new current year never showed";
+    EXPECT_LE(cost.chainToContent, 3);
+}
+
 } // namespace
 } // namespace velmora::test

@@ -32,6 +32,7 @@
 #include "tests/support/dashboard_school.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/guardian_sms_school.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
 #include "tests/support/page_helpers.h"
@@ -1384,6 +1385,40 @@ TEST_F(Screenshots, SchoolHouses) {
     shootAtWidths(window, 900, {{800, "houses-medium"}, {420, "houses-narrowest"}});
 }
 
+// Scrolled to the end of a long list, a learner's house picked: the page reloads where it was.
+TEST_F(Screenshots, SchoolHousesAfterAnAssignment) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    TestBackend::get().sql("INSERT INTO public.students (school_id, full_name) SELECT $1::uuid, "
+                           "'Learner ' || lpad(n::text, 2, '0') FROM generate_series(1, 30) n "
+                           "RETURNING id",
+                           {hill.school.id});
+    AppWindow window(1366, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Unassigned: 30")));
+    const struct {
+        int width;
+        const char* learner;
+        const char* house;
+        const char* shows;
+    } moves[] = {{1366, "Learner 30", "Blue House", "Blue House: 1"},
+                 {420, "Learner 29", "Red House", "Red House: 1"}};
+    for (const auto& move : moves) {
+        window.resize(move.width, 900);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        QScrollBar* bar = window.page()->findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QWidget* card = findWidgetByText(window.page(), QString::fromUtf8(move.learner));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(
+            choose(card->parentWidget(), QStringLiteral("House"), QString::fromUtf8(move.house)));
+        ASSERT_TRUE(showsSoon(window.page(), QString::fromUtf8(move.shows)));
+        // The cards the new ones replace go as the application's event loop deletes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        shoot(window, QStringLiteral("houses-assigned-%1").arg(move.width));
+    }
+}
+
 } // namespace
 TEST_F(Screenshots, FeesPage) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
@@ -1804,17 +1839,21 @@ TEST_F(Screenshots, Dashboard) {
     shoot(teacher, QStringLiteral("dashboard-teacher-narrow"));
 }
 
-// A school whose only year is not current yet: the dashboard names no year, as the settings page
-// and the teacher's lessons do not either.
+// A school whose years are not current yet: the dashboard names no year, nor do the teacher's
+// lessons; the settings page names the first of its two years in its pill, no year "ACTIVE".
 TEST_F(Screenshots, WithoutACurrentYear) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     hill.school.addYear(QStringLiteral("2026/2027"));
+    hill.school.addYear(QStringLiteral("2027/2028"));
     AppWindow window(1366, 900);
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
-    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Set active")));
-    scrollTo(window, QStringLiteral("Academic year & terms"));
-    shoot(window, QStringLiteral("no-current-year-settings"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Current: 2027/2028")));
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        scrollTo(window, QStringLiteral("Academic year & terms"));
+        shoot(window, QStringLiteral("no-current-year-settings-%1").arg(width));
+    }
     AppWindow teacher(1366, 900);
     teacher.signInAs(hill.teacher);
     ASSERT_EQ(teacher.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));

@@ -1,8 +1,11 @@
 // The frame every workspace page stands in: a load's reply shown only while it is the latest,
-// its failure told in the banner with "Retry", and F5, Refresh and Retry loading again.
+// its failure told in the banner with "Retry", F5, Refresh and Retry loading again, and the place
+// a reload keeps, let go once the page is laid out.
 #include "app/theme/app_resources.h"
+#include "app/widgets/expandable_section.h"
 #include "app/widgets/page/workspace_page.h"
 #include "platform/base/errors.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,6 +98,43 @@ QAbstractButton* refreshOf(QWidget* page) {
     }
     return nullptr;
 }
+
+// A page whose reply is a list, with a section under it that opens on a click to a list of its
+// own.
+class ListWithDetailsPage : public WorkspacePage {
+public:
+    explicit ListWithDetailsPage(std::shared_ptr<Script> script)
+        : m_script(std::move(script))
+        , m_list(new QLabel) {
+        auto* details = new QLabel(lines(QStringLiteral("Detail"), 120));
+        body()->addWidget(m_list);
+        body()->addWidget(new ExpandableSection(QStringLiteral("Details"),
+                                                QStringLiteral("Opens under the list"), details));
+        setReload([this] { load(); });
+        load();
+    }
+
+    static QString lines(const QString& name, int count) {
+        QStringList shown;
+        for (int line = 1; line <= count; ++line)
+            shown.append(name + QLatin1Char(' ') + QString::number(line));
+        return shown.join(QLatin1Char('\n'));
+    }
+
+    QCoro::Task<void> load() {
+        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
+        Read<QString> read = [reply]() -> QCoro::Task<QString> {
+            QCoro::Task<QString> answered = answer(reply);
+            co_return co_await std::move(answered);
+        };
+        co_await loadLatest<QString>(std::move(read),
+                                     [this](QString text) { m_list->setText(text); });
+    }
+
+private:
+    std::shared_ptr<Script> m_script;
+    QLabel* m_list;
+};
 
 // A page whose two wide sections stand side by side from 600 pixels and one under the other
 // below, as a page with a phone layout arranges itself.
@@ -231,6 +272,38 @@ TEST(WorkspacePage, ShowsTheLatestReplyAndTellsAFailureWithRetry) {
         }
         EXPECT_EQ(script->applied, scenario.applied);
     }
+}
+
+// Scrolled to the end of a list that a reload leaves shorter, the page stands at its new end; the
+// user then opens the section under the list, in view: it opens where the user is, the page does
+// not jump back to where the longer list had been.
+TEST(WorkspacePage, AReloadedPageLetsItsOldPlaceGoOnceLaidOut) {
+    initResources();
+    auto script = std::make_shared<Script>();
+    script->replies = {{10, ListWithDetailsPage::lines(QStringLiteral("Learner"), 120)},
+                       {10, ListWithDetailsPage::lines(QStringLiteral("Learner"), 40)}};
+    ListWithDetailsPage page(script);
+    page.resize(900, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::waitUntil([&] { return !page.isLoading(); }));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int before = bar->value();
+    ASSERT_GT(before, 1000);
+
+    QTest::keyClick(&page, Qt::Key_F5);
+    ASSERT_TRUE(test::waitUntil([&] { return script->started == 2 && !page.isLoading(); }));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    const int standing = bar->value();
+    ASSERT_GT(standing, 0) << "the shorter list still scrolls";
+    ASSERT_LT(standing, before - 500) << "the shorter list ends above the old place";
+
+    ASSERT_TRUE(test::clickText(&page, QStringLiteral("Details")));
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > before; }));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    EXPECT_EQ(bar->value(), standing) << "the page jumped without the user scrolling";
 }
 
 TEST(WorkspacePage, AReplyArrivingAfterThePageClosedIsDropped) {

@@ -42,12 +42,12 @@ TEST(SettingsRules, ReadinessCountsFiveFoundationItems) {
     EXPECT_EQ(rules::countOf(counts(12, 0, 0), "teachers"), "0");
 }
 
-TEST(SettingsRules, TheCurrentYearIsTheFlaggedOneOnly) {
+TEST(SettingsRules, TheCurrentYearIsTheFlaggedOneElseTheFirst) {
     const QJsonObject older{{"name", "2025/2026"}, {"is_current", true}};
     const QJsonObject newer{{"name", "2026/2027"}, {"is_current", false}};
     EXPECT_EQ(rules::currentYear({newer, older}), older);
-    EXPECT_FALSE(rules::currentYear({newer, QJsonObject{{"name", "2025/2026"}}}).has_value())
-        << "no year is flagged";
+    const QJsonObject unflagged{{"name", "2025/2026"}};
+    EXPECT_EQ(rules::currentYear({newer, unflagged}), newer) << "no year is flagged";
     EXPECT_FALSE(rules::currentYear({}).has_value());
 }
 

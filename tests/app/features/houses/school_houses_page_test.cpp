@@ -1,8 +1,9 @@
 // The school houses page offscreen against the local backend: one learner's house, a selection
-// moved at once, filters, and the CSV export read back; a list the caller may not change, and a
-// selection that stops at 500.
+// moved at once, filters, and the CSV export read back; a list the caller may not change, a
+// selection that stops at 500, and an assignment far down the list that keeps the learner in view.
 #include "app/routes.h"
 #include "tests/app/core/elections/csv_reader.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/saved_files.h"
@@ -10,10 +11,14 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -150,6 +155,81 @@ TEST(SchoolHousesPageTest, AtMost500LearnersAreSelected) {
     EXPECT_FALSE(tick->isChecked());
     EXPECT_TRUE(showsText(root, QStringLiteral("Assign selected (500)")));
     EXPECT_FALSE(showsText(root, QStringLiteral("Assign selected (501)")));
+}
+
+// Whether the line showing text is drawn whole in the visible part of scroll.
+bool inView(QScrollArea* scroll, QWidget* root, const QString& text) {
+    QWidget* line = findWidgetByText(root, text);
+    if (!line || !line->isVisible())
+        return false;
+    const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+    return scroll->viewport()->rect().contains(drawn);
+}
+
+// Scrolled to the bottom of the list, the administrator picks a learner's house as a user does, the
+// drop-down clicked open taking the focus: the page reloads and stays where it was, the learner's
+// card in view, so the next learner is placed without scrolling back down; on a desk's width and a
+// phone's.
+TEST(SchoolHousesPageTest, AnAssignmentKeepsTheLearnersCardInView) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    TestBackend::get().sql("INSERT INTO public.students (school_id, full_name) SELECT $1::uuid, "
+                           "'Learner ' || lpad(n::text, 2, '0') FROM generate_series(1, 30) n "
+                           "RETURNING id",
+                           {hill.school.id});
+    AppWindow window(1280, 760);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
+    QWidget* root = &window.window;
+    ASSERT_TRUE(showsSoon(root, QStringLiteral("Unassigned: 30")));
+
+    const struct {
+        int width;
+        QString learner;
+        QString house;
+        QString shows; // once the reload has drawn the page again
+    } moves[] = {
+        {1280, QStringLiteral("Learner 30"), QStringLiteral("Blue House"),
+         QStringLiteral("Blue House: 1")},
+        {420, QStringLiteral("Learner 29"), QStringLiteral("Red House"),
+         QStringLiteral("Red House: 1")},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.width);
+        window.resize(move.width, 760);
+        ASSERT_TRUE(layoutSettles(root));
+        QScrollArea* scroll = nullptr;
+        for (QWidget* up = findWidgetByText(root, move.learner); up && !scroll;
+             up = up->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        ASSERT_GT(scrolled, 300);
+        ASSERT_TRUE(inView(scroll, root, move.learner));
+
+        QComboBox* house =
+            dropDownLabelled(findWidgetByText(root, move.learner)->parentWidget(), "House");
+        ASSERT_NE(house, nullptr);
+        clickWidget(house);
+        ASSERT_TRUE(waitUntil([house] { return house->view()->isVisible(); }));
+        QAbstractItemView* list = house->view();
+        const int index = house->findText(move.house);
+        ASSERT_GE(index, 0);
+        // Picked from the open list with the keys: a click that soon after the one that opened it
+        // would be taken as part of it.
+        list->setCurrentIndex(list->model()->index(index, house->modelColumn()));
+        QTest::keyClick(list, Qt::Key_Return);
+
+        const auto kept = [&] {
+            return bar->value() == scrolled && inView(scroll, root, move.learner);
+        };
+        // The reload and its layout run in the application's own event loop, as for a user.
+        EXPECT_TRUE(waitInEventLoop([&] { return showsText(root, move.shows) && kept(); }))
+            << "the page stands at " << bar->value() << " instead of " << scrolled;
+        ASSERT_TRUE(layoutSettles(root));
+        EXPECT_TRUE(kept()) << "the page stands at " << bar->value() << " instead of " << scrolled;
+    }
 }
 
 } // namespace

@@ -156,7 +156,8 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     const QString created = "Academic year created with Term 1, Term 2 and Term 3.";
     ASSERT_EQ(snackBarSaying(root, created), created);
     ASSERT_TRUE(shows("Set active"));
-    EXPECT_FALSE(showsText(root, "Current: ")) << "the new year is not current";
+    EXPECT_TRUE(showsText(root, "Current: 2026/2027")) << "the only year, although not flagged";
+    EXPECT_FALSE(showsText(root, "ACTIVE")) << "the new year is not current";
     EXPECT_TRUE(showsText(root, readiness(2)));
     EXPECT_EQ(findWidgetsByText(root, "Date not set  →  Date not set").size(), 3);
 
@@ -219,8 +220,9 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
 }
 
 // Which year is current, as the administrator's settings, the staff dashboard and a teacher's
-// lessons each tell it: a new year is not current on any of them until it is set active, and then
-// it is on all of them.
+// lessons each tell it: a new year is not current on any of them until it is set active (the
+// settings page names it as the year it works on, but marks no year "ACTIVE"), and then it is on
+// all of them.
 TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
     // Inside the first term of 2026/2027 as the calendar knows it.
     const FixedClock clock(QDateTime(QDate(2026, 10, 5), QTime(9, 0), Qt::UTC));
@@ -237,11 +239,11 @@ TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
     const struct {
         const char* name;
         bool current;
-        QString pill;     // on the settings page, or empty for none
+        QString pill;     // on the settings page
         QString yearTile; // the dashboard's "Academic year"
         QString termTile; // the dashboard's "Current term"
     } states[] = {
-        {"created", false, "", "Academic year not set", "Term not set"},
+        {"created", false, "Current: 2026/2027", "Academic year not set", "Term not set"},
         {"set active", true, "Current: 2026/2027", "2026/2027", "Term 1"},
     };
     for (const auto& state : states) {
@@ -253,10 +255,8 @@ TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
             ASSERT_TRUE(showsSoon(root, "ACTIVE"));
         }
         ASSERT_TRUE(waitUntil([root] { return fieldLabelled(root, "School name") != nullptr; }));
-        if (state.pill.isEmpty())
-            EXPECT_FALSE(showsText(root, "Current: "));
-        else
-            EXPECT_TRUE(showsText(root, state.pill));
+        EXPECT_TRUE(showsText(root, state.pill));
+        EXPECT_EQ(showsText(root, "ACTIVE"), state.current);
 
         for (const StaffAccount* who : {&hill.school.admin, &hill.teacher}) {
             window.signInAs(*who);
@@ -272,6 +272,22 @@ TEST_F(SettingsPageTest, EveryScreenTellsTheSameCurrentYear) {
         }));
         EXPECT_EQ(showsText(root, lessonsRefusal), !state.current);
     }
+}
+
+// With two years and neither flagged current, the page works on the first of the list, the latest
+// name: its pill names it, while no year card reads "ACTIVE".
+TEST_F(SettingsPageTest, WithoutACurrentYearThePillNamesTheFirstYear) {
+    hill.school.addYear(QStringLiteral("2026/2027"));
+    hill.school.addYear(QStringLiteral("2027/2028"));
+    AppWindow window{1280, 900};
+    QWidget* const root = &window.window;
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/settings")), QStringLiteral("/settings"));
+    ASSERT_TRUE(showsSoon(root, "2026/2027"));
+    EXPECT_TRUE(showsText(root, "Current: 2027/2028"));
+    EXPECT_FALSE(showsText(root, "Current: 2026/2027"));
+    EXPECT_FALSE(showsText(root, "ACTIVE"));
+    EXPECT_EQ(findWidgetsByText(root, "Set active").size(), 2);
 }
 
 // Whether the line showing text is drawn whole in the page's visible part.
