@@ -2,6 +2,9 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace velmora::test {
 
@@ -32,12 +35,26 @@ QByteArray LocalHttpServer::baseUrl() const {
     return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort());
 }
 
+// A port that was only probed and closed can be taken at once by another test process that asks
+// for a free port. A socket bound to the port but never listening keeps it for this process while
+// connections to it are refused.
+static quint16 portNobodyListensOn() {
+    static const quint16 port = [] {
+        const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (held < 0 || ::bind(held, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(held, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("cannot hold a port for an unreachable address");
+        return ntohs(address.sin_port);
+    }();
+    return port;
+}
+
 QUrl LocalHttpServer::unreachableUrl(const QString& path) {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(portNobodyListensOn()).arg(path));
 }
 
 void LocalHttpServer::serve(QTcpSocket* socket) {
