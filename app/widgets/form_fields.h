@@ -25,8 +25,13 @@ QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth 
 
 // A hidden error line in the error tone, for the sentence a check shows under its field.
 QLabel* fieldError();
-// The field with its error line under it.
+// The field with its error line under it; the line names the field (see namesField).
 QWidget* withError(QWidget* field, QLabel* error);
+// Marks field (or the first field a user can type into inside it) as the one an error line
+// speaks of: a dialog that shows the line gives that field the focus.
+void namesField(QLabel* error, QWidget* field);
+// The field an error line speaks of, if any.
+QWidget* namedField(const QLabel* error);
 // A dialog's content in a frameless scroll area at least minWidth wide, as tall as the content
 // up to maxHeight.
 QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight = 520);
