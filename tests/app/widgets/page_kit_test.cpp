@@ -421,7 +421,8 @@ TEST(DialogBase, ARefusalIsDrawnInSightAndItsFieldTakesTheFocus) {
                     << press + 1;
                 EXPECT_TRUE(test::drawnInView(create));
                 if (c.kind == Kind::FieldLine)
-                    EXPECT_EQ(form.dialog->focusWidget(), form.amount);
+                    EXPECT_TRUE(
+                        test::waitUntil([&] { return form.dialog->focusWidget() == form.amount; }));
                 ASSERT_TRUE(test::waitUntil([&] { return create->isEnabled(); }));
             }
             form.dialog->done(QDialog::Rejected);

@@ -208,9 +208,8 @@ TEST(PayrollPage, ANarrowStaffRowStacksWithManageAcrossIt) {
         EXPECT_TRUE(waitUntil([&] {
             return test::showsTextInView(dialog, QStringLiteral("Enter a valid amount"));
         })) << width;
-        EXPECT_EQ(dialog->focusWidget(),
-                  test::fieldLabelled(dialog, QStringLiteral("Other allowance")))
-            << width;
+        QLineEdit* other = test::fieldLabelled(dialog, QStringLiteral("Other allowance"));
+        EXPECT_TRUE(waitUntil([&] { return dialog->focusWidget() == other; })) << width;
         ASSERT_TRUE(test::press(dialog, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); })) << width;
     }
