@@ -620,8 +620,10 @@ TEST_P(HurriedUser, EveryDialogKeepsItsMarginsAtEveryWidth) {
             const QRect panel = dialog->panel()->geometry();
             EXPECT_GE(panel.left(), 24);
             EXPECT_LE(panel.right() + 1, dialog->width() - 24);
-            EXPECT_EQ(inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins()),
-                      QStringList());
+            EXPECT_EQ(inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins())
+                          .join(QLatin1Char('\n'))
+                          .toStdString(),
+                      "");
         });
     }
 }
