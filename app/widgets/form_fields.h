@@ -32,8 +32,9 @@ QWidget* withError(QWidget* field, QLabel* error);
 void namesField(QLabel* error, QWidget* field);
 // The field an error line speaks of, if any.
 QWidget* namedField(const QLabel* error);
-// A dialog's content in a frameless scroll area at least minWidth wide, as tall as the content
-// up to maxHeight.
+// A dialog's content in a frameless scroll area at least minWidth wide where the window leaves
+// room for it (on a narrow one the dialog gives it the width there is), as tall as the content up
+// to maxHeight.
 QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight = 520);
 
 } // namespace velmora::app
