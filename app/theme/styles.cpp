@@ -283,6 +283,10 @@ void setTone(QWidget* widget, Tone tone) {
     setStyleProperty(widget, "tone", QString::fromLatin1(toneName(tone)));
 }
 
+bool hasTone(const QWidget* widget, Tone tone) {
+    return widget->property("tone").toString() == QLatin1String(toneName(tone));
+}
+
 void setSurface(QWidget* widget, Surface surface) {
     widget->setAttribute(Qt::WA_StyledBackground);
     setStyleProperty(widget, "surface", QString::fromLatin1(surfaceName(surface)));

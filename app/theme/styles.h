@@ -122,6 +122,8 @@ void setTextRole(QWidget* widget, TextRole role);
 // its font resolution over the standard 96 dots per inch (1 when it has none).
 qreal textScale(const QWidget* widget);
 void setTone(QWidget* widget, Tone tone);
+// Whether widget was given tone with setTone.
+bool hasTone(const QWidget* widget, Tone tone);
 QColor toneColour(Tone tone);
 void setSurface(QWidget* widget, Surface surface);
 void setButtonStyle(QPushButton* button, ButtonStyle style);

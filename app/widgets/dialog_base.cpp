@@ -1,7 +1,9 @@
 #include "app/widgets/dialog_base.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,10 +11,29 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace velmora::app {
+
+namespace {
+
+bool isRefusalLine(const QObject* object) {
+    const auto* line = qobject_cast<const QLabel*>(object);
+    return line && theme::hasTone(line, theme::Tone::Error);
+}
+
+// Scrolls every scrolled part of the dialog that holds widget until widget shows, the innermost
+// first.
+void bringIntoView(QWidget* widget, const QWidget* dialog) {
+    for (QWidget* up = widget->parentWidget(); up && up != dialog; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(widget, 0, 12);
+    }
+}
+
+} // namespace
 
 DialogBase::DialogBase(QWidget* parent, const QString& title)
     : ModalOverlay(parent, Placement::Centre)
@@ -38,6 +59,9 @@ QPushButton* DialogBase::addButton(const QString& text, const QString& variant) 
     if (!variant.isEmpty())
         button->setProperty("variant", variant);
     m_actions->addWidget(button);
+    // A press the dialog refuses at once may leave a refusal shown earlier standing where the
+    // user has scrolled away from it.
+    connect(button, &QPushButton::clicked, this, &DialogBase::revealRefusalSoon);
     return button;
 }
 
@@ -92,6 +116,60 @@ void DialogBase::showEvent(QShowEvent* event) {
         m_safeAnswer->setDefault(true);
         m_safeAnswer->setFocus(Qt::PopupFocusReason);
     }
+    // Error lines shown with the dialog are part of what it opens with; only those shown from now
+    // on are refusals. A line may be made at any time, so the showing of every widget is watched.
+    qApp->installEventFilter(this);
+}
+
+void DialogBase::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    ModalOverlay::hideEvent(event);
+}
+
+bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && isRefusalLine(watched) &&
+        isAncestorOf(static_cast<QWidget*>(watched)))
+        revealRefusalSoon();
+    return ModalOverlay::eventFilter(watched, event);
+}
+
+void DialogBase::revealRefusalSoon() {
+    if (m_revealing)
+        return;
+    m_revealing = true;
+    QMetaObject::invokeMethod(this, &DialogBase::revealRefusal, Qt::QueuedConnection);
+}
+
+QLabel* DialogBase::firstRefusal() const {
+    QLabel* first = nullptr;
+    int firstTop = 0;
+    for (QLabel* line : findChildren<QLabel*>()) {
+        if (!line->isVisible() || line->text().isEmpty() || !isRefusalLine(line))
+            continue;
+        const int top = line->mapTo(this, QPoint(0, 0)).y();
+        if (!first || top < firstTop) {
+            first = line;
+            firstTop = top;
+        }
+    }
+    return first;
+}
+
+void DialogBase::revealRefusal() {
+    m_revealing = false;
+    if (!isVisible())
+        return;
+    QLabel* line = firstRefusal();
+    if (!line)
+        return;
+    // Where the line stands is known once the layouts its showing changed have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* field = namedField(line);
+    if (field && field->isVisible() && field->isEnabled()) {
+        bringIntoView(field, this);
+        field->setFocus(Qt::OtherFocusReason);
+    }
+    bringIntoView(line, this);
 }
 
 bool DialogBase::saveRuns() const {

@@ -19,6 +19,11 @@ namespace velmora::app {
 // typed: a save through saveThenClose (nothing but its end closes the dialog), or the work of a
 // press on one of its buttons tied with sendOnPress, as a dialog that saves itself runs its save.
 //
+// A refusal is always in sight: whenever a line in the error tone shows while the dialog is open
+// (its own error line, a form's line at the end of a scrolled form, a field's error line), and
+// again after each press on one of its buttons that leaves such a line standing, the first of them
+// is scrolled into view, and the field it names (namesField) takes the focus.
+//
 // A question names its safe answer, the one that loses nothing ("Cancel", "Keep editing",
 // "Restore draft"): it is the default, focused when the dialog opens so that Enter gives it, and
 // Escape gives it too, also where a click outside does nothing. An answer that destroys work
@@ -76,13 +81,20 @@ public:
                         const QString& confirmText, bool dismissible = true);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // Whether a save runs, through saveThenClose or a press on one of its buttons.
     bool saveRuns() const;
+
+    // Brings the first refusal shown into view once the events at hand are handled.
+    void revealRefusalSoon();
+    void revealRefusal();
+    QLabel* firstRefusal() const;
 
     static DialogBase* question(QWidget* parent, const QString& title, const QString& message,
                                 const QString& confirmText, bool dismissible,
@@ -92,6 +104,7 @@ private:
     QLabel* m_error;
     QHBoxLayout* m_actions;
     bool m_saving = false;
+    bool m_revealing = false;
     QPointer<QPushButton> m_safeAnswer;
 };
 

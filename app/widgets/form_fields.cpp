@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -68,7 +70,34 @@ QWidget* withError(QWidget* field, QLabel* error) {
     column->setSpacing(4);
     column->addWidget(field);
     column->addWidget(error);
+    namesField(error, field);
     return box;
+}
+
+namespace {
+
+constexpr char namedFieldProperty[] = "namedField";
+
+bool takesTyping(const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QLabel*>(widget);
+}
+
+} // namespace
+
+void namesField(QLabel* error, QWidget* field) {
+    QWidget* typed = field;
+    if (!takesTyping(field)) {
+        const QList<QWidget*> inside = field->findChildren<QWidget*>();
+        const auto found = std::find_if(inside.cbegin(), inside.cend(), takesTyping);
+        typed = found == inside.cend() ? nullptr : *found;
+    }
+    // Guarded: the line may outlive the field it names.
+    error->setProperty(namedFieldProperty, QVariant::fromValue(QPointer<QObject>(typed)));
+}
+
+QWidget* namedField(const QLabel* error) {
+    return qobject_cast<QWidget*>(
+        error->property(namedFieldProperty).value<QPointer<QObject>>().data());
 }
 
 QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight) {

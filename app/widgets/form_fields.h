@@ -25,10 +25,16 @@ QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth 
 
 // A hidden error line in the error tone, for the sentence a check shows under its field.
 QLabel* fieldError();
-// The field with its error line under it.
+// The field with its error line under it; the line names the field (see namesField).
 QWidget* withError(QWidget* field, QLabel* error);
-// A dialog's content in a frameless scroll area at least minWidth wide, as tall as the content
-// up to maxHeight.
+// Marks field (or the first field a user can type into inside it) as the one an error line
+// speaks of: a dialog that shows the line gives that field the focus.
+void namesField(QLabel* error, QWidget* field);
+// The field an error line speaks of, if any.
+QWidget* namedField(const QLabel* error);
+// A dialog's content in a frameless scroll area at least minWidth wide where the window leaves
+// room for it (on a narrow one the dialog gives it the width there is), as tall as the content up
+// to maxHeight.
 QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight = 520);
 
 } // namespace velmora::app

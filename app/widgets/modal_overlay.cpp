@@ -12,8 +12,16 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
+
+namespace {
+
+// The least width a part of the panel asked for, kept while a narrow window gives it less.
+constexpr char askedWidthProperty[] = "askedMinimumWidth";
+
+} // namespace
 
 ModalOverlay::ModalOverlay(QWidget* parent, Placement placement)
     : QDialog(parent ? parent->window() : nullptr)
@@ -75,8 +83,23 @@ void ModalOverlay::setPanelMaxWidth(int width) {
 void ModalOverlay::coverWindow() {
     if (QWidget* owner = parentWidget()) {
         setGeometry(owner->rect());
-        m_panel->setMinimumWidth(responsive::panelWidth(width(), m_panel->maximumWidth()));
+        const int panelWidth = responsive::panelWidth(width(), m_panel->maximumWidth());
+        m_panel->setMinimumWidth(panelWidth);
+        const QMargins margins = m_panelLayout->contentsMargins();
+        fitPartsTo(panelWidth - margins.left() - margins.right());
         raise();
+    }
+}
+
+void ModalOverlay::fitPartsTo(int room) {
+    for (int i = 0; i < m_panelLayout->count(); ++i) {
+        QWidget* part = m_panelLayout->itemAt(i)->widget();
+        if (!part)
+            continue;
+        const QVariant asked = part->property(askedWidthProperty);
+        const int wanted = asked.isValid() ? asked.toInt() : part->minimumWidth();
+        part->setProperty(askedWidthProperty, wanted);
+        part->setMinimumWidth(std::max(0, std::min(wanted, room)));
     }
 }
 

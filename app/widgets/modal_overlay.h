@@ -52,6 +52,9 @@ protected:
 
 private:
     void coverWindow();
+    // The panel keeps its margins at every width: a part asking for more width than the panel
+    // has inside them (a form of a fixed or least width) is given what there is.
+    void fitPartsTo(int room);
 
     Placement m_placement;
     bool m_dismissible = true;

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -175,6 +176,50 @@ QStringList cutAtRightEdge(QWidget* root) {
                        .arg(edge));
     }
     return cut;
+}
+
+QStringList inSideMargins(QWidget* panel, const QMargins& margins) {
+    const int left = margins.left();
+    const int right = panel->width() - margins.right();
+    QStringList inside;
+    for (QWidget* widget : panel->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow() || insideSidewaysView(widget, panel))
+            continue;
+        const int from = widget->mapTo(panel, QPoint(0, 0)).x();
+        const int to = from + widget->width();
+        if (from >= left && to <= right)
+            continue;
+        const QString text = visibleText(widget);
+        inside.append(QStringLiteral("%1 \"%2\" spans %3 to %4, the margins leave %5 to %6")
+                          .arg(QString::fromLatin1(widget->metaObject()->className()),
+                               text.isEmpty() ? widget->toolTip() : text)
+                          .arg(from)
+                          .arg(to)
+                          .arg(left)
+                          .arg(right));
+    }
+    return inside;
+}
+
+bool drawnInView(const QWidget* widget) {
+    if (!widget->isVisible() || widget->rect().isEmpty())
+        return false;
+    for (const QWidget* holder = widget->parentWidget(); holder; holder = holder->parentWidget()) {
+        const QRect drawn(widget->mapTo(holder, QPoint(0, 0)), widget->size());
+        if (!holder->rect().contains(drawn))
+            return false;
+        if (holder->isWindow())
+            break;
+    }
+    return true;
+}
+
+bool showsTextInView(QWidget* root, const QString& text) {
+    for (QWidget* widget : visibleWidgets(root)) {
+        if (visibleText(widget).contains(text) && drawnInView(widget))
+            return true;
+    }
+    return false;
 }
 
 bool showsText(QWidget* root, const QString& text) {

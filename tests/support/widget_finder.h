@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QColor;
+class QMargins;
 class QPoint;
 class QWidget;
 
@@ -33,6 +34,18 @@ bool clickText(QWidget* root, const QString& text);
 
 // True when any visible widget under root shows text (substring match).
 bool showsText(QWidget* root, const QString& text);
+
+// The visible widgets under panel that reach into its margins at the left or right (nearer its
+// edge than margins leave), each named by its class and its text or tool tip. Parts of a view
+// that scrolls sideways itself are not counted.
+QStringList inSideMargins(QWidget* panel, const QMargins& margins);
+
+// True when widget is drawn whole where the window shows it: visible, and inside every widget
+// that holds it, so neither scrolled out of a view nor cut by the window's edge.
+bool drawnInView(const QWidget* widget);
+
+// True when a widget under root that shows text (substring match) is drawn whole in view.
+bool showsTextInView(QWidget* root, const QString& text);
 
 // The contrast of two colours as WCAG measures it, from 1 (none) to 21.
 double contrastRatio(const QColor& a, const QColor& b);

@@ -25,6 +25,7 @@ QCoro::Task<bool> askNewYear(QWidget* parent, std::function<QCoro::Task<void>(QS
     QLabel* error = theme::label(QStringLiteral("Academic year is required"),
                                  theme::TextRole::Caption, theme::Tone::Error);
     error->hide();
+    namesField(error, field);
     layout->addWidget(captioned(QStringLiteral("Academic year"), field));
     layout->addWidget(error);
     dialog->setContent(content);

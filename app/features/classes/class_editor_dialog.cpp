@@ -28,6 +28,7 @@ ClassEditorDialog::ClassEditorDialog(QWidget* parent, const QJsonObject& row, Sa
     const int index = m_level->findData(level);
     m_level->setCurrentIndex(index >= 0 ? index : m_level->findData(7));
     m_error->hide();
+    namesField(m_error, m_name);
 
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);

@@ -45,6 +45,7 @@ SubjectEditorDialog::SubjectEditorDialog(QWidget* parent, const QJsonObject& row
         QLabel* error = theme::label(QString::fromLatin1(spec.required), theme::TextRole::Caption,
                                      theme::Tone::Error);
         error->hide();
+        namesField(error, edit);
         layout->addWidget(captioned(QString::fromLatin1(spec.caption), edit));
         layout->addWidget(error);
         m_edits.append(edit);

@@ -25,6 +25,7 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace velmora::app {
@@ -101,10 +102,12 @@ TeachingAssignmentsDialog::TeachingAssignmentsDialog(QWidget* parent, QString te
     m_stack = new QStackedLayout(m_content);
     m_stack->addWidget(busy);
     m_stack->addWidget(ready);
-    QSize area(900, 570);
+    // As wide as the panel gives it, up to 900; as tall as the window leaves it, up to 570.
+    int height = 570;
     if (parent && parent->window())
-        area = area.boundedTo(parent->window()->size() - QSize(80, 260));
-    m_content->setFixedSize(area);
+        height = std::min(height, parent->window()->height() - 260);
+    m_content->setFixedHeight(height);
+    m_content->setMaximumWidth(900);
 
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);

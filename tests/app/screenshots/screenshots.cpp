@@ -593,6 +593,20 @@ TEST_F(Screenshots, Mocks) {
         [&] { return showsText(&window.window, QStringLiteral("Create Basic 9 mock")); }));
     shoot(window, QStringLiteral("mocks-setup-dialog"));
     ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+    // The set-up's refusal before any paper is added, on a wide window and a phone's.
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        ASSERT_TRUE(waitUntil(
+            [&] { return clickText(window.page(), QStringLiteral("Create mock sitting")); }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return showsText(&window.window, QStringLiteral("Create Basic 9 mock")); }));
+        press(shownDialog(&window.window), QStringLiteral("Create sitting"));
+        showsSoon(&window.window, QStringLiteral("Add between 1 and 50 papers."));
+        shoot(window, QStringLiteral("mocks-setup-refused-%1").arg(width));
+        ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); }));
+    }
+    window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] {
         return clickNear(&window.window, QStringLiteral("Mock 2 — Basic 9"),
                          QStringLiteral("Open"));
@@ -1600,6 +1614,21 @@ TEST_F(Screenshots, PayrollPage) {
                               QLatin1Char('-') + QString::number(width));
         }
         refusedDeductions(QStringLiteral("payroll-deductions-refused-") + QString::number(width));
+    }
+    // The salary set-up, as it opens and with an amount refused, on a wide window and a phone's.
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        waitUntil([&] { return clickTab(&window.window, QStringLiteral("Compensation")); });
+        clickNear(&window.window, QStringLiteral("Ɛsi A. Ŋkansa"), QStringLiteral("Manage"));
+        QWidget* dialog = shownDialog(&window.window);
+        if (!dialog)
+            continue;
+        shoot(window, QStringLiteral("payroll-salary-setup-%1").arg(width));
+        typeInto(dialog, QStringLiteral("Other allowance"), QStringLiteral("1,000"));
+        press(dialog, QStringLiteral("Save"));
+        showsSoon(dialog, QStringLiteral("Enter a valid amount"));
+        shoot(window, QStringLiteral("payroll-salary-refused-%1").arg(width));
+        press(dialog, QStringLiteral("Cancel"));
     }
 }
 

@@ -9,9 +9,10 @@
 //   each write once.
 // - Enter on every question that any button asks gives the safe answer: the question closes
 //   and nothing is sent.
-// - Every dialog that saves stays open when its save is refused, shows the refusal (in it, or in a
-//   snack bar over it) and keeps what was typed, also when the user presses Escape and clicks
-//   outside it while the save runs.
+// - Every dialog that saves stays open when its save is refused, shows the refusal in sight (in
+//   it, drawn inside what it shows, or in a snack bar over it) and keeps what was typed, also when
+//   the user presses Escape and clicks outside it while the save runs and the refusal comes late.
+// - Every dialog any button opens keeps its margins, on a wide window and at a phone's width.
 #include "app/routes.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/birth_date_field.h"
@@ -27,6 +28,7 @@
 #include "tests/support/dashboard_school.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/hurried_hand.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_session.h"
 #include "tests/support/saved_files.h"
 #include "tests/support/test_backend.h"
@@ -52,6 +54,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -140,14 +143,16 @@ bool isWrite(const RecordedRequest& request) {
     return !onlyReads(QString::fromUtf8(name));
 }
 
-FakeReply refused(const RecordedRequest& request) {
+FakeReply refused(const RecordedRequest& request, int lateByMs) {
     const QJsonObject body = request.target.startsWith("/functions/")
                                  ? QJsonObject{{QStringLiteral("error"), refusal}}
                                  : QJsonObject{{QStringLiteral("code"), QStringLiteral("P0001")},
                                                {QStringLiteral("message"), refusal},
                                                {QStringLiteral("details"), QJsonValue()},
                                                {QStringLiteral("hint"), QJsonValue()}};
-    return {400, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+    FakeReply reply{400, QJsonDocument(body).toJson(QJsonDocument::Compact)};
+    reply.delayMs = lateByMs;
+    return reply;
 }
 
 // A write as the backend saw it, without the one-off keys that tell two sends of the same thing
@@ -356,9 +361,9 @@ protected:
                                                                  : m_school->teacher);
         ASSERT_EQ(window.open(visit.path), visit.path);
         settle();
-        network.answerInstead([](const RecordedRequest& request) -> std::optional<FakeReply> {
+        network.answerInstead([this](const RecordedRequest& request) -> std::optional<FakeReply> {
             if (isWrite(request))
-                return refused(request);
+                return refused(request, refusalLateByMs);
             return std::nullopt;
         });
     }
@@ -480,6 +485,8 @@ protected:
             << what << " sent the same twice: " << writes.join(QStringLiteral("\n")).toStdString();
     }
 
+    // How late the walk's refusals come back, as from a slow backend or a machine under load.
+    int refusalLateByMs = 0;
     ForwardingProxy network;
     AppWindow window{1280, 900, network.url()};
 
@@ -556,6 +563,8 @@ TEST_P(HurriedUser, EnterOnEveryQuestionGivesTheSafeAnswer) {
 }
 
 TEST_P(HurriedUser, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped) {
+    // Late enough that the walk has long stopped waiting for the network when it comes.
+    refusalLateByMs = 600;
     walkButtons([this](QAbstractButton* button) {
         clickWidget(button);
         settle();
@@ -581,12 +590,42 @@ TEST_P(HurriedUser, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped) {
         settle();
         if (writesSince(first).isEmpty())
             return; // refused by its own checks, or it saves nothing
+        // The refusal shows once the application has read the answer, which a busy machine may
+        // take its time over after the answer left.
+        const auto refusalInSight = [&] {
+            const app::SnackBar* bar = dialog ? app::SnackBar::current(dialog) : nullptr;
+            return dialog &&
+                   (showsTextInView(dialog, refusal) || (bar && bar->message() == refusal));
+        };
+        waitUntil([&] { return !dialog || !dialog->isVisible() || refusalInSight(); },
+                  std::chrono::seconds(20));
         ASSERT_TRUE(dialog && dialog->isVisible()) << "it closed before its save was refused";
-        const app::SnackBar* bar = app::SnackBar::current(dialog);
-        EXPECT_TRUE(showsText(dialog, refusal) || (bar && bar->message() == refusal))
-            << "the refusal is not shown over the dialog";
+        EXPECT_TRUE(refusalInSight()) << "the refusal is not shown in sight over the dialog";
         EXPECT_EQ(typedIn(dialog), typed);
     });
+}
+
+TEST_P(HurriedUser, EveryDialogKeepsItsMarginsAtEveryWidth) {
+    for (const int width : {420, 1366}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        window.resize(width, 900);
+        walkButtons([this](QAbstractButton* button) {
+            clickWidget(button);
+            settle();
+            DialogBase* dialog = openDialog(&window.window);
+            if (!dialog)
+                return;
+            SCOPED_TRACE("dialog " + drawnTexts(dialog).value(0).toStdString());
+            ASSERT_TRUE(layoutSettles(&window.window));
+            const QRect panel = dialog->panel()->geometry();
+            EXPECT_GE(panel.left(), 24);
+            EXPECT_LE(panel.right() + 1, dialog->width() - 24);
+            EXPECT_EQ(inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins())
+                          .join(QLatin1Char('\n'))
+                          .toStdString(),
+                      "");
+        });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUser, ::testing::ValuesIn(everyVisit()), nameOf);

@@ -14,6 +14,7 @@
 #include "app/widgets/page_submit.h"
 #include "platform/base/errors.h"
 #include "tests/support/hurried_hand.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
@@ -302,6 +303,193 @@ TEST(DialogBase, ARefusedSaveKeepsWhatWasTypedAndSaysWhyInTheDialog) {
     EXPECT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(saves, 2);
+}
+
+namespace {
+
+// A long form in a dialog, as tall as a form of a dozen fields, whose end lies below what its
+// scrolled view shows: a field near its end with its error line, and the form's own error line
+// at its very end.
+struct LongForm {
+    DialogBase* dialog;
+    QScrollArea* scroll;
+    QLineEdit* amount;
+    QLabel* amountError;
+    QLabel* formError;
+};
+
+LongForm longForm(QWidget* window) {
+    auto* dialog = new DialogBase(window, QStringLiteral("Create sitting"));
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (int field = 1; field <= 12; ++field) {
+        const QString name = QStringLiteral("Field %1").arg(field);
+        column->addWidget(captioned(name, textField(name)));
+    }
+    QLineEdit* amount = textField(QStringLiteral("Amount"));
+    QLabel* amountError = fieldError();
+    amountError->setText(QStringLiteral("Enter a valid amount"));
+    column->addWidget(withError(captioned(QStringLiteral("Amount"), amount), amountError));
+    column->addWidget(theme::label(QStringLiteral("Papers are fixed once the sitting is created."),
+                                   theme::TextRole::BodySmall, theme::Tone::Secondary));
+    QLabel* formError = fieldError();
+    column->addWidget(formError);
+    QScrollArea* scroll = scrollingForm(form, 360);
+    dialog->setContent(scroll);
+    dialog->addSafeAnswer();
+    return {dialog, scroll, amount, amountError, formError};
+}
+
+QCoro::Task<void> refusedLater(QString sentence) {
+    co_await aMoment();
+    throw FormatError(std::move(sentence));
+}
+
+} // namespace
+
+// A refusal is always in sight with the dialog's actions, in a long form scrolled to its top, on a
+// wide window and at a phone's width, whichever line shows it: the form's own line at its end
+// (refused at once, and refused again after the user scrolled back up), a field's error line,
+// whose field takes the focus, a refused save in the form's line, and the dialog's own line.
+TEST(DialogBase, ARefusalIsDrawnInSightAndItsFieldTakesTheFocus) {
+    enum class Kind { FormLineAtOnce, FieldLine, FormLineAfterSave, DialogLine };
+    const struct {
+        const char* what;
+        Kind kind;
+        QString sentence;
+    } cases[] = {
+        {"form's line, refused at once", Kind::FormLineAtOnce,
+         QStringLiteral("Add between 1 and 50 papers.")},
+        {"field's line", Kind::FieldLine, QStringLiteral("Enter a valid amount")},
+        {"form's line after a refused save", Kind::FormLineAfterSave,
+         QStringLiteral("This sitting already exists.")},
+        {"dialog's own line", Kind::DialogLine, QStringLiteral("This sitting already exists.")},
+    };
+    for (const QSize size : {QSize(1366, 900), QSize(420, 900)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(size.width()));
+            QWidget window;
+            window.resize(size);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            LongForm form = longForm(&window);
+            const QString sentence = c.sentence;
+            QPushButton* create = nullptr;
+            switch (c.kind) {
+            case Kind::FormLineAtOnce:
+                create = form.dialog->addButton(QStringLiteral("Create sitting"));
+                QObject::connect(create, &QPushButton::clicked, form.formError, [form, sentence] {
+                    form.formError->setText(sentence);
+                    form.formError->show();
+                });
+                break;
+            case Kind::FieldLine:
+                create = form.dialog->addSaveAction(QStringLiteral("Create sitting"),
+                                                    [form]() -> PageAction {
+                                                        form.amountError->show();
+                                                        return {};
+                                                    });
+                break;
+            case Kind::FormLineAfterSave:
+                create = form.dialog->addButton(QStringLiteral("Create sitting"));
+                QObject::connect(
+                    create, &QPushButton::clicked, form.dialog, [form, create, sentence] {
+                        form.dialog->saveThenClose([sentence] { return refusedLater(sentence); },
+                                                   formFeedback(create, form.formError));
+                    });
+                break;
+            case Kind::DialogLine:
+                create = form.dialog->addSaveAction(
+                    QStringLiteral("Create sitting"), [sentence]() -> PageAction {
+                        return [sentence] { return refusedLater(sentence); };
+                    });
+                break;
+            }
+            form.dialog->open();
+            ASSERT_TRUE(test::waitUntil([&] { return form.dialog->isVisible(); }));
+            ASSERT_GT(form.scroll->verticalScrollBar()->maximum(), 0) << "the form scrolls";
+            ASSERT_FALSE(test::showsTextInView(form.dialog, sentence));
+
+            // Pressed twice: the second time the user has scrolled back to the top meanwhile.
+            for (int press = 0; press < 2; ++press) {
+                form.scroll->verticalScrollBar()->setValue(0);
+                test::clickWidget(create);
+                EXPECT_TRUE(test::waitUntil([&] {
+                    return test::showsTextInView(form.dialog, sentence);
+                })) << "press "
+                    << press + 1;
+                EXPECT_TRUE(test::drawnInView(create));
+                if (c.kind == Kind::FieldLine)
+                    EXPECT_TRUE(
+                        test::waitUntil([&] { return form.dialog->focusWidget() == form.amount; }));
+                ASSERT_TRUE(test::waitUntil([&] { return create->isEnabled(); }));
+            }
+            form.dialog->done(QDialog::Rejected);
+        }
+    }
+}
+
+// A dialog keeps its margins at every width: whatever least or fixed width its form asks for, at
+// a phone's width the panel stays inside the window's margins and its parts inside the panel's,
+// and back on a wide window the form has its width again.
+TEST(DialogBase, KeepsItsMarginsAtEveryWidth) {
+    const auto fixedWidth = [](QWidget* form) {
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(form);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFixedWidth(600);
+        return scroll;
+    };
+    const struct {
+        const char* what;
+        std::function<QWidget*(QWidget*)> wrap;
+        int panelMaxWidth;
+        int wideWidth; // of the form on a wide window
+    } cases[] = {
+        {"a form of a least width", [](QWidget* form) { return scrollingForm(form, 360); }, 520,
+         472},
+        {"a form of a fixed width", fixedWidth, 664, 600},
+        {"a form wider than the panel", [](QWidget* form) { return scrollingForm(form, 540); }, 560,
+         512},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        window.resize(1366, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* dialog = new DialogBase(&window, QStringLiteral("Salary setup • Ama Mensah"));
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* frequency = new QComboBox;
+        frequency->addItems({QStringLiteral("Monthly"), QStringLiteral("Bi-weekly")});
+        column->addWidget(captioned(QStringLiteral("Basic salary"), textField({})));
+        column->addWidget(captioned(QStringLiteral("Pay frequency"), frequency));
+        QWidget* content = c.wrap(form);
+        dialog->setContent(content);
+        dialog->setPanelMaxWidth(c.panelMaxWidth);
+        dialog->addSafeAnswer();
+        dialog->addAction(QStringLiteral("Save"), true);
+        dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+        for (const int width : {1366, 800, 420, 360, 1366}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(width));
+            window.resize(width, 900);
+            ASSERT_TRUE(test::waitUntil([&] { return dialog->width() == width; }));
+            ASSERT_TRUE(test::layoutSettles(&window));
+            const QRect panel = dialog->panel()->geometry();
+            EXPECT_GE(panel.left(), 24);
+            EXPECT_LE(panel.right() + 1, width - 24);
+            EXPECT_EQ(
+                test::inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins()),
+                QStringList());
+            if (width == 1366)
+                EXPECT_EQ(content->width(), c.wideWidth);
+        }
+        dialog->done(QDialog::Rejected);
+    }
 }
 
 // A dialog that saves itself from a button tied with sendOnPress: while the save runs, Escape and

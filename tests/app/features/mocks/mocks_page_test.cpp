@@ -1,4 +1,5 @@
 // The mocks page and the set-up dialog, offscreen against the local backend.
+#include "app/widgets/dialog_base.h"
 #include "tests/app/features/mocks/mock_page_fixture.h"
 #include "tests/support/test_backend.h"
 
@@ -6,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace velmora::test {
 namespace {
@@ -113,6 +115,29 @@ TEST_F(MocksPageTest, AdministratorSetsUpASittingAndOpensIt) {
         return chooseOption(root(), QStringLiteral("Academic year"), QStringLiteral("2027/2028"));
     }));
     EXPECT_TRUE(waitFor(QStringLiteral("No mock sittings are available for this academic year.")));
+}
+
+// Pressed before any paper is added, "Create sitting" says why in sight of the user, above the
+// dialog's actions, on a wide window and at a phone's width, though the sentence stands at the end
+// of a form taller than the dialog shows; the dialog keeps its margins there too.
+TEST_F(MocksPageTest, ARefusalOfTheSetUpIsSaidInSightAtEveryWidth) {
+    openAs(mocks.school.admin);
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 900);
+        ASSERT_TRUE(click(QStringLiteral("Create mock sitting")));
+        ASSERT_TRUE(waitFor(QStringLiteral("Create Basic 9 mock")));
+        auto* dialog = qobject_cast<app::DialogBase*>(shownDialog(root()));
+        ASSERT_NE(dialog, nullptr);
+        const QString refusal = QStringLiteral("Add between 1 and 50 papers.");
+        ASSERT_TRUE(press(dialog, QStringLiteral("Create sitting")));
+        EXPECT_TRUE(waitUntil([&] { return showsTextInView(dialog, refusal); }));
+        EXPECT_TRUE(drawnInView(buttonShowing(dialog, QStringLiteral("Create sitting"))));
+        EXPECT_EQ(inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins()),
+                  QStringList());
+        ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !shownDialog(root()); }));
+    }
 }
 
 TEST_F(MocksPageTest, TeachersSeeTheirSittingsWithoutCreating) {

@@ -1,8 +1,10 @@
 // The payroll page against the local backend, clicking what an administrator sees: a salary
 // set-up, a run generated, a deduction changed (never above the gross pay), approved and paid, a
 // payslip printed under its file name; voiding asks first.
+#include "app/widgets/dialog_base.h"
 #include "tests/support/file_printer.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/pdf_text.h"
@@ -15,6 +17,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimeZone>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -162,7 +165,7 @@ TEST(PayrollPage, VoidingADraftAsksFirst) {
 }
 
 // A staff row stands on one line where it is at least 620 pixels wide; narrower, its parts stack
-// under the name and "Manage" spans the whole row.
+// under the name and "Manage" spans the whole row. The salary set-up it opens fits every width.
 TEST(PayrollPage, ANarrowStaffRowStacksWithManageAcrossIt) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     TestBackend::get().sql(QStringLiteral("UPDATE public.school_users SET full_name = 'Kofi Asare' "
@@ -190,5 +193,24 @@ TEST(PayrollPage, ANarrowStaffRowStacksWithManageAcrossIt) {
             << width;
         EXPECT_EQ(button.left() == row.left() && button.right() == row.right(), stacked) << width;
         EXPECT_EQ(test::cutAtRightEdge(page), QStringList()) << width;
+
+        // The salary set-up keeps its margins, and an amount it refuses is said in sight with
+        // the field to correct focused, though it stands below what the form first shows.
+        test::clickWidget(manage);
+        auto* dialog = qobject_cast<app::DialogBase*>(shownDialog(&window.window));
+        ASSERT_NE(dialog, nullptr) << width;
+        ASSERT_TRUE(test::layoutSettles(&window.window)) << width;
+        EXPECT_EQ(test::inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins()),
+                  QStringList())
+            << width;
+        test::typeInto(dialog, QStringLiteral("Other allowance"), QStringLiteral("1,000"));
+        ASSERT_TRUE(test::press(dialog, QStringLiteral("Save")));
+        EXPECT_TRUE(waitUntil([&] {
+            return test::showsTextInView(dialog, QStringLiteral("Enter a valid amount"));
+        })) << width;
+        QLineEdit* other = test::fieldLabelled(dialog, QStringLiteral("Other allowance"));
+        EXPECT_TRUE(waitUntil([&] { return dialog->focusWidget() == other; })) << width;
+        ASSERT_TRUE(test::press(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); })) << width;
     }
 }
