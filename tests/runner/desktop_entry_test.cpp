@@ -13,7 +13,7 @@ QString readAll(const QString& path) {
 }
 
 // tools/run installs this entry so that a deep link opened from an e-mail starts (or reaches)
-// Velmora; the executable's path stands bare, as every link opener reads it.
+// Velmora; Exec names the launcher in the user's data folder, which starts the executable.
 TEST(DesktopEntry, RegistersTheDeepLinkSchemeForTheUser) {
     QTemporaryDir home;
     const QString folder = home.filePath(QStringLiteral("builds/écoles-1.0"));
@@ -34,7 +34,8 @@ TEST(DesktopEntry, RegistersTheDeepLinkSchemeForTheUser) {
     const QString entry =
         readAll(home.filePath(QStringLiteral("data/applications/velmora.desktop")));
     EXPECT_TRUE(entry.contains(QStringLiteral("MimeType=x-scheme-handler/io.supabase.velmora;\n")));
-    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + executable + QStringLiteral(" %u\n")))
+    const QString launcher = home.filePath(QStringLiteral("data/velmora/open-velmora"));
+    EXPECT_TRUE(entry.contains(QStringLiteral("Exec=") + launcher + QStringLiteral(" %u\n")))
         << entry.toStdString();
 
     QProcess query;

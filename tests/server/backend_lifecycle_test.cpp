@@ -1,9 +1,14 @@
 // tools/backend on a backend of its own: the Google stand-in is off unless a start asks for it,
-// a gateway killed outright is started again (at once, however often), and requests after a
-// database restart are answered.
+// a gateway killed outright is started again (at once, however often), requests after a
+// database restart are answered, a backend ends with the process it belongs to, and a start runs
+// only the gateway it is given, building none.
+#include "tests/support/wait_until.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -23,23 +28,51 @@ struct CommandResult {
     std::string output;
 };
 
-CommandResult run(const QString& program, const QStringList& arguments) {
+CommandResult run(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                  const QString& workingDirectory = QString()) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     process.waitForFinished(240000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAll().toStdString()};
 }
 
+const QString backendTool = QStringLiteral(VELMORA_SOURCE_DIR "/tools/backend");
+
+// A folder that PostgreSQL, run as its own user when the tests run as root, can pass through.
+void letPostgresIn(const QTemporaryDir& folder) {
+    QFile::setPermissions(folder.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+}
+
+// Whether the process runs (one that ended but was not yet collected by its parent does not).
+bool running(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+qint64 pidIn(const QString& file) {
+    QFile pidFile(file);
+    return pidFile.open(QIODevice::ReadOnly) ? pidFile.readLine().trimmed().toLongLong() : 0;
+}
+
 class BackendLifecycleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new QTemporaryDir();
-        QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                  QFile::ExeOwner | QFile::ExeOther);
+        letPostgresIn(*folder);
         qputenv("VELMORA_GATEWAY_BIN", VELMORA_GATEWAY_BIN);
-        const CommandResult started = backend({QStringLiteral("start")});
+        // Should this test be killed before its teardown, its backend ends with it.
+        const CommandResult started =
+            backend({QStringLiteral("start"), QStringLiteral("--owner"),
+                     QString::number(QCoreApplication::applicationPid())});
         ASSERT_EQ(started.exitCode, 0) << started.output;
         QFile file(dataDir() + QStringLiteral("/settings"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -72,7 +105,7 @@ protected:
 
     static CommandResult backend(QStringList arguments) {
         arguments << QStringLiteral("--data") << dataDir();
-        return run(QStringLiteral(VELMORA_SOURCE_DIR "/tools/backend"), arguments);
+        return run(backendTool, arguments);
     }
 
     static httplib::Result request(const std::string& method, const std::string& path,
@@ -195,6 +228,106 @@ TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {
     std::vector<int> after;
     askMany(after);
     EXPECT_THAT(after, testing::Each(200));
+}
+
+// A test that starts a backend of its own and is killed before its teardown (by the run's time
+// limit, say) leaves none of it running: not the database, the supervisor or the gateway.
+TEST(BackendOwnerTest, ABackendEndsWithTheProcessItBelongsTo) {
+    QTemporaryDir folder;
+    letPostgresIn(folder);
+    const QString data = folder.filePath(QStringLiteral("backend"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_GATEWAY_BIN"), QStringLiteral(VELMORA_GATEWAY_BIN));
+    const auto stopWhatIsLeft = qScopeGuard([&] {
+        run(backendTool, {QStringLiteral("stop"), QStringLiteral("--data"), data}, environment);
+    });
+    QProcess test;
+    test.setProcessEnvironment(environment);
+    test.setProcessChannelMode(QProcess::MergedChannels);
+    test.start(
+        QStringLiteral("bash"),
+        {QStringLiteral("-c"),
+         QStringLiteral(R"("$0" start --data "$1" --owner $$ && echo started && exec sleep 600)"),
+         backendTool, data});
+    QByteArray said;
+    const bool started = waitUntil(
+        [&] {
+            said += test.readAll();
+            return said.contains("started\n") || test.state() == QProcess::NotRunning;
+        },
+        std::chrono::minutes(4));
+    const std::vector<std::pair<std::string, qint64>> parts = {
+        {"PostgreSQL", pidIn(data + QStringLiteral("/pg/postmaster.pid"))},
+        {"supervisor", pidIn(data + QStringLiteral("/supervisor.pid"))},
+        {"gateway", pidIn(data + QStringLiteral("/gateway.pid"))}};
+    ASSERT_TRUE(started && said.contains("started\n")) << said.toStdString();
+    for (const auto& [part, pid] : parts)
+        ASSERT_TRUE(running(pid)) << part;
+
+    test.kill();
+    test.waitForFinished();
+    std::string left;
+    const bool ended = waitUntil(
+        [&] {
+            left.clear();
+            for (const auto& [part, pid] : parts)
+                left += running(pid) ? part + " " : "";
+            return left.empty();
+        },
+        std::chrono::minutes(1));
+    EXPECT_TRUE(ended) << "still running: " << left;
+}
+
+// The gateway comes from the build the tests belong to, built before they run: a start whose
+// gateway is not built fails at once, saying so, and neither builds one nor starts a database.
+TEST(BackendGatewayTest, AStartWhoseGatewayIsNotBuiltFailsAtOnce) {
+    QTemporaryDir folder;
+    letPostgresIn(folder);
+    const QString data = folder.filePath(QStringLiteral("backend"));
+    const QString missing = folder.filePath(QStringLiteral("build/bin/velmora-backend"));
+    const QString testsFolder = folder.filePath(QStringLiteral("build/tests"));
+    ASSERT_TRUE(QDir().mkpath(testsFolder));
+    // A cmake that tells when it is called.
+    const QString called = folder.filePath(QStringLiteral("cmake-called"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("path"))));
+    QFile cmake(folder.filePath(QStringLiteral("path/cmake")));
+    ASSERT_TRUE(cmake.open(QIODevice::WriteOnly));
+    cmake.write("#!/bin/sh\ntouch '" + called.toUtf8() + "'\nexit 1\n");
+    cmake.close();
+    cmake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    struct Case {
+        const char* name;
+        QString program;
+        QStringList arguments;
+        QString gatewayInEnvironment;
+    };
+    const std::vector<Case> cases = {
+        {"the fixture, from the build's tests folder",
+         QStringLiteral(VELMORA_SOURCE_DIR "/tests/support/backend_fixture"),
+         {QStringLiteral("start"), data, missing},
+         QString()},
+        {"tools/backend with the gateway named",
+         backendTool,
+         {QStringLiteral("start"), QStringLiteral("--data"), data},
+         missing},
+    };
+    for (const Case& each : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), folder.filePath(QStringLiteral("path:")) +
+                                                       environment.value(QStringLiteral("PATH")));
+        environment.remove(QStringLiteral("VELMORA_GATEWAY_BIN"));
+        if (!each.gatewayInEnvironment.isEmpty())
+            environment.insert(QStringLiteral("VELMORA_GATEWAY_BIN"), each.gatewayInEnvironment);
+        const CommandResult result = run(each.program, each.arguments, environment, testsFolder);
+        EXPECT_NE(result.exitCode, 0) << each.name << ": " << result.output;
+        EXPECT_THAT(result.output, testing::HasSubstr(missing.toStdString() + " is not built"))
+            << each.name;
+        EXPECT_FALSE(QFile::exists(called)) << each.name << ": a build was started";
+        EXPECT_FALSE(QFile::exists(data + QStringLiteral("/pg"))) << each.name;
+        run(backendTool, {QStringLiteral("stop"), QStringLiteral("--data"), data}, environment);
+        QDir(data).removeRecursively();
+    }
 }
 
 } // namespace
