@@ -127,7 +127,7 @@ QWidget* LearnerEditorDialog::detailsForm() {
     grid->addWidget(captioned(QStringLiteral("Learner status"), m_status), 2, 0);
     grid->addWidget(captioned(QStringLiteral("Class for selected year"), m_class), 2, 1);
 
-    m_surnameFirst = new QCheckBox(QStringLiteral("Name is entered surname first"));
+    m_surnameFirst = checkBox(QStringLiteral("Name is entered surname first"));
     m_surnameFirst->setChecked(!learner ||
                                textOf(learner, "name_order") == QLatin1String("surname_first"));
     grid->addWidget(m_surnameFirst, 3, 0, 1, 2);

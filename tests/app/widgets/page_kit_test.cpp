@@ -12,6 +12,7 @@
 #include "app/widgets/input_rules.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page_submit.h"
+#include "app/widgets/wrapping_check_box.h"
 #include "platform/base/errors.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
@@ -488,6 +489,51 @@ TEST(DialogBase, KeepsItsMarginsAtEveryWidth) {
             if (width == 1366)
                 EXPECT_EQ(content->width(), c.wideWidth);
         }
+        dialog->done(QDialog::Rejected);
+    }
+}
+
+// A check box's label wraps to the width its form is given: at a phone's width the dialog's form
+// neither scrolls sideways nor up and down, the whole label is drawn inside the panel, and a
+// click on its last line ticks the box as a click on its box does.
+TEST(FormFields, ACheckBoxLabelWrapsToTheFormAndAClickOnItTicksTheBox) {
+    const QString label = QStringLiteral("Guardian agreed to receive school announcements by SMS");
+    for (const int width : {420, 1366}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        QWidget window;
+        window.resize(width, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* dialog = new DialogBase(&window, QStringLiteral("Guardian SMS contact"));
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(captioned(QStringLiteral("Mobile number (Ghana)"), textField({})));
+        QCheckBox* box = checkBox(label);
+        column->addWidget(box);
+        QScrollArea* scroll = scrollingForm(form, 300);
+        dialog->setContent(scroll);
+        dialog->setPanelMaxWidth(460);
+        dialog->addSafeAnswer();
+        dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+        ASSERT_TRUE(test::layoutSettles(&window));
+
+        const int right =
+            dialog->panel()->width() - dialog->panelLayout()->contentsMargins().right();
+        EXPECT_EQ(test::sidewaysScrollBars(dialog), QStringList());
+        EXPECT_EQ(test::checkBoxTextsPast(dialog->panel(), right), QStringList());
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+        EXPECT_EQ(test::visibleText(box), label);
+
+        const QRect text = qobject_cast<WrappingCheckBox*>(box)->labelRect();
+        if (width == 420)
+            EXPECT_GT(text.height(), box->fontMetrics().lineSpacing() * 3 / 2) << "not wrapped";
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(text.left() + 8, text.bottom() - 2));
+        EXPECT_TRUE(box->isChecked()) << "a click on the label's last line";
+        ASSERT_TRUE(test::clickText(dialog, label));
+        EXPECT_FALSE(box->isChecked()) << "a click where a user ticks it";
         dialog->done(QDialog::Rejected);
     }
 }
