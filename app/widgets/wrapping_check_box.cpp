@@ -63,11 +63,13 @@ QSize WrappingCheckBox::minimumSizeHint() const {
 }
 
 QRect WrappingCheckBox::labelRect() const {
+    // Beside the box, both in the middle of the height the layout gives, as the style places them.
     const int indent = labelIndent();
     const QRect bounds = textBounds(width() - indent);
+    const int top = std::max(1, (height() - bounds.height()) / 2);
     return QStyle::visualRect(
         layoutDirection(), rect(),
-        QRect(indent + 1, 1, std::min(bounds.width(), width() - indent - 2), bounds.height()));
+        QRect(indent + 1, top, std::min(bounds.width(), width() - indent - 2), bounds.height()));
 }
 
 QRect WrappingCheckBox::boxRect() const {

@@ -521,13 +521,17 @@ TEST(FormFields, ACheckBoxLabelWrapsToTheFormAndAClickOnItTicksTheBox) {
 
         const int right =
             dialog->panel()->width() - dialog->panelLayout()->contentsMargins().right();
-        EXPECT_EQ(test::sidewaysScrollBars(dialog), QStringList());
-        EXPECT_EQ(test::checkBoxTextsPast(dialog->panel(), right), QStringList());
+        EXPECT_EQ(test::sidewaysScrollBars(dialog).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(
+            test::checkBoxTextsPast(dialog->panel(), right).join(QLatin1Char('\n')).toStdString(),
+            "");
         EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
         EXPECT_GE(box->height(), box->heightForWidth(box->width()));
         EXPECT_EQ(test::visibleText(box), label);
 
-        const QRect text = qobject_cast<WrappingCheckBox*>(box)->labelRect();
+        auto* wrapping = qobject_cast<WrappingCheckBox*>(box);
+        ASSERT_TRUE(wrapping);
+        const QRect text = wrapping->labelRect();
         if (width == 420)
             EXPECT_GT(text.height(), box->fontMetrics().lineSpacing() * 3 / 2) << "not wrapped";
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(text.left() + 8, text.bottom() - 2));
