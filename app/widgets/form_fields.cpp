@@ -21,7 +21,8 @@ QWidget* captioned(const QString& label, QWidget* field) {
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel* caption = theme::label(label, theme::TextRole::BodySmall, theme::Tone::Normal, false);
+    // A long caption wraps like the rest of the form rather than widening it.
+    QLabel* caption = theme::label(label, theme::TextRole::BodySmall);
     caption->setProperty("role", QStringLiteral("fieldLabel"));
     caption->setBuddy(field);
     QFont font = caption->font();

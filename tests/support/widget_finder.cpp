@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,12 +204,19 @@ QStringList inSideMargins(QWidget* panel, const QMargins& margins) {
     return inside;
 }
 
+static bool holdsATable(const QScrollArea* view) {
+    const QList<QGridLayout*> grids = view->findChildren<QGridLayout*>();
+    return std::any_of(grids.cbegin(), grids.cend(),
+                       [](const QGridLayout* grid) { return grid->columnCount() > 2; });
+}
+
 QStringList sidewaysScrollBars(QWidget* root) {
     QStringList found;
     for (QScrollArea* view : root->findChildren<QScrollArea*>()) {
-        if (view->isVisible() && view->horizontalScrollBar()->isVisible())
-            found.append(QStringLiteral("a view holding \"%1\" scrolls sideways")
-                             .arg(drawnTexts(view).value(0)));
+        if (!view->isVisible() || !view->horizontalScrollBar()->isVisible() || holdsATable(view))
+            continue;
+        found.append(QStringLiteral("a view holding \"%1\" scrolls sideways")
+                         .arg(drawnTexts(view).value(0)));
     }
     return found;
 }

@@ -41,7 +41,8 @@ bool showsText(QWidget* root, const QString& text);
 QStringList inSideMargins(QWidget* panel, const QMargins& margins);
 
 // The scroll areas under root that show a horizontal scroll bar (their content is wider than they
-// are), each named by the first text drawn in them.
+// are), each named by the first text drawn in them. A grid of several columns (a table, such as
+// classes against subjects) may scroll sideways and is not counted.
 QStringList sidewaysScrollBars(QWidget* root);
 
 // The visible check boxes under panel whose text is drawn past right (in panel's coordinates),
