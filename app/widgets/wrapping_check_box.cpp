@@ -41,8 +41,8 @@ int WrappingCheckBox::heightForWidth(int width) const {
     QStyleOptionButton option;
     initStyleOption(&option);
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
-    const int textHeight = text().isEmpty() ? 0 : textBounds(width - labelIndent()).height();
-    // The focus frame is drawn one pixel around the label.
+    const int textHeight = text().isEmpty() ? 0 : textBounds(width - labelIndent() - 2).height();
+    // A pixel free above and below the text for the focus frame.
     return std::max(indicator, textHeight + 2);
 }
 
@@ -62,14 +62,19 @@ QSize WrappingCheckBox::minimumSizeHint() const {
     return {width, heightForWidth(QWIDGETSIZE_MAX)};
 }
 
-QRect WrappingCheckBox::labelRect() const {
-    // Beside the box, both in the middle of the height the layout gives, as the style places them.
+QRect WrappingCheckBox::textArea() const {
+    // Beside the box, both in the middle of the height the layout gives, as the style places them;
+    // a pixel is kept free around the text for the focus frame.
     const int indent = labelIndent();
-    const QRect bounds = textBounds(width() - indent);
-    const int top = std::max(1, (height() - bounds.height()) / 2);
-    return QStyle::visualRect(
-        layoutDirection(), rect(),
-        QRect(indent + 1, top, std::min(bounds.width(), width() - indent - 2), bounds.height()));
+    const int textWidth = std::max(1, width() - indent - 2);
+    const int textHeight = textBounds(textWidth).height();
+    return {indent + 1, std::max(1, (height() - textHeight) / 2), textWidth, textHeight};
+}
+
+QRect WrappingCheckBox::labelRect() const {
+    QRect area = textArea();
+    area.setWidth(std::min(area.width(), textBounds(area.width()).width()));
+    return QStyle::visualRect(layoutDirection(), rect(), area);
 }
 
 QRect WrappingCheckBox::boxRect() const {
@@ -92,8 +97,10 @@ void WrappingCheckBox::paintEvent(QPaintEvent*) {
     box.rect = boxRect();
     painter.drawPrimitive(QStyle::PE_IndicatorCheckBox, box);
 
-    painter.drawItemText(label, textFlags, option.palette, isEnabled(), text(),
-                         QPalette::WindowText);
+    // Drawn across the whole width the label has, where it was measured: a rectangle just as wide
+    // as the measured text can wrap its last word away when the text is laid out again.
+    painter.drawItemText(QStyle::visualRect(layoutDirection(), rect(), textArea()), textFlags,
+                         option.palette, isEnabled(), text(), QPalette::WindowText);
 
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;

@@ -18,7 +18,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // Where the label is drawn at the present width.
+    // The text of the label as drawn at the present width.
     QRect labelRect() const;
 
 protected:
@@ -29,6 +29,8 @@ private:
     // The width the box and the gap beside it take before the label.
     int labelIndent() const;
     QRect boxRect() const;
+    // Where the label is laid out: the whole width beside the box.
+    QRect textArea() const;
     QRect textBounds(int textWidth) const;
 };
 
