@@ -92,8 +92,8 @@ QWidget* LearnerEditorDialog::detailsForm() {
     // Two fields side by side where the dialog is wide enough, else one above the other.
     const auto addPair = [column](QWidget* first, QWidget* second) {
         auto* pair = new ResponsiveRow(pairedFieldsWidth, 14);
-        pair->addPart(first);
-        pair->addPart(second);
+        pair->addPart(first, 1, Qt::AlignTop);
+        pair->addPart(second, 1, Qt::AlignTop);
         column->addWidget(pair);
     };
 
