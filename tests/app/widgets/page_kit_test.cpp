@@ -5,6 +5,7 @@
 #include "app/core/common/list_pager.h"
 #include "app/features/marks/marks_restore_dialog.h"
 #include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -539,6 +541,54 @@ TEST(FormFields, ACheckBoxLabelWrapsToTheFormAndAClickOnItTicksTheBox) {
         ASSERT_TRUE(test::clickText(dialog, label));
         EXPECT_FALSE(box->isChecked()) << "a click where a user ticks it";
         dialog->done(QDialog::Rejected);
+    }
+}
+
+// Whatever width a check box is given, its label is drawn as it was measured: every line it asked
+// height for holds text, and a label measured to fit on one line is drawn whole on it, its last
+// word not wrapped away below the box.
+TEST(FormFields, ACheckBoxLabelIsDrawnAsItWasMeasured) {
+    // In the application's own font, whose letters are not whole pixels wide.
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const QString styleSheet = qApp->styleSheet();
+    initResources();
+    AppTheme::apply(*qApp);
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(styleSheet);
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    QCheckBox* box = checkBox(QStringLiteral("Agreed to receive school SMS announcements"));
+    column->addWidget(box);
+    holder.show();
+    ASSERT_TRUE(test::layoutSettles(&holder));
+    const int oneLine = box->heightForWidth(QWIDGETSIZE_MAX);
+    const int lineSpacing = box->fontMetrics().lineSpacing();
+    // Dark text on the light background the grab fills in.
+    const auto inkIn = [](const QImage& image, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    for (int width = box->sizeHint().width() + 20; width >= box->minimumSizeHint().width();
+         --width) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        box->setFixedSize(width, box->heightForWidth(width));
+        const QImage image = box->grab().toImage();
+        const QRect text = qobject_cast<WrappingCheckBox*>(box)->labelRect();
+        if (box->height() == oneLine) {
+            // The last letter's column, just before where the measured text ends.
+            ASSERT_TRUE(inkIn(image, QRect(text.right() - 3, 0, 3, box->height())));
+        } else {
+            for (int top = text.top(); top + lineSpacing <= text.bottom() + 1; top += lineSpacing)
+                ASSERT_TRUE(inkIn(image, QRect(text.left(), top, text.width(), lineSpacing)))
+                    << "the line at " << top;
+        }
     }
 }
 
