@@ -1,8 +1,10 @@
 #include "app/widgets/form_fields.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/wrapping_check_box.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +21,8 @@ QWidget* captioned(const QString& label, QWidget* field) {
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel* caption = theme::label(label, theme::TextRole::BodySmall, theme::Tone::Normal, false);
+    // A long caption wraps like the rest of the form rather than widening it.
+    QLabel* caption = theme::label(label, theme::TextRole::BodySmall);
     caption->setProperty("role", QStringLiteral("fieldLabel"));
     caption->setBuddy(field);
     QFont font = caption->font();
@@ -44,6 +47,10 @@ QPlainTextEdit* notesField(const QString& label, int lines, const QString& text)
     // The style's padding (13 pixels above and below) and border come on top of the lines.
     edit->setFixedHeight(lines * lineHeight + 34);
     return edit;
+}
+
+QCheckBox* checkBox(const QString& label) {
+    return new WrappingCheckBox(label);
 }
 
 QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth) {
@@ -100,13 +107,53 @@ QWidget* namedField(const QLabel* error) {
         error->property(namedFieldProperty).value<QPointer<QObject>>().data());
 }
 
+namespace {
+
+// Keeps a form's scroll area as tall as its content needs at the width it is given (up to a
+// limit): text that wraps on a narrow window makes the content taller.
+class FormHeight : public QObject {
+public:
+    FormHeight(QScrollArea* scroll, int maxHeight)
+        : QObject(scroll)
+        , m_scroll(scroll)
+        , m_maxHeight(maxHeight) {
+        scroll->viewport()->installEventFilter(this);
+        // Until it is laid out the scroll area has no width of its own.
+        fitTo(scroll->widget()->sizeHint().height());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            fitToWidth();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fitToWidth() {
+        QWidget* content = m_scroll->widget();
+        const int width = m_scroll->viewport()->width();
+        fitTo(content->hasHeightForWidth() && width > 0 ? content->heightForWidth(width)
+                                                        : content->sizeHint().height());
+    }
+
+    void fitTo(int contentHeight) {
+        m_scroll->setMinimumHeight(qMin(m_maxHeight, contentHeight + 8));
+    }
+
+    QScrollArea* m_scroll;
+    int m_maxHeight;
+};
+
+} // namespace
+
 QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     scroll->setMinimumWidth(minWidth);
-    scroll->setMinimumHeight(qMin(maxHeight, content->sizeHint().height() + 8));
+    new FormHeight(scroll, maxHeight);
     return scroll;
 }
 

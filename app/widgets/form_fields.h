@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,6 +21,9 @@ QLineEdit* textField(const QString& label, const QString& text = {});
 // A text field of several lines holding text, known by label.
 QPlainTextEdit* notesField(const QString& label, int lines, const QString& text = {});
 
+// A check box labelled label, the label wrapping to the width the form gives it.
+QCheckBox* checkBox(const QString& label);
+
 // Two fields side by side when width is at least minPairWidth, else one above the other.
 QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth = 540);
 
@@ -33,8 +37,8 @@ void namesField(QLabel* error, QWidget* field);
 // The field an error line speaks of, if any.
 QWidget* namedField(const QLabel* error);
 // A dialog's content in a frameless scroll area at least minWidth wide where the window leaves
-// room for it (on a narrow one the dialog gives it the width there is), as tall as the content up
-// to maxHeight.
+// room for it (on a narrow one the dialog gives it the width there is), as tall as the content at
+// that width up to maxHeight. It scrolls only up and down: the content takes the width there is.
 QScrollArea* scrollingForm(QWidget* content, int minWidth, int maxHeight = 520);
 
 } // namespace velmora::app

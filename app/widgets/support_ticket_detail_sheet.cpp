@@ -197,7 +197,7 @@ QWidget* SupportTicketDetailSheet::buildComposer() {
     auto* column = new QVBoxLayout(m_composer);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    m_internalNote = new QCheckBox(QStringLiteral("Private internal note"));
+    m_internalNote = checkBox(QStringLiteral("Private internal note"));
     connect(m_internalNote, &QCheckBox::toggled, this, [this] { showState(); });
     column->addWidget(m_internalNote);
     QLabel* hint = theme::label(QStringLiteral("School users cannot see internal notes."),

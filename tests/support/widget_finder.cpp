@@ -6,11 +6,14 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -199,6 +202,43 @@ QStringList inSideMargins(QWidget* panel, const QMargins& margins) {
                           .arg(right));
     }
     return inside;
+}
+
+static bool holdsATable(const QScrollArea* view) {
+    const QList<QGridLayout*> grids = view->findChildren<QGridLayout*>();
+    return std::any_of(grids.cbegin(), grids.cend(),
+                       [](const QGridLayout* grid) { return grid->columnCount() > 2; });
+}
+
+QStringList sidewaysScrollBars(QWidget* root) {
+    QStringList found;
+    for (QScrollArea* view : root->findChildren<QScrollArea*>()) {
+        if (!view->isVisible() || !view->horizontalScrollBar()->isVisible() || holdsATable(view))
+            continue;
+        found.append(QStringLiteral("a view holding \"%1\" scrolls sideways")
+                         .arg(drawnTexts(view).value(0)));
+    }
+    return found;
+}
+
+QStringList checkBoxTextsPast(QWidget* panel, int right) {
+    QStringList past;
+    for (QCheckBox* box : panel->findChildren<QCheckBox*>()) {
+        if (!box->isVisible() || box->text().isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect label = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        // Nothing is drawn past the box's own edge.
+        const int textEnd = std::min(
+            box->width(), label.left() + box->fontMetrics().horizontalAdvance(box->text()));
+        const int end = box->mapTo(panel, QPoint(textEnd, 0)).x();
+        if (end > right)
+            past.append(
+                QStringLiteral("\"%1\" ends at %2, past %3").arg(box->text()).arg(end).arg(right));
+    }
+    return past;
 }
 
 bool drawnInView(const QWidget* widget) {

@@ -40,6 +40,16 @@ bool showsText(QWidget* root, const QString& text);
 // that scrolls sideways itself are not counted.
 QStringList inSideMargins(QWidget* panel, const QMargins& margins);
 
+// The scroll areas under root that show a horizontal scroll bar (their content is wider than they
+// are), each named by the first text drawn in them. A grid of several columns (a table, such as
+// classes against subjects) may scroll sideways and is not counted.
+QStringList sidewaysScrollBars(QWidget* root);
+
+// The visible check boxes under panel whose text is drawn past right (in panel's coordinates),
+// each named by its text: a label that does not wrap runs on in one line as far as its box
+// reaches, and whatever of it lies past the panel's edge is cut off.
+QStringList checkBoxTextsPast(QWidget* panel, int right);
+
 // True when widget is drawn whole where the window shows it: visible, and inside every widget
 // that holds it, so neither scrolled out of a view nor cut by the window's edge.
 bool drawnInView(const QWidget* widget);

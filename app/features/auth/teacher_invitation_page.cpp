@@ -7,6 +7,7 @@
 #include "app/features/auth/account_form.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
@@ -159,7 +160,7 @@ QWidget* TeacherInvitationPage::buildInvitationView() {
     m_google->setIcon(theme::icon(QStringLiteral("login"), theme::toneColour(Tone::Accent)));
     m_googleRing = busyRing(nullptr, Tone::Accent);
     m_passwordOption = button(QString(), QStringLiteral("outlined"));
-    m_existing = new QCheckBox(QStringLiteral("I already have an Velmora account"));
+    m_existing = checkBox(QStringLiteral("I already have an Velmora account"));
     m_password = field(QStringLiteral("Password"), QStringLiteral("lock"));
     m_passwordEye = addEye(m_password);
     m_confirmation = field(QStringLiteral("Confirm password"), QStringLiteral("lock"));

@@ -124,7 +124,7 @@ QWidget* ClassLearnerEditor::detailsForm() {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(12);
-    m_surnameFirst = new QCheckBox(QStringLiteral("Name is entered surname first"));
+    m_surnameFirst = checkBox(QStringLiteral("Name is entered surname first"));
     m_surnameFirst->setChecked(!m_learner || fieldText(m_learner, QStringLiteral("name_order")) ==
                                                  QLatin1String("surname_first"));
     grid->addWidget(m_surnameFirst, 0, 0, 1, 2);

@@ -109,7 +109,7 @@ QWidget* ClassListExportDialog::optionsPanel() {
                         {QStringLiteral("Gender unspecified"), QStringLiteral("Unspecified")}});
     column->addWidget(captioned(QStringLiteral("File format"), m_format));
     column->addWidget(captioned(QStringLiteral("Learners"), m_filter));
-    m_surnameFirst = new QCheckBox(QStringLiteral("Surname first, sorted A-Z"));
+    m_surnameFirst = checkBox(QStringLiteral("Surname first, sorted A-Z"));
     m_surnameFirst->setChecked(true);
     column->addWidget(m_surnameFirst);
     column->addWidget(theme::label(
@@ -117,12 +117,12 @@ QWidget* ClassListExportDialog::optionsPanel() {
                        "correct compound surnames in the preview. Original records are not "
                        "changed."),
         theme::TextRole::BodySmall, theme::Tone::Secondary));
-    m_separate = new QCheckBox(QStringLiteral("Separate girls and boys"));
+    m_separate = checkBox(QStringLiteral("Separate girls and boys"));
     column->addWidget(m_separate);
     column->addWidget(theme::label(
         QStringLiteral("Separate Excel sheets or PDF sections. Unspecified gender is retained."),
         theme::TextRole::BodySmall, theme::Tone::Secondary));
-    m_datesOfBirth = new QCheckBox(QStringLiteral("Include dates of birth"));
+    m_datesOfBirth = checkBox(QStringLiteral("Include dates of birth"));
     m_datesOfBirth->setChecked(true);
     column->addWidget(m_datesOfBirth);
     return m_options;

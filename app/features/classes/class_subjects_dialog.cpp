@@ -4,6 +4,7 @@
 #include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(QWidget* parent, const QString& classId
         for (const QJsonValue& value : subjects) {
             const QJsonObject subject = value.toObject();
             const QString id = school::school_rows::text(subject, QStringLiteral("id"));
-            auto* box = new QCheckBox(subject.value(QStringLiteral("name")).toString());
+            auto* box = checkBox(subject.value(QStringLiteral("name")).toString());
             rows->addWidget(box, 0, Qt::AlignLeft);
             rows->addWidget(theme::label(subject.value(QStringLiteral("code")).toString() +
                                              QStringLiteral(" · ") +

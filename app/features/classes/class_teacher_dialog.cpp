@@ -27,7 +27,7 @@ ClassTeacherDialog::ClassTeacherDialog(QWidget* parent, const QString& className
     , m_year(new QComboBox)
     , m_teacher(new QComboBox)
     , m_yearProgress(new QProgressBar)
-    , m_mayRegister(new QCheckBox(QStringLiteral("Allow learner registration and profile editing")))
+    , m_mayRegister(checkBox(QStringLiteral("Allow learner registration and profile editing")))
     , m_errorLine(theme::label({}, theme::TextRole::BodySmall, theme::Tone::Error))
     , m_cancel(addAction(QStringLiteral("Cancel"), false, QStringLiteral("text")))
     , m_saveButton(addButton(QStringLiteral("Save assignment"))) {

@@ -118,7 +118,7 @@ ExamSessionDialog::ExamSessionDialog(QWidget* parent, const ExamSessionChoices& 
     for (const QJsonValue& value : choices.teachers) {
         const QJsonObject teacher = value.toObject();
         const QString id = tx(teacher.value(QStringLiteral("id")));
-        auto* tick = new QCheckBox(tx(teacher.value(QStringLiteral("full_name"))));
+        auto* tick = checkBox(tx(teacher.value(QStringLiteral("full_name"))));
         tick->setChecked(m_invigilators.contains(id));
         connect(tick, &QCheckBox::toggled, this, [this, id](bool on) {
             m_invigilators.removeAll(id);

@@ -26,7 +26,7 @@ FeeItemDialog::FeeItemDialog(QWidget* parent, QString yearId, const QJsonArray& 
     , m_amount(textField(QStringLiteral("Amount")))
     , m_amountError(fieldError())
     , m_class(new QComboBox)
-    , m_mandatory(new QCheckBox(QStringLiteral("Mandatory fee")))
+    , m_mandatory(checkBox(QStringLiteral("Mandatory fee")))
     , m_due(theme::button(QStringLiteral("Set due date"), theme::ButtonStyle::Outlined))
     , m_saveError(fieldError()) {
     setPanelMaxWidth(480);

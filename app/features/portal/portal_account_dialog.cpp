@@ -18,7 +18,7 @@ namespace velmora::app {
 namespace {
 
 QCheckBox* onBox(const QString& text) {
-    auto* box = new QCheckBox(text);
+    auto* box = checkBox(text);
     box->setChecked(true);
     return box;
 }
@@ -30,8 +30,7 @@ PortalAccountDialog::PortalAccountDialog(QWidget* parent)
     , m_name(textField(QStringLiteral("Parent / learner name")))
     , m_email(textField(QStringLiteral("Email address")))
     , m_phone(textField(QStringLiteral("Guardian mobile number (e.g. 0241234567)")))
-    , m_smsOptIn(
-          new QCheckBox(QStringLiteral("Guardian agreed to receive school announcements by SMS")))
+    , m_smsOptIn(checkBox(QStringLiteral("Guardian agreed to receive school announcements by SMS")))
     , m_role(new QComboBox)
     , m_active(onBox(QStringLiteral("Active now")))
     , m_profile(onBox(QStringLiteral("Learner profile")))

@@ -22,7 +22,7 @@ namespace velmora::app {
 namespace {
 
 QCheckBox* rightBox(const QString& text, const QJsonObject& account, const QString& field) {
-    auto* box = new QCheckBox(text);
+    auto* box = checkBox(text);
     box->setChecked(account.value(field) == QJsonValue(true));
     return box;
 }
@@ -105,7 +105,7 @@ void PortalManageDialog::showLearners() {
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(0);
-        auto* box = new QCheckBox(name);
+        auto* box = checkBox(name);
         box->setChecked(m_selection.contains(id));
         connect(box, &QCheckBox::toggled, this, [this, id](bool on) { tick(id, on); });
         rowLayout->addWidget(box);

@@ -21,7 +21,7 @@ PortalSmsContactDialog::PortalSmsContactDialog(QWidget* parent, QJsonObject acco
     , m_storedPhone(account.value(QStringLiteral("phone")).toString())
     , m_withdrawnAt(std::move(withdrawnAt))
     , m_phone(textField(QStringLiteral("Mobile number (Ghana)"), m_storedPhone))
-    , m_optIn(new QCheckBox(QStringLiteral("Agreed to receive school SMS announcements")))
+    , m_optIn(checkBox(QStringLiteral("Agreed to receive school SMS announcements")))
     , m_withdrawal(new StatusLine)
     , m_error(fieldError()) {
     setPanelMaxWidth(460);

@@ -175,7 +175,7 @@ QWidget* ReportStyleSettings::controls() {
     for (std::size_t index = 0; index < fieldSwitches.size(); ++index) {
         const FieldSwitch& field = fieldSwitches.at(index);
         const QString key = QString::fromLatin1(field.key);
-        auto* box = new QCheckBox(QString::fromLatin1(field.label));
+        auto* box = checkBox(QString::fromLatin1(field.label));
         box->setChecked(m_preferences.value(key) != QJsonValue(false));
         connect(box, &QCheckBox::toggled, this,
                 [this, key](bool checked) { m_preferences.insert(key, checked); });

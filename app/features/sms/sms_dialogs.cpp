@@ -80,7 +80,7 @@ QCoro::Task<bool> askConsent(QWidget* parent, QJsonObject contact, SaveChoice sa
     QPointer<QComboBox> source = sourceBox({{"Verbal permission", "verbal"},
                                             {"Written permission", "written"},
                                             {"Digital permission", "digital"}});
-    auto* confirmed = new QCheckBox(QStringLiteral("I confirm the guardian gave permission."));
+    auto* confirmed = checkBox(QStringLiteral("I confirm the guardian gave permission."));
     dialog->setContent(
         column({who,
                 theme::label(QStringLiteral(
@@ -105,7 +105,7 @@ QCoro::Task<bool> askBulkConsent(QWidget* parent, int selected, SaveChoice save)
     QPointer<QComboBox> source = sourceBox({{"Written permission", "written"},
                                             {"Verbal permission", "verbal"},
                                             {"Digital permission", "digital"}});
-    auto* confirmed = new QCheckBox(
+    auto* confirmed = checkBox(
         QStringLiteral("I confirm every selected guardian has actually given permission."));
     dialog->setContent(
         column({theme::label(QStringLiteral("Only continue if EACH selected guardian already gave "

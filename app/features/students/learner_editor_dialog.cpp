@@ -4,16 +4,17 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/photo_source.h"
 #include "app/widgets/photo_thumb.h"
+#include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,9 @@
 namespace velmora::app {
 
 namespace {
+
+// The least width of the form at which two fields stand side by side.
+constexpr int pairedFieldsWidth = 460;
 
 QString textOf(const std::optional<QJsonObject>& row, const char* key) {
     return row ? row->value(QLatin1String(key)).toString() : QString();
@@ -68,13 +72,7 @@ LearnerEditorDialog::LearnerEditorDialog(QWidget* parent, LearnerEditorContext c
         column->addWidget(theme::label(QStringLiteral("Class assignment applies to ") +
                                            m_context.yearName + QLatin1Char('.'),
                                        theme::TextRole::BodySmall, theme::Tone::Secondary));
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setMinimumWidth(560);
-    scroll->setMinimumHeight(qMin(520, content->sizeHint().height() + 8));
-    setContent(scroll);
+    setContent(scrollingForm(content, 560));
 
     m_cancel = addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_saveButton = addButton(QStringLiteral("Save learner"));
@@ -88,10 +86,16 @@ LearnerEditorDialog::LearnerEditorDialog(QWidget* parent, LearnerEditorContext c
 QWidget* LearnerEditorDialog::detailsForm() {
     const std::optional<QJsonObject>& learner = m_context.learner;
     auto* form = new QWidget;
-    auto* grid = new QGridLayout(form);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(12);
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    // Two fields side by side where the dialog is wide enough, else one above the other.
+    const auto addPair = [column](QWidget* first, QWidget* second) {
+        auto* pair = new ResponsiveRow(pairedFieldsWidth, 14);
+        pair->addPart(first, 1, Qt::AlignTop);
+        pair->addPart(second, 1, Qt::AlignTop);
+        column->addWidget(pair);
+    };
 
     m_name = textField(QStringLiteral("Full name (surname first) *"));
     m_name->setText(textOf(learner, "full_name"));
@@ -99,8 +103,8 @@ QWidget* LearnerEditorDialog::detailsForm() {
     m_code->setPlaceholderText(QStringLiteral("Generated automatically when saved"));
     m_code->setText(textOf(learner, "student_code"));
     m_code->setReadOnly(true);
-    grid->addWidget(captioned(m_name->accessibleName(), m_name), 0, 0);
-    grid->addWidget(captioned(m_code->accessibleName(), m_code), 0, 1);
+    addPair(captioned(m_name->accessibleName(), m_name),
+            captioned(m_code->accessibleName(), m_code));
 
     m_gender = new QComboBox;
     m_gender->addItem(QStringLiteral("Male"), QStringLiteral("Male"));
@@ -109,8 +113,8 @@ QWidget* LearnerEditorDialog::detailsForm() {
     const QDate born = QDate::fromString(textOf(learner, "date_of_birth").left(10), Qt::ISODate);
     m_birth = new BirthDateField(born.isValid() ? std::optional<QDate>(born) : std::nullopt,
                                  QDate(Clock::today().year() - 10, 1, 1));
-    grid->addWidget(captioned(QStringLiteral("Gender"), m_gender), 1, 0);
-    grid->addWidget(captioned(QStringLiteral("Date of birth"), m_birth), 1, 1);
+    addPair(captioned(QStringLiteral("Gender"), m_gender),
+            captioned(QStringLiteral("Date of birth"), m_birth));
 
     m_status = new QComboBox;
     m_status->addItem(QStringLiteral("Active"), QStringLiteral("active"));
@@ -124,13 +128,13 @@ QWidget* LearnerEditorDialog::detailsForm() {
                          row.value(QLatin1String("id")).toString());
     }
     selectValue(m_class, m_context.classId, QStringLiteral("Class unavailable"));
-    grid->addWidget(captioned(QStringLiteral("Learner status"), m_status), 2, 0);
-    grid->addWidget(captioned(QStringLiteral("Class for selected year"), m_class), 2, 1);
+    addPair(captioned(QStringLiteral("Learner status"), m_status),
+            captioned(QStringLiteral("Class for selected year"), m_class));
 
-    m_surnameFirst = new QCheckBox(QStringLiteral("Name is entered surname first"));
+    m_surnameFirst = checkBox(QStringLiteral("Name is entered surname first"));
     m_surnameFirst->setChecked(!learner ||
                                textOf(learner, "name_order") == QLatin1String("surname_first"));
-    grid->addWidget(m_surnameFirst, 3, 0, 1, 2);
+    column->addWidget(m_surnameFirst);
     return form;
 }
 
@@ -150,7 +154,7 @@ QWidget* LearnerEditorDialog::photoPanel() {
     text->addWidget(
         theme::label(QStringLiteral("Use a clear portrait photo. JPG, PNG or WebP • max 2 MB."),
                      theme::TextRole::BodySmall, theme::Tone::Secondary));
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new FlowLayout(nullptr, 8);
     m_choose = theme::button(QStringLiteral("Choose photo"), theme::ButtonStyle::Outlined);
     m_take = theme::button(QStringLiteral("Take photo"), theme::ButtonStyle::Outlined);
     m_remove = theme::button(QStringLiteral("Remove"), theme::ButtonStyle::Text);
@@ -161,7 +165,6 @@ QWidget* LearnerEditorDialog::photoPanel() {
     buttons->addWidget(m_choose);
     buttons->addWidget(m_take);
     buttons->addWidget(m_remove);
-    buttons->addStretch(1);
     text->addLayout(buttons);
     m_picking = busyBar(4);
     m_picking->hide();

@@ -33,7 +33,7 @@ QCoro::Task<bool> askReminderSettings(QWidget* parent, ReminderSettings settings
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    QPointer<QCheckBox> enabled = new QCheckBox(QStringLiteral("Remind assigned teachers"));
+    QPointer<QCheckBox> enabled = checkBox(QStringLiteral("Remind assigned teachers"));
     enabled->setChecked(settings.enabled);
     layout->addWidget(enabled);
 

@@ -490,6 +490,9 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     shoot(window, QStringLiteral("students-wide"));
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Add learner")));
     shoot(window, QStringLiteral("learner-editor"));
+    window.resize(420, 860);
+    ASSERT_TRUE(layoutSettles(&window.window));
+    shoot(window, QStringLiteral("learner-editor-phone"));
     clickText(&window.window, QStringLiteral("Cancel"));
     window.resize(760, 900);
     waitUntil([] { return false; }, std::chrono::milliseconds(300));

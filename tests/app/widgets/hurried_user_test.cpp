@@ -620,7 +620,13 @@ TEST_P(HurriedUser, EveryDialogKeepsItsMarginsAtEveryWidth) {
             const QRect panel = dialog->panel()->geometry();
             EXPECT_GE(panel.left(), 24);
             EXPECT_LE(panel.right() + 1, dialog->width() - 24);
-            EXPECT_EQ(inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins())
+            const QMargins margins = dialog->panelLayout()->contentsMargins();
+            EXPECT_EQ(inSideMargins(dialog->panel(), margins).join(QLatin1Char('\n')).toStdString(),
+                      "");
+            // A form takes the width there is: nothing in it scrolls sideways, and a check box's
+            // label wraps rather than running on past the panel.
+            EXPECT_EQ(sidewaysScrollBars(dialog).join(QLatin1Char('\n')).toStdString(), "");
+            EXPECT_EQ(checkBoxTextsPast(dialog->panel(), dialog->panel()->width() - margins.right())
                           .join(QLatin1Char('\n'))
                           .toStdString(),
                       "");

@@ -5,6 +5,7 @@
 #include "app/core/common/list_pager.h"
 #include "app/features/marks/marks_restore_dialog.h"
 #include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
@@ -12,6 +13,7 @@
 #include "app/widgets/input_rules.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page_submit.h"
+#include "app/widgets/wrapping_check_box.h"
 #include "platform/base/errors.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -489,6 +492,103 @@ TEST(DialogBase, KeepsItsMarginsAtEveryWidth) {
                 EXPECT_EQ(content->width(), c.wideWidth);
         }
         dialog->done(QDialog::Rejected);
+    }
+}
+
+// A check box's label wraps to the width its form is given: at a phone's width the dialog's form
+// neither scrolls sideways nor up and down, the whole label is drawn inside the panel, and a
+// click on its last line ticks the box as a click on its box does.
+TEST(FormFields, ACheckBoxLabelWrapsToTheFormAndAClickOnItTicksTheBox) {
+    const QString label = QStringLiteral("Guardian agreed to receive school announcements by SMS");
+    for (const int width : {420, 1366}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        QWidget window;
+        window.resize(width, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* dialog = new DialogBase(&window, QStringLiteral("Guardian SMS contact"));
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(captioned(QStringLiteral("Mobile number (Ghana)"), textField({})));
+        QCheckBox* box = checkBox(label);
+        column->addWidget(box);
+        QScrollArea* scroll = scrollingForm(form, 300);
+        dialog->setContent(scroll);
+        dialog->setPanelMaxWidth(460);
+        dialog->addSafeAnswer();
+        dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+        ASSERT_TRUE(test::layoutSettles(&window));
+
+        const int right =
+            dialog->panel()->width() - dialog->panelLayout()->contentsMargins().right();
+        EXPECT_EQ(test::sidewaysScrollBars(dialog).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(
+            test::checkBoxTextsPast(dialog->panel(), right).join(QLatin1Char('\n')).toStdString(),
+            "");
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+        EXPECT_GE(box->height(), box->heightForWidth(box->width()));
+        EXPECT_EQ(test::visibleText(box), label);
+
+        auto* wrapping = qobject_cast<WrappingCheckBox*>(box);
+        ASSERT_TRUE(wrapping);
+        const QRect text = wrapping->labelRect();
+        if (width == 420)
+            EXPECT_GT(text.height(), box->fontMetrics().lineSpacing() * 3 / 2) << "not wrapped";
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(text.left() + 8, text.bottom() - 2));
+        EXPECT_TRUE(box->isChecked()) << "a click on the label's last line";
+        ASSERT_TRUE(test::clickText(dialog, label));
+        EXPECT_FALSE(box->isChecked()) << "a click where a user ticks it";
+        dialog->done(QDialog::Rejected);
+    }
+}
+
+// Whatever width a check box is given, its label is drawn as it was measured: every line it asked
+// height for holds text, and a label measured to fit on one line is drawn whole on it, its last
+// word not wrapped away below the box.
+TEST(FormFields, ACheckBoxLabelIsDrawnAsItWasMeasured) {
+    // In the application's own font, whose letters are not whole pixels wide.
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const QString styleSheet = qApp->styleSheet();
+    initResources();
+    AppTheme::apply(*qApp);
+    const auto restore = qScopeGuard([&] {
+        qApp->setStyleSheet(styleSheet);
+        QApplication::setFont(font);
+        QApplication::setPalette(palette);
+    });
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    QCheckBox* box = checkBox(QStringLiteral("Agreed to receive school SMS announcements"));
+    column->addWidget(box);
+    holder.show();
+    ASSERT_TRUE(test::layoutSettles(&holder));
+    const int oneLine = box->heightForWidth(QWIDGETSIZE_MAX);
+    const int lineSpacing = box->fontMetrics().lineSpacing();
+    // Dark text on the light background the grab fills in.
+    const auto inkIn = [](const QImage& image, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    for (int width = box->sizeHint().width() + 20; width >= box->minimumSizeHint().width();
+         --width) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        box->setFixedSize(width, box->heightForWidth(width));
+        const QImage image = box->grab().toImage();
+        const QRect text = qobject_cast<WrappingCheckBox*>(box)->labelRect();
+        if (box->height() == oneLine) {
+            // The last letter's column, just before where the measured text ends.
+            ASSERT_TRUE(inkIn(image, QRect(text.right() - 3, 0, 3, box->height())));
+        } else {
+            for (int top = text.top(); top + lineSpacing <= text.bottom() + 1; top += lineSpacing)
+                ASSERT_TRUE(inkIn(image, QRect(text.left(), top, text.width(), lineSpacing)))
+                    << "the line at " << top;
+        }
     }
 }
 
