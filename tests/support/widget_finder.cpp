@@ -262,6 +262,14 @@ bool showsTextInView(QWidget* root, const QString& text) {
     return false;
 }
 
+bool lineInView(QScrollArea* scroll, QWidget* root, const QString& text) {
+    QWidget* line = findWidgetByText(root, text);
+    if (!line || !line->isVisible())
+        return false;
+    const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
+    return scroll->viewport()->rect().contains(drawn);
+}
+
 bool showsText(QWidget* root, const QString& text) {
     for (QWidget* widget : visibleWidgets(root)) {
         if (visibleText(widget).contains(text))

@@ -7,6 +7,7 @@
 class QColor;
 class QMargins;
 class QPoint;
+class QScrollArea;
 class QWidget;
 
 namespace velmora::test {
@@ -56,6 +57,10 @@ bool drawnInView(const QWidget* widget);
 
 // True when a widget under root that shows text (substring match) is drawn whole in view.
 bool showsTextInView(QWidget* root, const QString& text);
+
+// True when the widget findWidgetByText finds for text is shown and drawn whole in the visible
+// part of scroll: where a reloaded page stands.
+bool lineInView(QScrollArea* scroll, QWidget* root, const QString& text);
 
 // The contrast of two colours as WCAG measures it, from 1 (none) to 21.
 double contrastRatio(const QColor& a, const QColor& b);

@@ -157,15 +157,6 @@ TEST(SchoolHousesPageTest, AtMost500LearnersAreSelected) {
     EXPECT_FALSE(showsText(root, QStringLiteral("Assign selected (501)")));
 }
 
-// Whether the line showing text is drawn whole in the visible part of scroll.
-bool inView(QScrollArea* scroll, QWidget* root, const QString& text) {
-    QWidget* line = findWidgetByText(root, text);
-    if (!line || !line->isVisible())
-        return false;
-    const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
-    return scroll->viewport()->rect().contains(drawn);
-}
-
 // Scrolled to the bottom of the list, the administrator picks a learner's house as a user does, the
 // drop-down clicked open taking the focus: the page reloads and stays where it was, the learner's
 // card in view, so the next learner is placed without scrolling back down; on a desk's width and a
@@ -206,7 +197,7 @@ TEST(SchoolHousesPageTest, AnAssignmentKeepsTheLearnersCardInView) {
         bar->setValue(bar->maximum());
         const int scrolled = bar->value();
         ASSERT_GT(scrolled, 300);
-        ASSERT_TRUE(inView(scroll, root, move.learner));
+        ASSERT_TRUE(lineInView(scroll, root, move.learner));
 
         QComboBox* house =
             dropDownLabelled(findWidgetByText(root, move.learner)->parentWidget(), "House");
@@ -222,7 +213,7 @@ TEST(SchoolHousesPageTest, AnAssignmentKeepsTheLearnersCardInView) {
         QTest::keyClick(list, Qt::Key_Return);
 
         const auto kept = [&] {
-            return bar->value() == scrolled && inView(scroll, root, move.learner);
+            return bar->value() == scrolled && lineInView(scroll, root, move.learner);
         };
         // The reload and its layout run in the application's own event loop, as for a user.
         EXPECT_TRUE(waitInEventLoop([&] { return showsText(root, move.shows) && kept(); }))

@@ -290,15 +290,6 @@ TEST_F(SettingsPageTest, WithoutACurrentYearThePillNamesTheFirstYear) {
     EXPECT_EQ(findWidgetsByText(root, "Set active").size(), 2);
 }
 
-// Whether the line showing text is drawn whole in the page's visible part.
-bool inView(QScrollArea* scroll, QWidget* root, const QString& text) {
-    QWidget* line = findWidgetByText(root, text);
-    if (!line || !line->isVisible())
-        return false;
-    const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
-    return scroll->viewport()->rect().contains(drawn);
-}
-
 // Scrolled down to a term, the administrator saves its dates: the page reloads and stays where it
 // was, the term in view, so the next term is edited without scrolling back down; so it does after
 // "Set active". On a phone's width the page lays itself out over more passes, shrinking
@@ -350,12 +341,12 @@ TEST_F(SettingsPageTest, AReloadKeepsTheTermInView) {
                                               scroll->viewport()->height() / 2);
         const int scrolled = scroll->verticalScrollBar()->value();
         ASSERT_GT(scrolled, 300);
-        ASSERT_TRUE(inView(scroll, root, "Term 3"));
+        ASSERT_TRUE(lineInView(scroll, root, "Term 3"));
 
         ASSERT_TRUE(action.act());
         const auto kept = [&] {
             return scroll->verticalScrollBar()->value() == scrolled &&
-                   inView(scroll, root, "Term 3");
+                   lineInView(scroll, root, "Term 3");
         };
         // The reload and its layout run in the application's own event loop, as for a user.
         EXPECT_TRUE(waitInEventLoop([&] { return showsText(root, action.shows) && kept(); }))
