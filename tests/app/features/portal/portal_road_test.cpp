@@ -28,11 +28,19 @@
 namespace velmora::test {
 namespace {
 
-// Saves shared documents into one folder, as a user who picks a place in the save dialog.
+// Saves shared documents into one folder, as a user who picks a place in the save dialog; the
+// application's printing while it lives.
 class KeepSaved : public documents::DocumentPresenter {
 public:
     explicit KeepSaved(QString path)
-        : m_path(std::move(path)) {}
+        : m_path(std::move(path)) {
+        platform::PluginRegistry::instance().registerPlugin(
+            QString::fromLatin1(platform::plugin_names::printing), this);
+    }
+    ~KeepSaved() override {
+        platform::PluginRegistry::instance().unregisterPlugin(
+            QString::fromLatin1(platform::plugin_names::printing));
+    }
     QString savedName;
 
     QCoro::Task<bool> print(documents::PdfDocument, QString, QWidget*) override { co_return false; }
@@ -52,17 +60,22 @@ private:
 class PortalRoad : public RunningApp {
 protected:
     PortalSchool portal = PortalSchool::create(QStringLiteral("Hill View Basic School"));
+
+    // The parent signs in through the school's portal address, the code filled in.
+    void signInAsParent() {
+        ASSERT_TRUE(reaches(QStringLiteral("/login")));
+        root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
+        ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
+        typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
+        typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
+        click(QStringLiteral("Sign in"));
+        ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    }
 };
 
 TEST_F(PortalRoad, AParentSetsAPasswordSignsInSwitchesChildrenAndSavesTheReportCard) {
     QTemporaryDir folder;
     KeepSaved presenter(folder.filePath(QStringLiteral("saved.pdf")));
-    platform::PluginRegistry::instance().registerPlugin(
-        QString::fromLatin1(platform::plugin_names::printing), &presenter);
-    const auto unregister = qScopeGuard([] {
-        platform::PluginRegistry::instance().unregisterPlugin(
-            QString::fromLatin1(platform::plugin_names::printing));
-    });
 
     ASSERT_TRUE(reaches(QStringLiteral("/login")));
     click(QStringLiteral("Parent & learner portal"));
@@ -265,13 +278,7 @@ TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSig
 
 // Each view right the school turns off takes its own part of the page away at the next reload.
 TEST_F(PortalRoad, EachRightTurnedOffHidesItsPart) {
-    ASSERT_TRUE(reaches(QStringLiteral("/login")));
-    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
-    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
-    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
-    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
-    click(QStringLiteral("Sign in"));
-    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    ASSERT_NO_FATAL_FAILURE(signInAsParent());
     auto* page = root->findChild<app::PortalDashboardPage*>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
@@ -324,20 +331,8 @@ TEST_F(PortalRoad, AReportCardOnlyAccountDownloadsTheWholeCard) {
         {portal.access});
     QTemporaryDir folder;
     KeepSaved presenter(folder.filePath(QStringLiteral("saved.pdf")));
-    platform::PluginRegistry::instance().registerPlugin(
-        QString::fromLatin1(platform::plugin_names::printing), &presenter);
-    const auto unregister = qScopeGuard([] {
-        platform::PluginRegistry::instance().unregisterPlugin(
-            QString::fromLatin1(platform::plugin_names::printing));
-    });
 
-    ASSERT_TRUE(reaches(QStringLiteral("/login")));
-    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
-    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
-    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
-    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
-    click(QStringLiteral("Sign in"));
-    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    ASSERT_NO_FATAL_FAILURE(signInAsParent());
     ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
     EXPECT_FALSE(showsText(root.get(), QStringLiteral("Approved results")));
     EXPECT_FALSE(showsText(root.get(), QStringLiteral("days present out of")));
@@ -384,19 +379,7 @@ TEST_F(PortalRoad, AReopenedResultTakesThePublishedCardAwayUntilItIsApprovedAgai
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("saved.pdf"));
     KeepSaved presenter(saved);
-    platform::PluginRegistry::instance().registerPlugin(
-        QString::fromLatin1(platform::plugin_names::printing), &presenter);
-    const auto unregister = qScopeGuard([] {
-        platform::PluginRegistry::instance().unregisterPlugin(
-            QString::fromLatin1(platform::plugin_names::printing));
-    });
-    ASSERT_TRUE(reaches(QStringLiteral("/login")));
-    root->router()->go(QStringLiteral("/portal-login?school=") + portal.school.code);
-    ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
-    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
-    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
-    click(QStringLiteral("Sign in"));
-    ASSERT_TRUE(reaches(QStringLiteral("/portal")));
+    ASSERT_NO_FATAL_FAILURE(signInAsParent());
     auto* page = root->findChild<app::PortalDashboardPage*>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(shows(QStringLiteral("Conduct: Respectful")));
