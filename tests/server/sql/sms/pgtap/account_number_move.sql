@@ -4,33 +4,7 @@
 begin;
 select plan(12);
 \ir ../../assessment/sample_school.sql
-
-create function pg_temp.sms(p_body jsonb) returns jsonb
-language plpgsql as $$
-declare
-  v_reply edge.reply;
-begin
-  perform test_support.act_as(current_setting('am.admin')::uuid);
-  v_reply := edge.send_school_sms(p_body, '{}');
-  perform set_config('role', 'none', true);
-  return v_reply.body;
-end $$;
-select set_config('am.admin', :'admin', true), set_config('am.school', :'school', true) \g /dev/null
-
-create function pg_temp.consent(p_student uuid, p_opt_in boolean) returns jsonb
-language sql as $$
-  select pg_temp.sms(jsonb_build_object('kind', 'guardian_consent', 'studentId', p_student, 'optIn', p_opt_in,
-                                        'source', 'written', 'confirmedConsent', p_opt_in))
-$$;
-
-create function pg_temp.guardian(p_school uuid, p_phone text, p_learner uuid) returns uuid
-language sql as $$
-  with account as (
-    insert into public.portal_access (school_id, email, phone, sms_opt_in, full_name, role, status)
-    values (p_school, 'g-' || gen_random_uuid() || '@t.test', p_phone, true, 'Guardian', 'guardian', 'active') returning id)
-  insert into public.portal_access_students (portal_access_id, student_id) select id, p_learner from account
-  returning portal_access_id
-$$;
+\ir ../guardian_numbers.sql
 
 -- The administrator's statements, one after another.
 create function pg_temp.as_admin(p_statements text[]) returns void
@@ -39,25 +13,14 @@ declare
   v_statement text;
 begin
   foreach v_statement in array p_statements loop
-    perform pg_temp.as_user(current_setting('am.admin')::uuid, v_statement);
+    perform pg_temp.as_user(current_setting('sms.admin')::uuid, v_statement);
   end loop;
 end $$;
 
 create function pg_temp.withdrawn(p_phone text) returns boolean
 language sql as $$
-  select p_phone in (select velmora_private.sms_withdrawn_numbers(current_setting('am.school')::uuid))
+  select p_phone in (select velmora_private.sms_withdrawn_numbers(current_setting('sms.school')::uuid))
 $$;
-
--- Ama and her brother Kofi are reached on 0244123456, the number of the Boatengs' portal account
--- (linked to Kofi); Esi on 0501234567, as is her family's account. Both accounts agreed to SMS.
--- Every learner has an approved result.
-update public.students set guardian_phone = '0244123456' where id in (:'ama', :'kofi');
-update public.students set guardian_phone = '0501234567' where id = :'esi';
-select pg_temp.guardian(:'school', '0244123456', :'kofi') as boateng_account,
-       pg_temp.guardian(:'school', '0501234567', :'esi') as esi_account \gset
-insert into public.result_records (school_id, assessment_period_id, student_id, status)
-  select :'school', :'period', s, 'approved' from unnest(array[:'ama', :'kofi', :'esi', :'yaw']::uuid[]) s;
-update public.assessment_periods set status = 'approved' where id = :'period';
 
 -- Permission is recorded through Kofi and for Esi, then withdrawn through Ama; the administrator
 -- corrects the Boatengs' mobile to another number and back, the agreement left ticked.
@@ -89,7 +52,7 @@ select is(array_agg(pg_temp.sms(body || jsonb_build_object('kind', kind, 'reques
           'the sends to the withdrawn number are refused, the others submitted')
 from sends;
 select results_eq($$select to_phone, count(*)::int from velmora_private.sms_outbox
-                    where school_id = current_setting('am.school')::uuid group by to_phone$$,
+                    where school_id = current_setting('sms.school')::uuid group by to_phone$$,
                   $$values ('+233501234567', 3)$$, 'the outbox holds only Esi''s family''s messages');
 
 -- The administrator reads the withdrawal's instant for the number as written on any record; a

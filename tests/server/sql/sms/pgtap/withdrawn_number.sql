@@ -5,33 +5,7 @@
 begin;
 select plan(16);
 \ir ../../assessment/sample_school.sql
-
-create function pg_temp.sms(p_body jsonb) returns jsonb
-language plpgsql as $$
-declare
-  v_reply edge.reply;
-begin
-  perform test_support.act_as(current_setting('wn.admin')::uuid);
-  v_reply := edge.send_school_sms(p_body, '{}');
-  perform set_config('role', 'none', true);
-  return v_reply.body;
-end $$;
-select set_config('wn.admin', :'admin', true) \g /dev/null
-
-create function pg_temp.consent(p_student uuid, p_opt_in boolean) returns jsonb
-language sql as $$
-  select pg_temp.sms(jsonb_build_object('kind', 'guardian_consent', 'studentId', p_student, 'optIn', p_opt_in,
-                                        'source', 'written', 'confirmedConsent', p_opt_in))
-$$;
-
-create function pg_temp.guardian(p_school uuid, p_phone text, p_learner uuid) returns uuid
-language sql as $$
-  with account as (
-    insert into public.portal_access (school_id, email, phone, sms_opt_in, full_name, role, status)
-    values (p_school, 'g-' || gen_random_uuid() || '@t.test', p_phone, true, 'Guardian', 'guardian', 'active') returning id)
-  insert into public.portal_access_students (portal_access_id, student_id) select id, p_learner from account
-  returning portal_access_id
-$$;
+\ir ../guardian_numbers.sql
 
 -- The contact of one learner as the Guardian Contacts tab reads it.
 create function pg_temp.contact(p_student uuid) returns jsonb
@@ -45,16 +19,6 @@ language sql as $$
   select pg_temp.sms(jsonb_build_object('kind', 'guardian_individual_preview', 'studentId', p_student,
                                         'message', 'Hi')) -> 'eligible'
 $$;
-
--- Ama and her brother Kofi are reached on 0244123456, Esi on 0501234567; the Boatengs' portal
--- account (linked to Kofi) and Esi's agreed to SMS. Every learner has an approved result.
-update public.students set guardian_phone = '0244123456' where id in (:'ama', :'kofi');
-update public.students set guardian_phone = '0501234567' where id = :'esi';
-select pg_temp.guardian(:'school', '0244123456', :'kofi') as boateng_account,
-       pg_temp.guardian(:'school', '0501234567', :'esi') as esi_account \gset
-insert into public.result_records (school_id, assessment_period_id, student_id, status)
-  select :'school', :'period', s, 'approved' from unnest(array[:'ama', :'kofi', :'esi', :'yaw']::uuid[]) s;
-update public.assessment_periods set status = 'approved' where id = :'period';
 
 -- Permission is recorded through Kofi and for Esi, then withdrawn through Ama, who then moves to
 -- another number.
@@ -86,9 +50,8 @@ from (values
    'submitted', '1', 'nor the results notice')
 ) cases(body, answer, reply, description);
 select results_eq($$select to_phone, count(*)::int from velmora_private.sms_outbox
-                    where school_id = current_setting('wn.school')::uuid group by to_phone$$,
-                  $$values ('+233501234567', 3)$$, 'the outbox holds only Esi''s guardian''s messages')
-from set_config('wn.school', :'school', true);
+                    where school_id = current_setting('sms.school')::uuid group by to_phone$$,
+                  $$values ('+233501234567', 3)$$, 'the outbox holds only Esi''s guardian''s messages');
 
 -- A later consent for the number, through Kofi, lifts the withdrawal; a later withdrawal by the
 -- portal account withholds it again, and its later agreement lifts it once more.
