@@ -39,6 +39,16 @@ std::optional<std::string> text(const nlohmann::json& object, const char* key) {
     return found->get_ref<const std::string&>();
 }
 
+// The password a request sets: none when it is left out or null; one that is not text is refused.
+std::optional<std::string> newPassword(const nlohmann::json& body) {
+    const auto found = body.find("password");
+    if (found == body.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_string())
+        throw authError(422, "validation_failed", "Password should be a string.");
+    return found->get_ref<const std::string&>();
+}
+
 std::string withQuery(const std::string& url, const std::string& query) {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
 }
@@ -154,7 +164,7 @@ void AuthHandler::handle(const HttpRequest& request, HttpResponse& response,
             const auto data = body.contains("data") ? body["data"] : nlohmann::json::object();
             const auto reply =
                 call("SELECT auth.signup($1, $2, $3::jsonb, $4, $5, $6, $7, $8)::text",
-                     {text(body, "email"), text(body, "password"), data.dump(),
+                     {text(body, "email"), newPassword(body), data.dump(),
                       redirectParam(request.param("redirect_to")), text(body, "code_challenge"),
                       text(body, "code_challenge_method"), context_.settings.baseUrl,
                       request.remoteAddress});
@@ -226,7 +236,7 @@ void AuthHandler::user(const HttpRequest& request, HttpResponse& response) {
         if (body.contains("data"))
             data = body["data"].dump();
         reply = call("SELECT auth.update_user($1::uuid, $2::uuid, $3, $4::jsonb)::text",
-                     {claims.userId, claims.sessionId, text(body, "password"), data});
+                     {claims.userId, claims.sessionId, newPassword(body), data});
     }
     response.json(200, reply["user"].dump());
 }

@@ -1,5 +1,6 @@
 // /auth/v1: sign-up, password and refresh grants, recovery and Google stand-in with PKCE.
 #include "tests/server/gateway_client.h"
+#include "tests/server/raw_http.h"
 #include "tests/server/sample_school.h"
 #include "tests/support/test_backend.h"
 
@@ -8,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <functional>
 #include <gmock/gmock.h>
 
 namespace velmora::test {
@@ -213,6 +215,112 @@ TEST_F(AuthTest, UserUpdatesPasswordAndMetadata) {
     const Reply missing = anonymous.get("/auth/v1/user");
     EXPECT_EQ(missing.status, 401);
     EXPECT_EQ(missing.json()["msg"], "Auth session missing!");
+}
+
+// bcrypt reads no further than 72 bytes: a longer password would be stored as its first 72, and
+// any tail would then sign in. Every road that sets one refuses it, counting bytes in UTF-8.
+TEST_F(AuthTest, PasswordsBeyondSeventyTwoBytesAreRefusedWhereverOneIsSet) {
+    const std::string tooLong =
+        "Password should be at most 72 bytes (accented letters count as two or more).";
+    auto repeated = [](const std::string& text, int times) {
+        std::string whole;
+        for (int i = 0; i < times; ++i)
+            whole += text;
+        return whole;
+    };
+    const std::string openE = "\xC9\x9B"; // ɛ, two bytes in UTF-8
+    struct Password {
+        std::string label;
+        std::string text;
+        bool fits;
+    };
+    const std::vector<Password> passwords = {
+        {"72 plain letters", std::string(72, 'p'), true},
+        {"73 plain letters", std::string(73, 'p'), false},
+        {"100 plain letters", std::string(100, 'p'), false},
+        {"36 open e, 72 bytes", repeated(openE, 36), true},
+        {"40 open e, 80 bytes", repeated(openE, 40), false},
+    };
+    // Each road sets a password for an account of its own, from an address of the test's own.
+    const std::string address = freshLoopbackAddress();
+    auto send = [&](const std::string& method, const std::string& target,
+                    const nlohmann::json& body, const std::string& token = "") {
+        const RawReply reply = rawExchange(
+            rawRequest(method, target,
+                       "Content-Type: application/json\r\n" +
+                           (token.empty() ? "" : "Authorization: Bearer " + token + "\r\n"),
+                       body.dump()),
+            address);
+        return std::pair{reply.status, nlohmann::json::parse(reply.body, nullptr, false)};
+    };
+    auto signInStatus = [&](const std::string& email, const std::string& password) {
+        return send("POST", "/auth/v1/token?grant_type=password",
+                    {{"email", email}, {"password", password}})
+            .first;
+    };
+    auto sessionOf = [&](const std::string& email) {
+        return send("POST", "/auth/v1/token?grant_type=password",
+                    {{"email", email}, {"password", "secret-1"}})
+            .second["access_token"]
+            .get<std::string>();
+    };
+    auto recoverySessionOf = [&](const std::string& email) {
+        send("POST", "/auth/v1/recover", {{"email", email}});
+        const std::string link =
+            TestBackend::get().lastEmailLink(QString::fromStdString(email)).toStdString();
+        return send("POST", "/auth/v1/verify",
+                    {{"type", "recovery"}, {"token_hash", queryValue(link, "token")}})
+            .second["access_token"]
+            .get<std::string>();
+    };
+    struct Road {
+        std::string label;
+        // Sets the password; answers the account it was set for and the reply's status and body.
+        std::function<std::tuple<std::string, int, nlohmann::json>(const std::string&)> set;
+    };
+    const std::vector<Road> roads = {
+        {"sign-up",
+         [&](const std::string& password) {
+             const std::string email = TestBackend::uniqueEmail("signup").toStdString();
+             const auto [status, body] =
+                 send("POST", "/auth/v1/signup", {{"email", email}, {"password", password}});
+             // Confirmed as its mailed link would, so that a sign-in says whether it matches.
+             TestBackend::get().sql(
+                 "UPDATE auth.users SET email_confirmed_at = now() WHERE email = lower($1) "
+                 "RETURNING id",
+                 {QString::fromStdString(email)});
+             return std::tuple{email, status, body};
+         }},
+        {"own account",
+         [&](const std::string& password) {
+             const std::string email = createUser("secret-1");
+             const auto [status, body] =
+                 send("PUT", "/auth/v1/user", {{"password", password}}, sessionOf(email));
+             return std::tuple{email, status, body};
+         }},
+        {"reset after a recovery link",
+         [&](const std::string& password) {
+             const std::string email = createUser("secret-1");
+             const auto [status, body] =
+                 send("PUT", "/auth/v1/user", {{"password", password}}, recoverySessionOf(email));
+             return std::tuple{email, status, body};
+         }},
+    };
+    for (const Road& road : roads) {
+        for (const Password& password : passwords) {
+            const std::string label = road.label + ", " + password.label;
+            const auto [email, status, body] = road.set(password.text);
+            const std::string firstBytesAndATail = password.text.substr(0, 72) + "-tail";
+            if (password.fits) {
+                EXPECT_EQ(status, 200) << label;
+                EXPECT_EQ(signInStatus(email, password.text), 200) << label;
+            } else {
+                EXPECT_EQ(status, 422) << label;
+                EXPECT_EQ(body.value("msg", ""), tooLong) << label;
+                EXPECT_EQ(signInStatus(email, firstBytesAndATail), 400) << label;
+            }
+        }
+    }
 }
 
 TEST_F(AuthTest, RecoveryWithPkceLeadsToANewPassword) {

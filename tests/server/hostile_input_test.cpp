@@ -5,6 +5,7 @@
 #include "tests/support/test_backend.h"
 
 #include <QJsonObject>
+#include <QUuid>
 #include <gmock/gmock.h>
 
 namespace velmora::test {
@@ -214,6 +215,139 @@ TEST_F(HostileInputTest, NumbersTheDatabaseCannotHoldAreRefused) {
         const std::string largest = R"({"fee":{"amount":9.99e131071,"least":1e-16383}})";
         EXPECT_EQ(client.post(path.path, largest).status, 200) << path.path;
     }
+}
+
+// An address far too long to be one, of 2,800 characters that do not compress, so that an index
+// entry cannot hold it (the sign-in attempts' index once failed on it).
+std::string overLongEmail() {
+    std::string local;
+    while (local.size() < 2800)
+        local += QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    return local + TestBackend::uniqueEmail("long").toStdString();
+}
+
+// Every auth road refuses over-long addresses and passwords, and passwords that are not text, in
+// its own words; none answers with a server error.
+TEST_F(HostileInputTest, AuthRoadsRefuseOverLongOrNonTextInputInTheirOwnWords) {
+    const std::string address = freshLoopbackAddress();
+    const RawReply signedIn = rawExchange(
+        rawRequest("POST", "/auth/v1/token?grant_type=password",
+                   "Content-Type: application/json\r\n",
+                   nlohmann::json({{"email", school.email}, {"password", school.password}}).dump()),
+        address);
+    ASSERT_EQ(signedIn.status, 200) << signedIn.body;
+    const std::string session =
+        "Authorization: Bearer " +
+        nlohmann::json::parse(signedIn.body)["access_token"].get<std::string>() + "\r\n";
+    const std::string json = "Content-Type: application/json\r\n";
+    const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string email = overLongEmail();
+    const std::string longText(3000, 'x');
+    const std::string tooLong =
+        "Password should be at most 72 bytes (accented letters count as two or more).";
+    const std::string notText = "Password should be a string.";
+    struct Road {
+        std::string label;
+        std::string method;
+        std::string target;
+        std::string headers;
+        std::string body;
+        int status;
+        std::string msg; // the refusal's sentence; empty for an answer that is none
+    };
+    std::vector<Road> roads = {
+        {"password sign-in, long e-mail", "POST", "/auth/v1/token?grant_type=password", json,
+         nlohmann::json({{"email", email}, {"password", "secret-1"}}).dump(), 400,
+         "Invalid login credentials"},
+        {"password sign-in, long password", "POST", "/auth/v1/token?grant_type=password", json,
+         nlohmann::json(
+             {{"email", TestBackend::uniqueEmail("far").toStdString()}, {"password", longText}})
+             .dump(),
+         400, "Invalid login credentials"},
+        {"password sign-in, number password", "POST", "/auth/v1/token?grant_type=password", json,
+         nlohmann::json({{"email", school.email}, {"password", 12345678}}).dump(), 400,
+         "Invalid login credentials"},
+        {"sign-up, long e-mail", "POST", "/auth/v1/signup", json,
+         nlohmann::json({{"email", email}, {"password", "secret-1"}}).dump(), 400,
+         "Invalid email address format"},
+        {"sign-up, long password", "POST", "/auth/v1/signup", json,
+         nlohmann::json(
+             {{"email", TestBackend::uniqueEmail("new").toStdString()}, {"password", longText}})
+             .dump(),
+         422, tooLong},
+        {"recovery, long e-mail", "POST", "/auth/v1/recover", json,
+         nlohmann::json({{"email", email}}).dump(), 200, ""},
+        {"refresh, long token", "POST", "/auth/v1/token?grant_type=refresh_token", json,
+         nlohmann::json({{"refresh_token", longText}}).dump(), 400,
+         "Invalid Refresh Token: Session expired"},
+        {"code exchange, long code", "POST", "/auth/v1/token?grant_type=pkce", json,
+         nlohmann::json({{"auth_code", longText}, {"code_verifier", longText}}).dump(), 400,
+         "Invalid PKCE flow state: code verifier does not match or session expired"},
+        {"link by form, long token", "POST", "/auth/v1/verify", json,
+         nlohmann::json({{"type", "recovery"}, {"token_hash", longText}}).dump(), 403,
+         "Email link is invalid or has expired"},
+        {"link, long token", "GET",
+         "/auth/v1/verify?type=recovery&token=" + longText + "&redirect_to=" + longText, "", "",
+         303, ""},
+        {"Google stand-in page, long redirect", "GET",
+         "/auth/v1/authorize?provider=google&redirect_to=" + longText, "", "", 200, ""},
+        {"Google stand-in form, long e-mail", "POST", "/auth/v1/authorize", form,
+         "email=" + GatewayClient::encode(email), 400, "Invalid email address format"},
+        {"own account, long password", "PUT", "/auth/v1/user", session + json,
+         nlohmann::json({{"password", longText}}).dump(), 422, tooLong},
+        {"own account, read", "GET", "/auth/v1/user", session, "", 200, ""},
+    };
+    for (const auto& [kind, value] : std::vector<std::pair<std::string, nlohmann::json>>{
+             {"number", 12345678},
+             {"object", nlohmann::json::object({{"text", "secret-12"}})},
+             {"array", nlohmann::json::array({"secret-12"})},
+             {"true", true}}) {
+        roads.push_back({"sign-up, " + kind + " password", "POST", "/auth/v1/signup", json,
+                         nlohmann::json({{"email", TestBackend::uniqueEmail("new").toStdString()},
+                                         {"password", value}})
+                             .dump(),
+                         422, notText});
+        roads.push_back({"own account, " + kind + " password", "PUT", "/auth/v1/user",
+                         session + json, nlohmann::json({{"password", value}}).dump(), 422,
+                         notText});
+    }
+    roads.push_back({"sign-out", "POST", "/auth/v1/logout?scope=local", session, "", 204, ""});
+    for (const Road& road : roads) {
+        const RawReply reply =
+            rawExchange(rawRequest(road.method, road.target, road.headers, road.body), address);
+        EXPECT_EQ(reply.status, road.status) << road.label << ": " << reply.body;
+        EXPECT_EQ(sentence(reply.body, "msg"), road.msg) << road.label;
+    }
+
+    const Reply unchanged = client.post(
+        "/auth/v1/token?grant_type=password",
+        nlohmann::json({{"email", school.email}, {"password", school.password}}).dump());
+    EXPECT_EQ(unchanged.status, 200) << "the refused passwords left the account's own in place";
+}
+
+// A password sign-in with an address too long to store is a failed attempt like any other: it is
+// counted, under a digest of the address, and repeated ones wait.
+TEST_F(HostileInputTest, SignInsWithAnOverLongAddressAreCountedAndThrottled) {
+    const std::string email = overLongEmail();
+    const std::string request = rawRequest(
+        "POST", "/auth/v1/token?grant_type=password", "Content-Type: application/json\r\n",
+        nlohmann::json({{"email", email}, {"password", "secret-1"}}).dump());
+    const std::string address = freshLoopbackAddress();
+    for (int attempt = 1; attempt <= 5; ++attempt)
+        EXPECT_EQ(rawExchange(request, address).status, 400) << "attempt " << attempt;
+    const RawReply throttled = rawExchange(request, address);
+    EXPECT_EQ(throttled.status, 429) << throttled.body;
+    EXPECT_EQ(sentence(throttled.body, "error_code"), "over_request_rate_limit");
+    const QJsonObject stored =
+        TestBackend::get()
+            .sql("SELECT count(*) FILTER (WHERE email = 'sha256:' || encode(extensions.digest($1, "
+                 "'sha256'), 'hex'))::int AS digests, count(*) FILTER (WHERE length(email) > "
+                 "254)::int AS addresses FROM auth.sign_in_attempts WHERE address = $2",
+                 {QString::fromStdString(email), QString::fromStdString(address)})
+            .first()
+            .toObject();
+    EXPECT_EQ(stored.value("digests").toInt(), 5);
+    EXPECT_EQ(stored.value("addresses").toInt(), 0);
 }
 
 TEST_F(HostileInputTest, OversizedBodiesAreRefused) {
