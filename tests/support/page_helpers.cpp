@@ -28,7 +28,17 @@ void typeInto(QWidget* root, const QString& label, const QString& text) {
     if (!edit)
         throw std::runtime_error("no field labelled " + label.toStdString());
     edit->clear();
-    QTest::keyClicks(edit, text);
+    // QTest knows the keys of ASCII only; any other letter comes as the text of a key press, as a
+    // keyboard layout that has it sends it.
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const QString letter = text.mid(at, length);
+        if (letter.at(0).unicode() < 0x80)
+            QTest::keyClick(edit, letter.at(0).toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, letter, Qt::NoModifier);
+        at += length;
+    }
 }
 
 QPushButton* buttonShowing(QWidget* root, const QString& text) {

@@ -4,6 +4,19 @@
 
 namespace velmora::app::accounts::account_rules {
 
+namespace {
+
+// The one limit on every password the account pages set, in the auth service's own sentence.
+QString passwordLimitError(const QString& password) {
+    constexpr qsizetype maxBytes = 72;
+    if (password.toUtf8().size() > maxBytes)
+        return QStringLiteral(
+            "Password should be at most 72 bytes (accented letters count as two or more).");
+    return {};
+}
+
+} // namespace
+
 QString registrationEmailError(const QString& email) {
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString trimmed = email.trimmed();
@@ -19,7 +32,7 @@ QString registrationPasswordError(const QString& password) {
         return QStringLiteral("Enter a password.");
     if (password.size() < 8)
         return QStringLiteral("Password must contain at least 8 characters.");
-    return {};
+    return passwordLimitError(password);
 }
 
 QString registrationConfirmationError(const QString& password, const QString& confirmation) {
@@ -58,8 +71,23 @@ QString recoveryEmailError(const QString& trimmedEmail) {
 QString newPasswordError(const QString& password, const QString& confirmation) {
     if (password.size() < 8)
         return QStringLiteral("Password must be at least 8 characters.");
+    if (const QString tooLong = passwordLimitError(password); !tooLong.isEmpty())
+        return tooLong;
     if (confirmation != password)
         return QStringLiteral("Passwords do not match.");
+    return {};
+}
+
+QString invitationPasswordError(const QString& password, const QString& confirmation,
+                                bool existingAccount) {
+    if (existingAccount)
+        return password.isEmpty() ? QStringLiteral("Enter your current password.") : QString();
+    if (password.size() < 8)
+        return QStringLiteral("Password must contain at least 8 characters.");
+    if (const QString tooLong = passwordLimitError(password); !tooLong.isEmpty())
+        return tooLong;
+    if (confirmation != password)
+        return QStringLiteral("The passwords do not match.");
     return {};
 }
 

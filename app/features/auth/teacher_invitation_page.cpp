@@ -1,5 +1,6 @@
 #include "app/features/auth/teacher_invitation_page.h"
 
+#include "app/core/accounts/account_rules.h"
 #include "app/core/accounts/teacher_invitation_service.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/common/shared_client.h"
@@ -406,13 +407,10 @@ QCoro::Task<void> TeacherInvitationPage::completeWithSession() {
 }
 
 QString TeacherInvitationPage::checkPasswordForm() const {
-    const QString password = m_password->text();
-    if (m_existingAccount && password.isEmpty())
-        return QStringLiteral("Enter your current password.");
-    if (!m_existingAccount && password.size() < 8)
-        return QStringLiteral("Password must contain at least 8 characters.");
-    if (!m_existingAccount && m_confirmation->text() != password)
-        return QStringLiteral("The passwords do not match.");
+    if (const QString invalid = accounts::account_rules::invitationPasswordError(
+            m_password->text(), m_confirmation->text(), m_existingAccount);
+        !invalid.isEmpty())
+        return invalid;
     if (m_invitationId.isEmpty() || m_token.isEmpty())
         return kIncomplete;
     return {};

@@ -24,6 +24,23 @@ struct PairCase {
     const char* expected;
 };
 
+// The auth service keeps at most 72 bytes of a password (UTF-8) and refuses more in these words.
+const char* const tooLong =
+    "Password should be at most 72 bytes (accented letters count as two or more).";
+const std::string plain72(72, 'p');
+const std::string plain73(73, 'p');
+
+std::string repeated(const char* text, int times) {
+    std::string whole;
+    for (int i = 0; i < times; ++i)
+        whole += text;
+    return whole;
+}
+
+// The open e "ɛ" takes two bytes: 36 of them fill the limit, 40 pass it with 40 characters.
+const std::string openE36 = repeated("\xC9\x9B", 36);
+const std::string openE40 = repeated("\xC9\x9B", 40);
+
 } // namespace
 
 TEST(RegistrationRules, AdministratorEmail) {
@@ -44,7 +61,11 @@ TEST(RegistrationRules, PasswordLengthCountsSpacesAsTyped) {
                  {"1234567", "Password must contain at least 8 characters."},
                  {"12345678", ""},
                  {"   4567", "Password must contain at least 8 characters."},
-                 {"    5678", ""}});
+                 {"    5678", ""},
+                 {plain72.c_str(), ""},
+                 {plain73.c_str(), tooLong},
+                 {openE36.c_str(), ""},
+                 {openE40.c_str(), tooLong}});
 }
 
 TEST(RegistrationRules, Confirmation) {
@@ -97,11 +118,43 @@ TEST(RecoveryRules, NewPassword) {
              {"12345678", "12345678", ""},
              {"12345678", "12345678 ", "Passwords do not match."},
              {" 2345678", " 2345678", ""},
-             {"", "", "Password must be at least 8 characters."}})
+             {"", "", "Password must be at least 8 characters."},
+             {plain72.c_str(), plain72.c_str(), ""},
+             {plain73.c_str(), plain73.c_str(), tooLong},
+             {openE36.c_str(), openE36.c_str(), ""},
+             {openE40.c_str(), openE40.c_str(), tooLong},
+             {openE40.c_str(), "", tooLong}})
         EXPECT_EQ(
             newPasswordError(QString::fromUtf8(c.password), QString::fromUtf8(c.confirmation)),
             QString::fromUtf8(c.expected))
             << c.password << " / " << c.confirmation;
+}
+
+TEST(InvitationRules, PasswordOfANewOrAnExistingAccount) {
+    struct Case {
+        const char* password;
+        const char* confirmation;
+        bool existingAccount;
+        const char* expected;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"", "", true, "Enter your current password."},
+             {"short", "", true, ""},
+             // An existing account's password is the one it signs in with, whatever its length.
+             {plain73.c_str(), "", true, ""},
+             {"", "", false, "Password must contain at least 8 characters."},
+             {"1234567", "1234567", false, "Password must contain at least 8 characters."},
+             {"secret-12", "secret-12 ", false, "The passwords do not match."},
+             {"secret-12", "secret-12", false, ""},
+             {plain72.c_str(), plain72.c_str(), false, ""},
+             {plain73.c_str(), plain73.c_str(), false, tooLong},
+             {openE36.c_str(), openE36.c_str(), false, ""},
+             {openE40.c_str(), "", false, tooLong}})
+        EXPECT_EQ(invitationPasswordError(QString::fromUtf8(c.password),
+                                          QString::fromUtf8(c.confirmation), c.existingAccount),
+                  QString::fromUtf8(c.expected))
+            << QString::fromUtf8(c.password).size() << " characters, existing "
+            << c.existingAccount;
 }
 
 TEST(SchoolSetupRules, RequiredFields) {

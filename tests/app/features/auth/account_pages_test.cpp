@@ -174,6 +174,25 @@ TEST(RegisterPage, ChecksEveryFieldBeforeSendingAnything) {
     EXPECT_EQ(server.connections(), 0);
 }
 
+// The auth service keeps at most 72 bytes of a password: the page says so under the field, in the
+// service's words, before anything is sent. 40 letters "ɛ" are 80 bytes.
+TEST(RegisterPage, RefusesAPasswordOverSeventyTwoBytesBeforeSending) {
+    SilentServer server;
+    test::useBackendAt(server.url());
+    auto page = showPage<app::RegisterPage>();
+    const QString password = QString(40, QChar(0x025B));
+    typeInto(page.get(), QStringLiteral("Administrator email"), QStringLiteral("head@school.gh"));
+    typeInto(page.get(), QStringLiteral("Password"), password);
+    typeInto(page.get(), QStringLiteral("Confirm password"), password);
+    ASSERT_TRUE(clickText(page.get(), QStringLiteral("Create account")));
+    EXPECT_TRUE(showsText(
+        page.get(),
+        QStringLiteral(
+            "Password should be at most 72 bytes (accented letters count as two or more).")));
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_EQ(server.connections(), 0);
+}
+
 TEST(RegisterPage, SendsTheTrimmedEmailOnceAndLocksTheFormWhileBusy) {
     SilentServer server;
     test::useBackendAt(server.url());
