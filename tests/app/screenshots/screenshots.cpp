@@ -145,6 +145,12 @@ TEST_F(Screenshots, AccountPages) {
     shoot(wide, QStringLiteral("registration-wide"));
     wide.resize(420, 900);
     shoot(wide, QStringLiteral("registration-narrow"));
+    // The longest sentence a password field says under it: 40 letters "ɛ" pass the 72-byte limit.
+    const QString tooLong(40, QChar(0x025B));
+    typeInto(wide.page(), QStringLiteral("Password"), tooLong);
+    typeInto(wide.page(), QStringLiteral("Confirm password"), tooLong);
+    ASSERT_TRUE(clickText(wide.page(), QStringLiteral("Create account")));
+    shoot(wide, QStringLiteral("registration-password-limit-narrow"));
     wide.resize(1280, 800);
     ASSERT_EQ(wide.open(QStringLiteral("/forgot-password")), QStringLiteral("/forgot-password"));
     shoot(wide, QStringLiteral("password-recovery"));
