@@ -195,6 +195,9 @@ TEST_F(TeacherInvitationTest, RefusalsOfTheInvitationServiceAreShownAsWritten) {
         {school.admin.email, "This email already belongs to a member of your school."},
         {invited, "An active invitation already exists for this teacher."},
         {QStringLiteral("efua@nowhere"), "Enter a valid email address for the teacher."},
+        // Longer than any address, and than the open invitations' index can hold.
+        {QString(2900, QLatin1Char('e')) + QStringLiteral("@school.example"),
+         "Enter a valid email address for the teacher."},
     };
     for (const auto& c : cases) {
         QString shown;
@@ -203,7 +206,7 @@ TEST_F(TeacherInvitationTest, RefusalsOfTheInvitationServiceAreShownAsWritten) {
         } catch (const std::exception& error) {
             shown = app::FriendlyError::message(error);
         }
-        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.email.toStdString();
+        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.email.left(80).toStdString();
     }
 }
 
