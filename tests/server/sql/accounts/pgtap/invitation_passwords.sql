@@ -65,9 +65,12 @@ select ok((select encrypted_password = extensions.crypt(repeat(U&'\025B', 36), e
             from auth.users where email = :'efua'), 'with that password');
 
 -- An address too long to be an account's counts its failed password tests under the digest that
--- a sign-in with it counts under, so both roads share one limit.
+-- a sign-in with it counts under, so both roads share one limit. Such an invitation is no longer
+-- made; one made before addresses were bounded is.
 select repeat('k', 300) || '-' || :'run' || '@t.test' as long_email \gset
-select pg_temp.invite(:'admin', :'long_email') as long_link \gset
+select pg_temp.invite(:'admin', 'long-' || :'run' || '@t.test') as long_link \gset
+update public.teacher_invitations set email = :'long_email'
+where id = (:'long_link'::jsonb ->> 'invitationId')::uuid;
 insert into auth.sign_in_attempts (email, succeeded)
   select auth.attempt_key(:'long_email'), false from generate_series(1, 5);
 select is(pg_temp.accept(:'long_link', to_jsonb('secret-12'::text), true),
