@@ -9,6 +9,7 @@
 #include "tests/support/test_backend.h"
 
 #include <QUrlQuery>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -184,6 +185,14 @@ TEST_F(TeacherInvitationTest, ExpiredWrongEmailAndWrongPasswordAreRefused) {
                     .toBool());
 }
 
+// An address of about the given length that no compression shortens, as a pasted one.
+static QString longAddress(int length) {
+    QString local;
+    while (local.size() < length)
+        local += QUuid::createUuid().toString(QUuid::Id128);
+    return local.left(length) + QStringLiteral("@school.example");
+}
+
 // The invitation service's refusals reach the user as it wrote them, not as a generic failure.
 TEST_F(TeacherInvitationTest, RefusalsOfTheInvitationServiceAreShownAsWritten) {
     const QString invited = TestBackend::uniqueEmail(QStringLiteral("invited"));
@@ -196,8 +205,7 @@ TEST_F(TeacherInvitationTest, RefusalsOfTheInvitationServiceAreShownAsWritten) {
         {invited, "An active invitation already exists for this teacher."},
         {QStringLiteral("efua@nowhere"), "Enter a valid email address for the teacher."},
         // Longer than any address, and than the open invitations' index can hold.
-        {QString(2900, QLatin1Char('e')) + QStringLiteral("@school.example"),
-         "Enter a valid email address for the teacher."},
+        {longAddress(2900), "Enter a valid email address for the teacher."},
     };
     for (const auto& c : cases) {
         QString shown;
