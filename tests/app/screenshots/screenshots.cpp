@@ -2502,7 +2502,7 @@ TEST_F(Screenshots, PortalSmsAgreementOfAWithdrawnNumber) {
                                     QStringLiteral("0244000001")},
                                    {QStringLiteral("Kofi Boateng"), QString(), QString()}});
     const QString line =
-        sms.addAgreeingAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001")) +
+        sms.addAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001"), true) +
         QStringLiteral(" · 0244000001");
     sms.withdrawThrough(QStringLiteral("Ama Boateng"));
 
