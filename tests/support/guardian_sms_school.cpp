@@ -44,14 +44,17 @@ void GuardianSmsSchool::changeNumber(const QString& learner, const QString& phon
         {school.id, learner, phone});
 }
 
-QString GuardianSmsSchool::addAgreeingAccount(const QString& learner, const QString& phone) const {
+QString GuardianSmsSchool::addAccount(const QString& learner, const QString& phone,
+                                      bool agreesToSms) const {
     const QString email = TestBackend::uniqueEmail(QStringLiteral("guardian")).toLower();
     const QString account =
         TestBackend::get()
             .sql(QStringLiteral("INSERT INTO public.portal_access (school_id, email, phone, "
-                                "sms_opt_in, full_name, role, status) VALUES ($1::uuid, $2, $3, "
-                                "true, 'Guardian', 'guardian', 'active') RETURNING id"),
-                 {school.id, email, phone})
+                                "sms_opt_in, full_name, role, status) VALUES ($1::uuid, $2, "
+                                "nullif($3, ''), $4::boolean, 'Guardian', 'guardian', 'active') "
+                                "RETURNING id"),
+                 {school.id, email, phone,
+                  agreesToSms ? QStringLiteral("true") : QStringLiteral("false")})
             .first()
             .toObject()
             .value(QStringLiteral("id"))

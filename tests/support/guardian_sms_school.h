@@ -24,9 +24,9 @@ struct GuardianSmsSchool {
     // The guardian withdraws SMS permission through this learner's contact.
     void withdrawThrough(const QString& learner) const;
     void changeNumber(const QString& learner, const QString& phone) const;
-    // An active guardian portal account agreeing to SMS on phone, linked to the learner; its
-    // e-mail address.
-    QString addAgreeingAccount(const QString& learner, const QString& phone) const;
+    // An active guardian portal account on phone (none when empty), agreeing to SMS or not,
+    // linked to the learner; its e-mail address.
+    QString addAccount(const QString& learner, const QString& phone, bool agreesToSms) const;
 };
 
 } // namespace velmora::test

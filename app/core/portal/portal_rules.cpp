@@ -152,12 +152,20 @@ bool isGhanaMobile(const QString& trimmedPhone) {
 
 bool sameMobileNumber(const QString& typed, const QString& other) {
     const auto digits = [](const QString& phone) {
-        QString written = QString(phone).remove(QLatin1Char(' '));
-        if (written.startsWith(QStringLiteral("+233")))
-            written.replace(0, 4, QStringLiteral("0"));
+        static const QRegularExpression separators(QStringLiteral("[\\s().-]"));
+        QString written = QString(phone).remove(separators);
+        for (const QString& prefix :
+             {QStringLiteral("+233"), QStringLiteral("00233"), QStringLiteral("233")})
+            if (written.startsWith(prefix))
+                return written.replace(0, prefix.size(), QStringLiteral("0"));
         return written;
     };
     return digits(typed) == digits(other);
+}
+
+bool agreementRecordsPermission(const QString& typed, const QString& storedPhone,
+                                bool storedAgreement) {
+    return !storedAgreement || sameMobileNumber(typed, storedPhone);
 }
 
 QString withdrawnNumberWarning(const QDateTime& withdrawnAt) {

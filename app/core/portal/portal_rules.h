@@ -45,9 +45,15 @@ QString noAccessSentence(const std::optional<QString>& email, const QString& sch
 bool isPortalEmail(const QString& trimmedEmail);
 // A Ghana mobile number as typed (spaces allowed): 0 or +233, then 2, 3 or 5 and eight digits.
 bool isGhanaMobile(const QString& trimmedPhone);
-// Whether two numbers as typed are the same Ghana mobile number: spaces aside, +233 stands for
-// the leading 0.
+// Whether two numbers as typed are one number as the server reads them: blanks, brackets, dots
+// and dashes aside, with 00, 233 or +233 standing for the leading 0.
 bool sameMobileNumber(const QString& typed, const QString& other);
+// Whether saving a guardian account's SMS agreement ticked, with the number typed, records
+// permission for that number: on a new account or one that did not agree, for any number; on one
+// that agreed, only for its stored number (an agreeing account moved to another number records
+// nothing for a withdrawn one).
+bool agreementRecordsPermission(const QString& typed, const QString& storedPhone,
+                                bool storedAgreement);
 // What saving a guardian account's SMS agreement overrides when its number's latest decision is a
 // withdrawal, made at withdrawnAt.
 QString withdrawnNumberWarning(const QDateTime& withdrawnAt);

@@ -196,19 +196,7 @@ QCoro::Task<void> PortalAccessPage::manage(QJsonObject account) {
 
 QCoro::Task<void> PortalAccessPage::editSmsContact(QJsonObject account) {
     QPointer<PortalAccessPage> self(this);
-    // A guardian's agreement saved for a withdrawn number permits it again: the dialog says so,
-    // so it opens knowing when the number was withdrawn.
-    std::optional<QDateTime> withdrawnAt;
-    const QString phone = account.value(QStringLiteral("phone")).toString();
-    if (account.value(QStringLiteral("role")).toString() == QLatin1String("guardian") &&
-        !phone.trimmed().isEmpty()) {
-        PageAction read = [phone, &withdrawnAt]() -> QCoro::Task<void> {
-            withdrawnAt = co_await portal::PortalService().smsWithdrawal(phone);
-        };
-        if (!co_await submit(this, snackBarFeedback(this), std::move(read)))
-            co_return;
-    }
-    const bool saved = co_await PortalSmsContactDialog::edit(this, account, withdrawnAt);
+    const bool saved = co_await PortalSmsContactDialog::edit(this, account);
     if (self && saved)
         load();
 }

@@ -1,6 +1,7 @@
 #include "app/features/portal/portal_account_dialog.h"
 
 #include "app/core/portal/portal_service.h"
+#include "app/features/portal/withdrawn_number_warning.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
@@ -64,6 +65,14 @@ PortalAccountDialog::PortalAccountDialog(QWidget* parent)
         layout->addWidget(right);
     layout->addWidget(m_error);
     setContent(scrollingForm(form, 320));
+    // A new guardian account agreeing to SMS records permission for its number: under the form,
+    // as in the SMS contact dialog, where it stays in sight and wraps to the dialog's width.
+    auto* withdrawal = new WithdrawnNumberWarning(m_phone, [this](const QString&) {
+        return m_role->currentData().toString() == QLatin1String("guardian");
+    });
+    connect(m_role, &QComboBox::currentIndexChanged, withdrawal,
+            [withdrawal] { withdrawal->retell(); });
+    setContent(withdrawal);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_create = addButton(QStringLiteral("Create"));

@@ -14,7 +14,9 @@ namespace velmora::app {
 
 // "Create portal access": the holder's name, e-mail and mobile number, the SMS consent, the
 // account type, whether it is active now and the four view rights. "Create" saves and closes; a
-// refusal stays shown in the dialog with what was typed.
+// refusal stays shown in the dialog with what was typed. For a guardian's account a warning tells
+// when the number as typed was withdrawn from guardian SMS, which the agreement ticked permits
+// again.
 class PortalAccountDialog : public DialogBase {
     Q_OBJECT
 public:

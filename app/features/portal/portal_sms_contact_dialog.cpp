@@ -1,9 +1,10 @@
 #include "app/features/portal/portal_sms_contact_dialog.h"
 
+#include "app/core/common/row_values.h"
 #include "app/core/portal/portal_rules.h"
 #include "app/core/portal/portal_service.h"
+#include "app/features/portal/withdrawn_number_warning.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/page/status_line.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,19 +15,17 @@
 
 namespace velmora::app {
 
-PortalSmsContactDialog::PortalSmsContactDialog(QWidget* parent, QJsonObject account,
-                                               std::optional<QDateTime> withdrawnAt)
+PortalSmsContactDialog::PortalSmsContactDialog(QWidget* parent, QJsonObject account)
     : DialogBase(parent, QStringLiteral("Guardian SMS contact"))
-    , m_accessId(account.value(QStringLiteral("id")).toString())
-    , m_storedPhone(account.value(QStringLiteral("phone")).toString())
-    , m_withdrawnAt(std::move(withdrawnAt))
-    , m_phone(textField(QStringLiteral("Mobile number (Ghana)"), m_storedPhone))
+    , m_accessId(textOf(account.value(QStringLiteral("id"))))
+    , m_phone(textField(QStringLiteral("Mobile number (Ghana)"),
+                        textOf(account.value(QStringLiteral("phone")))))
     , m_optIn(checkBox(QStringLiteral("Agreed to receive school SMS announcements")))
-    , m_withdrawal(new StatusLine)
     , m_error(fieldError()) {
     setPanelMaxWidth(460);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_optIn->setChecked(account.value(QStringLiteral("sms_opt_in")) == QJsonValue(true));
+    const bool agreed = account.value(QStringLiteral("sms_opt_in")) == QJsonValue(true);
+    m_optIn->setChecked(agreed);
 
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);
@@ -35,24 +34,21 @@ PortalSmsContactDialog::PortalSmsContactDialog(QWidget* parent, QJsonObject acco
     layout->addWidget(captioned(QStringLiteral("Mobile number (Ghana)"), m_phone));
     layout->addWidget(m_optIn);
     setContent(scrollingForm(form, 300));
-    // Under the form, not in its scrolling part: the warning wraps to as many lines as the
-    // dialog's width needs, which the form's height, fixed when it is made, does not know.
-    setContent(m_withdrawal);
+    // Only a guardian's agreement decides for its number.
+    if (textOf(account.value(QStringLiteral("role"))) == QLatin1String("guardian")) {
+        const QString storedPhone = textOf(account.value(QStringLiteral("phone")));
+        // Under the form, not in its scrolling part: the warning wraps to as many lines as the
+        // dialog's width needs, which the form's height, fixed when it is made, does not know.
+        setContent(new WithdrawnNumberWarning(m_phone, [storedPhone, agreed](const QString& typed) {
+            return portal::agreementRecordsPermission(typed, storedPhone, agreed);
+        }));
+    }
     setContent(m_error);
-    showWithdrawal();
-    connect(m_phone, &QLineEdit::textChanged, this, [this] { showWithdrawal(); });
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_save = addButton(QStringLiteral("Save"));
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     connect(m_phone, &QLineEdit::returnPressed, this, [this] { save(); });
-}
-
-void PortalSmsContactDialog::showWithdrawal() {
-    const bool sameNumber = portal::sameMobileNumber(m_phone->text().trimmed(), m_storedPhone);
-    m_withdrawal->tell(m_withdrawnAt && sameNumber ? portal::withdrawnNumberWarning(*m_withdrawnAt)
-                                                   : QString(),
-                       StatusLine::Kind::Warning);
 }
 
 QCoro::Task<void> PortalSmsContactDialog::save() {
@@ -65,9 +61,8 @@ QCoro::Task<void> PortalSmsContactDialog::save() {
     co_await saveThenClose(std::move(write), formFeedback(m_save, m_error));
 }
 
-QCoro::Task<bool> PortalSmsContactDialog::edit(QWidget* parent, QJsonObject account,
-                                               std::optional<QDateTime> withdrawnAt) {
-    auto* dialog = new PortalSmsContactDialog(parent, std::move(account), std::move(withdrawnAt));
+QCoro::Task<bool> PortalSmsContactDialog::edit(QWidget* parent, QJsonObject account) {
+    auto* dialog = new PortalSmsContactDialog(parent, std::move(account));
     co_return co_await dialog->run() == QDialog::Accepted;
 }
 

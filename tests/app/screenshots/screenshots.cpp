@@ -2508,7 +2508,7 @@ TEST_F(Screenshots, PortalSmsAgreementOfAWithdrawnNumber) {
                                     QStringLiteral("0244000001")},
                                    {QStringLiteral("Kofi Boateng"), QString(), QString()}});
     const QString line =
-        sms.addAgreeingAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001")) +
+        sms.addAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001"), true) +
         QStringLiteral(" · 0244000001");
     sms.withdrawThrough(QStringLiteral("Ama Boateng"));
 
@@ -2520,6 +2520,85 @@ TEST_F(Screenshots, PortalSmsAgreementOfAWithdrawnNumber) {
     ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("was withdrawn on")));
     shootAtWidths(window, 900,
                   {{1366, "portal-sms-withdrawn-1366"}, {420, "portal-sms-withdrawn-420"}});
+}
+
+// A withdrawn number typed into both dialogs that save a guardian's SMS agreement: the SMS contact
+// of an account with another number and "Create access", each with its warning; then Guardian
+// Contacts after the account was created agreeing, both learners on the number permitted again.
+TEST_F(Screenshots, PortalWithdrawnNumberTyped) {
+    const GuardianSmsSchool sms = GuardianSmsSchool::create(
+        QStringLiteral("Cedar Hill Basic School"),
+        {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")}});
+    const QString line =
+        sms.addAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000003"), false) +
+        QStringLiteral(" · 0244000003");
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+
+    AppWindow window(1366, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(window.page(), line));
+    ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Edit SMS contact and consent")));
+    QWidget* dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("024 400 0001"));
+    ASSERT_TRUE(showsSoon(dialog, QStringLiteral("was withdrawn on")));
+    shootAtWidths(
+        window, 900,
+        {{1366, "portal-sms-typed-withdrawn-1366"}, {420, "portal-sms-typed-withdrawn-420"}});
+    ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+    ASSERT_TRUE(
+        waitUntil([&] { return !showsText(&window.window, QStringLiteral("was withdrawn on")); }));
+
+    window.resize(1366, 900);
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Create access")));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Create portal access")));
+    dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    typeInto(dialog, QStringLiteral("Parent / learner name"), QStringLiteral("Kwame Boateng"));
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("kwame"));
+    typeInto(dialog, QStringLiteral("Email address"), email);
+    typeInto(dialog, QStringLiteral("Guardian mobile number (e.g. 0241234567)"),
+             QStringLiteral("024 400 0001"));
+    ASSERT_TRUE(showsSoon(dialog, QStringLiteral("was withdrawn on")));
+    ASSERT_TRUE(clickText(
+        dialog, QStringLiteral("Guardian agreed to receive school announcements by SMS")));
+    shootAtWidths(window, 900,
+                  {{1366, "portal-create-withdrawn-1366"}, {420, "portal-create-withdrawn-420"}});
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+    ASSERT_TRUE(showsSoon(window.page(), email.toLower() + QStringLiteral(" · 024 400 0001")));
+
+    window.resize(1366, 900);
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("3 contacts \u00b7 2 with SMS permission")));
+    typeInto(window.page(), QStringLiteral("Search guardian, student, phone or class"),
+             QStringLiteral("Boateng"));
+    ASSERT_TRUE(
+        showsSoon(window.page(), QStringLiteral("2 contacts \u00b7 2 with SMS permission")));
+    for (const QString& learner : {QStringLiteral("Ama Boateng"), QStringLiteral("Kofi Boateng")})
+        ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), learner); }));
+    QList<QWidget*> permissions;
+    ASSERT_TRUE(waitUntil([&] {
+        permissions = findWidgetsByText(
+            window.page(), QStringLiteral("SMS permission: recorded (portal account)"));
+        return permissions.size() == 2;
+    }));
+    // Both learners' permission lines, the second scrolled into view at each width.
+    for (const int width : {1366, 420}) {
+        window.resize(width, 1000);
+        ASSERT_TRUE(waitUntil([&] {
+            for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+                if (area->widget() && area->widget()->isAncestorOf(permissions.last()))
+                    area->ensureWidgetVisible(permissions.last(), 0, 120);
+            return !permissions.last()->visibleRegion().isEmpty();
+        }));
+        shoot(window, QStringLiteral("sms-contacts-after-warned-save-%1").arg(width));
+    }
 }
 
 } // namespace

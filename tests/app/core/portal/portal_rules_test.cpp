@@ -165,6 +165,28 @@ TEST(AccountPatternsTest, EmailAndGhanaMobileNumbers) {
         EXPECT_EQ(isGhanaMobile(c.phone), c.valid) << c.phone.toStdString();
 }
 
+// Whether saving a guardian's SMS agreement ticked records permission for the number typed,
+// which is when the dialogs warn of a withdrawal: the number is compared as the server reads it.
+TEST(AccountPatternsTest, TheAgreementRecordsPermissionForANewNumberOnlyWhenTickedOn) {
+    const struct {
+        QString typed, stored;
+        bool agreed, records;
+    } cases[] = {
+        {"0244000001", "", false, true},               // a new account, or one without a number
+        {"0244000001", "0244000003", false, true},     // ticked on from off with another number
+        {"0244000001", "0244000003", true, false},     // an agreeing account moved to it
+        {"0244000001", "0244000001", true, true},      // saved again for its number
+        {"024 400 0001", "+233244000001", true, true}, // the same number written otherwise
+        {"0244000001", "(024) 400-0001", true, true},
+        {"0244000001", "233 24 400 0001", true, true},
+        {"0244000001", "00233244000001", true, true},
+        {"0244000001", "0244000011", true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(agreementRecordsPermission(c.typed, c.stored, c.agreed), c.records)
+            << c.typed.toStdString() << " / " << c.stored.toStdString() << " agreed " << c.agreed;
+}
+
 TEST(AccountPatternsTest, ThePortalAddressFollowsTheWebsiteAndCarriesTheSchoolCode) {
     const struct {
         QString website, code, address;

@@ -1,7 +1,8 @@
 // The portal access page offscreen against the local backend, clicked as an administrator: an
 // empty school, creating an account, linking learners under "Manage", the invitation buttons as
 // the account allows them, a learner account's single learner, the SMS contact and revocation, a
-// hurried hand on an invitation button, and the SMS agreement of a withdrawn number.
+// hurried hand on an invitation button, and the SMS agreement of a withdrawn number in both
+// dialogs that save it.
 #include "app/widgets/snack_bar.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
@@ -9,6 +10,7 @@
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/portal_school.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -19,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
+#include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -35,6 +38,37 @@ QCheckBox* tickBox(QWidget* root, const QString& text) {
 bool enabled(QWidget* root, const QString& line, const QString& tooltip) {
     QToolButton* button = toolButtonOnLine(root, line, tooltip);
     return button && button->isEnabled();
+}
+
+// The warning beside a guardian's SMS agreement for a number withdrawn today.
+QString withdrawnToday() {
+    return QStringLiteral("SMS permission for this number was withdrawn on %1. Saving with the "
+                          "agreement ticked records permission for this number again.")
+        .arg(
+            QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("d MMM yyyy")));
+}
+
+// Each learner's SMS permission line on Guardian Contacts, the learner's details opened.
+QStringList permissionsShown(AppWindow& window, const QStringList& learners) {
+    EXPECT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral(" with SMS permission")));
+    const auto isPermission = [](const QString& text) {
+        return text.startsWith(QStringLiteral("SMS permission: "));
+    };
+    for (const QString& learner : learners)
+        EXPECT_TRUE(waitUntil([&] { return clickText(window.page(), learner); }));
+    QStringList drawn;
+    EXPECT_TRUE(waitUntil([&] {
+        drawn = drawnTexts(window.page());
+        return std::count_if(drawn.cbegin(), drawn.cend(), isPermission) == learners.size();
+    }));
+    QStringList shown;
+    for (const QString& learner : learners) {
+        const auto name = std::find(drawn.cbegin(), drawn.cend(), learner);
+        const auto line = std::find_if(name, drawn.cend(), isPermission);
+        shown.append(learner + QStringLiteral(": ") + (line == drawn.cend() ? QString() : *line));
+    }
+    return shown;
 }
 
 TEST(PortalAccessPageTest, AnAdministratorCreatesLinksInvitesAndRevokes) {
@@ -173,7 +207,7 @@ TEST(PortalAccessPageTest, AHurriedSecondPressSendsNoSecondInvitation) {
 // Ama and Kofi's guardian withdrew SMS on Guardian Contacts through Ama; Kofi is reached on the
 // number of his guardian's portal account. That account's SMS contact says so beside the
 // agreement, while the field holds that number; another account's does not. Saving the agreement
-// ticked permits the number again, and Guardian Contacts shows Kofi's permission recorded.
+// ticked permits the number again, for both learners on it.
 TEST(PortalAccessPageTest, TheSmsAgreementTellsTheWithdrawalItOverrides) {
     const GuardianSmsSchool sms =
         GuardianSmsSchool::create(QStringLiteral("Cedar Basic"),
@@ -182,17 +216,12 @@ TEST(PortalAccessPageTest, TheSmsAgreementTellsTheWithdrawalItOverrides) {
                                    {QStringLiteral("Kofi Boateng"), QString(), QString()},
                                    {QStringLiteral("Esi Owusu"), QString(), QString()}});
     const QString boateng =
-        sms.addAgreeingAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001")) +
+        sms.addAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000001"), true) +
         QStringLiteral(" · 0244000001");
     const QString owusu =
-        sms.addAgreeingAccount(QStringLiteral("Esi Owusu"), QStringLiteral("0244000002")) +
+        sms.addAccount(QStringLiteral("Esi Owusu"), QStringLiteral("0244000002"), true) +
         QStringLiteral(" · 0244000002");
     sms.withdrawThrough(QStringLiteral("Ama Boateng"));
-    const QString warning =
-        QStringLiteral("SMS permission for this number was withdrawn on %1. Saving with the "
-                       "agreement ticked records permission for this number again.")
-            .arg(QLocale(QLocale::English)
-                     .toString(QDate::currentDate(), QStringLiteral("d MMM yyyy")));
 
     AppWindow window(1200, 900);
     window.signInAs(sms.school.admin);
@@ -208,12 +237,12 @@ TEST(PortalAccessPageTest, TheSmsAgreementTellsTheWithdrawalItOverrides) {
     ASSERT_TRUE(clickNear(window.page(), boateng, QStringLiteral("Edit SMS contact and consent")));
     ASSERT_TRUE(waitUntil([&] {
         dialog = shownDialog(&window.window);
-        return dialog && showsText(dialog, warning);
+        return dialog && showsText(dialog, withdrawnToday());
     }));
     typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("0244000009"));
     EXPECT_FALSE(showsText(dialog, QStringLiteral("was withdrawn on")));
     typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("024 400 0001"));
-    EXPECT_TRUE(showsText(dialog, warning));
+    EXPECT_TRUE(showsSoon(dialog, withdrawnToday()));
     QCheckBox* agreed =
         tickBox(dialog, QStringLiteral("Agreed to receive school SMS announcements"));
     ASSERT_NE(agreed, nullptr);
@@ -221,12 +250,95 @@ TEST(PortalAccessPageTest, TheSmsAgreementTellsTheWithdrawalItOverrides) {
     ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
     ASSERT_TRUE(showsSoon(window.page(), QStringLiteral(" · 024 400 0001")));
 
-    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
-    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("3 contacts · 2 with SMS permission")));
+    EXPECT_EQ(
+        permissionsShown(window, {QStringLiteral("Ama Boateng"), QStringLiteral("Kofi Boateng")}),
+        QStringList({QStringLiteral("Ama Boateng: SMS permission: recorded (portal account)"),
+                     QStringLiteral("Kofi Boateng: SMS permission: recorded (portal account)")}));
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("3 contacts · 3 with SMS permission")));
+}
+
+// "Create access" reads the number as typed once the typing rests: a guardian's account on a
+// number withdrawn through Ama tells that the agreement permits it again, a learner's account
+// does not. Created agreeing, the account permits the number for both learners on it.
+TEST(PortalAccessPageTest, CreatingAnAgreeingAccountOnAWithdrawnNumberWarnsFirst) {
+    const GuardianSmsSchool sms = GuardianSmsSchool::create(
+        QStringLiteral("Cedar Basic"),
+        {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
+          QStringLiteral("0244000001")},
+         {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")}});
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+
+    AppWindow window(1200, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Create access")));
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+    typeInto(dialog, QStringLiteral("Parent / learner name"), QStringLiteral("Kwame Boateng"));
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("kwame"));
+    typeInto(dialog, QStringLiteral("Email address"), email);
+    typeInto(dialog, QStringLiteral("Guardian mobile number (e.g. 0241234567)"),
+             QStringLiteral("024 400 0001"));
+    ASSERT_TRUE(showsSoon(dialog, withdrawnToday()));
+    ASSERT_TRUE(chooseOption(dialog, QStringLiteral("Account type"), QStringLiteral("Learner")));
+    EXPECT_FALSE(showsText(dialog, QStringLiteral("was withdrawn on")));
     ASSERT_TRUE(
-        waitUntil([&] { return clickText(window.page(), QStringLiteral("Kofi Boateng")); }));
-    EXPECT_TRUE(
-        showsSoon(window.page(), QStringLiteral("SMS permission: recorded (portal account)")));
+        chooseOption(dialog, QStringLiteral("Account type"), QStringLiteral("Parent / Guardian")));
+    EXPECT_TRUE(showsText(dialog, withdrawnToday()));
+
+    ASSERT_TRUE(clickText(dialog, QStringLiteral("Guardian agreed to receive school "
+                                                 "announcements by SMS")));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+    ASSERT_TRUE(showsSoon(window.page(), email.toLower() + QStringLiteral(" · 024 400 0001")));
+
+    EXPECT_EQ(
+        permissionsShown(window, {QStringLiteral("Ama Boateng"), QStringLiteral("Kofi Boateng"),
+                                  QStringLiteral("Esi Owusu")}),
+        QStringList({QStringLiteral("Ama Boateng: SMS permission: recorded (portal account)"),
+                     QStringLiteral("Kofi Boateng: SMS permission: recorded (portal account)"),
+                     QStringLiteral("Esi Owusu: SMS permission: not recorded")}));
+}
+
+// "Guardian SMS contact" reads the number as typed too: on an account that did not agree, with
+// another number or none, typing the withdrawn number tells that ticking the agreement permits it
+// again.
+TEST(PortalAccessPageTest, TypingAWithdrawnNumberInTheSmsContactWarnsFirst) {
+    const GuardianSmsSchool sms =
+        GuardianSmsSchool::create(QStringLiteral("Cedar Basic"),
+                                  {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
+                                    QStringLiteral("0244000001")},
+                                   {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
+                                    QStringLiteral("0244000001")}});
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+    const struct {
+        const char* account;
+        QString line;
+    } accounts[] = {
+        {"with another number",
+         sms.addAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000003"), false) +
+             QStringLiteral(" · 0244000003")},
+        {"without a number", sms.addAccount(QStringLiteral("Ama Boateng"), QString(), false) +
+                                 QStringLiteral(" · No mobile")},
+    };
+
+    AppWindow window(1200, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    for (const auto& account : accounts) {
+        SCOPED_TRACE(account.account);
+        ASSERT_TRUE(showsSoon(window.page(), account.line));
+        ASSERT_TRUE(
+            clickNear(window.page(), account.line, QStringLiteral("Edit SMS contact and consent")));
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+        typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("0244000001"));
+        EXPECT_TRUE(showsSoon(dialog, withdrawnToday()));
+        const QPointer<QWidget> open(dialog);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    }
 }
 
 } // namespace

@@ -19,7 +19,8 @@ end $$;
 
 create function pg_temp.withdrawn(p_phone text) returns boolean
 language sql as $$
-  select p_phone in (select velmora_private.sms_withdrawn_numbers(current_setting('sms.school')::uuid))
+  select exists (select from velmora_private.sms_number_decision(current_setting('sms.school')::uuid, p_phone, null) d
+                 where d.withdrawn)
 $$;
 
 -- Permission is recorded through Kofi and for Esi, then withdrawn through Ama; the administrator

@@ -45,7 +45,8 @@ update public.assessment_periods set status = 'approved' where id = :'period';
 select is(pg_temp.sms(:'admin', '{"kind": "guardian_contacts"}') -> 'contacts',
           jsonb_build_array(
             jsonb_build_object('studentId', :'ama', 'studentName', 'Ama Mensah', 'className', '', 'guardianName', '',
-                               'phone', '0244123456', 'phoneValid', true, 'optedIn', false, 'consentSource', null),
+                               'phone', '0244123456', 'phoneValid', true, 'optedIn', true,
+                               'consentSource', 'portal account'),
             jsonb_build_object('studentId', :'esi', 'studentName', 'Esi Owusu', 'className', '', 'guardianName', 'Mrs Owusu',
                                'phone', '0501234567', 'phoneValid', true, 'optedIn', true,
                                'consentSource', 'portal account'),
@@ -54,7 +55,8 @@ select is(pg_temp.sms(:'admin', '{"kind": "guardian_contacts"}') -> 'contacts',
                                'consentSource', 'portal account'),
             jsonb_build_object('studentId', :'yaw', 'studentName', 'Yaw Darko', 'className', '', 'guardianName', '',
                                'phone', '', 'phoneValid', false, 'optedIn', false, 'consentSource', null)),
-          'a learner without a number of its own shows its guardian account''s number and SMS agreement');
+          'a learner without a number of its own shows its guardian account''s number and SMS agreement, '
+          'which holds for every learner on that number');
 
 -- Ama's guardian withdraws permission: the number is kept from every kind of SMS.
 select is(pg_temp.withdraw(:'admin', :'ama'), '{"success": true}', 'Ama''s guardian withdraws SMS permission');

@@ -28,7 +28,7 @@ select is(array[pg_temp.consent(:'kofi', true), pg_temp.consent(:'esi', true), p
 
 select is(pg_temp.contact(:'kofi'),
           jsonb_build_object('studentId', :'kofi', 'studentName', 'Kofi Boateng', 'className', '', 'guardianName', '',
-                             'phone', '0244123456', 'phoneValid', true, 'optedIn', false, 'consentSource', 'written',
+                             'phone', '0244123456', 'phoneValid', true, 'optedIn', false, 'consentSource', null,
                              'withdrawn', true),
           'Kofi''s contact shows the number as withdrawn, his earlier permission no longer holding');
 select is(pg_temp.contact(:'ama') ? 'withdrawn', false, 'Ama''s new number is not withdrawn');
@@ -71,7 +71,8 @@ select is(pg_temp.individual_eligible(:'kofi'), '1', 'and its later agreement li
 update public.portal_access set phone = '0551234567' where id = :'esi_account';
 select is(pg_temp.sms(jsonb_build_object('kind', 'guardian_phone', 'studentId', :'kofi', 'phone', '0261234567')),
           '{"success": true}', 'Kofi moves to another number');
-select is((select array_agg(phone order by phone) from velmora_private.sms_withdrawn_numbers(:'school') phone),
+select is((select array_agg(phone order by phone) from velmora_private.guardian_sms_number_decisions
+           where school_id = :'school' and not opted_in),
           null, 'no number is withdrawn');
 select is(pg_temp.contact(:'kofi') -> 'optedIn', 'false', 'Kofi''s permission does not follow him');
 
