@@ -2,6 +2,7 @@
 
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -61,7 +63,7 @@ QPushButton* DialogBase::addButton(const QString& text, const QString& variant) 
     m_actions->addWidget(button);
     // A press the dialog refuses at once may leave a refusal shown earlier standing where the
     // user has scrolled away from it.
-    connect(button, &QPushButton::clicked, this, &DialogBase::revealRefusalSoon);
+    connect(button, &QPushButton::clicked, this, [this] { revealRefusalSoon(); });
     return button;
 }
 
@@ -105,9 +107,13 @@ QPushButton* DialogBase::addSaveAction(const QString& text, std::function<PageAc
     return button;
 }
 
-void DialogBase::showError(const QString& sentence) {
-    m_error->setText(sentence);
-    m_error->setVisible(!sentence.isEmpty());
+void DialogBase::showError(const QString& sentence, QWidget* field) {
+    showRefusal(m_error, sentence, field);
+}
+
+void DialogBase::refuseInSnackBar(const QString& sentence, QWidget* field) {
+    SnackBar::show(this, sentence);
+    focusField(field);
 }
 
 void DialogBase::showEvent(QShowEvent* event) {
@@ -127,13 +133,23 @@ void DialogBase::hideEvent(QHideEvent* event) {
 }
 
 bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show && isRefusalLine(watched) &&
-        isAncestorOf(static_cast<QWidget*>(watched)))
-        revealRefusalSoon();
+    if (isRefusalLine(watched) && isAncestorOf(static_cast<QWidget*>(watched))) {
+        if (event->type() == QEvent::Show)
+            revealRefusalSoon();
+        // A refusal shown that says more than before, in more lines (its sentence replaced as
+        // an answer comes back, or set after the press was handled), comes into view whole again;
+        // the focus stays where the user has it.
+        if (event->type() == QEvent::Resize && static_cast<QWidget*>(watched)->isVisible()) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (resize->oldSize().isValid() && resize->size().height() > resize->oldSize().height())
+                revealRefusalSoon(false);
+        }
+    }
     return ModalOverlay::eventFilter(watched, event);
 }
 
-void DialogBase::revealRefusalSoon() {
+void DialogBase::revealRefusalSoon(bool focusing) {
+    m_focusOnReveal = m_focusOnReveal || focusing;
     if (m_revealing)
         return;
     m_revealing = true;
@@ -159,17 +175,23 @@ void DialogBase::revealRefusal() {
     m_revealing = false;
     if (!isVisible())
         return;
+    const bool focusing = m_focusOnReveal;
+    m_focusOnReveal = false;
     QLabel* line = firstRefusal();
     if (!line)
         return;
     // Where the line stands is known once the layouts its showing changed have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QWidget* field = namedField(line);
-    if (field && field->isVisible() && field->isEnabled()) {
-        bringIntoView(field, this);
-        field->setFocus(Qt::OtherFocusReason);
-    }
+    if (focusing)
+        focusField(namedField(line));
     bringIntoView(line, this);
+}
+
+void DialogBase::focusField(QWidget* field) {
+    if (!field || !field->isVisible() || !field->isEnabled())
+        return;
+    bringIntoView(field, this);
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 bool DialogBase::saveRuns() const {

@@ -22,7 +22,10 @@ namespace velmora::app {
 // A refusal is always in sight: whenever a line in the error tone shows while the dialog is open
 // (its own error line, a form's line at the end of a scrolled form, a field's error line), and
 // again after each press on one of its buttons that leaves such a line standing, the first of them
-// is scrolled into view, and the field it names (namesField) takes the focus.
+// is scrolled into view, and the field it names (namesField) takes the focus: the dialog's own line
+// names the field given with its sentence (showError), a form's line the one given to
+// showRefusal. A refusal shown that grows to more lines, as its sentence is replaced by a longer
+// one, comes into view whole again, every line of it.
 //
 // A question names its safe answer, the one that loses nothing ("Cancel", "Keep editing",
 // "Restore draft"): it is the default, focused when the dialog opens so that Enter gives it, and
@@ -47,8 +50,13 @@ public:
     // the dialog's error line, above its actions, with everything typed kept. save answers no
     // action when the fields are refused and the dialog already says why.
     QPushButton* addSaveAction(const QString& text, std::function<PageAction()> save);
-    // Shows sentence in the dialog's error line; an empty one hides the line.
-    void showError(const QString& sentence);
+    // Shows sentence in the dialog's error line; an empty one hides the line. The line names field,
+    // the one the sentence speaks of, which takes the focus as the refusal comes into view; none
+    // when it is null.
+    void showError(const QString& sentence, QWidget* field = nullptr);
+    // Says why the fields are refused in a snack bar over the window, where the dialog tells its
+    // refusals so, and gives field, the one the sentence speaks of, the focus, brought into view.
+    void refuseInSnackBar(const QString& sentence, QWidget* field);
 
     // Opens the dialog and waits without blocking the event loop for how it closes: Accepted,
     // Rejected, or the code given to done(). The dialog then deletes itself later, so its fields
@@ -91,10 +99,13 @@ private:
     // Whether a save runs, through saveThenClose or a press on one of its buttons.
     bool saveRuns() const;
 
-    // Brings the first refusal shown into view once the events at hand are handled.
-    void revealRefusalSoon();
+    // Brings the first refusal shown into view once the events at hand are handled, and gives the
+    // field it names the focus when focusing.
+    void revealRefusalSoon(bool focusing = true);
     void revealRefusal();
     QLabel* firstRefusal() const;
+    // Brings field into view and gives it the focus, when it can take it.
+    void focusField(QWidget* field);
 
     static DialogBase* question(QWidget* parent, const QString& title, const QString& message,
                                 const QString& confirmText, bool dismissible,
@@ -105,6 +116,7 @@ private:
     QHBoxLayout* m_actions;
     bool m_saving = false;
     bool m_revealing = false;
+    bool m_focusOnReveal = false;
     QPointer<QPushButton> m_safeAnswer;
 };
 

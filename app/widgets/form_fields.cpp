@@ -93,7 +93,7 @@ bool takesTyping(const QWidget* widget) {
 
 void namesField(QLabel* error, QWidget* field) {
     QWidget* typed = field;
-    if (!takesTyping(field)) {
+    if (field && !takesTyping(field)) {
         const QList<QWidget*> inside = field->findChildren<QWidget*>();
         const auto found = std::find_if(inside.cbegin(), inside.cend(), takesTyping);
         typed = found == inside.cend() ? nullptr : *found;
@@ -105,6 +105,12 @@ void namesField(QLabel* error, QWidget* field) {
 QWidget* namedField(const QLabel* error) {
     return qobject_cast<QWidget*>(
         error->property(namedFieldProperty).value<QPointer<QObject>>().data());
+}
+
+void showRefusal(QLabel* line, const QString& sentence, QWidget* field) {
+    namesField(line, field);
+    line->setText(sentence);
+    line->setVisible(!sentence.isEmpty());
 }
 
 namespace {

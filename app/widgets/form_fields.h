@@ -32,8 +32,13 @@ QLabel* fieldError();
 // The field with its error line under it; the line names the field (see namesField).
 QWidget* withError(QWidget* field, QLabel* error);
 // Marks field (or the first field a user can type into inside it) as the one an error line
-// speaks of: a dialog that shows the line gives that field the focus.
+// speaks of: a dialog that shows the line gives that field the focus. A null field: the line speaks
+// of none.
 void namesField(QLabel* error, QWidget* field);
+// Shows sentence in a dialog's error line (an empty one hides the line), naming field, the one the
+// sentence speaks of, or none when it is null: as the dialog brings the line into view, that field
+// takes the focus.
+void showRefusal(QLabel* line, const QString& sentence, QWidget* field = nullptr);
 // The field an error line speaks of, if any.
 QWidget* namedField(const QLabel* error);
 // A dialog's content in a frameless scroll area at least minWidth wide where the window leaves

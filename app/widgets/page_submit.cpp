@@ -1,6 +1,7 @@
 #include "app/widgets/page_submit.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QAbstractButton>
@@ -51,10 +52,8 @@ SubmitFeedback formFeedback(QWidget* button, QLabel* error) {
                     shownButton->setEnabled(!busy);
             },
             [shownError](const QString& message) {
-                if (!shownError)
-                    return;
-                shownError->setText(message);
-                shownError->setVisible(!message.isEmpty());
+                if (shownError)
+                    showRefusal(shownError, message);
             }};
 }
 

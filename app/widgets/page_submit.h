@@ -41,7 +41,7 @@ QCoro::Task<bool> submit(QObject* page, SubmitFeedback feedback, PageAction acti
 SubmitFeedback snackBarFeedback(QWidget* page);
 
 // Feedback for a form that saves: button off while the save runs, the failure's sentence in the
-// form's error line (hidden while there is none).
+// form's error line (hidden while there is none), which then names no field.
 SubmitFeedback formFeedback(QWidget* button, QLabel* error);
 
 // What a press of a button that sends starts: it may ask first, then sends, and ends when all is

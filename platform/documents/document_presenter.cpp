@@ -3,7 +3,6 @@
 #include "platform/base/errors.h"
 #include "platform/documents/pdf_metadata.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
@@ -42,17 +41,9 @@ bool printsToPdfFile(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
 }
 
-// The pages paint draws, as a PDF that describes itself by title (see describePdf).
+// The pages paint draws, as a PDF that describes itself by title (see describedPdf).
 QByteArray paintedPdf(const QString& title, const DocumentPresenter::PagePainter& paint) {
-    QByteArray bytes;
-    QBuffer output(&bytes);
-    output.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&output);
-        describePdf(writer, title);
-        paint(writer);
-    }
-    return bytes;
+    return describedPdf(title, [&paint](QPdfWriter& writer) { paint(writer); });
 }
 
 } // namespace

@@ -42,7 +42,7 @@ public:
     using PagePainter = std::function<void(QPagedPaintDevice& device)>;
     // The print dialog for a document drawn page by page rather than laid out; the pages are
     // painted onto the printer chosen in it, and a PDF file chosen there carries the title given
-    // (see describePdf). True when the user sent it to a printer. A presenter without a dialog of
+    // (see describedPdf). True when the user sent it to a printer. A presenter without a dialog of
     // its own prints nothing and answers false.
     virtual QCoro::Task<bool> printPages(QString jobName, QString title, PagePainter paint,
                                          QWidget* parent);

@@ -161,16 +161,11 @@ QByteArray PdfDocument::toPdf() const {
     measuring.setPageLayout(fullPageLayout(m_setup));
     const int pageCount = render(measuring, 0, false);
 
-    QByteArray bytes;
-    QBuffer output(&bytes);
-    output.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&output);
-    writer.setResolution(pdfResolution);
-    writer.setPageLayout(fullPageLayout(m_setup));
-    describePdf(writer, m_title);
-    render(writer, pageCount, true);
-    output.close();
-    return bytes;
+    return describedPdf(m_title, [&](QPdfWriter& writer) {
+        writer.setResolution(pdfResolution);
+        writer.setPageLayout(fullPageLayout(m_setup));
+        render(writer, pageCount, true);
+    });
 }
 
 void PdfDocument::renderOnto(QPagedPaintDevice& device) const {

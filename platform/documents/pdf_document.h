@@ -151,7 +151,7 @@ public:
     static Footer pageOfFooter();
 
     // The document's title, which its PDF and its print job carry; a titled document also names
-    // Velmora as its author and creator (see describePdf), an untitled one neither.
+    // Velmora as its author and creator (see describedPdf), an untitled one neither.
     void setTitle(const QString& title) { m_title = title; }
     const QString& title() const { return m_title; }
 

@@ -1,5 +1,8 @@
 #include "platform/documents/pdf_metadata.h"
 
+#include "platform/documents/pdf_information.h"
+
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QXmlStreamWriter>
 
@@ -50,12 +53,23 @@ QByteArray xmpMetadata(const QString& title) {
     return packet;
 }
 
-void describePdf(QPdfWriter& writer, const QString& title) {
-    writer.setTitle(title);
+QByteArray describedPdf(const QString& title, const std::function<void(QPdfWriter&)>& draw) {
+    QByteArray bytes;
+    {
+        QBuffer output(&bytes);
+        output.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&output);
+        // Before the first page is drawn.
+        writer.setTitle(title);
+        if (!title.isEmpty()) {
+            writer.setCreator(QString::fromLatin1(documentAuthor));
+            writer.setDocumentXmpMetadata(xmpMetadata(title));
+        }
+        draw(writer);
+    }
     if (title.isEmpty())
-        return;
-    writer.setCreator(QString::fromLatin1(documentAuthor));
-    writer.setDocumentXmpMetadata(xmpMetadata(title));
+        return bytes;
+    return withInformationEntry(bytes, "Author", QString::fromLatin1(documentAuthor));
 }
 
 } // namespace velmora::documents

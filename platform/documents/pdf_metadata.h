@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class QPdfWriter;
 
@@ -10,11 +11,12 @@ namespace velmora::documents {
 // Who a titled document names as its author and maker.
 inline constexpr char documentAuthor[] = "Velmora";
 
-// What a PDF says about itself, set on its writer before the first page is drawn: its title and,
-// with a title, Velmora as its creator and author. The writer has no field for an author in the
-// document information, so the author goes into the document's XMP metadata (dc:creator), with
-// the title and the creating tool. An untitled document carries neither.
-void describePdf(QPdfWriter& writer, const QString& title);
+// The PDF that draw paints on a writer (draw sets the writer's resolution and page layout first,
+// as it needs), describing itself by its title: a titled one names Velmora as its creator and
+// author, both in its document information and in its XMP metadata (dc:creator, with the title
+// and the creating tool); an untitled one carries neither. The writer has no field for an author,
+// so the author is added to the document information once the writer has finished.
+QByteArray describedPdf(const QString& title, const std::function<void(QPdfWriter&)>& draw);
 
 // The XMP packet of a titled document.
 QByteArray xmpMetadata(const QString& title);

@@ -105,10 +105,14 @@ double totalMarksOf(const QString& text) {
     return ok ? total : 70;
 }
 
-QString paperFiguresRefusal(const QString& durationText, const QString& totalText) {
+QString durationRefusal(const QString& durationText) {
     const int minutes = durationMinutesOf(durationText);
     if (minutes < 1 || minutes > 1440)
         return QStringLiteral("Enter a duration from 1 to 1440 minutes.");
+    return {};
+}
+
+QString totalMarksRefusal(const QString& totalText) {
     const double total = totalMarksOf(totalText);
     if (!(total > 0 && total <= 10000))
         return QStringLiteral("Enter total marks above 0 and up to 10000.");

@@ -50,9 +50,10 @@ double questionMarks(const QJsonArray& questions);
 // (70 when the text is not a number).
 int durationMinutesOf(const QString& text);
 double totalMarksOf(const QString& text);
-// Why a duration or total as read above cannot make a paper (the backend keeps 1 to 1440 minutes
-// and more than 0 up to 10000 marks); empty when both can.
-QString paperFiguresRefusal(const QString& durationText, const QString& totalText);
+// Why a duration or a total as read above cannot make a paper (the backend keeps 1 to 1440
+// minutes and more than 0 up to 10000 marks); empty when it can.
+QString durationRefusal(const QString& durationText);
+QString totalMarksRefusal(const QString& totalText);
 // The name of the print job: the paper's code, else its title, else "Examination Paper".
 QString printJobName(const QJsonObject& paper);
 

@@ -56,11 +56,10 @@ QCoro::Task<QList<QJsonObject>> PortalService::adminStudents() {
 }
 
 QCoro::Task<void> PortalService::createAccount(const PortalAccountDraft& draft) {
+    if (refusedHolderField(draft.fullName, draft.email) != RefusedHolderField::None)
+        throw FormatError(holderRefusal);
     const QString name = draft.fullName.trimmed();
     const QString email = draft.email.trimmed().toLower();
-    if (name.isEmpty() || !isPortalEmail(email))
-        throw FormatError(
-            QStringLiteral("Enter the account holder name and a valid email address."));
     const MySchool school = co_await MySchool::resolve(m_client);
     const QString phone = draft.phone.trimmed();
     const QJsonObject row = school.stamped({

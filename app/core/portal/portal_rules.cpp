@@ -144,6 +144,14 @@ bool isPortalEmail(const QString& trimmedEmail) {
     return pattern.match(trimmedEmail).hasMatch();
 }
 
+RefusedHolderField refusedHolderField(const QString& fullName, const QString& email) {
+    if (fullName.trimmed().isEmpty())
+        return RefusedHolderField::Name;
+    if (!isPortalEmail(email.trimmed().toLower()))
+        return RefusedHolderField::Email;
+    return RefusedHolderField::None;
+}
+
 bool isGhanaMobile(const QString& trimmedPhone) {
     static const QRegularExpression pattern(
         QStringLiteral("^(0[235][0-9]{8}|\\+233[235][0-9]{8})$"));

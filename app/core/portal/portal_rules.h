@@ -43,6 +43,12 @@ QString noAccessSentence(const std::optional<QString>& email, const QString& sch
 
 // An account holder's address: no blanks, one "@", a dot in the domain.
 bool isPortalEmail(const QString& trimmedEmail);
+// What a new account refuses of its holder as typed: the name when it is blank, else the address
+// when it is not one; nothing when both will do. Both are refused with holderRefusal.
+enum class RefusedHolderField { None, Name, Email };
+RefusedHolderField refusedHolderField(const QString& fullName, const QString& email);
+inline const QString holderRefusal =
+    QStringLiteral("Enter the account holder name and a valid email address.");
 // A Ghana mobile number as typed (spaces allowed): 0 or +233, then 2, 3 or 5 and eight digits.
 bool isGhanaMobile(const QString& trimmedPhone);
 // Whether two numbers as typed are one number as the server reads them: blanks, brackets, dots

@@ -6,7 +6,6 @@
 #include "platform/base/errors.h"
 #include "platform/documents/pdf_metadata.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -65,17 +64,10 @@ QCoro::Task<std::vector<ReportCardSheet>> ReportCardPdfService::sheets(QJsonArra
 }
 
 QByteArray ReportCardPdfService::pdf(const std::vector<ReportCardSheet>& sheets) {
-    QByteArray bytes;
-    QBuffer output(&bytes);
-    output.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&output);
+    return documents::describedPdf(documentTitle, [&sheets](QPdfWriter& writer) {
         writer.setResolution(pdfResolution);
-        documents::describePdf(writer, documentTitle);
         paint(writer, sheets);
-    }
-    output.close();
-    return bytes;
+    });
 }
 
 void ReportCardPdfService::paint(QPagedPaintDevice& device,

@@ -65,10 +65,13 @@ CreatePeriodDialog::CreatePeriodDialog(QWidget* parent, const QJsonArray& assign
     connect(m_assignment, &QComboBox::activated, this, [this](int index) { readTerms(index); });
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     addSaveAction(QStringLiteral("Create period"), [this, save]() -> PageAction {
-        if (!chosenValue(m_assignment) || !chosenValue(m_term) || !chosenValue(m_scheme)) {
-            SnackBar::show(
-                this, QStringLiteral("Select a teaching assignment, term and assessment scheme."));
-            return {};
+        for (QComboBox* field : {m_assignment, m_term, m_scheme}) {
+            if (!chosenValue(field)) {
+                refuseInSnackBar(
+                    QStringLiteral("Select a teaching assignment, term and assessment scheme."),
+                    field);
+                return {};
+            }
         }
         return [save, chosen = choice()]() -> QCoro::Task<void> { co_await save(chosen); };
     });

@@ -189,8 +189,14 @@ QCoro::Task<void> AttendancePage::load() {
     // A reload still on its way is older than this load.
     m_rosterLoads.invalidate();
     Read<Loaded> reading = [wanted = choice()] { return read(wanted); };
-    co_await loadLatest<Loaded>(std::move(reading),
-                                [this](Loaded loaded) { apply(std::move(loaded)); });
+    std::exception_ptr rosterFailure;
+    const bool applied =
+        co_await loadLatest<Loaded>(std::move(reading), [this, &rosterFailure](Loaded loaded) {
+            rosterFailure = loaded.rosterFailure;
+            apply(std::move(loaded));
+        });
+    if (applied && rosterFailure)
+        showError(FriendlyError::message(rosterFailure));
 }
 
 // What is offered now, the choices kept where they still are, and their register.
@@ -205,7 +211,12 @@ QCoro::Task<AttendancePage::Loaded> AttendancePage::read(Choice wanted) {
     if (!choice.yearId.isEmpty())
         loaded.terms = loaded.context.terms.value(choice.yearId);
     choice.termId = attendance::pickTerm(loaded.terms, wanted.termId);
-    loaded.roster = co_await readRoster(choice);
+    try {
+        loaded.roster = co_await readRoster(choice);
+    } catch (...) {
+        loaded.roster.choice = choice;
+        loaded.rosterFailure = std::current_exception();
+    }
     co_return loaded;
 }
 
@@ -231,7 +242,9 @@ void AttendancePage::apply(Loaded loaded) {
     m_classId = loaded.roster.choice.classId;
     m_yearId = loaded.roster.choice.yearId;
     m_termId = loaded.roster.choice.termId;
-    showRoster(loaded.roster);
+    // A register that could not be read leaves the one shown before.
+    if (!loaded.rosterFailure)
+        showRoster(loaded.roster);
     redraw();
 }
 

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QSet>
+#include <exception>
 
 class QComboBox;
 class QLabel;
@@ -55,6 +56,9 @@ private:
         attendance::AttendanceContext context;
         QJsonArray terms;
         Roster roster;
+        // Why the register of the choice could not be read; what was offered and chosen stands
+        // all the same.
+        std::exception_ptr rosterFailure;
     };
 
     QWidget* choosers();

@@ -142,18 +142,18 @@ ExamSessionDialog::ExamSessionDialog(QWidget* parent, const ExamSessionChoices& 
     layout->addWidget(withError(captioned(QStringLiteral("Venue / room"), m_venue), m_venueError));
     layout->addWidget(captioned(QStringLiteral("Notes"), m_notes));
     layout->addWidget(captioned(QStringLiteral("Invigilators"), invigilators));
-    m_scroll = new QScrollArea;
-    m_scroll->setWidget(form);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMinimumHeight(420);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(420);
     // The save's failure stands under the form, above the buttons, wherever the form is scrolled.
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(8);
-    bodyLayout->addWidget(m_scroll, 1);
+    bodyLayout->addWidget(scroll, 1);
     bodyLayout->addWidget(m_error);
     m_error->hide();
     setPanelMaxWidth(560);
@@ -173,16 +173,11 @@ void ExamSessionDialog::showError(const QString& message) {
     m_error->setVisible(!message.isEmpty());
 }
 
-// The refusal stands under the field it is about, which is scrolled into view and focused.
+// The refusal stands under the field it is about, which takes the focus.
 void ExamSessionDialog::showRefusal(const QString& refusal) {
     const bool venue = refusal == exams::exam_schedule::venueRequired;
-    QLabel* line = venue ? m_venueError : m_timesError;
-    QWidget* field = venue ? static_cast<QWidget*>(m_venue) : m_end;
-    line->setText(refusal);
-    line->show();
-    m_scroll->widget()->layout()->activate();
-    m_scroll->ensureWidgetVisible(line->parentWidget(), 0, 8);
-    field->setFocus(Qt::OtherFocusReason);
+    app::showRefusal(venue ? m_venueError : m_timesError, refusal,
+                     venue ? static_cast<QWidget*>(m_venue) : m_end);
 }
 
 QCoro::Task<void> ExamSessionDialog::changeDate() {

@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QScrollArea;
 
 namespace velmora::app {
 
@@ -61,7 +60,6 @@ private:
     QLabel* m_timesError;
     QLabel* m_venueError;
     QLabel* m_error;
-    QScrollArea* m_scroll = nullptr;
     QPushButton* m_save;
     QDate m_date;
     // In the order they were ticked, starting from the session's own.

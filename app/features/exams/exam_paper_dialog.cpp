@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velmora::app {
 
@@ -45,11 +46,15 @@ ExamPaperDialog::ExamPaperDialog(QWidget* parent, const QJsonArray& periods, Sav
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     addSaveAction(QStringLiteral("Create paper"), [this, save = std::move(save)]() -> PageAction {
         const NewPaperInput typed = input();
-        const QString refusal =
-            exams::exam_rules::paperFiguresRefusal(typed.durationMinutes, typed.totalMarks);
-        if (!refusal.isEmpty()) {
-            showError(refusal);
-            return {};
+        const std::pair<QString, QLineEdit*> checks[] = {
+            {exams::exam_rules::durationRefusal(typed.durationMinutes), m_duration},
+            {exams::exam_rules::totalMarksRefusal(typed.totalMarks), m_total},
+        };
+        for (const auto& [refusal, field] : checks) {
+            if (!refusal.isEmpty()) {
+                showError(refusal, field);
+                return {};
+            }
         }
         return [save, typed]() -> QCoro::Task<void> { co_await save(typed); };
     });

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velmora::app {
 
@@ -172,11 +173,13 @@ void MockSetupDialog::chooseClass(int index) {
     showPapers();
 }
 
-void MockSetupDialog::fail(const std::exception& error) {
-    mock_widgets::showError(m_error, FriendlyError::message(error));
+void MockSetupDialog::fail(const std::exception& error, QWidget* field) {
+    showRefusal(m_error, FriendlyError::message(error), field);
 }
 
 void MockSetupDialog::addPaper() {
+    // The field the refusal speaks of, set before each check that may refuse.
+    QWidget* spokenOf = nullptr;
     try {
         const QString classId = m_class->currentData().toString();
         const QString subjectId =
@@ -188,15 +191,27 @@ void MockSetupDialog::addPaper() {
                 textOf(row.value(QStringLiteral("class_id"))) == classId)
                 subject = row;
         }
+        spokenOf = m_maximum;
         const std::optional<double> maximum = exams::MockData::score(m_maximum->text(), 10000);
+        spokenOf = m_weight;
         const std::optional<double> weight = exams::MockData::score(m_weight->text(), 100);
         const QString title = m_paperTitle->text().trimmed();
-        if (!subject || title.isEmpty() || title.size() > kMaxTitle || !maximum || *maximum <= 0 ||
-            !weight || *weight <= 0)
-            throw FormatError(
-                QStringLiteral("Choose a subject and enter a title, positive maximum and weight."));
+        const std::pair<bool, QWidget*> filled[] = {
+            {subject.has_value(), m_subject},
+            {!title.isEmpty() && title.size() <= kMaxTitle, m_paperTitle},
+            {maximum && *maximum > 0, m_maximum},
+            {weight && *weight > 0, m_weight},
+        };
+        for (const auto& [isFilled, field] : filled) {
+            spokenOf = field;
+            if (!isFilled)
+                throw FormatError(QStringLiteral(
+                    "Choose a subject and enter a title, positive maximum and weight."));
+        }
+        spokenOf = nullptr;
         if (m_papers.size() >= kMaxPapers)
             throw FormatError(QStringLiteral("A sitting supports at most 50 papers."));
+        spokenOf = m_paperTitle;
         for (const QJsonValue& paper : std::as_const(m_papers)) {
             if (paper[QStringLiteral("subject_id")].toString() == subjectId &&
                 paper[QStringLiteral("title")].toString().compare(title, Qt::CaseInsensitive) == 0)
@@ -210,10 +225,10 @@ void MockSetupDialog::addPaper() {
             {QStringLiteral("max_score"), *maximum},
             {QStringLiteral("weight_percent"), *weight},
         });
-        mock_widgets::showError(m_error, QString());
+        showRefusal(m_error, QString());
         showPapers();
     } catch (const std::exception& error) {
-        fail(error);
+        fail(error, spokenOf);
     }
 }
 
@@ -269,19 +284,34 @@ QCoro::Task<void> MockSetupDialog::create() {
     if (m_saving)
         co_return;
     QPointer<MockSetupDialog> self(this);
+    // The field the refusal speaks of, set before each check that may refuse.
+    QWidget* spokenOf = nullptr;
     try {
         const QString classId = m_class->currentData().toString();
         const QString yearId = m_year->currentData().toString();
         const QString title = m_title->text().trimmed();
-        if (classId.isEmpty() || yearId.isEmpty() || title.isEmpty() || title.size() > kMaxTitle)
-            throw FormatError(QStringLiteral("Choose the class, academic year and sitting title."));
+        const std::pair<bool, QWidget*> chosen[] = {
+            {!classId.isEmpty(), m_class},
+            {!yearId.isEmpty(), m_year},
+            {!title.isEmpty() && title.size() <= kMaxTitle, m_title},
+        };
+        for (const auto& [isChosen, field] : chosen) {
+            spokenOf = field;
+            if (!isChosen)
+                throw FormatError(
+                    QStringLiteral("Choose the class, academic year and sitting title."));
+        }
+        spokenOf = m_date;
         const QString date = m_date->text().trimmed();
         if (!isExamDate(date))
             throw FormatError(QStringLiteral("Enter a valid examination date as YYYY-MM-DD."));
+        spokenOf = nullptr;
         exams::MockData::validatePapers(m_papers);
+        spokenOf = m_minima;
         const QList<double> minima = exams::MockData::minima(m_minima->text());
+        spokenOf = nullptr;
         setSaving(true);
-        mock_widgets::showError(m_error, QString());
+        showRefusal(m_error, QString());
         const QJsonObject created =
             co_await m_service.create(classId, yearId, title, date, m_papers, minima);
         if (!self)
@@ -293,7 +323,7 @@ QCoro::Task<void> MockSetupDialog::create() {
     } catch (const std::exception& error) {
         if (!self)
             co_return;
-        fail(error);
+        fail(error, spokenOf);
     }
     setSaving(false);
 }

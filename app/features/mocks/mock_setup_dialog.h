@@ -42,7 +42,8 @@ private:
     QCoro::Task<void> create();
     void showPapers();
     void setSaving(bool saving);
-    void fail(const std::exception& error);
+    // Shows the sentence of error, naming field, the one it speaks of (none when null).
+    void fail(const std::exception& error, QWidget* field);
 
     exams::MockService m_service;
     QJsonObject m_catalogue;

@@ -3,7 +3,6 @@
 #include "app/core/platform_admin/platform_admin_presentation.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
-#include "app/widgets/snack_bar.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -53,7 +52,7 @@ SchoolStatusDialog::SchoolStatusDialog(QWidget* parent, const QJsonObject& schoo
     addSaveAction(m_restoring ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
                   [this, change]() -> PageAction {
                       if (!m_restoring && reason().size() < 5) {
-                          SnackBar::show(this, QStringLiteral("Enter a suspension reason."));
+                          refuseInSnackBar(QStringLiteral("Enter a suspension reason."), m_reason);
                           return {};
                       }
                       const std::optional<QString> typed =

@@ -1,5 +1,6 @@
 #include "app/features/portal/portal_account_dialog.h"
 
+#include "app/core/portal/portal_rules.h"
 #include "app/core/portal/portal_service.h"
 #include "app/features/portal/withdrawn_number_warning.h"
 #include "app/theme/styles.h"
@@ -81,6 +82,17 @@ PortalAccountDialog::PortalAccountDialog(QWidget* parent)
 }
 
 QCoro::Task<void> PortalAccountDialog::save() {
+    // Refused here first, so that the refusal names the field to correct.
+    switch (portal::refusedHolderField(m_name->text(), m_email->text())) {
+    case portal::RefusedHolderField::Name:
+        showRefusal(m_error, portal::holderRefusal, m_name);
+        co_return;
+    case portal::RefusedHolderField::Email:
+        showRefusal(m_error, portal::holderRefusal, m_email);
+        co_return;
+    case portal::RefusedHolderField::None:
+        break;
+    }
     portal::PortalAccountDraft draft;
     draft.active = m_active->isChecked();
     draft.email = m_email->text();

@@ -51,7 +51,7 @@ InviteTeacherDialog::InviteTeacherDialog(QWidget* parent, const QString& initial
     addSaveAction(QStringLiteral("Send invitation"), [this, send]() -> PageAction {
         const QString missing = missingInvitationFields(name(), email());
         if (!missing.isEmpty()) {
-            SnackBar::show(this, missing);
+            refuseInSnackBar(missing, name().trimmed().isEmpty() ? m_name : m_email);
             return {};
         }
         return [send, name = name(), email = email(), role = role()]() -> QCoro::Task<void> {

@@ -609,9 +609,16 @@ TEST_F(Screenshots, Mocks) {
             [&] { return clickText(window.page(), QStringLiteral("Create mock sitting")); }));
         ASSERT_TRUE(waitUntil(
             [&] { return showsText(&window.window, QStringLiteral("Create Basic 9 mock")); }));
-        press(shownDialog(&window.window), QStringLiteral("Create sitting"));
+        QWidget* dialog = shownDialog(&window.window);
+        press(dialog, QStringLiteral("Create sitting"));
         showsSoon(&window.window, QStringLiteral("Add between 1 and 50 papers."));
         shoot(window, QStringLiteral("mocks-setup-refused-%1").arg(width));
+        // Refused again with a sentence of two lines at a phone's width.
+        typeInto(dialog, QStringLiteral("Sitting title"), QString());
+        press(dialog, QStringLiteral("Create sitting"));
+        showsSoon(&window.window,
+                  QStringLiteral("Choose the class, academic year and sitting title."));
+        shoot(window, QStringLiteral("mocks-setup-refused-again-%1").arg(width));
         ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); }));
     }
@@ -1152,6 +1159,36 @@ TEST_F(Screenshots, AttendanceRegister) {
     ASSERT_TRUE(waitUntil(
         [&] { return findWidgetByText(teacher.page(), QStringLiteral("Yaw Darko")) != nullptr; }));
     shoot(teacher, QStringLiteral("attendance-teacher"));
+}
+
+// The term that starts last has no end date yet: the error card over the choosers, which stay.
+TEST_F(Screenshots, AttendanceTermWithoutEnd) {
+    const MarksSchool made =
+        MarksSchool::create({QStringLiteral("Kofi Boateng"), QStringLiteral("Ama Mensah")},
+                            QStringLiteral("Open Term School"));
+    const QDate today = QDate::currentDate();
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.terms SET start_date = $2::date - 30, end_date = $2::date + "
+                       "60 WHERE id = $1::uuid RETURNING id"),
+        {made.termId, today.toString(Qt::ISODate)});
+    TestBackend::get().sql(QStringLiteral("UPDATE public.terms SET start_date = $2::date + 90 "
+                                          "WHERE id = $1::uuid RETURNING id"),
+                           {made.secondTermId, today.toString(Qt::ISODate)});
+    AppWindow window(1366, 900);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
+    ASSERT_TRUE(waitUntil([&] {
+        return showsText(window.page(),
+                         QStringLiteral("Set the term's start and end dates first."));
+    }));
+    shoot(window, QStringLiteral("attendance-term-without-end-1366"));
+    window.resize(420, 900);
+    shoot(window, QStringLiteral("attendance-term-without-end-420"));
+    ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Term"), QStringLiteral("Term 1")));
+    ASSERT_TRUE(waitUntil([&] {
+        return findWidgetByText(window.page(), QStringLiteral("Kofi Boateng")) != nullptr;
+    }));
+    shoot(window, QStringLiteral("attendance-term-without-end-chosen-420"));
 }
 
 TEST_F(Screenshots, Library) {

@@ -433,6 +433,48 @@ TEST(DialogBase, ARefusalIsDrawnInSightAndItsFieldTakesTheFocus) {
     }
 }
 
+// A refusal standing in the form's line is replaced, once the answer to a later press comes back,
+// by a longer sentence that wraps to more lines: the whole of it comes into view, on a wide window
+// and at a phone's width, though the user had scrolled back up to the top meanwhile.
+TEST(DialogBase, ARefusalThatGrowsComesIntoViewWhole) {
+    const QString first = QStringLiteral("Add between 1 and 50 papers.");
+    const QString longer = QStringLiteral(
+        "Paper weights for each subject must add to 100%. Check the weight of every paper of each "
+        "subject, then create the sitting again.");
+    for (const QSize size : {QSize(1366, 900), QSize(420, 900)}) {
+        SCOPED_TRACE(size.width());
+        QWidget window;
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        LongForm form = longForm(&window);
+        QPushButton* create = form.dialog->addButton(QStringLiteral("Create sitting"));
+        int presses = 0;
+        QObject::connect(create, &QPushButton::clicked, form.formError,
+                         [form, &presses, first, longer]() -> QCoro::Task<void> {
+                             if (presses++ == 0) {
+                                 form.formError->setText(first);
+                                 form.formError->show();
+                                 co_return;
+                             }
+                             co_await aMoment();
+                             form.formError->setText(longer);
+                         });
+        form.dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return form.dialog->isVisible(); }));
+        test::clickWidget(create);
+        ASSERT_TRUE(test::waitUntil([&] { return test::showsTextInView(form.dialog, first); }));
+
+        form.scroll->verticalScrollBar()->setValue(0);
+        test::clickWidget(create);
+        ASSERT_TRUE(test::waitUntil([&] { return test::showsText(form.dialog, longer); }));
+        ASSERT_TRUE(test::layoutSettles(&window));
+        EXPECT_TRUE(test::showsTextInView(form.dialog, longer));
+        EXPECT_EQ(test::textsCutShort(form.dialog), QStringList());
+        form.dialog->done(QDialog::Rejected);
+    }
+}
+
 // A dialog keeps its margins at every width: whatever least or fixed width its form asks for, at
 // a phone's width the panel stays inside the window's margins and its parts inside the panel's,
 // and back on a wide window the form has its width again.

@@ -154,7 +154,8 @@ TEST(DocumentPresenterTest, TheSaveDialogStartsInDocumentsOrHomeAndTakesItsTitle
 }
 
 // Printed to a PDF file, the file carries the document's own title, not the job's name (the file
-// name the caller chose). A document laid out on the chosen format does the same.
+// name the caller chose), and names Velmora as its author and creator. A document laid out on the
+// chosen format does the same.
 TEST(DocumentPresenterTest, APdfPrintedToAFileKeepsTheDocumentsTitle) {
     const QString jobName = QStringLiteral("Velmora-Payslip-Kofi_Asare.pdf");
     const QString title = QStringLiteral("Payslip - Kofi Asare");
@@ -177,6 +178,8 @@ TEST(DocumentPresenterTest, APdfPrintedToAFileKeepsTheDocumentsTitle) {
         printToFileOnceShown(target);
         EXPECT_TRUE(runTask(print()));
         EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Title")), title);
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Author")),
+                  QStringLiteral("Velmora"));
         EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Creator")),
                   QStringLiteral("Velmora"));
         EXPECT_EQ(velmora::test::pdfPageCount(target), 3);
@@ -271,6 +274,8 @@ TEST(DocumentPresenterTest, EveryPrintedDocumentSentToAPdfFileCarriesItsTitleAnd
         EXPECT_TRUE(runTask(c.print()));
         EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Title")).toStdString(),
                   c.title.toStdString());
+        EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Author")).toStdString(),
+                  c.maker.toStdString());
         EXPECT_EQ(velmora::test::pdfAuthor(target).toStdString(), c.maker.toStdString());
         EXPECT_EQ(velmora::test::pdfInfoField(target, QStringLiteral("Creator")).toStdString(),
                   c.maker.toStdString());

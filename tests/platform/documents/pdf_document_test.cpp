@@ -133,10 +133,36 @@ TEST_F(PdfDocumentTest, OnlyATitledDocumentCarriesItsTitleAuthorAndCreator) {
         document.setTitle(c.title);
         const QString path = write(document.toPdf());
         EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Title")), c.title);
+        EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Author")), c.maker);
         EXPECT_EQ(velmora::test::pdfInfoField(path, QStringLiteral("Creator")), c.maker);
         EXPECT_EQ(velmora::test::pdfAuthor(path), c.maker);
         EXPECT_EQ(velmora::test::pdfMetadataTitle(path), c.title);
     }
+}
+
+// The author joins the document information once the writer has finished, as an update at the
+// end of the file: its cross-reference section gives where the information object now starts and
+// its trailer where the section before it starts, so a reader that goes by those offsets alone
+// (and does not search the file) finds both.
+TEST_F(PdfDocumentTest, TheAuthorIsAnUpdateWhoseOffsetsHold) {
+    PdfDocument document;
+    document.addText(QStringLiteral("Body"));
+    document.setTitle(QStringLiteral("Payslip - Ɛsi Ŋkansa"));
+    const QByteArray pdf = document.toPdf();
+    const qsizetype xrefAt =
+        pdf.mid(pdf.lastIndexOf("startxref") + 9).trimmed().split('\n').first().toLongLong();
+    const QList<QByteArray> update = pdf.mid(xrefAt).split('\n');
+    ASSERT_GE(update.size(), 4);
+    ASSERT_EQ(update.at(0), "xref");
+    const QByteArray object = update.at(1).split(' ').first();
+    const qsizetype objectAt = update.at(2).left(10).toLongLong();
+    const QByteArray information = pdf.mid(objectAt, pdf.indexOf("endobj", objectAt) - objectAt);
+    EXPECT_TRUE(information.startsWith(object + " 0 obj\n"));
+    EXPECT_TRUE(information.contains("/Author <FEFF00560065006C006D006F00720061>"));
+    const auto previous = QRegularExpression(QStringLiteral("/Prev (\\d+)"))
+                              .match(QString::fromLatin1(pdf.mid(xrefAt)));
+    ASSERT_TRUE(previous.hasMatch());
+    EXPECT_TRUE(pdf.mid(previous.captured(1).toLongLong()).startsWith("xref\n0 "));
 }
 
 TEST_F(PdfDocumentTest, EmbedsPngJpegAndWebpAndLeavesOutWhatIsNoImage) {

@@ -86,11 +86,12 @@ TEST(ExamPaperRulesTest, PaperFiguresOutsideWhatTheBackendKeepsAreRefused) {
         {"1441", "70", duration}, {"90", "0", total},    {"90", "-1", total},
         {"90", "10000.5", total}, {"0", "0", duration},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(rules::paperFiguresRefusal(QString::fromLatin1(c.duration),
-                                             QString::fromLatin1(c.total)),
-                  c.refusal)
-            << c.duration << " / " << c.total;
+    for (const auto& c : cases) {
+        QString refusal = rules::durationRefusal(QString::fromLatin1(c.duration));
+        if (refusal.isEmpty())
+            refusal = rules::totalMarksRefusal(QString::fromLatin1(c.total));
+        EXPECT_EQ(refusal, c.refusal) << c.duration << " / " << c.total;
+    }
 }
 
 TEST(ExamPaperRulesTest, ManualQuestionsKeepFilledOptionsOfMultipleChoiceOnly) {

@@ -143,6 +143,7 @@ TEST_F(FeeDocumentPdfTest, ReceiptPrintsThePaymentOnOneA4Page) {
     EXPECT_TRUE(pdfFontsEmbedded(path));
     EXPECT_EQ(pdfInfoField(path, QStringLiteral("Title")),
               QStringLiteral("Payment Receipt - ") + kLearner);
+    EXPECT_EQ(pdfInfoField(path, QStringLiteral("Author")), QStringLiteral("Velmora"));
     EXPECT_EQ(pdfAuthor(path), QStringLiteral("Velmora"));
     const QString text = readBack(path);
     for (const QString& expected : {QStringLiteral("GHANA EDUCATION SERVICE"),
@@ -178,6 +179,7 @@ TEST_F(FeeDocumentPdfTest, StatementListsEveryChargeAndPaymentWithTheTotals) {
     const QString path = write(fee_document_pdf::statement(statement, QImage()).toPdf());
     EXPECT_EQ(pdfInfoField(path, QStringLiteral("Title")),
               QStringLiteral("Fee Statement - ") + kLearner);
+    EXPECT_EQ(pdfInfoField(path, QStringLiteral("Author")), QStringLiteral("Velmora"));
     EXPECT_EQ(pdfAuthor(path), QStringLiteral("Velmora"));
     EXPECT_TRUE(pdfFontsEmbedded(path));
     const QString text = readBack(path);

@@ -81,6 +81,7 @@ TEST_F(PayslipPdfTest, PrintsTheEntryAsTheBackendComputedIt) {
     EXPECT_TRUE(pdfFontsEmbedded(m_lastPath));
     EXPECT_EQ(pdfInfoField(m_lastPath, QStringLiteral("Title")),
               QStringLiteral("Payslip - ") + kStaff);
+    EXPECT_EQ(pdfInfoField(m_lastPath, QStringLiteral("Author")), QStringLiteral("Velmora"));
     EXPECT_EQ(pdfAuthor(m_lastPath), QStringLiteral("Velmora"));
     for (const QString& expected : {
              QStringLiteral("GHANA EDUCATION SERVICE"),

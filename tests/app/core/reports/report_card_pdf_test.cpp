@@ -116,6 +116,7 @@ TEST(ReportCardPdf, OnePageOfEveryValueInTheSchoolsStyle) {
     EXPECT_TRUE(pdfFontsEmbedded(card.path));
     EXPECT_EQ(pdfInfoField(card.path, QStringLiteral("Title")),
               QStringLiteral("Velmora learner reports"));
+    EXPECT_EQ(pdfInfoField(card.path, QStringLiteral("Author")), QStringLiteral("Velmora"));
     EXPECT_EQ(pdfAuthor(card.path), QStringLiteral("Velmora"));
     const QString text = squeezed(card.text);
     for (const QString& expected : {

@@ -189,6 +189,44 @@ TEST_F(AttendancePageTest, AFailedLoadSaysWhyAndRetryReadsAgain) {
     EXPECT_TRUE(showsSoon(page, QStringLiteral("Kofi Boateng")));
 }
 
+// The term that starts last has no end date yet, so its summary cannot be counted: the page says
+// so and stays usable, with what it read offered and chosen, and the term that holds today,
+// chosen instead, shows its register.
+TEST_F(AttendancePageTest, ATermWithoutAnEndLeavesTheChoosersUsable) {
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.terms SET end_date = NULL WHERE id = $1::uuid RETURNING id"),
+        {made.secondTermId});
+    AppWindow window;
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Set the term's start and end dates first.")));
+    const struct {
+        QString chooser;
+        QString chosen;
+        QStringList offered;
+    } choosers[] = {
+        {QStringLiteral("Class"), QStringLiteral("Basic 7 Gold"), {QStringLiteral("Basic 7 Gold")}},
+        {QStringLiteral("Academic year"),
+         QStringLiteral("2026/2027"),
+         {QStringLiteral("2026/2027")}},
+        {QStringLiteral("Term"),
+         QStringLiteral("Term 2"),
+         {QStringLiteral("Term 2"), QStringLiteral("Term 1")}},
+    };
+    for (const auto& c : choosers) {
+        SCOPED_TRACE(c.chooser.toStdString());
+        EXPECT_EQ(visibleText(dropDownLabelled(page, c.chooser)), c.chosen);
+        EXPECT_EQ(optionsOf(page, c.chooser), c.offered);
+    }
+
+    ASSERT_TRUE(chooseOption(page, QStringLiteral("Term"), QStringLiteral("Term 1")));
+    EXPECT_TRUE(showsSoon(page, QStringLiteral("Kofi Boateng")));
+    EXPECT_TRUE(drawsSoon(page, QStringLiteral("0/3")));
+    ASSERT_TRUE(tapChip(page, QStringLiteral("Kofi Boateng"), QStringLiteral("late")));
+    EXPECT_TRUE(waitUntil([&] { return stored(made.learnerIds.at(0)) == "late"; }));
+}
+
 // Saves of one learner go one at a time; a save whose answer is lost shows what the server holds
 // afterwards, not the status remembered from before it.
 TEST_F(AttendancePageTest, LostAnswersLeaveThePageAndTheServerAgreeing) {

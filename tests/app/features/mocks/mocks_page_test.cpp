@@ -1,12 +1,16 @@
 // The mocks page and the set-up dialog, offscreen against the local backend.
 #include "app/widgets/dialog_base.h"
 #include "tests/app/features/mocks/mock_page_fixture.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/test_backend.h"
 
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velmora::test {
@@ -137,6 +141,40 @@ TEST_F(MocksPageTest, ARefusalOfTheSetUpIsSaidInSightAtEveryWidth) {
                   QStringList());
         ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !shownDialog(root()); }));
+    }
+}
+
+// Refused again with a longer sentence, which wraps to two lines at a phone's width, the refusal
+// comes into view whole, its last line too, and the field it names takes the focus.
+TEST_F(MocksPageTest, ARefusalThatGrowsComesIntoViewWholeWithItsFieldFocused) {
+    openAs(mocks.school.admin);
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 900);
+        ASSERT_TRUE(click(QStringLiteral("Create mock sitting")));
+        ASSERT_TRUE(waitFor(QStringLiteral("Create Basic 9 mock")));
+        const QPointer<QWidget> dialog = shownDialog(root());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Create sitting")));
+        ASSERT_TRUE(waitUntil([&] {
+            return showsTextInView(dialog, QStringLiteral("Add between 1 and 50 papers."));
+        }));
+
+        // Back up at the title, which the user empties.
+        auto* form = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(form, nullptr);
+        form->verticalScrollBar()->setValue(0);
+        typeInto(dialog, QStringLiteral("Sitting title"), QString());
+        ASSERT_TRUE(press(dialog, QStringLiteral("Create sitting")));
+        const QString refusal =
+            QStringLiteral("Choose the class, academic year and sitting title.");
+        ASSERT_TRUE(waitUntil([&] { return showsText(dialog, refusal); }));
+        ASSERT_TRUE(layoutSettles(root()));
+        EXPECT_TRUE(showsTextInView(dialog, refusal));
+        EXPECT_EQ(textsCutShort(dialog), QStringList());
+        EXPECT_EQ(dialog->focusWidget(), fieldLabelled(dialog, QStringLiteral("Sitting title")));
+        ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     }
 }
 
