@@ -208,7 +208,13 @@ QCoro::Task<ClassRegister> AttendanceService::classRegister(QString classId, QSt
                 termDaysRead(m_client, classId, termId, yearId).execute());
     const auto [me, learners, days, terms] = co_await std::move(reads);
     schoolOf(me);
-    co_return ClassRegister{learners, days, summaryOf(learners, terms)};
+    ClassRegister read{learners, days, {}, {}};
+    try {
+        read.summary = summaryOf(learners, terms);
+    } catch (...) {
+        read.summaryFailure = std::current_exception();
+    }
+    co_return read;
 }
 
 QCoro::Task<std::optional<QString>> AttendanceService::learnerStatus(QString classId, QDate date,

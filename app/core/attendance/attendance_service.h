@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 namespace velmora::backend {
@@ -35,6 +36,9 @@ struct ClassRegister {
     QJsonArray learners; // as `enrolledStudents` gives them
     QJsonArray days;     // as `dayRecords` gives them
     QList<LearnerTerm> summary;
+    // Why the term summary could not be made (a term without its dates): the learners and the
+    // day stand all the same, and the summary is empty.
+    std::exception_ptr summaryFailure;
 };
 
 // Where one day of a class's register is saved.
@@ -72,7 +76,8 @@ public:
     // Every given learner "present" on the day in one request; notes already saved stay.
     QCoro::Task<void> saveDayBatch(RegisterDay day, QStringList studentIds);
 
-    // The learners, the day's rows and the term summary in one round trip.
+    // The learners, the day's rows and the term summary in one round trip; a summary that cannot
+    // be made is told in `summaryFailure`, not thrown.
     QCoro::Task<ClassRegister> classRegister(QString classId, QString yearId, QString termId,
                                              QDate date);
 

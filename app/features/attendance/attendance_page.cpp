@@ -189,14 +189,14 @@ QCoro::Task<void> AttendancePage::load() {
     // A reload still on its way is older than this load.
     m_rosterLoads.invalidate();
     Read<Loaded> reading = [wanted = choice()] { return read(wanted); };
-    std::exception_ptr rosterFailure;
+    std::exception_ptr failure;
     const bool applied =
-        co_await loadLatest<Loaded>(std::move(reading), [this, &rosterFailure](Loaded loaded) {
-            rosterFailure = loaded.rosterFailure;
+        co_await loadLatest<Loaded>(std::move(reading), [this, &failure](Loaded loaded) {
+            failure = loaded.rosterFailure ? loaded.rosterFailure : loaded.roster.summaryFailure;
             apply(std::move(loaded));
         });
-    if (applied && rosterFailure)
-        showError(FriendlyError::message(rosterFailure));
+    if (applied && failure)
+        showError(FriendlyError::message(failure));
 }
 
 // What is offered now, the choices kept where they still are, and their register.
@@ -229,6 +229,7 @@ QCoro::Task<AttendancePage::Roster> AttendancePage::readRoster(Choice choice) {
         choice.classId, choice.yearId, choice.termId, choice.date);
     roster.learners = read.learners;
     roster.summary = read.summary;
+    roster.summaryFailure = read.summaryFailure;
     roster.statuses = attendance::dayStatuses(read.days);
     co_return roster;
 }
@@ -268,6 +269,8 @@ QCoro::Task<void> AttendancePage::reload() {
         if (!ticket.isLatest())
             co_return;
         showRoster(roster);
+        if (roster.summaryFailure)
+            SnackBar::show(this, FriendlyError::message(roster.summaryFailure));
     } catch (...) {
         if (!ticket.isLatest())
             co_return;

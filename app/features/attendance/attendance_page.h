@@ -51,6 +51,7 @@ private:
         QJsonArray learners;
         QHash<QString, QString> statuses;
         QList<attendance::LearnerTerm> summary;
+        std::exception_ptr summaryFailure;
     };
     struct Loaded {
         attendance::AttendanceContext context;

@@ -15,6 +15,7 @@ namespace {
 
 using app::attendance::AttendanceContext;
 using app::attendance::AttendanceService;
+using app::attendance::ClassRegister;
 using app::attendance::LearnerTerm;
 using app::attendance::RegisterDay;
 
@@ -136,9 +137,13 @@ TEST_F(AttendanceServiceTest, YearsComeWithTheirTermsAndATermNeedsItsDates) {
     EXPECT_EQ(terms.first().toObject().value(QStringLiteral("id")).toString(), made.termId)
         << "a term without a start date comes last";
 
-    EXPECT_EQ(
-        shownFailureOf(teacher.classRegister(made.classId, made.yearId, made.secondTermId, monday)),
-        QStringLiteral("Set the term's start and end dates first."));
+    // The register of such a term still has its learners; only its summary cannot be made.
+    const ClassRegister undated =
+        runTask(teacher.classRegister(made.classId, made.yearId, made.secondTermId, monday));
+    EXPECT_EQ(undated.learners.size(), made.learnerIds.size());
+    EXPECT_TRUE(undated.summary.isEmpty());
+    EXPECT_EQ(app::FriendlyError::message(undated.summaryFailure),
+              QStringLiteral("Set the term's start and end dates first."));
     const auto signedOutAccount = signedOutClient();
     EXPECT_EQ(shownFailureOf(AttendanceService(*signedOutAccount)
                                  .classRegister(made.classId, made.yearId, made.termId, monday)),

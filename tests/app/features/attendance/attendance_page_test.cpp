@@ -201,6 +201,12 @@ TEST_F(AttendancePageTest, ATermWithoutAnEndLeavesTheChoosersUsable) {
     ASSERT_EQ(window.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
     QWidget* page = window.page();
     ASSERT_TRUE(showsSoon(page, QStringLiteral("Set the term's start and end dates first.")));
+    // The register of the chosen term still lists its learners; only its summary waits for the
+    // dates.
+    EXPECT_TRUE(showsText(page, QStringLiteral("Kofi Boateng")));
+    EXPECT_FALSE(
+        showsText(page, QStringLiteral("No learners are enrolled in this class for the selected "
+                                       "academic year.")));
     const struct {
         QString chooser;
         QString chosen;
