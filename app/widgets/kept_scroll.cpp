@@ -1,5 +1,6 @@
 #include "app/widgets/kept_scroll.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -14,8 +15,24 @@ const QString keeperName = QStringLiteral("kept scroll place");
 // as laid out: a pass may only queue the next one's layout.
 constexpr int kSettledPasses = 2;
 
-// Takes its bar back to the value until the content settles or another hand moves the bar; a
-// child of the bar, it goes with it.
+// Whether event is the user's own doing: a press, a key or the wheel.
+bool isUsersHand(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Takes its bar back to the value until another hand moves the bar or the user does anything in
+// the bar's window, or else until the content has settled with the bar at the value; a child of
+// the bar, it goes with it. Content that settles shorter than the value is waited for: the rest of
+// it may still be on its way (a card that reads its own rows once the page has loaded).
 class Keeper : public QObject {
 public:
     Keeper(QScrollBar* bar, int value)
@@ -25,6 +42,7 @@ public:
         setObjectName(keeperName);
         connect(bar, &QScrollBar::rangeChanged, this, [this] {
             m_quietPasses = 0;
+            m_passes.start();
             apply();
         });
         connect(bar, &QScrollBar::valueChanged, this, [this] {
@@ -34,10 +52,14 @@ public:
         // A timer of no interval fires once in each pass of the event loop.
         m_passes.setInterval(0);
         connect(&m_passes, &QTimer::timeout, this, [this] {
-            if (++m_quietPasses >= kSettledPasses)
+            if (++m_quietPasses < kSettledPasses)
+                return;
+            m_passes.stop();
+            if (m_bar->value() == m_value)
                 finish();
         });
         m_passes.start();
+        qApp->installEventFilter(this);
         apply();
     }
 
@@ -48,7 +70,16 @@ public:
             return;
         m_done = true;
         m_passes.stop();
+        qApp->removeEventFilter(this);
         deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (isUsersHand(event) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_bar->window())
+            finish();
+        return false;
     }
 
 private:

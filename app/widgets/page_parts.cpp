@@ -2,13 +2,10 @@
 
 #include "app/theme/icons.h"
 #include "app/widgets/glass_card.h"
-#include "app/widgets/kept_scroll.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -83,14 +80,6 @@ void clear(QLayout* layout) {
             clear(inner);
         delete item;
     }
-}
-
-void replaceContent(QScrollArea* scroll, QWidget* content) {
-    const int scrolled = scroll->verticalScrollBar()->value();
-    if (QWidget* previous = scroll->takeWidget())
-        previous->deleteLater();
-    scroll->setWidget(content);
-    keepScrolledTo(scroll->verticalScrollBar(), scrolled);
 }
 
 } // namespace velmora::app::parts

@@ -7,7 +7,6 @@
 class QFrame;
 class QLabel;
 class QLayout;
-class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -29,9 +28,5 @@ QWidget* busyPanel();
 QWidget* messagePanel(const QString& message, const QString& iconName = {});
 // Removes and deletes every item of the layout.
 void clear(QLayout* layout);
-
-// Shows content in scroll in place of what it held, at the same scroll position. The old content
-// is deleted later: it may hold the control whose signal led here.
-void replaceContent(QScrollArea* scroll, QWidget* content);
 
 } // namespace velmora::app::parts

@@ -3,6 +3,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/external_links.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/router/router.h"
 
@@ -17,14 +18,8 @@ namespace velmora::app::page_parts {
 using theme::Tone;
 
 QScrollArea* scrollArea(QWidget* content) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    return scroll;
+    return new KeptScrollArea(content);
 }
 
 QWidget* centred(QWidget* content, int maxWidth, const QMargins& margins) {

@@ -97,4 +97,40 @@ void DashboardSchool::dateTerm3() const {
         {term3});
 }
 
+void DashboardSchool::lengthenLists() const {
+    const TestBackend& db = TestBackend::get();
+    const QString& id = school.id;
+    db.sql(QStringLiteral("INSERT INTO public.students (school_id, full_name) SELECT $1::uuid, "
+                          "'Walk Learner ' || lpad(n::text, 2, '0') FROM generate_series(1, 30) n "
+                          "RETURNING id"),
+           {id});
+    db.sql(QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
+                          "academic_year_id) SELECT $1::uuid, s.id, c.id, $2::uuid FROM "
+                          "public.students s JOIN public.classes c ON c.school_id = s.school_id "
+                          "AND c.name = CASE WHEN right(s.full_name, 1)::int % 2 = 0 THEN "
+                          "'Basic 7' ELSE 'Basic 8' END WHERE s.school_id = $1::uuid AND "
+                          "s.full_name LIKE 'Walk Learner %' RETURNING id"),
+           {id, year});
+    db.sql(QStringLiteral("INSERT INTO auth.users (email, email_confirmed_at) SELECT 'walk' || "
+                          "lpad(n::text, 2, '0') || '.' || $1::text || '@example.com', now() FROM "
+                          "generate_series(1, 16) n RETURNING id"),
+           {id});
+    db.sql(QStringLiteral("INSERT INTO public.school_users (id, school_id, role, full_name) SELECT "
+                          "id, $1::uuid, 'teacher', 'Walk Staff ' || substr(email, 5, 2) FROM "
+                          "auth.users WHERE email LIKE 'walk__.' || $1::text || '@example.com' "
+                          "RETURNING id"),
+           {id});
+    const QString walkStaff = QStringLiteral(
+        " FROM public.school_users WHERE school_id = $1::uuid AND full_name LIKE 'Walk Staff %' ");
+    db.sql(QStringLiteral("INSERT INTO public.staff_profiles (staff_user_id, school_id) SELECT id, "
+                          "$1::uuid") +
+               walkStaff + QStringLiteral("RETURNING staff_user_id"),
+           {id});
+    db.sql(QStringLiteral("INSERT INTO public.staff_leave (school_id, staff_user_id, leave_type, "
+                          "start_date, end_date) SELECT $1::uuid, id, 'annual', current_date + "
+                          "right(full_name, 2)::int, current_date + right(full_name, 2)::int + 2") +
+               walkStaff + QStringLiteral("RETURNING id"),
+           {id});
+}
+
 } // namespace velmora::test

@@ -30,6 +30,11 @@ struct DashboardSchool {
 
     // Gives Term 3 its end date, so that all three terms are dated.
     void dateTerm3() const;
+    // Makes the lists of learners, staff and leave longer than a window shows: 30 learners
+    // "Walk Learner 01" to "Walk Learner 30" enrolled in Basic 7 (the even ones) and Basic 8 of the
+    // current year, and 16 teachers "Walk Staff 01" to "Walk Staff 16", each with a pending
+    // annual leave starting that many days from today.
+    void lengthenLists() const;
 };
 
 } // namespace velmora::test

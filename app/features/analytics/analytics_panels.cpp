@@ -6,13 +6,13 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_parts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -135,12 +135,7 @@ QWidget* learnersTable(const QJsonArray& learners) {
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(0, 200);
 
-    auto* box = new QScrollArea;
-    box->setWidget(table);
-    box->setWidgetResizable(true);
-    box->setFrameShape(QFrame::NoFrame);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* box = new KeptScrollArea(table, KeptScrollArea::Scrolls::Sideways);
     box->setFixedHeight(table->sizeHint().height() +
                         box->horizontalScrollBar()->sizeHint().height());
     return box;

@@ -13,6 +13,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/snack_bar.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -163,11 +163,7 @@ AssignmentsPage::AssignmentsPage(QWidget* parent)
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 8, 0);
     m_rows->setSpacing(8);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
+    auto* scroll = new KeptScrollArea(list);
     GlassCard* listPanel = paddedCard(scroll, 20);
     listPanel->setFixedHeight(kListHeight);
 

@@ -11,6 +11,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -152,9 +152,13 @@ QWidget* AttendancePage::registerCard() {
     layout->addWidget(theme::label(QStringLiteral("Daily register"), theme::TextRole::Heading));
     layout->addWidget(m_registerDate);
     layout->addWidget(parts::divider());
-    m_registerRows = new QVBoxLayout;
-    m_registerRows->setSpacing(0);
-    layout->addLayout(m_registerRows);
+    m_registerEmpty = attendance_parts::emptyLine(QString());
+    layout->addWidget(m_registerEmpty);
+    // The register scrolls in its own area, drawn again into the same one so that it keeps
+    // where the user had scrolled to.
+    m_registerList = new KeptScrollArea;
+    m_registerList->setFixedHeight(500);
+    layout->addWidget(m_registerList);
     return paddedCard(inner, 18);
 }
 
@@ -167,9 +171,11 @@ QWidget* AttendancePage::summaryCard() {
     layout->addWidget(
         theme::label(QStringLiteral("Term attendance summary"), theme::TextRole::Heading));
     layout->addWidget(m_summaryLine);
-    m_summaryRows = new QVBoxLayout;
-    m_summaryRows->setSpacing(0);
-    layout->addLayout(m_summaryRows);
+    m_summaryEmpty = attendance_parts::emptyLine(QString());
+    layout->addWidget(m_summaryEmpty);
+    // Sideways when narrow.
+    m_summaryTable = new KeptScrollArea(KeptScrollArea::Scrolls::Sideways);
+    layout->addWidget(m_summaryTable);
     return paddedCard(inner, 18);
 }
 
@@ -448,17 +454,19 @@ void AttendancePage::redrawDay() {
 }
 
 void AttendancePage::redrawRegister() {
-    clearRows(m_registerRows);
     m_rows.clear();
     m_registerDate->setText(QStringLiteral("Date: ") + attendance::shortDateText(m_date));
-    if (m_classId.isEmpty()) {
-        m_registerRows->addWidget(
-            attendance_parts::emptyLine(QStringLiteral("Select a class to load learners.")));
-        return;
-    }
-    if (m_roster.learners.isEmpty()) {
-        m_registerRows->addWidget(attendance_parts::emptyLine(QStringLiteral(
-            "No learners are enrolled in this class for the selected academic year.")));
+    QString empty;
+    if (m_classId.isEmpty())
+        empty = QStringLiteral("Select a class to load learners.");
+    else if (m_roster.learners.isEmpty())
+        empty = QStringLiteral(
+            "No learners are enrolled in this class for the selected academic year.");
+    m_registerEmpty->setText(empty);
+    m_registerEmpty->setVisible(!empty.isEmpty());
+    m_registerList->setVisible(empty.isEmpty());
+    if (!empty.isEmpty()) {
+        m_registerList->setContent(new QWidget);
         return;
     }
     auto* list = new QWidget;
@@ -479,34 +487,26 @@ void AttendancePage::redrawRegister() {
         m_rows.insert(studentId, row);
     }
     rows->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    scroll->setWidget(list);
-    scroll->setFixedHeight(500);
-    m_registerRows->addWidget(scroll);
+    m_registerList->setContent(list);
 }
 
 void AttendancePage::redrawSummary() {
-    clearRows(m_summaryRows);
     m_summaryLine->setText(
         m_isAdmin ? QStringLiteral("Sync this summary before publishing report cards.")
                   : QStringLiteral("Daily records feed attendance reporting; an administrator "
                                    "can sync official summaries."));
-    if (m_classId.isEmpty()) {
-        m_summaryRows->addWidget(attendance_parts::emptyLine(
-            QStringLiteral("Select a class to view the term summary.")));
-        return;
-    }
-    if (m_roster.summary.isEmpty()) {
-        m_summaryRows->addWidget(attendance_parts::emptyLine(
-            QStringLiteral("No term attendance records have been recorded yet.")));
-        return;
-    }
-    m_summaryRows->addWidget(attendance_parts::summaryTable(m_roster.summary));
+    QString empty;
+    if (m_classId.isEmpty())
+        empty = QStringLiteral("Select a class to view the term summary.");
+    else if (m_roster.summary.isEmpty())
+        empty = QStringLiteral("No term attendance records have been recorded yet.");
+    m_summaryEmpty->setText(empty);
+    m_summaryEmpty->setVisible(!empty.isEmpty());
+    m_summaryTable->setVisible(empty.isEmpty());
+    QWidget* table =
+        empty.isEmpty() ? attendance_parts::summaryTable(m_roster.summary) : new QWidget;
+    m_summaryTable->setContent(table);
+    m_summaryTable->setMinimumHeight(table->sizeHint().height() + 20);
 }
 
 } // namespace velmora::app

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace velmora::app {
 
 class AttendanceLearnerRow;
+class KeptScrollArea;
 
 // The daily register of a class and its term attendance summary: staff mark each learner
 // present, late or absent for a date; administrators publish the summary as the term's official
@@ -120,10 +121,12 @@ private:
     QPushButton* m_markAll = nullptr;
     QLabel* m_readOnly = nullptr;
     QLabel* m_registerDate = nullptr;
-    QVBoxLayout* m_registerRows = nullptr;
+    QLabel* m_registerEmpty = nullptr;
+    KeptScrollArea* m_registerList = nullptr;
     QHash<QString, AttendanceLearnerRow*> m_rows;
     QLabel* m_summaryLine = nullptr;
-    QVBoxLayout* m_summaryRows = nullptr;
+    QLabel* m_summaryEmpty = nullptr;
+    KeptScrollArea* m_summaryTable = nullptr;
 };
 
 } // namespace velmora::app

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 
 namespace velmora::app::attendance_parts {
 
@@ -60,16 +59,7 @@ QWidget* summaryTable(const QList<attendance::LearnerTerm>& summary) {
     }
     grid->setColumnMinimumWidth(0, 200);
     grid->setColumnStretch(headings.size() - 1, 1);
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    table->setAutoFillBackground(false);
-    scroll->setWidget(table);
-    scroll->setMinimumHeight(table->sizeHint().height() + 20);
-    return scroll;
+    return table;
 }
 
 } // namespace velmora::app::attendance_parts

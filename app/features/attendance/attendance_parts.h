@@ -17,8 +17,7 @@ QLabel* statValue();
 QWidget* statChip(const QString& label, QLabel* value, const QString& iconName);
 // A quiet line in place of a list that has nothing to show.
 QLabel* emptyLine(const QString& text);
-// The term summary as a table that scrolls sideways when narrow: "Learner", "Attended",
-// "Absent", "Recorded days" and "Rate".
+// The term summary as a table: "Learner", "Attended", "Absent", "Recorded days" and "Rate".
 QWidget* summaryTable(const QList<attendance::LearnerTerm>& summary);
 
 } // namespace velmora::app::attendance_parts

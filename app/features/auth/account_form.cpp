@@ -5,6 +5,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/liquid_glass_background.h"
 #include "app/widgets/velmora_logo.h"
 #include "platform/router/router.h"
@@ -17,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -60,11 +60,8 @@ private:
 } // namespace
 
 QWidget* glassBackdrop(QWidget* column, int maxWidth) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(centredColumn(column, maxWidth));
+    auto* scroll =
+        new KeptScrollArea(centredColumn(column, maxWidth), KeptScrollArea::Scrolls::BothWays);
     scroll->widget()->setAutoFillBackground(false);
     return new LiquidGlassBackground(scroll);
 }

@@ -6,6 +6,7 @@
 #include "app/features/auth/account_form.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/velmora_logo.h"
 #include "platform/base/errors.h"
@@ -18,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 
 namespace velmora::app {
 
@@ -244,10 +244,7 @@ RegisterPage::RegisterPage(QWidget* parent)
     row->addStretch(1);
     m_outerLayout->addLayout(row);
     m_outerLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centre);
+    auto* scroll = new KeptScrollArea(centre, KeptScrollArea::Scrolls::BothWays);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

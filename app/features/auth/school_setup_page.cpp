@@ -5,6 +5,7 @@
 #include "app/core/routing/paths.h"
 #include "app/features/auth/account_form.h"
 #include "app/theme/styles.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/velmora_logo.h"
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -82,10 +82,8 @@ SchoolSetupPage::SchoolSetupPage(QWidget* parent)
     note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(note);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(centredColumn(column, 540));
+    auto* scroll =
+        new KeptScrollArea(centredColumn(column, 540), KeptScrollArea::Scrolls::BothWays);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);

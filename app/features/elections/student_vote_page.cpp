@@ -9,6 +9,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -20,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -128,10 +128,7 @@ StudentVotePage::StudentVotePage(QString electionId, QString stationKey, QWidget
     centring->addStretch(1);
     centring->addWidget(m_column, 1000);
     centring->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(centred);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new KeptScrollArea(centred, KeptScrollArea::Scrolls::BothWays);
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);

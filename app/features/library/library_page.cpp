@@ -13,9 +13,9 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
-#include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -41,15 +40,6 @@ namespace {
 
 QLabel* metricValue() {
     return theme::label(QStringLiteral("0"), theme::TextRole::Headline, theme::Tone::Normal, false);
-}
-
-QScrollArea* listArea() {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
 }
 
 // Rows separated by thin lines, or the empty text.
@@ -199,7 +189,7 @@ QWidget* LibraryPage::catalogueView() {
     m_toolbarLayout->addWidget(m_search, 1);
     m_toolbarLayout->addWidget(filter, 0, Qt::AlignLeft);
     layout->addLayout(m_toolbarLayout);
-    m_titleList = listArea();
+    m_titleList = new KeptScrollArea;
     layout->addWidget(m_titleList, 1);
     return view;
 }
@@ -219,10 +209,7 @@ QWidget* LibraryPage::circulationView() {
         m_loanFilter = segment->property("choice").toString();
         redrawLoans();
     });
-    auto* filterScroll = listArea();
-    filterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    filterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    filterScroll->setWidget(filter);
+    auto* filterScroll = new KeptScrollArea(filter, KeptScrollArea::Scrolls::Sideways);
     filterScroll->setFixedHeight(filter->sizeHint().height() + 14);
 
     auto* view = new QWidget;
@@ -230,7 +217,7 @@ QWidget* LibraryPage::circulationView() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(filterScroll);
-    m_loanList = listArea();
+    m_loanList = new KeptScrollArea;
     layout->addWidget(m_loanList, 1);
     return view;
 }
@@ -272,7 +259,7 @@ void LibraryPage::redrawTitles() {
         m_titleFilter == QLatin1String("archived")
             ? QStringLiteral("No archived titles.")
             : QStringLiteral("No library titles yet. Add your first book to begin the catalogue.");
-    parts::replaceContent(m_titleList, listOf(rows, empty));
+    m_titleList->setContent(listOf(rows, empty));
 }
 
 void LibraryPage::redrawLoans() {
@@ -287,7 +274,7 @@ void LibraryPage::redrawLoans() {
     const QString empty = m_loanFilter == QLatin1String("returned")
                               ? QStringLiteral("No returned loans yet.")
                               : QStringLiteral("No loans match this filter.");
-    parts::replaceContent(m_loanList, listOf(rows, empty));
+    m_loanList->setContent(listOf(rows, empty));
 }
 
 QCoro::Task<void> LibraryPage::load() {

@@ -13,11 +13,12 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 
 namespace velmora::app {
+
+class KeptScrollArea;
 
 // The administrator's school library: four metrics, the catalogue of titles with their copies,
 // and the circulation of copies to learners and teachers with the overdue ones marked.
@@ -79,8 +80,8 @@ private:
     QStackedWidget* m_tabs = nullptr;
     QBoxLayout* m_toolbarLayout = nullptr;
     QLineEdit* m_search = nullptr;
-    QScrollArea* m_titleList = nullptr;
-    QScrollArea* m_loanList = nullptr;
+    KeptScrollArea* m_titleList = nullptr;
+    KeptScrollArea* m_loanList = nullptr;
 };
 
 } // namespace velmora::app

@@ -4,12 +4,12 @@
 #include "app/core/assessment/marks_sheet.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
+#include "app/widgets/kept_scroll_area.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -102,11 +102,7 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent)
     grid->setColumnStretch(0, 1);
 
     // The table scrolls sideways inside the page, which scrolls down.
-    auto* sideways = new QScrollArea;
-    sideways->setWidget(table);
-    sideways->setWidgetResizable(true);
-    sideways->setFrameShape(QFrame::NoFrame);
-    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* sideways = new KeptScrollArea(table, KeptScrollArea::Scrolls::Sideways);
     sideways->setFixedHeight(table->sizeHint().height() +
                              sideways->horizontalScrollBar()->sizeHint().height());
 

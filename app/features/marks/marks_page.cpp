@@ -18,6 +18,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/import_file.h"
 #include "app/widgets/import_preview.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
@@ -236,6 +237,9 @@ void MarksPage::fail(const std::exception_ptr& error) {
 QCoro::Task<void> MarksPage::load() {
     std::function<QCoro::Task<void>()> job = [this]() -> QCoro::Task<void> {
         QPointer<MarksPage> self(this);
+        // The reload goes on after the frame's load, with the period of the assignment: the
+        // page keeps its place until the period is shown again.
+        const KeptScrollArea::Hold keeping(this);
         co_await persistDraft();
         if (!self)
             co_return;

@@ -8,6 +8,7 @@
 #include "app/widgets/elided_label.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/school_logo.h"
 #include "app/widgets/status_pill.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -206,14 +206,8 @@ QWidget* subjectResults(const QJsonObject& report, bool wide) {
     }
     grid->setColumnStretch(headers.size(), 1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(table);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* scroll = new KeptScrollArea(table, KeptScrollArea::Scrolls::Sideways);
     scroll->setFixedHeight(table->sizeHint().height() + 14);
-    scroll->viewport()->setAutoFillBackground(false);
     table->setAutoFillBackground(false);
 
     auto* section = new QWidget;

@@ -3,12 +3,12 @@
 #include "app/core/common/row_values.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/kept_scroll_area.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app::results_views {
@@ -115,12 +115,8 @@ QWidget* resultsTable(const QJsonArray& rows) {
     grid->setColumnMinimumWidth(0, 180);
     grid->setRowStretch(line, 1);
 
-    auto* box = new QScrollArea;
-    box->setWidget(table);
-    box->setWidgetResizable(true);
+    auto* box = new KeptScrollArea(table, KeptScrollArea::Scrolls::BothWays);
     box->setFixedHeight(tableHeight);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return box;
 }
 

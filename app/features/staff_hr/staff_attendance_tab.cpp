@@ -6,6 +6,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -29,13 +29,13 @@ void StaffAttendanceTab::draw() {
     const QList<QJsonObject> shown =
         filteredStaff(state().staff, state().search, state().statusFilter);
     if (shown.isEmpty()) {
-        list()->setWidget(emptyText(QStringLiteral("No staff are available for attendance.")));
+        list()->setContent(emptyText(QStringLiteral("No staff are available for attendance.")));
         return;
     }
     QList<QWidget*> entries;
     for (const QJsonObject& row : shown)
         entries.append(entry(row));
-    list()->setWidget(entryList(entries, state().wide()));
+    list()->setContent(entryList(entries, state().wide()));
 }
 
 QWidget* StaffAttendanceTab::topBar() {

@@ -6,6 +6,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,13 +85,13 @@ void StaffDirectoryTab::draw() {
     const QList<QJsonObject> shown =
         filteredStaff(state().staff, state().search, state().statusFilter);
     if (shown.isEmpty()) {
-        list()->setWidget(emptyText(QStringLiteral("No staff match your filters.")));
+        list()->setContent(emptyText(QStringLiteral("No staff match your filters.")));
         return;
     }
     QList<QWidget*> entries;
     for (const QJsonObject& row : shown)
         entries.append(state().wide() ? wideRow(row) : narrowCard(row));
-    list()->setWidget(entryList(entries, state().wide()));
+    list()->setContent(entryList(entries, state().wide()));
 }
 
 QWidget* StaffDirectoryTab::wideRow(const QJsonObject& row) {

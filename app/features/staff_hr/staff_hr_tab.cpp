@@ -1,9 +1,9 @@
 #include "app/features/staff_hr/staff_hr_tab.h"
 
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -14,7 +14,7 @@ StaffHrTab::StaffHrTab(StaffHrState& state, QWidget* parent)
     , m_state(state)
     , m_stack(new QStackedLayout(this))
     , m_content(new QWidget)
-    , m_list(new QScrollArea) {
+    , m_list(new KeptScrollArea) {
     auto* busy = new QWidget;
     auto* busyLayout = new QVBoxLayout(busy);
     auto* progress = new QProgressBar;
@@ -26,10 +26,6 @@ StaffHrTab::StaffHrTab(StaffHrState& state, QWidget* parent)
     m_stack->addWidget(busy);
     m_stack->addWidget(m_content);
 
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->viewport()->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(m_content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);

@@ -6,10 +6,11 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
-class QScrollArea;
 class QStackedLayout;
 
 namespace velmora::app {
+
+class KeptScrollArea;
 
 // One tab of the staff HR page: a progress indicator while the page loads, else its content,
 // drawn again from the page state whenever that changes (at once when shown, else when next
@@ -30,8 +31,9 @@ protected:
     virtual void draw() = 0;
 
     StaffHrState& state() const { return m_state; }
-    // The tab's scrolling list, under the bar at its top.
-    QScrollArea* list() const { return m_list; }
+    // The tab's scrolling list, under the bar at its top: its rows go in with setContent, which
+    // keeps the place the user scrolled to.
+    KeptScrollArea* list() const { return m_list; }
     // Puts bar at the top of the tab in place of the previous one, which is deleted.
     void setTopBar(QWidget* bar);
     // Runs a write; on success shows done in a snack bar and asks for a reload, on failure shows
@@ -49,7 +51,7 @@ private:
     StaffHrState& m_state;
     QStackedLayout* m_stack;
     QWidget* m_content;
-    QScrollArea* m_list;
+    KeptScrollArea* m_list;
     QWidget* m_topBar = nullptr;
     bool m_stale = true;
 };

@@ -6,13 +6,13 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,13 +39,13 @@ StaffLeaveTab::StaffLeaveTab(StaffHrState& state, QWidget* parent)
 void StaffLeaveTab::draw() {
     setTopBar(heading());
     if (state().leave.isEmpty()) {
-        list()->setWidget(emptyText(QStringLiteral("No leave records yet.")));
+        list()->setContent(emptyText(QStringLiteral("No leave records yet.")));
         return;
     }
     QList<QWidget*> entries;
     for (const QJsonValue& row : state().leave)
         entries.append(state().wide() ? wideRow(row.toObject()) : narrowCard(row.toObject()));
-    list()->setWidget(entryList(entries, state().wide()));
+    list()->setContent(entryList(entries, state().wide()));
 }
 
 QWidget* StaffLeaveTab::heading() {

@@ -14,6 +14,7 @@
 #include "app/widgets/date_field.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_parts.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -60,7 +60,7 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     , m_totals(theme::label({}, TextRole::BodyStrong))
     , m_unspecified(theme::label({}, TextRole::Body))
     , m_missing(theme::label({}, TextRole::Body, Tone::Warning))
-    , m_table(new QScrollArea)
+    , m_table(new KeptScrollArea(KeptScrollArea::Scrolls::Sideways))
     , m_export(theme::button(QStringLiteral("Export GES enrolment Excel")))
     , m_checkStaffing(
           theme::button(QStringLiteral("Check staffing records"), theme::ButtonStyle::Outlined))
@@ -73,10 +73,6 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     m_year->setAccessibleName(QStringLiteral("Academic year"));
     m_date->setAccessibleName(QStringLiteral("Age reporting date"));
     m_date->setIcon(theme::icon(QStringLiteral("event"), theme::toneColour(Tone::Accent)));
-    m_table->setWidgetResizable(true);
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_table->viewport()->setAutoFillBackground(false);
     const QColor onAccent = theme::toneColour(Tone::OnAccent);
     m_export->setIcon(theme::icon(QStringLiteral("file_download"), onAccent));
     m_exportStaffing->setIcon(theme::icon(QStringLiteral("file_download"), onAccent));
@@ -289,7 +285,7 @@ void GesStatisticsPage::renderEnrolment() {
     m_unspecified->setVisible(unspecified > 0);
     m_missing->setText(QStringLiteral("Missing/invalid birth dates: %1").arg(missing));
     m_missing->setVisible(missing > 0);
-    parts::replaceContent(m_table, countsTable());
+    m_table->setContent(countsTable());
 
     m_export->setText(m_exporting ? QStringLiteral("Preparing workbook...")
                                   : QStringLiteral("Export GES enrolment Excel"));

@@ -13,12 +13,12 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace velmora::app {
 
 class GesStaffingPanel;
+class KeptScrollArea;
 
 // GES Reports & Statistics: the enrolment counts of the chosen academic year by class, gender and
 // age on a chosen date, exported as the district enrolment workbook; the staffing readiness
@@ -59,7 +59,7 @@ private:
     QLabel* m_totals;
     QLabel* m_unspecified;
     QLabel* m_missing;
-    QScrollArea* m_table;
+    KeptScrollArea* m_table;
     QPushButton* m_export;
     QPushButton* m_checkStaffing;
     QLabel* m_staffingError;

@@ -76,7 +76,10 @@ QString detailLine(const QJsonObject& learner) {
 
 StudentsPage::StudentsPage(QWidget* parent)
     : WorkspacePage(parent) {
+    // The list shows that the page loads, in its own place.
+    setBusyLook(Busy::InPage);
     setFailureLook(Failure::SnackBar);
+    connect(this, &WorkspacePage::loadingChanged, this, [this] { redraw(); });
     addHeader();
     body()->addWidget(stats());
     body()->addWidget(filters());
@@ -222,57 +225,45 @@ bool StudentsPage::arrangeFor(int width) {
 // its own tickets, so a year chosen while a load runs (after a save, say) drops only the load's
 // enrolments of the earlier year, never its learners.
 QCoro::Task<void> StudentsPage::load() {
-    const LatestRequest::Ticket ticket = m_loads.next();
-    m_loading = true;
-    redraw();
-    bool admin = false;
-    QJsonArray years;
-    QJsonArray classes;
-    QJsonArray learners;
-    QString year;
-    QJsonArray enrolments;
-    std::optional<LatestRequest::Ticket> yearTicket;
-    try {
+    struct Loaded {
+        QJsonArray years;
+        QJsonArray classes;
+        learners::LearnerList listed;
+        QString year;
+        QJsonArray enrolments;
+    };
+    const LatestRequest::Ticket yearTicket = m_yearReads.next();
+    Read<Loaded> read = [selected = m_register.selectedYear]() -> QCoro::Task<Loaded> {
         school::ClassesService structure;
         learners::LearnersService service;
+        Loaded loaded;
         QCoro::Task<std::tuple<QJsonArray, QJsonArray, learners::LearnerList>> reads =
             whenAll(structure.currentYears(), structure.classes(), service.studentsWithRights());
-        learners::LearnerList listed;
-        std::tie(years, classes, listed) = co_await std::move(reads);
-        admin = listed.callerIsAdmin;
-        learners = std::move(listed.learners);
-        if (!ticket.isLatest())
-            co_return;
-        year = learners::chooseYear(years, m_register.selectedYear);
-        yearTicket = m_yearReads.next();
-        if (!year.isEmpty())
-            enrolments = co_await service.enrolments(year);
-    } catch (const std::exception& error) {
-        if (ticket.isLatest()) {
-            m_loading = false;
-            if (yearTicket && yearTicket->isLatest())
-                m_yearLoading = false;
-            redraw();
-            showFailure(error);
-        }
-        co_return;
+        std::tie(loaded.years, loaded.classes, loaded.listed) = co_await std::move(reads);
+        loaded.year = learners::chooseYear(loaded.years, selected);
+        if (!loaded.year.isEmpty())
+            loaded.enrolments = co_await service.enrolments(loaded.year);
+        co_return loaded;
+    };
+    const bool applied =
+        co_await loadLatest<Loaded>(std::move(read), [this, yearTicket](Loaded loaded) {
+            m_admin = loaded.listed.callerIsAdmin;
+            m_register.years = loaded.years;
+            m_register.classes = loaded.classes;
+            m_register.learners = loaded.listed.learners;
+            if (yearTicket.isLatest()) {
+                m_register.selectedYear = loaded.year;
+                m_register.enrolments = loaded.enrolments;
+                m_register.enrolmentsYear = loaded.year;
+                m_yearLoading = false; // this read took over from a year change that came first
+            }
+            fillChoices();
+        });
+    // A failed load ends a year change it took over; the ticket is stale once the page is gone.
+    if (!applied && yearTicket.isLatest()) {
+        m_yearLoading = false;
+        redraw();
     }
-    // A later load replaced this one meanwhile: its reply is stale.
-    if (!ticket.isLatest())
-        co_return;
-    m_admin = admin;
-    m_register.years = years;
-    m_register.classes = classes;
-    m_register.learners = learners;
-    if (yearTicket && yearTicket->isLatest()) {
-        m_register.selectedYear = year;
-        m_register.enrolments = enrolments;
-        m_register.enrolmentsYear = year;
-        m_yearLoading = false; // this read took over from a year change that came first
-    }
-    m_loading = false;
-    fillChoices();
-    redraw();
 }
 
 QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
@@ -404,7 +395,7 @@ void StudentsPage::showList() {
 }
 
 void StudentsPage::fillList() {
-    if (m_loading || m_yearLoading) {
+    if (isLoading() || m_yearLoading) {
         m_list->addWidget(busyBar());
         return;
     }

@@ -51,10 +51,8 @@ private:
     QWidget* tableHeader();
 
     learners::LearnerRegister m_register;
-    LatestRequest m_loads;
     LatestRequest m_yearReads;
     ListPager m_pager{50};
-    bool m_loading = true;
     bool m_yearLoading = false;
     bool m_admin = false;
     bool m_wide = true;

@@ -17,6 +17,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -130,11 +130,7 @@ TeacherWorkspacePage::TeacherWorkspacePage(QWidget* parent)
     m_cards = new QHBoxLayout(cards);
     m_cards->setContentsMargins(0, 0, 0, 8);
     m_cards->setSpacing(12);
-    auto* cardScroll = new QScrollArea;
-    cardScroll->setWidgetResizable(true);
-    cardScroll->setFrameShape(QFrame::NoFrame);
-    cardScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cardScroll->setWidget(cards);
+    auto* cardScroll = new KeptScrollArea(cards, KeptScrollArea::Scrolls::Sideways);
     cardScroll->setMinimumHeight(180);
     assigned->addWidget(cardScroll);
 

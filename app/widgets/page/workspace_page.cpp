@@ -3,7 +3,7 @@
 #include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
-#include "app/widgets/kept_scroll.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/error_banner.h"
 #include "app/widgets/page/loading_view.h"
 #include "app/widgets/page/page_header.h"
@@ -12,8 +12,6 @@
 
 #include <QAbstractButton>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -64,7 +62,7 @@ WorkspacePage::WorkspacePage(QWidget* parent)
     , m_bodyWidget(new QWidget)
     , m_body(new QVBoxLayout(m_bodyWidget))
     , m_loadingView(loadingView())
-    , m_scroll(new QScrollArea)
+    , m_scroll(new KeptScrollArea)
     , m_layers(new Layers(this)) {
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(kSpacing);
@@ -81,12 +79,7 @@ WorkspacePage::WorkspacePage(QWidget* parent)
     m_column->addStretch(1);
     m_loadingView->hide();
 
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(column);
-    keepPlaceThroughRedraws(m_scroll->verticalScrollBar());
     m_layers->addWidget(m_scroll);
 
     connect(m_banner, &ErrorBanner::retryClicked, this, [this] {
@@ -128,7 +121,7 @@ void WorkspacePage::setActionsFullWidthBelow(int width) {
 }
 
 void WorkspacePage::showContent(QWidget* content) {
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    m_scroll->keepPlace();
     while (QLayoutItem* item = m_body->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -139,7 +132,6 @@ void WorkspacePage::showContent(QWidget* content) {
     m_body->addWidget(content);
     // Shown now, not on the next turn of the event loop, so nothing reads or clicks a gap.
     content->show();
-    keepScrolledTo(m_scroll->verticalScrollBar(), scrolled);
 }
 
 void WorkspacePage::setBusyLook(Busy busy) {
@@ -154,10 +146,10 @@ void WorkspacePage::setFailureLook(Failure failure, Wording wording) {
 
 void WorkspacePage::setLoading(bool loading) {
     const bool changed = loading != m_loading;
-    // A reload (after an action, F5, Retry) brings the user back where they had scrolled to,
-    // although the page was shorter while it loaded.
+    // A reload (after an action, F5, Retry) brings the user back where they had scrolled to, in
+    // the column and in each list of the page, although the page was shorter while it loaded.
     if (changed && loading)
-        m_scrolledBeforeLoad = m_scroll->verticalScrollBar()->value();
+        KeptScrollArea::holdPlaces(this);
     m_loading = loading;
     const bool stand = loading && m_busy == Busy::Body;
     m_bodyWidget->setVisible(!stand);
@@ -170,7 +162,7 @@ void WorkspacePage::setLoading(bool loading) {
     if (changed)
         emit loadingChanged(loading);
     if (changed && !loading)
-        keepScrolledTo(m_scroll->verticalScrollBar(), m_scrolledBeforeLoad);
+        KeptScrollArea::restorePlaces(this);
 }
 
 LatestRequest::Ticket WorkspacePage::startLoad() {

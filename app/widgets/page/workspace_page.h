@@ -10,13 +10,13 @@
 #include <optional>
 
 class QAbstractButton;
-class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
 namespace velmora::app {
 
 class ErrorBanner;
+class KeptScrollArea;
 class PageHeader;
 
 // The frame every workspace page stands in. One scrolling column holds, top to bottom: the
@@ -25,8 +25,9 @@ class PageHeader;
 // with "Retry", and the body, the page's own sections, for which the loading view stands in
 // while the page loads.
 //
-// The page keeps where the user had scrolled to: a reload brings them back there although the
-// page was shorter while it loaded, and so does content drawn anew that is shorter for a moment.
+// The page keeps where the user had scrolled to, in its column and in every list that scrolls
+// inside it (each a KeptScrollArea): a reload brings them back there although the page was
+// shorter while it loaded, and so does content drawn anew that is shorter for a moment.
 //
 // A load is one call: the read runs without touching the page; its reply is applied only while
 // it is the latest load of a page that still exists; meanwhile the page shows that it loads, and
@@ -157,7 +158,7 @@ private:
     QVBoxLayout* m_body;
     QWidget* m_loadingView;
     QVBoxLayout* m_column;
-    QScrollArea* m_scroll;
+    KeptScrollArea* m_scroll;
     QStackedLayout* m_layers;
     QAbstractButton* m_refresh = nullptr;
     std::function<void()> m_reload;
@@ -166,7 +167,6 @@ private:
     Wording m_wording;
     QString m_pageError;
     bool m_loading = false;
-    int m_scrolledBeforeLoad = 0;
     int m_arrangedWidth = -1;
     LatestRequest m_loads;
 };

@@ -573,6 +573,50 @@ TEST_F(Screenshots, StaffHr) {
     shoot(page.window(), QStringLiteral("staff-review-leave"));
 }
 
+// Each list scrolled to its end, a row saved from there: the learner register after "Edit learner"
+// and "Save learner", and the staff HR leave register after a review, at a laptop's width and a
+// phone's. The saved row stays in view.
+TEST_F(Screenshots, ListsKeepTheirPlaceThroughASave) {
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    made.lengthenLists();
+    const auto toTheEnds = [](QWidget* page) {
+        for (QScrollArea* area : page->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    };
+    for (const int width : {1366, 420}) {
+        AppWindow window(width, 900);
+        window.signInAs(made.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+        ASSERT_TRUE(
+            waitUntil([&] { return showsText(window.page(), QStringLiteral("Ama Mensah")); }));
+        toTheEnds(window.page());
+        ASSERT_TRUE(layoutSettles(&window.window));
+        ASSERT_TRUE(chooseFromMenu(toolButtonOnLine(window.page(), QStringLiteral("Ama Mensah"),
+                                                    QStringLiteral("Learner actions")),
+                                   QStringLiteral("Edit learner")));
+        ASSERT_TRUE(clickText(&window.window, QStringLiteral("Save learner")));
+        const auto* learnerPage = qobject_cast<app::WorkspacePage*>(window.page());
+        ASSERT_TRUE(waitUntil([&] {
+            return !showsText(&window.window, QStringLiteral("Save learner")) &&
+                   !learnerPage->isLoading();
+        }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("students-after-edit-%1").arg(width));
+
+        StaffHrPageDriver staff(made.school.admin, width, 900);
+        ASSERT_EQ(staff.open(), QStringLiteral("/staff"));
+        ASSERT_TRUE(staff.clickTab(QStringLiteral("Leave")));
+        toTheEnds(staff.window().page());
+        ASSERT_TRUE(layoutSettles(staff.root()));
+        ASSERT_TRUE(staff.clickInEntry(QStringLiteral("Walk Staff 01"), QStringLiteral("Review")));
+        ASSERT_TRUE(clickText(staff.root(), QStringLiteral("Approve")));
+        EXPECT_EQ(staff.snack(), QStringLiteral("Leave approved."));
+        ASSERT_TRUE(staff.settled());
+        ASSERT_TRUE(layoutSettles(staff.root()));
+        shoot(staff.window(), QStringLiteral("staff-after-review-%1").arg(width));
+    }
+}
+
 TEST_F(Screenshots, Mocks) {
     const MockSchool mocks = MockSchool::create(QStringLiteral("Hill View Basic School"));
     const QString first =

@@ -13,6 +13,10 @@
 //   it, drawn inside what it shows, or in a snack bar over it) and keeps what was typed, also when
 //   the user presses Escape and clicks outside it while the save runs and the refusal comes late.
 // - Every dialog any button opens keeps its margins, on a wide window and at a phone's width.
+// - In a school whose lists run longer than the window, every list scrolled to its end keeps its
+//   row in view through whatever reloads it: the page's reload (F5), each control of that row
+//   (its forms saved as they stand, its questions answered safely) and the actions that mark a
+//   whole register, on a wide window and at a phone's width.
 #include "app/routes.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/birth_date_field.h"
@@ -29,6 +33,7 @@
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
+#include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/saved_files.h"
 #include "tests/support/test_backend.h"
@@ -46,15 +51,19 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -97,6 +106,14 @@ std::vector<Visit> everyVisit() {
             break;
         }
     }
+    return visits;
+}
+
+// The visits of signed-in staff: a visitor's pages hold no list that reloads.
+std::vector<Visit> everyStaffVisit() {
+    std::vector<Visit> visits = everyVisit();
+    std::erase_if(visits,
+                  [](const Visit& visit) { return visit.role == QLatin1String("visitor"); });
     return visits;
 }
 
@@ -344,6 +361,11 @@ protected:
             m_school = std::make_unique<DashboardSchool>(
                 DashboardSchool::create(QStringLiteral("Hurried Hill School")));
             furnish(*m_school);
+            if (longLists) {
+                m_school->lengthenLists();
+                // The register of a day needs the term of the day dated.
+                m_school->dateTerm3();
+            }
         }
         ASSERT_NO_FATAL_FAILURE(openPage());
     }
@@ -361,6 +383,8 @@ protected:
                                                                  : m_school->teacher);
         ASSERT_EQ(window.open(visit.path), visit.path);
         settle();
+        if (!refuseWrites)
+            return;
         network.answerInstead([this](const RecordedRequest& request) -> std::optional<FakeReply> {
             if (isWrite(request))
                 return refused(request, refusalLateByMs);
@@ -487,6 +511,10 @@ protected:
 
     // How late the walk's refusals come back, as from a slow backend or a machine under load.
     int refusalLateByMs = 0;
+    // Whether the backend refuses every write once the page has loaded.
+    bool refuseWrites = true;
+    // Whether the school's lists run longer than the window shows.
+    bool longLists = false;
     ForwardingProxy network;
     AppWindow window{1280, 900, network.url()};
 
@@ -634,7 +662,259 @@ TEST_P(HurriedUser, EveryDialogKeepsItsMarginsAtEveryWidth) {
     }
 }
 
+// The lists a reload may lose the place of: the scroll areas of the page that scroll up and down
+// now, the page's own column first, then the lists that scroll inside it.
+QList<QScrollArea*> scrollingLists(QWidget* page) {
+    QList<QScrollArea*> lists;
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        if (area->isVisible() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+            area->verticalScrollBar()->maximum() > 0)
+            lists.append(area);
+    }
+    return lists;
+}
+
+QScrollArea* nearestList(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            return area;
+    }
+    return nullptr;
+}
+
+// The row a user reads at the foot of list: the lowest text drawn whole in view in it (not in a
+// list inside it) that no other text of the page repeats.
+QString rowInView(QWidget* page, QScrollArea* list) {
+    QHash<QString, int> shown;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            ++shown[label->text()];
+    }
+    QString lowest;
+    int lowestAt = -1;
+    for (QLabel* label : list->widget()->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text.trimmed().isEmpty() || shown.value(text) != 1 || nearestList(label) != list ||
+            !drawnInView(label))
+            continue;
+        const int at = label->mapTo(list->viewport(), QPoint(0, label->height())).y();
+        if (at > lowestAt) {
+            lowestAt = at;
+            lowest = text;
+        }
+    }
+    return lowest;
+}
+
+// A row's control as a user works it: its name and what doing it takes.
+struct Control {
+    QString name;
+    std::function<void()> work;
+};
+
+// The controls of the row that shows text: each button, each entry of a button's menu, and each
+// drop-down (given its next choice), in reading order.
+QList<Control> controlsOfRow(QWidget* page, const QString& text) {
+    // A row is no taller than a few lines; above that, the controls are another row's.
+    constexpr int kTallestRow = 240;
+    QList<Control> controls;
+    const QList<QWidget*> shown = findWidgetsByText(page, text);
+    if (shown.isEmpty())
+        return controls;
+    QScrollArea* list = nearestList(shown.first());
+    for (QWidget* row = shown.first()->parentWidget();
+         row && list && row != list->widget() && row->height() <= kTallestRow;
+         row = row->parentWidget()) {
+        for (QWidget* widget : row->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !widget->isEnabled())
+                continue;
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            auto* box = qobject_cast<QComboBox*>(widget);
+            if (button && !qobject_cast<QTabBar*>(button->parentWidget())) {
+                auto* tool = qobject_cast<QToolButton*>(button);
+                auto* push = qobject_cast<QPushButton*>(button);
+                QMenu* menu = tool ? tool->menu() : push ? push->menu() : nullptr;
+                if (!menu) {
+                    controls.append({nameOfButton(button), [button] { clickWidget(button); }});
+                    continue;
+                }
+                for (QAction* action : menu->actions()) {
+                    if (action->isVisible() && action->isEnabled() && !action->isSeparator())
+                        controls.append(
+                            {nameOfButton(button) + QStringLiteral(" → ") + action->text(),
+                             [action] { action->trigger(); }});
+                }
+            } else if (box && box->count() > 1) {
+                controls.append({QStringLiteral("drop-down ") + box->accessibleName(), [box] {
+                                     const int next = (box->currentIndex() + 1) % box->count();
+                                     box->setCurrentIndex(next);
+                                     emit box->activated(next);
+                                 }});
+            }
+        }
+        if (!controls.isEmpty())
+            break;
+    }
+    return controls;
+}
+
+// The same walk in a school whose lists run longer than the window shows, with every write let
+// through: the lists are reloaded for real.
+class HurriedUserOnLongLists : public HurriedUser {
+protected:
+    HurriedUserOnLongLists() {
+        refuseWrites = false;
+        longLists = true;
+    }
+
+    // Scrolls every list of the page to its end, the page's column first, as a user reaching for
+    // the last rows would, and answers the row each list shows at its foot.
+    QStringList scrollToTheEnds() {
+        for (QScrollArea* list : scrollingLists(window.page()))
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        EXPECT_TRUE(layoutSettles(&window.window));
+        QStringList rows;
+        for (QScrollArea* list : scrollingLists(window.page())) {
+            const QString row = rowInView(window.page(), list);
+            if (!row.isEmpty())
+                rows.append(row);
+        }
+        return rows;
+    }
+
+    // Fails for each row that is still on the page but no longer in view. A row that is gone
+    // (changed by what was done, or on a page shown over this one) says nothing.
+    void expectStillInView(const QStringList& rows, const QString& done) {
+        for (const QString& row : rows) {
+            const QList<QWidget*> shown = findWidgetsByText(window.page(), row);
+            if (shown.isEmpty())
+                continue;
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), drawnInView))
+                << row.toStdString() << " went out of view after " << done.toStdString();
+        }
+    }
+
+    // Answers whatever the last step opened as a user in a hurry would: a form saved as it
+    // stands, a question with its safe answer; then waits until the page has done with it.
+    void finishWhatItOpened() {
+        settle();
+        if (DialogBase* dialog = openDialog(&window.window)) {
+            QPushButton* ahead = isQuestion(dialog) ? nullptr : goingAhead(dialog);
+            if (ahead)
+                clickWidget(ahead);
+            else
+                dialog->done(QDialog::Rejected);
+            settle();
+        }
+        for (int tries = 0; tries < 5 && openDialog(&window.window); ++tries) {
+            openDialog(&window.window)->done(QDialog::Rejected);
+            settle();
+        }
+        EXPECT_TRUE(layoutSettles(&window.window));
+    }
+
+    // The tab bars of the page, each with its number of tabs.
+    QList<int> tabsOnThePage() {
+        QList<int> tabs;
+        for (QTabBar* bar : window.page()->findChildren<QTabBar*>()) {
+            if (bar->isVisible())
+                tabs.append(bar->count());
+        }
+        return tabs;
+    }
+
+    void showTab(int bar, int index) {
+        if (bar < 0)
+            return;
+        QList<QTabBar*> bars;
+        for (QTabBar* shown : window.page()->findChildren<QTabBar*>()) {
+            if (shown->isVisible())
+                bars.append(shown);
+        }
+        if (bar < bars.size())
+            bars.at(bar)->setCurrentIndex(index);
+        settle();
+        EXPECT_TRUE(layoutSettles(&window.window));
+    }
+
+    // Back on the visit's page at the tab walked, after a step that led away from it.
+    void backTo(int bar, int tab) {
+        if (window.currentPath() == GetParam().path)
+            return;
+        ASSERT_NO_FATAL_FAILURE(openPage());
+        showTab(bar, tab);
+    }
+
+    // Every reload of the lists shown now: F5, each control of the last list's row at its foot,
+    // and the actions that mark a whole register.
+    void walkReloads(int bar, int tab) {
+        auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+        QStringList rows = scrollToTheEnds();
+        if (rows.isEmpty())
+            return;
+        if (page) {
+            QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
+            QTest::keyClick(page, Qt::Key_F5);
+            if (!loads.isEmpty()) {
+                settle();
+                EXPECT_TRUE(layoutSettles(&window.window));
+                expectStillInView(rows, QStringLiteral("F5"));
+            }
+        }
+        // Few rows have more controls than this; more cost time and find nothing new.
+        constexpr int kMostControls = 4;
+        for (int index = 0; index < kMostControls; ++index) {
+            ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
+            rows = scrollToTheEnds();
+            if (rows.isEmpty())
+                return;
+            const QList<Control> controls = controlsOfRow(window.page(), rows.last());
+            if (index >= controls.size())
+                break;
+            const Control& control = controls.at(index);
+            control.work();
+            finishWhatItOpened();
+            if (window.currentPath() == GetParam().path)
+                expectStillInView(rows, control.name);
+        }
+        for (const QString& marking :
+             {QStringLiteral("Mark all present"), QStringLiteral("All present")}) {
+            ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
+            rows = scrollToTheEnds();
+            QPushButton* button = buttonShowing(window.page(), marking);
+            if (rows.isEmpty() || !button || !button->isEnabled())
+                continue;
+            clickWidget(button);
+            finishWhatItOpened();
+            expectStillInView(rows, marking);
+        }
+    }
+};
+
+TEST_P(HurriedUserOnLongLists, EveryListKeepsItsRowInViewThroughAReload) {
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        window.resize(width, 900);
+        ASSERT_NO_FATAL_FAILURE(backTo(-1, 0));
+        const QList<int> tabs = tabsOnThePage();
+        if (tabs.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(walkReloads(-1, 0));
+            continue;
+        }
+        for (int bar = 0; bar < tabs.size(); ++bar) {
+            for (int tab = 0; tab < tabs.at(bar); ++tab) {
+                SCOPED_TRACE("tab " + std::to_string(tab));
+                ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
+                showTab(bar, tab);
+                ASSERT_NO_FATAL_FAILURE(walkReloads(bar, tab));
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUser, ::testing::ValuesIn(everyVisit()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUserOnLongLists, ::testing::ValuesIn(everyStaffVisit()),
+                         nameOf);
 
 } // namespace
 } // namespace velmora::test

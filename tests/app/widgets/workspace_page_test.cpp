@@ -1,8 +1,10 @@
 // The frame every workspace page stands in: a load's reply shown only while it is the latest,
 // its failure told in the banner with "Retry", F5, Refresh and Retry loading again, and the place
-// a reload keeps, let go once the page is laid out.
+// a reload keeps, in the page's column and in a list that scrolls in its own area, let go once the
+// page is laid out.
 #include "app/theme/app_resources.h"
 #include "app/widgets/expandable_section.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/workspace_page.h"
 #include "platform/base/errors.h"
 #include "tests/support/layout_settles.h"
@@ -13,6 +15,7 @@
 #include <QBoxLayout>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -134,6 +137,90 @@ public:
 private:
     std::shared_ptr<Script> m_script;
     QLabel* m_list;
+};
+
+// A page that draws its list into a scroll area of its own, as the staff and attendance pages do:
+// the rows drawn anew at each redraw, and, when the page draws its own busy state, a busy line in
+// their place while it loads.
+class OwnListPage : public WorkspacePage {
+public:
+    OwnListPage(std::shared_ptr<Script> script, Busy busy)
+        : m_script(std::move(script))
+        , m_list(new KeptScrollArea) {
+        setBusyLook(busy);
+        m_list->setFixedHeight(300);
+        body()->addWidget(new QLabel(QStringLiteral("Learners")));
+        body()->addWidget(m_list);
+        setReload([this] { load(); });
+        connect(this, &WorkspacePage::loadingChanged, this, [this] { redraw(); });
+        load();
+    }
+
+    QScrollBar* listBar() const { return m_list->verticalScrollBar(); }
+
+    void redraw() {
+        if (isLoading())
+            m_list->setContent(new QLabel(QStringLiteral("Loading…")));
+        else
+            m_list->setContent(
+                new QLabel(ListWithDetailsPage::lines(QStringLiteral("Learner"), 120)));
+    }
+
+    QCoro::Task<void> load() {
+        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
+        Read<QString> read = [reply]() -> QCoro::Task<QString> {
+            QCoro::Task<QString> answered = answer(reply);
+            co_return co_await std::move(answered);
+        };
+        co_await loadLatest<QString>(std::move(read), [](QString) {});
+    }
+
+private:
+    std::shared_ptr<Script> m_script;
+    KeptScrollArea* m_list;
+};
+
+// A page whose card under its heading reads rows of its own once the page has loaded, as the
+// dashboard's cards do: a reload takes the card away and builds it anew, and its rows come later.
+class LateCardPage : public WorkspacePage {
+public:
+    explicit LateCardPage(std::shared_ptr<Script> script)
+        : m_script(std::move(script))
+        , m_card(new QLabel) {
+        setBusyLook(Busy::InPage);
+        body()->addWidget(new QLabel(QStringLiteral("Today")));
+        body()->addWidget(m_card);
+        setReload([this] { load(); });
+        connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) {
+            m_card->clear();
+            if (!loading)
+                readCard();
+        });
+        load();
+    }
+
+    QLabel* card() const { return m_card; }
+
+    QCoro::Task<void> load() {
+        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
+        Read<QString> read = [reply]() -> QCoro::Task<QString> {
+            QCoro::Task<QString> answered = answer(reply);
+            co_return co_await std::move(answered);
+        };
+        co_await loadLatest<QString>(std::move(read), [](QString) {});
+    }
+
+private:
+    QCoro::Task<void> readCard() {
+        QPointer<QLabel> card(m_card);
+        const QString rows =
+            co_await answer(Reply{200, ListWithDetailsPage::lines(QStringLiteral("Lesson"), 120)});
+        if (card)
+            card->setText(rows);
+    }
+
+    std::shared_ptr<Script> m_script;
+    QLabel* m_card;
 };
 
 // A page whose two wide sections stand side by side from 600 pixels and one under the other
@@ -304,6 +391,72 @@ TEST(WorkspacePage, AReloadedPageLetsItsOldPlaceGoOnceLaidOut) {
     ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > before; }));
     ASSERT_TRUE(test::layoutSettles(&page));
     EXPECT_EQ(bar->value(), standing) << "the page jumped without the user scrolling";
+}
+
+// Scrolled to the end of a list that scrolls in its own area, the user finds the list where they
+// left it after the page reloads it or draws it anew, although the list was empty or hidden
+// while the page loaded.
+TEST(WorkspacePage, AListInItsOwnScrollAreaKeepsItsPlace) {
+    initResources();
+    struct Case {
+        const char* name;
+        WorkspacePage::Busy busy;
+        bool reload; // else the page draws the list anew without a load
+    };
+    const QList<Case> cases = {
+        {"reloaded while a busy line stands in for its rows", WorkspacePage::Busy::InPage, true},
+        {"reloaded while the loading view stands in for the body", WorkspacePage::Busy::Body, true},
+        {"drawn anew", WorkspacePage::Busy::InPage, false},
+    };
+    for (const Case& scenario : cases) {
+        SCOPED_TRACE(scenario.name);
+        auto script = std::make_shared<Script>();
+        // The reload's reply takes long enough for the list to settle while it waits.
+        script->replies = {{10, "first"}, {300, "again"}};
+        OwnListPage page(script, scenario.busy);
+        page.resize(900, 600);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        ASSERT_TRUE(test::waitUntil([&] { return !page.isLoading(); }));
+        ASSERT_TRUE(test::layoutSettles(&page));
+        QScrollBar* bar = page.listBar();
+        bar->setValue(bar->maximum());
+        const int before = bar->value();
+        ASSERT_GT(before, 1000);
+
+        if (scenario.reload) {
+            QTest::keyClick(&page, Qt::Key_F5);
+            ASSERT_TRUE(test::waitUntil([&] { return script->started == 2 && !page.isLoading(); }));
+        } else {
+            page.redraw();
+        }
+        ASSERT_TRUE(test::layoutSettles(&page));
+        EXPECT_EQ(bar->value(), before);
+    }
+}
+
+// Scrolled to the end of a card whose rows come after the page has loaded, the user finds the
+// page where they left it once the card's rows are back: the page waits for them.
+TEST(WorkspacePage, AReloadedPageWaitsForRowsThatComeLater) {
+    initResources();
+    auto script = std::make_shared<Script>();
+    script->replies = {{10, "first"}, {10, "again"}};
+    LateCardPage page(script);
+    page.resize(900, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::waitUntil([&] { return !page.card()->text().isEmpty(); }));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int before = bar->value();
+    ASSERT_GT(before, 1000);
+
+    QTest::keyClick(&page, Qt::Key_F5);
+    ASSERT_TRUE(test::waitUntil([&] { return script->started == 2 && !page.isLoading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !page.card()->text().isEmpty(); }));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    EXPECT_EQ(bar->value(), before);
 }
 
 TEST(WorkspacePage, AReplyArrivingAfterThePageClosedIsDropped) {
