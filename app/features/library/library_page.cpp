@@ -18,6 +18,7 @@
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/tab_strip.h"
 #include "platform/base/clock.h"
 #include "platform/router/router.h"
 
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTabBar>
 
 namespace velmora::app {
 
@@ -149,8 +149,7 @@ QButtonGroup* LibraryPage::segments(QBoxLayout* row, const QList<QPair<QString, 
 }
 
 QWidget* LibraryPage::tabsCard() {
-    m_tabBar = new QTabBar;
-    m_tabBar->setDrawBase(false);
+    m_tabBar = new TabStrip;
     m_tabBar->addTab(QStringLiteral("Catalogue"));
     m_tabBar->addTab(QStringLiteral("Circulation"));
     m_tabs = new QStackedWidget;
