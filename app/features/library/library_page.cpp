@@ -17,6 +17,7 @@
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
+#include "app/widgets/sideways_view.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/tab_strip.h"
 #include "platform/base/clock.h"
@@ -219,10 +220,8 @@ QWidget* LibraryPage::circulationView() {
         redrawLoans();
     });
     auto* filterScroll = listArea();
-    filterScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    filterScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     filterScroll->setWidget(filter);
-    filterScroll->setFixedHeight(filter->sizeHint().height() + 14);
+    showAllRows(filterScroll, [filter] { return filter->sizeHint().height(); });
 
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);
