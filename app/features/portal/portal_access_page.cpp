@@ -95,12 +95,12 @@ void PortalAccessPage::rebuild() {
         theme::iconLabel(QStringLiteral("link"), theme::toneColour(theme::Tone::Accent)));
     QLabel* text = theme::label(QStringLiteral("Portal sign-in: ") + m_address);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    addressRow->addWidget(text, 1);
     QToolButton* copy = parts::iconButton(
         QStringLiteral("content_copy"), QStringLiteral("Copy portal address"), theme::Tone::Accent);
     connect(copy, &QToolButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_address); });
-    addressRow->addWidget(copy);
+    // The address breaks nowhere: on a narrow window the copy button stands under it.
+    addressRow->addWidget(new AdaptiveRow({text, copy}, 0), 1);
     column->addWidget(paddedCard(address, 16));
 
     if (m_accounts.isEmpty())
