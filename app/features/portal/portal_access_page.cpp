@@ -11,6 +11,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
@@ -95,12 +96,12 @@ void PortalAccessPage::rebuild() {
         theme::iconLabel(QStringLiteral("link"), theme::toneColour(theme::Tone::Accent)));
     QLabel* text = theme::label(QStringLiteral("Portal sign-in: ") + m_address);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    addressRow->addWidget(text, 1);
     QToolButton* copy = parts::iconButton(
         QStringLiteral("content_copy"), QStringLiteral("Copy portal address"), theme::Tone::Accent);
     connect(copy, &QToolButton::clicked, this,
             [this] { QGuiApplication::clipboard()->setText(m_address); });
-    // The address breaks nowhere: on a narrow window the copy button stands under it.
-    addressRow->addWidget(new AdaptiveRow({text, copy}, 0), 1);
+    addressRow->addWidget(copy);
     column->addWidget(paddedCard(address, 16));
 
     if (m_accounts.isEmpty())
@@ -136,10 +137,14 @@ QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
     details->setSpacing(2);
     details->addWidget(theme::label(account.value(QStringLiteral("full_name")).toString(),
                                     theme::TextRole::BodyStrong));
-    details->addWidget(theme::label(account.value(QStringLiteral("email")).toString() +
-                                        QStringLiteral(" · ") +
-                                        (phone.isEmpty() ? QStringLiteral("No mobile") : phone),
-                                    theme::TextRole::BodySmall, theme::Tone::Secondary));
+    // An address breaks nowhere between words: on a narrow card it breaks where it must.
+    auto* contactLine =
+        new ClampedLabel(account.value(QStringLiteral("email")).toString() + QStringLiteral(" · ") +
+                             (phone.isEmpty() ? QStringLiteral("No mobile") : phone),
+                         2);
+    theme::setTextRole(contactLine, theme::TextRole::BodySmall);
+    theme::setTone(contactLine, theme::Tone::Secondary);
+    details->addWidget(contactLine);
     details->addWidget(theme::label(
         (learner ? QStringLiteral("Learner") : QStringLiteral("Parent / Guardian")) +
             QStringLiteral(" · ") + account.value(QStringLiteral("status")).toString() +
