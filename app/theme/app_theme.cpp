@@ -197,7 +197,7 @@ QLabel[surface="pill"] {
 *[surface="avatar"] { background: {primaryTint}; color: {primaryText}; border-radius: 20px; }
 QTabBar { qproperty-drawBase: 0; }
 QTabBar::tab {
-  background: transparent; color: {secondaryText}; padding: 12px 18px; font-weight: 600;
+  background: transparent; color: {secondaryText}; padding: 12px 8px; font-weight: 600;
   border: none; border-bottom: 2px solid {divider};
 }
 QTabBar::tab:hover { color: {onSurface}; background: {hoverTint}; }

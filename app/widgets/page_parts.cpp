@@ -72,12 +72,28 @@ QWidget* messagePanel(const QString& message, const QString& iconName) {
     return new GlassCard(content, options);
 }
 
+QLabel* centredText(const QString& text, theme::TextRole role, theme::Tone tone) {
+    QLabel* label = theme::label(text, role, tone);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget())
             delete widget;
         else if (QLayout* inner = item->layout())
             clear(inner);
+        delete item;
+    }
+}
+
+void clearLater(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
 }

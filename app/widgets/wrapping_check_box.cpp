@@ -11,8 +11,9 @@ namespace velmora::app {
 namespace {
 
 constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-// Wider than this a label is asked to wrap even where there is room: a sentence on one line
-// beyond it reads badly.
+// Wider than this a label wraps even where there is room: a sentence on one line beyond it reads
+// badly. The label is laid out at this width at most wherever its box stands, so its height for a
+// width holds both for a box that fills a row and for one placed at its own width.
 constexpr int preferredTextWidth = 480;
 
 } // namespace
@@ -31,24 +32,30 @@ int WrappingCheckBox::labelIndent() const {
            style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
 }
 
-QRect WrappingCheckBox::textBounds(int textWidth) const {
+QRect WrappingCheckBox::textBounds(int textWidth, const QString& text) const {
     return fontMetrics().boundingRect(
-        QRect(0, 0, std::max(1, textWidth), std::numeric_limits<int>::max() / 2), textFlags,
-        text());
+        QRect(0, 0, std::max(1, textWidth), std::numeric_limits<int>::max() / 2), textFlags, text);
+}
+
+int WrappingCheckBox::textWidthAt(int width) const {
+    // A pixel is kept free on each side of the text for the focus frame.
+    return std::clamp(width - labelIndent() - 2, 1, preferredTextWidth);
 }
 
 int WrappingCheckBox::heightForWidth(int width) const {
     QStyleOptionButton option;
     initStyleOption(&option);
     const int indicator = style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this);
-    const int textHeight = text().isEmpty() ? 0 : textBounds(width - labelIndent() - 2).height();
+    const int textHeight = text().isEmpty() ? 0 : textBounds(textWidthAt(width), text()).height();
     // A pixel free above and below the text for the focus frame.
     return std::max(indicator, textHeight + 2);
 }
 
 QSize WrappingCheckBox::sizeHint() const {
-    const int textWidth = std::min(fontMetrics().horizontalAdvance(text()) + 2, preferredTextWidth);
-    const int width = labelIndent() + textWidth;
+    // The text's own measure on one line, not the sum of its advances, which rounds below it: at
+    // that width the last word would wrap onto a line the height was not asked for.
+    const int oneLine = textBounds(preferredTextWidth, text()).width();
+    const int width = labelIndent() + 2 + oneLine;
     return {width, heightForWidth(width)};
 }
 
@@ -56,8 +63,8 @@ QSize WrappingCheckBox::minimumSizeHint() const {
     // Narrower than its longest word the label would break inside words.
     int longestWord = 0;
     for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        longestWord = std::max(longestWord, fontMetrics().horizontalAdvance(word));
-    const int width = labelIndent() + std::min(longestWord + 2, preferredTextWidth / 4);
+        longestWord = std::max(longestWord, textBounds(preferredTextWidth, word).width());
+    const int width = labelIndent() + 2 + std::min(longestWord, preferredTextWidth / 4);
     // One line high: the layout asks heightForWidth for the height at the width it gives.
     return {width, heightForWidth(QWIDGETSIZE_MAX)};
 }
@@ -65,15 +72,14 @@ QSize WrappingCheckBox::minimumSizeHint() const {
 QRect WrappingCheckBox::textArea() const {
     // Beside the box, both in the middle of the height the layout gives, as the style places them;
     // a pixel is kept free around the text for the focus frame.
-    const int indent = labelIndent();
-    const int textWidth = std::max(1, width() - indent - 2);
-    const int textHeight = textBounds(textWidth).height();
-    return {indent + 1, std::max(1, (height() - textHeight) / 2), textWidth, textHeight};
+    const int textWidth = textWidthAt(width());
+    const int textHeight = textBounds(textWidth, text()).height();
+    return {labelIndent() + 1, std::max(1, (height() - textHeight) / 2), textWidth, textHeight};
 }
 
 QRect WrappingCheckBox::labelRect() const {
     QRect area = textArea();
-    area.setWidth(std::min(area.width(), textBounds(area.width()).width()));
+    area.setWidth(std::min(area.width(), textBounds(area.width(), text()).width()));
     return QStyle::visualRect(layoutDirection(), rect(), area);
 }
 

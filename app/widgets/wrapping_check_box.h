@@ -28,10 +28,13 @@ protected:
 private:
     // The width the box and the gap beside it take before the label.
     int labelIndent() const;
+    // The width the label is laid out at when the box is width wide.
+    int textWidthAt(int width) const;
     QRect boxRect() const;
     // Where the label is laid out: the whole width beside the box.
     QRect textArea() const;
-    QRect textBounds(int textWidth) const;
+    // Where text is laid out when it may take textWidth across.
+    QRect textBounds(int textWidth, const QString& text) const;
 };
 
 } // namespace velmora::app

@@ -8,15 +8,22 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -171,14 +178,184 @@ QStringList cutAtRightEdge(QWidget* root) {
         const int right = widget->mapTo(window, QPoint(widget->width(), 0)).x();
         if (right <= edge)
             continue;
-        const QString text = visibleText(widget);
+        QString text = visibleText(widget);
+        if (text.isEmpty())
+            text = widget->toolTip().isEmpty() ? drawnTexts(widget).value(0) : widget->toolTip();
         cut.append(QStringLiteral("%1 \"%2\" ends at %3, the edge is at %4")
-                       .arg(QString::fromLatin1(widget->metaObject()->className()),
-                            text.isEmpty() ? widget->toolTip() : text)
+                       .arg(QString::fromLatin1(widget->metaObject()->className()), text)
                        .arg(right)
                        .arg(edge));
     }
     return cut;
+}
+
+namespace {
+
+// Reaches the size a tab asks for, which QTabBar keeps to itself and its subclasses.
+struct TabHint : QTabBar {
+    static QSize of(const QTabBar* bar, int index) {
+        return (bar->*(&TabHint::tabSizeHint))(index);
+    }
+};
+
+bool scrollsAlong(const QAbstractScrollArea* view, Qt::Orientation along) {
+    return (along == Qt::Vertical ? view->verticalScrollBarPolicy()
+                                  : view->horizontalScrollBarPolicy()) != Qt::ScrollBarAlwaysOff;
+}
+
+// The part of rect (in widget's coordinates) that the window shows, in the window's coordinates:
+// cut by every widget that holds it, up the way in each direction to the first view that scrolls
+// that way (what a view scrolls out of sight is not cut; whether the view itself is cut is its own
+// matter).
+QRect shownPart(const QWidget* widget, const QRect& rect) {
+    const QWidget* window = widget->window();
+    QRect shown(widget->mapTo(window, rect.topLeft()), rect.size());
+    bool acrossFree = false;
+    bool downFree = false;
+    for (const QWidget* holder = widget->parentWidget(); holder && !(acrossFree && downFree);
+         holder = holder->parentWidget()) {
+        const auto* view = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget());
+        if (view && view->viewport() == holder) {
+            acrossFree = acrossFree || scrollsAlong(view, Qt::Horizontal);
+            downFree = downFree || scrollsAlong(view, Qt::Vertical);
+        }
+        const QRect bounds(holder->mapTo(window, QPoint(0, 0)), holder->size());
+        if (!acrossFree) {
+            shown.setLeft(std::max(shown.left(), bounds.left()));
+            shown.setRight(std::min(shown.right(), bounds.right()));
+        }
+        if (!downFree) {
+            shown.setTop(std::max(shown.top(), bounds.top()));
+            shown.setBottom(std::min(shown.bottom(), bounds.bottom()));
+        }
+        if (holder->isWindow())
+            break;
+    }
+    return shown;
+}
+
+QString nameOf(const QWidget* widget, const QString& text) {
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), text);
+}
+
+// Reports what is drawn of a text that needs needed, where shown is what the window shows of it.
+void expectWhole(QStringList& found, const QString& name, const QRect& shown, const QSize& needed) {
+    const int width = std::max(0, shown.width());
+    const int height = std::max(0, shown.height());
+    if (width >= needed.width() && height >= needed.height())
+        return;
+    found.append(QStringLiteral("%1 is drawn %2 x %3, its text needs %4 x %5")
+                     .arg(name)
+                     .arg(width)
+                     .arg(height)
+                     .arg(needed.width())
+                     .arg(needed.height()));
+}
+
+// The size the text of widget needs at its present width; invalid for a widget with no text to
+// check.
+QSize textNeeds(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (label->text().isEmpty() || widget->inherits("velmora::app::ElidedLabel") ||
+            widget->inherits("velmora::app::ClampedLabel"))
+            return {};
+        // At least its longest word across (its whole text when it does not wrap), and the height
+        // of its lines at its width.
+        const QSize least = label->minimumSizeHint();
+        return {least.width(),
+                label->wordWrap() ? label->heightForWidth(label->width()) : least.height()};
+    }
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) {
+        if (qobject_cast<const QAbstractButton*>(widget)->text().isEmpty())
+            return {};
+        if (widget->hasHeightForWidth())
+            return {widget->minimumSizeHint().width(), widget->heightForWidth(widget->width())};
+        return widget->sizeHint();
+    }
+    if (const auto* push = qobject_cast<const QPushButton*>(widget)) {
+        const QString text = visibleText(push);
+        if (text.isEmpty())
+            return {};
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        QSize contents(push->fontMetrics().horizontalAdvance(text), push->fontMetrics().height());
+        if (!push->icon().isNull())
+            contents.rwidth() += push->iconSize().width() + 4;
+        const QSize framed =
+            push->style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, push);
+        return {framed.width(), contents.height()};
+    }
+    if (const auto* tool = qobject_cast<const QToolButton*>(widget)) {
+        if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return {};
+        return {tool->sizeHint().width(), tool->fontMetrics().height()};
+    }
+    return {};
+}
+
+void tabsDrawnShort(const QTabBar* bar, QStringList& found) {
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>()) {
+        if (arrow->isVisible()) {
+            found.append(QStringLiteral("QTabBar \"%1\" scrolls its tabs behind arrows")
+                             .arg(bar->tabText(0)));
+            return;
+        }
+    }
+    for (int index = 0; index < bar->count(); ++index) {
+        if (!bar->isTabVisible(index))
+            continue;
+        const QRect tab = bar->tabRect(index).intersected(bar->rect());
+        expectWhole(found, QStringLiteral("tab \"%1\"").arg(withoutMnemonics(bar->tabText(index))),
+                    shownPart(bar, tab), TabHint::of(bar, index));
+    }
+}
+
+} // namespace
+
+QStringList textsDrawnShort(QWidget* root) {
+    QStringList found;
+    for (QWidget* widget : visibleWidgets(root)) {
+        if (!widget->isVisible() || widget->isWindow() || widget->window() != root->window())
+            continue;
+        if (const auto* bar = qobject_cast<const QTabBar*>(widget)) {
+            tabsDrawnShort(bar, found);
+            continue;
+        }
+        const QSize needed = textNeeds(widget);
+        if (needed.isValid())
+            expectWhole(found, nameOf(widget, visibleText(widget)),
+                        shownPart(widget, widget->rect()), needed);
+    }
+    return found;
+}
+
+QStringList rowsOutOfReach(QWidget* root) {
+    QStringList hidden;
+    for (QAbstractScrollArea* view : root->findChildren<QAbstractScrollArea*>()) {
+        if (!view->isVisible() || qobject_cast<QTextEdit*>(view) ||
+            qobject_cast<QPlainTextEdit*>(view) || view->verticalScrollBar()->isVisible())
+            continue;
+        // A table scrolls by whole rows: a row it shows only in part counts in no range.
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const int beyond = table ? table->verticalHeader()->length() - table->viewport()->height()
+                                 : view->verticalScrollBar()->maximum();
+        if (beyond <= 0)
+            continue;
+        const QString first = table && table->model()
+                                  ? table->model()->headerData(0, Qt::Horizontal).toString()
+                                  : drawnTexts(view).value(0);
+        hidden.append(QStringLiteral("%1 holding \"%2\" hides %3 pixels of its content%4")
+                          .arg(QString::fromLatin1(view->metaObject()->className()), first)
+                          .arg(beyond)
+                          .arg(view->horizontalScrollBar()->isVisible()
+                                   ? QStringLiteral(" under its sideways scroll bar")
+                                   : QString()));
+    }
+    return hidden;
 }
 
 QStringList inSideMargins(QWidget* panel, const QMargins& margins) {

@@ -77,4 +77,17 @@ QStringList textsCutShort(QWidget* root);
 // of a view that scrolls sideways itself are not counted.
 QStringList cutAtRightEdge(QWidget* root);
 
+// The visible texts under root that are drawn smaller than they need: a label, check box, radio
+// button, button or tab whose part in sight is narrower or lower than its text takes at its width
+// (a wrapped text its height for that width), cut by its own size or by a widget holding it; each
+// named by its class and text. What a view scrolls out of sight is not cut, nor a text field's
+// contents, nor a label of the kit that shortens a long text on purpose and shows it whole in a
+// tooltip.
+QStringList textsDrawnShort(QWidget* root);
+
+// The views under root whose content reaches below what they show with no scroll bar to bring it
+// up: the last rows lie under a sideways scroll bar or past the view's bottom. Text fields are not
+// counted.
+QStringList rowsOutOfReach(QWidget* root);
+
 } // namespace velmora::test

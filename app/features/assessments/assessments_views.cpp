@@ -103,8 +103,8 @@ QWidget* periodCard(const QJsonObject& period, PeriodActions actions) {
                                    rules::statusExplanation(status)}));
 
     auto* buttons = new QWidget;
-    // On one line beside the details; wrapping onto further lines when stacked on a narrow page.
-    buttons->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // On one line beside the details; wrapping onto further lines when stacked on a narrow page,
+    // where the row may give them less than that one line.
     auto* buttonRow = new FlowLayout(buttons, 8);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char*, std::function<void()>> entries[] = {

@@ -5,8 +5,10 @@
 #include "app/features/assessments/assessments_fields.h"
 #include "app/features/assessments/coverage_dialog.h"
 #include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 
@@ -33,17 +35,6 @@ QLabel* boxed(QLabel* label, theme::Surface surface) {
     theme::setSurface(label, surface);
     label->setContentsMargins(12, 10, 12, 10);
     return label;
-}
-
-// Empties the list; the rows go later, since the button that asked may be among them.
-void clearLater(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -93,11 +84,15 @@ BlueprintDialog::BlueprintDialog(QWidget* parent, const QJsonObject& period,
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     layout->addWidget(context);
 
-    const int width = 640;
-    layout->addWidget(fieldPair(captioned(QStringLiteral("Assessment purpose"), m_purpose),
-                                captioned(QStringLiteral("Assessment mode"), m_mode), width));
-    layout->addWidget(fieldPair(captioned(m_duration->accessibleName(), m_duration),
-                                captioned(m_total->accessibleName(), m_total), width));
+    // Side by side where the form has the width for both, one above the other on a narrow window.
+    const auto pair = [](QWidget* first, QWidget* second) {
+        return new AdaptiveRow({first, second}, breakpoint::row(540), AdaptiveRow::Growth::Equal,
+                               Qt::Alignment());
+    };
+    layout->addWidget(pair(captioned(QStringLiteral("Assessment purpose"), m_purpose),
+                           captioned(QStringLiteral("Assessment mode"), m_mode)));
+    layout->addWidget(pair(captioned(m_duration->accessibleName(), m_duration),
+                           captioned(m_total->accessibleName(), m_total)));
     layout->addWidget(captioned(m_version->accessibleName(), m_version));
 
     auto* coverageHeader = new QHBoxLayout;
@@ -124,7 +119,7 @@ BlueprintDialog::BlueprintDialog(QWidget* parent, const QJsonObject& period,
 }
 
 void BlueprintDialog::showRows() {
-    clearLater(m_rowList);
+    parts::clearLater(m_rowList);
     if (m_rows.isEmpty()) {
         m_rowList->addWidget(boxed(
             theme::label(QStringLiteral("No coverage rows yet. Add the strand, sub-strand, content "

@@ -46,14 +46,11 @@ QWidget* emptyCard() {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(6);
-    column->addWidget(
-        theme::label(QStringLiteral("No AI drafts waiting for review."), TextRole::BodyStrong), 0,
-        Qt::AlignHCenter);
-    QLabel* hint = theme::label(QStringLiteral("Generate questions from the AI Question Generator "
-                                               "when you need a new draft set."),
-                                TextRole::BodySmall, Tone::Secondary);
-    hint->setAlignment(Qt::AlignHCenter);
-    column->addWidget(hint);
+    column->addWidget(parts::centredText(QStringLiteral("No AI drafts waiting for review."),
+                                         TextRole::BodyStrong));
+    column->addWidget(parts::centredText(QStringLiteral("Generate questions from the AI Question "
+                                                        "Generator when you need a new draft set."),
+                                         TextRole::BodySmall, Tone::Secondary));
     return padded(content);
 }
 

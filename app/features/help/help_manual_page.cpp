@@ -4,7 +4,9 @@
 #include "app/core/routing/paths.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/column_grid_layout.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/reading_page_parts.h"
 #include "app/widgets/responsive_row.h"
@@ -119,10 +121,12 @@ QWidget* guideCard(int number, const page_parts::IconText& guide) {
 }
 
 QWidget* moduleTile(const Module& module) {
-    auto* layout = new QHBoxLayout;
-    layout->setSpacing(10);
-    layout->addWidget(page_parts::iconTile(page_parts::utf8(module.icon), 36, 20));
-    layout->addWidget(theme::label(page_parts::utf8(module.name), TextRole::BodyStrong), 1);
+    auto* layout = new QVBoxLayout;
+    // The name stands under its icon in a tile too narrow for both side by side.
+    layout->addWidget(
+        new AdaptiveRow({page_parts::iconTile(page_parts::utf8(module.icon), 36, 20),
+                         theme::label(page_parts::utf8(module.name), TextRole::BodyStrong)},
+                        0, AdaptiveRow::Growth::None));
     return cardOf(layout);
 }
 
@@ -229,7 +233,9 @@ HelpManualPage::HelpManualPage(bool publicView, QWidget* parent)
     support->addWidget(theme::label(QStringLiteral("Open the complete Velmora User Manual or "
                                                    "contact support if you need assistance."),
                                     TextRole::Body, Tone::OnHero));
-    auto* supportButtons = new QHBoxLayout;
+    auto* supportButtons = new QWidget;
+    auto* supportButtonsLayout = new FlowLayout(supportButtons, 8);
+    supportButtonsLayout->setContentsMargins(0, 0, 0, 0);
     QPushButton* openManual = theme::button(QStringLiteral("Open manual"), ButtonStyle::Light);
     QPushButton* mail = theme::button(AppConfig::supportEmail(), ButtonStyle::OutlinedOnHero);
     connect(openManual, &QPushButton::clicked, this, [this] {
@@ -240,10 +246,9 @@ HelpManualPage::HelpManualPage(bool publicView, QWidget* parent)
         page_parts::openOrExplain(this, supportAddress(),
                                   QStringLiteral("Could not open your email application."));
     });
-    supportButtons->addWidget(openManual);
-    supportButtons->addWidget(mail);
-    supportButtons->addStretch(1);
-    support->addLayout(supportButtons);
+    supportButtonsLayout->addWidget(openManual);
+    supportButtonsLayout->addWidget(mail);
+    support->addWidget(supportButtons);
     column->addWidget(cardOf(support, Surface::Hero));
     column->addStretch(1);
 
@@ -312,9 +317,9 @@ QWidget* HelpManualPage::topBar() {
 
 QWidget* HelpManualPage::linkRow() {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    // The links wrap onto a second line on a narrow window.
+    auto* layout = new FlowLayout(row, 4);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
     const std::pair<const char*, const char*> links[] = {{"Privacy", "privacy.html"},
                                                          {"Terms", "terms.html"},
                                                          {"Contact", "contact.html"},
@@ -329,7 +334,6 @@ QWidget* HelpManualPage::linkRow() {
         });
         layout->addWidget(link);
     }
-    layout->addStretch(1);
     return row;
 }
 
@@ -377,7 +381,9 @@ QWidget* HelpManualPage::hero() {
         QStringLiteral("Learn how to manage your school, teachers, students, assessments, "
                        "results, reports, communication and other daily Velmora workflows."),
         TextRole::Lead, Tone::Secondary));
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QWidget;
+    auto* buttonsLayout = new FlowLayout(buttons, 8);
+    buttonsLayout->setContentsMargins(0, 0, 0, 0);
     QPushButton* pdf = theme::button(QStringLiteral("Open full PDF manual"));
     QPushButton* contact = theme::button(QStringLiteral("Contact support"), ButtonStyle::Outlined);
     connect(pdf, &QPushButton::clicked, this, [this] {
@@ -388,10 +394,9 @@ QWidget* HelpManualPage::hero() {
         page_parts::openOrExplain(this, supportAddress(),
                                   QStringLiteral("Could not open your email application."));
     });
-    buttons->addWidget(pdf);
-    buttons->addWidget(contact);
-    buttons->addStretch(1);
-    copyLayout->addLayout(buttons);
+    buttonsLayout->addWidget(pdf);
+    buttonsLayout->addWidget(contact);
+    copyLayout->addWidget(buttons);
     m_hero->addPart(copy, 3);
 
     auto* cover = new QWidget;

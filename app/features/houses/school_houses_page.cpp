@@ -10,6 +10,7 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
@@ -301,11 +302,8 @@ void SchoolHousesPage::renderFilters() {
 }
 
 void SchoolHousesPage::renderList() {
-    while (QLayoutItem* item = m_list->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
+    // Hidden at once: a card left standing until it goes would be drawn over the new ones.
+    parts::clearLater(m_list);
     if (!m_snapshot)
         return;
     const QList<QJsonObject> list = shown();

@@ -17,7 +17,9 @@
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_submit.h"
+#include "app/widgets/sideways_view.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/tab_strip.h"
 #include "platform/base/clock.h"
 #include "platform/router/router.h"
 
@@ -30,7 +32,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 
 namespace velmora::app {
 
@@ -139,8 +140,7 @@ QButtonGroup* LibraryPage::segments(QBoxLayout* row, const QList<QPair<QString, 
 }
 
 QWidget* LibraryPage::tabsCard() {
-    m_tabBar = new QTabBar;
-    m_tabBar->setDrawBase(false);
+    m_tabBar = new TabStrip;
     m_tabBar->addTab(QStringLiteral("Catalogue"));
     m_tabBar->addTab(QStringLiteral("Circulation"));
     m_tabs = new QStackedWidget;
@@ -210,7 +210,7 @@ QWidget* LibraryPage::circulationView() {
         redrawLoans();
     });
     auto* filterScroll = new KeptScrollArea(filter, KeptScrollArea::Scrolls::Sideways);
-    filterScroll->setFixedHeight(filter->sizeHint().height() + 14);
+    showAllRows(filterScroll, [filter] { return filter->sizeHint().height(); });
 
     auto* view = new QWidget;
     auto* layout = new QVBoxLayout(view);

@@ -5,6 +5,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/clamped_label.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
@@ -33,21 +34,27 @@ QWidget* row(const QString& iconName, theme::Tone iconTone, const QString& first
                        Qt::AlignTop);
     details->addLayout(texts, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    if (!wide)
-        buttons->addSpacing(48);
-    for (QWidget* action : actions)
-        buttons->addWidget(action, 0, Qt::AlignVCenter);
-    if (!wide)
-        buttons->addStretch(1);
+    auto* buttons = new QWidget;
+    if (wide) {
+        auto* beside = new QHBoxLayout(buttons);
+        beside->setContentsMargins(0, 0, 0, 0);
+        beside->setSpacing(8);
+        for (QWidget* action : actions)
+            beside->addWidget(action, 0, Qt::AlignVCenter);
+    } else {
+        // Under the texts, wrapping onto a further line where the row is too narrow for all.
+        auto* under = new FlowLayout(buttons, 8);
+        under->setContentsMargins(48, 0, 0, 0);
+        for (QWidget* action : actions)
+            under->addWidget(action);
+    }
 
     auto* line = new QWidget;
     auto* layout = new QBoxLayout(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, line);
     layout->setContentsMargins(0, 10, 0, 10);
     layout->setSpacing(wide ? 16 : 8);
     layout->addLayout(details, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     return line;
 }
 

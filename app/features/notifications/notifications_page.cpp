@@ -127,14 +127,11 @@ void NotificationsPage::render() {
                                                 theme::toneColour(Tone::Accent), 32),
                                0, Qt::AlignHCenter);
         emptyLayout->addWidget(
-            theme::label(QStringLiteral("No notifications yet"), TextRole::Subtitle), 0,
-            Qt::AlignHCenter);
-        QLabel* hint =
-            theme::label(QStringLiteral("Result reviews, approvals, school announcements and other "
-                                        "alerts will appear here."),
-                         TextRole::Body, Tone::Secondary);
-        hint->setAlignment(Qt::AlignHCenter);
-        emptyLayout->addWidget(hint);
+            parts::centredText(QStringLiteral("No notifications yet"), TextRole::Subtitle));
+        emptyLayout->addWidget(
+            parts::centredText(QStringLiteral("Result reviews, approvals, school announcements and "
+                                              "other alerts will appear here."),
+                               TextRole::Body, Tone::Secondary));
         layout->addWidget(card(empty));
     } else {
         for (const QJsonValue& value : m_notifications)

@@ -14,11 +14,11 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/tab_strip.h"
 #include "platform/documents/document_presenter.h"
 
 #include <QPointer>
 #include <QPushButton>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace velmora::app {
@@ -31,7 +31,7 @@ enum Tab { CompensationTab, RunsTab, PayslipsTab };
 
 PayrollPage::PayrollPage(QWidget* parent)
     : WorkspacePage(parent)
-    , m_tabs(new QTabBar)
+    , m_tabs(new TabStrip)
     , m_tabArea(new QVBoxLayout) {
     setSubtitle(
         QStringLiteral("Administrator-controlled staff compensation, payroll runs and payslips."));
@@ -40,7 +40,6 @@ PayrollPage::PayrollPage(QWidget* parent)
     sendOnPress(create, [this] { return createRun(); });
     addAction(create);
 
-    m_tabs->setDrawBase(false);
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     for (const char* name : {"Compensation", "Payroll Runs", "Payslips"})

@@ -11,6 +11,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
@@ -136,10 +137,14 @@ QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {
     details->setSpacing(2);
     details->addWidget(theme::label(account.value(QStringLiteral("full_name")).toString(),
                                     theme::TextRole::BodyStrong));
-    details->addWidget(theme::label(account.value(QStringLiteral("email")).toString() +
-                                        QStringLiteral(" · ") +
-                                        (phone.isEmpty() ? QStringLiteral("No mobile") : phone),
-                                    theme::TextRole::BodySmall, theme::Tone::Secondary));
+    // An address breaks nowhere between words: on a narrow card it breaks where it must.
+    auto* contactLine =
+        new ClampedLabel(account.value(QStringLiteral("email")).toString() + QStringLiteral(" · ") +
+                             (phone.isEmpty() ? QStringLiteral("No mobile") : phone),
+                         2);
+    theme::setTextRole(contactLine, theme::TextRole::BodySmall);
+    theme::setTone(contactLine, theme::Tone::Secondary);
+    details->addWidget(contactLine);
     details->addWidget(theme::label(
         (learner ? QStringLiteral("Learner") : QStringLiteral("Parent / Guardian")) +
             QStringLiteral(" · ") + account.value(QStringLiteral("status")).toString() +

@@ -11,6 +11,7 @@
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
+#include "app/widgets/sideways_view.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -236,7 +237,6 @@ QWidget* resultsCard(const QJsonObject& overview) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int r = 0; r < subjects.size(); ++r) {
         const QJsonObject row = subjects.at(r).toObject();
         const QString proficiency = row.value(QStringLiteral("proficiency")).toString();
@@ -263,8 +263,10 @@ QWidget* resultsCard(const QJsonObject& overview) {
     }
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
-    table->setFixedHeight(table->horizontalHeader()->height() + table->verticalHeader()->length() +
-                          2 * table->frameWidth() + 2);
+    showAllRows(table, [table] {
+        return table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() +
+               2 * table->frameWidth() + 2;
+    });
     rows->addWidget(table);
     return card;
 }

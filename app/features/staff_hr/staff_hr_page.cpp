@@ -8,13 +8,13 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/tab_strip.h"
 #include "platform/base/clock.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTabBar>
 
 namespace velmora::app {
 
@@ -89,9 +89,7 @@ QWidget* StaffHrPage::tiles() {
 }
 
 QWidget* StaffHrPage::tabCard() {
-    m_tabBar = new QTabBar;
-    m_tabBar->setDrawBase(false);
-    m_tabBar->setElideMode(Qt::ElideNone);
+    m_tabBar = new TabStrip;
     for (const char* name : {"Staff directory", "Attendance", "Leave"})
         m_tabBar->addTab(QString::fromLatin1(name));
     m_directory = new StaffDirectoryTab(m_state);

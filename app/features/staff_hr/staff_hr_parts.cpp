@@ -2,6 +2,7 @@
 
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/clamped_label.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -72,9 +73,8 @@ QWidget* nameBlock(const QString& name, const QString& detail, bool twoLines) {
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    QLabel* title = theme::label(name, theme::TextRole::BodyStrong);
-    if (twoLines)
-        title->setMaximumHeight(2 * title->fontMetrics().lineSpacing());
+    QLabel* title = twoLines ? new ClampedLabel(name, 2) : theme::label(name);
+    theme::setTextRole(title, theme::TextRole::BodyStrong);
     layout->addWidget(title);
     layout->addWidget(theme::label(detail,
                                    twoLines ? theme::TextRole::Caption : theme::TextRole::BodySmall,

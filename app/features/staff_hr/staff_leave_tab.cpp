@@ -5,6 +5,7 @@
 #include "app/features/staff_hr/staff_hr_parts.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/snack_bar.h"
@@ -102,8 +103,8 @@ QWidget* StaffLeaveTab::narrowCard(const QJsonObject& row) {
     auto* layout = new QVBoxLayout(entry);
     layout->setSpacing(10);
     auto* top = new QHBoxLayout;
-    QLabel* name = theme::label(leaveStaffName(row), theme::TextRole::BodyStrong);
-    name->setMaximumHeight(2 * name->fontMetrics().lineSpacing());
+    auto* name = new ClampedLabel(leaveStaffName(row), 2);
+    theme::setTextRole(name, theme::TextRole::BodyStrong);
     top->addWidget(name, 1);
     top->addWidget(chip(statusLabel(leaveStatus(row))), 0, Qt::AlignTop);
     layout->addLayout(top);

@@ -2830,5 +2830,49 @@ TEST_F(Screenshots, SchoolSetupAfterASave) {
     }
 }
 
+// The places a width walk once found words cut in, at the walk's two widths.
+TEST_F(Screenshots, WordsWholeAtBothWidths) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    runTask(
+        app::school::ClassesService(*hill.school.admin.client).setupStandardAcademicStructure());
+    AppWindow window(1366, 900);
+    window.signInAs(hill.school.admin);
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Basic 6")));
+        clickNear(&window.window, QStringLiteral("Basic 6"), QStringLiteral("Subjects"));
+        ASSERT_TRUE(waitUntil([&] { return shownDialog(&window.window) != nullptr; }));
+        shoot(window, QStringLiteral("words-subjects-%1").arg(width));
+        press(shownDialog(&window.window), QStringLiteral("Done"));
+        ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); }));
+
+        ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
+        shoot(window, QStringLiteral("words-help-%1").arg(width));
+        scrollTo(window, QStringLiteral("Getting started"));
+        shoot(window, QStringLiteral("words-help-%1-guides").arg(width));
+
+        ASSERT_EQ(window.open(QStringLiteral("/question-bank")), QStringLiteral("/question-bank"));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("No AI drafts waiting for review.")));
+        shoot(window, QStringLiteral("words-question-bank-%1").arg(width));
+
+        ASSERT_EQ(window.open(QStringLiteral("/staff")), QStringLiteral("/staff"));
+        scrollTo(window, QStringLiteral("Staff directory"));
+        shoot(window, QStringLiteral("words-staff-tabs-%1").arg(width));
+    }
+
+    const PortalSchool portal = PortalSchool::create(QStringLiteral("Hill View Basic School"));
+    AppWindow parent(1366, 900);
+    parent.signInAs(portal.parent);
+    const QString at = QStringLiteral("/portal?school=") + portal.school.code;
+    ASSERT_EQ(parent.open(at), QStringLiteral("/portal"));
+    ASSERT_TRUE(showsSoon(parent.page(), QStringLiteral("74.0")));
+    for (const int width : {1366, 420}) {
+        parent.resize(width, 900);
+        scrollTo(parent, QStringLiteral("Approved results"));
+        shoot(parent, QStringLiteral("words-portal-results-%1").arg(width));
+    }
+}
+
 } // namespace
 } // namespace velmora::test

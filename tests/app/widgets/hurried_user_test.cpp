@@ -17,8 +17,15 @@
 //   row in view through whatever reloads it: the page's reload (F5), each control of that row
 //   (its forms saved as they stand, its questions answered safely) and the actions that mark a
 //   whole register, on a wide window and at a phone's width.
+// - Every word is drawn whole on every page, each of its tabs and every dialog any button opens,
+//   on a wide window and at a phone's width: no label, check box, button, tab or heading is given
+//   less room than its text needs, nothing runs past the window's edge, and no view hides its last
+//   rows under a scroll bar.
+#include "app/core/routing/paths.h"
 #include "app/routes.h"
 #include "app/shell/app_shell.h"
+#include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/birth_date_field.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/dialog_base.h"
@@ -35,6 +42,7 @@
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
+#include "tests/support/portal_school.h"
 #include "tests/support/saved_files.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
@@ -76,7 +84,7 @@ using app::RouteAccess;
 
 // One route opened by one role.
 struct Visit {
-    QString role; // "admin", "teacher", or "visitor" (signed out)
+    QString role; // "admin", "teacher", "parent" (a portal account), or "visitor" (signed out)
     QString path;
 };
 
@@ -101,8 +109,13 @@ std::vector<Visit> everyVisit() {
         case RouteAccess::SchoolAdmin:
             visits.push_back({QStringLiteral("admin"), path});
             break;
-        case RouteAccess::Everyone:
         case RouteAccess::SignedIn:
+            // Of the routes the rules send each signed-in account to, the portal is the one a
+            // parent reads.
+            if (path == app::paths::portal)
+                visits.push_back({QStringLiteral("parent"), path});
+            break;
+        case RouteAccess::Everyone:
             break;
         }
     }
@@ -307,8 +320,8 @@ QStringList typedIn(QWidget* dialog) {
 }
 
 // Rows for the pages the dashboard school leaves empty: a guardian's portal access that may be
-// invited, a draft and a published announcement, a fee item, and a library title with a copy
-// out on loan.
+// invited, a draft and a published announcement, a fee item, a library title with a copy out on
+// loan, and subjects of the national curriculum whose long names wrap in narrow lists.
 void furnish(const DashboardSchool& made) {
     const TestBackend& db = TestBackend::get();
     const QString school = made.school.id;
@@ -336,6 +349,11 @@ void furnish(const DashboardSchool& made) {
     db.sql(QStringLiteral("UPDATE public.school_announcements SET status = 'published' WHERE id = "
                           "$1::uuid RETURNING id"),
            {published});
+    db.sql(QStringLiteral("INSERT INTO public.subjects (school_id, name, code, active) VALUES "
+                          "($1::uuid, 'Religious and Moral Education', 'RME', true), ($1::uuid, "
+                          "'Our World and Our People', 'OWOP', true), ($1::uuid, 'Physical and "
+                          "Health Education', 'PHE', true) RETURNING id"),
+           {school});
     db.sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
                           "amount) VALUES ($1::uuid, $2::uuid, 'Sports levy', 20) RETURNING id"),
            {school, made.year});
@@ -357,7 +375,10 @@ protected:
     void SetUp() override {
         app::setPhotoSource(&m_pictures);
         app::setImportFileDialogs(&m_files);
-        if (GetParam().role != QLatin1String("visitor")) {
+        if (GetParam().role == QLatin1String("parent")) {
+            m_portal = std::make_unique<PortalSchool>(
+                PortalSchool::create(QStringLiteral("Hurried Hill School")));
+        } else if (GetParam().role != QLatin1String("visitor")) {
             m_school = std::make_unique<DashboardSchool>(
                 DashboardSchool::create(QStringLiteral("Hurried Hill School")));
             furnish(*m_school);
@@ -378,10 +399,15 @@ protected:
     void openPage() {
         const Visit& visit = GetParam();
         network.answerInstead({});
+        QString location = visit.path;
         if (m_school)
             window.signInAs(visit.role == QLatin1String("admin") ? m_school->school.admin
                                                                  : m_school->teacher);
-        ASSERT_EQ(window.open(visit.path), visit.path);
+        if (m_portal) {
+            window.signInAs(m_portal->parent);
+            location += QStringLiteral("?school=") + m_portal->school.code;
+        }
+        ASSERT_EQ(window.open(location), visit.path);
         settle();
         if (!refuseWrites)
             return;
@@ -523,6 +549,7 @@ private:
     ui::ScriptedFileDialogs m_files;
     SavedFiles m_saved;
     std::unique_ptr<DashboardSchool> m_school;
+    std::unique_ptr<PortalSchool> m_portal;
 };
 
 TEST_P(HurriedUser, TheWheelChangesNoValueOnThePage) {
@@ -909,6 +936,40 @@ TEST_P(HurriedUserOnLongLists, EveryListKeepsItsRowInViewThroughAReload) {
                 ASSERT_NO_FATAL_FAILURE(walkReloads(bar, tab));
             }
         }
+    }
+}
+
+TEST_P(HurriedUser, EveryWordIsDrawnWholeAtEveryWidth) {
+    const auto expectDrawnWhole = [this](QWidget* root, const std::string& where) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        EXPECT_EQ(textsDrawnShort(root).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(cutAtRightEdge(root).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(rowsOutOfReach(root).join(QLatin1Char('\n')).toStdString(), "");
+    };
+    // Sizes as the application draws them: its fonts, paddings and borders.
+    app::initResources();
+    app::AppTheme::apply(*qApp);
+    for (const int width : {420, 1366}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        window.resize(width, 900);
+        ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(&window.window, "the page"));
+        // Each tab of the page, chosen as a user does.
+        for (QTabBar* bar : window.page()->findChildren<QTabBar*>()) {
+            for (int index = 0; bar->isVisible() && index < bar->count(); ++index) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                settle();
+                ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(
+                    &window.window, "the tab " + bar->tabText(index).toStdString()));
+            }
+        }
+        walkButtons([&](QAbstractButton* button) {
+            clickWidget(button);
+            settle();
+            if (DialogBase* dialog = openDialog(&window.window))
+                expectDrawnWhole(dialog->panel(),
+                                 "dialog " + drawnTexts(dialog).value(0).toStdString());
+        });
     }
 }
 

@@ -1,7 +1,9 @@
 // The AI question generator and the question bank review against the local backend, offscreen,
 // clicking what a user sees: a teacher drafts, corrects and saves questions; a reviewer corrects
-// and approves them.
+// and approves them, and the empty review list is drawn whole at every width.
 #include "app/core/exams/ai_question_service.h"
+#include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/page_helpers.h"
@@ -160,6 +162,22 @@ TEST_F(AIQuestionPagesTest, GeneratedQuestionsStayInsideThePageAtEveryWidth) {
         ASSERT_TRUE(title && save) << width;
         const int titleBottom = title->mapTo(page, QPoint(0, title->height())).y();
         EXPECT_EQ(save->mapTo(page, QPoint()).y() >= titleBottom, saveUnder) << width;
+    }
+}
+
+// With nothing to review, the empty card's heading and line are drawn whole for either role, on a
+// wide window and at a phone's width, as the application draws them.
+TEST_F(AIQuestionPagesTest, TheEmptyReviewListIsDrawnWholeAtEveryWidth) {
+    app::initResources();
+    app::AppTheme::apply(*qApp);
+    for (const StaffAccount* account : {&exams.school.admin, &exams.teacher}) {
+        SCOPED_TRACE(account->email.toStdString());
+        openAs(*account, QStringLiteral("/question-bank"),
+               QStringLiteral("No AI drafts waiting for review."));
+        for (const int width : {1366, 420}) {
+            window.resize(width, 900);
+            EXPECT_EQ(textsDrawnShort(window.page()), QStringList()) << width;
+        }
     }
 }
 
