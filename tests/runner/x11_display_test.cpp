@@ -1,5 +1,6 @@
 // The private display the runner's tests start: a window that has just gone is no error to look
 // for or to ask, and the server ends with the test that started it however that test ends.
+#include "tests/runner/end_with_this_process.h"
 #include "tests/runner/x11_display.h"
 #include "tests/support/wait_until.h"
 
@@ -42,6 +43,7 @@ TEST(XvfbDisplayTest, AWindowThatWentMeanwhileIsNeitherFoundNorAskedToClose) {
 // As ctest ends a test whose time is up: the process is killed, and nothing of it runs after.
 TEST(XvfbDisplayTest, TheServerEndsWhenTheTestHoldingItIsKilled) {
     QProcess holder;
+    endWithThisProcess(holder);
     holder.start(QStringLiteral(VELMORA_DISPLAY_HOLDER_PATH), {});
     while (!holder.canReadLine() && holder.waitForReadyRead(-1)) {
     }
