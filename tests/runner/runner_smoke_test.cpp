@@ -34,8 +34,8 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     velmora.start(QStringLiteral(VELMORA_RUNNER_PATH), {});
     ASSERT_TRUE(velmora.waitForStarted(-1));
 
-    // The bounds below are for a program that hangs; a sanitized build on a busy machine takes
-    // tens of seconds to start.
+    // The bounds below are for a program that hangs, far beyond the few seconds a sanitized build
+    // on a busy machine takes.
     unsigned long window = 0;
     waitUntil(
         [&] {
