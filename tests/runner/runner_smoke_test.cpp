@@ -1,3 +1,4 @@
+#include "tests/runner/end_with_this_process.h"
 #include "tests/runner/x11_display.h"
 #include "tests/support/wait_until.h"
 
@@ -28,32 +29,43 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     ASSERT_TRUE(display.isRunning()) << "Xvfb did not start";
     QTemporaryDir runtime;
     QProcess velmora;
+    endWithThisProcess(velmora);
     velmora.setProcessEnvironment(runnerEnvironment(display, runtime.path()));
     velmora.start(QStringLiteral(VELMORA_RUNNER_PATH), {});
-    ASSERT_TRUE(velmora.waitForStarted(5000));
+    ASSERT_TRUE(velmora.waitForStarted(-1));
 
+    // The bounds below are for a program that hangs, far beyond the few seconds a sanitized build
+    // on a busy machine takes.
     unsigned long window = 0;
-    ASSERT_TRUE(
-        waitUntil([&] { return (window = display.findWindow(QStringLiteral("Velmora"))) != 0; },
-                  std::chrono::seconds(20)))
-        << velmora.readAllStandardError().toStdString();
+    waitUntil(
+        [&] {
+            window = display.findWindow(QStringLiteral("Velmora"));
+            return window != 0 || velmora.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(90));
+    ASSERT_NE(window, 0UL) << velmora.readAllStandardError().toStdString();
 
     // A second start hands over its link to the running window and exits at once with 0.
     QProcess second;
+    endWithThisProcess(second);
     second.setProcessEnvironment(runnerEnvironment(display, runtime.path()));
     second.start(QStringLiteral(VELMORA_RUNNER_PATH),
                  {QStringLiteral("io.supabase.velmora://login-callback/?recover=1")});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(90000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_NE(display.findWindow(QStringLiteral("Velmora")), 0UL);
 
-    // Asked again until it goes: a request that races the window's first mapping can be lost.
-    for (int attempt = 0; attempt < 20 && velmora.state() != QProcess::NotRunning; ++attempt) {
-        ASSERT_TRUE(display.requestClose(window));
-        velmora.waitForFinished(500);
-    }
-    ASSERT_EQ(velmora.state(), QProcess::NotRunning);
+    // Asked again while the window is there: a request that races the window's first mapping can
+    // be lost. Once the window has gone, the program is ending.
+    bool windowThere = true;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            windowThere = windowThere && display.requestClose(window);
+            velmora.waitForFinished(500);
+            return velmora.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(90)));
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(velmora.exitCode(), 0);
 }

@@ -1,7 +1,6 @@
 #include "tests/support/layout_settles.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +8,11 @@
 namespace velmora::test {
 
 namespace {
+
+// A window settles within a few passes that move it, however slow each one is: about one for each
+// level a layout request travels up and for each reply drawn anew (a registry of 3,000 schools
+// takes seven). Far more of them in a row is a layout that moves forever.
+constexpr int kMovingPassesOfALayoutThatNeverSettles = 1000;
 
 // Counts the events that change or will change what window's widgets look like where.
 class LayoutEvents : public QObject {
@@ -52,15 +56,17 @@ private:
 
 } // namespace
 
-bool layoutSettles(QWidget* window, std::chrono::milliseconds timeout) {
+bool layoutSettles(QWidget* window) {
     LayoutEvents events(window);
-    const QDeadlineTimer deadline(timeout);
-    for (int quietPasses = 0; quietPasses < 2;) {
-        if (deadline.hasExpired())
+    int quietPasses = 0;
+    int movingPasses = 0;
+    while (quietPasses < 2) {
+        if (movingPasses == kMovingPassesOfALayoutThatNeverSettles)
             return false;
         events.count = 0;
         QCoreApplication::processEvents();
         quietPasses = events.count == 0 ? quietPasses + 1 : 0;
+        movingPasses = events.count == 0 ? 0 : movingPasses + 1;
     }
     return true;
 }

@@ -28,6 +28,11 @@ using test::waitUntil;
 
 namespace {
 
+// Where the operator opens the help button: their console at /dashboard would draw a card for
+// every school of the backend, thousands once the other tests have run, many seconds of layout on
+// a busy machine that the support desk has nothing to do with.
+const QString kOperatorsPage = QStringLiteral("/notifications");
+
 QAbstractButton* withTooltip(QWidget* root, const QString& tooltip) {
     for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
         if (button->toolTip() == tooltip && button->isVisible())
@@ -119,7 +124,7 @@ TEST(SupportSheetsTest, ATicketTravelsFromTheTeacherToSupportAndBack) {
     {
         test::AppWindow window;
         window.signInAs(support);
-        window.open(QStringLiteral("/dashboard"));
+        ASSERT_EQ(window.open(kOperatorsPage), kOperatorsPage);
         app::VelmoraSupportSheet* sheet = openSupport(window);
         ASSERT_NE(sheet, nullptr);
         EXPECT_TRUE(showsText(sheet, QStringLiteral("Velmora Support Dashboard")));
@@ -216,7 +221,7 @@ TEST(SupportSheetsTest, TheOperatorsFiltersAndTheSheetsByStatus) {
         {hill.school.id, hill.teacher.userId});
     test::AppWindow window;
     window.signInAs(support);
-    window.open(QStringLiteral("/dashboard"));
+    ASSERT_EQ(window.open(kOperatorsPage), kOperatorsPage);
     app::VelmoraSupportSheet* sheet = openSupport(window);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(test::choose(sheet, QStringLiteral("Status"), QStringLiteral("Resolved")));
@@ -265,7 +270,7 @@ TEST(SupportSheetsTest, AnAnswerForAnEarlierFilterNeverReplacesTheLatestList) {
     test::ForwardingProxy network;
     test::AppWindow window(1100, 760, network.url());
     window.signInAs(support);
-    window.open(QStringLiteral("/dashboard"));
+    ASSERT_EQ(window.open(kOperatorsPage), kOperatorsPage);
     app::VelmoraSupportSheet* sheet = openSupport(window);
     ASSERT_NE(sheet, nullptr);
     // The queue filtered to resolved tickets answers 1.5 s late, after the unfiltered one.
