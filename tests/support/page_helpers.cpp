@@ -128,17 +128,27 @@ bool clickNear(QWidget* root, const QString& near, const QString& action) {
     return true;
 }
 
+// The dialog shown last under root now, null when none shows.
+static QDialog* lastShownDialog(QWidget* root) {
+    QDialog* shown = nullptr;
+    for (QDialog* dialog : root->findChildren<QDialog*>()) {
+        if (dialog->isVisible())
+            shown = dialog;
+    }
+    return shown;
+}
+
 QWidget* shownDialog(QWidget* root) {
     QDialog* shown = nullptr;
     waitUntil([&] {
-        shown = nullptr;
-        for (QDialog* dialog : root->findChildren<QDialog*>()) {
-            if (dialog->isVisible())
-                shown = dialog;
-        }
+        shown = lastShownDialog(root);
         return shown != nullptr;
     });
     return shown;
+}
+
+bool showsDialog(QWidget* root) {
+    return lastShownDialog(root) != nullptr;
 }
 
 ::testing::AssertionResult showsSoon(QWidget* root, const QString& text) {

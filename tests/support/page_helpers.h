@@ -52,6 +52,9 @@ bool clickNear(QWidget* root, const QString& near, const QString& action);
 // The dialog shown last under root (dialogs are drawn inside the window), waiting a moment for
 // one to open; null when none opens.
 QWidget* shownDialog(QWidget* root);
+// Whether a dialog shows under root now, without waiting for one to open: wait for a dialog to
+// close with waitUntil([&] { return !showsDialog(root); }).
+bool showsDialog(QWidget* root);
 
 // The visible tool button with this tooltip on the line (an ancestor of the widget) showing
 // lineText; null when there is none.

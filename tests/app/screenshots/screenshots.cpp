@@ -408,7 +408,7 @@ TEST_F(Screenshots, SchoolStructurePages) {
     clickNear(&window.window, QStringLiteral("Kofi Boateng"), QStringLiteral("Manage"));
     shoot(window, QStringLiteral("teachers-assignments"));
     press(shownDialog(&window.window), QStringLiteral("Cancel"));
-    waitUntil([&] { return !shownDialog(&window.window); });
+    waitUntil([&] { return !showsDialog(&window.window); });
     if (clickText(window.page(), QStringLiteral("Invite teacher"))) {
         QWidget* invite = shownDialog(&window.window);
         typeInto(invite, QStringLiteral("Teacher name"), QStringLiteral("Ama Owusu"));
@@ -664,7 +664,7 @@ TEST_F(Screenshots, Mocks) {
                   QStringLiteral("Choose the class, academic year and sitting title."));
         shoot(window, QStringLiteral("mocks-setup-refused-again-%1").arg(width));
         ASSERT_TRUE(clickText(&window.window, QStringLiteral("Cancel")));
-        ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); }));
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
     }
     window.resize(1280, 900);
     ASSERT_TRUE(waitUntil([&] {
@@ -2845,7 +2845,7 @@ TEST_F(Screenshots, WordsWholeAtBothWidths) {
         ASSERT_TRUE(waitUntil([&] { return shownDialog(&window.window) != nullptr; }));
         shoot(window, QStringLiteral("words-subjects-%1").arg(width));
         press(shownDialog(&window.window), QStringLiteral("Done"));
-        ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); }));
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
 
         ASSERT_EQ(window.open(QStringLiteral("/help")), QStringLiteral("/help"));
         shoot(window, QStringLiteral("words-help-%1").arg(width));

@@ -55,6 +55,15 @@ QCoro::Task<QString> answer(Reply reply) {
     co_return reply.text;
 }
 
+// The read of the next load a page starts: the script's next reply, in its time.
+WorkspacePage::Read<QString> nextRead(Script& script) {
+    const Reply reply = script.replies.value(script.started++, Reply{0, "No more"});
+    return [reply]() -> QCoro::Task<QString> {
+        QCoro::Task<QString> answered = answer(reply);
+        co_return co_await std::move(answered);
+    };
+}
+
 // A page as an area would write one: a reply shown in its body, a control of its own that loads
 // again at once (as "Show archived" does), and the frame's reload.
 class StandInPage : public WorkspacePage {
@@ -72,11 +81,7 @@ public:
     }
 
     QCoro::Task<void> load() {
-        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
-        Read<QString> read = [reply]() -> QCoro::Task<QString> {
-            QCoro::Task<QString> answered = answer(reply);
-            co_return co_await std::move(answered);
-        };
+        Read<QString> read = nextRead(*m_script);
         const std::shared_ptr<Script> script = m_script;
         co_await loadLatest<QString>(std::move(read), [this, script](QString text) {
             ++script->applied;
@@ -125,11 +130,7 @@ public:
     }
 
     QCoro::Task<void> load() {
-        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
-        Read<QString> read = [reply]() -> QCoro::Task<QString> {
-            QCoro::Task<QString> answered = answer(reply);
-            co_return co_await std::move(answered);
-        };
+        Read<QString> read = nextRead(*m_script);
         co_await loadLatest<QString>(std::move(read),
                                      [this](QString text) { m_list->setText(text); });
     }
@@ -167,11 +168,7 @@ public:
     }
 
     QCoro::Task<void> load() {
-        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
-        Read<QString> read = [reply]() -> QCoro::Task<QString> {
-            QCoro::Task<QString> answered = answer(reply);
-            co_return co_await std::move(answered);
-        };
+        Read<QString> read = nextRead(*m_script);
         co_await loadLatest<QString>(std::move(read), [](QString) {});
     }
 
@@ -202,11 +199,7 @@ public:
     QLabel* card() const { return m_card; }
 
     QCoro::Task<void> load() {
-        const Reply reply = m_script->replies.value(m_script->started++, Reply{0, "No more"});
-        Read<QString> read = [reply]() -> QCoro::Task<QString> {
-            QCoro::Task<QString> answered = answer(reply);
-            co_return co_await std::move(answered);
-        };
+        Read<QString> read = nextRead(*m_script);
         co_await loadLatest<QString>(std::move(read), [](QString) {});
     }
 

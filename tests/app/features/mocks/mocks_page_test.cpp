@@ -140,7 +140,7 @@ TEST_F(MocksPageTest, ARefusalOfTheSetUpIsSaidInSightAtEveryWidth) {
         EXPECT_EQ(inSideMargins(dialog->panel(), dialog->panelLayout()->contentsMargins()),
                   QStringList());
         ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
-        ASSERT_TRUE(waitUntil([&] { return !shownDialog(root()); }));
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(root()); }));
     }
 }
 

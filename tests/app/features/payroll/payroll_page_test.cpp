@@ -24,6 +24,7 @@ using namespace velmora;
 using test::clickNear;
 using test::clickText;
 using test::shownDialog;
+using test::showsDialog;
 using test::TestBackend;
 using test::waitUntil;
 
@@ -211,6 +212,6 @@ TEST(PayrollPage, ANarrowStaffRowStacksWithManageAcrossIt) {
         QLineEdit* other = test::fieldLabelled(dialog, QStringLiteral("Other allowance"));
         EXPECT_TRUE(waitUntil([&] { return dialog->focusWidget() == other; })) << width;
         ASSERT_TRUE(test::press(dialog, QStringLiteral("Cancel")));
-        ASSERT_TRUE(waitUntil([&] { return !shownDialog(&window.window); })) << width;
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); })) << width;
     }
 }

@@ -58,7 +58,7 @@ TEST(TermFinalizationPage, AdministratorFinalizesAReadyTermAndReopensIt) {
         QStringLiteral("This term is not ready. Every assessment period must be approved and "
                        "there must be no incomplete results.");
     EXPECT_EQ(snackBarText(page, notReady), notReady);
-    EXPECT_EQ(shownDialog(&window.window), nullptr);
+    EXPECT_FALSE(showsDialog(&window.window));
 
     ASSERT_TRUE(chooseOption(page, QStringLiteral("Term"), QStringLiteral("Term 1")));
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Ready to finalize")));
