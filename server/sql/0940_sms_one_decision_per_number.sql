@@ -8,7 +8,8 @@
 -- A holder of a number (a learner's guardian contact, a guardian portal account) whose number was
 -- changed counts only the decisions made since the change, so a learner moved to a number, or back
 -- to an old one, has no permission there until one is recorded after the move. A withdrawal always
--- counts. A change of number records no decision for either number.
+-- counts. A change of a learner's number records no decision; an account that keeps its agreement
+-- while its number changes records permission only for a number nobody has withdrawn (below).
 
 alter table velmora_private.guardian_sms_number_decisions add column source text;
 
