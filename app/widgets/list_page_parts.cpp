@@ -22,16 +22,6 @@ GlassCard* rowsCard(QVBoxLayout*& rows) {
     return paddedCard(box, 14);
 }
 
-void clearRows(QVBoxLayout* rows) {
-    while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 void showAddedRows(QVBoxLayout* rows) {
     for (int index = 0; index < rows->count(); ++index) {
         QWidget* row = rows->itemAt(index)->widget();

@@ -15,8 +15,6 @@ class GlassCard;
 GlassCard* paddedCard(QWidget* child, int padding);
 // A card for rows; rows gets the layout they go into.
 GlassCard* rowsCard(QVBoxLayout*& rows);
-// Takes every row out of the layout; they disappear at once and are deleted later.
-void clearRows(QVBoxLayout* rows);
 // Shows the rows just added at once rather than on the next turn of the event loop, so that the
 // list is never measured or drawn without them (rows hidden on purpose stay hidden).
 void showAddedRows(QVBoxLayout* rows);

@@ -66,7 +66,7 @@ QCoro::Task<void> SchoolUpdatesCard::load() {
 }
 
 void SchoolUpdatesCard::render() {
-    clearRows(m_content);
+    parts::clearLater(m_content);
     if (!m_answered) {
         m_content->addWidget(busyBar(4));
         return;

@@ -12,9 +12,6 @@ namespace velmora::app {
 
 // Parts the two support sheets share.
 
-// Removes every widget of a list that is drawn again: hidden at once, deleted later (one of them
-// may hold the button whose click led here).
-void emptyLayout(QLayout* layout);
 // Shows at once the widgets just added to a layout of a shown widget (a layout otherwise shows them
 // one event later), so a list drawn again never shows a gap.
 void showLayoutWidgets(QLayout* layout);

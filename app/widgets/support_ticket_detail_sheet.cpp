@@ -9,6 +9,7 @@
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
@@ -226,7 +227,7 @@ QWidget* SupportTicketDetailSheet::buildComposer() {
 }
 
 void SupportTicketDetailSheet::showChips() {
-    emptyLayout(m_chips);
+    parts::clearLater(m_chips);
     m_chips->addWidget(supportTag(support::statusText(m_status)));
     m_chips->addWidget(supportTag(m_priority));
     m_chips->addWidget(supportTag(support::categoryOf(m_ticket)));
@@ -237,7 +238,7 @@ void SupportTicketDetailSheet::showChips() {
 }
 
 void SupportTicketDetailSheet::showThread() {
-    emptyLayout(m_thread);
+    parts::clearLater(m_thread);
     m_progress->setVisible(m_loading);
     if (m_loading) {
         m_thread->addStretch(1);

@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/reading_page_parts.h"
 #include "platform/base/clock.h"
@@ -153,7 +154,7 @@ QCoro::Task<void> TodayLessonsCard::load() {
 }
 
 void TodayLessonsCard::render() {
-    clearRows(m_content);
+    parts::clearLater(m_content);
     m_refresh->setEnabled(!m_busy);
     if (m_busy) {
         m_content->addWidget(busyBar(4));

@@ -8,6 +8,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
@@ -212,7 +213,7 @@ QWidget* VelmoraSupportSheet::buildFilters() {
 }
 
 void VelmoraSupportSheet::showList() {
-    emptyLayout(m_list);
+    parts::clearLater(m_list);
     m_progress->setVisible(m_loading);
     m_count->setText(QString::number(m_tickets.size()));
     if (m_loading)

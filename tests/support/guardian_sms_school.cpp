@@ -7,6 +7,14 @@
 
 namespace velmora::test {
 
+QList<GuardianSmsSchool::Learner> GuardianSmsSchool::siblingsOnOneNumber() {
+    return {
+        {QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"), QStringLiteral("0244000001")},
+        {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
+         QStringLiteral("0244000001")},
+        {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")}};
+}
+
 GuardianSmsSchool GuardianSmsSchool::create(const QString& name, const QList<Learner>& learners) {
     GuardianSmsSchool made{TestSchool::create(name), {}, {}};
     made.year = made.school.addYear(QStringLiteral("2026/2027"));

@@ -21,6 +21,8 @@ struct GuardianSmsSchool {
     QString basic7;
 
     static GuardianSmsSchool create(const QString& name, const QList<Learner>& learners);
+    // Ama and Kofi Boateng on their guardian's number 0244000001, Esi Owusu on 0244000002.
+    static QList<Learner> siblingsOnOneNumber();
     // The guardian withdraws SMS permission through this learner's contact.
     void withdrawThrough(const QString& learner) const;
     void changeNumber(const QString& learner, const QString& phone) const;

@@ -13,6 +13,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/responsive.h"
 #include "app/widgets/snack_bar.h"
@@ -380,7 +381,7 @@ void AdmissionsPage::showStats() {
 }
 
 void AdmissionsPage::showList() {
-    clearRows(m_rows);
+    parts::clearLater(m_rows);
     const QList<QJsonObject> visible = m_list.visible();
     if (visible.isEmpty()) {
         QLabel* none = theme::label(QStringLiteral("No admission applications match your filters."),

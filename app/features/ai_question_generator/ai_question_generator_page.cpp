@@ -15,6 +15,7 @@
 #include "app/widgets/glass_section_header.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QComboBox>
@@ -277,7 +278,7 @@ void AIQuestionGeneratorPage::updateQuestion(int position, const QString& field,
 }
 
 void AIQuestionGeneratorPage::showQuestions() {
-    clearRows(m_cards);
+    parts::clearLater(m_cards);
     m_review->setVisible(!m_questions.isEmpty());
     QPointer<AIQuestionGeneratorPage> self(this);
     for (qsizetype i = 0; i < m_questions.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
 
@@ -230,7 +231,7 @@ void AssignmentsPage::renderStatistics() {
 }
 
 void AssignmentsPage::renderList() {
-    clearRows(m_rows);
+    parts::clearLater(m_rows);
     const QList<QJsonObject> shown = rules::filtered(m_lists.assignments, m_filter);
     if (shown.isEmpty()) {
         m_rows->addWidget(theme::label(QStringLiteral("No teacher assignments match the current "

@@ -173,7 +173,7 @@ void ClassLearnersPage::render() {
 }
 
 void ClassLearnersPage::renderLearners() {
-    clearRows(m_rows);
+    parts::clearLater(m_rows);
     if (m_learners.isEmpty()) {
         m_rows->addWidget(theme::label(QStringLiteral("No learners in this class yet."),
                                        theme::TextRole::Body, theme::Tone::Secondary));

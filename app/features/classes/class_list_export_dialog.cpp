@@ -7,6 +7,7 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_parts.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
 
@@ -172,7 +173,7 @@ void ClassListExportDialog::render() {
 }
 
 void ClassListExportDialog::renderRows() {
-    clearRows(m_previewRows);
+    parts::clearLater(m_previewRows);
     if (!m_snapshot)
         return;
     m_previewTitle->setText(m_snapshot->schoolName + QStringLiteral(" / ") + m_snapshot->className +

@@ -178,7 +178,7 @@ void ExamSchedulePage::showSessions() {
     m_summary->addLayout(figures);
     m_print->setEnabled(!m_sessions.isEmpty());
 
-    clearRows(m_cards);
+    parts::clearLater(m_cards);
     if (m_sessions.isEmpty()) {
         m_cards->addWidget(exam_schedule_views::noSessionsCard(m_admin));
         return;

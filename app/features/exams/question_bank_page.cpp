@@ -136,7 +136,7 @@ QCoro::Task<void> QuestionBankPage::load() {
 }
 
 void QuestionBankPage::showDrafts() {
-    clearRows(m_cards);
+    parts::clearLater(m_cards);
     if (m_drafts.isEmpty()) {
         m_cards->addWidget(emptyCard());
         return;

@@ -20,6 +20,7 @@
 #include "app/widgets/import_preview.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
@@ -94,18 +95,6 @@ QWidget* progress() {
     layout->addWidget(bar);
     layout->addStretch(1);
     return holder;
-}
-
-// What is taken out is hidden at once: until its deferred delete nothing may find it, give it
-// the focus or type into it.
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -731,8 +720,8 @@ void MarksPage::fillPeriods() {
 }
 
 void MarksPage::showPeriod() {
-    clearLayout(m_periodDetails);
-    clearLayout(m_bodyHolder);
+    parts::clearLater(m_periodDetails);
+    parts::clearLater(m_bodyHolder);
     m_grid = nullptr;
     m_summary = nullptr;
     if (m_sheet.hasPeriod()) {
@@ -756,7 +745,7 @@ void MarksPage::showPeriod() {
 }
 
 void MarksPage::showReview() {
-    clearLayout(m_reviewHolder);
+    parts::clearLater(m_reviewHolder);
     if (m_sheet.reviewEntries().isEmpty())
         return;
     auto* review = new MarksReviewCard(m_sheet, entryOpen());

@@ -17,6 +17,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/import_file.h"
 #include "app/widgets/import_preview.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
@@ -59,14 +60,6 @@ QPushButton* action(const QString& text, QWidget* owner, const std::function<voi
     QPushButton* button = theme::button(text, style);
     QObject::connect(button, &QPushButton::clicked, owner, run);
     return button;
-}
-
-void clearLayout(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
 }
 
 // "Total 15 /20 → SBA 22.5 /30", or how many marks are missing.
@@ -263,7 +256,7 @@ void SbaActivityPage::accept(const QJsonObject& reply) {
 }
 
 void SbaActivityPage::buildCards() {
-    clearLayout(m_cards);
+    parts::clearLater(m_cards);
     m_fields.clear();
     const std::optional<QJsonObject> chosen = activity();
     QHash<QString, QString> marks;

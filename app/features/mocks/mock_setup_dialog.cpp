@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_parts.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 
@@ -233,7 +234,7 @@ void MockSetupDialog::addPaper() {
 }
 
 void MockSetupDialog::showPapers() {
-    clearRows(m_paperRows);
+    parts::clearLater(m_paperRows);
     m_removeButtons.clear();
     for (qsizetype i = 0; i < m_papers.size(); ++i) {
         const QJsonObject paper = m_papers.at(i).toObject();

@@ -371,7 +371,7 @@ void MockSittingPage::markEdited(const QString& learnerId, const QString& text) 
 }
 
 void MockSittingPage::render() {
-    clearRows(m_content);
+    parts::clearLater(m_content);
     m_controls = {};
     if (m_record) {
         m_content->addWidget(sittingHeading());

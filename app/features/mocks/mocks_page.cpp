@@ -9,6 +9,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_parts.h"
 
 #include <QComboBox>
 #include <QCoro/QCoroSignal>
@@ -90,7 +91,7 @@ QCoro::Task<void> MocksPage::load() {
 }
 
 void MocksPage::showCatalogue() {
-    clearRows(m_listArea);
+    parts::clearLater(m_listArea);
     if (!m_catalogue)
         return;
     QComboBox* years = nullptr;

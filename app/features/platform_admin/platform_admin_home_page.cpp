@@ -13,6 +13,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/responsive_row.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/status_pill.h"
@@ -268,7 +269,7 @@ void PlatformAdminHomePage::showSections() {
 }
 
 void PlatformAdminHomePage::showFigures() {
-    emptyLayout(m_figures);
+    parts::clearLater(m_figures);
     for (const Figure& figure : figures)
         m_figures->addWidget(
             figureTile(figure, m_analytics.value(QString::fromLatin1(figure.key))));
@@ -280,7 +281,7 @@ QList<QJsonObject> PlatformAdminHomePage::filteredSchools() const {
 }
 
 void PlatformAdminHomePage::showSchools() {
-    emptyLayout(m_schoolList);
+    parts::clearLater(m_schoolList);
     const QList<QJsonObject> schools = filteredSchools();
     if (schools.isEmpty()) {
         QLabel* none = theme::label(QStringLiteral("No schools found."), theme::TextRole::Body,
@@ -294,7 +295,7 @@ void PlatformAdminHomePage::showSchools() {
 }
 
 void PlatformAdminHomePage::showTickets() {
-    emptyLayout(m_ticketList);
+    parts::clearLater(m_ticketList);
     if (m_tickets.isEmpty())
         m_ticketList->addWidget(theme::label(QStringLiteral("No support tickets yet."),
                                              theme::TextRole::Body, theme::Tone::Secondary));

@@ -4,6 +4,7 @@
 #include "app/core/platform_admin/platform_admin_presentation.h"
 #include "app/core/platform_admin/platform_admin_service.h"
 #include "app/theme/styles.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/support_sheet_parts.h"
 
 #include <QLabel>
@@ -80,7 +81,7 @@ QCoro::Task<void> PlatformSchoolDetailSheet::refresh() {
 }
 
 void PlatformSchoolDetailSheet::showLoading() {
-    emptyLayout(m_column);
+    parts::clearLater(m_column);
     m_column->addWidget(grabHandle(), 0, Qt::AlignHCenter);
     m_column->addStretch(1);
     auto* spinner = new QProgressBar;
@@ -93,7 +94,7 @@ void PlatformSchoolDetailSheet::showLoading() {
 }
 
 void PlatformSchoolDetailSheet::showFailure(const QString& sentence) {
-    emptyLayout(m_column);
+    parts::clearLater(m_column);
     m_column->addWidget(grabHandle(), 0, Qt::AlignHCenter);
     m_column->addStretch(1);
     QLabel* text = theme::label(sentence, theme::TextRole::Body, theme::Tone::Error);
@@ -107,7 +108,7 @@ void PlatformSchoolDetailSheet::showFailure(const QString& sentence) {
 }
 
 void PlatformSchoolDetailSheet::showDetails(const QJsonObject& details) {
-    emptyLayout(m_column);
+    parts::clearLater(m_column);
     m_column->addWidget(grabHandle(), 0, Qt::AlignHCenter);
     const QJsonObject school = details.value(QStringLiteral("school")).toObject();
 

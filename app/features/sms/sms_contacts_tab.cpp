@@ -12,6 +12,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,7 +109,7 @@ QWidget* SmsManagementPage::buildContactsTab() {
 void SmsManagementPage::renderContacts() {
     if (!m_contactsList)
         return;
-    clearRows(m_contactsList);
+    parts::clearLater(m_contactsList);
     const QJsonArray matches = sms::matchingContacts(m_contacts, m_search->text());
     int recorded = 0;
     for (const QJsonValue& value : matches)

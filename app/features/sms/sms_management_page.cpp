@@ -14,6 +14,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/reading_page_parts.h"
 
 #include <QComboBox>
@@ -301,7 +302,7 @@ void SmsManagementPage::render() {
 }
 
 void SmsManagementPage::renderAudience() {
-    clearRows(m_audience);
+    parts::clearLater(m_audience);
     m_audience->addWidget(theme::label(QStringLiteral("Choose SMS recipients"), TextRole::Heading));
     m_audience->addWidget(
         theme::label(QStringLiteral("Choose one class or all classes. Only guardians with recorded "
@@ -451,7 +452,7 @@ void SmsManagementPage::renderSend() {
     m_audienceLine->setVisible(!m_individual);
     m_audienceLine->setText(QStringLiteral("Audience: ") + audienceLabel());
 
-    clearRows(m_suggestions);
+    parts::clearLater(m_suggestions);
     for (const QJsonValue& value : sms::learnerSuggestions(m_contacts, m_learnerSearch->text())) {
         const QJsonObject contact = value.toObject();
         QPushButton* suggestion =
@@ -481,7 +482,7 @@ void SmsManagementPage::renderSend() {
 
     m_previewButton->setEnabled(!m_busy);
     m_sendButton->setEnabled(sendingAllowed());
-    clearRows(m_previewLines);
+    parts::clearLater(m_previewLines);
     if (!m_preview)
         return;
     const QJsonObject& reply = *m_preview;
@@ -525,7 +526,7 @@ QWidget* SmsManagementPage::buildHistoryTab() {
 }
 
 void SmsManagementPage::renderHistory() {
-    clearRows(m_historyList);
+    parts::clearLater(m_historyList);
     if (m_history.isEmpty()) {
         m_historyList->addWidget(
             theme::label(QStringLiteral("No school SMS attempts recorded yet."), TextRole::Body,

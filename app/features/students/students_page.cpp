@@ -12,6 +12,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/status_pill.h"
 
@@ -389,7 +390,7 @@ void StudentsPage::redraw() {
 }
 
 void StudentsPage::showList() {
-    clearRows(m_list);
+    parts::clearLater(m_list);
     fillList();
     showAddedRows(m_list);
 }

@@ -268,7 +268,7 @@ void TeacherWorkspacePage::render() {
 }
 
 void TeacherWorkspacePage::renderResources() {
-    clearRows(m_resourceRows);
+    parts::clearLater(m_resourceRows);
     const QList<QJsonObject> shown = rules::filteredResources(m_resources, m_selected, m_search);
     m_resourceCount->setText(QString::number(shown.size()));
     if (shown.isEmpty()) {

@@ -2608,12 +2608,7 @@ TEST_F(Screenshots, PortalSmsAgreementOfAWithdrawnNumber) {
 // Contacts after the account was created agreeing, both learners on the number permitted again.
 TEST_F(Screenshots, PortalWithdrawnNumberTyped) {
     const GuardianSmsSchool sms = GuardianSmsSchool::create(
-        QStringLiteral("Cedar Hill Basic School"),
-        {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
-          QStringLiteral("0244000001")},
-         {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
-          QStringLiteral("0244000001")},
-         {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")}});
+        QStringLiteral("Cedar Hill Basic School"), GuardianSmsSchool::siblingsOnOneNumber());
     const QString line =
         sms.addAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000003"), false) +
         QStringLiteral(" · 0244000003");

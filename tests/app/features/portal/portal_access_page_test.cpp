@@ -262,12 +262,7 @@ TEST(PortalAccessPageTest, TheSmsAgreementTellsTheWithdrawalItOverrides) {
 // does not. Created agreeing, the account permits the number for both learners on it.
 TEST(PortalAccessPageTest, CreatingAnAgreeingAccountOnAWithdrawnNumberWarnsFirst) {
     const GuardianSmsSchool sms = GuardianSmsSchool::create(
-        QStringLiteral("Cedar Basic"),
-        {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
-          QStringLiteral("0244000001")},
-         {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
-          QStringLiteral("0244000001")},
-         {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")}});
+        QStringLiteral("Cedar Basic"), GuardianSmsSchool::siblingsOnOneNumber());
     sms.withdrawThrough(QStringLiteral("Ama Boateng"));
 
     AppWindow window(1200, 900);

@@ -149,12 +149,7 @@ bool drawnIn(QWidget* widget, const QColor& colour) {
 TEST(SmsManagementPageTest, AWithdrawnNumberIsShownLeftOutAndSkippedGuardiansAreAWarning) {
     // Ama and her brother Kofi share their guardian's number; Esi has her own.
     const GuardianSmsSchool sms = GuardianSmsSchool::create(
-        QStringLiteral("Cedar Basic"),
-        {{QStringLiteral("Ama Boateng"), QStringLiteral("Mr Boateng"),
-          QStringLiteral("0244000001")},
-         {QStringLiteral("Kofi Boateng"), QStringLiteral("Mr Boateng"),
-          QStringLiteral("0244000001")},
-         {QStringLiteral("Esi Owusu"), QStringLiteral("Mrs Owusu"), QStringLiteral("0244000002")}});
+        QStringLiteral("Cedar Basic"), GuardianSmsSchool::siblingsOnOneNumber());
     const TestSchool& school = sms.school;
     // The guardian withdraws through one learner's contact, who then moves to another number.
     sms.withdrawThrough(QStringLiteral("Ama Boateng"));
