@@ -66,6 +66,15 @@ export class RequestAttempt {
   }
 }
 
+// Ends a request that has had no answer for that long (also where the browser has no
+// AbortSignal.timeout).
+function timeoutSignal(milliseconds) {
+  if (typeof AbortSignal.timeout === 'function') return AbortSignal.timeout(milliseconds);
+  const controller = new AbortController();
+  setTimeout(() => controller.abort(), milliseconds);
+  return controller.signal;
+}
+
 function isObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
@@ -95,7 +104,7 @@ export class ElectionService {
       cache: 'no-store',
       credentials: 'omit',
       redirect: 'error',
-      signal: AbortSignal.timeout(requestTimeoutMs),
+      signal: timeoutSignal(requestTimeoutMs),
     });
     const text = await response.text();
     if (!response.ok) throw new BackendError(`${procedure} answered ${response.status}`);

@@ -35,11 +35,27 @@ async function reviewWholeBallot(page, election) {
 test('a whole election from the prepared link: a vote recorded, then the next voter', async () => {
   const election = await openElection();
   const page = await openStation(shared.browser, election.link);
+  const ballots = recordCalls(page, 'velmora_election_ballot_at_station');
   await sees(page, 'Basic 7, 8 and 9 student elections');
-  assert.equal(await page.getByLabel('Voting code').getAttribute('placeholder'), 'Example: 7K3M9');
+  // The code is typed in the open, in capitals, without corrections, and is kept by nobody.
+  const field = page.getByLabel('Voting code');
+  const typing = await field.evaluate((input) => Object.fromEntries(
+    ['type', 'placeholder', 'maxlength', 'autocapitalize', 'autocorrect', 'spellcheck', 'autocomplete']
+      .map((name) => [name, input.getAttribute(name)])));
+  assert.deepEqual(typing, { type: 'text', placeholder: 'Example: 7K3M9', maxlength: '64',
+                             autocapitalize: 'characters', autocorrect: 'off', spellcheck: 'false',
+                             autocomplete: 'off' });
+  await field.pressSequentially('X'.repeat(70));
+  assert.equal((await field.inputValue()).length, 64);
 
-  await enterCode(page, election.codes[0]);
+  // A blank code does nothing; Enter in the field opens the ballot as the button does.
+  await field.fill('   ');
+  await button(page, 'Open my ballot').click();
+  await field.fill(election.codes[0]);
+  await field.press('Enter');
   await sees(page, 'Choose one candidate for every position. Your choices are private.');
+  assert.deepEqual(ballots.map((body) => body.p_code), [election.codes[0]]);
+  assert.ok(await page.locator('#error').isHidden());
   await sees(page, 'Hill View Basic School');
   await sees(page, 'Prefects 2026');
   for (const position of election.positions) await sees(page, position);
@@ -192,5 +208,33 @@ test('a double tap sends once', async () => {
   assert.equal(votes.length, 1, 'one vote request');
   assert.equal(await page.locator('#error').isHidden(), true);
   assert.equal(election.ballots().length, 1);
+  noScriptErrors(page);
+});
+
+test('an open ballot keeps the station: another link in the tab and closing it are refused', async () => {
+  const election = await openElection();
+  const other = await openElection({ title: 'House captains' });
+  const page = await openStation(shared.browser, election.link);
+  await enterCode(page, election.codes[0]);
+  await sees(page, 'Prefects 2026');
+  await choose(page, [election.names[0]]);
+
+  await page.evaluate((link) => { location.hash = new URL(link).hash; }, other.link);
+  await page.waitForFunction((link) => location.href === link, election.link);
+  await button(page, 'Review ballot (1/6)').waitFor();
+  const asked = page.waitForEvent('dialog');
+  await page.close({ runBeforeUnload: true });
+  const dialog = await asked;
+  assert.equal(dialog.type(), 'beforeunload');
+  await dialog.dismiss();
+  await button(page, 'Review ballot (1/6)').waitFor();
+
+  // From code entry the next link opens afresh.
+  await button(page, 'Clear ballot / next learner').click();
+  await button(page, 'Clear ballot').click();
+  await sees(page, 'Basic 7, 8 and 9 student elections');
+  await page.evaluate((link) => { location.hash = new URL(link).hash; }, other.link);
+  await enterCode(page, other.codes[0]);
+  await sees(page, 'House captains');
   noScriptErrors(page);
 });
