@@ -502,11 +502,9 @@ QWidget* StudentsPage::learnerRow(const QJsonObject& learner) {
     auto* nameLabel = new ElidedLabel(name.isEmpty() ? QStringLiteral("Unnamed learner") : name);
     theme::setTextRole(nameLabel, theme::TextRole::BodyStrong);
     texts->addWidget(nameLabel);
-    // Cut like the name, so the row fits a phone's width.
-    auto* detail = new ElidedLabel(detailLine(learner));
-    theme::setTextRole(detail, theme::TextRole::BodySmall);
-    theme::setTone(detail, theme::Tone::Secondary);
-    texts->addWidget(detail);
+    // Wrapped rather than cut on a phone's width: the birth date ends the line.
+    texts->addWidget(
+        theme::label(detailLine(learner), theme::TextRole::BodySmall, theme::Tone::Secondary));
     layout->addLayout(texts, 3);
     if (m_wide) {
         const std::optional<QJsonObject> enrolment = m_register.enrolmentFor(text(learner, "id"));

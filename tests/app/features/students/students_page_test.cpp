@@ -11,6 +11,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -310,6 +311,32 @@ TEST_F(StudentsPageTest, TheLastRowStaysClearOfTheHelpButtonAndNarrowFits) {
             const QRect place(menu->mapTo(root(), QPoint()), menu->size());
             EXPECT_FALSE(place.intersects(helpPlace)) << width;
         }
+    }
+}
+
+// At a phone's width each learner's second line is read whole, its birth year too: it wraps
+// rather than being cut short beside the status and the actions.
+TEST_F(StudentsPageTest, EachLearnersSecondLineIsReadWholeAtAPhonesWidth) {
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.students SET gender = 'Female', date_of_birth = "
+                       "'2012-04-16' WHERE school_id = $1::uuid AND full_name = 'Abena Ofori' "
+                       "RETURNING id"),
+        {hill.school.id});
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    const QString line = QStringLiteral("Female • 16 Apr 2012");
+    for (const int width : {1280, 420}) {
+        window.resize(width, 860);
+        QLabel* shown = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            shown = qobject_cast<QLabel*>(findWidgetByText(window.page(), line));
+            return shown != nullptr;
+        })) << width;
+        const int across = shown->fontMetrics().horizontalAdvance(line);
+        EXPECT_TRUE(shown->wordWrap() ? shown->heightForWidth(shown->width()) <= shown->height()
+                                      : across <= shown->contentsRect().width())
+            << width << " px: " << line.toStdString() << " needs " << across << " across, "
+            << shown->contentsRect().width() << " given";
+        EXPECT_TRUE(drawnInView(shown)) << width;
     }
 }
 
