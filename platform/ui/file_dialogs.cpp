@@ -27,6 +27,16 @@ std::optional<QString> chosen(QFileDialog* made) {
 QFileDialog* fileDialog(QWidget* parent, const FileDialogRequest& request) {
     auto* dialog = new QFileDialog(parent, request.title);
     dialog->setNameFilters(request.nameFilters);
+    // Over a window too narrow for all of it, the dialog drawn by the toolkit gives up its choice
+    // between a list and a detailed view of the files, the part least needed to choose one.
+    const QWidget* window = parent ? parent->window() : nullptr;
+    dialog->ensurePolished();
+    if (window && dialog->minimumSizeHint().width() > window->width()) {
+        for (const char* name : {"listModeButton", "detailModeButton"}) {
+            if (auto* button = dialog->findChild<QWidget*>(QString::fromLatin1(name)))
+                button->hide();
+        }
+    }
     return dialog;
 }
 
@@ -36,14 +46,19 @@ void fitToWindow(QWidget* dialog, const QWidget* over) {
     const QWidget* window = over ? over->window() : nullptr;
     if (!window || !window->isVisible())
         return;
-    const QRect area = window->geometry();
+    // Inside the window's own area: the frame the window system draws round the dialog then
+    // stands where the window's stands.
+    const QRect room = window->geometry();
     dialog->ensurePolished();
-    const QSize least = dialog->minimumSizeHint().boundedTo(area.size());
+    const QSize least = dialog->minimumSizeHint().boundedTo(room.size());
     // A dialog's own least size (its layout's) gives way to the window's.
     dialog->setMinimumSize(least);
-    const QSize size = dialog->sizeHint().expandedTo(least).boundedTo(area.size());
+    const QSize size = dialog->sizeHint().expandedTo(least).boundedTo(room.size());
     dialog->resize(size);
-    dialog->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    // move() places the frame: the dialog's is taken to be as wide as the window's.
+    const QPoint frame = window->geometry().topLeft() - window->frameGeometry().topLeft();
+    dialog->move(room.topLeft() - frame +
+                 QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2));
 }
 
 QFileDialog* openFileDialog(QWidget* parent, const FileDialogRequest& request) {

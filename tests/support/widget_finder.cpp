@@ -367,6 +367,23 @@ QStringList viewsCutShort(QWidget* root) {
             qobject_cast<QTextEdit*>(view) || qobject_cast<QPlainTextEdit*>(view) ||
             !(view->verticalScrollBar()->isVisible() || view->horizontalScrollBar()->isVisible()))
             continue;
+        // Where it stands now, what the window shows of it, when anything: all of it.
+        QRect inSight(view->mapTo(view->window(), QPoint(0, 0)), view->size());
+        for (const QWidget* holder = view->parentWidget(); holder;
+             holder = holder->parentWidget()) {
+            inSight &= QRect(holder->mapTo(view->window(), QPoint(0, 0)), holder->size());
+            if (holder->isWindow())
+                break;
+        }
+        if (!inSight.isEmpty() && inSight.height() < view->height()) {
+            cut.append(QStringLiteral("%1 holding \"%2\" scrolls itself, but the window shows only "
+                                      "%3 of its %4 pixels: its scroll bar runs past the window")
+                           .arg(QString::fromLatin1(view->metaObject()->className()),
+                                drawnTexts(view).value(0))
+                           .arg(inSight.height())
+                           .arg(view->height()));
+            continue;
+        }
         // What holds it cuts it, up to the first view it scrolls in, which may not be shorter than
         // it is: then no place of that view shows it whole.
         int room = shownPart(view, view->rect()).height();

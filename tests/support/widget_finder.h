@@ -90,11 +90,12 @@ QStringList textsDrawnShort(QWidget* root);
 // counted.
 QStringList rowsOutOfReach(QWidget* root);
 
-// The views under root that scroll themselves (a scroll bar of their own shows) but are never in
-// view whole: taller than the view they scroll in, or cut at the bottom by the window or a widget
-// holding them. Their scroll bar and their last rows or columns are then never all in sight, as a
-// list whose scroll bar runs below the window, or a table whose sideways scroll bar lies below
-// what the dialog shows while its last column is cut. Text fields are not counted.
+// The views under root that scroll themselves (a scroll bar of their own shows) but are not in
+// view whole: shown in part where they stand now (a list whose scroll bar runs below the window),
+// taller than the view they scroll in, or cut at the bottom by a widget holding them (a table
+// whose sideways scroll bar lies below what the dialog shows while its last column is cut). Their
+// scroll bar and their last rows or columns are then not all in sight together. Text fields are
+// not counted.
 QStringList viewsCutShort(QWidget* root);
 
 // The dialogs shown as windows of their own (a file or print dialog) that reach past window,

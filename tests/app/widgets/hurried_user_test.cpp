@@ -1017,6 +1017,9 @@ QString learnersToImport(const QTemporaryDir& folder) {
 // answered with a list of learners, so that those dialogs and the import preview are walked too.
 class HurriedUserAtEveryWidth : public HurriedUser {
 protected:
+    // Lists longer than the window shows, whose scroll bars must be seen.
+    HurriedUserAtEveryWidth() { longLists = true; }
+
     void SetUp() override {
         platform::PluginRegistry::instance().registerPlugin(
             QString::fromLatin1(platform::plugin_names::printing), &m_systemDialogs);
@@ -1053,6 +1056,9 @@ protected:
     void freshPageAt(int width) {
         closeWhatOpened();
         window.resize(width, 900);
+        // The router keeps the page shown for its own location: another location first.
+        if (window.currentPath() == GetParam().path)
+            window.open(GetParam().path + QStringLiteral("?walked"));
         ASSERT_NO_FATAL_FAILURE(openPage());
         m_walked.clear();
         m_menusWalked.clear();
@@ -1133,16 +1139,23 @@ protected:
     }
 
     // The buttons of the page a user can reach now that no earlier place showed, each with its
-    // name and its place among the buttons of that name.
+    // name and its place among the buttons of that name. Of the buttons of one name (the same
+    // action on each row of a list) the first and the last stand for the others.
     QList<Reach> newButtons() {
         QList<Reach> found;
         QHash<QString, int> seen;
-        for (QAbstractButton* button : reachableButtons()) {
-            const Reach reach{nameOfButton(button), seen[nameOfButton(button)]++};
+        const QList<QAbstractButton*> buttons = reachableButtons();
+        QHash<QString, int> named;
+        for (QAbstractButton* button : buttons)
+            ++named[nameOfButton(button)];
+        for (QAbstractButton* button : buttons) {
+            const QString name = nameOfButton(button);
+            const Reach reach{name, seen[name]++};
             if (std::find(m_walked.cbegin(), m_walked.cend(), button) != m_walked.cend())
                 continue;
             m_walked.append(button);
-            found.append(reach);
+            if (reach.index == 0 || reach.index == named.value(name) - 1)
+                found.append(reach);
         }
         return found;
     }

@@ -143,8 +143,11 @@ TEST_F(ImportPreviewTest, EveryLineAndColumnIsWithinReachAtEveryWidth) {
             EXPECT_EQ(viewsCutShort(panel), QStringList());
             auto* table = dialog->findChild<QTableWidget*>();
             ASSERT_NE(table, nullptr);
+            // The columns reach past the dialog; whatever scrolls shows its bar in view.
+            EXPECT_GT(table->horizontalScrollBar()->maximum(), 0);
             for (QScrollBar* bar : {table->horizontalScrollBar(), table->verticalScrollBar()})
-                EXPECT_TRUE(bar->isVisible() && drawnInView(bar));
+                EXPECT_TRUE(bar->maximum() == 0 || (bar->isVisible() && drawnInView(bar)))
+                    << bar->orientation();
             EXPECT_TRUE(drawnInView(buttonShowing(dialog, "Confirm import")));
             EXPECT_TRUE(clickText(dialog, "Cancel"));
         });
