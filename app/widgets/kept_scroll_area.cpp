@@ -50,8 +50,9 @@ void KeptScrollArea::setContent(QWidget* content) {
 
 bool KeptScrollArea::eventFilter(QObject* watched, QEvent* event) {
     // The content asks for another height, or the area is given another width.
-    if ((watched == widget() && event->type() == QEvent::LayoutRequest) ||
-        (watched == viewport() && event->type() == QEvent::Resize))
+    if (m_scrolls == Scrolls::WithPage &&
+        ((watched == widget() && event->type() == QEvent::LayoutRequest) ||
+         (watched == viewport() && event->type() == QEvent::Resize)))
         fitContent();
     return QScrollArea::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/form_fields.h"
@@ -502,9 +503,11 @@ QWidget* StudentsPage::learnerRow(const QJsonObject& learner) {
     auto* nameLabel = new ElidedLabel(name.isEmpty() ? QStringLiteral("Unnamed learner") : name);
     theme::setTextRole(nameLabel, theme::TextRole::BodyStrong);
     texts->addWidget(nameLabel);
-    // Wrapped rather than cut on a phone's width: the birth date ends the line.
-    texts->addWidget(
-        theme::label(detailLine(learner), theme::TextRole::BodySmall, theme::Tone::Secondary));
+    // On two lines rather than cut on a phone's width: the birth date ends the line.
+    auto* detail = new ClampedLabel(detailLine(learner), 2);
+    theme::setTextRole(detail, theme::TextRole::BodySmall);
+    theme::setTone(detail, theme::Tone::Secondary);
+    texts->addWidget(detail);
     layout->addLayout(texts, 3);
     if (m_wide) {
         const std::optional<QJsonObject> enrolment = m_register.enrolmentFor(text(learner, "id"));

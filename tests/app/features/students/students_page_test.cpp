@@ -1,5 +1,6 @@
 // The learner register as an administrator uses it, offscreen against the local backend: add a
 // learner with a photo, edit and enrol, filter and search, remove an enrolment, delete.
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/forwarding_proxy.h"
@@ -331,11 +332,12 @@ TEST_F(StudentsPageTest, EachLearnersSecondLineIsReadWholeAtAPhonesWidth) {
             shown = qobject_cast<QLabel*>(findWidgetByText(window.page(), line));
             return shown != nullptr;
         })) << width;
-        const int across = shown->fontMetrics().horizontalAdvance(line);
-        EXPECT_TRUE(shown->wordWrap() ? shown->heightForWidth(shown->width()) <= shown->height()
-                                      : across <= shown->contentsRect().width())
-            << width << " px: " << line.toStdString() << " needs " << across << " across, "
-            << shown->contentsRect().width() << " given";
+        // Every word of it drawn, on one line or more.
+        const auto* lines = qobject_cast<app::ClampedLabel*>(shown);
+        const QString drawn = lines ? lines->shownLines().join(QLatin1Char(' '))
+                                    : shown->fontMetrics().elidedText(
+                                          line, Qt::ElideRight, shown->contentsRect().width());
+        EXPECT_EQ(drawn.toStdString(), line.toStdString()) << width << " px";
         EXPECT_TRUE(drawnInView(shown)) << width;
     }
 }
