@@ -2162,6 +2162,34 @@ TEST_F(Screenshots, SupportDesk) {
     shoot(console, QStringLiteral("support-ticket-operator-narrow"));
 }
 
+// The console of a platform of 3,000 schools, before and after a search, wide and at a phone's
+// width.
+TEST_F(Screenshots, PlatformConsoleOfThreeThousandSchools) {
+    TestBackend::get().sql(QStringLiteral(
+        "INSERT INTO public.schools (name, school_code, region, district, platform_status, "
+        "suspension_reason) SELECT 'Registry School ' || lpad(n::text, 4, '0'), 'RS' || "
+        "lpad(n::text, 5, '0'), (ARRAY['Ashanti', 'Greater Accra', 'Volta', 'Northern', "
+        "'Central'])[1 + n % 5], 'District ' || (n % 40), CASE WHEN n % 10 = 0 THEN 'suspended' "
+        "ELSE 'active' END, CASE WHEN n % 10 = 0 THEN 'Fees unpaid since the last term' END FROM "
+        "generate_series(1, 3000) n RETURNING id"));
+    const StaffAccount support = platformOperator(QStringLiteral("Esi Registry"));
+    for (const int width : {1366, 420}) {
+        AppWindow console(width, 900);
+        console.signInAs(support);
+        ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0001")));
+        QLineEdit* search = fieldLabelled(console.page(), QStringLiteral("Search schools…"));
+        ASSERT_NE(search, nullptr);
+        auto* column = console.page()->findChild<QScrollArea*>();
+        column->ensureWidgetVisible(search, 0, 40);
+        shoot(console, QStringLiteral("console-3000-schools-%1").arg(width));
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("volta district 1"));
+        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0012")));
+        shoot(console, QStringLiteral("console-3000-schools-searched-%1").arg(width));
+    }
+}
+
 TEST_F(Screenshots, PlatformSchoolDetails) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Lakeside Basic School"));
     const StaffAccount support = platformOperator(QStringLiteral("Esi Support"));
