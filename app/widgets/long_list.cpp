@@ -37,8 +37,9 @@ LongList::LongList(int spacing, Between between, QWidget* parent)
     , m_between(between)
     , m_focusAnchor(new QWidget(this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // The rows follow this in the order of Tab, whenever they were built.
-    m_focusAnchor->setFocusPolicy(Qt::NoFocus);
+    // The rows' controls follow this in the order of Tab, whenever they were built. Hidden, it
+    // never takes the focus; it takes it by Tab only so that the order can be set from it.
+    m_focusAnchor->setFocusPolicy(Qt::TabFocus);
     m_focusAnchor->hide();
 }
 
@@ -72,6 +73,7 @@ void LongList::setRows(int count, Build build, Key key) {
             dropLater(widget);
     }
     m_focusOrderStale = true;
+    m_tabbedTo = -1;
     arrange();
     updateGeometry();
 }
@@ -243,7 +245,8 @@ void LongList::arrange() {
     int top = inside.top();
     for (int index = 0; index < rows; ++index) {
         Row& row = m_rows[static_cast<size_t>(index)];
-        if (row.widget && (index < first || index > last) && !holdsFocus(row.widget))
+        if (row.widget && (index < first || index > last) && index != m_tabbedTo &&
+            !holdsFocus(row.widget))
             drop(row);
         if (row.widget) {
             row.widget->setGeometry(inside.left(), top, m_width, heightOf(row));
@@ -269,12 +272,19 @@ void LongList::arrange() {
 
 void LongList::orderFocus() {
     m_focusOrderStale = false;
+    // Only widgets that take the focus by Tab can be put in order.
     QWidget* previous = m_focusAnchor;
     for (const Row& row : m_rows) {
         if (!row.widget)
             continue;
-        QWidget::setTabOrder(previous, row.widget);
-        previous = row.widget;
+        QList<QWidget*> controls = row.widget->findChildren<QWidget*>();
+        controls.prepend(row.widget);
+        for (QWidget* control : std::as_const(controls)) {
+            if (!(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
     }
 }
 
@@ -328,6 +338,24 @@ bool LongList::event(QEvent* event) {
         break;
     }
     return QWidget::event(event);
+}
+
+bool LongList::focusNextPrevChild(bool next) {
+    for (int index = 0; index < count(); ++index) {
+        const Row& row = m_rows[static_cast<size_t>(index)];
+        if (!row.widget || !holdsFocus(row.widget))
+            continue;
+        const int neighbour = index + (next ? 1 : -1);
+        if (neighbour >= 0 && neighbour < count() &&
+            !m_rows[static_cast<size_t>(neighbour)].widget) {
+            build(neighbour);
+            m_focusOrderStale = true;
+            m_tabbedTo = neighbour;
+            arrange();
+        }
+        break;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool LongList::eventFilter(QObject* watched, QEvent* event) {

@@ -57,6 +57,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab from a row builds the next row first, wherever it stands, so that the focus reaches it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Row {
@@ -94,6 +96,7 @@ private:
     QList<QPointer<QWidget>> m_watched;
     bool m_arranging = false;
     bool m_focusOrderStale = false;
+    int m_tabbedTo = -1; // the row Tab is moving to: kept though out of reach
 };
 
 } // namespace velmora::app

@@ -71,7 +71,7 @@ struct Scene {
             column = new QWidget;
             auto* layout = new QVBoxLayout(column);
             auto* heading = new QLabel(QStringLiteral("Heading above the list"));
-            heading->setMinimumHeight(1200);
+            heading->setMinimumHeight(2000);
             layout->addWidget(heading);
             layout->addWidget(list);
             layout->addWidget(new QLabel(QStringLiteral("Under the list")));
@@ -105,7 +105,7 @@ TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
         if (inColumn) {
             EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 0")), nullptr)
                 << "the list is below the window: none of its rows is built";
-            bar->setValue(bar->value() + 1000);
+            bar->setValue(bar->value() + 1800);
             ASSERT_TRUE(layoutSettles(&scene.window));
         }
         QWidget* first = findWidgetByText(scene.list, QStringLiteral("Row 0"));

@@ -149,6 +149,7 @@ TEST(PlatformConsoleTest, ALongRegistryFiltersAsTheOperatorTypes) {
     ASSERT_NE(field, nullptr);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("ridge ") + town);
+    ASSERT_TRUE(test::layoutSettles(&window.window));
     EXPECT_EQ(QApplication::focusWidget(), field) << "typing keeps the focus in the search";
     ASSERT_EQ(console->filteredSchools().size(), 60);
     const QString first = QStringLiteral("Ridge ") + town + QStringLiteral(" Basic 01");
@@ -177,12 +178,14 @@ TEST(PlatformConsoleTest, ALongRegistryFiltersAsTheOperatorTypes) {
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral(" basic 5"));
     EXPECT_EQ(console->filteredSchools().size(), 10);
+    ASSERT_TRUE(test::layoutSettles(&window.window));
     EXPECT_TRUE(
         test::showsText(console, QStringLiteral("Ridge ") + town + QStringLiteral(" Basic 55")));
     EXPECT_FALSE(test::showsText(console, first));
     ASSERT_TRUE(
         test::choose(console, QStringLiteral("Platform access"), QStringLiteral("Suspended")));
     ASSERT_EQ(console->filteredSchools().size(), 1);
+    ASSERT_TRUE(test::layoutSettles(&window.window));
     EXPECT_TRUE(
         test::showsText(console, QStringLiteral("Ridge ") + town + QStringLiteral(" Basic 50")));
     EXPECT_FALSE(
