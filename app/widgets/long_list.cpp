@@ -2,12 +2,14 @@
 
 #include "app/theme/styles.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopedValueRollback>
 #include <algorithm>
+#include <optional>
 
 namespace velmora::app {
 
@@ -172,15 +174,20 @@ void LongList::drop(Row& row) {
 }
 
 QRect LongList::sight() const {
-    if (!isVisible() || !parentWidget())
+    if (!isVisible())
         return {};
-    QRect seen(mapFrom(parentWidget(), QPoint(0, 0)), parentWidget()->size());
+    // What clips the list is the viewport of each scroll area it stands in, and the window.
+    std::optional<QRect> seen;
     for (const QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        seen &= QRect(mapFrom(up, QPoint(0, 0)), up->size());
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+        if (!up->isWindow() && !(area && area->viewport() == up))
+            continue;
+        const QRect shown(mapFrom(up, QPoint(0, 0)), up->size());
+        seen = seen ? *seen & shown : shown;
         if (up->isWindow())
             break;
     }
-    return seen;
+    return seen.value_or(QRect());
 }
 
 void LongList::arrange() {
@@ -210,8 +217,11 @@ void LongList::arrange() {
 
     const QRect seen = sight().translated(0, -inside.top());
     const int rows = count();
+    // The rows in reach of what the user sees, and the rows of the list's first screen, which
+    // the user meets first when scrolling down to it.
     int first = rows;
     int last = -1;
+    int head = -1;
     if (!seen.isEmpty() && rows > 0) {
         const int reach = std::max(seen.height(), kLeastReach);
         const int from = seen.top() - reach;
@@ -223,17 +233,23 @@ void LongList::arrange() {
             int top = 0;
             first = rows;
             last = -1;
-            for (int index = 0; index < rows && top <= to; ++index) {
+            head = -1;
+            for (int index = 0; index < rows && (top <= to || top < reach); ++index) {
                 Row& row = m_rows[static_cast<size_t>(index)];
                 const int guessed = heightOf(row);
-                if (top + guessed >= from) {
+                const bool inSight = top + guessed >= from && top <= to;
+                if (inSight || top < reach) {
                     if (!row.widget) {
                         build(index);
                         m_focusOrderStale = true;
                         moved = moved || heightOf(row) != guessed;
                     }
-                    first = std::min(first, index);
-                    last = index;
+                    if (inSight) {
+                        first = std::min(first, index);
+                        last = index;
+                    }
+                    if (top < reach)
+                        head = index;
                 }
                 top += heightOf(row) + m_spacing;
             }
@@ -245,8 +261,8 @@ void LongList::arrange() {
     int top = inside.top();
     for (int index = 0; index < rows; ++index) {
         Row& row = m_rows[static_cast<size_t>(index)];
-        if (row.widget && (index < first || index > last) && index != m_tabbedTo &&
-            !holdsFocus(row.widget))
+        const bool wanted = (index >= first && index <= last) || index <= head;
+        if (row.widget && !wanted && index != m_tabbedTo && !holdsFocus(row.widget))
             drop(row);
         if (row.widget) {
             row.widget->setGeometry(inside.left(), top, m_width, heightOf(row));

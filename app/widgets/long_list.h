@@ -10,11 +10,12 @@
 namespace velmora::app {
 
 // A list of many rows whose cost follows what is on screen, not how many rows there are. It
-// builds the widgets of the rows in sight in the window, and of a screen's height around them (so
-// that the wheel and Tab find the next row built), and no others: a row out of sight stands in
-// with its height as last measured or, never measured, with the mean height of the rows that
-// were. It stands anywhere in a page, alone in a KeptScrollArea or in the page's own column among
-// other sections, and follows every scroll area around it. A row's widget is deleted when it leaves
+// builds the widgets of the rows in sight in the window and of a screen's height around them (so
+// that the wheel and Tab find the next row built), and those of the list's first screen (met
+// first when the user scrolls down to the list), and no others: a row out of reach stands in with
+// its height as last measured or, never measured, with the mean height of the rows that were. It
+// stands anywhere in a page, alone in a KeptScrollArea or in the page's own column among other
+// sections, and follows every scroll area around it. A row's widget is deleted when it leaves
 // that reach, unless it holds the keyboard focus.
 //
 // A row named by a key (rows with the same key show the same thing) keeps its widget and its
@@ -70,8 +71,9 @@ private:
 
     // Builds the rows in reach, drops the others and places what is built.
     void arrange();
-    // The part of the window the list stands in that the user sees, in the list's coordinates,
-    // whether it shows any of the list or not; empty when the list is hidden.
+    // The part of the window that the user sees through the scroll areas the list stands in, in
+    // the list's coordinates, whether it shows any of the list or not; empty when the list is
+    // hidden.
     QRect sight() const;
     void watchAncestors();
     int measure(QWidget* widget) const;

@@ -103,8 +103,9 @@ TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
         scene.fill(kRows, &built);
         QScrollBar* bar = scene.scroll->verticalScrollBar();
         if (inColumn) {
-            EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 0")), nullptr)
-                << "the list is below the window: none of its rows is built";
+            // Below the window, the list has built its first screen, met first when scrolling.
+            EXPECT_FALSE(drawnInView(findWidgetByText(scene.list, QStringLiteral("Row 0"))));
+            EXPECT_LT(built, 30);
             bar->setValue(bar->value() + 1800);
             ASSERT_TRUE(layoutSettles(&scene.window));
         }
@@ -122,9 +123,9 @@ TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
                 drawnInView(findWidgetByText(&scene.window, QStringLiteral("Under the list"))));
         else
             EXPECT_TRUE(drawnInView(findWidgetByText(scene.list, QStringLiteral("Row 2999"))));
-        EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 0")), nullptr)
+        EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 1500")), nullptr)
             << "rows far out of sight are let go";
-        EXPECT_LT(builtRows(*scene.list).size(), 60);
+        EXPECT_LT(builtRows(*scene.list).size(), 80);
     }
 }
 
@@ -139,11 +140,13 @@ TEST(LongList, LaysRowsOfEveryHeightWithTheirWordsWhole) {
         for (const int place : {0, bar->maximum() / 2, bar->maximum()}) {
             bar->setValue(place);
             ASSERT_TRUE(layoutSettles(&scene.window));
-            const QList<QWidget*> rows = builtRows(*scene.list);
-            ASSERT_GT(rows.size(), 5);
-            for (qsizetype i = 1; i < rows.size(); ++i) {
-                if (rows.at(i - 1)->geometry().bottom() + 1 + 6 != rows.at(i)->y())
-                    ADD_FAILURE() << "rows apart or overlapping at " << rows.at(i)->y();
+            ASSERT_GT(builtRows(*scene.list).size(), 5);
+            for (int index = 1; index < scene.list->count(); ++index) {
+                const QWidget* above = scene.list->rowWidget(index - 1);
+                const QWidget* below = scene.list->rowWidget(index);
+                if (above && below && above->geometry().bottom() + 1 + 6 != below->y())
+                    ADD_FAILURE() << "rows " << index - 1 << " and " << index
+                                  << " apart or overlapping";
             }
             EXPECT_EQ(test::textsDrawnShort(&scene.window).join(QLatin1Char('\n')).toStdString(),
                       "");
