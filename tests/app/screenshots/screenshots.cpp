@@ -11,6 +11,7 @@
 #include "app/core/teacher_workspace/teacher_tools_service.h"
 #include "app/core/timetable/timetable_service.h"
 #include "app/features/landing/landing_page.h"
+#include "app/features/platform_admin/platform_admin_home_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
@@ -2178,15 +2179,27 @@ TEST_F(Screenshots, PlatformConsoleOfThreeThousandSchools) {
         console.signInAs(support);
         ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
         ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0001")));
-        QLineEdit* search = fieldLabelled(console.page(), QStringLiteral("Search schools…"));
+        QLineEdit* search = fieldLabelled(&console.window, QStringLiteral("Search schools…"));
         ASSERT_NE(search, nullptr);
-        auto* column = console.page()->findChild<QScrollArea*>();
-        column->ensureWidgetVisible(search, 0, 40);
+        // The registry's search at the top of the window, the first cards under it.
+        QScrollBar* bar = console.window.findChild<app::PlatformAdminHomePage*>()
+                              ->findChild<QScrollArea*>()
+                              ->verticalScrollBar();
+        const auto searchOnTop = [&] {
+            bar->setValue(bar->value() + search->mapTo(&console.window, QPoint()).y() - 80);
+            layoutSettles(&console.window);
+        };
+        searchOnTop();
         shoot(console, QStringLiteral("console-3000-schools-%1").arg(width));
         search->setFocus();
         QTest::keyClicks(search, QStringLiteral("volta district 1"));
         ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0012")));
+        searchOnTop();
         shoot(console, QStringLiteral("console-3000-schools-searched-%1").arg(width));
+        search->clear();
+        bar->setValue(bar->maximum() / 2);
+        layoutSettles(&console.window);
+        shoot(console, QStringLiteral("console-3000-schools-halfway-%1").arg(width));
     }
 }
 
