@@ -104,7 +104,7 @@ TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
         QScrollBar* bar = scene.scroll->verticalScrollBar();
         if (inColumn) {
             // Below the window, the list has built its first screen, met first when scrolling.
-            EXPECT_FALSE(drawnInView(findWidgetByText(scene.list, QStringLiteral("Row 0"))));
+            EXPECT_FALSE(test::showsTextInView(scene.list, QStringLiteral("Row 0")));
             EXPECT_LT(built, 30);
             bar->setValue(bar->value() + 1800);
             ASSERT_TRUE(layoutSettles(&scene.window));
@@ -118,11 +118,9 @@ TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
 
         bar->setValue(bar->maximum());
         ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_TRUE(test::showsTextInView(scene.list, QStringLiteral("Row 2999")));
         if (inColumn)
-            EXPECT_TRUE(
-                drawnInView(findWidgetByText(&scene.window, QStringLiteral("Under the list"))));
-        else
-            EXPECT_TRUE(drawnInView(findWidgetByText(scene.list, QStringLiteral("Row 2999"))));
+            EXPECT_TRUE(test::showsTextInView(&scene.window, QStringLiteral("Under the list")));
         EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 1500")), nullptr)
             << "rows far out of sight are let go";
         EXPECT_LT(builtRows(*scene.list).size(), 80);
@@ -175,7 +173,7 @@ TEST(LongList, ARowGivenAgainByKeyIsNotBuiltAgain) {
 
     scene.list->setRows(0, [](int index) { return row(index); });
     ASSERT_TRUE(layoutSettles(&scene.window));
-    EXPECT_TRUE(drawnInView(findWidgetByText(scene.list, QStringLiteral("Nothing found."))));
+    EXPECT_TRUE(test::showsTextInView(scene.list, QStringLiteral("Nothing found.")));
     EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 5")), nullptr);
 }
 
@@ -227,7 +225,7 @@ TEST(LongList, TheSameRowsDrawnAgainKeepThePlace) {
         ASSERT_FALSE(lowest.isEmpty());
         scene.fill(kRows);
         EXPECT_EQ(bar->value(), place);
-        EXPECT_TRUE(drawnInView(findWidgetByText(scene.list, lowest))) << lowest.toStdString();
+        EXPECT_TRUE(test::showsTextInView(scene.list, lowest)) << lowest.toStdString();
     }
 }
 
