@@ -150,7 +150,7 @@ TEST(ListsBench, PlatformConsole) {
         }
         drawnOut(&window.window);
         firstDraw.append(msOf(clock));
-        QLineEdit* search = fieldLabelled(window.page(), QStringLiteral("Search schools…"));
+        QLineEdit* search = fieldLabelled(&window.window, QStringLiteral("Search schools…"));
         ASSERT_NE(search, nullptr);
         search->setFocus();
         oneKey.append(typeAndTime(&window.window, search, QStringLiteral("7")));
@@ -206,7 +206,16 @@ DashboardSchool largeSchool() {
     const TestBackend& db = TestBackend::get();
     const QString& id = made.school.id;
     const QStringList ids{id, made.year, made.school.admin.userId};
-    const auto run = [&](const char* statement) { db.sql(QString::fromUtf8(statement), ids); };
+    // Each statement is given the parameters it names, $1 to $3.
+    const auto run = [&](const char* statement) {
+        const QString text = QString::fromUtf8(statement);
+        qsizetype used = 0;
+        for (qsizetype n = 1; n <= ids.size(); ++n) {
+            if (text.contains(QLatin1Char('$') + QString::number(n)))
+                used = n;
+        }
+        db.sql(text, ids.mid(0, used));
+    };
     run("INSERT INTO public.classes (school_id, name, level, active) SELECT $1::uuid, 'Basic ' || "
         "n, n, true FROM generate_series(2, 6) n RETURNING id");
     run("INSERT INTO public.students (school_id, full_name, gender, student_code) SELECT $1::uuid, "
@@ -262,7 +271,8 @@ DashboardSchool largeSchool() {
         "public.students s WHERE s.school_id = $1::uuid AND right(s.full_name, 4)::int % 2 = 0 "
         "RETURNING student_id");
     run("INSERT INTO public.support_tickets (school_id, created_by, subject, description, "
-        "priority, school_name_snapshot) SELECT $1::uuid, $3::uuid, 'Bench ticket ' || n, "
+        "priority, school_name_snapshot) SELECT $1::uuid, (SELECT u.id FROM public.school_users u "
+        "WHERE u.school_id = $1::uuid AND u.role = 'school_admin' LIMIT 1), 'Bench ticket ' || n, "
         "'Something to look at, number ' || n, CASE WHEN n % 9 = 0 THEN 'urgent' ELSE 'normal' "
         "END, 'Bench Large School' FROM generate_series(1, 1000) n RETURNING id");
     run("INSERT INTO velmora_private.sms_outbox (school_id, kind, to_phone, message, encoding, "
@@ -310,7 +320,7 @@ Figures timeList(const DashboardSchool& school, const Listed& listed) {
         draws.append(msOf(clock));
         if (*listed.search == 0)
             continue;
-        QLineEdit* search = fieldLabelled(page, QString::fromUtf8(listed.search));
+        QLineEdit* search = fieldLabelled(&window.window, QString::fromUtf8(listed.search));
         if (!search) {
             ADD_FAILURE() << "no field " << listed.search << " on " << listed.path;
             return figures;
