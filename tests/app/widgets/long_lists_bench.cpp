@@ -186,10 +186,9 @@ const Listed largeSchoolLists[] = {
     {"Admissions", "/admissions", "", "Search application, learner or guardian", "Applicant 0"},
     {"Staff & HR directory", "/staff", "", "Search by name, staff code or job title",
      "Bench Staff"},
-    {"Teacher assignments", "/assignments", "", "Search assignments", "Bench Staff"},
-    {"Library titles", "/library", "", "Search title, author, ISBN, category or shelf…",
-     "Bench Title"},
-    {"Library loans", "/library", "Loans", "", "Bench Title"},
+    {"Teacher assignments", "/assignments", "", "Search assignments", "Mathematics"},
+    {"Library titles", "/library", "", "Search the catalogue", "Bench Title"},
+    {"Library loans", "/library", "Circulation", "", "Bench Title"},
     {"School Houses learners", "/school-houses", "", "Search learner name or code", "Learner 0"},
     {"Portal Access accounts", "/portal-access", "", "", "Guardian 0"},
     {"SMS guardian contacts", "/sms-management", "Guardian Contacts",
@@ -282,6 +281,19 @@ DashboardSchool largeSchool() {
     return made;
 }
 
+// Clicks the tab showing text, on a tab bar or as a button drawn as a tab.
+bool clickTab(QWidget* page, const QString& text) {
+    for (QTabBar* bar : page->findChildren<QTabBar*>()) {
+        for (int index = 0; bar->isVisible() && index < bar->count(); ++index) {
+            if (bar->tabText(index) == text) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                return true;
+            }
+        }
+    }
+    return clickText(page, text);
+}
+
 struct Figures {
     double firstDraw = -1;
     double oneKey = -1;
@@ -306,7 +318,7 @@ Figures timeList(const DashboardSchool& school, const Listed& listed) {
                 return figures;
             // The tab's own draw is what counts.
             clock.restart();
-            if (!clickText(page, tab)) {
+            if (!clickTab(page, tab)) {
                 ADD_FAILURE() << "no tab " << listed.tab << " on " << listed.path;
                 return figures;
             }
@@ -352,11 +364,11 @@ TEST(ListsBench, LargeSchool) {
         window.signInAs(operatorAccount);
         window.open(QStringLiteral("/dashboard"));
         ASSERT_TRUE(waitUntil(
-            [&] { return showsText(window.page(), QStringLiteral("Support Queue")); }, cap));
+            [&] { return showsText(&window.window, QStringLiteral("Support Queue")); }, cap));
         drawnOut(&window.window);
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(press(window.page(), QStringLiteral("Support Queue")));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Support Queue")));
         if (!waitUntil([&] { return showsText(&window.window, QStringLiteral("Bench ticket")); },
                        cap))
             break;
