@@ -244,10 +244,15 @@ DashboardSchool largeSchool() {
         "$1::uuid, 'Teacher of ' || (ARRAY['Mathematics', 'Science', 'English'])[1 + "
         "right(full_name, 3)::int % 3] FROM public.school_users WHERE school_id = $1::uuid AND "
         "full_name LIKE 'Bench Staff %' RETURNING staff_user_id");
+    run("INSERT INTO public.class_subjects (school_id, class_id, subject_id) SELECT $1::uuid, "
+        "c.id, "
+        "s.id FROM public.classes c JOIN public.subjects s ON s.school_id = c.school_id AND "
+        "s.active WHERE c.school_id = $1::uuid AND c.active AND c.level < 7 RETURNING id");
     run("INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, "
         "subject_id, academic_year_id) SELECT $1::uuid, u.id, c.id, s.id, $2::uuid FROM "
         "public.school_users u JOIN public.classes c ON c.school_id = u.school_id AND c.active "
-        "JOIN public.subjects s ON s.school_id = u.school_id AND s.active WHERE u.school_id = "
+        "JOIN public.class_subjects cs ON cs.class_id = c.id JOIN public.subjects s ON s.id = "
+        "cs.subject_id AND s.active WHERE u.school_id = "
         "$1::uuid AND u.full_name LIKE 'Bench Staff %' AND (right(u.full_name, 3)::int + c.level) "
         "% 12 = 0 RETURNING id");
     run("INSERT INTO public.library_books (school_id, title, author, isbn, category, shelf, "
@@ -267,7 +272,8 @@ DashboardSchool largeSchool() {
     run("INSERT INTO velmora_private.student_houses (student_id, school_id, house_id) SELECT "
         "s.id, $1::uuid, (SELECT h.id FROM velmora_private.school_houses h WHERE h.school_id = "
         "$1::uuid ORDER BY h.sort_order OFFSET right(s.full_name, 4)::int % 4 LIMIT 1) FROM "
-        "public.students s WHERE s.school_id = $1::uuid AND right(s.full_name, 4)::int % 2 = 0 "
+        "public.students s WHERE s.school_id = $1::uuid AND s.full_name LIKE '%Learner %' AND "
+        "right(s.full_name, 4)::int % 2 = 0 "
         "RETURNING student_id");
     run("INSERT INTO public.support_tickets (school_id, created_by, subject, description, "
         "priority, school_name_snapshot) SELECT $1::uuid, (SELECT u.id FROM public.school_users u "
