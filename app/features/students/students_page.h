@@ -19,8 +19,6 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
-class LongList;
-
 // The learner register: every learner of the school with their class in one academic year,
 // counts, search and filters; administrators add, edit and delete learners and remove a
 // learner's enrolment of the year.
@@ -71,9 +69,7 @@ private:
     QPushButton* m_reset = nullptr;
     QGridLayout* m_filtersGrid = nullptr;
     QList<QWidget*> m_filterFields;
-    QVBoxLayout* m_list = nullptr; // what stands above the rows: busy bar, empty text, header
-    LongList* m_rows = nullptr;
-    QVBoxLayout* m_pages = nullptr; // the pager under the rows
+    QVBoxLayout* m_list = nullptr;
 };
 
 } // namespace velmora::app

@@ -9,7 +9,8 @@
 // ListsBench.LargeSchool: every page of the table below in a school of 2,000 learners, 1,500
 // guardian accounts, 120 staff, 5,000 library titles and 1,000 support tickets.
 // VELMORA_BENCH_RUNS sets how many times each figure is taken (the median is printed; 5 unless
-// set), VELMORA_BENCH_CAP_S how long one figure may take before it is given up (60 s unless set).
+// set), VELMORA_BENCH_CAP_S how long one figure may take before it is given up (60 s unless set),
+// VELMORA_BENCH_ONLY the one list of the large school to time.
 #include "app/widgets/page/workspace_page.h"
 #include "tests/support/dashboard_school.h"
 #include "tests/support/layout_settles.h"
@@ -355,13 +356,19 @@ TEST(ListsBench, LargeSchool) {
     const DashboardSchool school = largeSchool();
     std::cout << "a large school: 2,000 learners, 1,500 guardian accounts, 120 staff, 5,000 "
                  "library titles, 1,000 support tickets (Release build, 1366 × 900):\n";
+    // VELMORA_BENCH_ONLY names the one list to time (its name as printed).
+    const QString only = qEnvironmentVariable("VELMORA_BENCH_ONLY");
     for (const Listed& listed : largeSchoolLists) {
+        if (!only.isEmpty() && only != QString::fromUtf8(listed.name))
+            continue;
         const Figures figures = timeList(school, listed);
         std::cout << "  " << listed.name << ": first draw " << figure(figures.firstDraw);
         if (*listed.search != 0)
             std::cout << ", one typed character " << figure(figures.oneKey);
         std::cout << "\n" << std::flush;
     }
+    if (!only.isEmpty())
+        return;
     // The operator's support queue: the latest 250 tickets of every school, as the server sends.
     const StaffAccount operatorAccount = platformOperator(QStringLiteral("Bench Queue Operator"));
     QList<double> draws;
