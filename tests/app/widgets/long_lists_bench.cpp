@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 
 namespace velmora::test {
 namespace {
@@ -75,6 +76,47 @@ bool drawnOut(QWidget* window) {
     }
     window->grab();
     return true;
+}
+
+// The old code's figures, from this benchmark run once on this machine against the build before
+// the lists drew only what is in sight (three runs each; ms, -1 where not taken).
+struct Old {
+    const char* name;
+    double firstDraw;
+    double oneKey;
+};
+const Old oldFigures[] = {
+    {"console 30", 1907, 78},
+    {"console 300", 1956, 593},
+    {"Students", 1059, 280},
+    {"Admissions", 10268, 368},
+    {"Staff & HR directory", 439, 24},
+    {"Teacher assignments", 306, 46},
+    {"Library titles", 17576, 367},
+    {"Library loans", 435, -1},
+    {"School Houses learners", 594, 131},
+    {"Portal Access accounts", 6100, -1},
+    {"SMS guardian contacts", 180, 119},
+    {"SMS history", 1175, -1},
+    {"Support queue", 1629, -1},
+};
+
+const Old* oldOf(const QString& name) {
+    for (const Old& old : oldFigures) {
+        if (name == QString::fromUtf8(old.name))
+            return &old;
+    }
+    return nullptr;
+}
+
+// " (old code: X ms, N× as long)", or nothing where the old code was not timed.
+std::string againstOld(double now, double old) {
+    if (old <= 0 || now <= 0)
+        return {};
+    std::ostringstream out;
+    out << " (old code " << std::fixed << std::setprecision(0) << old << " ms, "
+        << std::setprecision(1) << old / now << "× as long)";
+    return out.str();
 }
 
 std::string figure(double ms) {
@@ -163,9 +205,12 @@ TEST(ListsBench, PlatformConsole) {
         clearField(&window.window, search);
         memory = std::max(memory, residentMb());
     }
+    const Old* old = oldOf(QStringLiteral("console %1").arg(schools));
     std::cout << "platform console, " << total << " schools (Release build, 1366 × 900):\n"
-              << "  sign-in → first cards drawn: " << figure(median(firstDraw)) << "\n"
-              << "  one typed character → list redrawn: " << figure(median(oneKey)) << "\n"
+              << "  sign-in → first cards drawn: " << figure(median(firstDraw))
+              << (old ? againstOld(median(firstDraw), old->firstDraw) : std::string()) << "\n"
+              << "  one typed character → list redrawn: " << figure(median(oneKey))
+              << (old ? againstOld(median(oneKey), old->oneKey) : std::string()) << "\n"
               << "  five characters at five a second, last key → list redrawn: "
               << figure(median(fiveKeys)) << "\n"
               << "  memory of the process: " << std::fixed << std::setprecision(0) << memory
@@ -362,9 +407,12 @@ TEST(ListsBench, LargeSchool) {
         if (!only.isEmpty() && only != QString::fromUtf8(listed.name))
             continue;
         const Figures figures = timeList(school, listed);
-        std::cout << "  " << listed.name << ": first draw " << figure(figures.firstDraw);
+        const Old* old = oldOf(QString::fromUtf8(listed.name));
+        std::cout << "  " << listed.name << ": first draw " << figure(figures.firstDraw)
+                  << (old ? againstOld(figures.firstDraw, old->firstDraw) : std::string());
         if (*listed.search != 0)
-            std::cout << ", one typed character " << figure(figures.oneKey);
+            std::cout << ", one typed character " << figure(figures.oneKey)
+                      << (old ? againstOld(figures.oneKey, old->oneKey) : std::string());
         std::cout << "\n" << std::flush;
     }
     if (!only.isEmpty())
@@ -390,7 +438,9 @@ TEST(ListsBench, LargeSchool) {
         draws.append(msOf(clock));
     }
     std::cout << "  Support queue (operator, 250 of 1,000 tickets): first draw "
-              << figure(median(draws)) << "\n";
+              << figure(median(draws))
+              << againstOld(median(draws), oldOf(QStringLiteral("Support queue"))->firstDraw)
+              << "\n";
 }
 
 } // namespace
