@@ -11,6 +11,7 @@
 #include "app/core/teacher_workspace/teacher_tools_service.h"
 #include "app/core/timetable/timetable_service.h"
 #include "app/features/landing/landing_page.h"
+#include "app/features/platform_admin/platform_admin_home_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
@@ -2185,6 +2186,46 @@ TEST_F(Screenshots, SupportDesk) {
     shoot(console, QStringLiteral("support-ticket-operator"));
     console.resize(600, 900);
     shoot(console, QStringLiteral("support-ticket-operator-narrow"));
+}
+
+// The console of a platform of 3,000 schools, before and after a search, wide and at a phone's
+// width.
+TEST_F(Screenshots, PlatformConsoleOfThreeThousandSchools) {
+    TestBackend::get().sql(QStringLiteral(
+        "INSERT INTO public.schools (name, school_code, region, district, platform_status, "
+        "suspension_reason) SELECT 'Registry School ' || lpad(n::text, 4, '0'), 'RS' || "
+        "lpad(n::text, 5, '0'), (ARRAY['Ashanti', 'Greater Accra', 'Volta', 'Northern', "
+        "'Central'])[1 + n % 5], 'District ' || (n % 40), CASE WHEN n % 10 = 0 THEN 'suspended' "
+        "ELSE 'active' END, CASE WHEN n % 10 = 0 THEN 'Fees unpaid since the last term' END FROM "
+        "generate_series(1, 3000) n RETURNING id"));
+    const StaffAccount support = platformOperator(QStringLiteral("Esi Registry"));
+    for (const int width : {1366, 420}) {
+        AppWindow console(width, 900);
+        console.signInAs(support);
+        ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0001")));
+        QLineEdit* search = fieldLabelled(&console.window, QStringLiteral("Search schools…"));
+        ASSERT_NE(search, nullptr);
+        // The registry's search at the top of the window, the first cards under it.
+        QScrollBar* bar = console.window.findChild<app::PlatformAdminHomePage*>()
+                              ->findChild<QScrollArea*>()
+                              ->verticalScrollBar();
+        const auto searchOnTop = [&] {
+            bar->setValue(bar->value() + search->mapTo(&console.window, QPoint()).y() - 80);
+            layoutSettles(&console.window);
+        };
+        searchOnTop();
+        shoot(console, QStringLiteral("console-3000-schools-%1").arg(width));
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("volta district 1"));
+        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0012")));
+        searchOnTop();
+        shoot(console, QStringLiteral("console-3000-schools-searched-%1").arg(width));
+        search->clear();
+        bar->setValue(bar->maximum() / 2);
+        layoutSettles(&console.window);
+        shoot(console, QStringLiteral("console-3000-schools-halfway-%1").arg(width));
+    }
 }
 
 TEST_F(Screenshots, PlatformSchoolDetails) {

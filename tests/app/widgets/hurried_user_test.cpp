@@ -16,7 +16,9 @@
 // - In a school whose lists run longer than the window, every list scrolled to its end keeps its
 //   row in view through whatever reloads it: the page's reload (F5), each control of that row
 //   (its forms saved as they stand, its questions answered safely) and the actions that mark a
-//   whole register, on a wide window and at a phone's width.
+//   whole register, on a wide window and at a phone's width. So does the list of the support
+//   sheet that the help button opens over the dashboard, through its Refresh and a ticket opened
+//   from it and closed.
 // - Every word is drawn whole on every page, each of its tabs (and the tabs they show), every
 //   dialog any button or menu entry opens and each tab of that dialog, on a wide window and at a
 //   phone's width, each on a page opened afresh: no label, check box, button, tab or heading is
@@ -35,7 +37,9 @@
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/photo_source.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/time_field.h"
+#include "app/widgets/velmora_support_sheet.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
 #include "platform/ui/file_dialogs.h"
@@ -929,6 +933,59 @@ protected:
             expectStillInView(rows, marking);
         }
     }
+
+    // The support sheet of the help button, over the page: its list scrolled to its end keeps
+    // its row in view through the sheet's Refresh and through a ticket opened and closed.
+    void walkSupportSheet() {
+        for (QToolButton* button : window.shell()->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->toolTip() == QLatin1String("Help and support"))
+                button->click();
+        }
+        auto* menu = window.shell()->findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
+        ASSERT_NE(menu, nullptr);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        app::VelmoraSupportSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            sheet = window.window.findChild<app::VelmoraSupportSheet*>();
+            return sheet && sheet->isVisible() && !sheet->isLoading();
+        }));
+        auto* list = sheet->findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        const auto scrolledToItsEnd = [&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            EXPECT_TRUE(layoutSettles(&window.window));
+            return rowInView(sheet, list);
+        };
+        const auto expectInView = [&](const QString& row, const char* done) {
+            ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));
+            EXPECT_TRUE(layoutSettles(&window.window));
+            EXPECT_TRUE(lineInView(list, sheet, row))
+                << row.toStdString() << " went out of view after " << done;
+        };
+        QString row = scrolledToItsEnd();
+        ASSERT_TRUE(row.startsWith(QLatin1String("VEL-"))) << row.toStdString();
+        QAbstractButton* refresh = buttonNear(sheet, row, QStringLiteral("Refresh"));
+        ASSERT_NE(refresh, nullptr);
+        clickWidget(refresh);
+        expectInView(row, "Refresh");
+        row = scrolledToItsEnd();
+        ASSERT_TRUE(clickText(sheet, row));
+        ASSERT_TRUE(waitUntil(
+            [&] { return window.window.findChild<app::SupportTicketDetailSheet*>() != nullptr; }));
+        qobject_cast<QDialog*>(shownDialog(&window.window))->reject();
+        ASSERT_TRUE(
+            waitUntil([&] { return !window.window.findChild<app::SupportTicketDetailSheet*>(); }));
+        expectInView(row, "a ticket closed");
+        closeSheetsLeftOpen();
+    }
+
+    void closeSheetsLeftOpen() {
+        for (int tries = 0; tries < 5 && showsDialog(&window.window); ++tries) {
+            qobject_cast<QDialog*>(shownDialog(&window.window))->reject();
+            settle();
+        }
+    }
 };
 
 TEST_P(HurriedUserOnLongLists, EveryListKeepsItsRowInViewThroughAReload) {
@@ -949,6 +1006,14 @@ TEST_P(HurriedUserOnLongLists, EveryListKeepsItsRowInViewThroughAReload) {
                 ASSERT_NO_FATAL_FAILURE(walkReloads(bar, tab));
             }
         }
+    }
+    if (GetParam().path != app::paths::dashboard)
+        return;
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE("support sheet at " + std::to_string(width));
+        window.resize(width, 900);
+        ASSERT_NO_FATAL_FAILURE(backTo(-1, 0));
+        ASSERT_NO_FATAL_FAILURE(walkSupportSheet());
     }
 }
 
