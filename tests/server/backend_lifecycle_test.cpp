@@ -1,7 +1,7 @@
 // tools/backend on a backend of its own: the Google stand-in is off unless a start asks for it,
-// a gateway killed outright is started again (at once, however often), requests after a
-// database restart are answered, a backend ends with the process it belongs to, and a start runs
-// only the gateway it is given, building none.
+// a gateway killed outright is started again (after a short pause, however often), requests
+// after a database restart are answered, a backend ends with the process it belongs to, and a
+// start runs only the gateway it is given, building none.
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
@@ -124,6 +124,19 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
     }
 
+    // Whether a gateway other than the one that ended answers, within the minute a start gives a
+    // gateway to listen (a sanitized one on a busy machine takes a while).
+    static bool answersAgainAfter(int ended) {
+        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto reply = request("GET", "/rest/v1/rpc/sample_add?p_a=1");
+            if (gatewayPid() != ended && reply && reply->body == "11")
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     static QTemporaryDir* folder;
     static std::map<std::string, std::string> settings;
 };
@@ -160,33 +173,30 @@ TEST_F(BackendLifecycleTest, AGatewayKilledOutrightIsStartedAgain) {
     const int killed = gatewayPid();
     ASSERT_GT(killed, 0);
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
-    bool back = false;
-    for (int i = 0; i < 200 && !back; ++i) {
-        std::this_thread::sleep_for(100ms);
-        const auto reply = request("GET", "/rest/v1/rpc/sample_add?p_a=1");
-        back = gatewayPid() != killed && reply && reply->body == "11";
-    }
-    EXPECT_TRUE(back);
+    EXPECT_TRUE(answersAgainAfter(killed));
     EXPECT_THAT(backend({QStringLiteral("status")}).output, testing::HasSubstr("url: "));
 }
 
-TEST_F(BackendLifecycleTest, AGatewayThatKeepsEndingIsBackWithinMomentsEachTime) {
+TEST_F(BackendLifecycleTest, AGatewayThatKeepsEndingIsStartedAgainAfterTheSameShortPause) {
     // Whatever ends it again and again as soon as it is back (a request that crashed it, say),
-    // the port is closed for moments only.
+    // the supervisor starts it again after the short pause of a crash each time, never after the
+    // growing pauses of a gateway that cannot start: the port is closed for moments only.
+    QFile log(dataDir() + QStringLiteral("/gateway.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(log.size());
     for (int round = 0; round < 5; ++round) {
         const int ended = gatewayPid();
         ASSERT_GT(ended, 0);
         ASSERT_EQ(::kill(ended, SIGKILL), 0);
-        const auto killed = std::chrono::steady_clock::now();
-        bool back = false;
-        while (!back && std::chrono::steady_clock::now() - killed < 10s) {
-            std::this_thread::sleep_for(50ms);
-            const auto reply = request("GET", "/rest/v1/rpc/sample_add?p_a=1");
-            back = gatewayPid() != ended && reply && reply->body == "11";
-        }
-        EXPECT_TRUE(back) << "round " << round;
-        EXPECT_LT(std::chrono::steady_clock::now() - killed, 2s) << "round " << round;
+        ASSERT_TRUE(answersAgainAfter(ended)) << "round " << round;
     }
+    std::vector<std::string> restarts;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("supervisor: the gateway ended"))
+            restarts.push_back(line.toStdString());
+    const std::string afterACrash =
+        "supervisor: the gateway ended with status 137; starting it again in 0.2s";
+    EXPECT_EQ(restarts, std::vector<std::string>(5, afterACrash));
 }
 
 TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {
