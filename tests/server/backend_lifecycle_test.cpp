@@ -240,42 +240,34 @@ TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {
     EXPECT_THAT(after, testing::Each(200));
 }
 
-// A test that starts a backend of its own and is killed before its teardown (by the run's time
-// limit, say) leaves none of it running: not the database, the supervisor or the gateway.
-TEST(BackendOwnerTest, ABackendEndsWithTheProcessItBelongsTo) {
-    QTemporaryDir folder;
-    letPostgresIn(folder);
-    const QString data = folder.filePath(QStringLiteral("backend"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELMORA_GATEWAY_BIN"), QStringLiteral(VELMORA_GATEWAY_BIN));
-    const auto stopWhatIsLeft = qScopeGuard([&] {
-        run(backendTool, {QStringLiteral("stop"), QStringLiteral("--data"), data}, environment);
+// A test that started a backend and is killed before its teardown (by the run's time limit, say)
+// leaves none of it running: not the database, the supervisor or the gateway. The backend of
+// these tests is handed to a process that then ends as a killed test does; a start on a cluster
+// made before is cheap, where a cluster of its own would cost this test its creation and every
+// migration (minutes on a busy machine).
+TEST_F(BackendLifecycleTest, ABackendEndsWithTheProcessItBelongsTo) {
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(owner.waitForStarted());
+    const auto killOwner = qScopeGuard([&] {
+        owner.kill();
+        owner.waitForFinished();
     });
-    QProcess test;
-    test.setProcessEnvironment(environment);
-    test.setProcessChannelMode(QProcess::MergedChannels);
-    test.start(
-        QStringLiteral("bash"),
-        {QStringLiteral("-c"),
-         QStringLiteral(R"("$0" start --data "$1" --owner $$ && echo started && exec sleep 600)"),
-         backendTool, data});
-    QByteArray said;
-    const bool started = waitUntil(
-        [&] {
-            said += test.readAll();
-            return said.contains("started\n") || test.state() == QProcess::NotRunning;
-        },
-        std::chrono::minutes(4));
+    const CommandResult handedOver = backend(
+        {QStringLiteral("start"), QStringLiteral("--owner"), QString::number(owner.processId())});
+    ASSERT_EQ(handedOver.exitCode, 0) << handedOver.output;
     const std::vector<std::pair<std::string, qint64>> parts = {
-        {"PostgreSQL", pidIn(data + QStringLiteral("/pg/postmaster.pid"))},
-        {"supervisor", pidIn(data + QStringLiteral("/supervisor.pid"))},
-        {"gateway", pidIn(data + QStringLiteral("/gateway.pid"))}};
-    ASSERT_TRUE(started && said.contains("started\n")) << said.toStdString();
+        {"PostgreSQL", pidIn(dataDir() + QStringLiteral("/pg/postmaster.pid"))},
+        {"supervisor", pidIn(dataDir() + QStringLiteral("/supervisor.pid"))},
+        {"gateway", pidIn(dataDir() + QStringLiteral("/gateway.pid"))}};
     for (const auto& [part, pid] : parts)
         ASSERT_TRUE(running(pid)) << part;
 
-    test.kill();
-    test.waitForFinished();
+    owner.kill();
+    owner.waitForFinished();
+    // The supervisor looks for its owner every second and then stops the backend, which is
+    // bounded by its own waits: 5 s for each of the supervisor and the gateway to end when told,
+    // and pg_ctl's 60 s for the database.
     std::string left;
     const bool ended = waitUntil(
         [&] {
@@ -284,8 +276,13 @@ TEST(BackendOwnerTest, ABackendEndsWithTheProcessItBelongsTo) {
                 left += running(pid) ? part + " " : "";
             return left.empty();
         },
-        std::chrono::minutes(1));
+        std::chrono::minutes(2));
     EXPECT_TRUE(ended) << "still running: " << left;
+
+    // Back to this process, for the tests after this one.
+    const CommandResult back = backend({QStringLiteral("start"), QStringLiteral("--owner"),
+                                        QString::number(QCoreApplication::applicationPid())});
+    ASSERT_EQ(back.exitCode, 0) << back.output;
 }
 
 // The gateway comes from the build the tests belong to, built before they run: a start whose
