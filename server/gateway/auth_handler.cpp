@@ -4,10 +4,12 @@
 #include "auth_pages.h"
 #include "gateway_context.h"
 #include "http_message.h"
+#include "http_server.h"
 #include "json_body.h"
 #include "jwt.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace velmora::gateway {
@@ -16,6 +18,11 @@ namespace {
 
 const char* kServiceClaims = R"({"role":"service_role"})";
 constexpr long long kAccessTokenSeconds = 3600;
+
+// The longest access token a request can carry in its Authorization header field.
+size_t longestTokenAHeaderTakes() {
+    return HttpLimits{}.maxFieldBytes - std::strlen("Authorization") - std::strlen("Bearer ");
+}
 
 ApiError authError(int status, const std::string& code, const std::string& message) {
     return ApiError(status, {{"code", status}, {"error_code", code}, {"msg", message}});
@@ -133,7 +140,15 @@ nlohmann::ordered_json AuthHandler::session(const nlohmann::json& grant,
         {"amr", nlohmann::ordered_json::array({{{"method", method}, {"timestamp", now}}})},
         {"session_id", grant["session_id"]},
         {"is_anonymous", false}};
-    return {{"access_token", signJwt(claims, context_.settings.jwtSecret)},
+    std::string token = signJwt(claims, context_.settings.jwtSecret);
+    // Metadata is bounded when it is written; only metadata kept from before the bound makes a
+    // token too long for a request. Such a token leaves the metadata out, so that the account
+    // can still sign in and make it smaller.
+    if (token.size() > longestTokenAHeaderTakes()) {
+        claims["user_metadata"] = nlohmann::ordered_json::object();
+        token = signJwt(claims, context_.settings.jwtSecret);
+    }
+    return {{"access_token", token},
             {"token_type", "bearer"},
             {"expires_in", kAccessTokenSeconds},
             {"expires_at", now + kAccessTokenSeconds},

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <cstring>
 #include <functional>
 #include <gmock/gmock.h>
 
@@ -60,6 +61,20 @@ protected:
         const QString email = TestBackend::uniqueEmail("auth");
         TestBackend::get().createUser(email, QString::fromStdString(password));
         return email.toStdString();
+    }
+
+    // A JSON request from the given address (a test's own keeps it clear of the rate limits of
+    // others), with the session of the token when one is given: its status and its JSON body.
+    static std::pair<int, nlohmann::json>
+    sendFrom(const std::string& address, const std::string& method, const std::string& target,
+             const nlohmann::json& body, const std::string& token = "") {
+        const RawReply reply = rawExchange(
+            rawRequest(method, target,
+                       "Content-Type: application/json\r\n" +
+                           (token.empty() ? "" : "Authorization: Bearer " + token + "\r\n"),
+                       body.is_null() ? "" : body.dump()),
+            address);
+        return std::pair{reply.status, nlohmann::json::parse(reply.body, nullptr, false)};
     }
 
     GatewayClient client;
@@ -217,6 +232,83 @@ TEST_F(AuthTest, UserUpdatesPasswordAndMetadata) {
     EXPECT_EQ(missing.json()["msg"], "Auth session missing!");
 }
 
+// The metadata an account keeps travels in each of its access tokens: past a bound it is refused
+// in a sentence, at sign-up and on a change of one's own account (which adds to what is kept), so
+// that every token fits a request. An account that kept larger metadata from before the bound
+// still signs in, is answered, changes its password, and can bring the metadata within the bound.
+TEST_F(AuthTest, UserMetadataIsBoundedSoThatEveryTokenFitsARequest) {
+    const std::string tooLarge = "User metadata should be at most 8192 bytes of JSON.";
+    const std::string address = freshLoopbackAddress();
+    // Metadata whose JSON text, as stored, takes the given number of bytes.
+    auto note = [](const char* key, size_t bytes) {
+        const size_t around = std::string(R"({"": ""})").size() + std::strlen(key);
+        return nlohmann::json({{key, std::string(bytes - around, 'n')}});
+    };
+    auto sessionOf = [&](const std::string& email) {
+        return sendFrom(address, "POST", "/auth/v1/token?grant_type=password",
+                        {{"email", email}, {"password", "secret-1"}})
+            .second.value("access_token", "");
+    };
+    // The metadata the account's own session reads, or the status of a refusal.
+    auto readBack = [&](const std::string& email) {
+        const auto [status, user] = sendFrom(address, "GET", "/auth/v1/user", {}, sessionOf(email));
+        return status == 200 ? user["user_metadata"] : nlohmann::json(status);
+    };
+    auto signUp = [&](const nlohmann::json& data) {
+        const std::string email = TestBackend::uniqueEmail("metadata").toStdString();
+        const auto answer = sendFrom(address, "POST", "/auth/v1/signup",
+                                     {{"email", email}, {"password", "secret-1"}, {"data", data}});
+        TestBackend::get().sql("UPDATE auth.users SET email_confirmed_at = now() WHERE email = "
+                               "lower($1) RETURNING id",
+                               {QString::fromStdString(email)});
+        return std::pair{email, answer};
+    };
+    auto change = [&](const std::string& email, const nlohmann::json& data) {
+        return sendFrom(address, "PUT", "/auth/v1/user", {{"data", data}}, sessionOf(email));
+    };
+
+    // Sign-up: up to the bound and no further.
+    for (const size_t bytes : {size_t(8192), size_t(8193)}) {
+        SCOPED_TRACE("sign-up, " + std::to_string(bytes) + " bytes");
+        const nlohmann::json data = note("note", bytes);
+        const auto [email, answer] = signUp(data);
+        if (bytes <= 8192) {
+            EXPECT_EQ(answer.first, 200) << answer.second;
+            EXPECT_EQ(readBack(email), data);
+        } else {
+            EXPECT_EQ(answer.first, 422);
+            EXPECT_EQ(answer.second.value("msg", ""), tooLarge);
+            EXPECT_EQ(signIn(email, "secret-1").status, 400) << "no account was made";
+        }
+    }
+
+    // A change adds to what is kept: the whole is bounded.
+    const std::string own = createUser("secret-1");
+    const nlohmann::json kept = note("note", 8000);
+    EXPECT_EQ(change(own, kept).first, 200);
+    const auto [status, body] = change(own, note("more", 300));
+    EXPECT_EQ(status, 422);
+    EXPECT_EQ(body.value("msg", ""), tooLarge);
+    EXPECT_EQ(readBack(own), kept);
+
+    // Kept from before the bound, 40,000 bytes: the account is answered, changes its password,
+    // and brings its metadata within the bound.
+    const std::string before = createUser("secret-1");
+    TestBackend::get().sql(
+        "UPDATE auth.users SET raw_user_meta_data = $2::jsonb WHERE email = "
+        "lower($1) RETURNING id",
+        {QString::fromStdString(before), QString::fromStdString(note("note", 40000).dump())});
+    EXPECT_EQ(readBack(before), note("note", 40000));
+    EXPECT_EQ(change(before, note("note", 40001)).first, 422);
+    EXPECT_EQ(
+        sendFrom(address, "PUT", "/auth/v1/user", {{"password", "secret-1"}}, sessionOf(before))
+            .first,
+        200)
+        << "a change of password alone leaves the metadata as it is";
+    EXPECT_EQ(change(before, {{"note", nullptr}}).first, 200);
+    EXPECT_EQ(readBack(before), nlohmann::json({{"note", nullptr}}));
+}
+
 // bcrypt reads no further than 72 bytes: a longer password would be stored as its first 72, and
 // any tail would then sign in. Every road that sets one refuses it, counting bytes in UTF-8.
 TEST_F(AuthTest, PasswordsBeyondSeventyTwoBytesAreRefusedWhereverOneIsSet) {
@@ -245,13 +337,7 @@ TEST_F(AuthTest, PasswordsBeyondSeventyTwoBytesAreRefusedWhereverOneIsSet) {
     const std::string address = freshLoopbackAddress();
     auto send = [&](const std::string& method, const std::string& target,
                     const nlohmann::json& body, const std::string& token = "") {
-        const RawReply reply = rawExchange(
-            rawRequest(method, target,
-                       "Content-Type: application/json\r\n" +
-                           (token.empty() ? "" : "Authorization: Bearer " + token + "\r\n"),
-                       body.dump()),
-            address);
-        return std::pair{reply.status, nlohmann::json::parse(reply.body, nullptr, false)};
+        return sendFrom(address, method, target, body, token);
     };
     auto signInStatus = [&](const std::string& email, const std::string& password) {
         return send("POST", "/auth/v1/token?grant_type=password",

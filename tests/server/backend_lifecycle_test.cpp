@@ -1,7 +1,7 @@
 // tools/backend on a backend of its own: the Google stand-in is off unless a start asks for it,
-// a gateway killed outright is started again (at once, however often), requests after a
-// database restart are answered, a backend ends with the process it belongs to, and a start runs
-// only the gateway it is given, building none.
+// a gateway killed outright is started again (after a short pause, however often), requests
+// after a database restart are answered, a backend ends with the process it belongs to, and a
+// start runs only the gateway it is given, building none.
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
@@ -124,6 +124,19 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
     }
 
+    // Whether a gateway other than the one that ended answers, within the minute a start gives a
+    // gateway to listen (a sanitized one on a busy machine takes a while).
+    static bool answersAgainAfter(int ended) {
+        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto reply = request("GET", "/rest/v1/rpc/sample_add?p_a=1");
+            if (gatewayPid() != ended && reply && reply->body == "11")
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+
     static QTemporaryDir* folder;
     static std::map<std::string, std::string> settings;
 };
@@ -160,33 +173,30 @@ TEST_F(BackendLifecycleTest, AGatewayKilledOutrightIsStartedAgain) {
     const int killed = gatewayPid();
     ASSERT_GT(killed, 0);
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
-    bool back = false;
-    for (int i = 0; i < 200 && !back; ++i) {
-        std::this_thread::sleep_for(100ms);
-        const auto reply = request("GET", "/rest/v1/rpc/sample_add?p_a=1");
-        back = gatewayPid() != killed && reply && reply->body == "11";
-    }
-    EXPECT_TRUE(back);
+    EXPECT_TRUE(answersAgainAfter(killed));
     EXPECT_THAT(backend({QStringLiteral("status")}).output, testing::HasSubstr("url: "));
 }
 
-TEST_F(BackendLifecycleTest, AGatewayThatKeepsEndingIsBackWithinMomentsEachTime) {
+TEST_F(BackendLifecycleTest, AGatewayThatKeepsEndingIsStartedAgainAfterTheSameShortPause) {
     // Whatever ends it again and again as soon as it is back (a request that crashed it, say),
-    // the port is closed for moments only.
+    // the supervisor starts it again after the short pause of a crash each time, never after the
+    // growing pauses of a gateway that cannot start: the port is closed for moments only.
+    QFile log(dataDir() + QStringLiteral("/gateway.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    log.seek(log.size());
     for (int round = 0; round < 5; ++round) {
         const int ended = gatewayPid();
         ASSERT_GT(ended, 0);
         ASSERT_EQ(::kill(ended, SIGKILL), 0);
-        const auto killed = std::chrono::steady_clock::now();
-        bool back = false;
-        while (!back && std::chrono::steady_clock::now() - killed < 10s) {
-            std::this_thread::sleep_for(50ms);
-            const auto reply = request("GET", "/rest/v1/rpc/sample_add?p_a=1");
-            back = gatewayPid() != ended && reply && reply->body == "11";
-        }
-        EXPECT_TRUE(back) << "round " << round;
-        EXPECT_LT(std::chrono::steady_clock::now() - killed, 2s) << "round " << round;
+        ASSERT_TRUE(answersAgainAfter(ended)) << "round " << round;
     }
+    std::vector<std::string> restarts;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.startsWith("supervisor: the gateway ended"))
+            restarts.push_back(line.toStdString());
+    const std::string afterACrash =
+        "supervisor: the gateway ended with status 137; starting it again in 0.2s";
+    EXPECT_EQ(restarts, std::vector<std::string>(5, afterACrash));
 }
 
 TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {
@@ -230,42 +240,34 @@ TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {
     EXPECT_THAT(after, testing::Each(200));
 }
 
-// A test that starts a backend of its own and is killed before its teardown (by the run's time
-// limit, say) leaves none of it running: not the database, the supervisor or the gateway.
-TEST(BackendOwnerTest, ABackendEndsWithTheProcessItBelongsTo) {
-    QTemporaryDir folder;
-    letPostgresIn(folder);
-    const QString data = folder.filePath(QStringLiteral("backend"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELMORA_GATEWAY_BIN"), QStringLiteral(VELMORA_GATEWAY_BIN));
-    const auto stopWhatIsLeft = qScopeGuard([&] {
-        run(backendTool, {QStringLiteral("stop"), QStringLiteral("--data"), data}, environment);
+// A test that started a backend and is killed before its teardown (by the run's time limit, say)
+// leaves none of it running: not the database, the supervisor or the gateway. The backend of
+// these tests is handed to a process that then ends as a killed test does; a start on a cluster
+// made before is cheap, where a cluster of its own would cost this test its creation and every
+// migration (minutes on a busy machine).
+TEST_F(BackendLifecycleTest, ABackendEndsWithTheProcessItBelongsTo) {
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(owner.waitForStarted());
+    const auto killOwner = qScopeGuard([&] {
+        owner.kill();
+        owner.waitForFinished();
     });
-    QProcess test;
-    test.setProcessEnvironment(environment);
-    test.setProcessChannelMode(QProcess::MergedChannels);
-    test.start(
-        QStringLiteral("bash"),
-        {QStringLiteral("-c"),
-         QStringLiteral(R"("$0" start --data "$1" --owner $$ && echo started && exec sleep 600)"),
-         backendTool, data});
-    QByteArray said;
-    const bool started = waitUntil(
-        [&] {
-            said += test.readAll();
-            return said.contains("started\n") || test.state() == QProcess::NotRunning;
-        },
-        std::chrono::minutes(4));
+    const CommandResult handedOver = backend(
+        {QStringLiteral("start"), QStringLiteral("--owner"), QString::number(owner.processId())});
+    ASSERT_EQ(handedOver.exitCode, 0) << handedOver.output;
     const std::vector<std::pair<std::string, qint64>> parts = {
-        {"PostgreSQL", pidIn(data + QStringLiteral("/pg/postmaster.pid"))},
-        {"supervisor", pidIn(data + QStringLiteral("/supervisor.pid"))},
-        {"gateway", pidIn(data + QStringLiteral("/gateway.pid"))}};
-    ASSERT_TRUE(started && said.contains("started\n")) << said.toStdString();
+        {"PostgreSQL", pidIn(dataDir() + QStringLiteral("/pg/postmaster.pid"))},
+        {"supervisor", pidIn(dataDir() + QStringLiteral("/supervisor.pid"))},
+        {"gateway", pidIn(dataDir() + QStringLiteral("/gateway.pid"))}};
     for (const auto& [part, pid] : parts)
         ASSERT_TRUE(running(pid)) << part;
 
-    test.kill();
-    test.waitForFinished();
+    owner.kill();
+    owner.waitForFinished();
+    // The supervisor looks for its owner every second and then stops the backend, which is
+    // bounded by its own waits: 5 s for each of the supervisor and the gateway to end when told,
+    // and pg_ctl's 60 s for the database.
     std::string left;
     const bool ended = waitUntil(
         [&] {
@@ -274,8 +276,13 @@ TEST(BackendOwnerTest, ABackendEndsWithTheProcessItBelongsTo) {
                 left += running(pid) ? part + " " : "";
             return left.empty();
         },
-        std::chrono::minutes(1));
+        std::chrono::minutes(2));
     EXPECT_TRUE(ended) << "still running: " << left;
+
+    // Back to this process, for the tests after this one.
+    const CommandResult back = backend({QStringLiteral("start"), QStringLiteral("--owner"),
+                                        QString::number(QCoreApplication::applicationPid())});
+    ASSERT_EQ(back.exitCode, 0) << back.output;
 }
 
 // The gateway comes from the build the tests belong to, built before they run: a start whose

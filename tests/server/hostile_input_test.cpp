@@ -246,6 +246,7 @@ TEST_F(HostileInputTest, AuthRoadsRefuseOverLongOrNonTextInputInTheirOwnWords) {
     const std::string tooLong =
         "Password should be at most 72 bytes (accented letters count as two or more).";
     const std::string notText = "Password should be a string.";
+    const std::string tooMuchMetadata = "User metadata should be at most 8192 bytes of JSON.";
     struct Road {
         std::string label;
         std::string method;
@@ -296,6 +297,15 @@ TEST_F(HostileInputTest, AuthRoadsRefuseOverLongOrNonTextInputInTheirOwnWords) {
         {"own account, long password", "PUT", "/auth/v1/user", session + json,
          nlohmann::json({{"password", longText}}).dump(), 422, tooLong},
         {"own account, read", "GET", "/auth/v1/user", session, "", 200, ""},
+        {"sign-up, long metadata", "POST", "/auth/v1/signup", json,
+         nlohmann::json({{"email", TestBackend::uniqueEmail("new").toStdString()},
+                         {"password", "secret-12"},
+                         {"data", {{"note", std::string(30000, 'x')}}}})
+             .dump(),
+         422, tooMuchMetadata},
+        {"own account, long metadata", "PUT", "/auth/v1/user", session + json,
+         nlohmann::json({{"data", {{"note", std::string(30000, 'x')}}}}).dump(), 422,
+         tooMuchMetadata},
     };
     for (const auto& [kind, value] : std::vector<std::pair<std::string, nlohmann::json>>{
              {"number", 12345678},

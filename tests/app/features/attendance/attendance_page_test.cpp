@@ -48,6 +48,16 @@ protected:
                               : rows.first().toObject().value(QStringLiteral("status")).toString();
     }
 
+    // The term the learner's status of the day was saved in.
+    QString storedTerm(const QString& learnerId) const {
+        const QJsonArray rows = TestBackend::get().sql(
+            QStringLiteral("SELECT term_id FROM public.attendance_daily WHERE student_id = "
+                           "$1::uuid AND attendance_date = $2::date"),
+            {learnerId, monday.toString(Qt::ISODate)});
+        return rows.isEmpty() ? QString()
+                              : rows.first().toObject().value(QStringLiteral("term_id")).toString();
+    }
+
     FixedClock clock{QDateTime(monday, QTime(9, 0))};
     MarksSchool made = MarksSchool::create(
         {QStringLiteral("Kofi Boateng"), QStringLiteral("Ama Mensah"), QStringLiteral("Esi Owusu")},
@@ -226,11 +236,14 @@ TEST_F(AttendancePageTest, ATermWithoutAnEndLeavesTheChoosersUsable) {
         EXPECT_EQ(optionsOf(page, c.chooser), c.offered);
     }
 
+    // Term 1 has both dates: its summary is counted, which no register of Term 2 shows, and a
+    // status is saved in it.
     ASSERT_TRUE(chooseOption(page, QStringLiteral("Term"), QStringLiteral("Term 1")));
-    EXPECT_TRUE(showsSoon(page, QStringLiteral("Kofi Boateng")));
-    EXPECT_TRUE(drawsSoon(page, QStringLiteral("0/3")));
+    EXPECT_TRUE(drawsSoon(page, QStringLiteral("Recorded days")));
+    EXPECT_TRUE(showsText(page, QStringLiteral("0/3")));
     ASSERT_TRUE(tapChip(page, QStringLiteral("Kofi Boateng"), QStringLiteral("late")));
     EXPECT_TRUE(waitUntil([&] { return stored(made.learnerIds.at(0)) == "late"; }));
+    EXPECT_EQ(storedTerm(made.learnerIds.at(0)), made.termId);
 }
 
 // Saves of one learner go one at a time; a save whose answer is lost shows what the server holds
