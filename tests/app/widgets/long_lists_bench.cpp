@@ -228,7 +228,7 @@ struct Listed {
 };
 
 const Listed largeSchoolLists[] = {
-    {"Students", "/students", "", "Search by learner name or student ID", "Learner 0"},
+    {"Students", "/students", "", "Search by learner name or student ID", "STU0"},
     {"Admissions", "/admissions", "", "Search application, learner or guardian", "Applicant 0"},
     {"Staff & HR directory", "/staff", "", "Search by name, staff code or job title",
      "Bench Staff"},
