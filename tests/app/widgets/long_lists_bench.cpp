@@ -224,7 +224,7 @@ struct Listed {
     const char* path;
     const char* tab;    // clicked after the page has loaded; none when empty
     const char* search; // the search field's label; none when the list has no search
-    const char* row;    // a text the list shows once drawn
+    const char* row;    // a text the list's first screen shows once drawn
 };
 
 const Listed largeSchoolLists[] = {
