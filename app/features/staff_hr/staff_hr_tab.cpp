@@ -16,7 +16,7 @@ StaffHrTab::StaffHrTab(StaffHrState& state, QWidget* parent)
     , m_state(state)
     , m_stack(new QStackedLayout(this))
     , m_content(new QWidget)
-    , m_list(new KeptScrollArea) {
+    , m_list(new KeptScrollArea(KeptScrollArea::Scrolls::WithPage)) {
     auto* busy = new QWidget;
     auto* busyLayout = new QVBoxLayout(busy);
     auto* progress = new QProgressBar;

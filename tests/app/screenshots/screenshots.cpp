@@ -61,6 +61,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -607,6 +608,17 @@ TEST_F(Screenshots, StaffHr) {
     ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
     ASSERT_TRUE(page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
     shoot(page.window(), QStringLiteral("staff-review-leave"));
+    // The review on a wide window and a phone's: each of its three answers read whole.
+    for (const int width : {1366, 420}) {
+        if (showsDialog(page.root()))
+            qobject_cast<QDialog*>(shownDialog(page.root()))->reject();
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(page.root()); }));
+        page.window().resize(width, 900);
+        ASSERT_TRUE(
+            page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
+        ASSERT_TRUE(showsSoon(page.root(), QStringLiteral("Keep pending")));
+        shoot(page.window(), QStringLiteral("staff-review-leave-%1").arg(width));
+    }
 }
 
 // Each list scrolled to its end, a row saved from there: the learner register after "Edit learner"
@@ -2122,6 +2134,19 @@ TEST_F(Screenshots, GesStatistics) {
     shoot(window, QStringLiteral("ges-statistics-medium"));
     window.resize(420, 900);
     shoot(window, QStringLiteral("ges-statistics-narrowest"));
+    // The save dialog of the export, a window of its own, over the phone-wide window.
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Export GES enrolment Excel")));
+    QFileDialog* save = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible())
+                save = dialog;
+        }
+        return save != nullptr;
+    }));
+    shoot(window, QStringLiteral("save-as-420"));
+    save->reject();
+    ASSERT_TRUE(waitUntil([&] { return !save->isVisible(); }));
     window.resize(1280, 900);
     // The register lists Kofi Boateng first (names descending).
     QToolButton* edit = nullptr;
