@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace velmora::app::sms {
 
@@ -80,24 +82,24 @@ bool sendingAllowed(const std::optional<QJsonObject>& preview, bool individual,
 
 QJsonArray matchingContacts(const QJsonArray& contacts, const QString& search) {
     const QString needle = search.trimmed().toLower();
-    std::vector<QJsonObject> matches;
+    // Each match with its learner's name as it sorts, found once rather than at every comparison.
+    std::vector<std::pair<QString, QJsonObject>> matches;
+    matches.reserve(size_t(contacts.size()));
     for (const QJsonValue& value : contacts) {
         const QJsonObject contact = value.toObject();
-        const bool holdsSearch = needle.isEmpty() ||
-                                 field(contact, "studentName").toLower().contains(needle) ||
+        QString name = field(contact, "studentName").toLower();
+        const bool holdsSearch = needle.isEmpty() || name.contains(needle) ||
                                  field(contact, "guardianName").toLower().contains(needle) ||
                                  field(contact, "phone").toLower().contains(needle) ||
                                  field(contact, "className").toLower().contains(needle);
         if (holdsSearch)
-            matches.push_back(contact);
+            matches.emplace_back(std::move(name), contact);
     }
-    std::stable_sort(
-        matches.begin(), matches.end(), [](const QJsonObject& a, const QJsonObject& b) {
-            return field(a, "studentName").toLower() < field(b, "studentName").toLower();
-        });
+    std::stable_sort(matches.begin(), matches.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QJsonArray sorted;
-    for (const QJsonObject& contact : matches)
-        sorted.append(contact);
+    for (const auto& match : matches)
+        sorted.append(match.second);
     return sorted;
 }
 

@@ -12,6 +12,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page_parts.h"
 
 #include <QCheckBox>
@@ -99,9 +100,18 @@ QWidget* SmsManagementPage::buildContactsTab() {
     });
     layout->addWidget(m_search);
     auto* list = new QWidget;
-    m_contactsList = new QVBoxLayout(list);
-    m_contactsList->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_contactsList = new QVBoxLayout;
     m_contactsList->setSpacing(8);
+    m_contactCards = new LongList(8);
+    m_contactCards->setEmpty(theme::label(QStringLiteral("No contacts match this search or class."),
+                                          TextRole::Body, Tone::Secondary));
+    m_contactsPager = new QVBoxLayout;
+    column->addLayout(m_contactsList);
+    column->addWidget(m_contactCards);
+    column->addLayout(m_contactsPager);
     layout->addWidget(list);
     return tab;
 }
@@ -110,6 +120,7 @@ void SmsManagementPage::renderContacts() {
     if (!m_contactsList)
         return;
     parts::clearLater(m_contactsList);
+    parts::clearLater(m_contactsPager);
     const QJsonArray matches = sms::matchingContacts(m_contacts, m_search->text());
     int recorded = 0;
     for (const QJsonValue& value : matches)
@@ -138,9 +149,8 @@ void SmsManagementPage::renderContacts() {
     m_contactsList->addWidget(countRow);
 
     if (matches.isEmpty()) {
-        m_contactsList->addWidget(
-            theme::label(QStringLiteral("No contacts match this search or class."), TextRole::Body,
-                         Tone::Secondary));
+        m_contactCards->setRows(0, {});
+        showAddedRows(m_contactsList);
         return;
     }
     QPushButton* selectEligible =
@@ -169,9 +179,23 @@ void SmsManagementPage::renderContacts() {
                      TextRole::BodySmall, Tone::Secondary));
 
     const sms::ContactsPage page = sms::contactsPage(int(matches.size()), m_pageSize, m_page);
+    QList<QJsonObject> shown;
     for (int index = page.first; index < page.first + page.shown; ++index)
-        m_contactsList->addWidget(contactCard(matches.at(index).toObject()));
-    m_contactsList->addWidget(contactsPager(int(matches.size())));
+        shown.append(matches.at(index).toObject());
+    // A card shows its contact, whether it is selected and whether the page is busy: a redraw
+    // that changes none of these keeps it.
+    m_contactCards->setRows(
+        int(shown.size()), [this, shown](int index) { return contactCard(shown.at(index)); },
+        [this, shown](int index) {
+            const QJsonObject& contact = shown.at(index);
+            return LongList::keyOf(contact) +
+                   (m_selection.contains(field(contact, "studentId")) ? QStringLiteral("+")
+                                                                      : QString()) +
+                   (m_busy ? QStringLiteral("~") : QString());
+        });
+    m_contactsPager->addWidget(contactsPager(int(matches.size())));
+    showAddedRows(m_contactsList);
+    showAddedRows(m_contactsPager);
 }
 
 QWidget* SmsManagementPage::contactCard(const QJsonObject& contact) {

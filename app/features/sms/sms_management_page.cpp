@@ -14,6 +14,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/reading_page_parts.h"
 
@@ -517,36 +518,33 @@ QWidget* SmsManagementPage::buildHistoryTab() {
         QStringLiteral("Most recent 100 SMS attempts. For privacy, only the final four "
                        "digits are shown."),
         TextRole::Body, Tone::Secondary));
-    auto* list = new QWidget;
-    m_historyList = new QVBoxLayout(list);
-    m_historyList->setContentsMargins(0, 0, 0, 0);
-    m_historyList->setSpacing(8);
-    layout->addWidget(list);
+    m_historyList = new LongList(8);
+    m_historyList->setEmpty(theme::label(QStringLiteral("No school SMS attempts recorded yet."),
+                                         TextRole::Body, Tone::Secondary));
+    layout->addWidget(m_historyList);
     return tab;
 }
 
 void SmsManagementPage::renderHistory() {
-    parts::clearLater(m_historyList);
-    if (m_history.isEmpty()) {
-        m_historyList->addWidget(
-            theme::label(QStringLiteral("No school SMS attempts recorded yet."), TextRole::Body,
-                         Tone::Secondary));
-        return;
-    }
-    for (const QJsonValue& value : m_history) {
-        const QJsonObject row = value.toObject();
-        auto* content = new QWidget;
-        auto* layout = new QVBoxLayout(content);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(2);
-        layout->addWidget(theme::label(QStringLiteral("Phone ending %1 \u00b7 %2")
-                                           .arg(field(row, "phone_last4"), field(row, "status")),
-                                       TextRole::BodyStrong));
-        const QString subtitle = joinPresent({field(row, "created_at"), field(row, "error_code")},
-                                             QStringLiteral(" \u00b7 "));
-        layout->addWidget(theme::label(subtitle, TextRole::Caption, Tone::Secondary));
-        m_historyList->addWidget(card(content));
-    }
+    const QJsonArray history = m_history;
+    m_historyList->setRows(
+        int(history.size()),
+        [history](int index) {
+            const QJsonObject row = history.at(index).toObject();
+            auto* content = new QWidget;
+            auto* layout = new QVBoxLayout(content);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(2);
+            layout->addWidget(
+                theme::label(QStringLiteral("Phone ending %1 \u00b7 %2")
+                                 .arg(field(row, "phone_last4"), field(row, "status")),
+                             TextRole::BodyStrong));
+            const QString subtitle = joinPresent(
+                {field(row, "created_at"), field(row, "error_code")}, QStringLiteral(" \u00b7 "));
+            layout->addWidget(theme::label(subtitle, TextRole::Caption, Tone::Secondary));
+            return static_cast<QWidget*>(card(content));
+        },
+        [history](int index) { return LongList::keyOf(history.at(index).toObject()); });
 }
 
 } // namespace velmora::app

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class LongList;
+
 // "SMS Management": guardian contacts with their recorded SMS permission, sending to one
 // learner's guardian, a class or every class after a preview, and the recent SMS attempts. Our
 // own sentences show as written in one red line, successes in the page's status line.
@@ -88,7 +90,9 @@ private:
     QWidget* m_sendTab = nullptr;
     QWidget* m_historyTab = nullptr;
     QLineEdit* m_search = nullptr;
-    QVBoxLayout* m_contactsList = nullptr;
+    QVBoxLayout* m_contactsList = nullptr; // the count, the selection's buttons and its hint
+    LongList* m_contactCards = nullptr;
+    QVBoxLayout* m_contactsPager = nullptr;
     QWidget* m_modes = nullptr;
     QPushButton* m_individualChip = nullptr;
     QPushButton* m_bulkChip = nullptr;
@@ -102,7 +106,7 @@ private:
     QPushButton* m_previewButton = nullptr;
     QPushButton* m_sendButton = nullptr;
     QVBoxLayout* m_previewLines = nullptr;
-    QVBoxLayout* m_historyList = nullptr;
+    LongList* m_historyList = nullptr;
 };
 
 } // namespace velmora::app

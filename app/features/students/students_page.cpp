@@ -13,6 +13,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/status_pill.h"
@@ -85,7 +86,18 @@ StudentsPage::StudentsPage(QWidget* parent)
     addHeader();
     body()->addWidget(stats());
     body()->addWidget(filters());
-    body()->addWidget(rowsCard(m_list));
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(0);
+    m_rows = new LongList;
+    m_pages = new QVBoxLayout;
+    column->addLayout(m_list);
+    column->addWidget(m_rows);
+    column->addLayout(m_pages);
+    body()->addWidget(paddedCard(rows, 14));
     redraw();
     load();
 }
@@ -392,8 +404,11 @@ void StudentsPage::redraw() {
 
 void StudentsPage::showList() {
     parts::clearLater(m_list);
+    parts::clearLater(m_pages);
+    m_rows->setRows(0, {});
     fillList();
     showAddedRows(m_list);
+    showAddedRows(m_pages);
 }
 
 void StudentsPage::fillList() {
@@ -424,8 +439,9 @@ void StudentsPage::fillList() {
     }
     if (m_wide)
         m_list->addWidget(tableHeader());
-    for (const QJsonObject& learner : m_pager.slice(visible))
-        m_list->addWidget(learnerRow(learner));
+    const QList<QJsonObject> page = m_pager.slice(visible);
+    m_rows->setRows(static_cast<int>(page.size()),
+                    [this, page](int index) { return learnerRow(page.at(index)); });
     if (m_pager.pageCount(visible.size()) > 1) {
         auto* pages = new QWidget;
         auto* row = new QHBoxLayout(pages);
@@ -449,7 +465,7 @@ void StudentsPage::fillList() {
             QStringLiteral("Page %1 of %2").arg(m_pager.page() + 1).arg(m_pager.pageCount(count)),
             theme::TextRole::BodySmall, theme::Tone::Secondary, false));
         row->addWidget(next);
-        m_list->addWidget(pages);
+        m_pages->addWidget(pages);
     }
 }
 

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class LongList;
+
 // The learner register: every learner of the school with their class in one academic year,
 // counts, search and filters; administrators add, edit and delete learners and remove a
 // learner's enrolment of the year.
@@ -69,7 +71,9 @@ private:
     QPushButton* m_reset = nullptr;
     QGridLayout* m_filtersGrid = nullptr;
     QList<QWidget*> m_filterFields;
-    QVBoxLayout* m_list = nullptr;
+    QVBoxLayout* m_list = nullptr; // what stands above the rows: busy bar, empty text, header
+    LongList* m_rows = nullptr;
+    QVBoxLayout* m_pages = nullptr; // the pager under the rows
 };
 
 } // namespace velmora::app

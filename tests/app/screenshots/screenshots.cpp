@@ -526,6 +526,41 @@ TEST_F(Screenshots, LearnersAndAdmissions) {
     shootAtThreeWidths(window, QStringLiteral("admissions"));
 }
 
+// Scrolls the page shown in window to its end, to shoot what lies below the first screen.
+void scrollToEnd(AppWindow& window) {
+    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+        if (area->isVisible())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+}
+
+// The register of a school of 2,000 learners: its first page, at its top and scrolled to the
+// pager, wide and at a phone's width.
+TEST_F(Screenshots, StudentsOfALargeSchool) {
+    const TestSchool school = TestSchool::create(QStringLiteral("Large Basic School"));
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.students (school_id, full_name, gender, student_code) "
+                       "SELECT $1::uuid, 'Learner ' || lpad(n::text, 4, '0'), CASE WHEN n % 2 = 0 "
+                       "THEN 'Female' ELSE 'Male' END, 'STU' || lpad(n::text, 5, '0') FROM "
+                       "generate_series(1, 2000) n RETURNING id"),
+        {school.id});
+    AppWindow window(1366, 900);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Learner 2000")));
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("students-2000-%1").arg(width));
+        ASSERT_TRUE(waitUntil([&] {
+            scrollToEnd(window);
+            return showsTextInView(window.page(), QStringLiteral("Learner 1951"));
+        }));
+        shoot(window, QStringLiteral("students-2000-end-%1").arg(width));
+    }
+}
+
 TEST_F(Screenshots, StaffHr) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     const StaffAccount esi =
@@ -1921,13 +1956,34 @@ TEST_F(Screenshots, SmsManagement) {
     shoot(window, QStringLiteral("sms-send-wide"));
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
     shoot(window, QStringLiteral("sms-history-wide"));
-}
-
-// Scrolls the page shown in window to its end, to shoot what lies below the first screen.
-void scrollToEnd(AppWindow& window) {
-    for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
-        if (area->isVisible())
-            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    // A long history, its first screen and its foot, wide and at a phone's width.
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO velmora_private.sms_outbox (school_id, created_at, kind, "
+                       "to_phone, message, encoding, units, status, error_code, sender_id) SELECT "
+                       "$1::uuid, now() - n * interval '1 hour', 'guardian', '+23324' || "
+                       "lpad(n::text, 7, '0'), 'Notice', 'GSM-7', 1, CASE WHEN n % 7 = 0 THEN "
+                       "'failed' ELSE 'submitted' END, CASE WHEN n % 7 = 0 THEN 'provider_error' "
+                       "END, 'VELMORA' FROM generate_series(1, 100) n RETURNING id"),
+        {school.id});
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Refresh")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Phone ending 0001")));
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("sms-history-100-%1").arg(width));
+        ASSERT_TRUE(waitUntil([&] {
+            scrollToEnd(window);
+            return showsTextInView(window.page(), QStringLiteral("Phone ending 0100"));
+        }));
+        shoot(window, QStringLiteral("sms-history-100-end-%1").arg(width));
+        ASSERT_TRUE(waitUntil(
+            [&] { return clickText(window.page(), QStringLiteral("Guardian Contacts")); }));
+        scrollToEnd(window);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("sms-contacts-end-%1").arg(width));
+        ASSERT_TRUE(
+            waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
+    }
 }
 
 TEST_F(Screenshots, Dashboard) {

@@ -224,11 +224,11 @@ struct Listed {
     const char* path;
     const char* tab;    // clicked after the page has loaded; none when empty
     const char* search; // the search field's label; none when the list has no search
-    const char* row;    // a text the list shows once drawn
+    const char* row;    // a text the list's first screen shows once drawn
 };
 
 const Listed largeSchoolLists[] = {
-    {"Students", "/students", "", "Search by learner name or student ID", "Learner 0"},
+    {"Students", "/students", "", "Search by learner name or student ID", "STU0"},
     {"Admissions", "/admissions", "", "Search application, learner or guardian", "Applicant 0"},
     {"Staff & HR directory", "/staff", "", "Search by name, staff code or job title",
      "Bench Staff"},

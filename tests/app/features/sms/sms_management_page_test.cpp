@@ -2,7 +2,8 @@
 // permission recorded for every eligible contact at once and for one, a refused phone number in
 // the server's own words, a preview then a send read back from the outbox, and a number withdrawn
 // through a sibling shown as withdrawn, left out of the selection and told as a warning when
-// skipped.
+// skipped; a full page of contacts and a long history built as far as they are in sight and
+// reached by scrolling.
 #include "app/theme/styles.h"
 #include "tests/support/guardian_sms_school.h"
 #include "tests/support/page_helpers.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -187,6 +190,56 @@ TEST(SmsManagementPageTest, AWithdrawnNumberIsShownLeftOutAndSkippedGuardiansAre
     // The contacts are read again after the reply: the count follows once they are back.
     EXPECT_TRUE(
         showsSoon(window.page(), QStringLiteral("3 contacts \u00b7 1 with SMS permission")));
+}
+
+// The scroll area the page's column stands in.
+QScrollArea* columnOf(QWidget* page) {
+    for (QWidget* up = findWidgetByText(page, QStringLiteral("SMS History")); up;
+         up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            return area;
+    }
+    return nullptr;
+}
+
+// Scrolls the page's column to its foot until text is drawn in view there (the foot moves as the
+// rows reached are measured).
+bool scrolledToFootShows(QWidget* page, const QString& text) {
+    QScrollArea* column = columnOf(page);
+    return column && waitUntil([&] {
+               column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+               return showsTextInView(page, text);
+           });
+}
+
+// A page of 25 contacts and 100 attempts in the history, in a short window: the cards below
+// what is in sight are not built until the user scrolls down to them, and then they are drawn
+// there, the pager under the contacts too.
+TEST(SmsManagementPageTest, LongListsAreBuiltAsFarAsTheUserScrolls) {
+    const TestSchool school = guardianSchool();
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO velmora_private.sms_outbox (school_id, created_at, kind, "
+                       "to_phone, message, encoding, units, status, sender_id) SELECT $1::uuid, "
+                       "now() - n * interval '1 minute', 'guardian', '+23324' || lpad(n::text, "
+                       "7, '0'), 'Notice', 'GSM-7', 1, 'submitted', 'VELMORA' FROM "
+                       "generate_series(1, 100) n RETURNING id"),
+        {school.id});
+    AppWindow window(1200, 600);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/sms-management")), QStringLiteral("/sms-management"));
+    ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Contacts per page"),
+                             QStringLiteral("50 per page")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Page 1 of 1 \u00b7 1\u201325 of 25")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Learner 01")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("Learner 25")));
+    EXPECT_TRUE(scrolledToFootShows(window.page(), QStringLiteral("Learner 25")));
+    EXPECT_TRUE(showsTextInView(window.page(), QStringLiteral("Page 1 of 1")));
+
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Phone ending 0001 \u00b7 submitted")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("Phone ending 0100")));
+    EXPECT_TRUE(
+        scrolledToFootShows(window.page(), QStringLiteral("Phone ending 0100 \u00b7 submitted")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The learner register as an administrator uses it, offscreen against the local backend: add a
-// learner with a photo, edit and enrol, filter and search, remove an enrolment, delete.
+// learner with a photo, edit and enrol, filter and search, remove an enrolment, delete; a page of
+// a large school's register built as far as the user scrolls.
 #include "app/widgets/clamped_label.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/snack_bar.h"
@@ -367,6 +368,42 @@ TEST_F(StudentsPageTest, ThePhoneLayoutIsTakenInTheSameResize) {
         EXPECT_FALSE(showsText(page, QStringLiteral("STUDENT ID"))) << width;
         EXPECT_TRUE(showsText(page, QStringLiteral("Kofi Asante"))) << width;
     }
+}
+
+// At a large school's size, a page of the register builds the rows in sight and is reached to its
+// foot and its pager by scrolling; the next page starts at the top of the rows.
+TEST(StudentsPageLarge, APageOfTwoThousandLearnersIsReachedByScrolling) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Large Basic School"));
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.students (school_id, full_name, student_code) SELECT "
+                       "$1::uuid, 'Learner ' || lpad(n::text, 4, '0'), 'STU' || lpad(n::text, "
+                       "5, '0') FROM generate_series(1, 2000) n RETURNING id"),
+        {hill.school.id});
+    AppWindow window(1280, 700);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    // Named from the end of the alphabet: Learner 2000 leads the first page, Learner 1951 ends it.
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Learner 2000")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("Learner 1951")));
+    QScrollArea* column = nullptr;
+    for (QWidget* up = findWidgetByText(window.page(), QStringLiteral("Learner 2000"));
+         up && !column; up = up->parentWidget())
+        column = qobject_cast<QScrollArea*>(up);
+    ASSERT_NE(column, nullptr);
+    const auto footShows = [&](const QString& text) {
+        return waitUntil([&] {
+            column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+            return showsTextInView(window.page(), text);
+        });
+    };
+    EXPECT_TRUE(footShows(QStringLiteral("Learner 1951")));
+    EXPECT_TRUE(showsTextInView(window.page(), QStringLiteral("Page 1 of 40")));
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Next")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Page 2 of 40")));
+    EXPECT_TRUE(footShows(QStringLiteral("Learner 1901")));
+    column->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(
+        waitUntil([&] { return showsTextInView(window.page(), QStringLiteral("Learner 1950")); }));
 }
 
 } // namespace
