@@ -4,7 +4,7 @@
 -- the learner with a mobile number; and the decision that holds for the number. Runs in a
 -- rolled-back transaction.
 begin;
-select plan(4);
+select plan(5);
 \ir ../../assessment/sample_school.sql
 \ir ../guardian_numbers.sql
 
@@ -80,6 +80,20 @@ select is(pg_temp.sms(jsonb_build_object('kind', 'guardian_contacts', 'classId',
 select is(pg_temp.sms(jsonb_build_object('kind', 'guardian_contacts', 'classId', gen_random_uuid())),
           '{"success": false, "error": "Choose a class of your school."}',
           'a class of no school is refused');
+
+-- A number is read in +233 form whichever way it was written (any kind of blank, an em space too),
+-- and a number that is no Ghana mobile number is none.
+select is(array_agg(velmora_private.sms_phone(written) is not distinct from read order by n),
+          array_fill(true, array[count(*)::integer]), 'numbers are read in +233 form as written')
+from (values (1, '0244123456', '+233244123456'), (2, '024 412 3456', '+233244123456'),
+             (3, '(024) 412-3456', '+233244123456'), (4, '024.412.3456', '+233244123456'),
+             (5, '+233 24 412 3456', '+233244123456'), (6, '00233244123456', '+233244123456'),
+             (7, '233244123456', '+233244123456'), (8, E'\t0544123456\n', '+233544123456'),
+             (9, '0344123456', '+233344123456'), (10, '+2330244123456', null), (11, '0144123456', null),
+             (12, '0644123456', null), (13, '024412345', null), (14, '02441234567', null), (15, '', null),
+             (16, null, null), (17, '0244l23456', null), (18, '+233+244123456', null),
+             (19, '0024412345678', null), (20, '244123456', null), (21, U&'024\2003412\20033456', '+233244123456'),
+             (22, E'024\013412\f3456\r', '+233244123456'), (23, U&'024\2003412 345', null)) numbers(n, written, read);
 
 select * from finish();
 rollback;
