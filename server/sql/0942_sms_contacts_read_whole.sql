@@ -32,9 +32,11 @@ as $$
   where s.school_id = p_school and s.status = 'active' and (p_class is null or e.class_id = p_class)
 $$;
 
--- Each learner's number is put in +233 form once, below the fence (offset 0), and the decision is
--- looked up by that column: written into both the join and the result, the expression would run
--- twice a row.
+-- The audience of sms_audience_learners (the school's active learners, with this year's class;
+-- of one class when p_class is given), joined to the learners guardian_numbers reads already, so
+-- that the learners are read once. Each learner's number is put in +233 form once, below the fence
+-- (offset 0), and the decision is looked up by that column: written into both the join and the
+-- result, the expression would run twice a row.
 create or replace function velmora_private.guardian_contacts(p_school uuid, p_class uuid)
 returns table (student_id uuid, student_name text, class_name text, guardian_name text, phone text,
                normalised_phone text, opted_in boolean, consent_source text, withdrawn boolean,
@@ -44,9 +46,13 @@ as $$
   select n.student_id, n.student_name, n.class_name, coalesce(n.guardian_name, ''), coalesce(n.phone, ''),
          n.normalised_phone, coalesce(d.permitted, false), d.source, coalesce(d.withdrawn, false),
          coalesce(d.permitted, false)
-  from (select n.*, coalesce(l.class_name, '') as class_name
-        from velmora_private.sms_audience_learners(p_school, p_class) l
-        join velmora_private.guardian_numbers(p_school, null) n on n.student_id = l.student_id
+  from (select n.*, coalesce(c.name, '') as class_name
+        from velmora_private.guardian_numbers(p_school, null) n
+        left join (public.student_enrolments e
+                   join public.academic_years y on y.id = e.academic_year_id and y.is_current
+                   join public.classes c on c.id = e.class_id)
+          on e.student_id = n.student_id
+        where p_class is null or e.class_id = p_class
         offset 0) n
   left join lateral velmora_private.sms_number_decision(p_school, n.normalised_phone, n.changed_at) d on true
 $$;

@@ -410,10 +410,10 @@ TEST(PortalAccessPageTest, TheDialogsSayWhatHoldsForANumberWhereTheBoxDoesNot) {
 }
 
 // A hurried hand in both dialogs that save a guardian's SMS agreement: the agreement ticked, the
-// number withdrawn through Ama typed and "Create" or Return pressed at once, before the number's
-// read can answer. No save runs before the read: the warning shows, the dialog stays open with the
-// number, both learners on it stay withdrawn, and only the next press saves, permitting the number
-// again.
+// number withdrawn through Ama typed and Return pressed at once, before the number's read can
+// answer. No save runs before the read: the warning shows, the dialog stays open with the number,
+// both learners on it stay withdrawn, and only the next press ("Create" or "Save") saves,
+// permitting the number again.
 TEST(PortalAccessPageTest, AFastReturnOnAWithdrawnNumberShowsTheWarningBeforeAnySave) {
     const struct {
         const char* dialog;
@@ -450,13 +450,7 @@ TEST(PortalAccessPageTest, AFastReturnOnAWithdrawnNumberShowsTheWarningBeforeAny
         }
         ASSERT_TRUE(clickText(dialog, road.agreement));
         typeInto(dialog, road.number, QStringLiteral("0244000001"));
-        const auto hurriedSave = [&] {
-            if (creating)
-                return press(dialog, QStringLiteral("Create"));
-            QTest::keyClick(fieldLabelled(dialog, road.number), Qt::Key_Return);
-            return true;
-        };
-        ASSERT_TRUE(hurriedSave());
+        QTest::keyClick(fieldLabelled(dialog, road.number), Qt::Key_Return);
 
         const QPointer<QWidget> open(dialog);
         ASSERT_TRUE(waitUntil([&] { return !open || showsText(open, withdrawnToday()); }));
@@ -467,7 +461,7 @@ TEST(PortalAccessPageTest, AFastReturnOnAWithdrawnNumberShowsTheWarningBeforeAny
                                                     QStringLiteral("Kofi Boateng: withdrawn")}))
             << "nothing was saved";
 
-        ASSERT_TRUE(hurriedSave());
+        ASSERT_TRUE(press(dialog, creating ? QStringLiteral("Create") : QStringLiteral("Save")));
         ASSERT_TRUE(showsSoon(window.page(),
                               (creating ? email : esiEmail) + QStringLiteral(" · 0244000001")));
         EXPECT_EQ(sms.contactsShown(),
