@@ -2936,7 +2936,7 @@ TEST_F(Screenshots, WordsWholeAtBothWidths) {
 }
 
 // Both dialogs that save a guardian's SMS agreement after a hurried save on the number withdrawn
-// through Ama, the agreement ticked and Return pressed at once: the warning shown and
+// through Ama, the agreement ticked ("Create" pressed at once, or Return): the warning shown and
 // the dialog still open; then the line the SMS contact dialog gives an unticked account whose
 // number is permitted on Guardian Contacts. Each dialog is opened at the width it is shot at.
 TEST_F(Screenshots, PortalFastReturnOnAWithdrawnNumber) {
@@ -2988,7 +2988,10 @@ TEST_F(Screenshots, PortalFastReturnOnAWithdrawnNumber) {
                                               : QStringLiteral("Agreed to receive school SMS "
                                                                "announcements")));
             typeInto(dialog, number, QStringLiteral("0244000001"));
-            QTest::keyClick(fieldLabelled(dialog, number), Qt::Key_Return);
+            if (creating)
+                ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+            else
+                QTest::keyClick(fieldLabelled(dialog, number), Qt::Key_Return);
             ASSERT_TRUE(showsSoon(dialog, QStringLiteral("was withdrawn on")));
             shoot(window, QStringLiteral("portal-%1-fast-return-%2")
                               .arg(creating ? QStringLiteral("create") : QStringLiteral("sms"))

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -410,10 +411,11 @@ TEST(PortalAccessPageTest, TheDialogsSayWhatHoldsForANumberWhereTheBoxDoesNot) {
 }
 
 // A hurried hand in both dialogs that save a guardian's SMS agreement: the agreement ticked, the
-// number withdrawn through Ama typed and Return pressed at once, before the number's read can
-// answer. No save runs before the read: the warning shows, the dialog stays open with the number,
-// both learners on it stay withdrawn, and only the next press ("Create" or "Save") saves,
-// permitting the number again.
+// number withdrawn through Ama typed and "Create" (or Return in the SMS contact's number) pressed
+// at once, before the number's read can answer. No save runs before the read nor after it: the
+// warning shows, the dialog stays open with the number and its save button free, both learners on
+// it stay withdrawn, and only the next press
+// ("Create" or "Save") saves, permitting the number again.
 TEST(PortalAccessPageTest, AFastReturnOnAWithdrawnNumberShowsTheWarningBeforeAnySave) {
     const struct {
         const char* dialog;
@@ -450,18 +452,25 @@ TEST(PortalAccessPageTest, AFastReturnOnAWithdrawnNumberShowsTheWarningBeforeAny
         }
         ASSERT_TRUE(clickText(dialog, road.agreement));
         typeInto(dialog, road.number, QStringLiteral("0244000001"));
-        QTest::keyClick(fieldLabelled(dialog, road.number), Qt::Key_Return);
+        const QString saveButton = creating ? QStringLiteral("Create") : QStringLiteral("Save");
+        if (creating)
+            ASSERT_TRUE(press(dialog, saveButton));
+        else
+            QTest::keyClick(fieldLabelled(dialog, road.number), Qt::Key_Return);
 
         const QPointer<QWidget> open(dialog);
         ASSERT_TRUE(waitUntil([&] { return !open || showsText(open, withdrawnToday()); }));
         ASSERT_TRUE(open && open->isVisible()) << "the dialog saved before the warning";
+        QPushButton* save = buttonShowing(dialog, saveButton);
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(save->isEnabled()) << "a save runs behind the warning";
         EXPECT_EQ(fieldLabelled(dialog, road.number)->text(), QStringLiteral("0244000001"));
         EXPECT_EQ(sms.contactsShown(), QStringList({QStringLiteral("Ama Boateng: withdrawn"),
                                                     QStringLiteral("Esi Owusu: not recorded"),
                                                     QStringLiteral("Kofi Boateng: withdrawn")}))
             << "nothing was saved";
 
-        ASSERT_TRUE(press(dialog, creating ? QStringLiteral("Create") : QStringLiteral("Save")));
+        ASSERT_TRUE(press(dialog, saveButton));
         ASSERT_TRUE(showsSoon(window.page(),
                               (creating ? email : esiEmail) + QStringLiteral(" · 0244000001")));
         EXPECT_EQ(sms.contactsShown(),
