@@ -45,11 +45,34 @@ void GuardianSmsSchool::withdrawThrough(const QString& learner) const {
         {school.id, learner});
 }
 
+void GuardianSmsSchool::recordThrough(const QString& learner) const {
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO velmora_private.guardian_sms_consents (student_id, school_id, "
+                       "opted_in, source, confirmed_at, phone_at_consent) SELECT id, school_id, "
+                       "true, 'written', now(), velmora_private.sms_phone(guardian_phone) FROM "
+                       "public.students WHERE school_id = $1::uuid AND full_name = $2 RETURNING "
+                       "student_id"),
+        {school.id, learner});
+}
+
 void GuardianSmsSchool::changeNumber(const QString& learner, const QString& phone) const {
     TestBackend::get().sql(
         QStringLiteral("UPDATE public.students SET guardian_phone = $3 WHERE school_id = $1::uuid "
                        "AND full_name = $2 RETURNING id"),
         {school.id, learner, phone});
+}
+
+QStringList GuardianSmsSchool::contactsShown() const {
+    const QJsonArray rows = TestBackend::get().sql(
+        QStringLiteral("SELECT student_name || ': ' || CASE WHEN opted_in THEN 'recorded (' || "
+                       "consent_source || ')' WHEN withdrawn THEN 'withdrawn' ELSE 'not recorded' "
+                       "END AS line FROM velmora_private.guardian_contacts($1::uuid, null) ORDER "
+                       "BY student_name"),
+        {school.id});
+    QStringList lines;
+    for (const QJsonValue& row : rows)
+        lines.append(row.toObject().value(QStringLiteral("line")).toString());
+    return lines;
 }
 
 QString GuardianSmsSchool::addAccount(const QString& learner, const QString& phone,

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace velmora::test {
 
@@ -25,7 +26,12 @@ struct GuardianSmsSchool {
     static QList<Learner> siblingsOnOneNumber();
     // The guardian withdraws SMS permission through this learner's contact.
     void withdrawThrough(const QString& learner) const;
+    // The guardian's written permission is recorded through this learner's contact.
+    void recordThrough(const QString& learner) const;
     void changeNumber(const QString& learner, const QString& phone) const;
+    // Each learner's Guardian Contacts permission as stored, by name: "Ama Boateng: withdrawn",
+    // "... : recorded (written)", "... : not recorded".
+    QStringList contactsShown() const;
     // An active guardian portal account on phone (none when empty), agreeing to SMS or not,
     // linked to the learner; its e-mail address.
     QString addAccount(const QString& learner, const QString& phone, bool agreesToSms) const;

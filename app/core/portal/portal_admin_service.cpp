@@ -101,16 +101,26 @@ QCoro::Task<void> PortalService::updateSmsContact(QString accessId, bool smsOptI
                            QStringLiteral("Portal access account was not found in your school."));
 }
 
-QCoro::Task<std::optional<QDateTime>> PortalService::smsWithdrawal(QString phone) {
-    const QJsonObject args{{QStringLiteral("p_phone"), phone.trimmed()}};
+QCoro::Task<SmsNumberDecision> PortalService::smsNumberDecision(QString phone,
+                                                                std::optional<QString> accessId) {
+    const QJsonObject args{
+        {QStringLiteral("p_phone"), phone.trimmed()},
+        {QStringLiteral("p_portal_access"), accessId ? QJsonValue(*accessId) : QJsonValue()}};
     const QJsonValue reply =
-        co_await m_client.rpc(QStringLiteral("velmora_sms_number_withdrawal"), args);
-    if (reply.isNull() || reply.isUndefined())
-        co_return std::nullopt;
-    const QDateTime withdrawnAt = QDateTime::fromString(reply.toString(), Qt::ISODateWithMs);
-    if (!withdrawnAt.isValid())
+        co_await m_client.rpc(QStringLiteral("velmora_sms_number_decision"), args);
+    const QJsonObject answer = reply.toObject();
+    const QJsonValue kind = answer.value(QStringLiteral("decision"));
+    SmsNumberDecision decision;
+    decision.source = answer.value(QStringLiteral("source")).toString();
+    decision.decidedAt = QDateTime::fromString(answer.value(QStringLiteral("decidedAt")).toString(),
+                                               Qt::ISODateWithMs);
+    if (kind == QJsonValue(QStringLiteral("withdrawn")) && decision.decidedAt.isValid())
+        decision.kind = SmsNumberDecision::Kind::Withdrawn;
+    else if (kind == QJsonValue(QStringLiteral("permitted")))
+        decision.kind = SmsNumberDecision::Kind::Permitted;
+    else if (!reply.isObject() || !kind.isNull())
         throw FormatError(QStringLiteral("The server returned an unexpected response."));
-    co_return withdrawnAt;
+    co_return decision;
 }
 
 QCoro::Task<void> PortalService::deleteAccount(QString accessId) {

@@ -171,9 +171,28 @@ bool sameMobileNumber(const QString& typed, const QString& other) {
     return digits(typed) == digits(other);
 }
 
-bool agreementRecordsPermission(const QString& typed, const QString& storedPhone,
-                                bool storedAgreement) {
-    return !storedAgreement || sameMobileNumber(typed, storedPhone);
+bool agreementSaveWithdraws(const QString& typed, const QString& storedPhone,
+                            bool storedAgreement) {
+    return storedAgreement && sameMobileNumber(typed, storedPhone);
+}
+
+AgreementNote agreementNote(const SmsNumberDecision& decision, bool ticked, bool savingWithdraws) {
+    switch (decision.kind) {
+    case SmsNumberDecision::Kind::Withdrawn:
+        return {withdrawnNumberWarning(decision.decidedAt), true};
+    case SmsNumberDecision::Kind::Permitted:
+        if (ticked || savingWithdraws)
+            return {};
+        return {decision.source == QLatin1String("portal account")
+                    ? QStringLiteral("SMS permission for this number is recorded through a "
+                                     "guardian portal account.")
+                    : QStringLiteral("SMS permission for this number is recorded on Guardian "
+                                     "Contacts."),
+                false};
+    case SmsNumberDecision::Kind::None:
+        break;
+    }
+    return {};
 }
 
 QString withdrawnNumberWarning(const QDateTime& withdrawnAt) {

@@ -54,12 +54,25 @@ bool isGhanaMobile(const QString& trimmedPhone);
 // Whether two numbers as typed are one number as the server reads them: blanks, brackets, dots
 // and dashes aside, with 00, 233 or +233 standing for the leading 0.
 bool sameMobileNumber(const QString& typed, const QString& other);
-// Whether saving a guardian account's SMS agreement ticked, with the number typed, records
-// permission for that number: on a new account or one that did not agree, for any number; on one
-// that agreed, only for its stored number (an agreeing account moved to another number records
-// nothing for a withdrawn one).
-bool agreementRecordsPermission(const QString& typed, const QString& storedPhone,
-                                bool storedAgreement);
+// Whether saving a guardian account's SMS agreement unticked, with the number typed, withdraws SMS
+// permission for that number: the account agreed, and the number is its stored one.
+bool agreementSaveWithdraws(const QString& typed, const QString& storedPhone, bool storedAgreement);
+// The decision that holds for a guardian number, as a portal account saved with it would count it.
+struct SmsNumberDecision {
+    enum class Kind { None, Permitted, Withdrawn };
+    Kind kind = Kind::None;
+    QString source;      // how permission was recorded: "portal account", "verbal", ...
+    QDateTime decidedAt; // when
+};
+// What a guardian account's SMS dialog says beside the agreement of the number as typed, where the
+// box alone does not tell it: a withdrawal, which saving with the agreement ticked overrides
+// (warns); else, with the agreement unticked and nothing withdrawn by the save, a permission that
+// holds for the number anyway; nothing otherwise.
+struct AgreementNote {
+    QString sentence;
+    bool warns = false;
+};
+AgreementNote agreementNote(const SmsNumberDecision& decision, bool ticked, bool savingWithdraws);
 // What saving a guardian account's SMS agreement overrides when its number's latest decision is a
 // withdrawal, made at withdrawnAt.
 QString withdrawnNumberWarning(const QDateTime& withdrawnAt);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/common/shared_client.h"
+#include "app/core/portal/portal_rules.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -72,9 +73,10 @@ public:
                                         PortalRights rights);
     // The guardian's mobile number as typed (none clears it and the consent) and the consent.
     QCoro::Task<void> updateSmsContact(QString accessId, bool smsOptIn, QString phone);
-    // When the number, as typed, was withdrawn from guardian SMS in the school; none when its
-    // latest decision is no withdrawal.
-    QCoro::Task<std::optional<QDateTime>> smsWithdrawal(QString phone);
+    // The decision that holds for a guardian number, as typed, in the school, as the account
+    // (none: a new one) would count it saved with that number.
+    QCoro::Task<SmsNumberDecision> smsNumberDecision(QString phone,
+                                                     std::optional<QString> accessId);
     QCoro::Task<void> deleteAccount(QString accessId);
     // The set-up invitation by e-mail; the server builds its sign-in address itself.
     QCoro::Task<void> sendAccountInvitation(QString accessId);

@@ -107,6 +107,14 @@ bool withdrawn(const QJsonObject& contact) {
     return contact.value(QStringLiteral("withdrawn")) == QJsonValue(true);
 }
 
+QString permissionWord(const QJsonObject& contact) {
+    if (contact.value(QStringLiteral("optedIn")) == QJsonValue(true))
+        return QStringLiteral("Recorded");
+    if (withdrawn(contact))
+        return QStringLiteral("Withdrawn for this number");
+    return QStringLiteral("Not recorded");
+}
+
 bool canRecordConsent(const QJsonObject& contact) {
     return contact.value(QStringLiteral("phoneValid")) == QJsonValue(true) &&
            contact.value(QStringLiteral("optedIn")) != QJsonValue(true) && !withdrawn(contact);

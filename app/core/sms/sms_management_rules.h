@@ -35,6 +35,9 @@ bool sendingAllowed(const std::optional<QJsonObject>& preview, bool individual,
 QJsonArray matchingContacts(const QJsonArray& contacts, const QString& search);
 // Whether the contact's number was withdrawn from SMS; only a review of that contact may lift it.
 bool withdrawn(const QJsonObject& contact);
+// The contact's SMS permission in a word or three: "Recorded", "Withdrawn for this number" or
+// "Not recorded".
+QString permissionWord(const QJsonObject& contact);
 // Whether a contact may be picked for recording permission: a valid number, not yet opted in and
 // not withdrawn.
 bool canRecordConsent(const QJsonObject& contact);

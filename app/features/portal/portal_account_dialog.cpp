@@ -2,7 +2,7 @@
 
 #include "app/core/portal/portal_rules.h"
 #include "app/core/portal/portal_service.h"
-#include "app/features/portal/withdrawn_number_warning.h"
+#include "app/features/portal/sms_agreement_note.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/page_parts.h"
@@ -66,19 +66,28 @@ PortalAccountDialog::PortalAccountDialog(QWidget* parent)
         layout->addWidget(right);
     layout->addWidget(m_error);
     setContent(scrollingForm(form, 320));
-    // A new guardian account agreeing to SMS records permission for its number: under the form,
+    // A new guardian account's agreement decides for its number: the note stands under the form,
     // as in the SMS contact dialog, where it stays in sight and wraps to the dialog's width.
-    auto* withdrawal = new WithdrawnNumberWarning(m_phone, [this](const QString&) {
-        return m_role->currentData().toString() == QLatin1String("guardian");
-    });
-    connect(m_role, &QComboBox::currentIndexChanged, withdrawal,
-            [withdrawal] { withdrawal->retell(); });
-    setContent(withdrawal);
+    m_note = new SmsAgreementNote(
+        m_phone,
+        [this](const QString&) {
+            return SmsAgreementNote::Agreement{m_role->currentData().toString() ==
+                                                   QLatin1String("guardian"),
+                                               m_smsOptIn->isChecked(), false};
+        },
+        SmsAgreementNote::schoolRead(std::nullopt));
+    connect(m_role, &QComboBox::currentIndexChanged, m_note, [this] { m_note->retell(); });
+    connect(m_smsOptIn, &QCheckBox::toggled, m_note, [this] { m_note->retell(); });
+    setContent(m_note);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_create = addButton(QStringLiteral("Create"));
-    connect(m_create, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_create, &QPushButton::clicked, this, [this] { requestSave(); });
     m_name->setFocus();
+}
+
+void PortalAccountDialog::requestSave() {
+    m_note->saveWhenTold([this] { save(); });
 }
 
 QCoro::Task<void> PortalAccountDialog::save() {

@@ -12,11 +12,13 @@ class QPushButton;
 
 namespace velmora::app {
 
+class SmsAgreementNote;
+
 // "Create portal access": the holder's name, e-mail and mobile number, the SMS consent, the
 // account type, whether it is active now and the four view rights. "Create" saves and closes; a
-// refusal stays shown in the dialog with what was typed. For a guardian's account a warning tells
-// when the number as typed was withdrawn from guardian SMS, which the agreement ticked permits
-// again.
+// refusal stays shown in the dialog with what was typed. For a guardian's account a note says what
+// holds for the number as typed where the box does not: a withdrawal, which the agreement ticked
+// overrides and which is shown before such a save, or a permission recorded for it already.
 class PortalAccountDialog : public DialogBase {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 
 private:
     explicit PortalAccountDialog(QWidget* parent);
+    void requestSave();
     QCoro::Task<void> save();
 
     QLineEdit* m_name;
@@ -39,6 +42,7 @@ private:
     QCheckBox* m_attendance;
     QLabel* m_error;
     QPushButton* m_create;
+    SmsAgreementNote* m_note;
 };
 
 } // namespace velmora::app

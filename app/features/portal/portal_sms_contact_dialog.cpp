@@ -3,7 +3,7 @@
 #include "app/core/common/row_values.h"
 #include "app/core/portal/portal_rules.h"
 #include "app/core/portal/portal_service.h"
-#include "app/features/portal/withdrawn_number_warning.h"
+#include "app/features/portal/sms_agreement_note.h"
 #include "app/widgets/form_fields.h"
 
 #include <QCheckBox>
@@ -37,18 +37,32 @@ PortalSmsContactDialog::PortalSmsContactDialog(QWidget* parent, QJsonObject acco
     // Only a guardian's agreement decides for its number.
     if (textOf(account.value(QStringLiteral("role"))) == QLatin1String("guardian")) {
         const QString storedPhone = textOf(account.value(QStringLiteral("phone")));
-        // Under the form, not in its scrolling part: the warning wraps to as many lines as the
+        // Under the form, not in its scrolling part: the note wraps to as many lines as the
         // dialog's width needs, which the form's height, fixed when it is made, does not know.
-        setContent(new WithdrawnNumberWarning(m_phone, [storedPhone, agreed](const QString& typed) {
-            return portal::agreementRecordsPermission(typed, storedPhone, agreed);
-        }));
+        m_note = new SmsAgreementNote(
+            m_phone,
+            [this, storedPhone, agreed](const QString& typed) {
+                return SmsAgreementNote::Agreement{
+                    true, m_optIn->isChecked(),
+                    portal::agreementSaveWithdraws(typed, storedPhone, agreed)};
+            },
+            SmsAgreementNote::schoolRead(m_accessId));
+        connect(m_optIn, &QCheckBox::toggled, m_note, [this] { m_note->retell(); });
+        setContent(m_note);
     }
     setContent(m_error);
 
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_save = addButton(QStringLiteral("Save"));
-    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_phone, &QLineEdit::returnPressed, this, [this] { save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { requestSave(); });
+    connect(m_phone, &QLineEdit::returnPressed, this, [this] { requestSave(); });
+}
+
+void PortalSmsContactDialog::requestSave() {
+    if (m_note)
+        m_note->saveWhenTold([this] { save(); });
+    else
+        save();
 }
 
 QCoro::Task<void> PortalSmsContactDialog::save() {

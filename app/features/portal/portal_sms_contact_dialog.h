@@ -12,10 +12,13 @@ class QPushButton;
 
 namespace velmora::app {
 
+class SmsAgreementNote;
+
 // "Guardian SMS contact": the account's mobile number and whether the guardian agreed to school
 // SMS. "Save" checks the number, saves and closes; a refusal stays shown in the dialog. On a
-// guardian's account a warning beside the agreement tells when the number as typed was withdrawn
-// from guardian SMS and saving the agreement ticked would permit it again.
+// guardian's account a note beside the agreement says what holds for the number as typed where
+// the box does not: a withdrawal, which saving with the agreement ticked overrides and which is
+// shown before such a save, or a permission recorded for it while the box is unticked.
 class PortalSmsContactDialog : public DialogBase {
     Q_OBJECT
 public:
@@ -24,6 +27,7 @@ public:
 
 private:
     PortalSmsContactDialog(QWidget* parent, QJsonObject account);
+    void requestSave();
     QCoro::Task<void> save();
 
     QString m_accessId;
@@ -31,6 +35,7 @@ private:
     QCheckBox* m_optIn;
     QLabel* m_error;
     QPushButton* m_save;
+    SmsAgreementNote* m_note = nullptr;
 };
 
 } // namespace velmora::app

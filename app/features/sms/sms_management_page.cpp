@@ -472,12 +472,10 @@ void SmsManagementPage::renderSend() {
         m_chosenLearner->setText(QStringLiteral("Choose a student from the search results."));
         theme::setTone(m_chosenLearner, Tone::Warning);
     } else {
-        m_chosenLearner->setText(
-            QStringLiteral("Selected: %1 \u00b7 %2 \u00b7 SMS permission: %3")
-                .arg(field(*chosen, "studentName"), field(*chosen, "className"),
-                     chosen->value(QStringLiteral("optedIn")) == QJsonValue(true)
-                         ? QStringLiteral("Recorded")
-                         : QStringLiteral("Not recorded")));
+        m_chosenLearner->setText(QStringLiteral("Selected: %1 \u00b7 %2 \u00b7 SMS permission: %3")
+                                     .arg(field(*chosen, "studentName"),
+                                          field(*chosen, "className"),
+                                          sms::permissionWord(*chosen)));
         theme::setTone(m_chosenLearner, Tone::Normal);
     }
 

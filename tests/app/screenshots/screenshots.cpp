@@ -2991,5 +2991,75 @@ TEST_F(Screenshots, WordsWholeAtBothWidths) {
     }
 }
 
+// Both dialogs that save a guardian's SMS agreement after a hurried save on the number withdrawn
+// through Ama, the agreement ticked ("Create" pressed at once, or Return): the warning shown and
+// the dialog still open; then the line the SMS contact dialog gives an unticked account whose
+// number is permitted on Guardian Contacts. Each dialog is opened at the width it is shot at.
+TEST_F(Screenshots, PortalFastReturnOnAWithdrawnNumber) {
+    const GuardianSmsSchool sms = GuardianSmsSchool::create(
+        QStringLiteral("Cedar Hill Basic School"), GuardianSmsSchool::siblingsOnOneNumber());
+    sms.recordThrough(QStringLiteral("Esi Owusu"));
+    const QString unticked =
+        sms.addAccount(QStringLiteral("Esi Owusu"), QStringLiteral("0244000002"), false) +
+        QStringLiteral(" · 0244000002");
+    sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+
+    AppWindow window(1366, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(window.page(), unticked));
+    const auto openDialog = [&](bool creating) -> QWidget* {
+        const bool opened = waitUntil([&] {
+            return creating ? press(window.page(), QStringLiteral("Create access"))
+                            : clickNear(window.page(), unticked,
+                                        QStringLiteral("Edit SMS contact and consent"));
+        });
+        QWidget* dialog = nullptr;
+        return opened && waitUntil([&] { return (dialog = shownDialog(&window.window)); })
+                   ? dialog
+                   : nullptr;
+    };
+    const auto closeDialog = [&](QWidget* dialog) {
+        const QPointer<QWidget> open(dialog);
+        EXPECT_TRUE(press(dialog, QStringLiteral("Cancel")));
+        EXPECT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    };
+    for (const int width : {1366, 420}) {
+        window.resize(width, 900);
+        for (const bool creating : {true, false}) {
+            QWidget* dialog = openDialog(creating);
+            ASSERT_NE(dialog, nullptr);
+            const QString number = creating
+                                       ? QStringLiteral("Guardian mobile number (e.g. 0241234567)")
+                                       : QStringLiteral("Mobile number (Ghana)");
+            if (creating) {
+                typeInto(dialog, QStringLiteral("Parent / learner name"),
+                         QStringLiteral("Kwame Boateng"));
+                typeInto(dialog, QStringLiteral("Email address"),
+                         TestBackend::uniqueEmail(QStringLiteral("kwame")));
+            }
+            ASSERT_TRUE(clickText(dialog, creating
+                                              ? QStringLiteral("Guardian agreed to receive school "
+                                                               "announcements by SMS")
+                                              : QStringLiteral("Agreed to receive school SMS "
+                                                               "announcements")));
+            typeInto(dialog, number, QStringLiteral("0244000001"));
+            if (creating)
+                ASSERT_TRUE(press(dialog, QStringLiteral("Create")));
+            else
+                QTest::keyClick(fieldLabelled(dialog, number), Qt::Key_Return);
+            ASSERT_TRUE(showsSoon(dialog, QStringLiteral("was withdrawn on")));
+            shoot(window, QStringLiteral("portal-%1-fast-return-%2")
+                              .arg(creating ? QStringLiteral("create") : QStringLiteral("sms"))
+                              .arg(width));
+            closeDialog(dialog);
+        }
+        QWidget* dialog = openDialog(false);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(showsSoon(dialog, QStringLiteral("is recorded on Guardian Contacts")));
+        shoot(window, QStringLiteral("portal-sms-permitted-line-%1").arg(width));
+        closeDialog(dialog);
+    }
+}
 } // namespace
 } // namespace velmora::test

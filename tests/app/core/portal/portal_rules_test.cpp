@@ -4,6 +4,7 @@
 #include "tests/support/local_zone.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace velmora::app::portal {
@@ -165,17 +166,17 @@ TEST(AccountPatternsTest, EmailAndGhanaMobileNumbers) {
         EXPECT_EQ(isGhanaMobile(c.phone), c.valid) << c.phone.toStdString();
 }
 
-// Whether saving a guardian's SMS agreement ticked records permission for the number typed,
-// which is when the dialogs warn of a withdrawal: the number is compared as the server reads it.
-TEST(AccountPatternsTest, TheAgreementRecordsPermissionForANewNumberOnlyWhenTickedOn) {
+// Whether saving a guardian's SMS agreement unticked withdraws the number typed: only an agreeing
+// account's own number, compared as the server reads it.
+TEST(AccountPatternsTest, TheAgreementUntickedWithdrawsOnlyAnAgreeingAccountsOwnNumber) {
     const struct {
         QString typed, stored;
-        bool agreed, records;
+        bool agreed, withdraws;
     } cases[] = {
-        {"0244000001", "", false, true},               // a new account, or one without a number
-        {"0244000001", "0244000003", false, true},     // ticked on from off with another number
+        {"0244000001", "", false, false},              // a new account, or one without a number
+        {"0244000001", "0244000003", false, false},    // one that did not agree
         {"0244000001", "0244000003", true, false},     // an agreeing account moved to it
-        {"0244000001", "0244000001", true, true},      // saved again for its number
+        {"0244000001", "0244000001", true, true},      // its own number
         {"024 400 0001", "+233244000001", true, true}, // the same number written otherwise
         {"0244000001", "(024) 400-0001", true, true},
         {"0244000001", "233 24 400 0001", true, true},
@@ -183,8 +184,45 @@ TEST(AccountPatternsTest, TheAgreementRecordsPermissionForANewNumberOnlyWhenTick
         {"0244000001", "0244000011", true, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(agreementRecordsPermission(c.typed, c.stored, c.agreed), c.records)
+        EXPECT_EQ(agreementSaveWithdraws(c.typed, c.stored, c.agreed), c.withdraws)
             << c.typed.toStdString() << " / " << c.stored.toStdString() << " agreed " << c.agreed;
+}
+
+// What the SMS dialogs say beside the agreement: a withdrawal whatever the box, as a warning; a
+// permission only where the box, unticked, would not tell it and saving withdraws nothing.
+TEST(AccountPatternsTest, TheAgreementNoteSaysWhatTheBoxDoesNot) {
+    using Kind = SmsNumberDecision::Kind;
+    const QDateTime march5(QDate(2026, 3, 5), QTime(12, 0), QTimeZone::utc());
+    const QString withdrawn =
+        QStringLiteral("SMS permission for this number was withdrawn on 5 Mar 2026. Saving with "
+                       "the agreement ticked records permission for this number again.");
+    const QString onContacts =
+        QStringLiteral("SMS permission for this number is recorded on Guardian Contacts.");
+    const QString throughAccount = QStringLiteral(
+        "SMS permission for this number is recorded through a guardian portal account.");
+    const struct {
+        Kind kind;
+        QString source;
+        bool ticked, savingWithdraws;
+        QString sentence;
+        bool warns;
+    } cases[] = {
+        {Kind::Withdrawn, {}, true, false, withdrawn, true},
+        {Kind::Withdrawn, {}, false, false, withdrawn, true},
+        {Kind::Withdrawn, {}, false, true, withdrawn, true},
+        {Kind::Permitted, "verbal", false, false, onContacts, false},
+        {Kind::Permitted, "portal account", false, false, throughAccount, false},
+        {Kind::Permitted, "written", true, false, {}, false},
+        {Kind::Permitted, "portal account", false, true, {}, false},
+        {Kind::None, {}, false, false, {}, false},
+        {Kind::None, {}, true, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        const AgreementNote note =
+            agreementNote({c.kind, c.source, march5}, c.ticked, c.savingWithdraws);
+        EXPECT_EQ(note.sentence, c.sentence) << static_cast<int>(c.kind) << " " << c.ticked;
+        EXPECT_EQ(note.warns, c.warns);
+    }
 }
 
 TEST(AccountPatternsTest, ThePortalAddressFollowsTheWebsiteAndCarriesTheSchoolCode) {

@@ -20,8 +20,11 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -254,7 +257,8 @@ TEST(PortalAccessPageTest, TheSmsAgreementTellsTheWithdrawalItOverrides) {
         permissionsShown(window, {QStringLiteral("Ama Boateng"), QStringLiteral("Kofi Boateng")}),
         QStringList({QStringLiteral("Ama Boateng: SMS permission: recorded (portal account)"),
                      QStringLiteral("Kofi Boateng: SMS permission: recorded (portal account)")}));
-    EXPECT_TRUE(showsText(window.page(), QStringLiteral("3 contacts · 3 with SMS permission")));
+    // Esi is reached on the Owusus' number, whose agreement came before she was linked to it.
+    EXPECT_TRUE(showsText(window.page(), QStringLiteral("3 contacts · 2 with SMS permission")));
 }
 
 // "Create access" reads the number as typed once the typing rests: a guardian's account on a
@@ -316,6 +320,9 @@ TEST(PortalAccessPageTest, TypingAWithdrawnNumberInTheSmsContactWarnsFirst) {
              QStringLiteral(" · 0244000003")},
         {"without a number", sms.addAccount(QStringLiteral("Ama Boateng"), QString(), false) +
                                  QStringLiteral(" · No mobile")},
+        {"agreeing, with another number",
+         sms.addAccount(QStringLiteral("Kofi Boateng"), QStringLiteral("0244000004"), true) +
+             QStringLiteral(" · 0244000004")},
     };
 
     AppWindow window(1200, 900);
@@ -333,6 +340,143 @@ TEST(PortalAccessPageTest, TypingAWithdrawnNumberInTheSmsContactWarnsFirst) {
         const QPointer<QWidget> open(dialog);
         ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    }
+
+    // The agreeing account saved with the number, the agreement left ticked, permits it again.
+    const QString agreeing = accounts[2].line;
+    ASSERT_TRUE(clickNear(window.page(), agreeing, QStringLiteral("Edit SMS contact and consent")));
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+    typeInto(dialog, QStringLiteral("Mobile number (Ghana)"), QStringLiteral("0244000001"));
+    ASSERT_TRUE(showsSoon(dialog, withdrawnToday()));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
+    ASSERT_TRUE(showsSoon(window.page(), QString(agreeing).replace(QStringLiteral("0244000004"),
+                                                                   QStringLiteral("0244000001"))));
+    EXPECT_EQ(sms.contactsShown(),
+              QStringList({QStringLiteral("Ama Boateng: recorded (portal account)"),
+                           QStringLiteral("Kofi Boateng: recorded (portal account)")}));
+}
+
+// Where a number holds permission the unticked agreement does not show, both dialogs say so: a
+// number permitted on Guardian Contacts (through Esi) or by another guardian's account. Ticked,
+// the box tells it and the line goes.
+TEST(PortalAccessPageTest, TheDialogsSayWhatHoldsForANumberWhereTheBoxDoesNot) {
+    const GuardianSmsSchool sms = GuardianSmsSchool::create(
+        QStringLiteral("Cedar Basic"), GuardianSmsSchool::siblingsOnOneNumber());
+    sms.recordThrough(QStringLiteral("Esi Owusu"));
+    sms.addAccount(QStringLiteral("Ama Boateng"), QStringLiteral("0244000005"), true);
+    const QString unticked =
+        sms.addAccount(QStringLiteral("Esi Owusu"), QStringLiteral("0244000002"), false) +
+        QStringLiteral(" · 0244000002");
+    const QString onContacts =
+        QStringLiteral("SMS permission for this number is recorded on Guardian Contacts.");
+    const QString throughAccount = QStringLiteral(
+        "SMS permission for this number is recorded through a guardian portal account.");
+    const struct {
+        const char* road;
+        QString number, line;
+    } roads[] = {
+        {"Create access", QStringLiteral("0244000002"), onContacts},
+        {"Create access", QStringLiteral("024 400 0005"), throughAccount},
+        {"Guardian SMS contact", QString(), onContacts},
+    };
+
+    AppWindow window(1200, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(window.page(), unticked));
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road + (QStringLiteral(" ") + road.number).toStdString());
+        const bool creating = road.number.size() > 0;
+        ASSERT_TRUE(waitUntil([&] {
+            return creating ? press(window.page(), QStringLiteral("Create access"))
+                            : clickNear(window.page(), unticked,
+                                        QStringLiteral("Edit SMS contact and consent"));
+        }));
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+        if (creating)
+            typeInto(dialog, QStringLiteral("Guardian mobile number (e.g. 0241234567)"),
+                     road.number);
+        EXPECT_TRUE(showsSoon(dialog, road.line));
+        ASSERT_TRUE(clickText(dialog, creating ? QStringLiteral("Guardian agreed to receive "
+                                                                "school announcements by SMS")
+                                               : QStringLiteral("Agreed to receive school SMS "
+                                                                "announcements")));
+        EXPECT_FALSE(showsText(dialog, road.line));
+        const QPointer<QWidget> open(dialog);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !open || !open->isVisible(); }));
+    }
+}
+
+// A hurried hand in both dialogs that save a guardian's SMS agreement: the agreement ticked, the
+// number withdrawn through Ama typed and "Create" (or Return in the SMS contact's number) pressed
+// at once, before the number's read can answer. No save runs before the read nor after it: the
+// warning shows, the dialog stays open with the number and its save button free, both learners on
+// it stay withdrawn, and only the next press
+// ("Create" or "Save") saves, permitting the number again.
+TEST(PortalAccessPageTest, AFastReturnOnAWithdrawnNumberShowsTheWarningBeforeAnySave) {
+    const struct {
+        const char* dialog;
+        QString agreement, number;
+    } dialogs[] = {
+        {"Create access", QStringLiteral("Guardian agreed to receive school announcements by SMS"),
+         QStringLiteral("Guardian mobile number (e.g. 0241234567)")},
+        {"Guardian SMS contact", QStringLiteral("Agreed to receive school SMS announcements"),
+         QStringLiteral("Mobile number (Ghana)")},
+    };
+    for (const auto& road : dialogs) {
+        SCOPED_TRACE(road.dialog);
+        const GuardianSmsSchool sms = GuardianSmsSchool::create(
+            QStringLiteral("Cedar Basic"), GuardianSmsSchool::siblingsOnOneNumber());
+        const QString esiEmail = sms.addAccount(QStringLiteral("Esi Owusu"), QString(), false);
+        const QString esiAccount = esiEmail + QStringLiteral(" · No mobile");
+        sms.withdrawThrough(QStringLiteral("Ama Boateng"));
+
+        AppWindow window(1200, 900);
+        window.signInAs(sms.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+        ASSERT_TRUE(showsSoon(window.page(), esiAccount));
+        const bool creating = QLatin1String(road.dialog) == QLatin1String("Create access");
+        ASSERT_TRUE(creating ? press(window.page(), QStringLiteral("Create access"))
+                             : clickNear(window.page(), esiAccount,
+                                         QStringLiteral("Edit SMS contact and consent")));
+        QWidget* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+        const QString email = TestBackend::uniqueEmail(QStringLiteral("kwame")).toLower();
+        if (creating) {
+            typeInto(dialog, QStringLiteral("Parent / learner name"),
+                     QStringLiteral("Kwame Boateng"));
+            typeInto(dialog, QStringLiteral("Email address"), email);
+        }
+        ASSERT_TRUE(clickText(dialog, road.agreement));
+        typeInto(dialog, road.number, QStringLiteral("0244000001"));
+        const QString saveButton = creating ? QStringLiteral("Create") : QStringLiteral("Save");
+        if (creating)
+            ASSERT_TRUE(press(dialog, saveButton));
+        else
+            QTest::keyClick(fieldLabelled(dialog, road.number), Qt::Key_Return);
+
+        const QPointer<QWidget> open(dialog);
+        ASSERT_TRUE(waitUntil([&] { return !open || showsText(open, withdrawnToday()); }));
+        ASSERT_TRUE(open && open->isVisible()) << "the dialog saved before the warning";
+        QPushButton* save = buttonShowing(dialog, saveButton);
+        ASSERT_NE(save, nullptr);
+        EXPECT_TRUE(save->isEnabled()) << "a save runs behind the warning";
+        EXPECT_EQ(fieldLabelled(dialog, road.number)->text(), QStringLiteral("0244000001"));
+        EXPECT_EQ(sms.contactsShown(), QStringList({QStringLiteral("Ama Boateng: withdrawn"),
+                                                    QStringLiteral("Esi Owusu: not recorded"),
+                                                    QStringLiteral("Kofi Boateng: withdrawn")}))
+            << "nothing was saved";
+
+        ASSERT_TRUE(press(dialog, saveButton));
+        ASSERT_TRUE(showsSoon(window.page(),
+                              (creating ? email : esiEmail) + QStringLiteral(" · 0244000001")));
+        EXPECT_EQ(sms.contactsShown(),
+                  QStringList({QStringLiteral("Ama Boateng: recorded (portal account)"),
+                               QStringLiteral("Esi Owusu: not recorded"),
+                               QStringLiteral("Kofi Boateng: recorded (portal account)")}));
     }
 }
 

@@ -1,9 +1,9 @@
 // The SMS management page offscreen against the local backend: the guardian contacts in pages,
 // permission recorded for every eligible contact at once and for one, a refused phone number in
 // the server's own words, a preview then a send read back from the outbox, and a number withdrawn
-// through a sibling shown as withdrawn, left out of the selection and told as a warning when
-// skipped; a full page of contacts and a long history built as far as they are in sight and
-// reached by scrolling.
+// through a sibling shown as withdrawn on both tabs, left out of the selection and told as a
+// warning when skipped; a full page of contacts and a long history built as far as they are in
+// sight and reached by scrolling.
 #include "app/theme/styles.h"
 #include "tests/support/guardian_sms_school.h"
 #include "tests/support/page_helpers.h"
@@ -190,6 +190,15 @@ TEST(SmsManagementPageTest, AWithdrawnNumberIsShownLeftOutAndSkippedGuardiansAre
     // The contacts are read again after the reply: the count follows once they are back.
     EXPECT_TRUE(
         showsSoon(window.page(), QStringLiteral("3 contacts \u00b7 1 with SMS permission")));
+
+    // The Send tab tells Kofi's number as withdrawn too, where his guardian is chosen alone.
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Send SMS")); }));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Individual student / guardian")));
+    typeInto(window.page(), QStringLiteral("Search by student name"), QStringLiteral("kofi"));
+    ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Kofi Boateng (Basic 7)")));
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Selected: Kofi Boateng \u00b7 Basic 7 "
+                                                        "\u00b7 SMS permission: Withdrawn for "
+                                                        "this number")));
 }
 
 // The scroll area the page's column stands in.

@@ -1,8 +1,10 @@
--- A portal account whose mobile is corrected to another number and back does not revive the
--- number's withdrawal: no kind of SMS reaches it until an explicit act releases it. The
--- administrator reads when a number was withdrawn. Runs in a rolled-back transaction.
+-- A portal account whose mobile is corrected to another number and back with its agreement
+-- unticked does not revive the number's withdrawal: no kind of SMS reaches it until an explicit act
+-- releases it, and the account given the number with its agreement ticked is one. The
+-- administrator reads the decision that holds for a number as an account saved with it would count
+-- it. Runs in a rolled-back transaction.
 begin;
-select plan(12);
+select plan(14);
 \ir ../../assessment/sample_school.sql
 \ir ../guardian_numbers.sql
 
@@ -24,14 +26,14 @@ language sql as $$
 $$;
 
 -- Permission is recorded through Kofi and for Esi, then withdrawn through Ama; the administrator
--- corrects the Boatengs' mobile to another number and back, the agreement left ticked.
+-- corrects the Boatengs' mobile to another number and back, the agreement unticked.
 select is(array[pg_temp.consent(:'kofi', true), pg_temp.consent(:'esi', true), pg_temp.consent(:'ama', false)],
           array_fill('{"success": true}'::jsonb, array[3]), 'consent and withdrawal are recorded');
 select decided_at as withdrawn_at from velmora_private.guardian_sms_number_decisions
 where school_id = :'school' and phone = '+233244123456' \gset
 select pg_temp.as_admin(array[
-  format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0271234567', :'boateng_account'),
-  format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0244123456', :'boateng_account')])
+  format('update public.portal_access set phone = %L, sms_opt_in = false where id = %L', '0271234567', :'boateng_account'),
+  format('update public.portal_access set phone = %L, sms_opt_in = false where id = %L', '0244123456', :'boateng_account')])
   \g /dev/null
 select is(pg_temp.withdrawn('+233244123456'), true, 'the number is still withdrawn after the move back');
 
@@ -56,18 +58,36 @@ select results_eq($$select to_phone, count(*)::int from velmora_private.sms_outb
                     where school_id = current_setting('sms.school')::uuid group by to_phone$$,
                   $$values ('+233501234567', 3)$$, 'the outbox holds only Esi''s family''s messages');
 
--- The administrator reads the withdrawal's instant for the number as written on any record; a
--- number without a withdrawal, another school and a teacher learn nothing.
-select is(pg_temp.as_user_value(:'admin', $$select public.velmora_sms_number_withdrawal('024 412 3456')$$)::timestamptz,
-          :'withdrawn_at'::timestamptz,
+-- The administrator reads the decision for the number as written on any record: a new account
+-- counts every decision, an account the one for its own number since it last changed, and for
+-- another number only a withdrawal; an over-long text and another school's number give nothing,
+-- another school's account is not found and a teacher is refused.
+create function pg_temp.decision(p_user uuid, p_phone text, p_account uuid) returns text
+language sql as $$
+  select pg_temp.value_or_error(p_user, format('select public.velmora_sms_number_decision(%L, %L)', p_phone, p_account))
+$$;
+select is(pg_temp.decision(:'admin', '024 412 3456', null)::jsonb,
+          jsonb_build_object('decision', 'withdrawn', 'source', null, 'decidedAt', :'withdrawn_at'::timestamptz),
           'the administrator reads when the number was withdrawn');
-select is(array[pg_temp.value_or_error(:'admin', $$select public.velmora_sms_number_withdrawal('0501234567')$$),
-                pg_temp.value_or_error(:'admin', format('select public.velmora_sms_number_withdrawal(%L)',
-                                                        repeat(' ', 40) || '0244123456')),
-                pg_temp.value_or_error(:'admin_b', $$select public.velmora_sms_number_withdrawal('0244123456')$$),
-                pg_temp.value_or_error(:'teacher', $$select public.velmora_sms_number_withdrawal('0244123456')$$)],
-          array[null, null, null, 'Only a school administrator can check SMS permission.'],
-          'a consented number, an over-long text and another school give nothing; a teacher is refused');
+select pg_temp.guardian(:'school', '0271111111', :'yaw') as yaw_account \gset
+select is(array[pg_temp.decision(:'admin', '0501234567', null)::jsonb - 'decidedAt',
+                pg_temp.decision(:'admin', '0501234567', :'esi_account')::jsonb - 'decidedAt',
+                pg_temp.decision(:'admin', '0501234567', :'yaw_account')::jsonb - 'decidedAt',
+                pg_temp.decision(:'admin', '0501234567', :'boateng_account')::jsonb - 'decidedAt',
+                pg_temp.decision(:'admin', '0244123456', :'boateng_account')::jsonb - 'decidedAt'],
+          array['{"decision": "permitted", "source": "written"}', '{"decision": "permitted", "source": "written"}',
+                '{"decision": null, "source": null}', '{"decision": null, "source": null}',
+                '{"decision": "withdrawn", "source": null}']::jsonb[],
+          'a permission counts for a new account and for the account on that number, not for another account');
+select is(array[pg_temp.decision(:'admin', repeat(' ', 40) || '0244123456', null),
+                pg_temp.decision(:'admin_b', '0244123456', null),
+                pg_temp.decision(:'admin_b', '0244123456', :'boateng_account'),
+                pg_temp.decision(:'teacher', '0244123456', null)],
+          array['{"source": null, "decision": null, "decidedAt": null}',
+                '{"source": null, "decision": null, "decidedAt": null}',
+                'Portal access account was not found in your school.',
+                'Only a school administrator can check SMS permission.'],
+          'an over-long text and another school give nothing; a teacher is refused');
 
 -- Each act, from the number withdrawn again, and whether it releases the number.
 select is(pg_temp.withdrawn('+233244123456'), not releases, act)
@@ -76,7 +96,12 @@ from (values
                 :'boateng_account'),
          format('update public.portal_access set phone = %L, sms_opt_in = true where id = %L', '0244123456',
                 :'boateng_account')],
-   false, 'moving the agreeing account away and back releases nothing'),
+   true, 'moving the account away and back with its agreement ticked releases it'),
+  (array[format('update public.portal_access set phone = %L, sms_opt_in = false where id = %L', '0271234567',
+                :'boateng_account'),
+         format('update public.portal_access set phone = %L, sms_opt_in = false where id = %L', '0244123456',
+                :'boateng_account')],
+   false, 'moving it away and back with its agreement unticked releases nothing'),
   (array[format('select edge.send_school_sms(%L, %L)', jsonb_build_object(
                   'kind', 'guardian_consent', 'studentId', :'kofi', 'optIn', true, 'source', 'verbal',
                   'confirmedConsent', true), '{}')],

@@ -38,6 +38,9 @@ $$;
 update public.students set guardian_phone = '0244123456' where id = :'ama';
 select pg_temp.guardian(:'school', 'Mr Boateng', '024 412 3456', :'kofi') as shared_account,
        pg_temp.guardian(:'school', 'Mrs Owusu', '0501234567', :'esi') as esi_account \gset
+-- Their agreements are saved again once they are linked: a learner counts the permissions recorded
+-- since it is reached on the number.
+update public.portal_access set sms_opt_in = true where id in (:'shared_account', :'esi_account');
 insert into public.result_records (school_id, assessment_period_id, student_id, status)
   select :'school', :'period', s, 'approved' from unnest(array[:'ama', :'kofi', :'esi', :'yaw']::uuid[]) s;
 update public.assessment_periods set status = 'approved' where id = :'period';
