@@ -133,4 +133,24 @@ void DashboardSchool::lengthenLists() const {
            {id});
 }
 
+void DashboardSchool::addResults() const {
+    const TestBackend& db = TestBackend::get();
+    db.sql(QStringLiteral(
+               "INSERT INTO public.result_records (school_id, assessment_period_id, student_id, "
+               "internal_score, exam_score, total_score, grade, position, status) SELECT "
+               "p.school_id, p.id, s.id, v.internal, v.exam, v.internal + v.exam, CASE WHEN "
+               "v.internal + v.exam >= 80 THEN '1' WHEN v.internal + v.exam >= 70 THEN '2' WHEN "
+               "v.internal + v.exam >= 60 THEN '3' WHEN v.internal + v.exam >= 50 THEN '5' ELSE "
+               "'7' END, rank() OVER (PARTITION BY p.id ORDER BY v.internal + v.exam DESC), CASE "
+               "WHEN p.status = 'submitted' THEN 'approved' ELSE 'calculated' END FROM "
+               "public.assessment_periods p JOIN public.students s ON s.school_id = p.school_id "
+               "AND s.full_name LIKE 'Walk Learner %' CROSS JOIN LATERAL (SELECT 10 + "
+               "right(s.full_name, 2)::int % 20 AS internal, 30 + right(s.full_name, 2)::int * 7 "
+               "% 40 AS exam) v WHERE p.school_id = $1::uuid RETURNING id"),
+           {school.id});
+    db.sql(QStringLiteral("UPDATE public.assessment_periods SET status = 'approved' WHERE "
+                          "school_id = $1::uuid AND status = 'submitted' RETURNING id"),
+           {school.id});
+}
+
 } // namespace velmora::test

@@ -35,6 +35,10 @@ struct DashboardSchool {
     // current year, and 16 teachers "Walk Staff 01" to "Walk Staff 16", each with a pending
     // annual leave starting that many days from today.
     void lengthenLists() const;
+    // Gives each of the 30 walk learners of lengthenLists a result in every period of Term 1, so
+    // that a period's results run longer than a window shows: approved in the two Mathematics
+    // periods, which are approved, and calculated in the open Basic 7 Science.
+    void addResults() const;
 };
 
 } // namespace velmora::test

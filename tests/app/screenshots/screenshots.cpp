@@ -72,6 +72,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -614,6 +615,32 @@ TEST_F(Screenshots, ListsKeepTheirPlaceThroughASave) {
         ASSERT_TRUE(staff.settled());
         ASSERT_TRUE(layoutSettles(staff.root()));
         shoot(staff.window(), QStringLiteral("staff-after-review-%1").arg(width));
+    }
+}
+
+// The results of a period longer than the table's box, scrolled to their end, page and table,
+// after F5, at a laptop's width and a phone's: the rows at the end stay in view.
+TEST_F(Screenshots, ResultsAfterAReloadWhileScrolled) {
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    made.lengthenLists();
+    made.addResults();
+    for (const int width : {1366, 420}) {
+        AppWindow window(width, 900);
+        window.signInAs(made.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/results")), QStringLiteral("/results"));
+        ASSERT_TRUE(
+            waitUntil([&] { return showsText(window.page(), QStringLiteral("Walk Learner")); }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        ASSERT_TRUE(layoutSettles(&window.window));
+        auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+        QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
+        QTest::keyClick(page, Qt::Key_F5);
+        ASSERT_FALSE(loads.isEmpty()) << "F5 reloads";
+        ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("results-after-f5-%1").arg(width));
     }
 }
 

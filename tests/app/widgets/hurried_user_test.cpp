@@ -13,10 +13,12 @@
 //   it, drawn inside what it shows, or in a snack bar over it) and keeps what was typed, also when
 //   the user presses Escape and clicks outside it while the save runs and the refusal comes late.
 // - Every dialog any button opens keeps its margins, on a wide window and at a phone's width.
-// - In a school whose lists run longer than the window, every list scrolled to its end keeps its
-//   row in view through whatever reloads it: the page's reload (F5), each control of that row
-//   (its forms saved as they stand, its questions answered safely) and the actions that mark a
-//   whole register, on a wide window and at a phone's width.
+// - In a school whose lists run longer and wider than the window (results and analytics
+//   included), every list scrolled to its ends keeps its last row, and where it scrolls sideways
+//   its last column, in view through whatever reloads it: the page's reload (F5), each control of
+//   that row (its forms saved as they stand, its questions answered safely) and the actions that
+//   mark a whole register, on a wide window and at a phone's width.
+// - F5 reads every page of the frame again.
 // - Every word is drawn whole on every page, each of its tabs and every dialog any button opens,
 //   on a wide window and at a phone's width: no label, check box, button, tab or heading is given
 //   less room than its text needs, nothing runs past the window's edge, and no view hides its last
@@ -49,6 +51,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -56,6 +59,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,7 +72,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -384,6 +390,7 @@ protected:
             furnish(*m_school);
             if (longLists) {
                 m_school->lengthenLists();
+                m_school->addResults();
                 // The register of a day needs the term of the day dated.
                 m_school->dateTerm3();
             }
@@ -552,6 +559,22 @@ private:
     std::unique_ptr<PortalSchool> m_portal;
 };
 
+// Every page of the frame reads again on F5. The pages outside it (the manual, the about page, the
+// account pages) have no reload.
+TEST_P(HurriedUser, F5ReadsThePageAgain) {
+    auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+    if (!page)
+        GTEST_SKIP() << "no page of the frame";
+    const qsizetype before = network.requests().size();
+    QTest::keyClick(page, Qt::Key_F5);
+    settle();
+    const QList<RecordedRequest>& requests = network.requests();
+    EXPECT_TRUE(std::any_of(
+        requests.begin() + before, requests.end(),
+        [](const RecordedRequest& request) { return !request.target.startsWith("/auth/"); }))
+        << "F5 sent nothing";
+}
+
 TEST_P(HurriedUser, TheWheelChangesNoValueOnThePage) {
     QList<QWidget*> fields;
     for (QWidget* widget : window.page()->findChildren<QWidget*>()) {
@@ -689,48 +712,139 @@ TEST_P(HurriedUser, EveryDialogKeepsItsMarginsAtEveryWidth) {
     }
 }
 
-// The lists a reload may lose the place of: the scroll areas of the page that scroll up and down
-// now, the page's own column first, then the lists that scroll inside it.
-QList<QScrollArea*> scrollingLists(QWidget* page) {
-    QList<QScrollArea*> lists;
-    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
-        if (area->isVisible() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
-            area->verticalScrollBar()->maximum() > 0)
+// The lists a reload may lose the place of: the scroll areas and views of the page that scroll
+// now, either way, the page's own column first, then the lists that scroll inside it. Text fields
+// and the headings of a table, which follows its view, are no lists.
+QList<QAbstractScrollArea*> scrollingLists(QWidget* page) {
+    QList<QAbstractScrollArea*> lists;
+    for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible() || qobject_cast<QPlainTextEdit*>(area) ||
+            qobject_cast<QTextEdit*>(area) || qobject_cast<QHeaderView*>(area))
+            continue;
+        const bool down = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                          area->verticalScrollBar()->maximum() > 0;
+        if (down || area->horizontalScrollBar()->maximum() > 0)
             lists.append(area);
     }
     return lists;
 }
 
-QScrollArea* nearestList(QWidget* widget) {
+QAbstractScrollArea* nearestList(QWidget* widget) {
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(up))
             return area;
+        if (auto* view = qobject_cast<QAbstractItemView*>(up))
+            return view;
     }
     return nullptr;
 }
 
-// The row a user reads at the foot of list: the lowest text drawn whole in view in it (not in a
-// list inside it) that no other text of the page repeats.
-QString rowInView(QWidget* page, QScrollArea* list) {
-    QHash<QString, int> shown;
-    for (QLabel* label : page->findChildren<QLabel*>()) {
-        if (label->isVisible())
-            ++shown[label->text()];
+// Whether rect of widget (in widget's coordinates) is drawn whole where the window shows it:
+// inside widget and inside every widget that holds it.
+bool drawnWhole(const QWidget* widget, const QRect& rect) {
+    if (!widget->isVisible() || rect.isEmpty())
+        return false;
+    for (const QWidget* holder = widget; holder; holder = holder->parentWidget()) {
+        if (!holder->rect().contains(QRect(widget->mapTo(holder, rect.topLeft()), rect.size())))
+            return false;
+        if (holder->isWindow())
+            break;
     }
-    QString lowest;
-    int lowestAt = -1;
-    for (QLabel* label : list->widget()->findChildren<QLabel*>()) {
-        const QString text = label->text();
-        if (text.trimmed().isEmpty() || shown.value(text) != 1 || nearestList(label) != list ||
-            !drawnInView(label))
-            continue;
-        const int at = label->mapTo(list->viewport(), QPoint(0, label->height())).y();
-        if (at > lowestAt) {
-            lowestAt = at;
-            lowest = text;
+    return true;
+}
+
+// A text as a list draws it: a label, a cell of a view or a heading of a table's column.
+struct DrawnText {
+    QString text;
+    const QWidget* on; // what draws it
+    QRect at;          // where, in on's coordinates
+};
+
+// The texts a view of rows draws: its cells and, for a table, the headings of its columns.
+QList<DrawnText> textsOfView(const QAbstractItemView* view) {
+    QList<DrawnText> texts;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            texts.append({index.data().toString(), view->viewport(), view->visualRect(index)});
         }
     }
-    return lowest;
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const QHeaderView* headings = table ? table->horizontalHeader() : nullptr;
+    for (int column = 0; headings && headings->isVisible() && column < headings->count(); ++column)
+        texts.append({model->headerData(column, Qt::Horizontal).toString(), headings->viewport(),
+                      QRect(headings->sectionViewportPosition(column), 0,
+                            headings->sectionSize(column), headings->height())});
+    return texts;
+}
+
+// Every text the page draws: its labels and the texts of its views.
+QList<DrawnText> textsOnThePage(QWidget* page) {
+    QList<DrawnText> texts;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            texts.append({label->text(), label, label->rect()});
+    }
+    for (QAbstractItemView* view : page->findChildren<QAbstractItemView*>()) {
+        if (view->isVisible() && !qobject_cast<QHeaderView*>(view))
+            texts.append(textsOfView(view));
+    }
+    return texts;
+}
+
+// The texts a user reads at the far ends of list, scrolled to them: the lowest text drawn whole in
+// view in it (not in a list inside it) where it scrolls down, the one farthest right where it
+// scrolls sideways; each one that no other text of the page repeats.
+QStringList textsAtTheEnds(QWidget* page, QAbstractScrollArea* list) {
+    const QList<DrawnText> onThePage = textsOnThePage(page);
+    QHash<QString, int> shown;
+    for (const DrawnText& drawn : onThePage)
+        ++shown[drawn.text];
+    const auto inList = [list](const DrawnText& drawn) {
+        const auto* label = qobject_cast<const QLabel*>(drawn.on);
+        return label ? nearestList(const_cast<QLabel*>(label)) == list
+                     : drawn.on->parentWidget() == list ||
+                           drawn.on->parentWidget()->parentWidget() == list;
+    };
+    QString lowest;
+    QString farthest;
+    int lowestAt = -1;
+    int farthestAt = -1;
+    for (const DrawnText& drawn : onThePage) {
+        if (drawn.text.trimmed().isEmpty() || shown.value(drawn.text) != 1 || !inList(drawn) ||
+            !drawnWhole(drawn.on, drawn.at))
+            continue;
+        const QRect inView(drawn.on->mapTo(list->viewport(), drawn.at.topLeft()), drawn.at.size());
+        if (inView.bottom() > lowestAt) {
+            lowestAt = inView.bottom();
+            lowest = drawn.text;
+        }
+        if (inView.right() > farthestAt) {
+            farthestAt = inView.right();
+            farthest = drawn.text;
+        }
+    }
+    QStringList ends;
+    if (list->verticalScrollBar()->maximum() > 0 && !lowest.isEmpty())
+        ends.append(lowest);
+    if (list->horizontalScrollBar()->maximum() > 0 && !farthest.isEmpty() && farthest != lowest)
+        ends.append(farthest);
+    return ends;
+}
+
+// Whether a text of the page that reads text is drawn whole in view; shown tells whether the page
+// draws it at all.
+bool textInView(QWidget* page, const QString& text, bool* shown) {
+    *shown = false;
+    for (const DrawnText& drawn : textsOnThePage(page)) {
+        if (drawn.text != text)
+            continue;
+        *shown = true;
+        if (drawnWhole(drawn.on, drawn.at))
+            return true;
+    }
+    return false;
 }
 
 // A row's control as a user works it: its name and what doing it takes.
@@ -748,7 +862,7 @@ QList<Control> controlsOfRow(QWidget* page, const QString& text) {
     const QList<QWidget*> shown = findWidgetsByText(page, text);
     if (shown.isEmpty())
         return controls;
-    QScrollArea* list = nearestList(shown.first());
+    auto* list = qobject_cast<QScrollArea*>(nearestList(shown.first()));
     for (QWidget* row = shown.first()->parentWidget();
          row && list && row != list->widget() && row->height() <= kTallestRow;
          row = row->parentWidget()) {
@@ -794,30 +908,39 @@ protected:
         longLists = true;
     }
 
-    // Scrolls every list of the page to its end, the page's column first, as a user reaching for
-    // the last rows would, and answers the row each list shows at its foot.
-    QStringList scrollToTheEnds() {
-        for (QScrollArea* list : scrollingLists(window.page()))
-            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-        EXPECT_TRUE(layoutSettles(&window.window));
-        QStringList rows;
-        for (QScrollArea* list : scrollingLists(window.page())) {
-            const QString row = rowInView(window.page(), list);
-            if (!row.isEmpty())
-                rows.append(row);
+    // What the lists of the page show at their far ends: the texts each shows there, and the row
+    // at the foot of the last list that scrolls down, whose controls the walk works.
+    struct Ends {
+        QStringList texts;
+        QString lastRow;
+    };
+
+    // Scrolls every list of the page to its ends, the page's column first, as a user reaching for
+    // the last rows or the last columns would, and answers what the lists show there.
+    Ends scrollToTheEnds() {
+        for (QAbstractScrollArea* list : scrollingLists(window.page())) {
+            for (QScrollBar* bar : {list->verticalScrollBar(), list->horizontalScrollBar()})
+                bar->setValue(bar->maximum());
         }
-        return rows;
+        EXPECT_TRUE(layoutSettles(&window.window));
+        Ends ends;
+        for (QAbstractScrollArea* list : scrollingLists(window.page())) {
+            const QStringList texts = textsAtTheEnds(window.page(), list);
+            ends.texts.append(texts);
+            if (!texts.isEmpty() && list->verticalScrollBar()->maximum() > 0)
+                ends.lastRow = texts.first();
+        }
+        return ends;
     }
 
-    // Fails for each row that is still on the page but no longer in view. A row that is gone
+    // Fails for each text that is still on the page but no longer in view. A text that is gone
     // (changed by what was done, or on a page shown over this one) says nothing.
-    void expectStillInView(const QStringList& rows, const QString& done) {
-        for (const QString& row : rows) {
-            const QList<QWidget*> shown = findWidgetsByText(window.page(), row);
-            if (shown.isEmpty())
-                continue;
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), drawnInView))
-                << row.toStdString() << " went out of view after " << done.toStdString();
+    void expectStillInView(const QStringList& texts, const QString& done) {
+        for (const QString& text : texts) {
+            bool shown = false;
+            const bool inView = textInView(window.page(), text, &shown);
+            EXPECT_TRUE(inView || !shown)
+                << text.toStdString() << " went out of view after " << done.toStdString();
         }
     }
 
@@ -876,44 +999,43 @@ protected:
     // and the actions that mark a whole register.
     void walkReloads(int bar, int tab) {
         auto* page = qobject_cast<app::WorkspacePage*>(window.page());
-        QStringList rows = scrollToTheEnds();
-        if (rows.isEmpty())
+        Ends ends = scrollToTheEnds();
+        if (ends.texts.isEmpty())
             return;
         if (page) {
             QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
             QTest::keyClick(page, Qt::Key_F5);
-            if (!loads.isEmpty()) {
-                settle();
-                EXPECT_TRUE(layoutSettles(&window.window));
-                expectStillInView(rows, QStringLiteral("F5"));
-            }
+            EXPECT_FALSE(loads.isEmpty()) << "F5 reloads the page";
+            settle();
+            EXPECT_TRUE(layoutSettles(&window.window));
+            expectStillInView(ends.texts, QStringLiteral("F5"));
         }
         // Few rows have more controls than this; more cost time and find nothing new.
         constexpr int kMostControls = 4;
         for (int index = 0; index < kMostControls; ++index) {
             ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
-            rows = scrollToTheEnds();
-            if (rows.isEmpty())
-                return;
-            const QList<Control> controls = controlsOfRow(window.page(), rows.last());
+            ends = scrollToTheEnds();
+            if (ends.lastRow.isEmpty())
+                break;
+            const QList<Control> controls = controlsOfRow(window.page(), ends.lastRow);
             if (index >= controls.size())
                 break;
             const Control& control = controls.at(index);
             control.work();
             finishWhatItOpened();
             if (window.currentPath() == GetParam().path)
-                expectStillInView(rows, control.name);
+                expectStillInView(ends.texts, control.name);
         }
         for (const QString& marking :
              {QStringLiteral("Mark all present"), QStringLiteral("All present")}) {
             ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
-            rows = scrollToTheEnds();
+            ends = scrollToTheEnds();
             QPushButton* button = buttonShowing(window.page(), marking);
-            if (rows.isEmpty() || !button || !button->isEnabled())
+            if (ends.texts.isEmpty() || !button || !button->isEnabled())
                 continue;
             clickWidget(button);
             finishWhatItOpened();
-            expectStillInView(rows, marking);
+            expectStillInView(ends.texts, marking);
         }
     }
 };
