@@ -815,7 +815,10 @@ QStringList textsAtTheEnds(QWidget* page, QAbstractScrollArea* list) {
         if (drawn.text.trimmed().isEmpty() || shown.value(drawn.text) != 1 || !inList(drawn) ||
             !drawnWhole(drawn.on, drawn.at))
             continue;
-        const QRect inView(drawn.on->mapTo(list->viewport(), drawn.at.topLeft()), drawn.at.size());
+        // A table's headings stand outside its viewport: mapped through the screen.
+        const QRect inView(
+            list->viewport()->mapFromGlobal(drawn.on->mapToGlobal(drawn.at.topLeft())),
+            drawn.at.size());
         if (inView.bottom() > lowestAt) {
             lowestAt = inView.bottom();
             lowest = drawn.text;
