@@ -35,9 +35,10 @@ struct DashboardSchool {
     // current year, and 16 teachers "Walk Staff 01" to "Walk Staff 16", each with a pending
     // annual leave starting that many days from today.
     void lengthenLists() const;
-    // Gives each of the 30 walk learners of lengthenLists a result in every period of Term 1, so
-    // that a period's results run longer than a window shows: approved in the two Mathematics
-    // periods, which are approved, and calculated in the open Basic 7 Science.
+    // Approves the submitted periods, adds an approved Basic 7 Mathematics period to Term 2 and
+    // Term 3, and gives each of the 30 walk learners of lengthenLists a result in every period, so
+    // that whichever period or term a page opens on, its results run longer than a window shows:
+    // approved in the approved periods, calculated in the open Basic 7 Science.
     void addResults() const;
 };
 

@@ -14,10 +14,11 @@
 //   the user presses Escape and clicks outside it while the save runs and the refusal comes late.
 // - Every dialog any button opens keeps its margins, on a wide window and at a phone's width.
 // - In a school whose lists run longer and wider than the window (results and analytics
-//   included), every list scrolled to its ends keeps its last row, and where it scrolls sideways
-//   its last column, in view through whatever reloads it: the page's reload (F5), each control of
-//   that row (its forms saved as they stand, its questions answered safely) and the actions that
-//   mark a whole register, on a wide window and at a phone's width.
+//   included), every list scrolled to its end keeps its last row in view through whatever reloads
+//   it: the page's reload (F5), each control of that row (its forms saved as they stand, its
+//   questions answered safely) and the actions that mark a whole register; and every list that
+//   scrolls sideways, scrolled to its last column, keeps that column in view through F5; on a
+//   wide window and at a phone's width.
 // - F5 reads every page of the frame again.
 // - Every word is drawn whole on every page, each of its tabs and every dialog any button opens,
 //   on a wide window and at a phone's width: no label, check box, button, tab or heading is given
@@ -445,8 +446,18 @@ protected:
 
     bool shellLoading() const {
         const app::AppShell* shell = window.shell();
-        const auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+        const app::WorkspacePage* page = framePage();
         return (shell && shell->isLoading()) || (page && page->isLoading());
+    }
+
+    // The page of the frame shown, inside the shell or outside it (the portal); null for a page
+    // outside the frame.
+    app::WorkspacePage* framePage() const {
+        QWidget* shown = window.page();
+        if (!shown)
+            return nullptr;
+        auto* page = qobject_cast<app::WorkspacePage*>(shown);
+        return page ? page : shown->findChild<app::WorkspacePage*>();
     }
 
     // The buttons a user can reach on the page, in reading order, each with its name and its
@@ -562,7 +573,7 @@ private:
 // Every page of the frame reads again on F5. The pages outside it (the manual, the about page, the
 // account pages) have no reload.
 TEST_P(HurriedUser, F5ReadsThePageAgain) {
-    auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+    app::WorkspacePage* page = framePage();
     if (!page)
         GTEST_SKIP() << "no page of the frame";
     const qsizetype before = network.requests().size();
@@ -793,10 +804,26 @@ QList<DrawnText> textsOnThePage(QWidget* page) {
     return texts;
 }
 
-// The texts a user reads at the far ends of list, scrolled to them: the lowest text drawn whole in
-// view in it (not in a list inside it) where it scrolls down, the one farthest right where it
-// scrolls sideways; each one that no other text of the page repeats.
-QStringList textsAtTheEnds(QWidget* page, QAbstractScrollArea* list) {
+// The ways a list scrolls.
+enum class Way { Down, Sideways };
+
+bool scrolls(const QAbstractScrollArea* list, Way way) {
+    return way == Way::Down ? list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                                  list->verticalScrollBar()->maximum() > 0
+                            : list->horizontalScrollBar()->maximum() > 0;
+}
+
+// The lists of the page that scroll the way given now.
+QList<QAbstractScrollArea*> listsScrolling(QWidget* page, Way way) {
+    QList<QAbstractScrollArea*> lists = scrollingLists(page);
+    lists.removeIf([way](const QAbstractScrollArea* list) { return !scrolls(list, way); });
+    return lists;
+}
+
+// The text a user reads at the far end of list, scrolled to it: the lowest text drawn whole in
+// view in it (not in a list inside it), or the one farthest right, that no other text of the page
+// repeats.
+QString textAtTheEnd(QWidget* page, QAbstractScrollArea* list, Way way) {
     const QList<DrawnText> onThePage = textsOnThePage(page);
     QHash<QString, int> shown;
     for (const DrawnText& drawn : onThePage)
@@ -807,10 +834,8 @@ QStringList textsAtTheEnds(QWidget* page, QAbstractScrollArea* list) {
                      : drawn.on->parentWidget() == list ||
                            drawn.on->parentWidget()->parentWidget() == list;
     };
-    QString lowest;
-    QString farthest;
-    int lowestAt = -1;
-    int farthestAt = -1;
+    QString end;
+    int endAt = -1;
     for (const DrawnText& drawn : onThePage) {
         if (drawn.text.trimmed().isEmpty() || shown.value(drawn.text) != 1 || !inList(drawn) ||
             !drawnWhole(drawn.on, drawn.at))
@@ -819,21 +844,13 @@ QStringList textsAtTheEnds(QWidget* page, QAbstractScrollArea* list) {
         const QRect inView(
             list->viewport()->mapFromGlobal(drawn.on->mapToGlobal(drawn.at.topLeft())),
             drawn.at.size());
-        if (inView.bottom() > lowestAt) {
-            lowestAt = inView.bottom();
-            lowest = drawn.text;
-        }
-        if (inView.right() > farthestAt) {
-            farthestAt = inView.right();
-            farthest = drawn.text;
+        const int at = way == Way::Down ? inView.bottom() : inView.right();
+        if (at > endAt) {
+            endAt = at;
+            end = drawn.text;
         }
     }
-    QStringList ends;
-    if (list->verticalScrollBar()->maximum() > 0 && !lowest.isEmpty())
-        ends.append(lowest);
-    if (list->horizontalScrollBar()->maximum() > 0 && !farthest.isEmpty() && farthest != lowest)
-        ends.append(farthest);
-    return ends;
+    return end;
 }
 
 // Whether a text of the page that reads text is drawn whole in view; shown tells whether the page
@@ -911,29 +928,19 @@ protected:
         longLists = true;
     }
 
-    // What the lists of the page show at their far ends: the texts each shows there, and the row
-    // at the foot of the last list that scrolls down, whose controls the walk works.
-    struct Ends {
-        QStringList texts;
-        QString lastRow;
-    };
-
-    // Scrolls every list of the page to its ends, the page's column first, as a user reaching for
-    // the last rows or the last columns would, and answers what the lists show there.
-    Ends scrollToTheEnds() {
-        for (QAbstractScrollArea* list : scrollingLists(window.page())) {
-            for (QScrollBar* bar : {list->verticalScrollBar(), list->horizontalScrollBar()})
-                bar->setValue(bar->maximum());
-        }
+    // Scrolls every list of the page that scrolls down to its end, the page's column first, as a
+    // user reaching for the last rows would, and answers the row each list shows at its foot.
+    QStringList scrollToTheEnds() {
+        for (QAbstractScrollArea* list : listsScrolling(window.page(), Way::Down))
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         EXPECT_TRUE(layoutSettles(&window.window));
-        Ends ends;
-        for (QAbstractScrollArea* list : scrollingLists(window.page())) {
-            const QStringList texts = textsAtTheEnds(window.page(), list);
-            ends.texts.append(texts);
-            if (!texts.isEmpty() && list->verticalScrollBar()->maximum() > 0)
-                ends.lastRow = texts.first();
+        QStringList rows;
+        for (QAbstractScrollArea* list : listsScrolling(window.page(), Way::Down)) {
+            const QString row = textAtTheEnd(window.page(), list, Way::Down);
+            if (!row.isEmpty())
+                rows.append(row);
         }
-        return ends;
+        return rows;
     }
 
     // Fails for each text that is still on the page but no longer in view. A text that is gone
@@ -998,47 +1005,68 @@ protected:
         showTab(bar, tab);
     }
 
-    // Every reload of the lists shown now: F5, each control of the last list's row at its foot,
-    // and the actions that mark a whole register.
-    void walkReloads(int bar, int tab) {
-        auto* page = qobject_cast<app::WorkspacePage*>(window.page());
-        Ends ends = scrollToTheEnds();
-        if (ends.texts.isEmpty())
+    // Reloads the page with F5 and fails for each text of texts that went out of view.
+    void expectF5KeepsInView(const QStringList& texts) {
+        app::WorkspacePage* page = framePage();
+        if (!page)
             return;
-        if (page) {
-            QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
-            QTest::keyClick(page, Qt::Key_F5);
-            EXPECT_FALSE(loads.isEmpty()) << "F5 reloads the page";
-            settle();
-            EXPECT_TRUE(layoutSettles(&window.window));
-            expectStillInView(ends.texts, QStringLiteral("F5"));
-        }
+        QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
+        QTest::keyClick(page, Qt::Key_F5);
+        EXPECT_FALSE(loads.isEmpty()) << "F5 reloads the page";
+        settle();
+        EXPECT_TRUE(layoutSettles(&window.window));
+        expectStillInView(texts, QStringLiteral("F5"));
+    }
+
+    // Every reload of the lists shown now: F5, each control of the last list's row at its foot,
+    // and the actions that mark a whole register; then F5 on each list that scrolls sideways,
+    // brought into view and scrolled to its last column.
+    void walkReloads(int bar, int tab) {
+        QStringList rows = scrollToTheEnds();
+        if (!rows.isEmpty())
+            expectF5KeepsInView(rows);
         // Few rows have more controls than this; more cost time and find nothing new.
         constexpr int kMostControls = 4;
-        for (int index = 0; index < kMostControls; ++index) {
+        for (int index = 0; index < kMostControls && !rows.isEmpty(); ++index) {
             ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
-            ends = scrollToTheEnds();
-            if (ends.lastRow.isEmpty())
+            rows = scrollToTheEnds();
+            if (rows.isEmpty())
                 break;
-            const QList<Control> controls = controlsOfRow(window.page(), ends.lastRow);
+            const QList<Control> controls = controlsOfRow(window.page(), rows.last());
             if (index >= controls.size())
                 break;
             const Control& control = controls.at(index);
             control.work();
             finishWhatItOpened();
             if (window.currentPath() == GetParam().path)
-                expectStillInView(ends.texts, control.name);
+                expectStillInView(rows, control.name);
         }
         for (const QString& marking :
              {QStringLiteral("Mark all present"), QStringLiteral("All present")}) {
             ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
-            ends = scrollToTheEnds();
+            rows = scrollToTheEnds();
             QPushButton* button = buttonShowing(window.page(), marking);
-            if (ends.texts.isEmpty() || !button || !button->isEnabled())
+            if (rows.isEmpty() || !button || !button->isEnabled())
                 continue;
             clickWidget(button);
             finishWhatItOpened();
-            expectStillInView(ends.texts, marking);
+            expectStillInView(rows, marking);
+        }
+        for (qsizetype index = 0;; ++index) {
+            ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
+            const QList<QAbstractScrollArea*> sideways =
+                listsScrolling(window.page(), Way::Sideways);
+            if (index >= sideways.size())
+                break;
+            QAbstractScrollArea* list = sideways.at(index);
+            bringIntoView(list);
+            list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+            EXPECT_TRUE(layoutSettles(&window.window));
+            const QString column = textAtTheEnd(window.page(), list, Way::Sideways);
+            SCOPED_TRACE("sideways in " + std::string(list->metaObject()->className()));
+            EXPECT_FALSE(column.isEmpty()) << "a list scrolled sideways shows a text at its end";
+            if (!column.isEmpty())
+                expectF5KeepsInView({column});
         }
     }
 };
