@@ -6,6 +6,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -94,12 +94,8 @@ VelmoraSupportSheet::VelmoraSupportSheet(QString role, QString route, QString sc
     body->addLayout(m_list);
     body->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(scroll, 1);
+    m_scroll = new KeptScrollArea(content);
+    column->addWidget(m_scroll, 1);
 
     showList();
     load();
@@ -237,6 +233,9 @@ void VelmoraSupportSheet::showList() {
 
 QCoro::Task<void> VelmoraSupportSheet::load() {
     const LatestRequest::Ticket latest = m_loads.next();
+    // The list stands empty while the tickets are read: the place the user scrolled to in the
+    // queue is held until they are back.
+    const KeptScrollArea::Hold keeping(m_scroll);
     m_loading = true;
     showList();
     const bool platform = m_platformMode;

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class KeptScrollArea;
 class ResponsiveRow;
 
 // The support desk from the help button. A school user raises a ticket (with diagnostics of where
@@ -75,6 +76,7 @@ private:
     ResponsiveRow* m_choices = nullptr;
     QLabel* m_count = nullptr;
     QProgressBar* m_progress = nullptr;
+    KeptScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_list = nullptr;
 };
 

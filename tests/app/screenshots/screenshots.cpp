@@ -31,6 +31,7 @@
 #include "tests/support/analytics_school.h"
 #include "tests/support/dashboard_school.h"
 #include "tests/support/exam_school.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
@@ -635,6 +636,9 @@ TEST_F(Screenshots, ResultsAfterAReloadWhileScrolled) {
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         ASSERT_TRUE(layoutSettles(&window.window));
         auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+        // F5 reaches the page of the window in front.
+        window.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
         QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
         QTest::keyClick(page, Qt::Key_F5);
         ASSERT_FALSE(loads.isEmpty()) << "F5 reloads";
@@ -1884,6 +1888,31 @@ TEST_F(Screenshots, NotificationsAndCommunications) {
     ASSERT_TRUE(press(window.page(), QStringLiteral("Send bulk SMS")));
     ASSERT_NE(shownDialog(&window.window), nullptr);
     shoot(window, QStringLiteral("communications-sms-dialog"));
+    // The small spinner that stands in for "Mark all read" while the marks are on their way.
+    ForwardingProxy network;
+    network.delayAnswers(
+        [](const RecordedRequest& request) {
+            return request.method == "PATCH" && request.target.contains("notifications");
+        },
+        4000);
+    AppWindow marking(1366, 1000, network.url());
+    marking.signInAs(hill.school.admin);
+    ASSERT_EQ(marking.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
+    marking.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&marking.window));
+    for (const int width : {1366, 420}) {
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.notifications SET read_at = CASE WHEN title = 'Parent "
+                           "meeting' THEN null ELSE now() END WHERE user_id = $1::uuid "
+                           "RETURNING id"),
+            {hill.school.admin.userId});
+        marking.resize(width, 1000);
+        QTest::keyClick(marking.page(), Qt::Key_F5);
+        ASSERT_TRUE(showsSoon(marking.page(), QStringLiteral("1 unread notification")));
+        ASSERT_TRUE(press(marking.page(), QStringLiteral("Mark all read")));
+        shoot(marking, QStringLiteral("notifications-marking-%1").arg(width));
+        ASSERT_TRUE(showsSoon(marking.page(), QStringLiteral("You are all caught up.")));
+    }
 }
 
 } // namespace
