@@ -1,12 +1,12 @@
 #include "app/widgets/dialog_base.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -35,25 +35,43 @@ void bringIntoView(QWidget* widget, const QWidget* dialog) {
     }
 }
 
+// Whether widget is drawn whole in every scrolled part of the dialog that holds it.
+bool inSight(const QWidget* widget, const QWidget* dialog) {
+    for (QWidget* up = widget->parentWidget(); up && up != dialog; up = up->parentWidget()) {
+        const auto* scroll = qobject_cast<const QScrollArea*>(up);
+        if (!scroll)
+            continue;
+        const QRect drawn(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+        if (!scroll->viewport()->rect().contains(drawn))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DialogBase::DialogBase(QWidget* parent, const QString& title)
     : ModalOverlay(parent, Placement::Centre)
     , m_title(theme::label(title, theme::TextRole::Title))
     , m_error(theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error))
-    , m_actions(new QHBoxLayout) {
+    , m_echo(theme::label(QString(), theme::TextRole::BodySmall, theme::Tone::Error))
+    , m_actions(new FlowLayout) {
     m_title->setVisible(!title.isEmpty());
     m_error->hide();
+    m_echo->hide();
     panelLayout()->setSpacing(16);
     panelLayout()->addWidget(m_title);
+    panelLayout()->addWidget(m_echo);
     panelLayout()->addWidget(m_error);
-    m_actions->addStretch(1);
+    // The actions stand at the end of their row and wrap onto another where the window is too
+    // narrow for them all, each keeping the width its text needs.
+    m_actions->setTrailing(true);
     panelLayout()->addLayout(m_actions);
 }
 
 void DialogBase::setContent(QWidget* content) {
-    // Above the error line and the actions.
-    panelLayout()->insertWidget(panelLayout()->count() - 2, content);
+    // Above the error lines and the actions.
+    panelLayout()->insertWidget(panelLayout()->count() - 3, content);
 }
 
 QPushButton* DialogBase::addButton(const QString& text, const QString& variant) {
@@ -85,23 +103,26 @@ QPushButton* DialogBase::addSafeAnswer(const QString& text) {
     return button;
 }
 
-QPushButton* DialogBase::addSaveAction(const QString& text, std::function<PageAction()> save) {
+QPushButton* DialogBase::addSaveAction(const QString& text, std::function<PageAction()> save,
+                                       std::function<QWidget*(const QString&)> fieldOf) {
     QPushButton* button = addButton(text);
     connect(button, &QPushButton::clicked, this,
-            [this, button, save = std::move(save)]() -> QCoro::Task<void> {
+            [this, button, save = std::move(save),
+             fieldOf = std::move(fieldOf)]() -> QCoro::Task<void> {
                 PageAction write = save();
                 if (!write)
                     co_return;
                 QPointer<DialogBase> self(this);
                 QPointer<QPushButton> shown(button);
-                SubmitFeedback feedback{[shown](bool busy) {
-                                            if (shown)
-                                                shown->setEnabled(!busy);
-                                        },
-                                        [self](const QString& sentence) {
-                                            if (self)
-                                                self->showError(sentence);
-                                        }};
+                SubmitFeedback feedback{
+                    [shown](bool busy) {
+                        if (shown)
+                            shown->setEnabled(!busy);
+                    },
+                    [self, fieldOf](const QString& sentence) {
+                        if (self)
+                            self->showError(sentence, fieldOf ? fieldOf(sentence) : nullptr);
+                    }};
                 co_await saveThenClose(std::move(write), std::move(feedback));
             });
     return button;
@@ -133,9 +154,13 @@ void DialogBase::hideEvent(QHideEvent* event) {
 }
 
 bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
-    if (isRefusalLine(watched) && isAncestorOf(static_cast<QWidget*>(watched))) {
+    if (watched != m_echo && isRefusalLine(watched) &&
+        isAncestorOf(static_cast<QWidget*>(watched))) {
         if (event->type() == QEvent::Show)
             revealRefusalSoon();
+        // A refusal that goes (its field changed, or the next check passed) is no longer told.
+        if (event->type() == QEvent::Hide && watched == m_echoed)
+            echo(nullptr);
         // A refusal shown that says more than before, in more lines (its sentence replaced as
         // an answer comes back, or set after the press was handled), comes into view whole again;
         // the focus stays where the user has it.
@@ -160,7 +185,7 @@ QLabel* DialogBase::firstRefusal() const {
     QLabel* first = nullptr;
     int firstTop = 0;
     for (QLabel* line : findChildren<QLabel*>()) {
-        if (!line->isVisible() || line->text().isEmpty() || !isRefusalLine(line))
+        if (line == m_echo || !line->isVisible() || line->text().isEmpty() || !isRefusalLine(line))
             continue;
         const int top = line->mapTo(this, QPoint(0, 0)).y();
         if (!first || top < firstTop) {
@@ -178,13 +203,31 @@ void DialogBase::revealRefusal() {
     const bool focusing = m_focusOnReveal;
     m_focusOnReveal = false;
     QLabel* line = firstRefusal();
-    if (!line)
+    if (!line) {
+        echo(nullptr);
         return;
+    }
     // Where the line stands is known once the layouts its showing changed have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (focusing)
-        focusField(namedField(line));
     bringIntoView(line, this);
+    // The field the refusal names comes into view with it, after it: where the two are too far
+    // apart for one view, the field the user types into wins, and the refusal is told again above
+    // the actions, where it stays in sight.
+    QWidget* field = namedField(line);
+    if (!field || !field->isVisible() || !field->isEnabled())
+        field = nullptr;
+    if (field)
+        bringIntoView(field, this);
+    if (field && focusing)
+        field->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    echo(inSight(line, this) ? nullptr : line);
+}
+
+void DialogBase::echo(QLabel* line) {
+    m_echoed = line;
+    m_echo->setText(line ? line->text() : QString());
+    m_echo->setVisible(line != nullptr);
 }
 
 void DialogBase::focusField(QWidget* field) {

@@ -7,11 +7,12 @@
 #include <QPointer>
 #include <functional>
 
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
 namespace velmora::app {
+
+class FlowLayout;
 
 // The shared dialog: a title, content and a row of actions. A click outside it acts as its
 // "Cancel" (it is rejected and nothing is done) unless it is marked non-dismissible. While it
@@ -22,10 +23,12 @@ namespace velmora::app {
 // A refusal is always in sight: whenever a line in the error tone shows while the dialog is open
 // (its own error line, a form's line at the end of a scrolled form, a field's error line), and
 // again after each press on one of its buttons that leaves such a line standing, the first of them
-// is scrolled into view, and the field it names (namesField) takes the focus: the dialog's own line
-// names the field given with its sentence (showError), a form's line the one given to
-// showRefusal. A refusal shown that grows to more lines, as its sentence is replaced by a longer
-// one, comes into view whole again, every line of it.
+// is scrolled into view, and the field it names (namesField) comes into view with it and takes the
+// focus: the dialog's own line names the field given with its sentence (showError), a form's line
+// the one given to showRefusal. Where a form is too tall for the field and its refusal to show
+// together, the field shows, so that nothing is typed out of sight, and the refusal is told again
+// above the actions until it goes. A refusal shown that grows to more lines, as its sentence is
+// replaced by a longer one, comes into view whole again, every line of it.
 //
 // A question names its safe answer, the one that loses nothing ("Cancel", "Keep editing",
 // "Restore draft"): it is the default, focused when the dialog opens so that Enter gives it, and
@@ -48,8 +51,10 @@ public:
     // The action that saves: a press runs the action save answers, made from the fields as they
     // stand, through saveThenClose; the button is disabled while it runs and a refusal is shown in
     // the dialog's error line, above its actions, with everything typed kept. save answers no
-    // action when the fields are refused and the dialog already says why.
-    QPushButton* addSaveAction(const QString& text, std::function<PageAction()> save);
+    // action when the fields are refused and the dialog already says why. fieldOf names the field a
+    // refusal's sentence speaks of, which then takes the focus (none when it answers null).
+    QPushButton* addSaveAction(const QString& text, std::function<PageAction()> save,
+                               std::function<QWidget*(const QString&)> fieldOf = {});
     // Shows sentence in the dialog's error line; an empty one hides the line. The line names field,
     // the one the sentence speaks of, which takes the focus as the refusal comes into view; none
     // when it is null.
@@ -104,6 +109,9 @@ private:
     void revealRefusalSoon(bool focusing = true);
     void revealRefusal();
     QLabel* firstRefusal() const;
+    // Tells the refusal of line again above the actions, where the field it names took its place
+    // in view; none hides it.
+    void echo(QLabel* line);
     // Brings field into view and gives it the focus, when it can take it.
     void focusField(QWidget* field);
 
@@ -113,7 +121,9 @@ private:
 
     QLabel* m_title;
     QLabel* m_error;
-    QHBoxLayout* m_actions;
+    QLabel* m_echo;
+    QPointer<QLabel> m_echoed;
+    FlowLayout* m_actions;
     bool m_saving = false;
     bool m_revealing = false;
     bool m_focusOnReveal = false;

@@ -36,6 +36,13 @@ void FlowLayout::setCentred(bool centred) {
     invalidate();
 }
 
+void FlowLayout::setTrailing(bool trailing) {
+    if (trailing == m_trailing)
+        return;
+    m_trailing = trailing;
+    invalidate();
+}
+
 QLayoutItem* FlowLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }
@@ -74,7 +81,8 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
     int y = area.y();
     int lineHeight = 0;
     const auto placeLine = [&] {
-        int x = area.x() + (m_centred ? std::max(0, area.width() - lineWidth) / 2 : 0);
+        const int spare = std::max(0, area.width() - lineWidth);
+        int x = area.x() + (m_trailing ? spare : m_centred ? spare / 2 : 0);
         for (const auto& [item, size] : line) {
             if (place)
                 item->setGeometry(QRect(QPoint(x, y), size));

@@ -17,6 +17,8 @@ public:
     void setOneALine(bool oneALine);
     // Each line centred in the width instead of starting at the left (a centred call to action).
     void setCentred(bool centred);
+    // Each line ending at the right instead of starting at the left (a dialog's actions).
+    void setTrailing(bool trailing);
     int count() const override { return int(m_items.size()); }
     QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
     QLayoutItem* takeAt(int index) override;
@@ -37,6 +39,7 @@ private:
     int m_spacing;
     bool m_oneALine = false;
     bool m_centred = false;
+    bool m_trailing = false;
 };
 
 } // namespace velmora::app

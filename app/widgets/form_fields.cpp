@@ -3,7 +3,10 @@
 #include "app/theme/styles.h"
 #include "app/widgets/wrapping_check_box.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
@@ -11,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <algorithm>
+#include <functional>
 
 namespace velmora::app {
 
@@ -89,17 +94,85 @@ bool takesTyping(const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<const QLabel*>(widget);
 }
 
+// The field a user types into: field itself, or the first such widget inside it.
+QWidget* typedField(QWidget* field) {
+    if (!field || takesTyping(field))
+        return field;
+    const QList<QWidget*> inside = field->findChildren<QWidget*>();
+    const auto found = std::find_if(inside.cbegin(), inside.cend(), takesTyping);
+    return found == inside.cend() ? nullptr : *found;
+}
+
+// Calls changed whenever the user changes what field holds (typing, choosing, ticking); the
+// connection, or none for a widget that holds nothing a user changes.
+QMetaObject::Connection onUserChange(QWidget* field, QObject* context,
+                                     const std::function<void()>& changed) {
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        return QObject::connect(line, &QLineEdit::textEdited, context, changed);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+        return QObject::connect(text, &QPlainTextEdit::textChanged, context, changed);
+    if (auto* text = qobject_cast<QTextEdit*>(field))
+        return QObject::connect(text, &QTextEdit::textChanged, context, changed);
+    if (auto* box = qobject_cast<QComboBox*>(field))
+        return QObject::connect(box, &QComboBox::activated, context, changed);
+    if (auto* button = qobject_cast<QAbstractButton*>(field))
+        return QObject::connect(button, &QAbstractButton::clicked, context, changed);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field)) {
+        if (auto* line = spin->findChild<QLineEdit*>())
+            return QObject::connect(line, &QLineEdit::textEdited, context, changed);
+    }
+    return {};
+}
+
+constexpr char refusalWatchName[] = "refusalWatch";
+
+// Hides a refusal as soon as the user changes the field it speaks of.
+class RefusalWatch : public QObject {
+public:
+    explicit RefusalWatch(QWidget* refusal)
+        : QObject(refusal)
+        , m_refusal(refusal) {
+        setObjectName(QString::fromLatin1(refusalWatchName));
+    }
+
+    static RefusalWatch* of(QWidget* refusal) {
+        QObject* found = refusal->findChild<QObject*>(QString::fromLatin1(refusalWatchName),
+                                                      Qt::FindDirectChildrenOnly);
+        return found ? static_cast<RefusalWatch*>(found) : new RefusalWatch(refusal);
+    }
+
+    void watch(QWidget* field) {
+        if (field == m_field)
+            return;
+        QObject::disconnect(m_changed);
+        m_field = field;
+        m_changed = field ? onUserChange(field, this, [this] { hideRefusal(); })
+                          : QMetaObject::Connection();
+    }
+
+private:
+    void hideRefusal() {
+        if (auto* line = qobject_cast<QLabel*>(m_refusal))
+            line->clear();
+        m_refusal->hide();
+    }
+
+    QWidget* m_refusal;
+    QPointer<QWidget> m_field;
+    QMetaObject::Connection m_changed;
+};
+
 } // namespace
 
 void namesField(QLabel* error, QWidget* field) {
-    QWidget* typed = field;
-    if (field && !takesTyping(field)) {
-        const QList<QWidget*> inside = field->findChildren<QWidget*>();
-        const auto found = std::find_if(inside.cbegin(), inside.cend(), takesTyping);
-        typed = found == inside.cend() ? nullptr : *found;
-    }
+    QWidget* typed = typedField(field);
     // Guarded: the line may outlive the field it names.
     error->setProperty(namedFieldProperty, QVariant::fromValue(QPointer<QObject>(typed)));
+    RefusalWatch::of(error)->watch(typed);
+}
+
+void hideWhenChanged(QWidget* refusal, QWidget* field) {
+    RefusalWatch::of(refusal)->watch(typedField(field));
 }
 
 QWidget* namedField(const QLabel* error) {

@@ -32,9 +32,13 @@ QLabel* fieldError();
 // The field with its error line under it; the line names the field (see namesField).
 QWidget* withError(QWidget* field, QLabel* error);
 // Marks field (or the first field a user can type into inside it) as the one an error line
-// speaks of: a dialog that shows the line gives that field the focus. A null field: the line speaks
-// of none.
+// speaks of: a dialog that shows the line gives that field the focus, and the line clears as soon
+// as the user changes the field, since what it said of the field's value no longer holds. A null
+// field: the line speaks of none.
 void namesField(QLabel* error, QWidget* field);
+// The same rule for a refusal drawn in a box of its own (an icon beside its sentence): it hides as
+// soon as the user changes field, until it is told to watch another; none when field is null.
+void hideWhenChanged(QWidget* refusal, QWidget* field);
 // Shows sentence in a dialog's error line (an empty one hides the line), naming field, the one the
 // sentence speaks of, or none when it is null: as the dialog brings the line into view, that field
 // takes the focus.

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -49,10 +50,28 @@ void GlassCard::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    // A card as tall as a long list would blur an image as tall: its shadow is made for a box no
+    // taller than its corners and their blur need, and its middle stretched to the card's height.
+    const qreal tallest = 2 * (radius + 2 * shadowBlur) + 2;
+    const qreal shadowHeight = std::min(box.height(), tallest);
     if (m_shadow.isNull())
-        m_shadow = roundedShadow(box.size().toSize(), radius, colors::argb(colors::glassShadow),
-                                 shadowBlur);
-    painter.drawImage(shadowRect(box.translated(0, 10), shadowBlur), m_shadow);
+        m_shadow = roundedShadow(QSizeF(box.width(), shadowHeight).toSize(), radius,
+                                 colors::argb(colors::glassShadow), shadowBlur);
+    const QRectF target = shadowRect(box.translated(0, 10), shadowBlur);
+    if (box.height() <= tallest) {
+        painter.drawImage(target, m_shadow);
+    } else {
+        const qreal scale = m_shadow.height() / (shadowHeight + 2 * shadowBlur);
+        const qreal end = shadowBlur + shadowHeight / 2 - 1; // the top and the bottom part
+        const qreal width = m_shadow.width();
+        painter.drawImage(QRectF(target.left(), target.top(), target.width(), end), m_shadow,
+                          QRectF(0, 0, width, end * scale));
+        painter.drawImage(
+            QRectF(target.left(), target.top() + end, target.width(), target.height() - 2 * end),
+            m_shadow, QRectF(0, end * scale, width, 2 * scale));
+        painter.drawImage(QRectF(target.left(), target.bottom() - end, target.width(), end),
+                          m_shadow, QRectF(0, m_shadow.height() - end * scale, width, end * scale));
+    }
 
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);

@@ -5,8 +5,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -15,18 +13,24 @@ namespace velmora::app {
 namespace {
 
 constexpr int contentWidth = 600;
+// The table keeps at least this many lines in view however short the window.
+constexpr int leastLinesShown = 3;
 
-QTableWidget* previewTable(const QList<TabularRecord>& rows, QWidget* parent) {
+// The rows in a table that asks for room for all its lines and columns and takes what the dialog
+// has: where that is less, it scrolls down and sideways itself, so that its scroll bars stand in
+// view beside the lines and the columns they move.
+QTableWidget* previewTable(const QList<TabularRecord>& rows) {
     const QStringList columns = rows.first().keys();
     const qsizetype lines = std::min<qsizetype>(rows.size(), ImportPreviewDialog::maxPreviewRows);
-    auto* table = new QTableWidget(int(lines), int(columns.size()), parent);
+    auto* table = new QTableWidget(int(lines), int(columns.size()));
     table->setHorizontalHeaderLabels(columns);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     for (int line = 0; line < lines; ++line) {
         const TabularRecord& record = rows.at(line);
         for (int column = 0; column < columns.size(); ++column)
@@ -34,11 +38,10 @@ QTableWidget* previewTable(const QList<TabularRecord>& rows, QWidget* parent) {
     }
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
-    // The table scrolls sideways only; the dialog body scrolls down.
-    int height = table->horizontalHeader()->height() + 2 * table->frameWidth();
-    for (int line = 0; line < lines; ++line)
-        height += table->rowHeight(line);
-    table->setFixedSize(contentWidth, height + table->horizontalScrollBar()->sizeHint().height());
+    int least = table->horizontalHeader()->height() + 2 * table->frameWidth();
+    for (int line = 0; line < std::min<qsizetype>(lines, leastLinesShown); ++line)
+        least += table->rowHeight(line);
+    table->setMinimumHeight(least);
     return table;
 }
 
@@ -52,26 +55,20 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget* context, const QList<TabularRe
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    QLabel* messageLabel = theme::label(message);
-    messageLabel->setFixedWidth(contentWidth);
-    bodyLayout->addWidget(messageLabel);
+    bodyLayout->addWidget(theme::label(message));
     bodyLayout->addSpacing(12);
     if (!rows.isEmpty())
-        bodyLayout->addWidget(previewTable(rows, body));
-    if (rows.size() > maxPreviewRows)
+        bodyLayout->addWidget(previewTable(rows), 1);
+    if (rows.size() > maxPreviewRows) {
+        bodyLayout->addSpacing(8);
         bodyLayout->addWidget(theme::label(
             QStringLiteral("The first 20 rows are shown. All validated rows will be imported."),
             theme::TextRole::BodySmall, theme::Tone::Secondary));
-    bodyLayout->addStretch();
-
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
-    setContent(scroll);
-    setPanelMaxWidth(contentWidth + 96);
+    }
+    body->setMinimumWidth(contentWidth);
+    setContent(body);
+    const QMargins margins = panelLayout()->contentsMargins();
+    setPanelMaxWidth(contentWidth + margins.left() + margins.right());
     addSafeAnswer();
     addAction(QStringLiteral("Confirm import"), true);
 }

@@ -2,7 +2,9 @@
 
 #include "app/widgets/kept_scroll.h"
 
+#include <QEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -95,20 +97,27 @@ void setAside(QWidget* list, QWidget* owner) {
 } // namespace
 
 KeptScrollArea::KeptScrollArea(Scrolls scrolls, QWidget* parent)
-    : QScrollArea(parent) {
+    : QScrollArea(parent)
+    , m_scrolls(scrolls) {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
-    setHorizontalScrollBarPolicy(scrolls == Scrolls::Down ? Qt::ScrollBarAlwaysOff
-                                                          : Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(scrolls == Scrolls::Sideways ? Qt::ScrollBarAlwaysOff
-                                                            : Qt::ScrollBarAsNeeded);
+    const bool sideways = scrolls == Scrolls::Sideways || scrolls == Scrolls::BothWays;
+    const bool down = scrolls == Scrolls::Down || scrolls == Scrolls::BothWays;
+    setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(down ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (scrolls == Scrolls::WithPage)
+        viewport()->installEventFilter(this);
     keepPlaceOf(this);
 }
 
 KeptScrollArea::KeptScrollArea(QWidget* content, Scrolls scrolls)
     : KeptScrollArea(scrolls) {
     setWidget(content);
+    if (scrolls == Scrolls::WithPage) {
+        content->installEventFilter(this);
+        fitContent();
+    }
 }
 
 void KeptScrollArea::setContent(QWidget* content) {
@@ -117,7 +126,30 @@ void KeptScrollArea::setContent(QWidget* content) {
     if (QWidget* previous = takeWidget())
         retireLater(previous);
     setWidget(content);
+    if (m_scrolls == Scrolls::WithPage) {
+        content->installEventFilter(this);
+        fitContent();
+    }
     keepPlaceAt(this, place);
+}
+
+bool KeptScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    // The content asks for another height, or the area is given another width.
+    if (m_scrolls == Scrolls::WithPage &&
+        ((watched == widget() && event->type() == QEvent::LayoutRequest) ||
+         (watched == viewport() && event->type() == QEvent::Resize)))
+        fitContent();
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void KeptScrollArea::fitContent() {
+    QWidget* content = widget();
+    if (!content)
+        return;
+    const int width = viewport()->width();
+    const int height = content->hasHeightForWidth() && width > 0 ? content->heightForWidth(width)
+                                                                 : content->sizeHint().height();
+    setFixedHeight(std::max(0, height) + 2 * frameWidth());
 }
 
 void KeptScrollArea::keepPlace() {

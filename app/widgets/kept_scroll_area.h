@@ -25,8 +25,11 @@ namespace velmora::app {
 class KeptScrollArea : public QScrollArea {
     Q_OBJECT
 public:
-    // The way the content scrolls; the other way it takes the room the area has.
-    enum class Scrolls { Down, Sideways, BothWays };
+    // The way the content scrolls; the other way it takes the room the area has. WithPage: it
+    // does not scroll at all but stands as tall as its content at its width, so that a list in a
+    // page that scrolls is moved by the page alone and never runs below the window with a scroll
+    // bar of its own cut.
+    enum class Scrolls { Down, Sideways, BothWays, WithPage };
 
     explicit KeptScrollArea(Scrolls scrolls = Scrolls::Down, QWidget* parent = nullptr);
     // An area showing content from the start.
@@ -60,6 +63,15 @@ public:
     private:
         QPointer<QWidget> m_root;
     };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // As tall as the content at the area's width (WithPage).
+    void fitContent();
+
+    Scrolls m_scrolls;
 };
 
 // Keeps the place of view, a view that scrolls on its own bars (a table), as a KeptScrollArea

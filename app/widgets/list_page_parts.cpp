@@ -2,6 +2,7 @@
 
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/long_list.h"
 
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -20,6 +21,11 @@ GlassCard* rowsCard(QVBoxLayout*& rows) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     return paddedCard(box, 14);
+}
+
+GlassCard* rowsCard(LongList*& rows) {
+    rows = new LongList;
+    return paddedCard(rows, 14);
 }
 
 void showAddedRows(QVBoxLayout* rows) {

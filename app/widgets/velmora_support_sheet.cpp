@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
@@ -89,13 +90,13 @@ VelmoraSupportSheet::VelmoraSupportSheet(QString role, QString route, QString sc
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(3);
     body->addWidget(m_progress);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(8);
-    body->addLayout(m_list);
+    m_list = new LongList(8);
+    m_list->setEmpty(theme::label(m_platformMode ? QStringLiteral("No tickets match these filters.")
+                                                 : QStringLiteral("No support tickets yet."),
+                                  theme::TextRole::Body, theme::Tone::Secondary));
+    body->addWidget(m_list);
     body->addStretch(1);
-
-    m_scroll = new KeptScrollArea(content);
-    column->addWidget(m_scroll, 1);
+    column->addWidget(new KeptScrollArea(content), 1);
 
     showList();
     load();
@@ -209,33 +210,35 @@ QWidget* VelmoraSupportSheet::buildFilters() {
 }
 
 void VelmoraSupportSheet::showList() {
-    parts::clearLater(m_list);
     m_progress->setVisible(m_loading);
+    m_list->setVisible(!m_loading);
     m_count->setText(QString::number(m_tickets.size()));
     if (m_loading)
         return;
-    if (m_tickets.isEmpty()) {
-        m_list->addWidget(theme::label(m_platformMode
-                                           ? QStringLiteral("No tickets match these filters.")
-                                           : QStringLiteral("No support tickets yet."),
-                                       theme::TextRole::Body, theme::Tone::Secondary));
+    QList<QJsonObject> tickets;
+    QStringList keys;
+    for (const QJsonValue& value : std::as_const(m_tickets)) {
+        tickets.append(value.toObject());
+        keys.append(LongList::keyOf(tickets.last()));
     }
-    for (const QJsonValue& value : m_tickets) {
-        const QJsonObject ticket = value.toObject();
-        auto* entry =
-            new SupportTicketEntry(ticket, m_platformMode ? SupportTicketEntry::Look::Operator
-                                                          : SupportTicketEntry::Look::SchoolUser);
-        connect(entry, &SupportTicketEntry::clicked, this, [this, ticket] { openTicket(ticket); });
-        m_list->addWidget(entry);
-    }
-    showLayoutWidgets(m_list);
+    const SupportTicketEntry::Look look =
+        m_platformMode ? SupportTicketEntry::Look::Operator : SupportTicketEntry::Look::SchoolUser;
+    m_list->setRows(
+        static_cast<int>(tickets.size()),
+        [this, tickets, look](int index) {
+            const QJsonObject& ticket = tickets.at(index);
+            auto* entry = new SupportTicketEntry(ticket, look);
+            connect(entry, &SupportTicketEntry::clicked, this,
+                    [this, ticket] { openTicket(ticket); });
+            return entry;
+        },
+        [keys](int index) { return keys.at(index); });
 }
 
 QCoro::Task<void> VelmoraSupportSheet::load() {
     const LatestRequest::Ticket latest = m_loads.next();
-    // The list stands empty while the tickets are read: the place the user scrolled to in the
-    // queue is held until they are back.
-    const KeptScrollArea::Hold keeping(m_scroll);
+    // The list is hidden while it loads: the place the user had scrolled to comes back with it.
+    const KeptScrollArea::Hold keeping(this);
     m_loading = true;
     showList();
     const bool platform = m_platformMode;

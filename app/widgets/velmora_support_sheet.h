@@ -14,11 +14,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QVBoxLayout;
 
 namespace velmora::app {
 
-class KeptScrollArea;
+class LongList;
 class ResponsiveRow;
 
 // The support desk from the help button. A school user raises a ticket (with diagnostics of where
@@ -76,8 +75,7 @@ private:
     ResponsiveRow* m_choices = nullptr;
     QLabel* m_count = nullptr;
     QProgressBar* m_progress = nullptr;
-    KeptScrollArea* m_scroll = nullptr;
-    QVBoxLayout* m_list = nullptr;
+    LongList* m_list = nullptr;
 };
 
 } // namespace velmora::app

@@ -2,6 +2,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/documents/pdf_metadata.h"
+#include "platform/ui/file_dialogs.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -27,6 +28,7 @@ QCoro::Task<bool> askToPrint(QPrinter* printer, QString jobName, QPageLayout for
     printer->setDocName(jobName);
     printer->setPageLayout(format);
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer, parent);
+    ui::fitToWindow(dialog, parent);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
@@ -103,6 +105,7 @@ QCoro::Task<void> DialogDocumentPresenter::preview(PdfDocument document, QWidget
                          target->setFullPage(true);
                          document.renderOnto(*target);
                      });
+    ui::fitToWindow(dialog, parent);
     dialog->open();
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (dialog)
@@ -121,15 +124,9 @@ QCoro::Task<bool> DialogDocumentPresenter::save(QByteArray bytes, QString sugges
 
 QCoro::Task<bool> DialogDocumentPresenter::saveTitled(QByteArray bytes, QString suggestedName,
                                                       QString title, QWidget* parent) {
-    QPointer<QFileDialog> dialog = new QFileDialog(parent);
-    if (!title.isEmpty())
-        dialog->setWindowTitle(title);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(saveFilterFor(suggestedName));
+    QPointer<QFileDialog> dialog = ui::saveFileDialog(
+        parent, {title, suggestedName, {saveFilterFor(suggestedName)}}, saveFolder());
     dialog->setDefaultSuffix(QFileInfo(suggestedName).suffix());
-    dialog->setDirectory(saveFolder());
-    dialog->selectFile(QFileInfo(suggestedName).fileName());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)

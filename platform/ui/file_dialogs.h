@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace velmora::ui {
@@ -16,6 +17,19 @@ struct FileDialogRequest {
     QString suggestedName;   // save dialogs only; any folder part is dropped
     QStringList nameFilters; // e.g. "Spreadsheets (*.xlsx *.csv)"
 };
+
+// Sizes a dialog that is a window of its own (a file or print dialog) to the window it opens over
+// and centres it there: never wider or taller than that window, so that on a narrow window its
+// buttons stand where the user looks rather than off the screen. Call it before showing the
+// dialog; nothing happens without a shown window to open over.
+void fitToWindow(QWidget* dialog, const QWidget* over);
+
+// The open and the save dialog for request, fitted to the window they open over and not yet shown:
+// a caller that must not block opens one and waits for it to finish. A save dialog starts in
+// folder, offering the suggested name.
+QFileDialog* openFileDialog(QWidget* parent, const FileDialogRequest& request);
+QFileDialog* saveFileDialog(QWidget* parent, const FileDialogRequest& request,
+                            const QString& folder);
 
 // Modal file open and save dialogs. Each answers the chosen path, or nothing on cancel.
 class FileDialogs : public QObject {

@@ -5,6 +5,7 @@
 #include "gateway_context.h"
 #include "http_message.h"
 #include "jwt.h"
+#include "web_site.h"
 
 #include <chrono>
 #include <cstdio>
@@ -72,11 +73,16 @@ void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
 
 void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
     if (request.path == "/" && (request.method == "GET" || request.method == "HEAD")) {
-        response.status = 200;
-        response.setHeader("Content-Type", "text/html; charset=utf-8");
-        response.body = sitePage(request.param("link"));
-        return;
+        std::string page = linkOutcomePage(request.param("link"));
+        if (!page.empty()) {
+            response.status = 200;
+            response.setHeader("Content-Type", "text/html; charset=utf-8");
+            response.body = std::move(page);
+            return;
+        }
     }
+    if (serveWebSite(request, response, context_.settings))
+        return;
     std::string rest;
     const bool isAuth = takePrefix(request.path, "/auth/v1/", rest);
     if (isAuth && ((rest == "verify" && request.method == "GET") || rest == "authorize")) {

@@ -131,6 +131,12 @@ void DashboardSchool::lengthenLists() const {
                           "right(full_name, 2)::int, current_date + right(full_name, 2)::int + 2") +
                walkStaff + QStringLiteral("RETURNING id"),
            {id});
+    db.sql(QStringLiteral("INSERT INTO public.support_tickets (school_id, created_by, subject, "
+                          "description, last_activity_at) SELECT $1::uuid, u.id, 'Walk ticket ' || "
+                          "lpad(n::text, 2, '0'), 'A ticket of the walk.', now() - n * interval "
+                          "'1 minute' FROM generate_series(1, 30) n, (VALUES ($2::uuid), "
+                          "($3::uuid)) u(id) RETURNING id"),
+           {id, school.admin.userId, teacher.userId});
 }
 
 void DashboardSchool::addResults() const {

@@ -33,7 +33,8 @@ struct DashboardSchool {
     // Makes the lists of learners, staff and leave longer than a window shows: 30 learners
     // "Walk Learner 01" to "Walk Learner 30" enrolled in Basic 7 (the even ones) and Basic 8 of the
     // current year, and 16 teachers "Walk Staff 01" to "Walk Staff 16", each with a pending
-    // annual leave starting that many days from today.
+    // annual leave starting that many days from today; and 30 support tickets raised by each of
+    // the administrator and the teacher, "Walk ticket 01" to "Walk ticket 30".
     void lengthenLists() const;
     // Approves the submitted periods, adds an approved Basic 7 Mathematics period to Term 2 and
     // Term 3, and gives each of the 30 walk learners of lengthenLists a result in every period, so

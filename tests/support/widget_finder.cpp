@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -356,6 +358,82 @@ QStringList rowsOutOfReach(QWidget* root) {
                                    : QString()));
     }
     return hidden;
+}
+
+QStringList viewsCutShort(QWidget* root) {
+    QStringList cut;
+    for (QAbstractScrollArea* view : root->findChildren<QAbstractScrollArea*>()) {
+        if (!view->isVisible() || view->window() != root->window() ||
+            qobject_cast<QTextEdit*>(view) || qobject_cast<QPlainTextEdit*>(view) ||
+            !(view->verticalScrollBar()->isVisible() || view->horizontalScrollBar()->isVisible()))
+            continue;
+        // Where it stands now, what the window shows of it, when anything: all of it.
+        QRect inSight(view->mapTo(view->window(), QPoint(0, 0)), view->size());
+        for (const QWidget* holder = view->parentWidget(); holder;
+             holder = holder->parentWidget()) {
+            inSight &= QRect(holder->mapTo(view->window(), QPoint(0, 0)), holder->size());
+            if (holder->isWindow())
+                break;
+        }
+        if (!inSight.isEmpty() && inSight.height() < view->height()) {
+            cut.append(QStringLiteral("%1 holding \"%2\" scrolls itself, but the window shows only "
+                                      "%3 of its %4 pixels: its scroll bar runs past the window")
+                           .arg(QString::fromLatin1(view->metaObject()->className()),
+                                drawnTexts(view).value(0))
+                           .arg(inSight.height())
+                           .arg(view->height()));
+            continue;
+        }
+        // What holds it cuts it, up to the first view it scrolls in, which may not be shorter than
+        // it is: then no place of that view shows it whole.
+        int room = shownPart(view, view->rect()).height();
+        for (const QWidget* holder = view->parentWidget(); holder && !holder->isWindow();
+             holder = holder->parentWidget()) {
+            const auto* outer = qobject_cast<const QAbstractScrollArea*>(holder->parentWidget());
+            if (outer && outer->viewport() == holder && scrollsAlong(outer, Qt::Vertical)) {
+                room = std::min(room, holder->height());
+                break;
+            }
+        }
+        if (room >= view->height())
+            continue;
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const QString first = table && table->model()
+                                  ? table->model()->headerData(0, Qt::Horizontal).toString()
+                                  : drawnTexts(view).value(0);
+        cut.append(QStringLiteral("%1 holding \"%2\" is %3 pixels high and scrolls itself, but "
+                                  "only %4 of it can be in view at once: its %5 scroll bar is cut")
+                       .arg(QString::fromLatin1(view->metaObject()->className()), first)
+                       .arg(view->height())
+                       .arg(room)
+                       .arg(view->verticalScrollBar()->isVisible() ? QStringLiteral("upright")
+                                                                   : QStringLiteral("sideways")));
+    }
+    return cut;
+}
+
+QStringList windowsPast(const QWidget* window) {
+    QStringList past;
+    const QRect area = window->frameGeometry();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == window || !top->isVisible() || !qobject_cast<QDialog*>(top))
+            continue;
+        const QRect frame = top->frameGeometry();
+        if (area.contains(frame))
+            continue;
+        past.append(
+            QStringLiteral("%1 \"%2\" spans %3,%4 %5 x %6, past the window's %7,%8 %9 x %10")
+                .arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle())
+                .arg(frame.x())
+                .arg(frame.y())
+                .arg(frame.width())
+                .arg(frame.height())
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height()));
+    }
+    return past;
 }
 
 QStringList inSideMargins(QWidget* panel, const QMargins& margins) {

@@ -90,4 +90,16 @@ QStringList textsDrawnShort(QWidget* root);
 // counted.
 QStringList rowsOutOfReach(QWidget* root);
 
+// The views under root that scroll themselves (a scroll bar of their own shows) but are not in
+// view whole: shown in part where they stand now (a list whose scroll bar runs below the window),
+// taller than the view they scroll in, or cut at the bottom by a widget holding them (a table
+// whose sideways scroll bar lies below what the dialog shows while its last column is cut). Their
+// scroll bar and their last rows or columns are then not all in sight together. Text fields are
+// not counted.
+QStringList viewsCutShort(QWidget* root);
+
+// The dialogs shown as windows of their own (a file or print dialog) that reach past window,
+// each named by its class and title: on a narrow window their buttons stand off the screen.
+QStringList windowsPast(const QWidget* window);
+
 } // namespace velmora::test

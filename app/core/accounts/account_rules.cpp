@@ -62,6 +62,15 @@ QString registrationFailureWording(const QString& textForm) {
     return text;
 }
 
+RegistrationField registrationFailureField(const QString& wording) {
+    if (wording == registrationFailureWording(QStringLiteral("already registered")) ||
+        wording == registrationFailureWording(QStringLiteral("Invalid email")))
+        return RegistrationField::Email;
+    if (wording == registrationFailureWording(QStringLiteral("Password should be")))
+        return RegistrationField::Password;
+    return RegistrationField::None;
+}
+
 QString recoveryEmailError(const QString& trimmedEmail) {
     if (trimmedEmail.isEmpty() || !trimmedEmail.contains(QLatin1Char('@')))
         return QStringLiteral("Enter a valid email address.");

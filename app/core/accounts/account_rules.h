@@ -14,6 +14,9 @@ QString registrationPasswordError(const QString& password);
 QString registrationConfirmationError(const QString& password, const QString& confirmation);
 // The registration page's own wording of a sign-up failure, from its text form.
 QString registrationFailureWording(const QString& textForm);
+// The field of the registration form a wording of a failure speaks of.
+enum class RegistrationField { None, Email, Password };
+RegistrationField registrationFailureField(const QString& wording);
 
 // Password recovery.
 QString recoveryEmailError(const QString& trimmedEmail);

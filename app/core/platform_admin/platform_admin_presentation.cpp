@@ -42,20 +42,26 @@ bool isSuspended(const QJsonObject& school) {
            QJsonValue(QStringLiteral("suspended"));
 }
 
+QString schoolSearchText(const QJsonObject& school) {
+    QStringList parts;
+    for (const char* field :
+         {"school_name", "school_code", "region", "district", "platform_status"})
+        parts.append(textOf(school.value(QLatin1String(field))));
+    return parts.join(u' ').toLower();
+}
+
+bool passesAccess(const QJsonObject& school, const QString& access) {
+    return access == QLatin1String("all") ||
+           school.value(QStringLiteral("platform_status")) == QJsonValue(access);
+}
+
 QList<QJsonObject> filteredSchools(const QJsonArray& schools, const QString& query,
                                    const QString& access) {
     const QString wanted = query.trimmed().toLower();
     QList<QJsonObject> kept;
     for (const QJsonValue& value : schools) {
         const QJsonObject school = value.toObject();
-        if (access != QLatin1String("all") &&
-            school.value(QStringLiteral("platform_status")) != QJsonValue(access))
-            continue;
-        QStringList parts;
-        for (const char* field :
-             {"school_name", "school_code", "region", "district", "platform_status"})
-            parts.append(textOf(school.value(QLatin1String(field))));
-        if (parts.join(u' ').toLower().contains(wanted))
+        if (passesAccess(school, access) && schoolSearchText(school).contains(wanted))
             kept.append(school);
     }
     return kept;

@@ -18,6 +18,12 @@ qint64 countOf(const QJsonValue& value);
 // Whether the school row's platform access is exactly "suspended".
 bool isSuspended(const QJsonObject& school);
 
+// What the registry's search looks in: the school's name, code, region, district and status,
+// joined by single spaces and lower-cased.
+QString schoolSearchText(const QJsonObject& school);
+// Whether the school passes the access filter ("all", "active" or "suspended").
+bool passesAccess(const QJsonObject& school, const QString& access);
+
 // The schools that pass the access filter ("all", "active" or "suspended") and whose name, code,
 // region, district and status hold the query, whatever the case, in the server's order.
 QList<QJsonObject> filteredSchools(const QJsonArray& schools, const QString& query,

@@ -12,6 +12,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/photo_thumb.h"
@@ -382,18 +383,14 @@ void AdmissionsPage::showStats() {
 }
 
 void AdmissionsPage::showList() {
-    parts::clearLater(m_rows);
+    QLabel* none = theme::label(QStringLiteral("No admission applications match your filters."),
+                                theme::TextRole::Body, theme::Tone::Secondary);
+    none->setAlignment(Qt::AlignCenter);
+    none->setContentsMargins(12, 24, 12, 24);
+    m_rows->setEmpty(none);
     const QList<QJsonObject> visible = m_list.visible();
-    if (visible.isEmpty()) {
-        QLabel* none = theme::label(QStringLiteral("No admission applications match your filters."),
-                                    theme::TextRole::Body, theme::Tone::Secondary);
-        none->setAlignment(Qt::AlignCenter);
-        none->setContentsMargins(12, 24, 12, 24);
-        m_rows->addWidget(none);
-        return;
-    }
-    for (const QJsonObject& application : visible)
-        m_rows->addWidget(applicationRow(application));
+    m_rows->setRows(static_cast<int>(visible.size()),
+                    [this, visible](int index) { return applicationRow(visible.at(index)); });
 }
 
 QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class LongList;
+
 // The admission applications of one academic year: counts by status, search and a status
 // filter, and per application edit, accept (the backend makes the learner; the applicant photo
 // follows) and a status menu. Administrators only; anyone else is sent home.
@@ -67,7 +69,7 @@ private:
     QLineEdit* m_search = nullptr;
     QComboBox* m_year = nullptr;
     QComboBox* m_status = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    LongList* m_rows = nullptr;
 };
 
 } // namespace velmora::app

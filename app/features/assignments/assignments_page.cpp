@@ -15,6 +15,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
@@ -161,9 +162,21 @@ AssignmentsPage::AssignmentsPage(QWidget* parent)
 
     // The list, scrolling inside its panel.
     auto* list = new QWidget;
-    m_rows = new QVBoxLayout(list);
-    m_rows->setContentsMargins(0, 0, 8, 0);
-    m_rows->setSpacing(8);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(8);
+    m_count = theme::label(QString(), theme::TextRole::Heading);
+    m_note = theme::label(QStringLiteral("These assignments control teacher access to classes, "
+                                         "subjects, assessments and marks entry."),
+                          theme::TextRole::BodySmall, theme::Tone::Secondary);
+    m_rows = new LongList;
+    m_rows->setEmpty(theme::label(QStringLiteral("No teacher assignments match the current "
+                                                 "filters."),
+                                  theme::TextRole::Body, theme::Tone::Secondary));
+    column->addWidget(m_count);
+    column->addWidget(m_note);
+    column->addWidget(m_rows);
+    column->addStretch(1);
     auto* scroll = new KeptScrollArea(list);
     GlassCard* listPanel = paddedCard(scroll, 20);
     listPanel->setFixedHeight(kListHeight);
@@ -231,29 +244,18 @@ void AssignmentsPage::renderStatistics() {
 }
 
 void AssignmentsPage::renderList() {
-    parts::clearLater(m_rows);
     const QList<QJsonObject> shown = rules::filtered(m_lists.assignments, m_filter);
-    if (shown.isEmpty()) {
-        m_rows->addWidget(theme::label(QStringLiteral("No teacher assignments match the current "
-                                                      "filters."),
-                                       theme::TextRole::Body, theme::Tone::Secondary));
-        m_rows->addStretch(1);
-        return;
-    }
-    m_rows->addWidget(
-        theme::label(rules::countText(static_cast<int>(shown.size())), theme::TextRole::Heading));
-    m_rows->addWidget(
-        theme::label(QStringLiteral("These assignments control teacher access to "
-                                    "classes, subjects, assessments and marks entry."),
-                     theme::TextRole::BodySmall, theme::Tone::Secondary));
+    m_count->setVisible(!shown.isEmpty());
+    m_note->setVisible(!shown.isEmpty());
+    m_count->setText(rules::countText(static_cast<int>(shown.size())));
     m_narrowShown = isNarrow();
-    for (const QJsonObject& row : shown) {
-        m_rows->addWidget(
-            assignment_rows::assignmentRow(row, m_narrowShown, [this, row] { remove(row); }));
-        if (!m_narrowShown)
-            m_rows->addWidget(rowDivider());
-    }
-    m_rows->addStretch(1);
+    const bool narrow = m_narrowShown;
+    // Rows parted by a line on a wide page, by room alone on a narrow one.
+    m_rows->setBetween(narrow ? 8 : 17, narrow ? LongList::Between::Room : LongList::Between::Line);
+    m_rows->setRows(static_cast<int>(shown.size()), [this, shown, narrow](int index) {
+        const QJsonObject row = shown.at(index);
+        return assignment_rows::assignmentRow(row, narrow, [this, row] { remove(row); });
+    });
 }
 
 QCoro::Task<void> AssignmentsPage::remove(QJsonObject row) {

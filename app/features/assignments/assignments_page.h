@@ -18,6 +18,8 @@ namespace velmora::app {
 // The administrators' teaching assignments: which teacher teaches which subject to which class
 // in which year. Lists, filters and searches them, removes single ones, and sets one teacher's
 // whole set of classes and subjects for a year in one dialog.
+class LongList;
+
 class AssignmentsPage : public WorkspacePage {
     Q_OBJECT
 public:
@@ -63,7 +65,9 @@ private:
     QComboBox* m_filterTeacher;
     QComboBox* m_filterClass;
     QComboBox* m_filterYear;
-    QVBoxLayout* m_rows;
+    QLabel* m_count = nullptr;
+    QLabel* m_note = nullptr;
+    LongList* m_rows = nullptr;
 };
 
 } // namespace velmora::app

@@ -15,6 +15,7 @@
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
+#include "app/widgets/sideways_view.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 
@@ -154,10 +155,10 @@ QWidget* AttendancePage::registerCard() {
     layout->addWidget(parts::divider());
     m_registerEmpty = attendance_parts::emptyLine(QString());
     layout->addWidget(m_registerEmpty);
-    // The register scrolls in its own area, drawn again into the same one so that it keeps
-    // where the user had scrolled to.
-    m_registerList = new KeptScrollArea;
-    m_registerList->setFixedHeight(500);
+    // The register stands in the page's column, as long as its rows, and the page scrolls it:
+    // a register scrolling on its own would run below the window with its scroll bar. It is
+    // drawn again into the same area, so that the page keeps where the user had scrolled to.
+    m_registerList = new KeptScrollArea(KeptScrollArea::Scrolls::WithPage);
     layout->addWidget(m_registerList);
     return paddedCard(inner, 18);
 }
@@ -173,8 +174,12 @@ QWidget* AttendancePage::summaryCard() {
     layout->addWidget(m_summaryLine);
     m_summaryEmpty = attendance_parts::emptyLine(QString());
     layout->addWidget(m_summaryEmpty);
-    // Sideways when narrow.
+    // Sideways when narrow, as tall as its rows and its scroll bar.
     m_summaryTable = new KeptScrollArea(KeptScrollArea::Scrolls::Sideways);
+    showAllRows(m_summaryTable, [this] {
+        const QWidget* table = m_summaryTable->widget();
+        return table ? table->sizeHint().height() : 0;
+    });
     layout->addWidget(m_summaryTable);
     return paddedCard(inner, 18);
 }
@@ -506,7 +511,6 @@ void AttendancePage::redrawSummary() {
     QWidget* table =
         empty.isEmpty() ? attendance_parts::summaryTable(m_roster.summary) : new QWidget;
     m_summaryTable->setContent(table);
-    m_summaryTable->setMinimumHeight(table->sizeHint().height() + 20);
 }
 
 } // namespace velmora::app

@@ -121,9 +121,8 @@ QLabel* errorLine() {
     return line;
 }
 
-void showError(QLabel* line, const QString& text) {
-    line->setText(text);
-    line->setVisible(!text.isEmpty());
+void showError(QLabel* line, const QString& text, QWidget* field) {
+    showRefusal(line, text, field);
 }
 
 QPushButton* button(const QString& text, const QString& variant) {

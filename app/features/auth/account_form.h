@@ -38,7 +38,9 @@ void setPasswordShown(QLineEdit* field, QAction* eye, bool textShown);
 
 // A hidden line in the error tone.
 QLabel* errorLine();
-void showError(QLabel* line, const QString& text); // an empty text hides it
+// Shows text in line (an empty text hides it); the line speaks of field, when one is given, and
+// clears as soon as the user changes that field.
+void showError(QLabel* line, const QString& text, QWidget* field = nullptr);
 
 QPushButton* button(const QString& text, const QString& variant = {});
 // A small spinning ring that a busy button shows instead of its label (white for a filled button).

@@ -111,7 +111,7 @@ QCoro::Task<void> ForgotPasswordPage::send() {
     const QString email = m_email->text().trimmed();
     if (const QString invalid = accounts::account_rules::recoveryEmailError(email);
         !invalid.isEmpty()) {
-        showError(m_error, invalid);
+        showError(m_error, invalid, m_email);
         co_return;
     }
     PageAction action = [email]() -> QCoro::Task<void> {

@@ -6,6 +6,7 @@
 #include "app/features/auth/account_form.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/form_fields.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/velmora_logo.h"
@@ -297,9 +298,9 @@ bool RegisterPage::validate() {
     const QString passwordError = rules::registrationPasswordError(m_password->text());
     const QString confirmationError =
         rules::registrationConfirmationError(m_password->text(), m_confirmation->text());
-    showError(m_emailError, emailError);
-    showError(m_passwordError, passwordError);
-    showError(m_confirmationError, confirmationError);
+    showError(m_emailError, emailError, m_email);
+    showError(m_passwordError, passwordError, m_password);
+    showError(m_confirmationError, confirmationError, m_confirmation);
     return emailError.isEmpty() && passwordError.isEmpty() && confirmationError.isEmpty();
 }
 
@@ -317,6 +318,11 @@ void RegisterPage::setBusy(bool busy) {
 void RegisterPage::setMessages(const QString& error, const QString& success) {
     m_errorText->setText(error);
     m_errorBox->setVisible(!error.isEmpty());
+    // A failure that speaks of a field goes as soon as the user changes that field.
+    const rules::RegistrationField spokenOf = rules::registrationFailureField(error);
+    hideWhenChanged(m_errorBox, spokenOf == rules::RegistrationField::Email      ? m_email
+                                : spokenOf == rules::RegistrationField::Password ? m_password
+                                                                                 : nullptr);
     m_successText->setText(success);
     m_successBox->setVisible(!success.isEmpty());
 }

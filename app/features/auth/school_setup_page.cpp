@@ -100,7 +100,7 @@ bool SchoolSetupPage::validate() {
     bool valid = true;
     for (int i = 0; i < fieldCount; ++i) {
         const QString message = setupFields[i].check(m_fields[i]->text());
-        showError(m_fieldErrors[i], message);
+        showError(m_fieldErrors[i], message, m_fields[i]);
         valid = valid && message.isEmpty();
     }
     return valid;

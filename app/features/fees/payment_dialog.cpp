@@ -54,9 +54,9 @@ PaymentDialog::PaymentDialog(QWidget* parent, const QJsonArray& learners)
         m_learnerError->hide();
         loadCharges();
     });
-    // A field's refusal stays until the field is changed; the form is checked again on "Record".
+    // A field's refusal stays until the field is changed (withError sees to the user's changes),
+    // also by a new learner's charges; the form is checked again on "Record".
     connect(m_charge, &QComboBox::currentIndexChanged, m_chargeError, &QWidget::hide);
-    connect(m_amount, &QLineEdit::textEdited, m_amountError, &QWidget::hide);
 
     auto* form = new QWidget;
     auto* layout = new QVBoxLayout(form);

@@ -10,6 +10,7 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/errors.h"
@@ -78,6 +79,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
     , m_noMatch(theme::label(QStringLiteral("No learners match these filters."),
                              theme::TextRole::Body, theme::Tone::Secondary))
     , m_list(new QVBoxLayout)
+    , m_cards(new LongList(8))
     , m_unavailable(new QWidget) {
     setSubtitle(
         QStringLiteral("Assign learners across classes. House membership stays with them when "
@@ -114,6 +116,7 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
     header->addWidget(buttons);
     header->addWidget(m_count);
     header->addWidget(m_noMatch);
+    header->addWidget(m_cards);
     header->addLayout(m_list);
 
     auto* unavailable = new QVBoxLayout(m_unavailable);
@@ -304,11 +307,14 @@ void SchoolHousesPage::renderFilters() {
 void SchoolHousesPage::renderList() {
     // Hidden at once: a card left standing until it goes would be drawn over the new ones.
     parts::clearLater(m_list);
-    if (!m_snapshot)
+    if (!m_snapshot) {
+        m_cards->setRows(0, {});
         return;
+    }
     const QList<QJsonObject> list = shown();
-    for (const QJsonObject& learner : m_pager.slice(list))
-        m_list->addWidget(learnerCard(learner));
+    const QList<QJsonObject> page = m_pager.slice(list);
+    m_cards->setRows(static_cast<int>(page.size()),
+                     [this, page](int index) { return learnerCard(page.at(index)); });
     if (m_pager.pageCount(list.size()) > 1) {
         auto* pages = new QWidget;
         auto* row = new QHBoxLayout(pages);

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class LongList;
+
 // School houses: the houses with their member counts, the learner list filtered by house, class
 // and a search, one learner's house or that of up to 500 selected learners at once, and the
 // filtered list saved as a CSV file. Assignments are offered only when the server's write
@@ -71,7 +73,8 @@ private:
     QPushButton* m_clearSelection;
     QLabel* m_count;
     QLabel* m_noMatch;
-    QVBoxLayout* m_list;
+    QVBoxLayout* m_list; // the pager under the cards
+    LongList* m_cards;
     QWidget* m_unavailable;
 };
 

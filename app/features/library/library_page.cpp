@@ -15,6 +15,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/sideways_view.h"
@@ -43,25 +44,18 @@ QLabel* metricValue() {
     return theme::label(QStringLiteral("0"), theme::TextRole::Headline, theme::Tone::Normal, false);
 }
 
-// Rows separated by thin lines, or the empty text.
-QWidget* listOf(const QList<QWidget*>& rows, const QString& emptyText) {
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 8, 0);
-    layout->setSpacing(0);
-    if (rows.isEmpty()) {
-        QLabel* empty = theme::label(emptyText, theme::TextRole::Body, theme::Tone::Secondary);
-        empty->setContentsMargins(0, 16, 0, 16);
-        layout->addWidget(empty);
-    }
-    for (QWidget* row : rows) {
-        if (row != rows.first())
-            layout->addWidget(rowDivider());
-        layout->addWidget(row);
-    }
-    layout->addStretch(1);
-    return list;
+// A list of rows separated by thin lines, made once into area.
+LongList* rowsIn(KeptScrollArea* area) {
+    auto* rows = new LongList(1, LongList::Between::Line);
+    rows->setContentsMargins(0, 0, 8, 0);
+    area->setWidget(rows);
+    return rows;
+}
+
+QLabel* emptyLine(const QString& text) {
+    QLabel* empty = theme::label(text, theme::TextRole::Body, theme::Tone::Secondary);
+    empty->setContentsMargins(0, 16, 0, 16);
+    return empty;
 }
 
 // Title and loan rows hold their actions beside the details from this width, else under them.
@@ -190,6 +184,7 @@ QWidget* LibraryPage::catalogueView() {
     m_toolbarLayout->addWidget(filter, 0, Qt::AlignLeft);
     layout->addLayout(m_toolbarLayout);
     m_titleList = new KeptScrollArea;
+    m_titleRows = rowsIn(m_titleList);
     layout->addWidget(m_titleList, 1);
     return view;
 }
@@ -218,6 +213,7 @@ QWidget* LibraryPage::circulationView() {
     layout->setSpacing(12);
     layout->addWidget(filterScroll);
     m_loanList = new KeptScrollArea;
+    m_loanRows = rowsIn(m_loanList);
     layout->addWidget(m_loanList, 1);
     return view;
 }
@@ -248,33 +244,31 @@ void LibraryPage::redraw() {
 
 void LibraryPage::redrawTitles() {
     const bool wide = width() >= rowsBesideFrom;
-    QList<QWidget*> rows;
-    for (const QJsonValue& value : library::visibleTitles(m_titles, m_search->text())) {
-        const QJsonObject title = value.toObject();
-        rows.append(library_views::titleRow(
+    const QJsonArray titles = library::visibleTitles(m_titles, m_search->text());
+    m_titleRows->setEmpty(
+        emptyLine(m_titleFilter == QLatin1String("archived")
+                      ? QStringLiteral("No archived titles.")
+                      : QStringLiteral(
+                            "No library titles yet. Add your first book to begin the catalogue.")));
+    m_titleRows->setRows(static_cast<int>(titles.size()), [this, titles, wide](int index) {
+        const QJsonObject title = titles.at(index).toObject();
+        return library_views::titleRow(
             title, wide, [this, title] { return editTitle(title); },
-            [this, title] { return toggleActive(title); }));
-    }
-    const QString empty =
-        m_titleFilter == QLatin1String("archived")
-            ? QStringLiteral("No archived titles.")
-            : QStringLiteral("No library titles yet. Add your first book to begin the catalogue.");
-    m_titleList->setContent(listOf(rows, empty));
+            [this, title] { return toggleActive(title); });
+    });
 }
 
 void LibraryPage::redrawLoans() {
     const bool wide = width() >= rowsBesideFrom;
     const QDate today = Clock::today();
-    QList<QWidget*> rows;
-    for (const QJsonValue& value : library::visibleLoans(m_loans, m_loanFilter, today)) {
-        const QJsonObject loan = value.toObject();
-        rows.append(
-            library_views::loanRow(loan, today, wide, [this, loan] { return giveBack(loan); }));
-    }
-    const QString empty = m_loanFilter == QLatin1String("returned")
-                              ? QStringLiteral("No returned loans yet.")
-                              : QStringLiteral("No loans match this filter.");
-    m_loanList->setContent(listOf(rows, empty));
+    const QJsonArray loans = library::visibleLoans(m_loans, m_loanFilter, today);
+    m_loanRows->setEmpty(emptyLine(m_loanFilter == QLatin1String("returned")
+                                       ? QStringLiteral("No returned loans yet.")
+                                       : QStringLiteral("No loans match this filter.")));
+    m_loanRows->setRows(static_cast<int>(loans.size()), [this, loans, today, wide](int index) {
+        const QJsonObject loan = loans.at(index).toObject();
+        return library_views::loanRow(loan, today, wide, [this, loan] { return giveBack(loan); });
+    });
 }
 
 QCoro::Task<void> LibraryPage::load() {

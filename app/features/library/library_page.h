@@ -19,6 +19,7 @@ class QTabBar;
 namespace velmora::app {
 
 class KeptScrollArea;
+class LongList;
 
 // The administrator's school library: four metrics, the catalogue of titles with their copies,
 // and the circulation of copies to learners and teachers with the overdue ones marked.
@@ -82,6 +83,8 @@ private:
     QLineEdit* m_search = nullptr;
     KeptScrollArea* m_titleList = nullptr;
     KeptScrollArea* m_loanList = nullptr;
+    LongList* m_titleRows = nullptr;
+    LongList* m_loanRows = nullptr;
 };
 
 } // namespace velmora::app

@@ -11,6 +11,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
@@ -176,9 +177,10 @@ QWidget* PlatformAdminHomePage::buildRegistry() {
     });
     column->addWidget(captioned(QStringLiteral("Platform access"), access), 0, Qt::AlignLeft);
 
-    m_schoolList = new QVBoxLayout;
-    m_schoolList->setSpacing(10);
-    column->addLayout(m_schoolList);
+    m_schoolList = new LongList(10);
+    m_schoolList->setEmpty(parts::centredText(QStringLiteral("No schools found."),
+                                              theme::TextRole::Body, theme::Tone::Secondary));
+    column->addWidget(m_schoolList);
     return panel;
 }
 
@@ -276,22 +278,33 @@ void PlatformAdminHomePage::showFigures() {
     showLayoutWidgets(m_figures);
 }
 
-QList<QJsonObject> PlatformAdminHomePage::filteredSchools() const {
-    return platform_admin::filteredSchools(m_schools, m_search->text(), m_access);
+QList<int> PlatformAdminHomePage::shownSchools() const {
+    const QString query = m_search->text().trimmed().toLower();
+    QList<int> shown;
+    for (int index = 0; index < m_registry.size(); ++index) {
+        const RegistryEntry& entry = m_registry.at(index);
+        if (platform_admin::passesAccess(entry.row, m_access) && entry.searchText.contains(query))
+            shown.append(index);
+    }
+    return shown;
 }
 
+QList<QJsonObject> PlatformAdminHomePage::filteredSchools() const {
+    QList<QJsonObject> schools;
+    for (int index : shownSchools())
+        schools.append(m_registry.at(index).row);
+    return schools;
+}
+
+// Only the cards in sight are built: a key typed in the search filters the rows kept since the
+// load, and the cards it keeps in sight stay as they are.
 void PlatformAdminHomePage::showSchools() {
-    parts::clearLater(m_schoolList);
-    const QList<QJsonObject> schools = filteredSchools();
-    if (schools.isEmpty()) {
-        QLabel* none = theme::label(QStringLiteral("No schools found."), theme::TextRole::Body,
-                                    theme::Tone::Secondary);
-        none->setAlignment(Qt::AlignCenter);
-        m_schoolList->addWidget(none);
-    }
-    for (const QJsonObject& school : schools)
-        m_schoolList->addWidget(schoolCard(school));
-    showLayoutWidgets(m_schoolList);
+    const QList<int> shown = shownSchools();
+    const QList<RegistryEntry> registry = m_registry;
+    m_schoolList->setRows(
+        static_cast<int>(shown.size()),
+        [this, shown, registry](int index) { return schoolCard(registry.at(shown.at(index)).row); },
+        [shown, registry](int index) { return registry.at(shown.at(index)).key; });
 }
 
 void PlatformAdminHomePage::showTickets() {
@@ -322,6 +335,11 @@ QCoro::Task<void> PlatformAdminHomePage::load() {
     co_await loadLatest<ConsoleData>(std::move(read), [this](ConsoleData data) {
         m_analytics = data.analytics;
         m_schools = data.schools;
+        m_registry.clear();
+        for (const QJsonValue& value : std::as_const(m_schools)) {
+            const QJsonObject row = value.toObject();
+            m_registry.append({row, LongList::keyOf(row), platform_admin::schoolSearchText(row)});
+        }
         m_tickets = data.tickets;
         showFigures();
         showSchools();

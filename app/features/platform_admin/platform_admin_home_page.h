@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace velmora::app {
 
 class ColumnGridLayout;
+class LongList;
 
 // The platform operator's console: figures across every school, the school registry with search
 // and access filter, suspending and restoring a school, each school's details, and the latest
@@ -38,17 +39,26 @@ private:
     void showFigures();
     void showSchools();
     void showTickets();
+    QList<int> shownSchools() const;
+
+    // A school row as the registry keeps it for filtering, read once per load.
+    struct RegistryEntry {
+        QJsonObject row;
+        QString key;
+        QString searchText;
+    };
 
     QString m_access = QStringLiteral("all");
     QJsonObject m_analytics;
     QJsonArray m_schools;
     QJsonArray m_tickets;
+    QList<RegistryEntry> m_registry;
 
     QProgressBar* m_progress = nullptr;
     QWidget* m_sections = nullptr;
     QLineEdit* m_search = nullptr;
     ColumnGridLayout* m_figures = nullptr;
-    QVBoxLayout* m_schoolList = nullptr;
+    LongList* m_schoolList = nullptr;
     QVBoxLayout* m_ticketList = nullptr;
 };
 

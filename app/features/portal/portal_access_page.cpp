@@ -15,6 +15,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
@@ -82,7 +83,8 @@ QCoro::Task<void> PortalAccessPage::load() {
     });
 }
 
-void PortalAccessPage::rebuild() {
+// The address card and the list of accounts, made with the first load's rows.
+void PortalAccessPage::build() {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -94,9 +96,9 @@ void PortalAccessPage::rebuild() {
     addressRow->setSpacing(10);
     addressRow->addWidget(
         theme::iconLabel(QStringLiteral("link"), theme::toneColour(theme::Tone::Accent)));
-    QLabel* text = theme::label(QStringLiteral("Portal sign-in: ") + m_address);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    addressRow->addWidget(text, 1);
+    m_addressText = theme::label(QString());
+    m_addressText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    addressRow->addWidget(m_addressText, 1);
     QToolButton* copy = parts::iconButton(
         QStringLiteral("content_copy"), QStringLiteral("Copy portal address"), theme::Tone::Accent);
     connect(copy, &QToolButton::clicked, this,
@@ -104,15 +106,23 @@ void PortalAccessPage::rebuild() {
     addressRow->addWidget(copy);
     column->addWidget(paddedCard(address, 16));
 
-    if (m_accounts.isEmpty())
-        column->addWidget(
-            paddedCard(theme::label(QStringLiteral("No portal accounts have been created yet."),
-                                    theme::TextRole::Body, theme::Tone::Secondary),
-                       18));
-    for (const QJsonObject& account : m_accounts)
-        column->addWidget(accountCard(account));
+    m_accountList = new LongList(12);
+    m_accountList->setEmpty(
+        paddedCard(theme::label(QStringLiteral("No portal accounts have been created yet."),
+                                theme::TextRole::Body, theme::Tone::Secondary),
+                   18));
+    column->addWidget(m_accountList);
     column->addStretch(1);
     showContent(content);
+}
+
+void PortalAccessPage::rebuild() {
+    if (!m_accountList)
+        build();
+    m_addressText->setText(QStringLiteral("Portal sign-in: ") + m_address);
+    const QList<QJsonObject> accounts = m_accounts;
+    m_accountList->setRows(static_cast<int>(accounts.size()),
+                           [this, accounts](int index) { return accountCard(accounts.at(index)); });
 }
 
 QWidget* PortalAccessPage::accountCard(const QJsonObject& account) {

@@ -6,7 +6,11 @@
 #include <QJsonObject>
 #include <QList>
 
+class QLabel;
+
 namespace velmora::app {
+
+class LongList;
 
 // The administrator's portal accounts: the portal sign-in address to give parents, one card per
 // account with its invitations by e-mail and SMS, its SMS contact, its management (status,
@@ -24,11 +28,14 @@ private:
     QCoro::Task<void> sendInvitation(QJsonObject account, bool sms);
     QCoro::Task<void> remove(QString accessId);
     void rebuild();
+    void build();
     QWidget* accountCard(const QJsonObject& account);
 
     QList<QJsonObject> m_accounts;
     QList<QJsonObject> m_learners;
     QString m_address;
+    QLabel* m_addressText = nullptr;
+    LongList* m_accountList = nullptr;
 };
 
 } // namespace velmora::app

@@ -28,14 +28,9 @@ void StaffAttendanceTab::draw() {
     setTopBar(topBar());
     const QList<QJsonObject> shown =
         filteredStaff(state().staff, state().search, state().statusFilter);
-    if (shown.isEmpty()) {
-        list()->setContent(emptyText(QStringLiteral("No staff are available for attendance.")));
-        return;
-    }
-    QList<QWidget*> entries;
-    for (const QJsonObject& row : shown)
-        entries.append(entry(row));
-    list()->setContent(entryList(entries, state().wide()));
+    showEntries(
+        static_cast<int>(shown.size()), [this, shown](int index) { return entry(shown.at(index)); },
+        QStringLiteral("No staff are available for attendance."));
 }
 
 QWidget* StaffAttendanceTab::topBar() {

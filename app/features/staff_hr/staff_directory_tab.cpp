@@ -84,14 +84,13 @@ void StaffDirectoryTab::draw() {
     buildFilters();
     const QList<QJsonObject> shown =
         filteredStaff(state().staff, state().search, state().statusFilter);
-    if (shown.isEmpty()) {
-        list()->setContent(emptyText(QStringLiteral("No staff match your filters.")));
-        return;
-    }
-    QList<QWidget*> entries;
-    for (const QJsonObject& row : shown)
-        entries.append(state().wide() ? wideRow(row) : narrowCard(row));
-    list()->setContent(entryList(entries, state().wide()));
+    const bool wide = state().wide();
+    showEntries(
+        static_cast<int>(shown.size()),
+        [this, shown, wide](int index) {
+            return wide ? wideRow(shown.at(index)) : narrowCard(shown.at(index));
+        },
+        QStringLiteral("No staff match your filters."));
 }
 
 QWidget* StaffDirectoryTab::wideRow(const QJsonObject& row) {

@@ -65,6 +65,7 @@ StaffHrPage::StaffHrPage(QWidget* parent)
 
     body()->addWidget(tiles());
     body()->addWidget(tabCard());
+    fitTabs();
     m_pending = theme::label(QString(), theme::TextRole::Body, theme::Tone::Secondary);
     body()->addWidget(m_pending);
     applyFit();
@@ -100,7 +101,10 @@ QWidget* StaffHrPage::tabCard() {
         m_tabs->addWidget(tab);
         connect(tab, &StaffHrTab::reloadRequested, this, [this] { load(); });
     }
-    connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
+    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
+        m_tabs->setCurrentIndex(index);
+        fitTabs();
+    });
     connect(m_directory, &StaffDirectoryTab::filtersChanged, this, [this] {
         m_directory->refresh();
         m_attendance->refresh();
@@ -129,7 +133,15 @@ void StaffHrPage::applyFit() {
     m_tabBar->setSizePolicy(phone ? QSizePolicy::Preferred : QSizePolicy::Expanding,
                             QSizePolicy::Fixed);
     m_tabBarLayout->setAlignment(m_tabBar, phone ? Qt::AlignLeft : Qt::Alignment());
-    m_tabs->setFixedHeight(m_state.wide() ? 640 : 720);
+}
+
+void StaffHrPage::fitTabs() {
+    // The tabs stand as tall as the one shown, its list as long as its rows: the page scrolls.
+    for (int index = 0; index < m_tabs->count(); ++index)
+        m_tabs->widget(index)->setSizePolicy(QSizePolicy::Preferred, index == m_tabs->currentIndex()
+                                                                         ? QSizePolicy::Preferred
+                                                                         : QSizePolicy::Ignored);
+    m_tabs->updateGeometry();
 }
 
 void StaffHrPage::redraw() {

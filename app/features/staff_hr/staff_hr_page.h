@@ -35,6 +35,7 @@ private:
     QWidget* tiles();
     QWidget* tabCard();
     void applyFit();
+    void fitTabs();
     void redraw();
     void redrawFiltered();
 

@@ -90,32 +90,18 @@ QWidget* emptyText(const QString& text) {
     return label;
 }
 
-QWidget* entryList(const QList<QWidget*>& entries, bool wide) {
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(wide ? 0 : 10);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (wide && i > 0) {
-            auto* line = new QFrame;
-            theme::setSurface(line, theme::Surface::Divider);
-            layout->addWidget(line);
-        }
-        if (wide) {
-            entries[i]->layout()->setContentsMargins(4, 12, 4, 12);
-            layout->addWidget(entries[i]);
-            continue;
-        }
-        auto* card = new QFrame;
-        theme::setSurface(card, theme::Surface::Card);
-        auto* inner = new QVBoxLayout(card);
-        inner->setContentsMargins(16, 14, 16, 14);
-        entries[i]->layout()->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(entries[i]);
-        layout->addWidget(card);
+QWidget* entryFrame(QWidget* entry, bool wide) {
+    if (wide) {
+        entry->layout()->setContentsMargins(4, 12, 4, 12);
+        return entry;
     }
-    layout->addStretch(1);
-    return list;
+    auto* card = new QFrame;
+    theme::setSurface(card, theme::Surface::Card);
+    auto* inner = new QVBoxLayout(card);
+    inner->setContentsMargins(16, 14, 16, 14);
+    entry->layout()->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(entry);
+    return card;
 }
 
 } // namespace velmora::app::staff_hr

@@ -29,7 +29,8 @@ void showChoice(QComboBox* box, const QString& code);
 QWidget* nameBlock(const QString& name, const QString& detail, bool twoLines = false);
 // The text of an empty list, centred in the space left.
 QWidget* emptyText(const QString& text);
-// Entries one under another: wide lists as rows between thin lines, narrow ones as cards.
-QWidget* entryList(const QList<QWidget*>& entries, bool wide);
+// One entry of a list as it stands in it: on a wide page a row between thin lines (the list draws
+// the lines), on a narrow one a card.
+QWidget* entryFrame(QWidget* entry, bool wide);
 
 } // namespace velmora::app::staff_hr

@@ -1,6 +1,8 @@
 #include "app/features/staff_hr/staff_hr_tab.h"
 
+#include "app/features/staff_hr/staff_hr_parts.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/snack_bar.h"
 
 #include <QProgressBar>
@@ -14,7 +16,7 @@ StaffHrTab::StaffHrTab(StaffHrState& state, QWidget* parent)
     , m_state(state)
     , m_stack(new QStackedLayout(this))
     , m_content(new QWidget)
-    , m_list(new KeptScrollArea) {
+    , m_list(new KeptScrollArea(KeptScrollArea::Scrolls::WithPage)) {
     auto* busy = new QWidget;
     auto* busyLayout = new QVBoxLayout(busy);
     auto* progress = new QProgressBar;
@@ -38,6 +40,20 @@ void StaffHrTab::setTopBar(QWidget* bar) {
     delete m_topBar;
     m_topBar = bar;
     static_cast<QVBoxLayout*>(m_content->layout())->insertWidget(0, bar);
+}
+
+void StaffHrTab::showEntries(int count, std::function<QWidget*(int index)> entryAt,
+                             const QString& empty) {
+    if (!m_rows) {
+        m_rows = new LongList;
+        m_list->setContent(m_rows);
+    }
+    const bool wide = m_state.wide();
+    m_rows->setBetween(wide ? 1 : 10, wide ? LongList::Between::Line : LongList::Between::Room);
+    m_rows->setEmpty(staff_hr::emptyText(empty));
+    m_rows->setRows(count, [entryAt = std::move(entryAt), wide](int index) {
+        return staff_hr::entryFrame(entryAt(index), wide);
+    });
 }
 
 void StaffHrTab::refresh() {

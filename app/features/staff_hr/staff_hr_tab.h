@@ -5,12 +5,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
+#include <functional>
 
 class QStackedLayout;
 
 namespace velmora::app {
 
 class KeptScrollArea;
+class LongList;
 
 // One tab of the staff HR page: a progress indicator while the page loads, else its content,
 // drawn again from the page state whenever that changes (at once when shown, else when next
@@ -34,6 +36,9 @@ protected:
     // The tab's scrolling list, under the bar at its top: its rows go in with setContent, which
     // keeps the place the user scrolled to.
     KeptScrollArea* list() const { return m_list; }
+    // Shows count entries in the list, entry index built by entryAt when it comes into sight,
+    // parted by lines on a wide page and as cards on a narrow one; empty says there are none.
+    void showEntries(int count, std::function<QWidget*(int index)> entryAt, const QString& empty);
     // Puts bar at the top of the tab in place of the previous one, which is deleted.
     void setTopBar(QWidget* bar);
     // Runs a write; on success shows done in a snack bar and asks for a reload, on failure shows
@@ -52,6 +57,7 @@ private:
     QStackedLayout* m_stack;
     QWidget* m_content;
     KeptScrollArea* m_list;
+    LongList* m_rows = nullptr;
     QWidget* m_topBar = nullptr;
     bool m_stale = true;
 };

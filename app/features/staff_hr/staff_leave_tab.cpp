@@ -11,6 +11,7 @@
 #include "app/widgets/snack_bar.h"
 
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -39,14 +40,15 @@ StaffLeaveTab::StaffLeaveTab(StaffHrState& state, QWidget* parent)
 
 void StaffLeaveTab::draw() {
     setTopBar(heading());
-    if (state().leave.isEmpty()) {
-        list()->setContent(emptyText(QStringLiteral("No leave records yet.")));
-        return;
-    }
-    QList<QWidget*> entries;
-    for (const QJsonValue& row : state().leave)
-        entries.append(state().wide() ? wideRow(row.toObject()) : narrowCard(row.toObject()));
-    list()->setContent(entryList(entries, state().wide()));
+    const QJsonArray leave = state().leave;
+    const bool wide = state().wide();
+    showEntries(
+        static_cast<int>(leave.size()),
+        [this, leave, wide](int index) {
+            const QJsonObject row = leave.at(index).toObject();
+            return wide ? wideRow(row) : narrowCard(row);
+        },
+        QStringLiteral("No leave records yet."));
 }
 
 QWidget* StaffLeaveTab::heading() {

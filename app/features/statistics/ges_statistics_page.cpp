@@ -16,6 +16,7 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/sideways_view.h"
 #include "platform/base/clock.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
@@ -92,6 +93,11 @@ GesStatisticsPage::GesStatisticsPage(QWidget* parent)
     column->addWidget(m_totals);
     column->addWidget(m_unspecified);
     column->addWidget(m_missing);
+    // As tall as its rows and, when the columns reach past the page, its scroll bar.
+    showAllRows(m_table, [this] {
+        const QWidget* table = m_table->widget();
+        return table ? table->sizeHint().height() : 0;
+    });
     column->addWidget(m_table);
     column->addWidget(m_export, 0, Qt::AlignLeft);
     column->addWidget(parts::divider());
@@ -327,7 +333,6 @@ QWidget* GesStatisticsPage::countsTable() const {
         ++line;
     }
     grid->setColumnStretch(headings.size() - 1, 1);
-    m_table->setMinimumHeight(table->sizeHint().height() + 20);
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/form_fields.h"
@@ -503,8 +504,8 @@ QWidget* StudentsPage::learnerRow(const QJsonObject& learner) {
     auto* nameLabel = new ElidedLabel(name.isEmpty() ? QStringLiteral("Unnamed learner") : name);
     theme::setTextRole(nameLabel, theme::TextRole::BodyStrong);
     texts->addWidget(nameLabel);
-    // Cut like the name, so the row fits a phone's width.
-    auto* detail = new ElidedLabel(detailLine(learner));
+    // On two lines rather than cut on a phone's width: the birth date ends the line.
+    auto* detail = new ClampedLabel(detailLine(learner), 2);
     theme::setTextRole(detail, theme::TextRole::BodySmall);
     theme::setTone(detail, theme::Tone::Secondary);
     texts->addWidget(detail);

@@ -48,16 +48,23 @@ InviteTeacherDialog::InviteTeacherDialog(QWidget* parent, const QString& initial
     layout->addWidget(captioned(QStringLiteral("Role"), m_role));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    addSaveAction(QStringLiteral("Send invitation"), [this, send]() -> PageAction {
-        const QString missing = missingInvitationFields(name(), email());
-        if (!missing.isEmpty()) {
-            refuseInSnackBar(missing, name().trimmed().isEmpty() ? m_name : m_email);
-            return {};
-        }
-        return [send, name = name(), email = email(), role = role()]() -> QCoro::Task<void> {
-            co_await send(name, email, role);
-        };
-    });
+    addSaveAction(
+        QStringLiteral("Send invitation"),
+        [this, send]() -> PageAction {
+            const QString missing = missingInvitationFields(name(), email());
+            if (!missing.isEmpty()) {
+                refuseInSnackBar(missing, name().trimmed().isEmpty() ? m_name : m_email);
+                return {};
+            }
+            return [send, name = name(), email = email(), role = role()]() -> QCoro::Task<void> {
+                co_await send(name, email, role);
+            };
+        },
+        // A refused address (the invitation service checks it) is corrected where it was typed.
+        [this](const QString& refusal) -> QWidget* {
+            return refusal.contains(QLatin1String("email"), Qt::CaseInsensitive) ? m_email
+                                                                                 : nullptr;
+        });
     connect(m_role, &QComboBox::activated, this, [this] { emit roleChanged(role()); });
     m_name->setFocus();
 }

@@ -11,6 +11,7 @@
 #include "app/core/teacher_workspace/teacher_tools_service.h"
 #include "app/core/timetable/timetable_service.h"
 #include "app/features/landing/landing_page.h"
+#include "app/features/platform_admin/platform_admin_home_page.h"
 #include "app/features/settings/report_style_settings.h"
 #include "app/shell/app_shell.h"
 #include "app/theme/app_resources.h"
@@ -61,6 +62,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -573,6 +575,17 @@ TEST_F(Screenshots, StaffHr) {
     ASSERT_TRUE(clickText(page.root(), QStringLiteral("Cancel")));
     ASSERT_TRUE(page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
     shoot(page.window(), QStringLiteral("staff-review-leave"));
+    // The review on a wide window and a phone's: each of its three answers read whole.
+    for (const int width : {1366, 420}) {
+        if (showsDialog(page.root()))
+            qobject_cast<QDialog*>(shownDialog(page.root()))->reject();
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(page.root()); }));
+        page.window().resize(width, 900);
+        ASSERT_TRUE(
+            page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
+        ASSERT_TRUE(showsSoon(page.root(), QStringLiteral("Keep pending")));
+        shoot(page.window(), QStringLiteral("staff-review-leave-%1").arg(width));
+    }
 }
 
 // Each list scrolled to its end, a row saved from there: the learner register after "Edit learner"
@@ -2121,6 +2134,19 @@ TEST_F(Screenshots, GesStatistics) {
     shoot(window, QStringLiteral("ges-statistics-medium"));
     window.resize(420, 900);
     shoot(window, QStringLiteral("ges-statistics-narrowest"));
+    // The save dialog of the export, a window of its own, over the phone-wide window.
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Export GES enrolment Excel")));
+    QFileDialog* save = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible())
+                save = dialog;
+        }
+        return save != nullptr;
+    }));
+    shoot(window, QStringLiteral("save-as-420"));
+    save->reject();
+    ASSERT_TRUE(waitUntil([&] { return !save->isVisible(); }));
     window.resize(1280, 900);
     // The register lists Kofi Boateng first (names descending).
     QToolButton* edit = nullptr;
@@ -2216,6 +2242,46 @@ TEST_F(Screenshots, SupportDesk) {
     shoot(console, QStringLiteral("support-ticket-operator"));
     console.resize(600, 900);
     shoot(console, QStringLiteral("support-ticket-operator-narrow"));
+}
+
+// The console of a platform of 3,000 schools, before and after a search, wide and at a phone's
+// width.
+TEST_F(Screenshots, PlatformConsoleOfThreeThousandSchools) {
+    TestBackend::get().sql(QStringLiteral(
+        "INSERT INTO public.schools (name, school_code, region, district, platform_status, "
+        "suspension_reason) SELECT 'Registry School ' || lpad(n::text, 4, '0'), 'RS' || "
+        "lpad(n::text, 5, '0'), (ARRAY['Ashanti', 'Greater Accra', 'Volta', 'Northern', "
+        "'Central'])[1 + n % 5], 'District ' || (n % 40), CASE WHEN n % 10 = 0 THEN 'suspended' "
+        "ELSE 'active' END, CASE WHEN n % 10 = 0 THEN 'Fees unpaid since the last term' END FROM "
+        "generate_series(1, 3000) n RETURNING id"));
+    const StaffAccount support = platformOperator(QStringLiteral("Esi Registry"));
+    for (const int width : {1366, 420}) {
+        AppWindow console(width, 900);
+        console.signInAs(support);
+        ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0001")));
+        QLineEdit* search = fieldLabelled(&console.window, QStringLiteral("Search schools…"));
+        ASSERT_NE(search, nullptr);
+        // The registry's search at the top of the window, the first cards under it.
+        QScrollBar* bar = console.window.findChild<app::PlatformAdminHomePage*>()
+                              ->findChild<QScrollArea*>()
+                              ->verticalScrollBar();
+        const auto searchOnTop = [&] {
+            bar->setValue(bar->value() + search->mapTo(&console.window, QPoint()).y() - 80);
+            layoutSettles(&console.window);
+        };
+        searchOnTop();
+        shoot(console, QStringLiteral("console-3000-schools-%1").arg(width));
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("volta district 1"));
+        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0012")));
+        searchOnTop();
+        shoot(console, QStringLiteral("console-3000-schools-searched-%1").arg(width));
+        search->clear();
+        bar->setValue(bar->maximum() / 2);
+        layoutSettles(&console.window);
+        shoot(console, QStringLiteral("console-3000-schools-halfway-%1").arg(width));
+    }
 }
 
 TEST_F(Screenshots, PlatformSchoolDetails) {

@@ -18,12 +18,15 @@
 //   it: the page's reload (F5), each control of that row (its forms saved as they stand, its
 //   questions answered safely) and the actions that mark a whole register; and every list that
 //   scrolls sideways, scrolled to its last column, keeps that column in view through F5; on a
-//   wide window and at a phone's width.
+//   wide window and at a phone's width. So does the list of the support sheet that the help
+//   button opens over the dashboard, through its Refresh and a ticket opened from it and closed.
 // - F5 reads every page of the frame again.
-// - Every word is drawn whole on every page, each of its tabs and every dialog any button opens,
-//   on a wide window and at a phone's width: no label, check box, button, tab or heading is given
-//   less room than its text needs, nothing runs past the window's edge, and no view hides its last
-//   rows under a scroll bar.
+// - Every word is drawn whole on every page, each of its tabs (and the tabs they show), every
+//   dialog any button or menu entry opens and each tab of that dialog, on a wide window and at a
+//   phone's width, each on a page opened afresh: no label, check box, button, tab or heading is
+//   given less room than its text needs, nothing runs past the window's edge, no view hides its
+//   last rows under a scroll bar or scrolls where its scroll bar cannot be seen, and a file or
+//   print dialog opens inside the window.
 #include "app/core/routing/paths.h"
 #include "app/routes.h"
 #include "app/shell/app_shell.h"
@@ -36,7 +39,11 @@
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/photo_source.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/time_field.h"
+#include "app/widgets/velmora_support_sheet.h"
+#include "platform/documents/document_presenter.h"
+#include "platform/host/plugin_registry.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/image_picker.h"
 #include "tests/support/dashboard_school.h"
@@ -58,7 +65,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -68,12 +77,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -569,6 +580,11 @@ protected:
     bool longLists = false;
     ForwardingProxy network;
     AppWindow window{1280, 900, network.url()};
+
+    // The open-file dialog's answers, a cancel when none is left.
+    ui::ScriptedFileDialogs& files() { return m_files; }
+    // The school of a staff visit; null for a visitor's or a parent's.
+    const DashboardSchool* school() const { return m_school.get(); }
 
 private:
     ui::ScriptedImagePicker m_pictures;
@@ -1076,6 +1092,59 @@ protected:
                 expectF5KeepsInView({column});
         }
     }
+
+    // The support sheet of the help button, over the page: its list scrolled to its end keeps
+    // its row in view through the sheet's Refresh and through a ticket opened and closed.
+    void walkSupportSheet() {
+        for (QToolButton* button : window.shell()->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->toolTip() == QLatin1String("Help and support"))
+                button->click();
+        }
+        auto* menu = window.shell()->findChild<QMenu*>(QStringLiteral("shellHelpMenu"));
+        ASSERT_NE(menu, nullptr);
+        menu->actions().at(1)->trigger();
+        menu->close();
+        app::VelmoraSupportSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            sheet = window.window.findChild<app::VelmoraSupportSheet*>();
+            return sheet && sheet->isVisible() && !sheet->isLoading();
+        }));
+        auto* list = sheet->findChild<QScrollArea*>();
+        ASSERT_NE(list, nullptr);
+        const auto scrolledToItsEnd = [&] {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            EXPECT_TRUE(layoutSettles(&window.window));
+            return textAtTheEnd(sheet, list, Way::Down);
+        };
+        const auto expectInView = [&](const QString& row, const char* done) {
+            ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));
+            EXPECT_TRUE(layoutSettles(&window.window));
+            EXPECT_TRUE(lineInView(list, sheet, row))
+                << row.toStdString() << " went out of view after " << done;
+        };
+        QString row = scrolledToItsEnd();
+        ASSERT_TRUE(row.startsWith(QLatin1String("VEL-"))) << row.toStdString();
+        QAbstractButton* refresh = buttonNear(sheet, row, QStringLiteral("Refresh"));
+        ASSERT_NE(refresh, nullptr);
+        clickWidget(refresh);
+        expectInView(row, "Refresh");
+        row = scrolledToItsEnd();
+        ASSERT_TRUE(clickText(sheet, row));
+        ASSERT_TRUE(waitUntil(
+            [&] { return window.window.findChild<app::SupportTicketDetailSheet*>() != nullptr; }));
+        qobject_cast<QDialog*>(shownDialog(&window.window))->reject();
+        ASSERT_TRUE(
+            waitUntil([&] { return !window.window.findChild<app::SupportTicketDetailSheet*>(); }));
+        expectInView(row, "a ticket closed");
+        closeSheetsLeftOpen();
+    }
+
+    void closeSheetsLeftOpen() {
+        for (int tries = 0; tries < 5 && showsDialog(&window.window); ++tries) {
+            qobject_cast<QDialog*>(shownDialog(&window.window))->reject();
+            settle();
+        }
+    }
 };
 
 TEST_P(HurriedUserOnLongLists, EveryListKeepsItsRowInViewThroughAReload) {
@@ -1097,43 +1166,376 @@ TEST_P(HurriedUserOnLongLists, EveryListKeepsItsRowInViewThroughAReload) {
             }
         }
     }
-}
-
-TEST_P(HurriedUser, EveryWordIsDrawnWholeAtEveryWidth) {
-    const auto expectDrawnWhole = [this](QWidget* root, const std::string& where) {
-        SCOPED_TRACE(where);
-        ASSERT_TRUE(layoutSettles(&window.window));
-        EXPECT_EQ(textsDrawnShort(root).join(QLatin1Char('\n')).toStdString(), "");
-        EXPECT_EQ(cutAtRightEdge(root).join(QLatin1Char('\n')).toStdString(), "");
-        EXPECT_EQ(rowsOutOfReach(root).join(QLatin1Char('\n')).toStdString(), "");
-    };
-    // Sizes as the application draws them: its fonts, paddings and borders.
-    app::initResources();
-    app::AppTheme::apply(*qApp);
-    for (const int width : {420, 1366}) {
-        SCOPED_TRACE("at " + std::to_string(width));
+    if (GetParam().path != app::paths::dashboard)
+        return;
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE("support sheet at " + std::to_string(width));
         window.resize(width, 900);
-        ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(&window.window, "the page"));
-        // Each tab of the page, chosen as a user does.
-        for (QTabBar* bar : window.page()->findChildren<QTabBar*>()) {
-            for (int index = 0; bar->isVisible() && index < bar->count(); ++index) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-                settle();
-                ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(
-                    &window.window, "the tab " + bar->tabText(index).toStdString()));
-            }
-        }
-        walkButtons([&](QAbstractButton* button) {
-            clickWidget(button);
-            settle();
-            if (DialogBase* dialog = openDialog(&window.window))
-                expectDrawnWhole(dialog->panel(),
-                                 "dialog " + drawnTexts(dialog).value(0).toStdString());
-        });
+        ASSERT_NO_FATAL_FAILURE(backTo(-1, 0));
+        ASSERT_NO_FATAL_FAILURE(walkSupportSheet());
     }
 }
 
+// The tab bars shown in root now, in the order found.
+QList<QTabBar*> tabBarsIn(QWidget* root) {
+    QList<QTabBar*> bars;
+    for (QTabBar* bar : root->findChildren<QTabBar*>()) {
+        if (bar->isVisible())
+            bars.append(bar);
+    }
+    return bars;
+}
+
+// A tab bar as a user knows it again, after the page was drawn anew: by its tabs.
+QString tabsOf(const QTabBar* bar) {
+    QStringList tabs;
+    for (int index = 0; index < bar->count(); ++index)
+        tabs.append(bar->tabText(index));
+    return tabs.join(QLatin1Char('|'));
+}
+
+// Chooses the tab as a user does: a click on it, once the bar has scrolled it into view.
+void chooseTab(QTabBar* bar, int index) {
+    if (bar->currentIndex() == index)
+        return;
+    if (!bar->rect().contains(bar->tabRect(index)))
+        bar->setCurrentIndex(index); // behind the bar's scroll arrows
+    else
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// The dialogs shown as windows of their own (a file or print dialog), the last opened last.
+QList<QDialog*> ownWindowDialogs(const QWidget* window) {
+    QList<QDialog*> dialogs;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && top != window && top->isVisible())
+            dialogs.append(dialog);
+    }
+    return dialogs;
+}
+
+// A file of learners to import, wider than a phone's window and longer than a preview shows,
+// which every open-file dialog of the walk answers with.
+QString learnersToImport(const QTemporaryDir& folder) {
+    const QString path = folder.filePath(QStringLiteral("learners.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray rows = "student_code,full_name,date_of_birth,admission_date,guardian_name,"
+                      "guardian_phone,guardian_email,address,gender\n";
+    for (int n = 1; n <= 24; ++n)
+        rows += QStringLiteral("HH-%1,Walk Importee %1,2013-02-%2,2026-09-08,Abena Serwaa "
+                               "Asante-Boateng,0244123456,guardian%1@example.com,House 12 Ring "
+                               "Road East Accra,Female\n")
+                    .arg(n, 3, 10, QLatin1Char('0'))
+                    .arg(n, 2, 10, QLatin1Char('0'))
+                    .toUtf8();
+    file.write(rows);
+    return path;
+}
+
+// The width walk: on a page opened afresh at each width, every place of the page (each tab of each
+// tab bar, and the tabs a tab shows in turn), every button and every entry of every menu there,
+// and every tab of what they open, with what was opened closed again before the next step. The
+// documents are handed to the system's own print and save dialogs, and every open-file dialog is
+// answered with a list of learners, so that those dialogs and the import preview are walked too.
+class HurriedUserAtEveryWidth : public HurriedUser {
+protected:
+    // Lists longer than the window shows, whose scroll bars must be seen.
+    HurriedUserAtEveryWidth() { longLists = true; }
+
+    void SetUp() override {
+        platform::PluginRegistry::instance().registerPlugin(
+            QString::fromLatin1(platform::plugin_names::printing), &m_systemDialogs);
+        ASSERT_NO_FATAL_FAILURE(HurriedUser::SetUp());
+        m_learners = learnersToImport(m_folder);
+        // The teacher keeps a class list, and may import into it.
+        if (const DashboardSchool* made = school())
+            TestBackend::get().sql(
+                QStringLiteral("INSERT INTO public.class_teacher_assignments (school_id, class_id, "
+                               "academic_year_id, teacher_user_id, can_register_learners) SELECT "
+                               "$1::uuid, id, $2::uuid, $3::uuid, true FROM public.classes WHERE "
+                               "school_id = $1::uuid AND name = 'Basic 7' RETURNING id"),
+                {made->school.id, made->year, made->teacher.userId});
+    }
+
+    // A step of the way to a place: the tab chosen in a tab bar, known by its tabs.
+    struct TabStep {
+        QString bar;
+        int index = 0;
+        QString name;
+    };
+    using Place = QList<TabStep>;
+
+    static std::string placeName(const Place& place) {
+        if (place.isEmpty())
+            return "the page";
+        QStringList tabs;
+        for (const TabStep& step : place)
+            tabs.append(step.name);
+        return "the tab " + tabs.join(QStringLiteral(" → ")).toStdString();
+    }
+
+    // The page opened afresh at width: nothing a pass at another width left behind counts.
+    void freshPageAt(int width) {
+        closeWhatOpened();
+        window.resize(width, 900);
+        // The router keeps the page shown for its own location: another location first.
+        if (window.currentPath() == GetParam().path)
+            window.open(GetParam().path + QStringLiteral("?walked"));
+        ASSERT_NO_FATAL_FAILURE(openPage());
+        m_walked.clear();
+        m_menusWalked.clear();
+    }
+
+    // Back on the visit's page, nothing open over it, each tab of place chosen.
+    void goTo(const Place& place) {
+        closeWhatOpened();
+        if (window.currentPath() != GetParam().path)
+            ASSERT_NO_FATAL_FAILURE(openPage());
+        for (const TabStep& step : place) {
+            QTabBar* found = nullptr;
+            for (QTabBar* bar : tabBarsIn(window.page())) {
+                if (tabsOf(bar) == step.bar)
+                    found = bar;
+            }
+            ASSERT_NE(found, nullptr) << "the tabs " << step.bar.toStdString() << " went";
+            if (found->currentIndex() != step.index) {
+                chooseTab(found, step.index);
+                settle();
+            }
+        }
+    }
+
+    // Closes whatever a step opened, the dialogs of their own windows first.
+    void closeWhatOpened() {
+        for (int tries = 0; tries < 5; ++tries) {
+            const QList<QDialog*> windows = ownWindowDialogs(&window.window);
+            DialogBase* dialog = openDialog(&window.window);
+            if (windows.isEmpty() && !dialog)
+                return;
+            if (!windows.isEmpty())
+                windows.last()->done(QDialog::Rejected);
+            else
+                dialog->done(QDialog::Rejected);
+            settle();
+        }
+        EXPECT_TRUE(ownWindowDialogs(&window.window).isEmpty() && !openDialog(&window.window))
+            << "a dialog stays open";
+    }
+
+    void expectDrawnWhole(QWidget* root, const std::string& where) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        ASSERT_TRUE(layoutSettles(root->window()));
+        EXPECT_EQ(textsDrawnShort(root).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(cutAtRightEdge(root).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(rowsOutOfReach(root).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(viewsCutShort(root).join(QLatin1Char('\n')).toStdString(), "");
+    }
+
+    // What the last step opened, drawn whole: a dialog in the window with each of its tabs, and a
+    // dialog of its own window, which fits the window it opened over.
+    void expectOpenedDrawnWhole(const std::string& step) {
+        if (DialogBase* dialog = openDialog(&window.window)) {
+            const std::string where =
+                step + ", dialog " + drawnTexts(dialog).value(0).toStdString();
+            ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(dialog->panel(), where));
+            ++m_opened;
+            for (QTabBar* bar : tabBarsIn(dialog)) {
+                for (int index = 0; index < bar->count(); ++index) {
+                    if (index == bar->currentIndex() || !bar->isTabEnabled(index))
+                        continue;
+                    chooseTab(bar, index);
+                    settle();
+                    ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(
+                        dialog->panel(), where + ", tab " + bar->tabText(index).toStdString()));
+                }
+            }
+        }
+        for (QDialog* own : ownWindowDialogs(&window.window)) {
+            const std::string where = step + ", window " + own->windowTitle().toStdString();
+            SCOPED_TRACE(where);
+            EXPECT_EQ(windowsPast(&window.window).join(QLatin1Char('\n')).toStdString(), "");
+            ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(own, where));
+            ++m_opened;
+        }
+    }
+
+    // The buttons of the page a user can reach now that no earlier place showed, each with its
+    // name and its place among the buttons of that name. Of the buttons of one name (the same
+    // action on each row of a list) the first and the last stand for the others.
+    QList<Reach> newButtons() {
+        QList<Reach> found;
+        QHash<QString, int> seen;
+        const QList<QAbstractButton*> buttons = reachableButtons();
+        QHash<QString, int> named;
+        for (QAbstractButton* button : buttons)
+            ++named[nameOfButton(button)];
+        for (QAbstractButton* button : buttons) {
+            const QString name = nameOfButton(button);
+            const Reach reach{name, seen[name]++};
+            if (std::find(m_walked.cbegin(), m_walked.cend(), button) != m_walked.cend())
+                continue;
+            m_walked.append(button);
+            if (reach.index == 0 || reach.index == named.value(name) - 1)
+                found.append(reach);
+        }
+        return found;
+    }
+
+    // The buttons of the page that open a menu, reachable now.
+    QList<QAbstractButton*> menuButtons() {
+        QList<QAbstractButton*> buttons;
+        QWidget* page = window.page();
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() && menuOf(button))
+                buttons.append(button);
+        }
+        return buttons;
+    }
+
+    static QMenu* menuOf(QAbstractButton* button) {
+        if (auto* tool = qobject_cast<QToolButton*>(button))
+            return tool->menu();
+        if (auto* push = qobject_cast<QPushButton*>(button))
+            return push->menu();
+        return nullptr;
+    }
+
+    // The entries a user can choose in menu.
+    static QStringList entriesOf(const QMenu* menu) {
+        QStringList entries;
+        for (const QAction* action : menu->actions()) {
+            if (action->isVisible() && action->isEnabled() && !action->isSeparator() &&
+                !action->menu())
+                entries.append(action->text());
+        }
+        return entries;
+    }
+
+    // One step at place, then what it opened, then back.
+    void walkStep(const Place& place, const std::string& step, const std::function<bool()>& take) {
+        SCOPED_TRACE(step);
+        ASSERT_NO_FATAL_FAILURE(goTo(place));
+        files().answers = {m_learners};
+        if (!take())
+            return;
+        settle();
+        ++m_steps;
+        ASSERT_NO_FATAL_FAILURE(expectOpenedDrawnWhole(step));
+        files().answers.clear();
+        closeWhatOpened();
+    }
+
+    // Walks the place: the page there, each button and menu entry no earlier place showed, then
+    // each tab the place shows that its way there did not choose.
+    void walkPlace(const Place& place) {
+        ASSERT_NO_FATAL_FAILURE(goTo(place));
+        ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(&window.window, placeName(place)));
+        ++m_places;
+        for (const Reach& reach : newButtons()) {
+            ASSERT_NO_FATAL_FAILURE(walkStep(place,
+                                             placeName(place) + ", button " +
+                                                 reach.name.toStdString() + " #" +
+                                                 std::to_string(reach.index),
+                                             [&] {
+                                                 QAbstractButton* button = find(reach);
+                                                 if (!button)
+                                                     return false;
+                                                 bringIntoView(button);
+                                                 if (!reachable(button))
+                                                     return false;
+                                                 clickWidget(button);
+                                                 return true;
+                                             }));
+        }
+        // Each menu once: the same menu on every row of a list opens the same dialogs.
+        QList<std::pair<QString, QStringList>> menus;
+        for (QAbstractButton* button : menuButtons()) {
+            const std::pair<QString, QStringList> menu{nameOfButton(button),
+                                                       entriesOf(menuOf(button))};
+            if (!m_menusWalked.contains(menu) && !menus.contains(menu))
+                menus.append(menu);
+        }
+        for (const std::pair<QString, QStringList>& menu : menus) {
+            m_menusWalked.append(menu);
+            const QString& name = menu.first;
+            const QStringList& entries = menu.second;
+            for (const QString& entry : entries) {
+                ASSERT_NO_FATAL_FAILURE(walkStep(
+                    place,
+                    placeName(place) + ", menu " + name.toStdString() + " → " + entry.toStdString(),
+                    [&] {
+                        for (QAbstractButton* button : menuButtons()) {
+                            if (nameOfButton(button) != name ||
+                                entriesOf(menuOf(button)) != entries)
+                                continue;
+                            bringIntoView(button);
+                            for (QAction* action : menuOf(button)->actions()) {
+                                if (action->text() == entry && action->isEnabled()) {
+                                    action->trigger();
+                                    return true;
+                                }
+                            }
+                        }
+                        return false;
+                    }));
+            }
+        }
+        // The tabs shown here: those of the page itself, then those a chosen tab shows in turn.
+        ASSERT_NO_FATAL_FAILURE(goTo(place));
+        QList<TabStep> further;
+        for (QTabBar* bar : tabBarsIn(window.page())) {
+            const QString tabs = tabsOf(bar);
+            if (std::any_of(place.cbegin(), place.cend(),
+                            [&](const TabStep& step) { return step.bar == tabs; }) ||
+                m_barsWalked.contains(tabs))
+                continue;
+            m_barsWalked.append(tabs);
+            for (int index = 0; index < bar->count(); ++index) {
+                if (index != bar->currentIndex() && bar->isTabEnabled(index))
+                    further.append({tabs, index, bar->tabText(index)});
+            }
+        }
+        for (const TabStep& step : further)
+            ASSERT_NO_FATAL_FAILURE(walkPlace(Place(place) << step));
+    }
+
+    int m_places = 0;
+    int m_steps = 0;
+    int m_opened = 0;
+    QStringList m_barsWalked;
+
+private:
+    documents::DialogDocumentPresenter m_systemDialogs;
+    QTemporaryDir m_folder;
+    QString m_learners;
+    QList<QPointer<QAbstractButton>> m_walked;
+    QList<std::pair<QString, QStringList>> m_menusWalked;
+};
+
+TEST_P(HurriedUserAtEveryWidth, EveryWordIsDrawnWholeAtEveryWidth) {
+    // Sizes as the application draws them: its fonts, paddings and borders.
+    app::initResources();
+    app::AppTheme::apply(*qApp);
+    // Each width on a page of its own, so that neither pass depends on what the other did.
+    for (const int width : {420, 1366}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        ASSERT_NO_FATAL_FAILURE(freshPageAt(width));
+        m_barsWalked.clear();
+        ASSERT_NO_FATAL_FAILURE(walkPlace({}));
+        RecordProperty("places at " + std::to_string(width), m_places);
+        RecordProperty("steps at " + std::to_string(width), m_steps);
+        RecordProperty("opened at " + std::to_string(width), m_opened);
+        m_places = m_steps = m_opened = 0;
+    }
+    closeWhatOpened();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUser, ::testing::ValuesIn(everyVisit()), nameOf);
+INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUserAtEveryWidth, ::testing::ValuesIn(everyVisit()),
+                         nameOf);
 INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUserOnLongLists, ::testing::ValuesIn(everyStaffVisit()),
                          nameOf);
 

@@ -1,10 +1,13 @@
 #include "app/widgets/import_preview.h"
 #include "app/widgets/import_preview_dialog.h"
+#include "tests/support/layout_settles.h"
+#include "tests/support/page_helpers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/widget_finder.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -114,4 +117,39 @@ TEST_F(ImportPreviewTest, ColumnsFollowTheFirstRowsKeys) {
         EXPECT_EQ(table->item(1, 1)->text(), "3");
         clickText(dialog, "Cancel");
     });
+}
+
+// A preview of more lines than a window shows, whose columns reach past a phone's width: at every
+// width each word is drawn whole, and the table scrolls down and sideways itself with both its
+// scroll bars in view, so that its last column and last line are within reach.
+TEST_F(ImportPreviewTest, EveryLineAndColumnIsWithinReachAtEveryWidth) {
+    QList<TabularRecord> rows;
+    for (int i = 1; i <= 21; ++i)
+        rows.append(TabularRecord({{"student_code", QStringLiteral("HH-%1").arg(i)},
+                                   {"full_name", QStringLiteral("Walk Importee %1").arg(i)},
+                                   {"guardian_name", "Abena Serwaa Asante-Boateng"},
+                                   {"guardian_email", "guardian@example.com"},
+                                   {"address", "House 12 Ring Road East Accra"},
+                                   {"gender", "Female"}}));
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE(width);
+        m_window.resize(width, 900);
+        preview(&m_window, rows, [this](ImportPreviewDialog* dialog) {
+            ASSERT_TRUE(layoutSettles(&m_window));
+            QWidget* panel = dialog->panel();
+            EXPECT_EQ(textsDrawnShort(panel), QStringList());
+            EXPECT_EQ(cutAtRightEdge(panel), QStringList());
+            EXPECT_EQ(rowsOutOfReach(panel), QStringList());
+            EXPECT_EQ(viewsCutShort(panel), QStringList());
+            auto* table = dialog->findChild<QTableWidget*>();
+            ASSERT_NE(table, nullptr);
+            // The columns reach past the dialog; whatever scrolls shows its bar in view.
+            EXPECT_GT(table->horizontalScrollBar()->maximum(), 0);
+            for (QScrollBar* bar : {table->horizontalScrollBar(), table->verticalScrollBar()})
+                EXPECT_TRUE(bar->maximum() == 0 || (bar->isVisible() && drawnInView(bar)))
+                    << bar->orientation();
+            EXPECT_TRUE(drawnInView(buttonShowing(dialog, "Confirm import")));
+            EXPECT_TRUE(clickText(dialog, "Cancel"));
+        });
+    }
 }

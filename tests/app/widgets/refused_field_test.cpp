@@ -1,11 +1,12 @@
-// Dialogs that refuse what was typed before they send it, offscreen: the field the refusal speaks
-// of takes the focus from the button pressed, whether the refusal shows in the dialog or in a snack
-// bar over it.
+// Dialogs that refuse what was typed, before they send it or as the service refuses it, offscreen:
+// the field the refusal speaks of takes the focus from the button pressed, whether the refusal
+// shows in the dialog or in a snack bar over it.
 #include "app/features/assessments/create_period_dialog.h"
 #include "app/features/exams/exam_paper_dialog.h"
 #include "app/features/platform_admin/school_status_dialog.h"
 #include "app/features/portal/portal_account_dialog.h"
 #include "app/features/teachers/invitation_dialogs.h"
+#include "platform/base/errors.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
@@ -28,6 +29,12 @@ QCoro::Task<void> sendNothing() {
     co_return;
 }
 
+// What the invitation service answers an address it cannot use.
+QCoro::Task<void> refuseTheAddress() {
+    throw FormatError(QStringLiteral("Enter a valid email address for the teacher."));
+    co_return;
+}
+
 TEST(RefusedField, TheFieldARefusalSpeaksOfTakesTheFocus) {
     const QString missingTeacher =
         QStringLiteral("Please enter the teacher name and email address.");
@@ -38,6 +45,11 @@ TEST(RefusedField, TheFieldARefusalSpeaksOfTakesTheFocus) {
     const std::function<void(QWidget*)> invite = [](QWidget* window) {
         (new InviteTeacherDialog(window, {}, {}, QStringLiteral("teacher"),
                                  [](QString, QString, QString) { return sendNothing(); }))
+            ->open();
+    };
+    const std::function<void(QWidget*)> inviteRefused = [](QWidget* window) {
+        (new InviteTeacherDialog(window, {}, {}, QStringLiteral("teacher"),
+                                 [](QString, QString, QString) { return refuseTheAddress(); }))
             ->open();
     };
     const std::function<void(QWidget*)> examPaper = [](QWidget* window) {
@@ -77,6 +89,13 @@ TEST(RefusedField, TheFieldARefusalSpeaksOfTakesTheFocus) {
          {{QStringLiteral("Teacher name"), QStringLiteral("Ama Mensah")}},
          QStringLiteral("Send invitation"),
          missingTeacher,
+         QStringLiteral("Email address")},
+        {"invitation to an address the service refuses",
+         inviteRefused,
+         {{QStringLiteral("Teacher name"), QStringLiteral("Ama Mensah")},
+          {QStringLiteral("Email address"), QStringLiteral("ama@hill")}},
+         QStringLiteral("Send invitation"),
+         QStringLiteral("Enter a valid email address for the teacher."),
          QStringLiteral("Email address")},
         {"paper of no minutes",
          examPaper,

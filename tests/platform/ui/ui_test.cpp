@@ -1,13 +1,17 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/url_launcher.h"
+#include "tests/support/layout_settles.h"
+#include "tests/support/widget_finder.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <type_traits>
 
 namespace velmora::test {
 namespace {
@@ -92,12 +96,13 @@ TEST(FileDialogs, ScriptedDialogsAnswerInOrderAndCancelWhenDry) {
     EXPECT_EQ(dialogs.requests[1].suggestedName, QStringLiteral("a.pdf"));
 }
 
-// Finds the open file dialog once it is shown and runs `act` on it.
-void whenFileDialogOpens(const std::function<void(QFileDialog*)>& act) {
+// Finds the open file (or print) dialog once it is shown and runs `act` on it.
+template <typename Dialog = QFileDialog>
+void whenFileDialogOpens(const std::function<void(std::type_identity_t<Dialog>*)>& act) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible()) {
                 poll->deleteLater();
                 poll->stop();
                 act(dialog);
@@ -121,6 +126,45 @@ TEST(FileDialogs, TheSaveDialogSuggestsTheNameWithoutAnyFolderPart) {
                                                    {QStringLiteral("PDF (*.pdf)")}});
     EXPECT_EQ(chosen, std::nullopt);
     EXPECT_EQ(suggested, QStringLiteral("Ama Mensah.pdf"));
+}
+
+// Over a window as narrow as a phone's, and over a wide one, each dialog of its own window opens
+// inside the window, its words drawn whole and its buttons in sight.
+TEST(FileDialogs, EachDialogOpensInsideTheWindowItOpensOver) {
+    SystemFileDialogs dialogs;
+    const FileDialogRequest request{QStringLiteral("Save report card"),
+                                    QStringLiteral("Ama Mensah.pdf"),
+                                    {QStringLiteral("PDF document (*.pdf)")}};
+    const struct {
+        const char* what;
+        std::function<void(QWidget*)> open;
+    } kinds[] = {
+        {"save", [&](QWidget* window) { dialogs.saveFile(window, request); }},
+        {"open", [&](QWidget* window) { dialogs.openFile(window, request); }},
+    };
+    for (const int width : {420, 1366}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + " at " + std::to_string(width));
+            QWidget window;
+            window.resize(width, 900);
+            window.show();
+            bool opened = false;
+            whenFileDialogOpens<QDialog>([&](QDialog* dialog) {
+                opened = true;
+                EXPECT_TRUE(layoutSettles(dialog));
+                EXPECT_EQ(windowsPast(&window).join(QLatin1Char('\n')).toStdString(), "");
+                EXPECT_EQ(textsDrawnShort(dialog).join(QLatin1Char('\n')).toStdString(), "");
+                EXPECT_EQ(cutAtRightEdge(dialog).join(QLatin1Char('\n')).toStdString(), "");
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->isVisible())
+                        EXPECT_TRUE(drawnInView(button)) << visibleText(button).toStdString();
+                }
+                dialog->reject();
+            });
+            kind.open(&window);
+            EXPECT_TRUE(opened);
+        }
+    }
 }
 
 } // namespace

@@ -221,6 +221,57 @@ TEST(RegisterPage, SendsTheTrimmedEmailOnceAndLocksTheFormWhileBusy) {
     EXPECT_EQ(server.sent("POST /auth/v1/signup"), 1);
 }
 
+// A refusal speaks of what a field held: once the user changes that field, it goes, whether the
+// auth service said it or the form's own check; a change of another field leaves it standing.
+TEST(RegisterPage, ARefusalGoesWhenTheFieldItSpeaksOfChanges) {
+    const struct {
+        QByteArray said; // by the auth service
+        QString shown;
+        QString otherField;
+        QString itsField;
+    } cases[] = {
+        {"Invalid email address", QStringLiteral("Please enter a valid email address."),
+         QStringLiteral("Password"), QStringLiteral("Administrator email")},
+        {"Password should be at least 8 characters.",
+         QStringLiteral("Please choose a stronger password."),
+         QStringLiteral("Administrator email"), QStringLiteral("Password")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        test::LocalHttpServer server;
+        server.setHandler([&c](const test::RecordedRequest&) {
+            return test::FakeReply{422, "{\"code\":422,\"msg\":\"" + c.said + "\"}"};
+        });
+        test::useBackendAt(server.url());
+        auto page = showPage<app::RegisterPage>();
+        typeInto(page.get(), QStringLiteral("Administrator email"), QStringLiteral("head@x.gh"));
+        typeInto(page.get(), QStringLiteral("Password"), QStringLiteral("pass 1234"));
+        typeInto(page.get(), QStringLiteral("Confirm password"), QStringLiteral("pass 1234"));
+        ASSERT_TRUE(clickText(page.get(), QStringLiteral("Create account")));
+        ASSERT_TRUE(waitUntil([&] { return showsText(page.get(), c.shown); }));
+        ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }));
+
+        QTest::keyClicks(test::fieldLabelled(page.get(), c.otherField), QStringLiteral("9"));
+        EXPECT_TRUE(showsText(page.get(), c.shown)) << "gone with a change of another field";
+        QTest::keyClicks(test::fieldLabelled(page.get(), c.itsField), QStringLiteral("9"));
+        EXPECT_FALSE(showsText(page.get(), c.shown)) << "stayed after its field changed";
+    }
+
+    // The form's own refusals, each under its field.
+    SilentServer server;
+    test::useBackendAt(server.url());
+    auto page = showPage<app::RegisterPage>();
+    typeInto(page.get(), QStringLiteral("Administrator email"), QStringLiteral("head@school"));
+    typeInto(page.get(), QStringLiteral("Password"), QStringLiteral("pass 1234"));
+    typeInto(page.get(), QStringLiteral("Confirm password"), QStringLiteral("pass 123"));
+    ASSERT_TRUE(clickText(page.get(), QStringLiteral("Create account")));
+    ASSERT_TRUE(showsText(page.get(), QStringLiteral("Enter a valid email address.")));
+    QTest::keyClicks(test::fieldLabelled(page.get(), QStringLiteral("Administrator email")),
+                     QStringLiteral(".gh"));
+    EXPECT_FALSE(showsText(page.get(), QStringLiteral("Enter a valid email address.")));
+    EXPECT_TRUE(showsText(page.get(), QStringLiteral("Passwords do not match.")));
+}
+
 TEST(RegisterPage, SwitchesToTwoColumnsAtNineHundredPixels) {
     test::useBackendAt(test::unreachableBackend());
     auto page = showPage<app::RegisterPage>(899, 900);

@@ -1,7 +1,8 @@
 // The voting computer's road against the local backend: the administrator prepares the voting
-// phone, and its link reaches the voting page however it is opened: given to Velmora on the
-// command line or handed by a later start to the running window, straight or through the
-// website's page in a browser. The runner's own parts take it there (its choice of argument, the
+// phone, and its link reaches Velmora's voting page however it is given to Velmora: on the command
+// line or handed by a later start to the running window, as the website's link or in the
+// application's own scheme. (In a browser the website's page keeps the link and is the station
+// itself: tests/web.) The runner's own parts take it there (its choice of argument, the
 // single-instance hand-over with the real program as the later start, the link plug-in), then the
 // application's links and router; then learners vote.
 #include "app/app_root.h"
@@ -109,9 +110,8 @@ protected:
     std::unique_ptr<app::App> root;
 };
 
-// The administrator's "Prepare voting phone" link, the browser's part through the website's page,
-// then learners at the running Velmora: a vote, the used code, a wrong code, and the closed
-// election.
+// The administrator's "Prepare voting phone" link, given to the running Velmora, then learners
+// there: a vote, the used code, a wrong code, and the closed election.
 TEST_F(VotingRoad, TheDialogsLinkOpensTheVotingPageWhereLearnersVote) {
     const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
     const QList<QJsonObject> codes = school.openWithCodes();
@@ -143,12 +143,10 @@ TEST_F(VotingRoad, TheDialogsLinkOpensTheVotingPageWhereLearnersVote) {
     ASSERT_TRUE(clickText(root.get(), QStringLiteral("Sign out")));
     ASSERT_TRUE(reaches(QStringLiteral("/login")));
 
-    // The voting computer's browser opens the link; the website's page hands it on to Velmora
-    // (the desktop entry starts Velmora with it, which hands it to the running window).
-    const QUrl handedOn = browserHandsOn(QUrl(link), site());
-    ASSERT_EQ(handedOn.toString(),
-              QStringLiteral("io.supabase.velmora://login-callback/") + link.mid(website.size()));
-    startAgainWith(handedOn.toString());
+    // A browser that opens the link keeps it: the website's page holds the ballot. Given to
+    // Velmora, a later start hands it to the running window.
+    EXPECT_TRUE(browserHandsOn(QUrl(link), site()).isEmpty());
+    startAgainWith(link);
     ASSERT_TRUE(reaches(QStringLiteral("/student-vote")));
     EXPECT_EQ(root->router()->currentLocation().queryValue(QStringLiteral("election")),
               school.election);
@@ -182,22 +180,22 @@ TEST_F(VotingRoad, TheDialogsLinkOpensTheVotingPageWhereLearnersVote) {
 }
 
 // Every way the link reaches Velmora: on the command line of a fresh start or handed by a later
-// start to the running window, as the website's link or as the website's page hands it on.
+// start to the running window, as the website's link or in the application's own scheme.
 TEST_F(VotingRoad, ThePhoneLinkReachesTheVotingPageEveryWayItIsOpened) {
     const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
     const QList<QJsonObject> codes = school.openWithCodes();
     const QString website = app::elections::votingPhoneLink(
         app::AppConfig::websiteAddress(), school.election, school.prepareStation());
-    const QString handedOn = browserHandsOn(QUrl(website), site()).toString();
-    ASSERT_TRUE(handedOn.startsWith(QStringLiteral("io.supabase.velmora://login-callback/#/")));
+    const QString inScheme = QStringLiteral("io.supabase.velmora://login-callback/") +
+                             website.mid(website.indexOf(u'#'));
     struct Case {
         const char* name;
         QString link;
         bool running;
     } cases[] = {{"the website's link, fresh start", website, false},
                  {"the website's link, running window", website, true},
-                 {"from the browser, fresh start", handedOn, false},
-                 {"from the browser, running window", handedOn, true}};
+                 {"in the application's scheme, fresh start", inScheme, false},
+                 {"in the application's scheme, running window", inScheme, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.running) {

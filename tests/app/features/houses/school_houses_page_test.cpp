@@ -188,13 +188,16 @@ TEST(SchoolHousesPageTest, AnAssignmentKeepsTheLearnersCardInView) {
         SCOPED_TRACE(move.width);
         window.resize(move.width, 760);
         ASSERT_TRUE(layoutSettles(root));
+        // The list the first card stands in; the learner's, further down, comes into sight as
+        // it is scrolled.
         QScrollArea* scroll = nullptr;
-        for (QWidget* up = findWidgetByText(root, move.learner); up && !scroll;
+        for (QWidget* up = findWidgetByText(root, QStringLiteral("Learner 01")); up && !scroll;
              up = up->parentWidget())
             scroll = qobject_cast<QScrollArea*>(up);
         ASSERT_NE(scroll, nullptr);
         QScrollBar* bar = scroll->verticalScrollBar();
         bar->setValue(bar->maximum());
+        ASSERT_TRUE(layoutSettles(root));
         const int scrolled = bar->value();
         ASSERT_GT(scrolled, 300);
         ASSERT_TRUE(lineInView(scroll, root, move.learner));

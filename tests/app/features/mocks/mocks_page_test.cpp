@@ -145,7 +145,8 @@ TEST_F(MocksPageTest, ARefusalOfTheSetUpIsSaidInSightAtEveryWidth) {
 }
 
 // Refused again with a longer sentence, which wraps to two lines at a phone's width, the refusal
-// comes into view whole, its last line too, and the field it names takes the focus.
+// comes into view whole, its last line too, and the field it names takes the focus and comes into
+// view with it.
 TEST_F(MocksPageTest, ARefusalThatGrowsComesIntoViewWholeWithItsFieldFocused) {
     openAs(mocks.school.admin);
     for (const int width : {1366, 420}) {
@@ -173,6 +174,8 @@ TEST_F(MocksPageTest, ARefusalThatGrowsComesIntoViewWholeWithItsFieldFocused) {
         EXPECT_TRUE(showsTextInView(dialog, refusal));
         EXPECT_EQ(textsCutShort(dialog), QStringList());
         EXPECT_EQ(dialog->focusWidget(), fieldLabelled(dialog, QStringLiteral("Sitting title")));
+        // What the user types next goes where they see it.
+        EXPECT_TRUE(drawnInView(fieldLabelled(dialog, QStringLiteral("Sitting title"))));
         ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     }

@@ -1,5 +1,6 @@
 // The learner register as an administrator uses it, offscreen against the local backend: add a
 // learner with a photo, edit and enrol, filter and search, remove an enrolment, delete.
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/photo_thumb.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/forwarding_proxy.h"
@@ -11,6 +12,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -310,6 +312,34 @@ TEST_F(StudentsPageTest, TheLastRowStaysClearOfTheHelpButtonAndNarrowFits) {
             const QRect place(menu->mapTo(root(), QPoint()), menu->size());
             EXPECT_FALSE(place.intersects(helpPlace)) << width;
         }
+    }
+}
+
+// At a phone's width each learner's second line is read whole, its birth year too: it wraps
+// rather than being cut short beside the status and the actions.
+TEST_F(StudentsPageTest, EachLearnersSecondLineIsReadWholeAtAPhonesWidth) {
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.students SET gender = 'Female', date_of_birth = "
+                       "'2012-04-16' WHERE school_id = $1::uuid AND full_name = 'Abena Ofori' "
+                       "RETURNING id"),
+        {hill.school.id});
+    // Read again, as a page opened afresh.
+    window.open(QStringLiteral("/students?again"));
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    const QString line = QStringLiteral("Female • 16 Apr 2012");
+    for (const int width : {1280, 420}) {
+        window.resize(width, 860);
+        QLabel* shown = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            shown = qobject_cast<QLabel*>(findWidgetByText(window.page(), line));
+            return shown != nullptr;
+        })) << width;
+        // Every word of it drawn, on one line or more.
+        const auto* lines = qobject_cast<app::ClampedLabel*>(shown);
+        const QString drawn = lines ? lines->shownLines().join(QLatin1Char(' '))
+                                    : shown->fontMetrics().elidedText(
+                                          line, Qt::ElideRight, shown->contentsRect().width());
+        EXPECT_EQ(drawn.toStdString(), line.toStdString()) << width << " px";
     }
 }
 

@@ -1,0 +1,390 @@
+#include "app/widgets/long_list.h"
+
+#include "app/theme/styles.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopedValueRollback>
+#include <algorithm>
+#include <optional>
+
+namespace velmora::app {
+
+namespace {
+
+// Rows built beyond what the window shows, above and below, at the least: the next row is there
+// when the wheel or Tab reaches it.
+constexpr int kLeastReach = 300;
+// Stands in for a row's height before any row of the list has been measured.
+constexpr int kFirstGuess = 48;
+
+bool holdsFocus(const QWidget* widget) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+void dropLater(QWidget* widget) {
+    widget->hide();
+    widget->deleteLater();
+}
+
+} // namespace
+
+LongList::LongList(int spacing, Between between, QWidget* parent)
+    : QWidget(parent)
+    , m_spacing(between == Between::Line ? std::max(spacing, 1) : spacing)
+    , m_between(between)
+    , m_focusAnchor(new QWidget(this)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The rows' controls follow this in the order of Tab, whenever they were built. Hidden, it
+    // never takes the focus; it takes it by Tab only so that the order can be set from it.
+    m_focusAnchor->setFocusPolicy(Qt::TabFocus);
+    m_focusAnchor->hide();
+}
+
+QString LongList::keyOf(const QJsonObject& row) {
+    return QString::number(qHash(QJsonDocument(row).toJson(QJsonDocument::Compact)), 36);
+}
+
+void LongList::setRows(int count, Build build, Key key) {
+    QHash<QString, QPointer<QWidget>> built;
+    for (Row& row : m_rows) {
+        if (row.line)
+            dropLater(row.line);
+        if (!row.widget)
+            continue;
+        if (key)
+            built.insert(row.key, row.widget);
+        else
+            dropLater(row.widget);
+    }
+    m_build = std::move(build);
+    m_rows.assign(static_cast<size_t>(std::max(count, 0)), Row{});
+    for (int index = 0; index < count; ++index) {
+        Row& row = m_rows[static_cast<size_t>(index)];
+        row.key = key ? key(index) : QStringLiteral("#") + QString::number(index);
+        row.height = m_heights.value(row.key, -1);
+        if (key)
+            row.widget = built.take(row.key);
+    }
+    for (const QPointer<QWidget>& widget : std::as_const(built)) {
+        if (widget)
+            dropLater(widget);
+    }
+    m_focusOrderStale = true;
+    m_tabbedTo = -1;
+    arrange();
+    updateGeometry();
+}
+
+void LongList::setBetween(int spacing, Between between) {
+    spacing = between == Between::Line ? std::max(spacing, 1) : spacing;
+    if (spacing == m_spacing && between == m_between)
+        return;
+    m_spacing = spacing;
+    m_between = between;
+    for (Row& row : m_rows) {
+        if (row.line) {
+            dropLater(row.line);
+            row.line = nullptr;
+        }
+    }
+    arrange();
+    updateGeometry();
+}
+
+void LongList::setEmpty(QWidget* empty) {
+    if (m_empty)
+        dropLater(m_empty);
+    m_empty = empty;
+    if (empty) {
+        empty->setParent(this);
+        empty->hide();
+    }
+    arrange();
+    updateGeometry();
+}
+
+QWidget* LongList::rowWidget(int index) const {
+    return index >= 0 && index < count() ? m_rows[static_cast<size_t>(index)].widget.data()
+                                         : nullptr;
+}
+
+QSize LongList::sizeHint() const {
+    return {0, totalHeight()};
+}
+
+QSize LongList::minimumSizeHint() const {
+    return sizeHint();
+}
+
+int LongList::heightOf(const Row& row) const {
+    if (row.height >= 0)
+        return row.height;
+    return m_heights.isEmpty() ? kFirstGuess : static_cast<int>(m_heightSum / m_heights.size());
+}
+
+int LongList::totalHeight() const {
+    const QMargins margins = contentsMargins();
+    if (m_rows.empty())
+        return (m_empty ? measure(m_empty) : 0) + margins.top() + margins.bottom();
+    qint64 total = static_cast<qint64>(m_spacing) * (static_cast<qint64>(m_rows.size()) - 1) +
+                   margins.top() + margins.bottom();
+    for (const Row& row : m_rows)
+        total += heightOf(row);
+    return static_cast<int>(std::min<qint64>(total, QWIDGETSIZE_MAX));
+}
+
+int LongList::measure(QWidget* widget) const {
+    const int width = std::max(m_width, 1);
+    widget->ensurePolished();
+    int height = widget->hasHeightForWidth()
+                     ? widget->heightForWidth(width)
+                     : std::max(widget->sizeHint().height(), widget->minimumSizeHint().height());
+    return std::clamp(height, widget->minimumHeight(), widget->maximumHeight());
+}
+
+void LongList::remember(Row& row, int height) {
+    const auto known = m_heights.constFind(row.key);
+    if (known != m_heights.constEnd())
+        m_heightSum -= *known;
+    m_heights.insert(row.key, height);
+    m_heightSum += height;
+    row.height = height;
+}
+
+void LongList::build(int index) {
+    Row& row = m_rows[static_cast<size_t>(index)];
+    QWidget* widget = m_build(index);
+    widget->setParent(this);
+    row.widget = widget;
+    remember(row, measure(widget));
+}
+
+void LongList::drop(Row& row) {
+    dropLater(row.widget);
+    row.widget = nullptr;
+    if (row.line) {
+        dropLater(row.line);
+        row.line = nullptr;
+    }
+}
+
+QRect LongList::sight() const {
+    if (!isVisible())
+        return {};
+    // What clips the list is the viewport of each scroll area it stands in, and the window.
+    std::optional<QRect> seen;
+    for (const QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+        if (!up->isWindow() && !(area && area->viewport() == up))
+            continue;
+        const QRect shown(mapFrom(up, QPoint(0, 0)), up->size());
+        seen = seen ? *seen & shown : shown;
+        if (up->isWindow())
+            break;
+    }
+    return seen.value_or(QRect());
+}
+
+void LongList::arrange() {
+    const QRect inside = contentsRect();
+    if (m_arranging || inside.width() <= 0)
+        return;
+    const QScopedValueRollback<bool> arranging(m_arranging, true);
+    const int before = totalHeight();
+    if (inside.width() != m_width) {
+        // Heights measured at another width tell nothing here.
+        m_width = inside.width();
+        m_heights.clear();
+        m_heightSum = 0;
+        for (Row& row : m_rows) {
+            row.height = -1;
+            if (row.widget)
+                remember(row, measure(row.widget));
+        }
+    }
+
+    if (m_empty) {
+        m_empty->setVisible(m_rows.empty());
+        if (m_rows.empty())
+            m_empty->setGeometry(inside.left(), inside.top(), m_width,
+                                 std::max(measure(m_empty), inside.height()));
+    }
+
+    const QRect seen = sight().translated(0, -inside.top());
+    const int rows = count();
+    // The rows in reach of what the user sees, and the rows of the list's first screen, which
+    // the user meets first when scrolling down to it.
+    int first = rows;
+    int last = -1;
+    int head = -1;
+    if (!seen.isEmpty() && rows > 0) {
+        const int reach = std::max(seen.height(), kLeastReach);
+        const int from = seen.top() - reach;
+        const int to = seen.bottom() + reach;
+        // Each row built may be taller or shorter than it was guessed: the rows after it move.
+        // Three passes settle what moved.
+        for (int pass = 0; pass < 3; ++pass) {
+            bool moved = false;
+            int top = 0;
+            first = rows;
+            last = -1;
+            head = -1;
+            for (int index = 0; index < rows && (top <= to || top < reach); ++index) {
+                Row& row = m_rows[static_cast<size_t>(index)];
+                const int guessed = heightOf(row);
+                const bool inSight = top + guessed >= from && top <= to;
+                if (inSight || top < reach) {
+                    if (!row.widget) {
+                        build(index);
+                        m_focusOrderStale = true;
+                        moved = moved || heightOf(row) != guessed;
+                    }
+                    if (inSight) {
+                        first = std::min(first, index);
+                        last = index;
+                    }
+                    if (top < reach)
+                        head = index;
+                }
+                top += heightOf(row) + m_spacing;
+            }
+            if (!moved)
+                break;
+        }
+    }
+
+    int top = inside.top();
+    for (int index = 0; index < rows; ++index) {
+        Row& row = m_rows[static_cast<size_t>(index)];
+        const bool wanted = (index >= first && index <= last) || index <= head;
+        if (row.widget && !wanted && index != m_tabbedTo && !holdsFocus(row.widget))
+            drop(row);
+        if (row.widget) {
+            row.widget->setGeometry(inside.left(), top, m_width, heightOf(row));
+            row.widget->show();
+            if (m_between == Between::Line && index > 0) {
+                if (!row.line) {
+                    row.line = new QWidget(this);
+                    theme::setSurface(row.line, theme::Surface::Divider);
+                }
+                row.line->setGeometry(inside.left(), top - m_spacing + (m_spacing - 1) / 2, m_width,
+                                      1);
+                row.line->show();
+            }
+        }
+        top += heightOf(row) + m_spacing;
+    }
+    if (m_focusOrderStale)
+        orderFocus();
+    watchAncestors();
+    if (totalHeight() != before)
+        updateGeometry();
+}
+
+void LongList::orderFocus() {
+    m_focusOrderStale = false;
+    // Only widgets that take the focus by Tab can be put in order.
+    QWidget* previous = m_focusAnchor;
+    for (const Row& row : m_rows) {
+        if (!row.widget)
+            continue;
+        QList<QWidget*> controls = row.widget->findChildren<QWidget*>();
+        controls.prepend(row.widget);
+        for (QWidget* control : std::as_const(controls)) {
+            if (!(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+}
+
+void LongList::watchAncestors() {
+    QList<QPointer<QWidget>> ancestors;
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        ancestors.append(up);
+        if (up->isWindow())
+            break;
+    }
+    if (ancestors == m_watched)
+        return;
+    for (const QPointer<QWidget>& watched : std::as_const(m_watched)) {
+        if (watched)
+            watched->removeEventFilter(this);
+    }
+    for (const QPointer<QWidget>& up : std::as_const(ancestors))
+        up->installEventFilter(this);
+    m_watched = ancestors;
+}
+
+bool LongList::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+        arrange();
+        break;
+    case QEvent::ParentChange:
+        watchAncestors();
+        break;
+    case QEvent::LayoutRequest: {
+        // A built row asks for another height: its text changed, or it arranged itself anew.
+        bool changed = false;
+        for (Row& row : m_rows) {
+            if (!row.widget)
+                continue;
+            const int height = measure(row.widget);
+            if (height != row.height) {
+                remember(row, height);
+                changed = true;
+            }
+        }
+        if (changed) {
+            arrange();
+            updateGeometry();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool LongList::focusNextPrevChild(bool next) {
+    for (int index = 0; index < count(); ++index) {
+        const Row& row = m_rows[static_cast<size_t>(index)];
+        if (!row.widget || !holdsFocus(row.widget))
+            continue;
+        const int neighbour = index + (next ? 1 : -1);
+        if (neighbour >= 0 && neighbour < count() &&
+            !m_rows[static_cast<size_t>(neighbour)].widget) {
+            build(neighbour);
+            m_focusOrderStale = true;
+            m_tabbedTo = neighbour;
+            arrange();
+        }
+        break;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool LongList::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+        arrange();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velmora::app

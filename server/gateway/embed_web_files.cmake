@@ -1,0 +1,44 @@
+# Writes OUTPUT, a C++ source that holds the website's files (WEB_DIR/*.html, *.css, *.js) as
+# byte arrays, with their names and content types, for the gateway to serve.
+# Usage: cmake -DWEB_DIR=DIR -DOUTPUT=FILE -P embed_web_files.cmake
+file(GLOB paths ${WEB_DIR}/*.html ${WEB_DIR}/*.css ${WEB_DIR}/*.js)
+list(SORT paths)
+set(arrays "")
+set(entries "")
+set(index 0)
+foreach(path IN LISTS paths)
+  get_filename_component(name ${path} NAME)
+  if(name MATCHES "\\.html$")
+    set(type "text/html; charset=utf-8")
+  elseif(name MATCHES "\\.css$")
+    set(type "text/css; charset=utf-8")
+  else()
+    set(type "text/javascript; charset=utf-8")
+  endif()
+  file(READ ${path} bytes HEX)
+  string(LENGTH "${bytes}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${bytes}")
+  string(APPEND arrays "const unsigned char file${index}[] = {${bytes}};\n")
+  string(APPEND entries
+         "    {\"${name}\", \"${type}\", {reinterpret_cast<const char*>(file${index}), ${size}}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+file(WRITE ${OUTPUT}.new "// Generated from the folder web/ by embed_web_files.cmake. Do not edit.
+#include \"web_files.h\"
+
+namespace velmora::gateway {
+namespace {
+${arrays}} // namespace
+
+const std::vector<WebFile>& webFiles() {
+    static const std::vector<WebFile> files{
+${entries}    };
+    return files;
+}
+
+} // namespace velmora::gateway
+")
+# Rewritten only when it changes, so that an unchanged site compiles nothing again.
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)

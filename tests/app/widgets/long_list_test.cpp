@@ -1,0 +1,232 @@
+// The kit's list of many rows: it builds the rows in sight and a little around them, lays rows of
+// any height one under the other with their words whole, follows the scroll areas it stands in
+// (its own, or a page's column with other sections above it), keeps a row it is given again by
+// key, keeps the focused row, lets Tab walk on past the rows built so far, and keeps its place
+// through a redraw of the same rows.
+#include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/long_list.h"
+#include "tests/support/layout_settles.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::app;
+using test::drawnInView;
+using test::findWidgetByText;
+using test::layoutSettles;
+
+namespace {
+
+constexpr int kRows = 3000;
+
+// Row n: its name, a button, and on every seventh row a sentence long enough to wrap at a
+// phone's width, so that rows differ in height.
+QWidget* row(int n, int* built = nullptr) {
+    if (built)
+        ++*built;
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(QStringLiteral("Row %1").arg(n)));
+    if (n % 7 == 0) {
+        auto* note = new QLabel(QStringLiteral("Row %1 carries a note long enough to wrap onto "
+                                               "several lines when the window is as narrow as a "
+                                               "phone held upright.")
+                                    .arg(n));
+        note->setWordWrap(true);
+        texts->addWidget(note);
+    }
+    layout->addLayout(texts, 1);
+    layout->addWidget(new QPushButton(QStringLiteral("Open %1").arg(n)));
+    return widget;
+}
+
+// The built rows' widgets in the list, in their order down the list.
+QList<QWidget*> builtRows(const LongList& list) {
+    QList<QWidget*> rows;
+    for (int index = 0; index < list.count(); ++index) {
+        if (QWidget* widget = list.rowWidget(index))
+            rows.append(widget);
+    }
+    return rows;
+}
+
+// A window showing a list of rows in a scroll area of its own, or in a column under a heading
+// taller than the window.
+struct Scene {
+    explicit Scene(bool inColumn, int width = 900) {
+        list = new LongList(6);
+        auto* content = list;
+        QWidget* column = nullptr;
+        if (inColumn) {
+            column = new QWidget;
+            auto* layout = new QVBoxLayout(column);
+            auto* heading = new QLabel(QStringLiteral("Heading above the list"));
+            heading->setMinimumHeight(2000);
+            layout->addWidget(heading);
+            layout->addWidget(list);
+            layout->addWidget(new QLabel(QStringLiteral("Under the list")));
+        }
+        scroll = new KeptScrollArea(inColumn ? column : static_cast<QWidget*>(content));
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(scroll);
+        window.resize(width, 600);
+        window.show();
+    }
+
+    void fill(int rows, int* built = nullptr) {
+        list->setRows(
+            rows, [built](int index) { return row(index, built); },
+            [](int index) { return QStringLiteral("row-%1").arg(index); });
+        EXPECT_TRUE(layoutSettles(&window));
+    }
+
+    QWidget window;
+    LongList* list;
+    KeptScrollArea* scroll;
+};
+
+TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
+    for (const bool inColumn : {false, true}) {
+        SCOPED_TRACE(inColumn ? "in a page's column" : "in an area of its own");
+        Scene scene(inColumn);
+        int built = 0;
+        scene.fill(kRows, &built);
+        QScrollBar* bar = scene.scroll->verticalScrollBar();
+        if (inColumn) {
+            // Below the window, the list has built its first screen, met first when scrolling.
+            EXPECT_FALSE(test::showsTextInView(scene.list, QStringLiteral("Row 0")));
+            EXPECT_LT(built, 30);
+            bar->setValue(bar->value() + 1800);
+            ASSERT_TRUE(layoutSettles(&scene.window));
+        }
+        QWidget* first = findWidgetByText(scene.list, QStringLiteral("Row 0"));
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(drawnInView(first));
+        // The window shows about a dozen rows; a screen's height around them is built too.
+        EXPECT_LT(built, 60);
+        EXPECT_LT(builtRows(*scene.list).size(), 60);
+
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_TRUE(test::showsTextInView(scene.list, QStringLiteral("Row 2999")));
+        if (inColumn)
+            EXPECT_TRUE(test::showsTextInView(&scene.window, QStringLiteral("Under the list")));
+        EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 1500")), nullptr)
+            << "rows far out of sight are let go";
+        EXPECT_LT(builtRows(*scene.list).size(), 80);
+    }
+}
+
+// Rows of different heights stand one under the other with the list's spacing, at every width,
+// and each is given the height its words need.
+TEST(LongList, LaysRowsOfEveryHeightWithTheirWordsWhole) {
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        Scene scene(false, width);
+        scene.fill(kRows);
+        QScrollBar* bar = scene.scroll->verticalScrollBar();
+        for (const int place : {0, bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(place);
+            ASSERT_TRUE(layoutSettles(&scene.window));
+            ASSERT_GT(builtRows(*scene.list).size(), 5);
+            for (int index = 1; index < scene.list->count(); ++index) {
+                const QWidget* above = scene.list->rowWidget(index - 1);
+                const QWidget* below = scene.list->rowWidget(index);
+                if (above && below && above->geometry().bottom() + 1 + 6 != below->y())
+                    ADD_FAILURE() << "rows " << index - 1 << " and " << index
+                                  << " apart or overlapping";
+            }
+            EXPECT_EQ(test::textsDrawnShort(&scene.window).join(QLatin1Char('\n')).toStdString(),
+                      "");
+        }
+    }
+}
+
+// A redraw that keeps a row keeps its widget; one that leaves it out lets it go; with no rows
+// the list shows what stands in for them.
+TEST(LongList, ARowGivenAgainByKeyIsNotBuiltAgain) {
+    Scene scene(false);
+    int built = 0;
+    scene.list->setEmpty(new QLabel(QStringLiteral("Nothing found.")));
+    scene.fill(kRows, &built);
+    QWidget* fifth = findWidgetByText(scene.list, QStringLiteral("Row 5"));
+    ASSERT_NE(fifth, nullptr);
+    const int before = built;
+    // Every odd row filtered away: rows 1, 3, 5… keep their keys.
+    scene.list->setRows(
+        kRows / 2, [&built](int index) { return row(index * 2 + 1, &built); },
+        [](int index) { return QStringLiteral("row-%1").arg(index * 2 + 1); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 5")), fifth);
+    EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 4")), nullptr);
+    EXPECT_LT(built - before, 40) << "only rows that came into sight are built";
+
+    scene.list->setRows(0, [](int index) { return row(index); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_TRUE(test::showsTextInView(scene.list, QStringLiteral("Nothing found.")));
+    EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 5")), nullptr);
+}
+
+// Tab walks the rows' buttons in order past the rows first built, the view following; the
+// focused row stays while the user scrolls away from it.
+TEST(LongList, TabWalksOnAndTheFocusedRowStays) {
+    Scene scene(false);
+    scene.window.activateWindow();
+    scene.fill(kRows);
+    QWidget* first = findWidgetByText(scene.list, QStringLiteral("Open 0"));
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    for (int n = 1; n <= 40; ++n) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->text(), QStringLiteral("Open %1").arg(n));
+        EXPECT_TRUE(drawnInView(focused));
+    }
+    QWidget* focused = QApplication::focusWidget();
+    QScrollBar* bar = scene.scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(QApplication::focusWidget(), focused) << "the focused row was let go";
+    bar->setValue(0);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(),
+              QStringLiteral("Open 41"));
+}
+
+// The same rows drawn again (a reload) stand where they stood: the row at the foot of the view
+// stays in view, at a scroll place the rows above it were only guessed for.
+TEST(LongList, TheSameRowsDrawnAgainKeepThePlace) {
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        Scene scene(false, width);
+        scene.fill(kRows);
+        QScrollBar* bar = scene.scroll->verticalScrollBar();
+        bar->setValue(bar->maximum() * 2 / 3);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        const int place = bar->value();
+        QString lowest;
+        for (QWidget* widget : builtRows(*scene.list)) {
+            if (drawnInView(widget))
+                lowest = test::drawnTexts(widget).value(0);
+        }
+        ASSERT_FALSE(lowest.isEmpty());
+        scene.fill(kRows);
+        EXPECT_EQ(bar->value(), place);
+        EXPECT_TRUE(test::showsTextInView(scene.list, lowest)) << lowest.toStdString();
+    }
+}
+
+} // namespace

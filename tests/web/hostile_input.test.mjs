@@ -1,0 +1,94 @@
+// What the server and the link give the station is shown as text, never read as markup; photos
+// show only as pictures; and the page runs nothing and reaches nothing but its own files and the
+// backend, whether or not the host sends the content security policy with it.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { backendUrl } from './support/backend.mjs';
+import { learnerNames, openElection } from './support/election.mjs';
+import { enterCode, noScriptErrors, openPage, openStation, sees, useBrowser } from './support/browser.mjs';
+
+const shared = useBrowser();
+
+const picture = 'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAD0lEQVR4nGNgKHyMQMRxABqiFUHxqE2RAAAAAElFTkSuQmCC';
+const svg = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" onload="window.injected=3"/>')
+  .toString('base64');
+const brokenPicture = Buffer.from('\x89PNG\r\n\x1a\nno picture follows', 'latin1').toString('base64');
+
+test('names, titles and photos from the server are shown as text and pictures only', async () => {
+  const names = ['<img src=x onerror="window.injected=1">Ama', '<b>Kofi</b> & "Yaw"',
+    '<script>window.injected=2</script>Efua', ...learnerNames.slice(3)];
+  const election = await openElection({
+    schoolName: '<i>Hill</i> View & Sons', title: '<style>body{display:none}</style>Prefects',
+    names, photos: { 0: picture, 1: svg, 2: brokenPicture },
+  });
+  election.sql(`update velmora_private.election_candidates set photo_base64 = 'not Base64 at all!'
+                where election_id = :'p1'::uuid and full_name = :'p2'`, names[3]);
+  const page = await openStation(shared.browser, election.link);
+  await enterCode(page, election.codes[0]);
+  await sees(page, '<i>Hill</i> View & Sons');
+  await sees(page, '<style>body{display:none}</style>Prefects');
+  assert.deepEqual(await page.locator('.candidate-name').allTextContents(),
+                   [names[0], names[6], ...names.slice(1, 6)]);
+
+  // One picture: the real one; every other candidate has the person outline.
+  await page.waitForFunction(() => {
+    const pictures = document.querySelectorAll('#ballot img');
+    return pictures.length === 1 && pictures[0].complete;
+  });
+  const drawn = await page.evaluate(() => ({
+    // Text holders hold words and nothing else.
+    markup: [...document.querySelectorAll('#ballot h2 *, #ballot p *, #ballot legend *, .candidate-name *')]
+      .filter((element) => !element.matches('span.word') || element.childElementCount > 0).length,
+    foreign: document.querySelectorAll('#station b, #station i, #station script, #station style').length,
+    picture: document.querySelector('#ballot img').naturalWidth,
+    outlines: document.querySelectorAll('#ballot svg.person-outline').length,
+    injected: window.injected,
+  }));
+  assert.deepEqual(drawn, { markup: 0, foreign: 0, picture: 4, outlines: 6, injected: undefined });
+  noScriptErrors(page);
+});
+
+test('the page runs and reaches only its own files and the backend', async (t) => {
+  const served = await fetch(`${backendUrl}/`);
+  assert.equal(served.headers.get('content-security-policy'),
+               `default-src 'none'; script-src 'self'; style-src 'self'; img-src data:; ` +
+               `connect-src 'self' ${backendUrl}; base-uri 'none'; form-action 'none'; ` +
+               `frame-ancestors 'none'`);
+  assert.equal(served.headers.get('x-content-type-options'), 'nosniff');
+  assert.equal(served.headers.get('referrer-policy'), 'no-referrer');
+
+  // A host that serves the files as they are, without the header, still has the page's own policy.
+  for (const withHeader of [true, false]) await t.test(withHeader ? 'served by the backend' :
+                                                       'served without the header', async () => {
+    const page = await openPage(shared.browser);
+    if (!withHeader) {
+      await page.route(`${backendUrl}/`, async (route) => {
+        const response = await route.fetch();
+        const headers = response.headers();
+        delete headers['content-security-policy'];
+        await route.fulfill({ response, headers });
+      });
+    }
+    await page.goto(`${backendUrl}/#/student-vote`);
+    await page.getByRole('button', { name: 'Open my ballot' }).waitFor();
+    await page.evaluate(async () => {
+      const tried = { refused: [] };
+      window.tried = tried;
+      document.addEventListener('securitypolicyviolation',
+                                (event) => tried.refused.push(event.effectiveDirective));
+      const inline = document.createElement('script');
+      inline.textContent = 'window.inlineRan = true';
+      document.body.append(inline);
+      tried.elsewhere = await fetch('http://127.0.0.2:9/').then(() => 'reached', () => 'failed');
+      tried.own = await fetch('config.json').then((response) => response.status, () => 'failed');
+    });
+    // Each refusal is reported (by every policy that makes it) once the browser has made it.
+    await page.waitForFunction(() => new Set(window.tried.refused).size >= 2);
+    const tried = await page.evaluate(() => ({
+      ...window.tried, refused: [...new Set(window.tried.refused)].sort(), inlineRan: window.inlineRan,
+    }));
+    assert.deepEqual(tried, { refused: ['connect-src', 'script-src-elem'], inlineRan: undefined,
+                              elsewhere: 'failed', own: 200 });
+    await page.context().close();
+  });
+});

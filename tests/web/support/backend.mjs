@@ -1,0 +1,72 @@
+// The running test backend (VELMORA_TEST_BACKEND_DIR): its settings, SQL as the database's owner,
+// staff accounts with their tokens, and remote procedures called as they are.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHmac, randomUUID } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+
+function readSettings() {
+  const dir = process.env.VELMORA_TEST_BACKEND_DIR;
+  assert.ok(dir, 'VELMORA_TEST_BACKEND_DIR names the running test backend');
+  const settings = {};
+  for (const line of readFileSync(`${dir}/settings`, 'utf8').split('\n')) {
+    const at = line.indexOf('=');
+    if (at > 0) settings[line.slice(0, at)] = line.slice(at + 1).replace(/^'(.*)'$/, '$1');
+  }
+  return settings;
+}
+
+export const settings = readSettings();
+export const backendUrl = settings.VELMORA_BACKEND_URL;
+
+// Runs a statement with :'p1', :'p2', ... bound to the values; answers what it printed, trimmed.
+export function sql(statement, ...values) {
+  const args = ['-X', '-q', '-tA', '-v', 'ON_ERROR_STOP=1', '-h', settings.VELMORA_PG_SOCKET_DIR,
+    '-p', settings.VELMORA_PG_PORT, '-U', 'postgres', '-d', 'postgres'];
+  values.forEach((value, i) => args.push('-v', `p${i + 1}=${value}`));
+  return execFileSync('psql', args, { input: statement, encoding: 'utf8' }).trim();
+}
+
+function base64Url(text) {
+  return Buffer.from(text).toString('base64url');
+}
+
+// An access token for the account, signed as the backend signs its own.
+function accessTokenFor(userId, email) {
+  const now = Math.floor(Date.now() / 1000);
+  const input = `${base64Url(JSON.stringify({ alg: 'HS256', typ: 'JWT' }))}.${base64Url(JSON.stringify({
+    aud: 'authenticated', exp: now + 3600, iat: now, sub: userId, email, role: 'authenticated',
+    session_id: randomUUID(),
+  }))}`;
+  const signature = createHmac('sha256', settings.VELMORA_JWT_SECRET).update(input).digest('base64url');
+  return `${input}.${signature}`;
+}
+
+// A staff account of the school with the role; answers its access token.
+export function staffToken(schoolId, role, fullName) {
+  const email = `web-${role}-${randomUUID()}@example.com`;
+  const userId = sql(`insert into auth.users (email, encrypted_password, email_confirmed_at)
+                      values (:'p1', extensions.crypt('not-used', extensions.gen_salt('bf', 4)), now())
+                      returning id`, email).split('\n')[0];
+  sql(`insert into auth.identities (user_id, provider, provider_id) values (:'p1'::uuid, 'email', :'p1');
+       insert into public.school_users (id, school_id, role, full_name) values (:'p1'::uuid, :'p2'::uuid, :'p3', :'p4');
+       insert into public.staff_profiles (staff_user_id, school_id) values (:'p1'::uuid, :'p2'::uuid);`,
+      userId, schoolId, role, fullName);
+  return accessTokenFor(userId, email);
+}
+
+// A remote procedure called with the publishable key and, when given, a staff token.
+export async function rpc(name, body, token = settings.VELMORA_PUBLISHABLE_KEY) {
+  const response = await fetch(`${backendUrl}/rest/v1/rpc/${name}`, {
+    method: 'POST',
+    headers: {
+      apikey: settings.VELMORA_PUBLISHABLE_KEY,
+      Authorization: `Bearer ${token}`,
+      'Content-Type': 'application/json',
+    },
+    body: JSON.stringify(body),
+  });
+  const text = await response.text();
+  assert.ok(response.ok, `${name}: ${response.status} ${text}`);
+  return text === '' ? null : JSON.parse(text);
+}
