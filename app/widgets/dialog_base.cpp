@@ -26,12 +26,28 @@ bool isRefusalLine(const QObject* object) {
     return line && theme::hasTone(line, theme::Tone::Error);
 }
 
+// The label that names field above it, where it has one.
+QLabel* captionOf(const QWidget* field) {
+    if (!field->parentWidget())
+        return nullptr;
+    for (QLabel* label : field->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->buddy() == field && label->isVisible())
+            return label;
+    }
+    return nullptr;
+}
+
 // Scrolls every scrolled part of the dialog that holds widget until widget shows, the innermost
-// first.
+// first. A field comes with its caption, so the user sees what it asks for.
 void bringIntoView(QWidget* widget, const QWidget* dialog) {
+    QLabel* caption = captionOf(widget);
     for (QWidget* up = widget->parentWidget(); up && up != dialog; up = up->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(up))
-            scroll->ensureWidgetVisible(widget, 0, 12);
+        auto* scroll = qobject_cast<QScrollArea*>(up);
+        if (!scroll)
+            continue;
+        if (caption)
+            scroll->ensureWidgetVisible(caption, 0, 12);
+        scroll->ensureWidgetVisible(widget, 0, 12);
     }
 }
 

@@ -176,6 +176,8 @@ TEST_F(MocksPageTest, ARefusalThatGrowsComesIntoViewWholeWithItsFieldFocused) {
         EXPECT_EQ(dialog->focusWidget(), fieldLabelled(dialog, QStringLiteral("Sitting title")));
         // What the user types next goes where they see it.
         EXPECT_TRUE(drawnInView(fieldLabelled(dialog, QStringLiteral("Sitting title"))));
+        // So does its caption, which says what the field asks for.
+        EXPECT_TRUE(showsTextInView(dialog, QStringLiteral("Sitting title")));
         ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
     }
