@@ -7,7 +7,10 @@ target_compile_features(velmora_compile_settings INTERFACE cxx_std_20)
 target_compile_options(velmora_compile_settings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor
                             -Woverloaded-virtual>
-  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wshadow>)
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wshadow>
+  # The compiler cache takes compiles that use a precompiled header only when the header holds no
+  # time stamp (cmake/cached_compile).
+  "SHELL:-Xclang -fno-pch-timestamp")
 # Every conversion between bytes and text in the product names its encoding; tests, whose
 # expectations are written as plain literals, set the target property VELMORA_TEST_CODE.
 target_compile_definitions(velmora_compile_settings INTERFACE
@@ -68,7 +71,17 @@ endfunction()
 function(velmora_precompile target kind)
   string(TOLOWER ${kind} donor)
   target_precompile_headers(${target} REUSE_FROM velmora_pch_${donor})
+  # The shared header's own includes must be found without it too: the compiler cache reads a
+  # file through the preprocessor, which sees the header as text, before it stores the object.
+  target_include_directories(${target} SYSTEM PRIVATE
+    $<TARGET_PROPERTY:QCoro6::Core,INTERFACE_INCLUDE_DIRECTORIES>)
+  if(NOT kind STREQUAL "CORE")
+    target_include_directories(${target} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>)
+  endif()
   if(kind STREQUAL "TESTS")
+    target_include_directories(${target} SYSTEM PRIVATE
+      $<TARGET_PROPERTY:GTest::gmock,INTERFACE_INCLUDE_DIRECTORIES>)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   endif()
 endfunction()

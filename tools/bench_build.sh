@@ -4,7 +4,6 @@
 # targets there (CMAKE_BUILD_PARALLEL_LEVEL sets how many jobs).
 bench_build() {
   build="${VELMORA_BENCH_BUILD:-$root/build/release}"
-  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true CCACHE_COMPILERCHECK=content
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
