@@ -8,6 +8,94 @@
 
 namespace velmora::app {
 
+namespace {
+
+const QString heldPlaceName = QStringLiteral("held place");
+const QString keptListName = QStringLiteral("kept across redraws");
+const QString shelfName = QStringLiteral("lists set aside");
+
+QPoint placeOf(const QAbstractScrollArea* view) {
+    return {view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()};
+}
+
+void keepPlaceAt(QAbstractScrollArea* view, QPoint place) {
+    keepScrolledTo(view->horizontalScrollBar(), place.x());
+    keepScrolledTo(view->verticalScrollBar(), place.y());
+}
+
+// The place a view keeps while the loads of its page hold it; a child of the view, found by its
+// name.
+class HeldPlace : public QObject {
+public:
+    explicit HeldPlace(QAbstractScrollArea* view)
+        : QObject(view)
+        , m_view(view) {
+        setObjectName(heldPlaceName);
+    }
+
+    void hold() {
+        if (m_holds++ == 0)
+            m_held = placeOf(m_view);
+    }
+
+    void release() {
+        // A view made while the places were held has nothing to go back to.
+        if (m_holds > 0 && --m_holds == 0)
+            keepPlaceAt(m_view, m_held);
+    }
+
+private:
+    QAbstractScrollArea* m_view;
+    int m_holds = 0;
+    QPoint m_held;
+};
+
+// Marks its list as one its owner makes once; a child of the list, found by its name.
+class KeptList : public QObject {
+public:
+    KeptList(QWidget* list, QWidget* owner)
+        : QObject(list)
+        , m_owner(owner) {
+        setObjectName(keptListName);
+    }
+
+    QWidget* owner() const { return m_owner; }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+QList<HeldPlace*> heldPlacesUnder(QWidget* root) {
+    QList<HeldPlace*> places;
+    for (QObject* place : root->findChildren<QObject*>(heldPlaceName))
+        places.append(static_cast<HeldPlace*>(place));
+    return places;
+}
+
+KeptList* keptListOf(QWidget* widget) {
+    return static_cast<KeptList*>(
+        widget->findChild<QObject*>(keptListName, Qt::FindDirectChildrenOnly));
+}
+
+// Where owner's lists wait between columns: a child of owner that never shows, so that neither do
+// they, whatever shows owner again.
+QWidget* shelfOf(QWidget* owner) {
+    auto* shelf = owner->findChild<QWidget*>(shelfName, Qt::FindDirectChildrenOnly);
+    if (!shelf) {
+        shelf = new QWidget(owner);
+        shelf->setObjectName(shelfName);
+        shelf->hide();
+    }
+    return shelf;
+}
+
+// Puts list on its owner's shelf; a column that holds it next shows it again.
+void setAside(QWidget* list, QWidget* owner) {
+    list->setParent(shelfOf(owner));
+}
+
+} // namespace
+
 KeptScrollArea::KeptScrollArea(Scrolls scrolls, QWidget* parent)
     : QScrollArea(parent)
     , m_scrolls(scrolls) {
@@ -20,8 +108,7 @@ KeptScrollArea::KeptScrollArea(Scrolls scrolls, QWidget* parent)
     setVerticalScrollBarPolicy(down ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (scrolls == Scrolls::WithPage)
         viewport()->installEventFilter(this);
-    keepPlaceThroughRedraws(verticalScrollBar());
-    keepPlaceThroughRedraws(horizontalScrollBar());
+    keepPlaceOf(this);
 }
 
 KeptScrollArea::KeptScrollArea(QWidget* content, Scrolls scrolls)
@@ -34,18 +121,16 @@ KeptScrollArea::KeptScrollArea(QWidget* content, Scrolls scrolls)
 }
 
 void KeptScrollArea::setContent(QWidget* content) {
-    const QPoint place(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QPoint place = placeOf(this);
     // QScrollArea::setWidget would delete the old content at once and start at the top.
-    if (QWidget* previous = takeWidget()) {
-        previous->hide();
-        previous->deleteLater();
-    }
+    if (QWidget* previous = takeWidget())
+        retireLater(previous);
     setWidget(content);
     if (m_scrolls == Scrolls::WithPage) {
         content->installEventFilter(this);
         fitContent();
     }
-    keepPlaceAt(place);
+    keepPlaceAt(this, place);
 }
 
 bool KeptScrollArea::eventFilter(QObject* watched, QEvent* event) {
@@ -68,28 +153,17 @@ void KeptScrollArea::fitContent() {
 }
 
 void KeptScrollArea::keepPlace() {
-    keepPlaceAt(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
-}
-
-void KeptScrollArea::keepPlaceAt(QPoint place) {
-    keepScrolledTo(horizontalScrollBar(), place.x());
-    keepScrolledTo(verticalScrollBar(), place.y());
+    keepPlaceAt(this, placeOf(this));
 }
 
 void KeptScrollArea::holdPlaces(QWidget* root) {
-    for (KeptScrollArea* area : root->findChildren<KeptScrollArea*>()) {
-        if (area->m_holds++ == 0)
-            area->m_held =
-                QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
-    }
+    for (HeldPlace* place : heldPlacesUnder(root))
+        place->hold();
 }
 
 void KeptScrollArea::restorePlaces(QWidget* root) {
-    // An area made while the places were held has nothing to go back to.
-    for (KeptScrollArea* area : root->findChildren<KeptScrollArea*>()) {
-        if (area->m_holds > 0 && --area->m_holds == 0)
-            area->keepPlaceAt(area->m_held);
-    }
+    for (HeldPlace* place : heldPlacesUnder(root))
+        place->release();
 }
 
 KeptScrollArea::Hold::Hold(QWidget* root)
@@ -100,6 +174,47 @@ KeptScrollArea::Hold::Hold(QWidget* root)
 KeptScrollArea::Hold::~Hold() {
     if (m_root)
         restorePlaces(m_root);
+}
+
+void keepPlaceOf(QAbstractScrollArea* view) {
+    new HeldPlace(view);
+    keepPlaceThroughRedraws(view->verticalScrollBar());
+    keepPlaceThroughRedraws(view->horizontalScrollBar());
+}
+
+void keepAcrossRedraws(QWidget* list, QWidget* owner) {
+    new KeptList(list, owner);
+    if (!list->parentWidget())
+        setAside(list, owner);
+}
+
+bool setListsAside(QWidget* leaving) {
+    if (const KeptList* own = keptListOf(leaving); own && own->owner()) {
+        setAside(leaving, own->owner());
+        return true;
+    }
+    for (QObject* found : leaving->findChildren<QObject*>(keptListName)) {
+        const auto* marker = static_cast<KeptList*>(found);
+        auto* list = static_cast<QWidget*>(marker->parent());
+        if (!marker->owner() || leaving->isAncestorOf(marker->owner()))
+            continue; // its owner goes too
+        // A list inside another list kept across redraws stays in it.
+        bool inner = false;
+        for (QWidget* up = list->parentWidget(); up && up != leaving; up = up->parentWidget()) {
+            if (keptListOf(up))
+                inner = true;
+        }
+        if (!inner)
+            setAside(list, marker->owner());
+    }
+    return false;
+}
+
+void retireLater(QWidget* widget) {
+    if (setListsAside(widget))
+        return;
+    widget->hide();
+    widget->deleteLater();
 }
 
 } // namespace velmora::app

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QScrollArea>
 
+class QAbstractScrollArea;
+
 namespace velmora::app {
 
 // A scrolling area of a page, drawn without a frame or a background of its own, that keeps the
@@ -17,6 +19,9 @@ namespace velmora::app {
 //
 //   m_list = new KeptScrollArea;                    // once, where the page is built
 //   m_list->setContent(rowsOf(m_rows));             // at every redraw
+//
+// A page that draws a whole column anew around the area (showContent) makes the area once all the
+// same, keeps it across those columns with keepAcrossRedraws, and puts it into each new column.
 class KeptScrollArea : public QScrollArea {
     Q_OBJECT
 public:
@@ -36,12 +41,13 @@ public:
     // Takes the area back to where it stands now while content drawn anew lays itself out.
     void keepPlace();
 
-    // A load of the page under root starts: every kept area under root remembers its place, and
-    // keeps it however short the content is until the load ends. Holds nest: a page whose reload
-    // goes on in steps of its own after the frame's load holds the places through them all.
+    // A load of the page under root starts: every kept area and view under root remembers its
+    // place, and keeps it however short the content is until the load ends. Holds nest: a page
+    // whose reload goes on in steps of its own after the frame's load holds the places through
+    // them all.
     static void holdPlaces(QWidget* root);
-    // The load ended: every kept area under root whose last hold this was goes back to the place
-    // it held.
+    // The load ended: every kept area and view under root whose last hold this was goes back to
+    // the place it held.
     static void restorePlaces(QWidget* root);
 
     // Holds the places under root from its making to its end, for a reload that goes on after
@@ -62,14 +68,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void keepPlaceAt(QPoint place);
     // As tall as the content at the area's width (WithPage).
     void fitContent();
 
     Scrolls m_scrolls;
-
-    int m_holds = 0;
-    QPoint m_held;
 };
+
+// Keeps the place of view, a view that scrolls on its own bars (a table), as a KeptScrollArea
+// keeps its own: through rows drawn anew that are fewer for a moment and through every load of
+// the page it stands in, both ways. Every such view a page makes has it.
+void keepPlaceOf(QAbstractScrollArea* view);
+
+// Makes list (a kept area, or a view whose place is kept) one that owner makes once and puts into
+// every column it draws anew. A column goes through the kit (WorkspacePage::showContent,
+// KeptScrollArea::setContent, parts::clear, parts::clearLater), which does not take the list with
+// it: the list waits on owner, hidden, at its place, until the next column puts it in again, also
+// when a column leaves it out for a while (the page loading, a narrow arrangement).
+//
+//   m_table = new KeptScrollArea(KeptScrollArea::Scrolls::BothWays);    // once
+//   keepAcrossRedraws(m_table, this);
+//   m_table->setContent(tableOf(m_rows));                                 // at every redraw,
+//   column->addWidget(card(m_table));                                     // in its new column
+void keepAcrossRedraws(QWidget* list, QWidget* owner);
+
+// Sets aside what of leaving, which goes now, is kept across redraws: leaving itself when it is
+// such a list, else every such list under it, each onto its owner. Answers whether leaving was set
+// aside itself, and so stays.
+bool setListsAside(QWidget* leaving);
+
+// Takes widget down as the kit does whatever a redraw replaces: its lists kept across redraws set
+// aside, the rest hidden now and deleted later, as it may hold the control whose signal led here.
+void retireLater(QWidget* widget);
 
 } // namespace velmora::app

@@ -2,6 +2,7 @@
 
 #include "app/theme/icons.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -80,9 +81,10 @@ QLabel* centredText(const QString& text, theme::TextRole role, theme::Tone tone)
 
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            delete widget;
-        else if (QLayout* inner = item->layout())
+        if (QWidget* widget = item->widget()) {
+            if (!setListsAside(widget))
+                delete widget;
+        } else if (QLayout* inner = item->layout())
             clear(inner);
         delete item;
     }
@@ -90,10 +92,8 @@ void clear(QLayout* layout) {
 
 void clearLater(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            retireLater(widget);
         delete item;
     }
 }

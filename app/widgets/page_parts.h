@@ -31,10 +31,12 @@ QFrame* divider();
 // A frosted panel holding a busy bar, or a centred message.
 QWidget* busyPanel();
 QWidget* messagePanel(const QString& message, const QString& iconName = {});
-// Removes and deletes every item of the layout.
+// Removes and deletes every item of the layout, but for the lists kept across redraws in it
+// (keepAcrossRedraws), which go back to their owners.
 void clear(QLayout* layout);
 // Removes every item of the layout and hides its widgets at once; they are deleted later, since
-// one of them may hold the control whose signal led here.
+// one of them may hold the control whose signal led here. Lists kept across redraws in it go back
+// to their owners.
 void clearLater(QLayout* layout);
 
 } // namespace velmora::app::parts

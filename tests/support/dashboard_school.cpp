@@ -139,4 +139,32 @@ void DashboardSchool::lengthenLists() const {
            {id, school.admin.userId, teacher.userId});
 }
 
+void DashboardSchool::addResults() const {
+    const TestBackend& db = TestBackend::get();
+    db.sql(QStringLiteral("UPDATE public.assessment_periods SET status = 'approved' WHERE "
+                          "school_id = $1::uuid AND status = 'submitted' RETURNING id"),
+           {school.id});
+    db.sql(QStringLiteral("INSERT INTO public.assessment_periods (school_id, term_id, class_id, "
+                          "subject_id, scheme_id, status) SELECT $1::uuid, t.id, c.id, s.id, "
+                          "velmora_private.seed_standard_scheme($1::uuid), 'approved' FROM "
+                          "public.terms t JOIN public.classes c ON c.school_id = $1::uuid AND "
+                          "c.name = 'Basic 7' JOIN public.subjects s ON s.school_id = $1::uuid AND "
+                          "s.name = 'Mathematics' WHERE t.academic_year_id = $2::uuid AND t.name "
+                          "IN ('Term 2', 'Term 3') RETURNING id"),
+           {school.id, year});
+    db.sql(QStringLiteral(
+               "INSERT INTO public.result_records (school_id, assessment_period_id, student_id, "
+               "internal_score, exam_score, total_score, grade, position, status) SELECT "
+               "p.school_id, p.id, s.id, v.internal, v.exam, v.internal + v.exam, CASE WHEN "
+               "v.internal + v.exam >= 80 THEN '1' WHEN v.internal + v.exam >= 70 THEN '2' WHEN "
+               "v.internal + v.exam >= 60 THEN '3' WHEN v.internal + v.exam >= 50 THEN '5' ELSE "
+               "'7' END, rank() OVER (PARTITION BY p.id ORDER BY v.internal + v.exam DESC), CASE "
+               "WHEN p.status = 'approved' THEN 'approved' ELSE 'calculated' END FROM "
+               "public.assessment_periods p JOIN public.students s ON s.school_id = p.school_id "
+               "AND s.full_name LIKE 'Walk Learner %' CROSS JOIN LATERAL (SELECT 10 + "
+               "right(s.full_name, 2)::int % 20 AS internal, 30 + right(s.full_name, 2)::int * 7 "
+               "% 40 AS exam) v WHERE p.school_id = $1::uuid RETURNING id"),
+           {school.id});
+}
+
 } // namespace velmora::test

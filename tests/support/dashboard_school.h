@@ -36,6 +36,11 @@ struct DashboardSchool {
     // annual leave starting that many days from today; and 30 support tickets raised by each of
     // the administrator and the teacher, "Walk ticket 01" to "Walk ticket 30".
     void lengthenLists() const;
+    // Approves the submitted periods, adds an approved Basic 7 Mathematics period to Term 2 and
+    // Term 3, and gives each of the 30 walk learners of lengthenLists a result in every period, so
+    // that whichever period or term a page opens on, its results run longer than a window shows:
+    // approved in the approved periods, calculated in the open Basic 7 Science.
+    void addResults() const;
 };
 
 } // namespace velmora::test

@@ -77,6 +77,7 @@ AdmissionsPage::AdmissionsPage(QWidget* parent)
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
     sendOnPress(m_add, [this] { return openForm(std::nullopt); });
     addAction(m_add);
+    setReload([this] { load(); });
     // Offered once the page knows it is an administrator's.
     m_add->hide();
     m_denied = theme::label(QStringLiteral("Administrator access required."),

@@ -42,11 +42,15 @@ QComboBox* choice(const QList<std::pair<QString, QVariant>>& entries, int chosen
     return box;
 }
 
+// Fills box with the rows; a reload keeps the choice made while the rows still offer it.
 void fillRows(QComboBox* box, const QJsonArray& rows) {
+    const QVariant chosen = box->currentData();
     box->clear();
     for (const QJsonValue& row : rows)
         box->addItem(textOf(row.toObject().value(QStringLiteral("name"))),
                      textOf(row.toObject().value(QStringLiteral("id"))));
+    if (const int kept = box->findData(chosen); kept >= 0)
+        box->setCurrentIndex(kept);
 }
 
 QString nameOf(const QJsonArray& rows, const QString& id) {
@@ -99,6 +103,7 @@ AIQuestionGeneratorPage::AIQuestionGeneratorPage(QWidget* parent)
     setSubtitle(QStringLiteral("Generate curriculum-focused questions, review them, then save "
                                "them as unapproved drafts."));
     setFailureLook(Failure::SnackBar);
+    setReload([this] { loadStructure(); });
 
     auto* form = new QWidget;
     auto* formColumn = new QVBoxLayout(form);

@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -33,7 +34,9 @@ QString failureText(const std::exception_ptr& failure) {
 } // namespace
 
 AnalyticsPage::AnalyticsPage(QWidget* parent)
-    : WorkspacePage(parent) {
+    : WorkspacePage(parent)
+    , m_learners(analytics_panels::learnersBox()) {
+    keepAcrossRedraws(m_learners, this);
     setSubtitle(QStringLiteral("A descriptive performance view for approved results, attendance "
                                "and learner coverage."));
     setReload([this] { load(); });
@@ -227,7 +230,7 @@ QWidget* AnalyticsPage::figures() {
         analytics_panels::trendCard(snapshot.value(QStringLiteral("trend")).toArray()));
     layout->addWidget(analytics_panels::learnersCard(
         snapshot.value(QStringLiteral("learners")).toArray(),
-        int(snapshot.value(QStringLiteral("complete_learners")).toDouble())));
+        int(snapshot.value(QStringLiteral("complete_learners")).toDouble()), m_learners));
     return content;
 }
 

@@ -13,6 +13,8 @@ class QComboBox;
 
 namespace velmora::app {
 
+class KeptScrollArea;
+
 // Figures of approved results, attendance and learner coverage for an academic year and term,
 // of the whole school or one class. Reads only. Each filter change drops the replies of earlier
 // choices, so the figures always belong to the filters shown.
@@ -50,6 +52,8 @@ private:
     // Why the figures or a year's terms could not be read.
     std::optional<QString> m_error;
     bool m_wide = false;
+    // Made once: each learners' table goes into it.
+    KeptScrollArea* m_learners;
     LatestRequest m_termReads;
     LatestRequest m_snapshotReads;
 };

@@ -102,7 +102,8 @@ QWidget* rows(const QList<QWidget*>& lines) {
     return body;
 }
 
-QWidget* learnersTable(const QJsonArray& learners) {
+// The table of the learners, in box.
+QWidget* learnersTable(const QJsonArray& learners, KeptScrollArea* box) {
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +136,7 @@ QWidget* learnersTable(const QJsonArray& learners) {
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(0, 200);
 
-    auto* box = new KeptScrollArea(table, KeptScrollArea::Scrolls::Sideways);
+    box->setContent(table);
     box->setFixedHeight(table->sizeHint().height() +
                         box->horizontalScrollBar()->sizeHint().height());
     return box;
@@ -262,7 +263,11 @@ QWidget* trendCard(const QJsonArray& terms) {
                         body));
 }
 
-QWidget* learnersCard(const QJsonArray& learners, int completeLearners) {
+KeptScrollArea* learnersBox() {
+    return new KeptScrollArea(KeptScrollArea::Scrolls::Sideways);
+}
+
+QWidget* learnersCard(const QJsonArray& learners, int completeLearners, KeptScrollArea* box) {
     auto* top = new QWidget;
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -278,7 +283,7 @@ QWidget* learnersCard(const QJsonArray& learners, int completeLearners) {
         learners.isEmpty()
             ? static_cast<QWidget*>(theme::label(QStringLiteral("No approved learner results yet."),
                                                  TextRole::Body, Tone::Secondary))
-            : learnersTable(learners);
+            : learnersTable(learners, box);
     return panel(column(top, body));
 }
 

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace velmora::app {
+class KeptScrollArea;
+}
+
 // The panels of the analytics page, each drawn from the snapshot and holding nothing else.
 namespace velmora::app::analytics_panels {
 
@@ -28,7 +32,10 @@ QWidget* subjectCard(const QJsonArray& rows);
 QWidget* gradeCard(const QJsonArray& rows);
 // One tile per term of the year.
 QWidget* trendCard(const QJsonArray& rows);
-// The learners with the highest averages and how many are complete.
-QWidget* learnersCard(const QJsonArray& rows, int completeLearners);
+// The box that the learners' table scrolls sideways in: the page makes it once and each card puts
+// its table into it, so that it keeps its place.
+KeptScrollArea* learnersBox();
+// The learners with the highest averages, in box, and how many are complete.
+QWidget* learnersCard(const QJsonArray& rows, int completeLearners, KeptScrollArea* box);
 
 } // namespace velmora::app::analytics_panels

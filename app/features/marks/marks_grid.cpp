@@ -37,7 +37,11 @@ QString studentText(const QJsonValue& learner, const QString& key) {
 
 } // namespace
 
-MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent)
+KeptScrollArea* MarksGrid::rowsBox() {
+    return new KeptScrollArea(KeptScrollArea::Scrolls::Sideways);
+}
+
+MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, KeptScrollArea* sideways, QWidget* parent)
     : QWidget(parent)
     , m_sheet(sheet)
     , m_unsaved(theme::label(QString(), theme::TextRole::BodyStrong, theme::Tone::Accent, false)) {
@@ -101,8 +105,7 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent)
     }
     grid->setColumnStretch(0, 1);
 
-    // The table scrolls sideways inside the page, which scrolls down.
-    auto* sideways = new KeptScrollArea(table, KeptScrollArea::Scrolls::Sideways);
+    sideways->setContent(table);
     sideways->setFixedHeight(table->sizeHint().height() +
                              sideways->horizontalScrollBar()->sizeHint().height());
 

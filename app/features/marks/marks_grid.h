@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace velmora::app {
 
+class KeptScrollArea;
+
 namespace assessment {
 class MarksSheet;
 }
@@ -20,7 +22,12 @@ class MarksSheet;
 class MarksGrid : public QWidget {
     Q_OBJECT
 public:
-    explicit MarksGrid(const assessment::MarksSheet& sheet, QWidget* parent = nullptr);
+    // The box the rows scroll sideways in, inside a page that scrolls down: the page makes it
+    // once and each grid puts its rows into it, so that it keeps its place.
+    static KeptScrollArea* rowsBox();
+
+    MarksGrid(const assessment::MarksSheet& sheet, KeptScrollArea* rowsBox,
+              QWidget* parent = nullptr);
 
     // Cells can be edited only while entry is open.
     void setEditable(bool editable);

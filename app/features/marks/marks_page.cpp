@@ -117,7 +117,9 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
                                  theme::Tone::Secondary))
     , m_periodChoice(new QComboBox)
     , m_periodDetails(new QVBoxLayout)
-    , m_bodyHolder(new QVBoxLayout) {
+    , m_bodyHolder(new QVBoxLayout)
+    , m_gridRows(MarksGrid::rowsBox()) {
+    keepAcrossRedraws(m_gridRows, this);
     m_draftTimer.setSingleShot(true);
     m_draftTimer.setInterval(400);
     connect(&m_draftTimer, &QTimer::timeout, this, [this] { persistDraftLater(); });
@@ -738,7 +740,7 @@ void MarksPage::showPeriod() {
         m_bodyHolder->addWidget(messageCard(QStringLiteral(
             "No learners are enrolled in this class for the selected academic year.")));
     } else {
-        m_grid = new MarksGrid(m_sheet);
+        m_grid = new MarksGrid(m_sheet, m_gridRows);
         connect(m_grid, &MarksGrid::edited, this, &MarksPage::cellEdited);
         m_bodyHolder->addWidget(card(m_grid));
     }

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class KeptScrollArea;
 class MarksGrid;
 class MarksPeriodSummary;
 class SbaActivityPage;
@@ -106,6 +107,8 @@ private:
     QVBoxLayout* m_periodDetails;
     QVBoxLayout* m_bodyHolder;
     QPointer<MarksGrid> m_grid;
+    // Made once: each grid's rows go into it.
+    KeptScrollArea* m_gridRows;
     QPointer<MarksPeriodSummary> m_summary;
     QPointer<SbaActivityPage> m_sbaPage;
     QPointer<QWidget> m_watchedWindow;

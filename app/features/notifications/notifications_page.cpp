@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,6 +46,9 @@ QString iconOf(const QString& kind) {
     return QStringLiteral("notifications_none");
 }
 
+// The small spinner that stands in for "Mark all read".
+constexpr int kMarkingWidth = 48;
+
 bool isUnread(const QJsonObject& notification) {
     const QJsonValue readAt = notification.value(QStringLiteral("read_at"));
     return readAt.isNull() || readAt.isUndefined();
@@ -53,16 +57,13 @@ bool isUnread(const QJsonObject& notification) {
 } // namespace
 
 NotificationsPage::NotificationsPage(QWidget* parent)
-    : WorkspacePage(parent)
-    , m_list(new QVBoxLayout) {
-    m_list->setContentsMargins(0, 0, 0, 0);
-    // The alert controls and the updates card stay while the list below them loads.
-    setBusyLook(Busy::InPage);
+    : WorkspacePage(parent) {
     setReload([this] { load(); });
-    body()->addWidget(new DeviceAlertControls);
-    body()->addWidget(new SchoolUpdatesCard);
-    body()->addLayout(m_list);
-    connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });
+    // Drawn whole when each load ends, whether it brought rows or a failure.
+    connect(this, &WorkspacePage::loadingChanged, this, [this](bool loading) {
+        if (!loading)
+            render();
+    });
     load();
 }
 
@@ -70,10 +71,8 @@ QCoro::Task<void> NotificationsPage::load() {
     Read<QJsonArray> read = []() -> QCoro::Task<QJsonArray> {
         co_return co_await notifications::NotificationService().list();
     };
-    co_await loadLatest<QJsonArray>(std::move(read), [this](QJsonArray rows) {
-        m_notifications = rows;
-        render();
-    });
+    co_await loadLatest<QJsonArray>(std::move(read),
+                                    [this](QJsonArray rows) { m_notifications = rows; });
 }
 
 QCoro::Task<void> NotificationsPage::markRead(QJsonObject notification) {
@@ -92,33 +91,32 @@ QCoro::Task<void> NotificationsPage::markAllRead() {
         co_return;
     QPointer<NotificationsPage> self(this);
     m_markingAll = true;
-    render();
+    showMarkingAll();
     PageAction mark = []() -> QCoro::Task<void> {
         co_await notifications::NotificationService().markAllRead();
     };
-    const bool marked = co_await submit(this, snackBarFeedback(this), std::move(mark));
+    if (co_await submit(this, snackBarFeedback(this), std::move(mark))) {
+        co_await load();
+        if (self)
+            SnackBar::show(this, QStringLiteral("All notifications marked as read."));
+    }
     if (!self)
         co_return;
     m_markingAll = false;
-    render();
-    if (!marked)
-        co_return;
-    co_await load();
-    if (self)
-        SnackBar::show(this, QStringLiteral("All notifications marked as read."));
+    showMarkingAll();
 }
 
-// Draws the list afresh; the one it replaces goes later, as it may hold the button whose click
-// led here.
+// The whole content anew; the content it replaces goes later, as it may hold the control whose
+// click led here.
 void NotificationsPage::render() {
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
+    layout->addWidget(new DeviceAlertControls);
+    layout->addWidget(new SchoolUpdatesCard);
     layout->addWidget(header());
-    if (isLoading()) {
-        layout->addWidget(parts::busyPanel());
-    } else if (m_notifications.isEmpty()) {
+    if (m_notifications.isEmpty()) {
         auto* empty = new QWidget;
         auto* emptyLayout = new QVBoxLayout(empty);
         emptyLayout->setContentsMargins(0, 8, 0, 8);
@@ -137,12 +135,15 @@ void NotificationsPage::render() {
         for (const QJsonValue& value : m_notifications)
             layout->addWidget(tile(value.toObject()));
     }
-    if (m_shown) {
-        m_shown->hide();
-        m_shown->deleteLater();
-    }
-    m_shown = list;
-    m_list->addWidget(list);
+    showContent(content);
+}
+
+void NotificationsPage::showMarkingAll() {
+    if (!m_markAll)
+        return;
+    m_markAll->setVisible(!m_markingAll);
+    m_markAll->setEnabled(notifications::unreadCount(m_notifications) > 0 && !m_markingAll);
+    m_marking->setVisible(m_markingAll);
 }
 
 QWidget* NotificationsPage::header() {
@@ -155,15 +156,25 @@ QWidget* NotificationsPage::header() {
     textLayout->addWidget(
         theme::label(notifications::unreadLine(unread), TextRole::Body, Tone::Secondary));
 
+    m_markAll = theme::button(QStringLiteral("Mark all read"), theme::ButtonStyle::Outlined);
+    m_markAll->setIcon(theme::icon(QStringLiteral("done_all"), theme::toneColour(Tone::Accent)));
+    sendOnPress(m_markAll, [this] { return markAllRead(); });
+    QProgressBar* marking = busyBar();
+    marking->setFixedWidth(kMarkingWidth);
+    marking->setAccessibleName(QStringLiteral("Marking all read"));
+    marking->setToolTip(marking->accessibleName());
+    // The button and the spinner stand in the same place, one at a time.
+    auto* action = new QWidget;
+    auto* actionLayout = new QHBoxLayout(action);
+    actionLayout->setContentsMargins(0, 0, 0, 0);
+    actionLayout->addWidget(m_markAll);
+    actionLayout->addWidget(marking, 0, Qt::AlignVCenter);
+    m_marking = marking;
+    showMarkingAll();
+
     auto* row = new ResponsiveRow(breakpoint::row(650), 12);
     row->addPart(texts, 1);
-    QPushButton* markAll = theme::button(m_markingAll ? QStringLiteral("Marking\u2026")
-                                                      : QStringLiteral("Mark all read"),
-                                         theme::ButtonStyle::Outlined);
-    markAll->setIcon(theme::icon(QStringLiteral("done_all"), theme::toneColour(Tone::Accent)));
-    markAll->setEnabled(unread > 0 && !m_markingAll);
-    sendOnPress(markAll, [this] { return markAllRead(); });
-    row->addPart(markAll, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addPart(action, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return row;
 }
 

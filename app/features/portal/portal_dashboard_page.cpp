@@ -10,6 +10,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/device_alert_controls.h"
 #include "app/widgets/document_output.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/page_header.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/school_logo.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,7 +39,9 @@ constexpr int kLogoSize = 42;
 
 PortalDashboardPage::PortalDashboardPage(std::optional<QString> schoolCode, QWidget* parent)
     : WorkspacePage(parent)
-    , m_schoolCode(std::move(schoolCode)) {
+    , m_schoolCode(std::move(schoolCode))
+    , m_results(portal_sections::resultsTable()) {
+    keepAcrossRedraws(m_results, this);
     // The top bar: the school's logo (the application's icon until it is known), the title, the
     // line under it, Refresh and the sign-out icon.
     header()->setEmblem(new SchoolLogo(QJsonObject(), kLogoSize));
@@ -217,7 +221,7 @@ void PortalDashboardPage::rebuild() {
             const QJsonObject& overview = *snapshot.overview;
             column->addWidget(portal_sections::figures(snapshot));
             if (snapshot.can(QStringLiteral("can_view_results")))
-                column->addWidget(portal_sections::resultsCard(overview));
+                column->addWidget(portal_sections::resultsCard(overview, m_results));
             if (snapshot.can(QStringLiteral("can_view_attendance")))
                 column->addWidget(portal_sections::attendanceCard(overview));
             if (snapshot.can(QStringLiteral("can_view_report_cards"))) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPushButton;
+class QTableWidget;
 class QToolButton;
 
 namespace velmora::app {
@@ -36,6 +37,8 @@ private:
     QPushButton* m_download = nullptr;
     QToolButton* m_refresh = nullptr;
     QToolButton* m_signOut = nullptr;
+    // Made once: each results card fills it.
+    QTableWidget* m_results;
 };
 
 } // namespace velmora::app

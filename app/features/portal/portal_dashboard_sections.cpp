@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/column_grid_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
@@ -217,7 +218,27 @@ QWidget* figures(const portal::PortalSnapshot& snapshot) {
     return grid;
 }
 
-QWidget* resultsCard(const QJsonObject& overview) {
+QTableWidget* resultsTable() {
+    const QStringList headers{QStringLiteral("SUBJECT"),   QStringLiteral("SBA /30"),
+                              QStringLiteral("EXAMS /70"), QStringLiteral("TOTAL /100"),
+                              QStringLiteral("GRADE"),     QStringLiteral("POSITION"),
+                              QStringLiteral("REMARK")};
+    auto* table = new QTableWidget(0, int(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->horizontalHeader()->setStretchLastSection(true);
+    showAllRows(table, [table] {
+        return table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() +
+               2 * table->frameWidth() + 2;
+    });
+    keepPlaceOf(table);
+    return table;
+}
+
+QWidget* resultsCard(const QJsonObject& overview, QTableWidget* table) {
     QVBoxLayout* rows = nullptr;
     QWidget* card = cardWith(QStringLiteral("Approved results"), &rows);
     const QJsonArray subjects = overview.value(QStringLiteral("subjects")).toArray();
@@ -227,16 +248,8 @@ QWidget* resultsCard(const QJsonObject& overview) {
                          theme::TextRole::Body, theme::Tone::Secondary));
         return card;
     }
-    const QStringList headers{QStringLiteral("SUBJECT"),   QStringLiteral("SBA /30"),
-                              QStringLiteral("EXAMS /70"), QStringLiteral("TOTAL /100"),
-                              QStringLiteral("GRADE"),     QStringLiteral("POSITION"),
-                              QStringLiteral("REMARK")};
-    auto* table = new QTableWidget(static_cast<int>(subjects.size()), headers.size());
-    table->setHorizontalHeaderLabels(headers);
-    table->verticalHeader()->hide();
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
+    table->clearContents();
+    table->setRowCount(int(subjects.size()));
     for (int r = 0; r < subjects.size(); ++r) {
         const QJsonObject row = subjects.at(r).toObject();
         const QString proficiency = row.value(QStringLiteral("proficiency")).toString();
@@ -262,11 +275,6 @@ QWidget* resultsCard(const QJsonObject& overview) {
         }
     }
     table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
-    showAllRows(table, [table] {
-        return table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() +
-               2 * table->frameWidth() + 2;
-    });
     rows->addWidget(table);
     return card;
 }

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace velmora::app::portal {
@@ -20,7 +21,10 @@ QWidget* learnerHeader(const portal::PortalSnapshot& snapshot, QComboBox** learn
                        QComboBox** termPicker);
 // "Average", "Subjects", "Attendance" and "Class" as far as the rights allow.
 QWidget* figures(const portal::PortalSnapshot& snapshot);
-QWidget* resultsCard(const QJsonObject& overview);
+// The table of approved results, made once by the page: each results card fills it with its
+// rows, so that it keeps its place.
+QTableWidget* resultsTable();
+QWidget* resultsCard(const QJsonObject& overview, QTableWidget* table);
 QWidget* attendanceCard(const QJsonObject& overview);
 // The published report's details; *download is the button that saves it (none when the report
 // is not published, or is published but being updated).

@@ -127,6 +127,7 @@ PromotionPage::PromotionPage(QWidget* parent)
                                "their student records."));
     setFailureLook(Failure::SnackBar);
     addAction(m_preview);
+    setReload([this] { load(); });
     sendOnPress(m_preview, [this] { return applyPromotion(); });
     // The page's controls follow whether it reads.
     connect(this, &WorkspacePage::loadingChanged, this, [this] { render(); });

@@ -13,6 +13,7 @@
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
@@ -93,7 +94,9 @@ ReportCardPage::ReportCardPage(QWidget* parent)
     , m_yearLine(theme::label(QString(), TextRole::BodySmall, Tone::Secondary))
     , m_refresh(actionButton(QStringLiteral("Refresh report"), QStringLiteral("refresh"),
                              theme::ButtonStyle::Outlined, Tone::Accent))
-    , m_workspace(new QVBoxLayout) {
+    , m_workspace(new QVBoxLayout)
+    , m_subjects(report_card_views::subjectsBox()) {
+    keepAcrossRedraws(m_subjects, this);
     // Header: the title and, while a report is shown, its actions, beside the title where they
     // fit on one line and wrapping under it elsewhere.
     setSubtitle(QStringLiteral("Create, review, publish and print polished learner reports from "
@@ -152,6 +155,7 @@ ReportCardPage::ReportCardPage(QWidget* parent)
     sendOnPress(m_publish, [this] { return togglePublish(); });
     sendOnPress(m_print, [this] { return printReport(); });
     sendOnPress(m_classPdf, [this] { return printClassReports(); });
+    setReload([this] { load(); });
     load();
 }
 
@@ -505,7 +509,8 @@ void ReportCardPage::showReport(bool fillDetails) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
     column->addWidget(report_card_views::learnerIdentity(m_report, isWide()));
-    column->addWidget(report_card_views::subjectResults(m_report, width() >= wideSubjectsWidth));
+    column->addWidget(
+        report_card_views::subjectResults(m_report, width() >= wideSubjectsWidth, m_subjects));
     column->addWidget(m_editor);
     QWidget* card = paddedCard(content, 20);
     m_workspace->addWidget(card);

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class KeptScrollArea;
 class ReportDetailsEditor;
 
 // The school administrator's report cards: choose a term and a learner, see the report with its
@@ -58,6 +59,8 @@ private:
     QWidget* m_placeholder;
     QVBoxLayout* m_workspace;
     QPointer<ReportDetailsEditor> m_editor;
+    // Made once: each report's subject rows go into it.
+    KeptScrollArea* m_subjects;
 
     QJsonArray m_terms;
     QJsonArray m_learners;

@@ -159,7 +159,11 @@ QWidget* learnerIdentity(const QJsonObject& report, bool wide) {
     return identity;
 }
 
-QWidget* subjectResults(const QJsonObject& report, bool wide) {
+KeptScrollArea* subjectsBox() {
+    return new KeptScrollArea(KeptScrollArea::Scrolls::Sideways);
+}
+
+QWidget* subjectResults(const QJsonObject& report, bool wide, KeptScrollArea* box) {
     const QJsonArray subjects = report.value(key("subjects")).toArray();
     int approved = 0;
     for (const QJsonValue& row : subjects)
@@ -206,9 +210,9 @@ QWidget* subjectResults(const QJsonObject& report, bool wide) {
     }
     grid->setColumnStretch(headers.size(), 1);
 
-    auto* scroll = new KeptScrollArea(table, KeptScrollArea::Scrolls::Sideways);
-    scroll->setFixedHeight(table->sizeHint().height() + 14);
     table->setAutoFillBackground(false);
+    box->setContent(table);
+    box->setFixedHeight(table->sizeHint().height() + 14);
 
     auto* section = new QWidget;
     auto* column = new QVBoxLayout(section);
@@ -222,7 +226,7 @@ QWidget* subjectResults(const QJsonObject& report, bool wide) {
         theme::label(QStringLiteral("%1 / %2 approved").arg(approved).arg(subjects.size()),
                      TextRole::BodySmall, Tone::Secondary, false));
     column->addLayout(headingRow);
-    column->addWidget(scroll);
+    column->addWidget(box);
     return section;
 }
 

@@ -8,6 +8,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace velmora::app {
+class KeptScrollArea;
+}
+
 namespace velmora::app::report_card_views {
 
 // The green or amber line that says whether every subject result of the report is approved.
@@ -15,9 +19,11 @@ QWidget* readinessBanner(const QJsonObject& report);
 // The learner's card: school logo, name, class and term, photo and publication status; wide puts
 // the photo and status beside the name, else under it.
 QWidget* learnerIdentity(const QJsonObject& report, bool wide);
-// The heading with the approved count and a table of the report's subject rows, scrolling
-// sideways when it is wider than the card.
-QWidget* subjectResults(const QJsonObject& report, bool wide);
+// The box the subject rows scroll sideways in when they are wider than the card: the page makes it
+// once and each report puts its table into it, so that it keeps its place.
+KeptScrollArea* subjectsBox();
+// The heading with the approved count and a table of the report's subject rows, in box.
+QWidget* subjectResults(const QJsonObject& report, bool wide, KeptScrollArea* box);
 
 } // namespace velmora::app::report_card_views
 

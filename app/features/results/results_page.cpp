@@ -11,6 +11,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
@@ -37,7 +38,9 @@ GlassCard* card(QWidget* child) {
 ResultsPage::ResultsPage(std::optional<QString> periodId, QWidget* parent)
     : WorkspacePage(parent)
     , m_periodId(std::move(periodId))
-    , m_selected(m_periodId) {
+    , m_selected(m_periodId)
+    , m_table(results_views::resultsBox()) {
+    keepAcrossRedraws(m_table, this);
     setSubtitle(QStringLiteral(
         "Calculate, review and approve assessment results using the school grading scale."));
     setReload([this] { load(); });
@@ -358,9 +361,10 @@ QWidget* ResultsPage::resultsCard() {
         content = theme::label(
             QStringLiteral("No result records yet. Enter/submit marks, then use Calculate."),
             theme::TextRole::Body, theme::Tone::Secondary);
-    else if (m_layout == Layout::Wide)
-        content = results_views::resultsTable(m_results);
-    else
+    else if (m_layout == Layout::Wide) {
+        m_table->setContent(results_views::resultsTable(m_results));
+        content = m_table;
+    } else
         content = results_views::resultCards(m_results);
     return card(content);
 }

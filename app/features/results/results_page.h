@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class KeptScrollArea;
+
 // Where staff pick an assessment period, have the backend calculate its results and review them;
 // administrators also approve or reopen the period and tell guardians that results are ready.
 class ResultsPage : public WorkspacePage {
@@ -64,6 +66,8 @@ private:
     Layout m_layout = Layout::Wide;
     LatestRequest m_resultReads;
 
+    // Made once: each table of the wide layout goes into it.
+    KeptScrollArea* m_table;
     QComboBox* m_picker = nullptr;
     QPushButton* m_calculate = nullptr;
     QPushButton* m_reopen = nullptr;

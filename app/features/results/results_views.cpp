@@ -114,8 +114,11 @@ QWidget* resultsTable(const QJsonArray& rows) {
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(0, 180);
     grid->setRowStretch(line, 1);
+    return table;
+}
 
-    auto* box = new KeptScrollArea(table, KeptScrollArea::Scrolls::BothWays);
+KeptScrollArea* resultsBox() {
+    auto* box = new KeptScrollArea(KeptScrollArea::Scrolls::BothWays);
     box->setFixedHeight(tableHeight);
     return box;
 }

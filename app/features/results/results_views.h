@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace velmora::app {
+class KeptScrollArea;
+}
+
 // The parts of the results page that show a period's rows: the summary tiles, the table of the
 // wide layout and the cards of the narrow one.
 namespace velmora::app::results_views {
@@ -13,7 +17,10 @@ namespace velmora::app::results_views {
 // Five tiles (learners, complete, incomplete and the two averages) in rows of columns tiles.
 QWidget* summaryTiles(const results::results_figures::Summary& summary, int columns);
 
-// One row per learner under the column headings, in a box of fixed height that scrolls both ways.
+// The box of fixed height, scrolling both ways, that the table of the wide layout stands in. The
+// page makes it once and puts each table into it, so that it keeps its place.
+KeptScrollArea* resultsBox();
+// One row per learner under the column headings.
 QWidget* resultsTable(const QJsonArray& rows);
 
 // One card per learner, one under the other.

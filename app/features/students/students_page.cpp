@@ -83,6 +83,7 @@ StudentsPage::StudentsPage(QWidget* parent)
     setBusyLook(Busy::InPage);
     setFailureLook(Failure::SnackBar);
     connect(this, &WorkspacePage::loadingChanged, this, [this] { redraw(); });
+    setReload([this] { load(); });
     addHeader();
     body()->addWidget(stats());
     body()->addWidget(filters());

@@ -53,6 +53,7 @@ TeachersPage::TeachersPage(QWidget* parent)
     m_invite->setIcon(
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
     addAction(m_invite);
+    setReload([this] { load(); });
     body()->addLayout(m_teacherPanel);
     body()->addSpacing(8);
     body()->addWidget(parts::heading(QStringLiteral("Teacher invitations"),

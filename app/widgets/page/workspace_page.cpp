@@ -123,10 +123,8 @@ void WorkspacePage::setActionsFullWidthBelow(int width) {
 void WorkspacePage::showContent(QWidget* content) {
     m_scroll->keepPlace();
     while (QLayoutItem* item = m_body->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            retireLater(widget);
         delete item;
     }
     m_body->addWidget(content);

@@ -86,7 +86,8 @@ public:
     QVBoxLayout* body() const { return m_body; }
     // Replaces everything in the body with content (a page that draws its whole column again on
     // each change), keeping where the user had scrolled to. The old content is deleted later: it
-    // may hold the button whose click led here.
+    // may hold the button whose click led here. The lists in it that the page keeps across
+    // redraws (keepAcrossRedraws) stay, for content to hold them again.
     void showContent(QWidget* content);
 
     void setBusyLook(Busy busy);

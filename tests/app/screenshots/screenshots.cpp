@@ -32,6 +32,7 @@
 #include "tests/support/analytics_school.h"
 #include "tests/support/dashboard_school.h"
 #include "tests/support/exam_school.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
@@ -74,6 +75,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
@@ -662,6 +664,35 @@ TEST_F(Screenshots, ListsKeepTheirPlaceThroughASave) {
         ASSERT_TRUE(staff.settled());
         ASSERT_TRUE(layoutSettles(staff.root()));
         shoot(staff.window(), QStringLiteral("staff-after-review-%1").arg(width));
+    }
+}
+
+// The results of a period longer than the table's box, scrolled to their end, page and table,
+// after F5, at a laptop's width and a phone's: the rows at the end stay in view.
+TEST_F(Screenshots, ResultsAfterAReloadWhileScrolled) {
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    made.lengthenLists();
+    made.addResults();
+    for (const int width : {1366, 420}) {
+        AppWindow window(width, 900);
+        window.signInAs(made.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/results")), QStringLiteral("/results"));
+        ASSERT_TRUE(
+            waitUntil([&] { return showsText(window.page(), QStringLiteral("Walk Learner")); }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        ASSERT_TRUE(layoutSettles(&window.window));
+        auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+        // F5 reaches the page of the window in front.
+        window.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+        QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
+        QTest::keyClick(page, Qt::Key_F5);
+        ASSERT_FALSE(loads.isEmpty()) << "F5 reloads";
+        ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("results-after-f5-%1").arg(width));
     }
 }
 
@@ -1905,6 +1936,31 @@ TEST_F(Screenshots, NotificationsAndCommunications) {
     ASSERT_TRUE(press(window.page(), QStringLiteral("Send bulk SMS")));
     ASSERT_NE(shownDialog(&window.window), nullptr);
     shoot(window, QStringLiteral("communications-sms-dialog"));
+    // The small spinner that stands in for "Mark all read" while the marks are on their way.
+    ForwardingProxy network;
+    network.delayAnswers(
+        [](const RecordedRequest& request) {
+            return request.method == "PATCH" && request.target.contains("notifications");
+        },
+        4000);
+    AppWindow marking(1366, 1000, network.url());
+    marking.signInAs(hill.school.admin);
+    ASSERT_EQ(marking.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
+    marking.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&marking.window));
+    for (const int width : {1366, 420}) {
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.notifications SET read_at = CASE WHEN title = 'Parent "
+                           "meeting' THEN null ELSE now() END WHERE user_id = $1::uuid "
+                           "RETURNING id"),
+            {hill.school.admin.userId});
+        marking.resize(width, 1000);
+        QTest::keyClick(marking.page(), Qt::Key_F5);
+        ASSERT_TRUE(showsSoon(marking.page(), QStringLiteral("1 unread notification")));
+        ASSERT_TRUE(press(marking.page(), QStringLiteral("Mark all read")));
+        shoot(marking, QStringLiteral("notifications-marking-%1").arg(width));
+        ASSERT_TRUE(showsSoon(marking.page(), QStringLiteral("You are all caught up.")));
+    }
 }
 
 } // namespace

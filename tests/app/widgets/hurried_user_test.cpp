@@ -13,12 +13,14 @@
 //   it, drawn inside what it shows, or in a snack bar over it) and keeps what was typed, also when
 //   the user presses Escape and clicks outside it while the save runs and the refusal comes late.
 // - Every dialog any button opens keeps its margins, on a wide window and at a phone's width.
-// - In a school whose lists run longer than the window, every list scrolled to its end keeps its
-//   row in view through whatever reloads it: the page's reload (F5), each control of that row
-//   (its forms saved as they stand, its questions answered safely) and the actions that mark a
-//   whole register, on a wide window and at a phone's width. So does the list of the support
-//   sheet that the help button opens over the dashboard, through its Refresh and a ticket opened
-//   from it and closed.
+// - In a school whose lists run longer and wider than the window (results and analytics
+//   included), every list scrolled to its end keeps its last row in view through whatever reloads
+//   it: the page's reload (F5), each control of that row (its forms saved as they stand, its
+//   questions answered safely) and the actions that mark a whole register; and every list that
+//   scrolls sideways, scrolled to its last column, keeps that column in view through F5; on a
+//   wide window and at a phone's width. So does the list of the support sheet that the help
+//   button opens over the dashboard, through its Refresh and a ticket opened from it and closed.
+// - F5 reads every page of the frame again.
 // - Every word is drawn whole on every page, each of its tabs (and the tabs they show), every
 //   dialog any button or menu entry opens and each tab of that dialog, on a wide window and at a
 //   phone's width, each on a page opened afresh: no label, check box, button, tab or heading is
@@ -57,6 +59,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -66,6 +69,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,8 +83,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -396,6 +402,7 @@ protected:
             furnish(*m_school);
             if (longLists) {
                 m_school->lengthenLists();
+                m_school->addResults();
                 // The register of a day needs the term of the day dated.
                 m_school->dateTerm3();
             }
@@ -448,10 +455,28 @@ protected:
             std::chrono::seconds(20));
     }
 
+    // Presses F5 on page as a user does, in the window in front: a menu that closed may have left
+    // no window active, where no key reaches a shortcut.
+    void pressF5(QWidget* page) {
+        window.window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window.window));
+        QTest::keyClick(page, Qt::Key_F5);
+    }
+
     bool shellLoading() const {
         const app::AppShell* shell = window.shell();
-        const auto* page = qobject_cast<app::WorkspacePage*>(window.page());
+        const app::WorkspacePage* page = framePage();
         return (shell && shell->isLoading()) || (page && page->isLoading());
+    }
+
+    // The page of the frame shown, inside the shell or outside it (the portal); null for a page
+    // outside the frame.
+    app::WorkspacePage* framePage() const {
+        QWidget* shown = window.page();
+        if (!shown)
+            return nullptr;
+        auto* page = qobject_cast<app::WorkspacePage*>(shown);
+        return page ? page : shown->findChild<app::WorkspacePage*>();
     }
 
     // The buttons a user can reach on the page, in reading order, each with its name and its
@@ -568,6 +593,22 @@ private:
     std::unique_ptr<DashboardSchool> m_school;
     std::unique_ptr<PortalSchool> m_portal;
 };
+
+// Every page of the frame reads again on F5. The pages outside it (the manual, the about page, the
+// account pages) have no reload.
+TEST_P(HurriedUser, F5ReadsThePageAgain) {
+    app::WorkspacePage* page = framePage();
+    if (!page)
+        GTEST_SKIP() << "no page of the frame";
+    const qsizetype before = network.requests().size();
+    pressF5(page);
+    settle();
+    const QList<RecordedRequest>& requests = network.requests();
+    EXPECT_TRUE(std::any_of(
+        requests.begin() + before, requests.end(),
+        [](const RecordedRequest& request) { return !request.target.startsWith("/auth/"); }))
+        << "F5 sent nothing";
+}
 
 TEST_P(HurriedUser, TheWheelChangesNoValueOnThePage) {
     QList<QWidget*> fields;
@@ -706,48 +747,148 @@ TEST_P(HurriedUser, EveryDialogKeepsItsMarginsAtEveryWidth) {
     }
 }
 
-// The lists a reload may lose the place of: the scroll areas of the page that scroll up and down
-// now, the page's own column first, then the lists that scroll inside it.
-QList<QScrollArea*> scrollingLists(QWidget* page) {
-    QList<QScrollArea*> lists;
-    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
-        if (area->isVisible() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
-            area->verticalScrollBar()->maximum() > 0)
+// The lists a reload may lose the place of: the scroll areas and views of the page that scroll
+// now, either way, the page's own column first, then the lists that scroll inside it. Text fields
+// and the headings of a table, which follows its view, are no lists.
+QList<QAbstractScrollArea*> scrollingLists(QWidget* page) {
+    QList<QAbstractScrollArea*> lists;
+    for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible() || qobject_cast<QPlainTextEdit*>(area) ||
+            qobject_cast<QTextEdit*>(area) || qobject_cast<QHeaderView*>(area))
+            continue;
+        const bool down = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                          area->verticalScrollBar()->maximum() > 0;
+        if (down || area->horizontalScrollBar()->maximum() > 0)
             lists.append(area);
     }
     return lists;
 }
 
-QScrollArea* nearestList(QWidget* widget) {
+QAbstractScrollArea* nearestList(QWidget* widget) {
     for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(up))
             return area;
+        if (auto* view = qobject_cast<QAbstractItemView*>(up))
+            return view;
     }
     return nullptr;
 }
 
-// The row a user reads at the foot of list: the lowest text drawn whole in view in it (not in a
-// list inside it) that no other text of the page repeats.
-QString rowInView(QWidget* page, QScrollArea* list) {
-    QHash<QString, int> shown;
-    for (QLabel* label : page->findChildren<QLabel*>()) {
-        if (label->isVisible())
-            ++shown[label->text()];
+// Whether rect of widget (in widget's coordinates) is drawn whole where the window shows it:
+// inside widget and inside every widget that holds it.
+bool drawnWhole(const QWidget* widget, const QRect& rect) {
+    if (!widget->isVisible() || rect.isEmpty())
+        return false;
+    for (const QWidget* holder = widget; holder; holder = holder->parentWidget()) {
+        if (!holder->rect().contains(QRect(widget->mapTo(holder, rect.topLeft()), rect.size())))
+            return false;
+        if (holder->isWindow())
+            break;
     }
-    QString lowest;
-    int lowestAt = -1;
-    for (QLabel* label : list->widget()->findChildren<QLabel*>()) {
-        const QString text = label->text();
-        if (text.trimmed().isEmpty() || shown.value(text) != 1 || nearestList(label) != list ||
-            !drawnInView(label))
-            continue;
-        const int at = label->mapTo(list->viewport(), QPoint(0, label->height())).y();
-        if (at > lowestAt) {
-            lowestAt = at;
-            lowest = text;
+    return true;
+}
+
+// A text as a list draws it: a label, a cell of a view or a heading of a table's column.
+struct DrawnText {
+    QString text;
+    const QWidget* on; // what draws it
+    QRect at;          // where, in on's coordinates
+};
+
+// The texts a view of rows draws: its cells and, for a table, the headings of its columns.
+QList<DrawnText> textsOfView(const QAbstractItemView* view) {
+    QList<DrawnText> texts;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            texts.append({index.data().toString(), view->viewport(), view->visualRect(index)});
         }
     }
-    return lowest;
+    const auto* table = qobject_cast<const QTableView*>(view);
+    const QHeaderView* headings = table ? table->horizontalHeader() : nullptr;
+    for (int column = 0; headings && headings->isVisible() && column < headings->count(); ++column)
+        texts.append({model->headerData(column, Qt::Horizontal).toString(), headings->viewport(),
+                      QRect(headings->sectionViewportPosition(column), 0,
+                            headings->sectionSize(column), headings->height())});
+    return texts;
+}
+
+// Every text the page draws: its labels and the texts of its views.
+QList<DrawnText> textsOnThePage(QWidget* page) {
+    QList<DrawnText> texts;
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->isVisible())
+            texts.append({label->text(), label, label->rect()});
+    }
+    for (QAbstractItemView* view : page->findChildren<QAbstractItemView*>()) {
+        if (view->isVisible() && !qobject_cast<QHeaderView*>(view))
+            texts.append(textsOfView(view));
+    }
+    return texts;
+}
+
+// The ways a list scrolls.
+enum class Way { Down, Sideways };
+
+bool scrolls(const QAbstractScrollArea* list, Way way) {
+    return way == Way::Down ? list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                                  list->verticalScrollBar()->maximum() > 0
+                            : list->horizontalScrollBar()->maximum() > 0;
+}
+
+// The lists of the page that scroll the way given now.
+QList<QAbstractScrollArea*> listsScrolling(QWidget* page, Way way) {
+    QList<QAbstractScrollArea*> lists = scrollingLists(page);
+    lists.removeIf([way](const QAbstractScrollArea* list) { return !scrolls(list, way); });
+    return lists;
+}
+
+// The text a user reads at the far end of list, scrolled to it: the lowest text drawn whole in
+// view in it (not in a list inside it), or the one farthest right, that no other text of the page
+// repeats.
+QString textAtTheEnd(QWidget* page, QAbstractScrollArea* list, Way way) {
+    const QList<DrawnText> onThePage = textsOnThePage(page);
+    QHash<QString, int> shown;
+    for (const DrawnText& drawn : onThePage)
+        ++shown[drawn.text];
+    const auto inList = [list](const DrawnText& drawn) {
+        const auto* label = qobject_cast<const QLabel*>(drawn.on);
+        return label ? nearestList(const_cast<QLabel*>(label)) == list
+                     : drawn.on->parentWidget() == list ||
+                           drawn.on->parentWidget()->parentWidget() == list;
+    };
+    QString end;
+    int endAt = -1;
+    for (const DrawnText& drawn : onThePage) {
+        if (drawn.text.trimmed().isEmpty() || shown.value(drawn.text) != 1 || !inList(drawn) ||
+            !drawnWhole(drawn.on, drawn.at))
+            continue;
+        // A table's headings stand outside its viewport: mapped through the screen.
+        const QRect inView(
+            list->viewport()->mapFromGlobal(drawn.on->mapToGlobal(drawn.at.topLeft())),
+            drawn.at.size());
+        const int at = way == Way::Down ? inView.bottom() : inView.right();
+        if (at > endAt) {
+            endAt = at;
+            end = drawn.text;
+        }
+    }
+    return end;
+}
+
+// Whether a text of the page that reads text is drawn whole in view; shown tells whether the page
+// draws it at all.
+bool textInView(QWidget* page, const QString& text, bool* shown) {
+    *shown = false;
+    for (const DrawnText& drawn : textsOnThePage(page)) {
+        if (drawn.text != text)
+            continue;
+        *shown = true;
+        if (drawnWhole(drawn.on, drawn.at))
+            return true;
+    }
+    return false;
 }
 
 // A row's control as a user works it: its name and what doing it takes.
@@ -765,7 +906,7 @@ QList<Control> controlsOfRow(QWidget* page, const QString& text) {
     const QList<QWidget*> shown = findWidgetsByText(page, text);
     if (shown.isEmpty())
         return controls;
-    QScrollArea* list = nearestList(shown.first());
+    auto* list = qobject_cast<QScrollArea*>(nearestList(shown.first()));
     for (QWidget* row = shown.first()->parentWidget();
          row && list && row != list->widget() && row->height() <= kTallestRow;
          row = row->parentWidget()) {
@@ -811,30 +952,29 @@ protected:
         longLists = true;
     }
 
-    // Scrolls every list of the page to its end, the page's column first, as a user reaching for
-    // the last rows would, and answers the row each list shows at its foot.
+    // Scrolls every list of the page that scrolls down to its end, the page's column first, as a
+    // user reaching for the last rows would, and answers the row each list shows at its foot.
     QStringList scrollToTheEnds() {
-        for (QScrollArea* list : scrollingLists(window.page()))
+        for (QAbstractScrollArea* list : listsScrolling(window.page(), Way::Down))
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
         EXPECT_TRUE(layoutSettles(&window.window));
         QStringList rows;
-        for (QScrollArea* list : scrollingLists(window.page())) {
-            const QString row = rowInView(window.page(), list);
+        for (QAbstractScrollArea* list : listsScrolling(window.page(), Way::Down)) {
+            const QString row = textAtTheEnd(window.page(), list, Way::Down);
             if (!row.isEmpty())
                 rows.append(row);
         }
         return rows;
     }
 
-    // Fails for each row that is still on the page but no longer in view. A row that is gone
+    // Fails for each text that is still on the page but no longer in view. A text that is gone
     // (changed by what was done, or on a page shown over this one) says nothing.
-    void expectStillInView(const QStringList& rows, const QString& done) {
-        for (const QString& row : rows) {
-            const QList<QWidget*> shown = findWidgetsByText(window.page(), row);
-            if (shown.isEmpty())
-                continue;
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), drawnInView))
-                << row.toStdString() << " went out of view after " << done.toStdString();
+    void expectStillInView(const QStringList& texts, const QString& done) {
+        for (const QString& text : texts) {
+            bool shown = false;
+            const bool inView = textInView(window.page(), text, &shown);
+            EXPECT_TRUE(inView || !shown)
+                << text.toStdString() << " went out of view after " << done.toStdString();
         }
     }
 
@@ -889,29 +1029,31 @@ protected:
         showTab(bar, tab);
     }
 
-    // Every reload of the lists shown now: F5, each control of the last list's row at its foot,
-    // and the actions that mark a whole register.
-    void walkReloads(int bar, int tab) {
-        auto* page = qobject_cast<app::WorkspacePage*>(window.page());
-        QStringList rows = scrollToTheEnds();
-        if (rows.isEmpty())
+    // Reloads the page with F5 and fails for each text of texts that went out of view.
+    void expectF5KeepsInView(const QStringList& texts) {
+        app::WorkspacePage* page = framePage();
+        if (!page)
             return;
-        if (page) {
-            QSignalSpy loads(page, &app::WorkspacePage::loadingChanged);
-            QTest::keyClick(page, Qt::Key_F5);
-            if (!loads.isEmpty()) {
-                settle();
-                EXPECT_TRUE(layoutSettles(&window.window));
-                expectStillInView(rows, QStringLiteral("F5"));
-            }
-        }
+        pressF5(page);
+        settle();
+        EXPECT_TRUE(layoutSettles(&window.window));
+        expectStillInView(texts, QStringLiteral("F5"));
+    }
+
+    // Every reload of the lists shown now: F5, each control of the last list's row at its foot,
+    // and the actions that mark a whole register; then F5 on each list that scrolls sideways,
+    // brought into view and scrolled to its last column.
+    void walkReloads(int bar, int tab) {
+        QStringList rows = scrollToTheEnds();
+        if (!rows.isEmpty())
+            expectF5KeepsInView(rows);
         // Few rows have more controls than this; more cost time and find nothing new.
         constexpr int kMostControls = 4;
-        for (int index = 0; index < kMostControls; ++index) {
+        for (int index = 0; index < kMostControls && !rows.isEmpty(); ++index) {
             ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
             rows = scrollToTheEnds();
             if (rows.isEmpty())
-                return;
+                break;
             const QList<Control> controls = controlsOfRow(window.page(), rows.last());
             if (index >= controls.size())
                 break;
@@ -931,6 +1073,23 @@ protected:
             clickWidget(button);
             finishWhatItOpened();
             expectStillInView(rows, marking);
+        }
+        for (qsizetype index = 0;; ++index) {
+            ASSERT_NO_FATAL_FAILURE(backTo(bar, tab));
+            const QList<QAbstractScrollArea*> sideways =
+                listsScrolling(window.page(), Way::Sideways);
+            if (index >= sideways.size())
+                break;
+            QAbstractScrollArea* list = sideways.at(index);
+            bringIntoView(list);
+            list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+            EXPECT_TRUE(layoutSettles(&window.window));
+            // A list whose last column only repeats texts found elsewhere on the page (a row of
+            // filter chips, a column of states) cannot be told apart from another; it is passed.
+            const QString column = textAtTheEnd(window.page(), list, Way::Sideways);
+            SCOPED_TRACE("sideways in " + std::string(list->metaObject()->className()));
+            if (!column.isEmpty())
+                expectF5KeepsInView({column});
         }
     }
 
@@ -955,7 +1114,7 @@ protected:
         const auto scrolledToItsEnd = [&] {
             list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
             EXPECT_TRUE(layoutSettles(&window.window));
-            return rowInView(sheet, list);
+            return textAtTheEnd(sheet, list, Way::Down);
         };
         const auto expectInView = [&](const QString& row, const char* done) {
             ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));

@@ -1,7 +1,7 @@
 // The frame every workspace page stands in: a load's reply shown only while it is the latest,
 // its failure told in the banner with "Retry", F5, Refresh and Retry loading again, and the place
-// a reload keeps, in the page's column and in a list that scrolls in its own area, let go once the
-// page is laid out.
+// a reload keeps, in the page's column, in a list that scrolls in its own area and in a list made
+// once in a column drawn anew, let go once the page is laid out.
 #include "app/theme/app_resources.h"
 #include "app/widgets/expandable_section.h"
 #include "app/widgets/kept_scroll_area.h"
@@ -19,11 +19,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::app;
@@ -175,6 +177,76 @@ public:
 private:
     std::shared_ptr<Script> m_script;
     KeptScrollArea* m_list;
+};
+
+// A page that draws its whole column anew at each change, as the results and portal pages do,
+// around a list it makes once, a kept area or a table view, which scrolls both ways and is filled
+// again at each drawing. While the page loads, its column leaves the list out or holds it with no
+// rows, or the loading view stands in for the body.
+class ColumnPage : public WorkspacePage {
+public:
+    enum class List { Area, Table };
+    enum class WhileLoading { LeftOut, Emptied };
+
+    ColumnPage(std::shared_ptr<Script> script, Busy busy, List kind, WhileLoading whileLoading)
+        : m_script(std::move(script))
+        , m_whileLoading(whileLoading) {
+        setBusyLook(busy);
+        if (kind == List::Area) {
+            m_list = new KeptScrollArea(KeptScrollArea::Scrolls::BothWays);
+        } else {
+            auto* table = new QTableWidget(0, 30);
+            keepPlaceOf(table);
+            m_list = table;
+        }
+        m_list->setFixedSize(400, 300);
+        keepAcrossRedraws(m_list, this);
+        setReload([this] { load(); });
+        connect(this, &WorkspacePage::loadingChanged, this, [this] { redraw(); });
+        redraw();
+        load();
+    }
+
+    // Null once the list is gone with a column.
+    QAbstractScrollArea* list() const { return m_list; }
+
+    void redraw() {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->addWidget(new QLabel(QStringLiteral("Learners")));
+        const bool rows = !isLoading();
+        if (m_list && (rows || m_whileLoading == WhileLoading::Emptied)) {
+            fill(rows ? 120 : 0);
+            layout->addWidget(m_list);
+        }
+        showContent(column);
+    }
+
+    QCoro::Task<void> load() {
+        Read<QString> read = nextRead(*m_script);
+        co_await loadLatest<QString>(std::move(read), [](QString) {});
+    }
+
+private:
+    void fill(int count) {
+        if (auto* area = qobject_cast<KeptScrollArea*>(m_list.data())) {
+            auto* rows =
+                new QLabel(ListWithDetailsPage::lines(QString(80, QLatin1Char('W')), count));
+            area->setContent(rows);
+            return;
+        }
+        auto* table = static_cast<QTableWidget*>(m_list.data());
+        table->setRowCount(0);
+        table->setRowCount(count);
+        for (int row = 0; row < count; ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                table->setItem(row, column, new QTableWidgetItem(QStringLiteral("Mark")));
+        }
+    }
+
+    std::shared_ptr<Script> m_script;
+    WhileLoading m_whileLoading;
+    QPointer<QAbstractScrollArea> m_list;
 };
 
 // A page whose card under its heading reads rows of its own once the page has loaded, as the
@@ -425,6 +497,73 @@ TEST(WorkspacePage, AListInItsOwnScrollAreaKeepsItsPlace) {
         }
         ASSERT_TRUE(test::layoutSettles(&page));
         EXPECT_EQ(bar->value(), before);
+    }
+}
+
+// A list the page makes once keeps its place both ways, scrolled to its far corner, although the
+// page draws its whole column anew around it: through a reload while the column leaves it out or
+// holds it with no rows, or while the loading view stands in for the body, and through a column
+// drawn anew. So does a table view, which scrolls on bars of its own.
+TEST(WorkspacePage, AListMadeOnceKeepsItsPlaceInAColumnDrawnAnew) {
+    initResources();
+    using List = ColumnPage::List;
+    using WhileLoading = ColumnPage::WhileLoading;
+    struct Case {
+        const char* name;
+        List list;
+        WorkspacePage::Busy busy;
+        WhileLoading whileLoading;
+        bool reload; // else the page draws its column anew without a load
+    };
+    const QList<Case> cases = {
+        {"an area left out of the column while the page reloads", List::Area,
+         WorkspacePage::Busy::InPage, WhileLoading::LeftOut, true},
+        {"an area while the loading view stands in for the body", List::Area,
+         WorkspacePage::Busy::Body, WhileLoading::LeftOut, true},
+        {"an area in a column drawn anew", List::Area, WorkspacePage::Busy::InPage,
+         WhileLoading::LeftOut, false},
+        {"a table emptied while the page reloads", List::Table, WorkspacePage::Busy::InPage,
+         WhileLoading::Emptied, true},
+        {"a table while the loading view stands in for the body", List::Table,
+         WorkspacePage::Busy::Body, WhileLoading::LeftOut, true},
+        {"a table in a column drawn anew", List::Table, WorkspacePage::Busy::InPage,
+         WhileLoading::LeftOut, false},
+    };
+    for (const Case& scenario : cases) {
+        SCOPED_TRACE(scenario.name);
+        auto script = std::make_shared<Script>();
+        // The reload's reply takes long enough for the page to settle while it waits.
+        script->replies = {{10, "first"}, {300, "again"}};
+        ColumnPage page(script, scenario.busy, scenario.list, scenario.whileLoading);
+        page.resize(900, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        ASSERT_TRUE(test::waitUntil([&] { return !page.isLoading(); }));
+        ASSERT_TRUE(test::layoutSettles(&page));
+        ASSERT_NE(page.list(), nullptr) << "the list went with the column";
+        // Sideways, then down.
+        const auto placeOf = [&page] {
+            return std::pair(page.list()->horizontalScrollBar()->value(),
+                             page.list()->verticalScrollBar()->value());
+        };
+        for (QScrollBar* bar :
+             {page.list()->horizontalScrollBar(), page.list()->verticalScrollBar()})
+            bar->setValue(bar->maximum());
+        // Far from the start both ways (a table counts its steps in columns and rows).
+        const std::pair<int, int> before = placeOf();
+        ASSERT_GT(before.first, 10);
+        ASSERT_GT(before.second, 50);
+
+        if (scenario.reload) {
+            QTest::keyClick(&page, Qt::Key_F5);
+            ASSERT_TRUE(test::waitUntil([&] { return script->started == 2 && !page.isLoading(); }));
+        } else {
+            page.redraw();
+        }
+        ASSERT_TRUE(test::layoutSettles(&page));
+        ASSERT_NE(page.list(), nullptr) << "the list went with the column";
+        EXPECT_TRUE(page.list()->isVisible());
+        EXPECT_EQ(placeOf(), before);
     }
 }
 

@@ -1,5 +1,6 @@
 // The notifications page offscreen against the local backend: the unread line, marking one and
-// all read, and the school updates card (the ten newest of 25 notices, the list kept during a
+// all read, each load drawing the page anew with its updates card read again, the spinner while
+// all are marked, and the school updates card (the ten newest of 25 notices, the list kept during a
 // refresh, a lost answer and one that is no list failing, a good refresh after each, nothing
 // marked read and no alert cursor moved; every press loading again, the latest answer shown); the
 // operator's empty card.
@@ -14,6 +15,8 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProgressBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -165,6 +168,78 @@ TEST(NotificationsPageTest, EveryRefreshOfTheUpdatesLoadsAndTheLatestAnswerWins)
         std::chrono::milliseconds(2000)))
         << "the earlier press's late answer is dropped";
     EXPECT_TRUE(showsText(window.page(), QStringLiteral("Sports day moved")));
+}
+
+// Every load draws the page whole and anew, the school updates card included, which reads its
+// notices again: F5, a tap on a notification and "Mark all read" each bring the notice published
+// just before. While every notification is marked, a small spinner stands in for "Mark all read".
+TEST(NotificationsPageTest, EveryLoadReadsTheUpdatesAgainAndMarkingAllShowsASpinner) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill Basic"));
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.notifications (school_id, user_id, title, message, "
+                       "kind) VALUES ($1::uuid, $2::uuid, 'Results approved', 'Mathematics.', "
+                       "'success'), ($1::uuid, $2::uuid, 'Leave approved', 'Enjoy it.', "
+                       "'warning') RETURNING id"),
+        {hill.school.id, hill.teacher.userId});
+    const auto publish = [&hill](const QString& title) {
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO velmora_private.device_notices (school_id, audience, "
+                           "title, message, available_at) VALUES ($1::uuid, 'staff', $2, "
+                           "'Read it.', now() - interval '1 second') RETURNING id"),
+            {hill.school.id, title});
+    };
+    publish(QStringLiteral("Sports day moved"));
+    ForwardingProxy network;
+    AppWindow window(1100, 900, network.url());
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
+    ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day moved")));
+
+    const auto spinner = [&window]() -> QProgressBar* {
+        for (auto* bar : window.page()->findChildren<QProgressBar*>()) {
+            if (bar->isVisible() && bar->accessibleName() == QLatin1String("Marking all read"))
+                return bar;
+        }
+        return nullptr;
+    };
+    const auto markingAll = [&] {
+        // The marks come back late enough for the user to see what stands there meanwhile.
+        network.delayAnswers(
+            [](const RecordedRequest& request) {
+                return request.method == "PATCH" && request.target.contains("notifications");
+            },
+            1500);
+        ASSERT_TRUE(press(window.page(), QStringLiteral("Mark all read")));
+        EXPECT_NE(spinner(), nullptr) << "a small spinner while all are marked";
+        EXPECT_EQ(buttonShowing(window.page(), QStringLiteral("Mark all read")), nullptr);
+        EXPECT_FALSE(showsText(window.page(), QStringLiteral("Marking")));
+        EXPECT_EQ(
+            snackBarSaying(window.page(), QStringLiteral("All notifications marked as read.")),
+            QStringLiteral("All notifications marked as read."));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("You are all caught up.")));
+        EXPECT_EQ(spinner(), nullptr);
+        EXPECT_NE(buttonShowing(window.page(), QStringLiteral("Mark all read")), nullptr);
+    };
+    struct Load {
+        const char* name;
+        std::function<void()> start;
+        QString published;
+    };
+    const QList<Load> loads = {
+        {"F5", [&window] { QTest::keyClick(window.page(), Qt::Key_F5); },
+         QStringLiteral("Exams start on Monday")},
+        {"a tap on a notification",
+         [&window] { ASSERT_TRUE(clickText(window.page(), QStringLiteral("Leave approved"))); },
+         QStringLiteral("Library closed on Friday")},
+        {"Mark all read", markingAll, QStringLiteral("Fees due next week")},
+    };
+    for (const Load& load : loads) {
+        SCOPED_TRACE(load.name);
+        publish(load.published);
+        load.start();
+        EXPECT_TRUE(drawsSoon(window.page(), load.published)) << "the card read its notices again";
+    }
+    EXPECT_EQ(unread(hill.teacher.userId), 0);
 }
 
 TEST(NotificationsPageTest, AnOperatorSeesAnEmptyUpdatesCard) {

@@ -5,6 +5,7 @@
 #include "app/widgets/support_ticket_detail_sheet.h"
 #include "app/widgets/velmora_support_sheet.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -286,6 +289,48 @@ TEST(SupportSheetsTest, AnAnswerForAnEarlierFilterNeverReplacesTheLatestList) {
     EXPECT_FALSE(waitUntil([sheet] { return !showsText(sheet, QStringLiteral("Open matter")); },
                            std::chrono::milliseconds(3000)))
         << "the late answer for the earlier filter is dropped";
+}
+
+// Scrolled to the foot of the queue, the operator finds the same ticket there once a refresh has
+// read the queue again, although the list stands empty while it is read.
+TEST(SupportSheetsTest, ARefreshKeepsThePlaceInTheQueue) {
+    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
+    const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
+    // Waiting on school, which no other ticket of the backend is, so the queue is this school's.
+    test::TestBackend::get().sql(
+        "INSERT INTO public.support_tickets (school_id, created_by, subject, description, status) "
+        "SELECT $1::uuid, $2::uuid, 'Waiting matter ' || lpad(n::text, 2, '0'), 'Description', "
+        "'waiting_on_school' FROM generate_series(1, 30) n RETURNING id",
+        {hill.school.id, hill.teacher.userId});
+    test::ForwardingProxy network;
+    test::AppWindow window(1100, 760, network.url());
+    window.signInAs(support);
+    ASSERT_EQ(window.open(kOperatorsPage), kOperatorsPage);
+    app::VelmoraSupportSheet* sheet = openSupport(window);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(test::choose(sheet, QStringLiteral("Status"), QStringLiteral("Waiting on school")));
+    ASSERT_TRUE(
+        waitUntil([sheet] { return !sheet->isLoading() && sheet->tickets().size() == 30; }));
+    ASSERT_TRUE(test::layoutSettles(&window.window));
+    auto* queue = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(queue, nullptr);
+    queue->verticalScrollBar()->setValue(queue->verticalScrollBar()->maximum());
+    ASSERT_TRUE(test::layoutSettles(&window.window));
+    const QString last = sheet->tickets().last()[QStringLiteral("subject")].toString();
+    ASSERT_TRUE(test::showsTextInView(sheet, last));
+    ASSERT_FALSE(test::showsTextInView(sheet, QStringLiteral("Support queue")));
+
+    // The queue comes back late enough for the empty list to be laid out meanwhile.
+    network.delayAnswers(
+        [](const test::RecordedRequest& request) {
+            return request.target.contains("/support_tickets?");
+        },
+        800);
+    withTooltip(sheet, QStringLiteral("Refresh"))->click();
+    ASSERT_TRUE(sheet->isLoading());
+    ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));
+    ASSERT_TRUE(test::layoutSettles(&window.window));
+    EXPECT_TRUE(test::showsTextInView(sheet, last)) << last.toStdString() << " went out of view";
 }
 
 } // namespace
