@@ -266,9 +266,12 @@ TEST(SupportSheetsTest, TheOperatorsFiltersAndTheSheetsByStatus) {
 TEST(SupportSheetsTest, AnAnswerForAnEarlierFilterNeverReplacesTheLatestList) {
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
+    // Its latest activity is ahead of every other ticket of the backend, which other tests raise
+    // meanwhile: it heads the unfiltered queue, in sight.
     test::TestBackend::get().sql(
-        "INSERT INTO public.support_tickets (school_id, created_by, subject, description) "
-        "VALUES ($1::uuid, $2::uuid, 'Open matter', 'Description') RETURNING id",
+        "INSERT INTO public.support_tickets (school_id, created_by, subject, description, "
+        "last_activity_at) VALUES ($1::uuid, $2::uuid, 'Open matter', 'Description', now() + "
+        "interval '1 day') RETURNING id",
         {hill.school.id, hill.teacher.userId});
     test::ForwardingProxy network;
     test::AppWindow window(1100, 760, network.url());
