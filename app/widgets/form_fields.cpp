@@ -151,11 +151,9 @@ public:
     }
 
 private:
-    void hideRefusal() {
-        if (auto* line = qobject_cast<QLabel*>(m_refusal))
-            line->clear();
-        m_refusal->hide();
-    }
+    // Hidden, not emptied: many forms make their refusal once with its sentence and show it again
+    // at the next check that fails.
+    void hideRefusal() { m_refusal->hide(); }
 
     QWidget* m_refusal;
     QPointer<QWidget> m_field;
