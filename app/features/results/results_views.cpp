@@ -4,6 +4,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/sideways_view.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -16,8 +17,6 @@ namespace velmora::app::results_views {
 using results::results_figures::valueText;
 
 namespace {
-
-constexpr int tableHeight = 520;
 
 QString learnerName(const QJsonObject& row) {
     return rowOf(row, QStringLiteral("students")).value(QStringLiteral("full_name")).toString();
@@ -118,8 +117,13 @@ QWidget* resultsTable(const QJsonArray& rows) {
 }
 
 KeptScrollArea* resultsBox() {
+    // As tall as its rows, so the page alone scrolls down and the table's own bar is never cut
+    // by the window's foot; it scrolls sideways where its columns are wider than the page.
     auto* box = new KeptScrollArea(KeptScrollArea::Scrolls::BothWays);
-    box->setFixedHeight(tableHeight);
+    showAllRows(box, [box] {
+        const QWidget* table = box->widget();
+        return (table ? table->sizeHint().height() : 0) + 2 * box->frameWidth();
+    });
     return box;
 }
 
