@@ -109,13 +109,6 @@ QCoro::Task<void> TermProgressCard::load() {
     }
     m_loading = false;
     render();
-    if (auto done = std::exchange(m_loaded, nullptr))
-        done();
-}
-
-void TermProgressCard::whenLoaded(std::function<void()> done) {
-    if (m_loading)
-        m_loaded = std::move(done);
 }
 
 void TermProgressCard::chooseTerm(int index) {

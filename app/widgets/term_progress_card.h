@@ -32,8 +32,6 @@ public:
                               QWidget* parent = nullptr);
 
     QCoro::Task<void> load();
-    // Calls done once, when the load under way ends (never if none runs, or the card goes first).
-    void whenLoaded(std::function<void()> done);
     bool isLoading() const { return m_loading; }
 
 private:
@@ -52,7 +50,6 @@ private:
     QComboBox* m_termBox;
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
-    std::function<void()> m_loaded;
 };
 
 } // namespace velmora::app

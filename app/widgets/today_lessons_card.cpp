@@ -151,13 +151,6 @@ QCoro::Task<void> TodayLessonsCard::load() {
     }
     m_busy = false;
     render();
-    if (auto done = std::exchange(m_loaded, nullptr))
-        done();
-}
-
-void TodayLessonsCard::whenLoaded(std::function<void()> done) {
-    if (m_busy)
-        m_loaded = std::move(done);
 }
 
 void TodayLessonsCard::render() {

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -31,9 +30,6 @@ public:
     explicit TodayLessonsCard(std::optional<Known> known = std::nullopt, QWidget* parent = nullptr);
 
     QCoro::Task<void> load();
-    bool isLoading() const { return m_busy; }
-    // Calls done once, when the load under way ends (never if none runs, or the card goes first).
-    void whenLoaded(std::function<void()> done);
     // One tick of the minute timer.
     void tick();
 
@@ -49,7 +45,6 @@ private:
     QTimer m_timer;
     QVBoxLayout* m_content = nullptr;
     QPushButton* m_refresh = nullptr;
-    std::function<void()> m_loaded;
 };
 
 } // namespace velmora::app

@@ -111,16 +111,8 @@ void DashboardPage::render() {
         std::optional<TodayLessonsCard::Known> known;
         if (caller)
             known = TodayLessonsCard::Known{*caller, m_data.currentYears};
-        // The cards read on after the page's load: the page keeps its place until they have.
-        // Let go once the new cards hold, so the place is never held from a shorter page.
-        const std::unique_ptr<KeptScrollArea::Hold> previous = std::move(m_cardsHold);
-        m_cardsLoading = 0;
-        ++m_cardsGeneration;
-        if (rules::isTeacher(role) || rules::isAdmin(role)) {
-            auto* lessons = new TodayLessonsCard(known);
-            holdWhileLoading(lessons);
-            column->addWidget(lessons);
-        }
+        if (rules::isTeacher(role) || rules::isAdmin(role))
+            column->addWidget(new TodayLessonsCard(known));
         if (rules::isAdmin(role)) {
             if (staff_roles::isSchoolAdmin(role)) {
                 // Only the card on the page now may tick the first report.
@@ -129,7 +121,6 @@ void DashboardPage::render() {
                     [this, sender](bool ready) { readyReports(*sender, ready); }, caller);
                 *sender = progress;
                 m_progress = progress;
-                holdWhileLoading(progress);
                 column->addWidget(progress);
             }
             m_checklist = new SchoolSetupChecklist(m_setup, [this] { load(); });
@@ -139,18 +130,6 @@ void DashboardPage::render() {
                                                  : dashboard_cards::adminWorkspace(m_data.counts));
     }
     showContent(content);
-}
-
-template <typename Card> void DashboardPage::holdWhileLoading(Card* card) {
-    if (!card->isLoading())
-        return;
-    if (!m_cardsHold)
-        m_cardsHold = std::make_unique<KeptScrollArea::Hold>(this);
-    ++m_cardsLoading;
-    card->whenLoaded([this, generation = m_cardsGeneration] {
-        if (generation == m_cardsGeneration && --m_cardsLoading == 0)
-            m_cardsHold.reset();
-    });
 }
 
 } // namespace velmora::app

@@ -2,13 +2,11 @@
 
 #include "app/core/calendar/academic_calendar.h"
 #include "app/core/dashboard/dashboard_service.h"
-#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/workspace_page.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-#include <memory>
 
 namespace velmora::app {
 
@@ -34,7 +32,6 @@ public:
     const QVariantMap& setupStatus() const { return m_setup; }
 
 private:
-    template <typename Card> void holdWhileLoading(Card* card);
     void commit(dashboard::DashboardData data);
     void render();
     void readyReports(const TermProgressCard* card, bool ready);
@@ -52,10 +49,6 @@ private:
     QPointer<dashboard_cards::AcademicContextCard> m_context;
     QPointer<TermProgressCard> m_progress;
     QPointer<SchoolSetupChecklist> m_checklist;
-    // Held while the cards made by the last drawing read on after the page's load.
-    std::unique_ptr<KeptScrollArea::Hold> m_cardsHold;
-    int m_cardsLoading = 0;
-    int m_cardsGeneration = 0;
 };
 
 } // namespace velmora::app
