@@ -1,5 +1,6 @@
 #include "tests/support/widget_finder.h"
 
+#include "tests/support/layout_settles.h"
 #include "tests/support/wait_until.h"
 
 #include <QAbstractButton>
@@ -523,6 +524,34 @@ bool lineInView(QScrollArea* scroll, QWidget* root, const QString& text) {
         return false;
     const QRect drawn(line->mapTo(scroll->viewport(), QPoint(0, 0)), line->size());
     return scroll->viewport()->rect().contains(drawn);
+}
+
+bool scrollUntilInView(QWidget* root, const QString& text) {
+    QList<QAbstractScrollArea*> areas = root->findChildren<QAbstractScrollArea*>();
+    for (QWidget* up = root; up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+            areas.append(area);
+    }
+    if (!layoutSettles(root->window()))
+        return false;
+    if (showsTextInView(root, text))
+        return true;
+    for (QAbstractScrollArea* area : areas) {
+        QScrollBar* bar = area->verticalScrollBar();
+        if (!area->isVisible() || bar->maximum() == 0)
+            continue;
+        const int step = std::max(1, area->viewport()->height() / 2);
+        for (int value = 0;; value = std::min(value + step, bar->maximum())) {
+            bar->setValue(value);
+            if (!layoutSettles(area->window()))
+                return false;
+            if (showsTextInView(root, text))
+                return true;
+            if (bar->value() >= bar->maximum())
+                break;
+        }
+    }
+    return false;
 }
 
 bool showsText(QWidget* root, const QString& text) {

@@ -62,6 +62,12 @@ bool showsTextInView(QWidget* root, const QString& text);
 // part of scroll: where a reloaded page stands.
 bool lineInView(QScrollArea* scroll, QWidget* root, const QString& text);
 
+// Scrolls as a user looking for a row does: each scroll area under root, around it or root itself
+// that scrolls down is taken to its top and down a part of a screen at a time until a widget
+// showing text (substring match) is drawn whole in view. A long list builds only the rows near
+// what is in sight, so a row further down is found only this way. False when no area brings it.
+bool scrollUntilInView(QWidget* root, const QString& text);
+
 // The contrast of two colours as WCAG measures it, from 1 (none) to 21.
 double contrastRatio(const QColor& a, const QColor& b);
 

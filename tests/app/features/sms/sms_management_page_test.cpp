@@ -136,7 +136,10 @@ TEST(SmsManagementPageTest, ContactsPagesConsentAndASend) {
 
     ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("SMS History")); }));
     ASSERT_TRUE(pressSoon(window.page(), QStringLiteral("Refresh")));
-    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Phone ending 0001 \u00b7 submitted")));
+    // The 24 were submitted at one moment, in no order among themselves.
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral(" \u00b7 submitted")));
+    EXPECT_TRUE(
+        scrollUntilInView(window.page(), QStringLiteral("Phone ending 0001 \u00b7 submitted")));
 }
 
 // Whether the widget, drawn as it is on screen, holds pixels of the colour (its text's ink).

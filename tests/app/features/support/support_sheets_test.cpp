@@ -62,7 +62,9 @@ app::VelmoraSupportSheet* openSupport(test::AppWindow& window) {
 
 app::SupportTicketDetailSheet* openTicket(test::AppWindow& window, app::VelmoraSupportSheet* sheet,
                                           const QString& title) {
-    if (!clickText(sheet, title))
+    // The operator's queue holds every school's tickets, newest activity first: others may stand
+    // above this one.
+    if (!test::scrollUntilInView(sheet, title) || !clickText(sheet, title))
         return nullptr;
     auto* detail = window.window.findChild<app::SupportTicketDetailSheet*>();
     if (detail)
@@ -333,7 +335,11 @@ TEST(SupportSheetsTest, ARefreshKeepsThePlaceInTheQueue) {
     ASSERT_TRUE(sheet->isLoading());
     ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));
     ASSERT_TRUE(test::layoutSettles(&window.window));
-    EXPECT_TRUE(test::showsTextInView(sheet, last)) << last.toStdString() << " went out of view";
+    EXPECT_TRUE(test::showsTextInView(sheet, last))
+        << last.toStdString() << " went out of view: the queue stands at "
+        << queue->verticalScrollBar()->value() << " of " << queue->verticalScrollBar()->maximum()
+        << ", its last ticket now "
+        << sheet->tickets().last()[QStringLiteral("subject")].toString().toStdString();
 }
 
 } // namespace
