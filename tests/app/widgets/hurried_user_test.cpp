@@ -78,6 +78,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -437,8 +438,10 @@ protected:
         });
     }
 
-    // Waits until nothing more goes to the backend: every request answered and none new for a
-    // while, with the events of each answer handled.
+    // Waits until nothing more goes to the backend and nothing shows that it still reads: every
+    // request answered and none new for a while, with the events of each answer handled, and no
+    // busy bar in sight (a card that reads on after its page may not have sent its next read yet
+    // on a busy machine).
     void settle() {
         QElapsedTimer calm;
         calm.start();
@@ -446,7 +449,7 @@ protected:
         waitUntil(
             [&] {
                 if (network.requests().size() != seen || network.unanswered() > 0 ||
-                    shellLoading()) {
+                    shellLoading() || showsBusyBar()) {
                     seen = network.requests().size();
                     calm.restart();
                 }
@@ -461,6 +464,15 @@ protected:
         window.window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window.window));
         QTest::keyClick(page, Qt::Key_F5);
+    }
+
+    // Whether a bar that tells of a read under way (one without an end) is shown.
+    bool showsBusyBar() const {
+        for (const QProgressBar* bar : window.window.findChildren<QProgressBar*>()) {
+            if (bar->isVisible() && bar->minimum() == bar->maximum())
+                return true;
+        }
+        return false;
     }
 
     bool shellLoading() const {
