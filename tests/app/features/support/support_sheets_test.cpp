@@ -265,24 +265,38 @@ TEST(SupportSheetsTest, TheOperatorsFiltersAndTheSheetsByStatus) {
         [&] { return !asRaiser.isLoading() && !asOperator.isLoading() && !bare.isLoading(); });
 }
 
-TEST(SupportSheetsTest, AnAnswerForAnEarlierFilterNeverReplacesTheLatestList) {
+// The operator at the support sheet over their page, behind a proxy that can answer late, with
+// the tickets Hill School's teacher raised: raise them, then open the sheet.
+struct OperatorAtTheQueue {
+    void raise(const char* insert) const {
+        test::TestBackend::get().sql(insert, {hill.school.id, hill.teacher.userId});
+    }
+
+    // The sheet, or null when the page or the sheet did not open.
+    app::VelmoraSupportSheet* open() {
+        window.signInAs(support);
+        if (window.open(kOperatorsPage) != kOperatorsPage)
+            return nullptr;
+        return openSupport(window);
+    }
+
     const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
+    test::ForwardingProxy network;
+    test::AppWindow window{1100, 760, network.url()};
+};
+
+TEST(SupportSheetsTest, AnAnswerForAnEarlierFilterNeverReplacesTheLatestList) {
+    OperatorAtTheQueue at;
     // Its latest activity is ahead of every other ticket of the backend, which other tests raise
     // meanwhile: it heads the unfiltered queue, in sight.
-    test::TestBackend::get().sql(
-        "INSERT INTO public.support_tickets (school_id, created_by, subject, description, "
-        "last_activity_at) VALUES ($1::uuid, $2::uuid, 'Open matter', 'Description', now() + "
-        "interval '1 day') RETURNING id",
-        {hill.school.id, hill.teacher.userId});
-    test::ForwardingProxy network;
-    test::AppWindow window(1100, 760, network.url());
-    window.signInAs(support);
-    ASSERT_EQ(window.open(kOperatorsPage), kOperatorsPage);
-    app::VelmoraSupportSheet* sheet = openSupport(window);
+    at.raise("INSERT INTO public.support_tickets (school_id, created_by, subject, description, "
+             "last_activity_at) VALUES ($1::uuid, $2::uuid, 'Open matter', 'Description', now() + "
+             "interval '1 day') RETURNING id");
+    app::VelmoraSupportSheet* sheet = at.open();
     ASSERT_NE(sheet, nullptr);
     // The queue filtered to resolved tickets answers 1.5 s late, after the unfiltered one.
-    network.delayAnswers(
+    at.network.delayAnswers(
         [](const test::RecordedRequest& request) {
             return request.target.contains("/support_tickets?") &&
                    request.target.contains("status=eq.resolved");
@@ -299,34 +313,27 @@ TEST(SupportSheetsTest, AnAnswerForAnEarlierFilterNeverReplacesTheLatestList) {
 // Scrolled to the foot of the queue, the operator finds the same ticket there once a refresh has
 // read the queue again, although the list stands empty while it is read.
 TEST(SupportSheetsTest, ARefreshKeepsThePlaceInTheQueue) {
-    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
-    const test::StaffAccount support = test::platformOperator(QStringLiteral("Esi Support"));
+    OperatorAtTheQueue at;
     // Waiting on school, which no other ticket of the backend is, so the queue is this school's.
-    test::TestBackend::get().sql(
-        "INSERT INTO public.support_tickets (school_id, created_by, subject, description, status) "
-        "SELECT $1::uuid, $2::uuid, 'Waiting matter ' || lpad(n::text, 2, '0'), 'Description', "
-        "'waiting_on_school' FROM generate_series(1, 30) n RETURNING id",
-        {hill.school.id, hill.teacher.userId});
-    test::ForwardingProxy network;
-    test::AppWindow window(1100, 760, network.url());
-    window.signInAs(support);
-    ASSERT_EQ(window.open(kOperatorsPage), kOperatorsPage);
-    app::VelmoraSupportSheet* sheet = openSupport(window);
+    at.raise("INSERT INTO public.support_tickets (school_id, created_by, subject, description, "
+             "status) SELECT $1::uuid, $2::uuid, 'Waiting matter ' || lpad(n::text, 2, '0'), "
+             "'Description', 'waiting_on_school' FROM generate_series(1, 30) n RETURNING id");
+    app::VelmoraSupportSheet* sheet = at.open();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(test::choose(sheet, QStringLiteral("Status"), QStringLiteral("Waiting on school")));
     ASSERT_TRUE(
         waitUntil([sheet] { return !sheet->isLoading() && sheet->tickets().size() == 30; }));
-    ASSERT_TRUE(test::layoutSettles(&window.window));
+    ASSERT_TRUE(test::layoutSettles(&at.window.window));
     auto* queue = sheet->findChild<QScrollArea*>();
     ASSERT_NE(queue, nullptr);
     queue->verticalScrollBar()->setValue(queue->verticalScrollBar()->maximum());
-    ASSERT_TRUE(test::layoutSettles(&window.window));
+    ASSERT_TRUE(test::layoutSettles(&at.window.window));
     const QString last = sheet->tickets().last()[QStringLiteral("subject")].toString();
     ASSERT_TRUE(test::showsTextInView(sheet, last));
     ASSERT_FALSE(test::showsTextInView(sheet, QStringLiteral("Support queue")));
 
     // The queue comes back late enough for the empty list to be laid out meanwhile.
-    network.delayAnswers(
+    at.network.delayAnswers(
         [](const test::RecordedRequest& request) {
             return request.target.contains("/support_tickets?");
         },
@@ -334,7 +341,7 @@ TEST(SupportSheetsTest, ARefreshKeepsThePlaceInTheQueue) {
     withTooltip(sheet, QStringLiteral("Refresh"))->click();
     ASSERT_TRUE(sheet->isLoading());
     ASSERT_TRUE(waitUntil([sheet] { return !sheet->isLoading(); }));
-    ASSERT_TRUE(test::layoutSettles(&window.window));
+    ASSERT_TRUE(test::layoutSettles(&at.window.window));
     EXPECT_TRUE(test::showsTextInView(sheet, last))
         << last.toStdString() << " went out of view: the queue stands at "
         << queue->verticalScrollBar()->value() << " of " << queue->verticalScrollBar()->maximum()
