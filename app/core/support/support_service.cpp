@@ -30,6 +30,14 @@ const QString messageColumns =
 
 const QString all = QStringLiteral("all");
 
+// Latest activity first. Tickets of one moment would otherwise come in whatever order the
+// database finds their rows, another at the next read, and a list read again would not keep its
+// place: the newest number goes first among them.
+backend::QueryBuilder& newestActivityFirst(backend::QueryBuilder& query) {
+    return query.order(QStringLiteral("last_activity_at"), false)
+        .order(QStringLiteral("ticket_number"), false);
+}
+
 } // namespace
 
 SupportService::SupportService(backend::BackendClient& client)
@@ -39,12 +47,10 @@ QCoro::Task<QJsonArray> SupportService::myTickets() {
     const QString userId = currentUserId(m_client);
     if (userId.isEmpty())
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("support_tickets"))
-        .select(ticketColumns)
-        .eq(QStringLiteral("created_by"), userId)
-        .order(QStringLiteral("last_activity_at"), false)
-        .limit(50)
-        .execute();
+    backend::QueryBuilder query = m_client.from(QStringLiteral("support_tickets"))
+                                      .select(ticketColumns)
+                                      .eq(QStringLiteral("created_by"), userId);
+    co_return co_await newestActivityFirst(query).limit(50).execute();
 }
 
 QCoro::Task<QJsonArray> SupportService::platformTickets(QString status, QString priority) {
@@ -54,7 +60,7 @@ QCoro::Task<QJsonArray> SupportService::platformTickets(QString status, QString 
         query.eq(QStringLiteral("status"), status);
     if (priority != all)
         query.eq(QStringLiteral("priority"), priority);
-    co_return co_await query.order(QStringLiteral("last_activity_at"), false).limit(250).execute();
+    co_return co_await newestActivityFirst(query).limit(250).execute();
 }
 
 QCoro::Task<QJsonObject> SupportService::createTicket(NewTicket ticket) {

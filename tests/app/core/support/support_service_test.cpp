@@ -145,5 +145,31 @@ TEST(SupportServiceTest, ListsAreBoundedAndSorted) {
     EXPECT_LE(runTask(SupportService{*yaw.client}.platformTickets()).size(), 250);
 }
 
+// Tickets raised in one moment (the desk's own bulk work, or a clock's coarse tick) come newest
+// number first at every read, whatever order the database finds their rows in: written here in
+// an order that is neither.
+TEST(SupportServiceTest, TicketsOfOneMomentComeNewestNumberFirst) {
+    const TestSchool hill = TestSchool::create(QStringLiteral("Hill School"));
+    const StaffAccount teacher = hill.addStaff("teacher", "Ama Owusu");
+    const QJsonArray written = TestBackend::get().sql(
+        "INSERT INTO public.support_tickets (school_id, created_by, ticket_number, subject, "
+        "description, last_activity_at) SELECT $1::uuid, $2::uuid, 'VEL-' || left($1::text, 8) || "
+        "'-' || n, 'Ticket ' || n, 'Description', now() + interval '2 days' FROM "
+        "unnest(array[5, 2, 8, 1, 7, 3, 6, 4]) WITH ORDINALITY AS written(n, place) ORDER BY "
+        "place RETURNING id",
+        {hill.id, teacher.userId});
+    ASSERT_EQ(written.size(), 8);
+    const QStringList newestFirst = {"Ticket 8", "Ticket 7", "Ticket 6", "Ticket 5",
+                                     "Ticket 4", "Ticket 3", "Ticket 2", "Ticket 1"};
+    EXPECT_EQ(column(runTask(SupportService{*teacher.client}.myTickets()), "subject"), newestFirst);
+
+    const StaffAccount support = platformOperator("Esi Ops");
+    QStringList queued;
+    for (const QJsonValue& ticket : runTask(SupportService{*support.client}.platformTickets()))
+        if (ticket["school_id"].toString() == hill.id)
+            queued.append(ticket["subject"].toString());
+    EXPECT_EQ(queued, newestFirst);
+}
+
 } // namespace
 } // namespace velmora::test
