@@ -161,7 +161,20 @@ void LongList::build(int index) {
     QWidget* widget = m_build(index);
     widget->setParent(this);
     row.widget = widget;
+    standAtWidth(widget, heightOf(row));
     remember(row, measure(widget));
+}
+
+void LongList::standAtWidth(QWidget* widget, int height) {
+    // A row may arrange itself for the width it is given (side by side where wide enough, one
+    // under the other where not), which it does as it is shown at that width: measured before,
+    // it would be measured in the arrangement it was made in, and built again as the user scrolls
+    // back, it would push the rows under it out of the view until it had arranged itself.
+    widget->setGeometry(contentsRect().left(), contentsRect().top(), m_width, height);
+    widget->show();
+    const QList<QWidget*> inner = widget->findChildren<QWidget*>();
+    for (auto deepest = inner.crbegin(); deepest != inner.crend(); ++deepest)
+        QCoreApplication::sendPostedEvents(*deepest, QEvent::LayoutRequest);
 }
 
 void LongList::drop(Row& row) {

@@ -81,6 +81,9 @@ private:
     int heightOf(const Row& row) const;
     int totalHeight() const;
     void build(int index);
+    // Gives a row just built the list's width and shows it, so that it has arranged itself for
+    // that width when it is measured.
+    void standAtWidth(QWidget* widget, int height);
     void drop(Row& row);
     void orderFocus();
 

@@ -5,6 +5,7 @@
 // through a redraw of the same rows.
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
+#include "app/widgets/responsive_row.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -48,6 +49,27 @@ QWidget* row(int n, int* built = nullptr) {
     layout->addLayout(texts, 1);
     layout->addWidget(new QPushButton(QStringLiteral("Open %1").arg(n)));
     return widget;
+}
+
+// Row n as a card whose texts and buttons stand side by side where it is wide enough, one under
+// the other where not: it takes its arrangement when it is given its width.
+QWidget* cardRow(int n) {
+    auto* card = new QWidget;
+    auto* layout = new QVBoxLayout(card);
+    auto* texts = new QWidget;
+    auto* lines = new QVBoxLayout(texts);
+    for (const QString& line : {QStringLiteral("Card %1").arg(n), QStringLiteral("Its place"),
+                                QStringLiteral("Its figures")})
+        lines->addWidget(new QLabel(line));
+    auto* buttons = new QWidget;
+    auto* buttonColumn = new QVBoxLayout(buttons);
+    buttonColumn->addWidget(new QPushButton(QStringLiteral("Details %1").arg(n)));
+    buttonColumn->addWidget(new QPushButton(QStringLiteral("Suspend %1").arg(n)));
+    auto* row = new ResponsiveRow(500, 12);
+    row->addPart(texts, 1);
+    row->addPart(buttons, 0);
+    layout->addWidget(row);
+    return card;
 }
 
 // The built rows' widgets in the list, in their order down the list.
@@ -226,6 +248,39 @@ TEST(LongList, TheSameRowsDrawnAgainKeepThePlace) {
         scene.fill(kRows);
         EXPECT_EQ(bar->value(), place);
         EXPECT_TRUE(test::showsTextInView(scene.list, lowest)) << lowest.toStdString();
+    }
+}
+
+// Cards that arrange themselves for their width, scrolled back up a screen at a time as a user
+// does: the rows built again above the view are measured as they will stand, so the card at the
+// top of the view stays where it was drawn.
+TEST(LongList, RowsBuiltAgainAsTheUserScrollsBackKeepTheViewStill) {
+    Scene scene(false);
+    scene.list->setRows(
+        400, [](int index) { return cardRow(index); },
+        [](int index) { return QStringLiteral("card-%1").arg(index); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    QScrollBar* bar = scene.scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    for (int step = 0; step < 12; ++step) {
+        bar->setValue(bar->value() - 400);
+        QWidget* top = nullptr;
+        for (QWidget* widget : builtRows(*scene.list)) {
+            if (drawnInView(widget)) {
+                top = widget;
+                break;
+            }
+        }
+        ASSERT_NE(top, nullptr);
+        const QLabel* drawn = top->findChild<QLabel*>();
+        const QString name = drawn->text();
+        const QPoint drawnAt = drawn->mapTo(scene.scroll->viewport(), QPoint(0, 0));
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        const QWidget* now = findWidgetByText(scene.list, name);
+        ASSERT_NE(now, nullptr) << name.toStdString() << " is gone after it was drawn";
+        EXPECT_EQ(now->mapTo(scene.scroll->viewport(), QPoint(0, 0)), drawnAt)
+            << name.toStdString() << " moved after it was drawn";
     }
 }
 
