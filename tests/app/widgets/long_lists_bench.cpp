@@ -376,7 +376,8 @@ Figures timeList(const DashboardSchool& school, const Listed& listed) {
             }
         }
         if (!waitUntil([&] { return showsText(page, QString::fromUtf8(listed.row)); }, cap)) {
-            ADD_FAILURE() << listed.name << " never showed " << listed.row;
+            ADD_FAILURE() << listed.name << " never showed " << listed.row << "; it shows: "
+                          << drawnTexts(page).mid(0, 40).join(QStringLiteral(" | ")).toStdString();
             return figures;
         }
         if (!drawnOut(&window.window))
