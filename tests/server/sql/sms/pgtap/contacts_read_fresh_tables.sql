@@ -1,8 +1,7 @@
 -- Guardian Contacts of a school that has just brought in its learners and their guardians'
 -- accounts, before the database has gathered any statistics of the tables: each learner's account
 -- is read through the learner's own links, never by going through the school's accounts once for
--- every learner. Counted as the rows the read takes from the accounts, not as time. Runs in a
--- rolled-back transaction.
+-- every learner. Counted in rows read, not in time. Runs in a rolled-back transaction.
 begin;
 select plan(2);
 \ir ../../assessment/sample_school.sql
@@ -33,17 +32,23 @@ update pg_class set reltuples = -1
 where oid in ('public.portal_access'::regclass, 'public.portal_access_students'::regclass,
               'public.students'::regclass);
 
-create function pg_temp.accounts_read() returns bigint
-language sql as $$
-  select coalesce(sum(seq_tup_read + coalesce(idx_tup_fetch, 0)), 0)
-  from pg_stat_xact_user_tables where relid = 'public.portal_access'::regclass
-$$;
-select pg_temp.accounts_read() as before \gset
-create temp table read_contacts as select pg_temp.sms('{"kind": "guardian_contacts"}') as reply;
-select is((select count(*) from read_contacts, jsonb_array_elements(reply -> 'contacts') c
+-- The rows the read takes from the accounts, each scan of them counted as often as it runs: one
+-- pass over the school's accounts, or one account for each link, is a few hundred rows; the
+-- school's accounts read again for every learner are tens of thousands.
+create function pg_temp.accounts_read(p_school uuid) returns numeric
+language plpgsql as $$
+declare
+  v_plan jsonb;
+begin
+  execute format('explain (analyze, format json) select * from velmora_private.guardian_contacts(%L, null)',
+                 p_school) into v_plan;
+  return (select coalesce(sum((scan ->> 'Actual Rows')::numeric * (scan ->> 'Actual Loops')::numeric), 0)
+          from jsonb_path_query(v_plan, '$.** ? (@."Relation Name" == "portal_access")') scan);
+end $$;
+select is((select count(*) from jsonb_array_elements(pg_temp.sms('{"kind": "guardian_contacts"}') -> 'contacts') c
            where c ->> 'studentName' like 'Fresh learner %' and (c ->> 'phoneValid')::boolean),
           120::bigint, 'each fresh learner is reached on their guardian''s number');
-select cmp_ok(pg_temp.accounts_read() - :before, '<', 1000::bigint,
+select cmp_ok(pg_temp.accounts_read(:'school'), '<', 1000::numeric,
               'the accounts are read learner by learner, not all of them for each learner');
 
 select * from finish();
