@@ -74,7 +74,8 @@ QCoro::Task<void> FeeItemDialog::chooseDueDate() {
 
 QCoro::Task<void> FeeItemDialog::save() {
     const bool named = !m_name->text().trimmed().isEmpty();
-    const std::optional<Money> amount = Money::parse(m_amount->text());
+    // Any number passes, zero and below included: the backend's rule answers for the sign.
+    const std::optional<Money> amount = Money::parseSigned(m_amount->text());
     m_nameError->setText(QStringLiteral("Required"));
     m_nameError->setVisible(!named);
     m_amountError->setText(QStringLiteral("Enter a valid amount"));

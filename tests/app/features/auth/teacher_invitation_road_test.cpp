@@ -160,7 +160,7 @@ TEST_F(TeacherInvitationRoad, AnExistingAccountAcceptsWithItsOwnPasswordOnly) {
     ASSERT_TRUE(shows(QStringLiteral("An account already exists for this email. Sign in with your "
                                      "existing password instead.")));
 
-    ASSERT_TRUE(clickText(root.get(), QStringLiteral("I already have an Velmora account")));
+    ASSERT_TRUE(clickText(root.get(), QStringLiteral("I already have a Velmora account")));
     EXPECT_FALSE(showsText(root.get(), QStringLiteral("Confirm password")));
     EXPECT_FALSE(showsText(root.get(), QStringLiteral("An account already exists")));
     typeInto(root.get(), QStringLiteral("Password"), QString());
