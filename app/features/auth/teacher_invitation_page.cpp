@@ -230,6 +230,7 @@ QWidget* TeacherInvitationPage::buildInvitationView() {
         refresh();
     });
     sendOnPress(m_accept, [this] { return acceptWithPassword(); });
+    submitOnReturn(m_passwordPart, m_accept);
     return view;
 }
 

@@ -10,6 +10,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/page_submit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ StudentVotePage::StudentVotePage(QString electionId, QString stationKey, QWidget
     codeLayout->addWidget(m_open, 0, Qt::AlignLeft);
     m_bodies->addWidget(m_codeBody);
     sendOnPress(m_open, [this] { return load(); });
-    connect(m_code, &QLineEdit::returnPressed, m_open, &QPushButton::click);
+    submitOnReturn(m_codeBody, m_open);
 
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(24, 24, 24, 24);

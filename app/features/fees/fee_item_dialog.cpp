@@ -57,7 +57,6 @@ FeeItemDialog::FeeItemDialog(QWidget* parent, QString yearId, const QJsonArray& 
     m_create = addButton(QStringLiteral("Create"));
     m_create->setDefault(true);
     connect(m_create, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
     m_name->setFocus();
 }
 
