@@ -6,6 +6,7 @@
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/responsive.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -242,9 +243,10 @@ void MarksGrid::reveal(QLineEdit* field) {
     // The cell with its suffix, in the box that scrolls sideways; then the box's row in the page.
     QWidget* cell = field->parentWidget();
     m_sideways->ensureWidgetVisible(cell, 8, 0);
+    // Clear of the foot of the window, where the help button and the refusal's snack bar stand.
     for (QWidget* up = m_sideways->parentWidget(); up; up = up->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(up))
-            scroll->ensureWidgetVisible(field, 0, 24);
+            scroll->ensureWidgetVisible(field, 0, responsive::floatingButtonRoom);
     }
 }
 

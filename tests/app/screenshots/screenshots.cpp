@@ -34,6 +34,7 @@
 #include "tests/support/exam_school.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
+#include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
@@ -3117,5 +3118,147 @@ TEST_F(Screenshots, PortalFastReturnOnAWithdrawnNumber) {
         closeDialog(dialog);
     }
 }
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Scrolls every scroll area of root that shows text until it is in view.
+void bringTextIntoView(QWidget* root, const QString& text) {
+    QWidget* shown = findWidgetByText(root, text);
+    for (QWidget* up = shown ? shown->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(shown, 16, 40);
+    }
+}
+
+// What a hurried administrator and teacher met, mended: the marks grid at a phone's width with its
+// learners' column standing beside the marks and a refused mark in view; long names read whole;
+// the lists in boxes of their own height; a leave just recorded in view at 1366 by 768; a fee of
+// −150 answered by the backend's own sentence.
+TEST_F(Screenshots, HurriedAdministratorAndTeacher) {
+    const QString kwame = QStringLiteral("Kwame Sarpong-Agyemang Boakye");
+    {
+        QStringList names{kwame,
+                          QStringLiteral("Ama Mensah"),
+                          QStringLiteral("Kofi Boateng"),
+                          QStringLiteral("Esi Owusu"),
+                          QStringLiteral("Yaw Darko"),
+                          QStringLiteral("Akosua Frimpong"),
+                          QStringLiteral("Kojo Antwi")};
+        const MarksSchool hill =
+            MarksSchool::create(names, QStringLiteral("Hill View Basic School"));
+        const QString period = hill.addPeriod(hill.termId);
+        AppWindow window(420, 800);
+        window.signInAs(hill.teacher);
+        window.open(QStringLiteral("/marks?period=") + period);
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Learner marks")); });
+        QLineEdit* exam = nullptr;
+        for (QLineEdit* cell : window.page()->findChildren<QLineEdit*>()) {
+            if (cell->accessibleName() ==
+                kwame + QStringLiteral(" — End-of-Term Examination (ETES)"))
+                exam = cell;
+        }
+        ASSERT_NE(exam, nullptr);
+        for (QWidget* up = exam->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(exam, 16, 40);
+        }
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("hurried-marks-420-sideways"));
+        exam->setFocus();
+        QTest::keyClicks(exam, QStringLiteral("75"));
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>()) {
+            area->horizontalScrollBar()->setValue(0);
+            area->verticalScrollBar()->setValue(0);
+        }
+        ASSERT_TRUE(clickText(window.page(), QStringLiteral("Save marks")));
+        waitUntil([&] { return showsText(&window.window, QStringLiteral("Invalid mark for")); });
+        shoot(window, QStringLiteral("hurried-marks-420-refused"));
+        window.resize(1366, 800);
+        shoot(window, QStringLiteral("hurried-marks-1366"));
+    }
+    {
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        hill.school.addStudent(kwame);
+        hill.school.addStudent(QStringLiteral("Ama Mensah"));
+        AppWindow window(420, 800);
+        window.signInAs(hill.school.admin);
+        window.open(QStringLiteral("/students"));
+        waitUntil([&] { return showsText(window.page(), kwame); });
+        shoot(window, QStringLiteral("hurried-students-420"));
+        typeInto(window.page(), QStringLiteral("Search by learner name or student ID"),
+                 QStringLiteral("Sarpong"));
+        waitUntil([&] { return !showsText(window.page(), QStringLiteral("Ama Mensah")); });
+        shoot(window, QStringLiteral("hurried-students-420-search"));
+        window.resize(1366, 800);
+        shoot(window, QStringLiteral("hurried-students-1366"));
+    }
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    made.lengthenLists();
+    made.addResults();
+    made.dateTerm3();
+    {
+        AppWindow window(1366, 900);
+        window.signInAs(made.school.admin);
+        window.open(QStringLiteral("/results"));
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Walk Learner 02")); });
+        shoot(window, QStringLiteral("hurried-results-1366"));
+        // A turn of the wheel over the table brings its box into view whole.
+        wheelOver(findWidgetByText(window.page(), QStringLiteral("Student")), -1);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("hurried-results-1366-wheel"));
+        window.resize(420, 900);
+        shoot(window, QStringLiteral("hurried-results-420"));
+        window.open(QStringLiteral("/attendance"));
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Daily register")); });
+        window.resize(1366, 900);
+        bringTextIntoView(window.page(), QStringLiteral("Daily register"));
+        shoot(window, QStringLiteral("hurried-attendance-1366"));
+        window.resize(420, 900);
+        bringTextIntoView(window.page(), QStringLiteral("Daily register"));
+        shoot(window, QStringLiteral("hurried-attendance-420"));
+    }
+    {
+        StaffHrPageDriver page(made.school.admin, 1366, 768);
+        ASSERT_EQ(page.open(), QStringLiteral("/staff"));
+        ASSERT_TRUE(page.clickTab(QStringLiteral("Leave")));
+        shoot(page.window(), QStringLiteral("hurried-staff-leave-1366x768"));
+        ASSERT_TRUE(clickText(page.root(), QStringLiteral("Record leave")));
+        ASSERT_TRUE(clickText(page.root(), QStringLiteral("Create leave record")));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        waitUntil(
+            [&] { return showsTextInView(page.root(), QStringLiteral("Annual · ") + today); });
+        shoot(page.window(), QStringLiteral("hurried-staff-leave-recorded-1366x768"));
+        page.window().resize(420, 900);
+        ASSERT_TRUE(page.clickTab(QStringLiteral("Attendance")));
+        shoot(page.window(), QStringLiteral("hurried-staff-attendance-420"));
+    }
+    {
+        AppWindow window(1366, 900);
+        window.signInAs(made.school.admin);
+        window.open(QStringLiteral("/fees"));
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Fee items")); });
+        ASSERT_TRUE(clickText(window.page(), QStringLiteral("Fee item")));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, QStringLiteral("Fee name"), QStringLiteral("Refund"));
+        QLineEdit* amount = fieldLabelled(dialog, QStringLiteral("Amount"));
+        amount->setFocus();
+        QTest::sendKeyEvent(QTest::Click, amount, Qt::Key_unknown, QStringLiteral("\u2212"),
+                            Qt::NoModifier);
+        QTest::keyClicks(amount, QStringLiteral("150"));
+        // Return in the field presses "Create".
+        QTest::keyClick(amount, Qt::Key_Return);
+        waitUntil(
+            [&] { return showsText(dialog, QStringLiteral("A fee amount cannot be negative.")); });
+        shoot(window, QStringLiteral("hurried-fee-negative-1366"));
+        window.resize(420, 900);
+        shoot(window, QStringLiteral("hurried-fee-negative-420"));
+    }
+}
+
 } // namespace
 } // namespace velmora::test
