@@ -210,6 +210,36 @@ TEST_F(VotingStationTest, ThePhoneNeedsItsStationAndTheRightElectionsCandidates)
     EXPECT_EQ(ballotsOf(first), 2);
 }
 
+// A ballot is never kept by the phone's browser or anything between it and the server: every
+// answer that carries one, opened at a station or with a plain code (sent or asked for in the
+// address), says not to store it, and so does the officer's detail of the election.
+TEST_F(VotingStationTest, AnswersCarryingABallotAreNeverStored) {
+    const OpenElection e = open("Prefects");
+    TestBackend::get().sql("UPDATE velmora_private.elections SET allow_stationless = true WHERE "
+                           "id = $1::uuid RETURNING id",
+                           {QString::fromStdString(e.id)});
+    const std::string plainQuery =
+        "/rest/v1/rpc/velmora_election_ballot?p_election_id=" + GatewayClient::encode(e.id) +
+        "&p_code=" + GatewayClient::encode(e.codes[1]);
+    const std::vector<std::pair<std::string, Reply>> answers = {
+        {"at a station",
+         phone.post(
+             "/rest/v1/rpc/velmora_election_ballot_at_station",
+             json{{"p_election_id", e.id}, {"p_station_key", e.station}, {"p_code", e.codes[0]}}
+                 .dump())},
+        {"a plain code", phone.post("/rest/v1/rpc/velmora_election_ballot",
+                                    json{{"p_election_id", e.id}, {"p_code", e.codes[1]}}.dump())},
+        {"a plain code in the address", phone.get(plainQuery)},
+        {"the officer's detail",
+         admin.post("/rest/v1/rpc/velmora_election_detail", json{{"p_election_id", e.id}}.dump())},
+    };
+    for (const auto& [road, reply] : answers) {
+        EXPECT_EQ(reply.status, 200) << road << ": " << reply.body;
+        EXPECT_FALSE(reply.json().at("positions").empty()) << road;
+        EXPECT_EQ(reply.header("Cache-Control"), "no-store") << road;
+    }
+}
+
 TEST_F(VotingStationTest, WrongCodesMakeTheStationWait) {
     const OpenElection e = open("Prefects");
     for (int i = 0; i < 5; ++i)
