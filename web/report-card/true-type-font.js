@@ -36,7 +36,7 @@ export class TrueTypeFont {
       this.tables.set(tableTag(this.view, at),
                       { offset: this.view.getUint32(at + 8), length: this.view.getUint32(at + 12) });
     }
-    for (const tag of ['head', 'hhea', 'maxp', 'hmtx', 'loca', 'glyf', 'cmap'])
+    for (const tag of ['head', 'hhea', 'maxp', 'hmtx', 'loca', 'glyf'])
       if (!this.tables.has(tag)) throw new Error(`the font has no ${tag} table`);
 
     const head = this.table('head');
@@ -54,7 +54,7 @@ export class TrueTypeFont {
     const post = this.tables.get('post');
     this.italicAngle = post ? this.view.getInt32(post.offset + 4) / 65536 : 0;
     this.postScriptName = this.nameRecord(6) || 'Font';
-    this.characterMap = this.readCharacterMap();
+    this.characterMap = null;
   }
 
   table(tag) {
@@ -63,6 +63,7 @@ export class TrueTypeFont {
 
   // The glyph that draws the code point; 0 (the font's "missing" glyph) when it has none.
   glyphOf(codePoint) {
+    this.characterMap ??= this.readCharacterMap();
     return this.characterMap.get(codePoint) ?? 0;
   }
 
@@ -99,6 +100,7 @@ export class TrueTypeFont {
 
   // Code point -> glyph, from the Unicode subtable (format 12 when there is one, else format 4).
   readCharacterMap() {
+    if (!this.tables.has('cmap')) throw new Error('the font has no character map');
     const cmap = this.table('cmap');
     const count = this.view.getUint16(cmap + 2);
     let full = -1;
