@@ -6,6 +6,7 @@
 const sixtyFourths = 64;
 const marks = /\p{M}/u;
 
+// A font of the card with its font in the PDF file.
 export class Face {
   constructor(font, pdfFont) {
     this.font = font;
@@ -20,8 +21,9 @@ export class SetFace {
     this.size = Math.round(size);
     const { font } = face;
     const scale = this.size / font.unitsPerEm;
-    this.ascent = Math.ceil(font.ascender * scale * sixtyFourths) / sixtyFourths;
-    this.descent = Math.ceil(-font.descender * scale * sixtyFourths) / sixtyFourths;
+    const raised = (units) => Math.ceil(units * scale * sixtyFourths - 1e-9) / sixtyFourths;
+    this.ascent = raised(font.ascender);
+    this.descent = raised(-font.descender);
     this.lineHeight = Math.ceil(this.ascent + this.descent);
     this.advances = new Map();
   }

@@ -37,11 +37,10 @@ export function text(value) {
 }
 
 // Trimmed of the white space the desktop trims (not of every Unicode space).
-function trimmedText(value) {
+export function trimmedText(value) {
   return value.replace(/^[\t\n\v\f\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+|[\t\n\v\f\r \u0085\u00a0\u1680\u2000-\u200a\u2028\u2029\u202f\u205f\u3000]+$/g, '');
 }
 
-export { trimmedText };
 
 // A score: whole numbers without decimals (24), others with one where that is exact (24.5), else
 // with two (49.99); "-" when missing; a value that is not a number as its text.
