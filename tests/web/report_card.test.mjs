@@ -5,16 +5,17 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { randomUUID } from 'node:crypto';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { test } from 'node:test';
+import { after, test } from 'node:test';
 import { backendUrl, settings, sql, staffToken } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
 import { glyphsDrawing, pdfImageKinds, pdfInfo, pdfWords } from './support/pdf.mjs';
 
 const shared = useBrowser();
 const folder = mkdtempSync(join(tmpdir(), 'velmora-report-card-'));
+after(() => rmSync(folder, { recursive: true, force: true }));
 const ghanaianLetters = ['ɛ', 'ɔ', 'ŋ', 'Ɛ', 'Ɔ'];
 
 // A page of the website as a parent's phone opens it, under the site's content security policy,
@@ -102,11 +103,13 @@ const subject = (name, sba, exam, total, grade, place, remark) => ({
   subject: { name }, internal_score: sba, exam_score: exam, total_score: total, grade, position: place, remark,
 });
 
-// Every field of a report map set, with Ghanaian letters in every text.
+// Every field of a report map set, with Ghanaian letters in every text; the school's name, its
+// address and a remark long enough to take two lines.
 function fullMap(logoAddress, photoAddress) {
   return {
     school: {
-      name: 'Ɔdɔ Ŋkɔsoɔ Basic School', motto: 'Nimdeɛ yɛ hann', address: 'P.O. Box 12, Ɛjisu-Kumasi',
+      name: 'Ɔdɔ Ŋkɔsoɔ Methodist Junior High and Basic School of Ɛjisu', motto: 'Nimdeɛ yɛ hann',
+      address: 'P.O. Box 12345, Ɛjisu-Kumasi Road, opposite the Ɔdɔ market, Ashanti Region, Ghana',
       email: 'ɔfese@odo.example', logo_url: logoAddress,
       report_preferences: { palette: 'Burgundy', show_attendance: true, show_arrears: 'false' },
     },
@@ -115,7 +118,8 @@ function fullMap(logoAddress, photoAddress) {
     term: { name: 'Term 1 Ɛ', academic_years: { name: '2026/2027 ŋ' } },
     subjects: [
       subject('English Language', 24, 56, 80, '2', 1, 'Very Good'),
-      subject('Ghanaian Language (Twi) Ɔkasa', 22.5, 50.46, 72.96, 2, 11, 'Ɔyɛ adwuma pa ŋ'),
+      subject('Ghanaian Language (Twi) Ɔkasa', 22.5, 50.46, 72.96, 2, 11,
+              'Ɔyɛ adwuma pa paa ara, ɛnnɛ ne ɔkyena ne daa nyinaa ŋ'),
       subject('Mathematics', 20, 45, 65, 'C ɛ', 22, 'Ɛyɛ'),
     ],
     attendance: { present_days: 58, school_days: 62 },
