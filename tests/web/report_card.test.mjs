@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { backendUrl, settings, sql, staffToken } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
-import { glyphsDrawing, pdfImageKinds, pdfInfo, pdfWords } from './support/pdf.mjs';
+import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWords } from './support/pdf.mjs';
 
 const shared = useBrowser();
 const folder = mkdtempSync(join(tmpdir(), 'velmora-report-card-'));
@@ -161,6 +161,7 @@ test('the page\'s card has the desktop card\'s words in their order, every lette
     const desktopWords = pdfWords(desktop);
     for (const [browser, page] of Object.entries(pages)) await t.test(`${mapName} map, ${browser} browser`, async () => {
       const card = await webCard(page, map, `${mapName}-${browser}.pdf`);
+      assert.equal(pdfComplaints(card), '');
       assert.deepEqual(pdfWords(card), desktopWords);
 
       const info = pdfInfo(card);

@@ -81,11 +81,16 @@ export async function loadPicture(address) {
   if (!bytes || bytes.length === 0 || bytes.length > maxImageBytes) return null;
   const type = kindOf(bytes);
   if (!type || typeof createImageBitmap !== 'function') return null;
-  try {
-    return await createImageBitmap(new Blob([bytes], { type }), { imageOrientation: 'from-image' });
-  } catch {
-    return null;
+  const blob = new Blob([bytes], { type });
+  // Turned as the camera says it was held; a browser that knows no such option draws it as stored.
+  for (const options of [{ imageOrientation: 'from-image' }, undefined]) {
+    try {
+      return await createImageBitmap(blob, options);
+    } catch {
+      // tried again without options, then left out
+    }
   }
+  return null;
 }
 
 function canvasOf(width, height) {

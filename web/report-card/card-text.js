@@ -46,13 +46,17 @@ export class SetFace {
   }
 }
 
-const isSpace = (character) => /\s/u.test(character);
+// Spaces a line may break after; a no-break space keeps its words together.
+const breaking = '[ \\t\\u1680\\u2000-\\u2006\\u2008-\\u200a\\u205f\\u3000]';
+const pieceOfParagraph = new RegExp(`(?:(?!${breaking}).)+${breaking}*|${breaking}+`, 'gu');
+const breakingSpace = new RegExp(`^${breaking}$`, 'u');
+const isSpace = (character) => breakingSpace.test(character);
 
 // Pieces of a paragraph after which a line may break: a word with the spaces that follow it, and a
 // word split after each hyphen that a letter follows.
 function breakablePieces(paragraph) {
   const pieces = [];
-  for (const [piece] of paragraph.matchAll(/\S+\s*|\s+/gu)) {
+  for (const [piece] of paragraph.matchAll(pieceOfParagraph)) {
     let rest = piece;
     for (;;) {
       const hyphen = /^(\S*?[\-\u2010])(?=[^\d\s\-\u2010])/u.exec(rest);

@@ -1,7 +1,7 @@
 // PDF files read back as a person's reader would: their words through pdftotext, their document
 // information through pdfinfo, their pictures through pdfimages, and which glyph of which embedded
 // font draws a character.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { inflateSync } from 'node:zlib';
 import { TrueTypeFont } from '../../../web/report-card/true-type-font.js';
 
@@ -19,6 +19,15 @@ export function pdfInfo(path) {
     if (colon > 0) fields[line.slice(0, colon)] = line.slice(colon + 1).trim();
   }
   return fields;
+}
+
+// What the readers say is wrong with the file as they read its text, fonts and cross-reference
+// table (they mend much of it silently otherwise); empty for a sound file.
+export function pdfComplaints(path) {
+  return ['pdftotext', 'pdffonts', 'pdfinfo'].map((tool) => {
+    const args = tool === 'pdftotext' ? [path, '-'] : [path];
+    return spawnSync(tool, args, { encoding: 'utf8' }).stderr;
+  }).join('');
 }
 
 // The kinds of the pictures pdfimages lists: "image" for each picture, "smask" for a picture's
