@@ -253,28 +253,44 @@ TEST_F(VotingStationTest, WrongCodesMakeTheStationWait) {
     EXPECT_EQ(ballot(second, e.codes[0])["error_code"], nullptr) << "another phone goes on";
 }
 
-// Guesses sent at the same moment, more than the limit allows, all let go at once by another
-// session: at a station, votes with a code whose voter that session is marking as voted, which
-// then find the code used; with plain codes where the server allows them, wrong codes, while that
-// session holds the election's count of wrong plain codes. However many come at once, no more
-// codes are looked up than the limit lets through in a minute: five at a station, eleven plain
-// codes of an election; the rest are refused unlooked, and so is a right code after them.
+// Guesses sent at the same moment, more than the limit still allows after a few wrong codes, all
+// let go at once by another session: at a station, votes with a code whose voter that session is
+// marking as voted, which then find the code used; with plain codes where the server allows
+// them, wrong codes, while that session holds the election's count of wrong plain codes. However
+// many come at once, no more codes are looked up than the limit lets through in a minute: five
+// at a station, eleven plain codes of an election; the rest are refused unlooked, and so is a
+// right code after them. (Few guesses at once: the tests beside this one hold the gateway's
+// workers too.)
 TEST_F(VotingStationTest, GuessesSentAtOnceAreLookedUpNoMoreThanTheLimitAllows) {
     struct Case {
         const char* name;
         bool plain;
+        int wrongBefore;
         int lookedUp;
     };
-    constexpr int kGuesses = 12;
-    for (const Case c : {Case{"at a station", false, 5}, Case{"with plain codes", true, 11}}) {
+    constexpr int kGuesses = 6;
+    for (const Case c :
+         {Case{"at a station", false, 2, 5}, Case{"with plain codes", true, 8, 11}}) {
         SCOPED_TRACE(c.name);
         const OpenElection e = open(c.name);
         const QString id = QString::fromStdString(e.id);
-        OpenTransaction holder(TestBackend::get());
-        if (c.plain) {
+        if (c.plain)
             TestBackend::get().sql("UPDATE velmora_private.elections SET allow_stationless = true "
                                    "WHERE id = $1::uuid RETURNING id",
                                    {id});
+        for (int i = 0; i < c.wrongBefore; ++i) {
+            const json wrong = {{"p_election_id", e.id},
+                                {"p_station_key", e.station},
+                                {"p_code", "EARLIER" + std::to_string(i)}};
+            const Reply refused =
+                c.plain
+                    ? phone.post("/rest/v1/rpc/velmora_election_ballot",
+                                 json{{"p_election_id", e.id}, {"p_code", wrong["p_code"]}}.dump())
+                    : phone.post("/rest/v1/rpc/velmora_election_ballot_at_station", wrong.dump());
+            ASSERT_EQ(refused.status, c.plain ? 400 : 200) << refused.body;
+        }
+        OpenTransaction holder(TestBackend::get());
+        if (c.plain) {
             holder.execute(
                 QStringLiteral("ALTER SEQUENCE velmora_private.election_plain_%1 CACHE 1")
                     .arg(QString(id).remove(u'-')));
@@ -325,7 +341,7 @@ TEST_F(VotingStationTest, GuessesSentAtOnceAreLookedUpNoMoreThanTheLimitAllows) 
         }
         EXPECT_EQ(wrongAttempts(e, c.plain), c.lookedUp) << "codes looked up";
         if (!c.plain)
-            EXPECT_EQ(refusedUnlooked, kGuesses - c.lookedUp);
+            EXPECT_EQ(refusedUnlooked, kGuesses - (c.lookedUp - c.wrongBefore));
         const Reply right =
             c.plain ? phone.post("/rest/v1/rpc/velmora_election_ballot",
                                  json{{"p_election_id", e.id}, {"p_code", e.codes[1]}}.dump())
