@@ -203,6 +203,8 @@ TEST(RegisterPage, SendsTheTrimmedEmailOnceAndLocksTheFormWhileBusy) {
              QStringLiteral("  head@school.gh "));
     typeInto(page.get(), QStringLiteral("Password"), QStringLiteral("pass 1234"));
     typeInto(page.get(), QStringLiteral("Confirm password"), QStringLiteral("pass 1234"));
+    // Return where the user typed last.
+    test::clickWidget(test::fieldLabelled(page.get(), QStringLiteral("Confirm password")));
     QTest::keyClick(test::fieldLabelled(page.get(), QStringLiteral("Confirm password")),
                     Qt::Key_Return);
     ASSERT_TRUE(page->isBusy());
@@ -337,6 +339,7 @@ TEST(ResetPasswordPage, ChecksLengthThenConfirmationAsTyped) {
     EXPECT_EQ(page->errorText(), QStringLiteral("Password must be at least 8 characters."));
     typeInto(page.get(), QStringLiteral("New password"), QStringLiteral("12345678"));
     typeInto(page.get(), QStringLiteral("Confirm new password"), QStringLiteral("12345678 "));
+    test::clickWidget(test::fieldLabelled(page.get(), QStringLiteral("Confirm new password")));
     QTest::keyClick(test::fieldLabelled(page.get(), QStringLiteral("Confirm new password")),
                     Qt::Key_Return);
     EXPECT_EQ(page->errorText(), QStringLiteral("Passwords do not match."));
