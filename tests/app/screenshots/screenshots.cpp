@@ -50,6 +50,7 @@
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/markup_school.h"
 #include "tests/support/page_session.h"
 #include "tests/support/portal_school.h"
 #include "tests/support/results_school.h"
@@ -1606,6 +1607,25 @@ TEST_F(Screenshots, ElectionsMarkupName) {
                            "code_issued_at = NULL WHERE election_id = $1::uuid RETURNING "
                            "student_id"),
             {school.election});
+    }
+}
+
+// The subjects of a class, each a check box whose name holds markup and an entity, at a laptop's
+// and a phone's width: every character drawn as written.
+TEST_F(Screenshots, MarkupNamesInCheckBoxes) {
+    const MarkupSchool made = MarkupSchool::create();
+    AppWindow window(1366, 800);
+    window.signInAs(made.school.school.admin);
+    for (const int width : {1366, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/classes?") + QString::number(width)),
+                  QStringLiteral("/classes"));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Basic 7") + markupTail()));
+        shoot(window, QStringLiteral("classes-markup-%1").arg(width));
+        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Subjects")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Science") + markupTail()));
+        shoot(window, QStringLiteral("class-subjects-markup-%1").arg(width));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Done")));
     }
 }
 
