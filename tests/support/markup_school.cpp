@@ -35,7 +35,7 @@ const Marked marked[] = {
     {"public.exam_papers", "title, instructions"},
     {"public.exam_sessions", "venue, notes"},
     {"public.portal_access", "full_name"},
-    {"public.school_announcements", "title, message"},
+    {"public.school_announcements", "title, message", "school_id = $1::uuid AND status = 'draft'"},
     {"public.fee_items", "name"},
     {"public.library_books", "title, author"},
     {"public.library_loans", "notes"},
@@ -54,6 +54,10 @@ const Marked marked[] = {
 
 } // namespace
 
+QString markupTail() {
+    return QStringLiteral(" <b>Bold</b> &amp; <img src=x> <a href=x>link</a>");
+}
+
 void markUpNamesOf(const QString& school) {
     const TestBackend& db = TestBackend::get();
     for (const Marked& rows : marked) {
@@ -69,25 +73,19 @@ void markUpNamesOf(const QString& school) {
     }
 }
 
-QString markupTail() {
-    return QStringLiteral(" <b>Bold</b> &amp; <img src=x> <a href=x>link</a>");
-}
-
-MarkupSchool MarkupSchool::create() {
-    MarkupSchool made{DashboardSchool::create(QStringLiteral("Hill School"))};
-    const DashboardSchool& hill = made.school;
+void markUpEveryName(const DashboardSchool& made) {
     const TestBackend& db = TestBackend::get();
-    const QString& id = hill.school.id;
-    const QString admin = hill.school.admin.userId;
-    const QString teacher = hill.teacher.userId;
+    const QString& id = made.school.id;
+    const QString& admin = made.school.admin.userId;
+    const QString& teacher = made.teacher.userId;
 
     // The learners in Basic 7 of the current year, the voters of its election.
     db.sql(QStringLiteral("INSERT INTO public.student_enrolments (school_id, student_id, class_id, "
                           "academic_year_id) SELECT $1::uuid, s.id, c.id, $2::uuid FROM "
                           "public.students s JOIN public.classes c ON c.school_id = s.school_id "
                           "AND c.name = 'Basic 7' WHERE s.school_id = $1::uuid AND s.status <> "
-                          "'withdrawn' RETURNING id"),
-           {id, hill.year});
+                          "'withdrawn' ON CONFLICT DO NOTHING RETURNING id"),
+           {id, made.year});
     const QString learner = firstId(
         db.sql(QStringLiteral("SELECT id FROM public.students WHERE school_id = $1::uuid AND "
                               "status <> 'withdrawn' ORDER BY full_name LIMIT 1"),
@@ -101,31 +99,6 @@ MarkupSchool MarkupSchool::create() {
                        "'Mathematics'"),
         {id}));
 
-    const QString access = firstId(db.sql(
-        QStringLiteral("INSERT INTO public.portal_access (school_id, email, full_name, role, "
-                       "status, phone) VALUES ($1::uuid, $2, 'Akosua Mensah', 'guardian', "
-                       "'active', '0244123456') RETURNING id"),
-        {id, TestBackend::uniqueEmail(QStringLiteral("guardian"))}));
-    db.sql(QStringLiteral("INSERT INTO public.portal_access_students (portal_access_id, "
-                          "student_id) VALUES ($1::uuid, $2::uuid) RETURNING student_id"),
-           {access, learner});
-    const QString published = firstId(
-        db.sql(QStringLiteral("INSERT INTO public.school_announcements (school_id, title, message, "
-                              "audience_type) VALUES ($1::uuid, 'Sports day', 'Friday.', 'all'), "
-                              "($1::uuid, 'Open day', 'Saturday.', 'all') RETURNING id"),
-               {id}));
-    db.sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
-                          "amount) VALUES ($1::uuid, $2::uuid, 'Sports levy', 20) RETURNING id"),
-           {id, hill.year});
-    const QString book =
-        firstId(db.sql(QStringLiteral("INSERT INTO public.library_books (school_id, title, author, "
-                                      "total_copies, available_copies) VALUES ($1::uuid, 'Akan "
-                                      "Folktales', 'Ama Ata', 2, 2) RETURNING id"),
-                       {id}));
-    db.sql(QStringLiteral("INSERT INTO public.library_loans (school_id, book_id, student_id, "
-                          "due_date, notes) VALUES ($1::uuid, $2::uuid, $3::uuid, current_date + "
-                          "7, 'Cover torn') RETURNING id"),
-           {id, book, learner});
     // A new school has its houses already.
     const QString house = firstId(
         db.sql(QStringLiteral("SELECT id FROM velmora_private.school_houses WHERE school_id = "
@@ -133,7 +106,8 @@ MarkupSchool MarkupSchool::create() {
                {id}));
     db.sql(QStringLiteral("INSERT INTO velmora_private.student_houses (student_id, school_id, "
                           "house_id) SELECT id, school_id, $2::uuid FROM public.students WHERE "
-                          "school_id = $1::uuid AND status <> 'withdrawn' RETURNING student_id"),
+                          "school_id = $1::uuid AND status <> 'withdrawn' ON CONFLICT DO NOTHING "
+                          "RETURNING student_id"),
            {id, house});
     const QString ticket = firstId(
         db.sql(QStringLiteral("INSERT INTO public.support_tickets (school_id, created_by, "
@@ -144,13 +118,11 @@ MarkupSchool MarkupSchool::create() {
                           "sender_role, message) VALUES ($1::uuid, $2::uuid, 'school_admin', "
                           "'It says the file is busy.') RETURNING id"),
            {ticket, admin});
-    db.sql(
-        QStringLiteral("INSERT INTO public.staff_profiles (staff_user_id, school_id, "
-                       "job_title, department) VALUES ($2::uuid, $1::uuid, 'Teacher', 'Sciences') "
-                       "ON CONFLICT (staff_user_id) DO UPDATE SET job_title = "
-                       "excluded.job_title, department = excluded.department "
-                       "RETURNING staff_user_id"),
-        {id, teacher});
+    db.sql(QStringLiteral("INSERT INTO public.staff_profiles (staff_user_id, school_id, job_title, "
+                          "department) VALUES ($2::uuid, $1::uuid, 'Teacher', 'Sciences') ON "
+                          "CONFLICT (staff_user_id) DO UPDATE SET job_title = excluded.job_title, "
+                          "department = excluded.department RETURNING staff_user_id"),
+           {id, teacher});
     db.sql(QStringLiteral("INSERT INTO public.staff_leave (school_id, staff_user_id, leave_type, "
                           "start_date, end_date, reason) VALUES ($1::uuid, $2::uuid, 'annual', "
                           "current_date + 3, current_date + 5, 'Family visit') RETURNING id"),
@@ -160,7 +132,7 @@ MarkupSchool MarkupSchool::create() {
                           "previous_school, notes, requested_class_id) VALUES ($1::uuid, "
                           "$2::uuid, 'ADM-001', 'Esi Badu', 'Kwaku Badu', 'Town School', 'Came "
                           "in person', $3::uuid) RETURNING id"),
-           {id, hill.year, basic7});
+           {id, made.year, basic7});
     db.sql(QStringLiteral("INSERT INTO public.payroll_runs (school_id, label, period_start, "
                           "period_end) VALUES ($1::uuid, 'September pay', '2026-09-01', "
                           "'2026-09-30') RETURNING id"),
@@ -169,7 +141,7 @@ MarkupSchool MarkupSchool::create() {
                           "class_id, subject_id, teacher_user_id, weekday, start_time, end_time, "
                           "room) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, $5::uuid, 1, "
                           "'08:00', '09:00', 'Room 4') RETURNING id"),
-           {id, hill.year, basic7, mathematics, teacher});
+           {id, made.year, basic7, mathematics, teacher});
     const QString paper = firstId(db.sql(
         QStringLiteral("SELECT id FROM public.exam_papers WHERE school_id = $1::uuid AND status = "
                        "'published' LIMIT 1"),
@@ -179,7 +151,7 @@ MarkupSchool MarkupSchool::create() {
                           "created_by) VALUES ($1::uuid, $2::uuid, $3::uuid, current_date + 10, "
                           "'09:00', '11:00', 'Main hall', 'Bring a pencil', $4::uuid) RETURNING "
                           "id"),
-           {id, hill.year, paper, admin});
+           {id, made.year, paper, admin});
     db.sql(QStringLiteral("INSERT INTO public.notifications (school_id, user_id, title, message) "
                           "SELECT $1::uuid, id, 'Marks due', 'Enter the marks by Friday.' FROM "
                           "public.school_users WHERE school_id = $1::uuid RETURNING id"),
@@ -188,12 +160,10 @@ MarkupSchool MarkupSchool::create() {
                           "role, created_by) VALUES ($1::uuid, $2, 'Adjoa Nyarko', 'teacher', "
                           "$3::uuid) RETURNING id"),
            {id, TestBackend::uniqueEmail(QStringLiteral("invited")), admin});
-
-    // Results of Basic 7 Mathematics for its learners, approved, and the teacher as its class
-    // teacher.
     db.sql(QStringLiteral("UPDATE public.assessment_periods SET status = 'approved' WHERE "
-                          "school_id = $1::uuid AND status = 'submitted' RETURNING id"),
-           {id});
+                          "school_id = $1::uuid AND class_id = $2::uuid AND subject_id = $3::uuid "
+                          "AND status = 'submitted' RETURNING id"),
+           {id, basic7, mathematics});
     db.sql(QStringLiteral("INSERT INTO public.result_records (school_id, assessment_period_id, "
                           "student_id, internal_score, exam_score, total_score, grade, position, "
                           "status) SELECT p.school_id, p.id, e.student_id, 30, 40, 70, '2', 1, "
@@ -202,21 +172,22 @@ MarkupSchool MarkupSchool::create() {
                           "p.school_id = $1::uuid AND p.class_id = $2::uuid AND p.subject_id = "
                           "$3::uuid AND p.status = 'approved' RETURNING id"),
            {id, basic7, mathematics});
-    db.sql(QStringLiteral("INSERT INTO public.class_teacher_assignments (school_id, class_id, "
-                          "academic_year_id, teacher_user_id, can_register_learners) VALUES "
-                          "($1::uuid, $2::uuid, $3::uuid, $4::uuid, true) RETURNING id"),
-           {id, basic7, hill.year, teacher});
+    const QString announcement = firstId(
+        db.sql(QStringLiteral("INSERT INTO public.school_announcements (school_id, title, message, "
+                              "audience_type) VALUES ($1::uuid, 'Exam week', 'From Monday.', "
+                              "'all') RETURNING id"),
+               {id}));
 
     markUpNamesOf(id);
+
     // Published once written: a published announcement is not changed.
     db.sql(QStringLiteral("UPDATE public.school_announcements SET status = 'published' WHERE id = "
                           "$1::uuid RETURNING id"),
-           {published});
-
+           {announcement});
     // The election copies the learners' names as they stand now, markup and all.
-    app::elections::ElectionService officer{*hill.school.admin.client};
+    app::elections::ElectionService officer{*made.school.admin.client};
     const QString election =
-        runTask(officer.create(hill.year, QStringLiteral("Prefects 2026") + markupTail()));
+        runTask(officer.create(made.year, QStringLiteral("Prefects 2026") + markupTail()));
     db.sql(QStringLiteral("UPDATE velmora_private.election_positions SET title = title || $2 "
                           "WHERE election_id = $1::uuid RETURNING id"),
            {election, markupTail()});
@@ -224,7 +195,6 @@ MarkupSchool MarkupSchool::create() {
         app::elections::electionRows(runTask(officer.detail(election)).value("positions"));
     runTask(officer.saveLinkedCandidate(std::nullopt, election, std::nullopt,
                                         positions.first().value("id").toString(), learner));
-    return made;
 }
 
 } // namespace velmora::test

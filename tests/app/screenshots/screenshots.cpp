@@ -1613,9 +1613,10 @@ TEST_F(Screenshots, ElectionsMarkupName) {
 // The subjects of a class, each a check box whose name holds markup and an entity, at a laptop's
 // and a phone's width: every character drawn as written.
 TEST_F(Screenshots, MarkupNamesInCheckBoxes) {
-    const MarkupSchool made = MarkupSchool::create();
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill School"));
+    markUpNamesOf(made.school.id);
     AppWindow window(1366, 800);
-    window.signInAs(made.school.school.admin);
+    window.signInAs(made.school.admin);
     for (const int width : {1366, 420}) {
         window.resize(width, 800);
         ASSERT_EQ(window.open(QStringLiteral("/classes?") + QString::number(width)),
