@@ -3,9 +3,10 @@
 // both ways, the staff tabs 640 high on a wide page and 720 on a narrow one, the attendance
 // register 500 high; on a short window each stands as high as the page can show whole. A leave
 // just recorded on the staff page is brought into view, wherever the register's order puts it.
+#include "tests/support/dashboard_school.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
-#include "tests/support/route_walk.h"
+#include "tests/support/page_session.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -31,7 +32,7 @@ QWidget* boxOfThePage(QWidget* page) {
     return found;
 }
 
-// Whether a list in box (or the box itself) scrolls down, and sideways, now.
+// Whether a list in box (or the box itself) scrolls down now.
 bool scrollsDown(QWidget* box) {
     QList<QAbstractScrollArea*> areas = box->findChildren<QAbstractScrollArea*>();
     if (auto* own = qobject_cast<QAbstractScrollArea*>(box))
@@ -39,6 +40,25 @@ bool scrollsDown(QWidget* box) {
     return std::any_of(areas.cbegin(), areas.cend(), [](const QAbstractScrollArea* area) {
         return area->isVisible() && area->verticalScrollBar()->maximum() > 0;
     });
+}
+
+// A school whose lists run longer than a window shows, its results and its register of the day
+// included.
+DashboardSchool longListsSchool() {
+    DashboardSchool made = DashboardSchool::create(QStringLiteral("Boxed Hill School"));
+    made.lengthenLists();
+    made.addResults();
+    made.dateTerm3();
+    return made;
+}
+
+// Opens path as the school's administrator and waits until the page shows its rows.
+::testing::AssertionResult openWithRows(AppWindow& window, const DashboardSchool& made,
+                                        const QString& path, const QString& row) {
+    window.signInAs(made.school.admin);
+    if (window.open(path) != path)
+        return ::testing::AssertionFailure() << "sent away from " << path.toStdString();
+    return drawsSoon(window.page(), row);
 }
 
 // Clicks the tab named name, as a user does.
@@ -54,32 +74,29 @@ bool chooseTab(QWidget* page, const QString& name) {
     return false;
 }
 
-struct Geometry {
-    const char* path;
-    int width;
-    int height;
-    const char* tab; // the tab shown, or none
-    int boxHeight;
-};
-
 TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
-    const Geometry cases[] = {
-        {"/results", 1366, 900, nullptr, 520},
-        {"/attendance", 1366, 900, nullptr, 500},
-        {"/staff", 1366, 900, "Leave", 640},
-        {"/staff", 420, 900, "Leave", 720},
+    const DashboardSchool made = longListsSchool();
+    const struct {
+        const char* path;
+        int width;
+        const char* tab; // the tab shown, or none
+        const char* row; // a row of the list, once it is read
+        int boxHeight;
+    } cases[] = {
+        {"/results", 1366, nullptr, "Walk Learner 02", 520},
+        {"/attendance", 1366, nullptr, "Walk Learner 01", 500},
+        {"/staff", 1366, "Leave", "Walk Staff 16", 640},
+        {"/staff", 420, "Leave", "Walk Staff 16", 720},
     };
-    for (const Geometry& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.width));
-        RouteWalk walk({QStringLiteral("admin"), QString::fromLatin1(c.path)}, true, c.width,
-                       c.height);
-        ASSERT_NO_FATAL_FAILURE(walk.openPage());
-        QWidget* page = walk.window.page();
-        if (c.tab) {
+        AppWindow window(c.width, 900);
+        ASSERT_TRUE(
+            openWithRows(window, made, QString::fromLatin1(c.path), QString::fromLatin1(c.row)));
+        QWidget* page = window.page();
+        if (c.tab)
             ASSERT_TRUE(chooseTab(page, QString::fromLatin1(c.tab)));
-            walk.settle();
-        }
-        ASSERT_TRUE(layoutSettles(&walk.window.window));
+        ASSERT_TRUE(layoutSettles(&window.window));
         QWidget* box = boxOfThePage(page);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->height(), c.boxHeight);
@@ -89,8 +106,8 @@ TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
                 << "the results table scrolls both ways";
 
         // A window too short for the box: the page can still show it whole.
-        walk.resize(c.width, 620);
-        ASSERT_TRUE(layoutSettles(&walk.window.window));
+        window.resize(c.width, 620);
+        ASSERT_TRUE(layoutSettles(&window.window));
         box = boxOfThePage(page);
         ASSERT_NE(box, nullptr);
         EXPECT_LT(box->height(), c.boxHeight);
@@ -102,13 +119,15 @@ TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
 // first, so the new record goes below the leave already planned, out of sight, yet it is brought
 // into view as the register comes back.
 TEST(BoxesInPage, ALeaveJustRecordedIsInView) {
-    RouteWalk walk({QStringLiteral("admin"), QStringLiteral("/staff")}, true, 1366, 768);
-    ASSERT_NO_FATAL_FAILURE(walk.openPage());
-    QWidget* page = walk.window.page();
+    const DashboardSchool made = longListsSchool();
+    AppWindow window(1366, 768);
+    ASSERT_TRUE(
+        openWithRows(window, made, QStringLiteral("/staff"), QStringLiteral("Walk Staff 16")));
+    QWidget* page = window.page();
     ASSERT_TRUE(chooseTab(page, QStringLiteral("Leave")));
-    walk.settle();
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Leave register")));
     ASSERT_TRUE(press(page, QStringLiteral("Record leave")));
-    QWidget* dialog = shownDialog(&walk.window.window);
+    QWidget* dialog = shownDialog(&window.window);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(press(dialog, QStringLiteral("Create leave record")));
     EXPECT_EQ(snackBarSaying(page, QStringLiteral("Leave record created.")),

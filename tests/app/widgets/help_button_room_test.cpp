@@ -3,24 +3,7 @@
 // window, on each tab of the page, on a wide window and at a phone's width, every list scrolled to
 // its end (as a user reaching for its last row does): no control a user can reach is under the
 // help button. Every page leaves room for it below its last control.
-#include "app/shell/app_shell.h"
-#include "tests/support/layout_settles.h"
-#include "tests/support/route_walk.h"
-#include "tests/support/widget_finder.h"
-
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTabBar>
-#include <QTextEdit>
-#include <QToolButton>
-#include <gtest/gtest.h>
+#include "tests/app/widgets/hurried_user.h"
 
 namespace velmora::test {
 namespace {
@@ -57,18 +40,23 @@ bool isControl(const QWidget* widget) {
             !qobject_cast<const QScrollBar*>(widget));
 }
 
-QString nameOf(const QWidget* widget) {
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+QString controlName(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
         return QStringLiteral("button ") + nameOfButton(button);
     const QString text = visibleText(widget);
     return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
            (widget->accessibleName().isEmpty() ? text : widget->accessibleName());
 }
 
-class HelpButtonRoom : public ::testing::TestWithParam<RouteVisit> {
+class HelpButtonRoom : public HurriedUser {
 protected:
+    // Lists longer than the window shows, and nothing written.
+    HelpButtonRoom() { longLists = true; }
+
     QWidget* helpButton() {
-        for (QToolButton* button : walk.window.shell()->findChildren<QToolButton*>()) {
+        if (!window.shell())
+            return nullptr;
+        for (QToolButton* button : window.shell()->findChildren<QToolButton*>()) {
             if (button->isVisible() && button->toolTip() == QLatin1String("Help and support"))
                 return button;
         }
@@ -78,14 +66,14 @@ protected:
     // Scrolls every list of the page to its end, down and sideways, the outer ones first, as a
     // user reaching for the last rows does.
     void scrollToTheEnds() {
-        for (QAbstractScrollArea* area : walk.window.page()->findChildren<QAbstractScrollArea*>()) {
+        for (QAbstractScrollArea* area : window.page()->findChildren<QAbstractScrollArea*>()) {
             if (!area->isVisible() || qobject_cast<QHeaderView*>(area) ||
                 qobject_cast<QPlainTextEdit*>(area) || qobject_cast<QTextEdit*>(area))
                 continue;
             for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
                 bar->setValue(bar->maximum());
             // Rows a long list builds as it scrolls come in, and the lists inside them.
-            ASSERT_TRUE(layoutSettles(&walk.window.window));
+            ASSERT_TRUE(layoutSettles(&window.window));
         }
     }
 
@@ -96,7 +84,7 @@ protected:
         if (!help)
             return under;
         const QRect button = shownPart(help, help->rect());
-        for (QWidget* widget : walk.window.page()->findChildren<QWidget*>()) {
+        for (QWidget* widget : window.page()->findChildren<QWidget*>()) {
             if (!widget->isVisible())
                 continue;
             if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
@@ -108,17 +96,19 @@ protected:
                 continue;
             }
             if (isControl(widget) && shownPart(widget, widget->rect()).intersects(button))
-                under.append(QString::fromStdString(where) + QStringLiteral(": ") + nameOf(widget));
+                under.append(QString::fromStdString(where) + QStringLiteral(": ") +
+                             controlName(widget));
         }
         return under;
     }
 
     // The page and each tab of the tab bars it shows, every list at its end.
     void expectRoomAt(int width) {
-        walk.resize(width, 900);
-        ASSERT_NO_FATAL_FAILURE(walk.backToThePage());
+        window.resize(width, 900);
+        settle();
+        ASSERT_NO_FATAL_FAILURE(backToThePage());
         QList<QTabBar*> bars;
-        for (QTabBar* bar : walk.window.page()->findChildren<QTabBar*>()) {
+        for (QTabBar* bar : window.page()->findChildren<QTabBar*>()) {
             if (bar->isVisible())
                 bars.append(bar);
         }
@@ -131,7 +121,7 @@ protected:
                 if (!bar->isTabEnabled(index) || index == bar->currentIndex())
                     continue;
                 bar->setCurrentIndex(index);
-                walk.settle();
+                settle();
                 ASSERT_NO_FATAL_FAILURE(scrollToTheEnds());
                 under += controlsUnderTheButton(at + ", tab " + bar->tabText(index).toStdString());
             }
@@ -139,19 +129,18 @@ protected:
         EXPECT_EQ(under.join(QLatin1Char('\n')).toStdString(), "")
             << "under the help button at " << at;
     }
-
-    RouteWalk walk{GetParam(), true};
 };
 
 TEST_P(HelpButtonRoom, NoControlIsUnderTheHelpButtonAtAnyListsEnd) {
-    ASSERT_NO_FATAL_FAILURE(walk.openPage());
+    if (!window.shell())
+        GTEST_SKIP() << "no help button outside the workspace";
     ASSERT_NE(helpButton(), nullptr);
     for (const int width : {1366, 420})
         ASSERT_NO_FATAL_FAILURE(expectRoomAt(width));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoute, HelpButtonRoom, ::testing::ValuesIn(everyStaffRouteVisit()),
-                         routeVisitName);
+INSTANTIATE_TEST_SUITE_P(EveryRoute, HelpButtonRoom, ::testing::ValuesIn(everyStaffVisit()),
+                         nameOf);
 
 } // namespace
 } // namespace velmora::test

@@ -3,19 +3,7 @@
 // that has one main action (its only filled action), Return typed into a one-line field presses
 // that action, as a user who has typed the last field expects. The backend refuses every write
 // meanwhile, so nothing changes.
-#include "app/widgets/dialog_base.h"
-#include "tests/support/route_walk.h"
-#include "tests/support/widget_finder.h"
-
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTest>
-#include <gtest/gtest.h>
+#include "tests/app/widgets/hurried_user.h"
 
 namespace velmora::test {
 namespace {
@@ -50,19 +38,14 @@ QPushButton* mainActionAsSeen(app::DialogBase* dialog) {
     return main;
 }
 
-class ReturnSubmits : public ::testing::TestWithParam<RouteVisit> {
-protected:
-    RouteWalk walk{GetParam(), false};
-};
+class ReturnSubmits : public HurriedUser {};
 
 TEST_P(ReturnSubmits, ReturnInAFieldPressesTheFormsOneMainAction) {
-    ASSERT_NO_FATAL_FAILURE(walk.openPage());
-    walk.refuseWrites();
     int forms = 0;
-    walk.walkButtons([&](QAbstractButton* button) {
+    walkButtons([&](QAbstractButton* button) {
         clickWidget(button);
-        walk.settle();
-        app::DialogBase* dialog = walk.openDialog();
+        settle();
+        app::DialogBase* dialog = openDialog(&window.window);
         if (!dialog)
             return;
         const QList<QLineEdit*> fields = textFieldsOf(dialog->panel());
@@ -85,13 +68,12 @@ TEST_P(ReturnSubmits, ReturnInAFieldPressesTheFormsOneMainAction) {
         EXPECT_EQ(pressed.count(), 1)
             << "Return in " << fields.first()->accessibleName().toStdString()
             << " pressed the main action " << pressed.count() << " times";
-        walk.settle();
+        settle();
     });
     RecordProperty("forms", forms);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRoute, ReturnSubmits, ::testing::ValuesIn(everyStaffRouteVisit()),
-                         routeVisitName);
+INSTANTIATE_TEST_SUITE_P(EveryRoute, ReturnSubmits, ::testing::ValuesIn(everyStaffVisit()), nameOf);
 
 } // namespace
 } // namespace velmora::test
