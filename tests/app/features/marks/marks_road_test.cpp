@@ -237,7 +237,9 @@ TEST(MarksRoad, AtAPhonesWidthEachRowKeepsItsNameBesideItsMarks) {
     QScrollArea* column = scrollAround(sideways);
     ASSERT_NE(column, nullptr);
 
-    // The examination's column scrolled into view beside the names, and Kwame's row in the page.
+    // The examination's column scrolled into view beside the names, and Kwame's row in the page,
+    // once the grid stands as the user sees it.
+    ASSERT_TRUE(layoutSettles(&window.window));
     sideways->ensureWidgetVisible(exam->parentWidget());
     column->ensureWidgetVisible(exam, 0, 40);
     ASSERT_TRUE(layoutSettles(&window.window));
