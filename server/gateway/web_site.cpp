@@ -9,10 +9,6 @@
 
 namespace velmora::gateway {
 
-namespace {
-
-// The scheme, host and port of an address such as "http://127.0.0.1:54321/": empty when it has
-// anything a content security policy could misread.
 std::string originOf(const std::string& address) {
     const size_t scheme = address.find("://");
     if (scheme == std::string::npos)
@@ -29,13 +25,28 @@ std::string originOf(const std::string& address) {
     return origin;
 }
 
-// Scripts, styles and connections of the page's own site and this backend only; no inline code,
-// no other pictures than the candidates' photos (data addresses), no forms, no framing.
+void sendPage(HttpResponse& response, std::string body, const std::string& policy) {
+    response.status = 200;
+    response.setHeader("Content-Type", "text/html; charset=utf-8");
+    response.setHeader("Content-Security-Policy", policy);
+    response.setHeader("X-Content-Type-Options", "nosniff");
+    response.setHeader("X-Frame-Options", "DENY");
+    response.setHeader("Referrer-Policy", "no-referrer");
+    // Never brought back from the browser's history with a voter's code typed in it.
+    response.setHeader("Cache-Control", "no-store");
+    response.body = std::move(body);
+}
+
+namespace {
+
+// Scripts, styles and connections of the page's own site and this backend only; no inline code;
+// pictures from the site, the backend (school logos, learner photos) and the page's own memory
+// (photos given as data, or fetched into it); no forms, no framing.
 std::string contentSecurityPolicy(const GatewaySettings& settings) {
     const std::string backend = originOf(settings.baseUrl);
-    return "default-src 'none'; script-src 'self'; style-src 'self'; img-src data:; "
-           "connect-src 'self'" +
-           (backend.empty() ? std::string() : " " + backend) +
+    const std::string also = backend.empty() ? std::string() : " " + backend;
+    return "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:" +
+           also + "; connect-src 'self'" + also +
            "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
@@ -70,15 +81,15 @@ bool serveWebSite(const HttpRequest& request, HttpResponse& response,
         type = found->contentType;
         body = found->body;
     }
+    if (name == "index.html") {
+        sendPage(response, std::move(body), contentSecurityPolicy(settings));
+        return true;
+    }
     response.status = 200;
     response.setHeader("Content-Type", std::string(type));
     response.setHeader("X-Content-Type-Options", "nosniff");
     response.setHeader("Referrer-Policy", "no-referrer");
-    // The page is never kept by the browser, nor brought back from its history with a voter's
-    // code typed in it.
-    response.setHeader("Cache-Control", name == "index.html" ? "no-store" : "no-cache");
-    if (name == "index.html")
-        response.setHeader("Content-Security-Policy", contentSecurityPolicy(settings));
+    response.setHeader("Cache-Control", "no-cache");
     response.body = std::move(body);
     return true;
 }
