@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { backendUrl, sql } from './support/backend.mjs';
 import { button, noScriptErrors, openPage, phone, sees, useBrowser } from './support/browser.mjs';
-import { signIn } from './support/portal-pages.mjs';
+import { signIn, tileValue } from './support/portal-pages.mjs';
 import { latestMail, makeSchool } from './support/portal.mjs';
 
 const shared = useBrowser();
@@ -21,11 +21,6 @@ function kept(page) {
     caches: await caches.keys(),
     databases: (await indexedDB.databases()).map((database) => database.name),
   }));
-}
-
-function tileValue(page, label) {
-  return page.locator('.tile', { has: page.getByText(label, { exact: true }) }).locator('.tile-value')
-    .textContent();
 }
 
 test('an invited parent sets a password, signs in, follows both children and signs out', async () => {

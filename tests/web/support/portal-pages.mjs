@@ -4,8 +4,8 @@ import { backendUrl } from './backend.mjs';
 import { button, openPage, phone, sees } from './browser.mjs';
 
 // The portal's sign-in page of the address's query, ready for typing.
-export async function openSignIn(browser, query = '', screen = phone) {
-  const page = await openPage(browser, screen);
+export async function openSignIn(browser, query = '', screen = phone, options = {}) {
+  const page = await openPage(browser, screen, options);
   await page.goto(`${backendUrl}/#/portal-login${query}`);
   await page.getByLabel('Registered email address').waitFor();
   return page;
@@ -20,8 +20,8 @@ export async function signIn(page, { email, password }, code = null) {
 }
 
 // Signs in from the school's sign-in address and waits for the dashboard's school announcements.
-export async function signedIn(browser, school, account, screen = phone) {
-  const page = await openSignIn(browser, `?school=${encodeURIComponent(school.code)}`, screen);
+export async function signedIn(browser, school, account, screen = phone, options = {}) {
+  const page = await openSignIn(browser, `?school=${encodeURIComponent(school.code)}`, screen, options);
   await signIn(page, account);
   await sees(page, 'School announcements');
   return page;
@@ -33,6 +33,12 @@ export function shownParts(page) {
     '.dashboard-list .card-head h2, .dashboard-list .tile p:last-child, .learner-name')]
     .filter((element) => element.getClientRects().length > 0)
     .map((element) => (element.classList.contains('learner-name') ? 'header' : element.textContent)));
+}
+
+// The value a figure of the dashboard shows under its label.
+export function tileValue(page, label) {
+  return page.locator('.tile', { has: page.getByText(label, { exact: true }) }).locator('.tile-value')
+    .textContent();
 }
 
 // The error line of the sign-in page once it says something.

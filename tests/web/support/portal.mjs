@@ -3,7 +3,7 @@
 // with approved Term 2 results (the first also with attendance 45 of 60 days and a published
 // report card), an announcement for everyone, and parent accounts made by the school's
 // administrator through the backend's own procedures.
-import { randomUUID } from 'node:crypto';
+import { createHmac, randomUUID } from 'node:crypto';
 import { backendUrl, settings, sql, staffToken } from './backend.mjs';
 
 const day = (offset) => {
@@ -140,4 +140,26 @@ export function latestMail(email, kind) {
 // The site's own address, where the local backend serves the website.
 export function portalAddress(page, query = '') {
   return `${backendUrl}/#/${page}${query}`;
+}
+
+// The session's access token as it would be an hour later: signed as the backend signs, expired.
+export function expiredAccessToken(token) {
+  const [head, body] = token.split('.');
+  const claims = JSON.parse(Buffer.from(body, 'base64url').toString());
+  const now = Math.floor(Date.now() / 1000);
+  const input = `${head}.${Buffer.from(JSON.stringify({ ...claims, iat: now - 3660, exp: now - 60 }))
+    .toString('base64url')}`;
+  return `${input}.${createHmac('sha256', settings.VELMORA_JWT_SECRET).update(input).digest('base64url')}`;
+}
+
+// The link of the password set-up e-mail to the address, asked for as the sign-in page asks.
+export async function setupLink(email, code) {
+  const redirect = `${backendUrl}/?recover=1&school=${encodeURIComponent(code)}&portal_setup=1`;
+  const response = await fetch(`${backendUrl}/auth/v1/recover?redirect_to=${encodeURIComponent(redirect)}`, {
+    method: 'POST',
+    headers: { apikey: settings.VELMORA_PUBLISHABLE_KEY, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email }),
+  });
+  if (!response.ok) throw new Error(`recover: ${response.status}`);
+  return latestMail(email, 'recovery').link;
 }
