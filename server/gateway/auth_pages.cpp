@@ -48,11 +48,14 @@ std::string googleConsentPage(const HttpRequest& request) {
 
 std::string googleConsentPolicy(const std::string& redirectTo, const std::string& baseUrl) {
     std::string targets = std::string(" ") + build::deepLinkScheme + ":";
+    std::string added;
     for (const std::string& address : {redirectTo, baseUrl}) {
         const std::string origin = originOf(address);
-        if (!origin.empty() &&
-            (origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0))
+        const bool web = origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0;
+        if (web && origin != added) {
             targets += " " + origin;
+            added = origin;
+        }
     }
     return "default-src 'none'; base-uri 'none'; form-action 'self'" + targets +
            "; frame-ancestors 'none'";

@@ -205,3 +205,24 @@ test('pulling the page down from its top loads it again', async () => {
   await sees(page, 'Ama Mensah');
   noScriptErrors(page);
 });
+
+test('a switch that fails keeps the learner and term that were shown, with their own figures', async () => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const page = await signedIn(shared.browser, school, parent);
+  await page.route('**/rest/v1/rpc/velmora_portal_terms', (route) => route.fulfill({
+    status: 503, json: { code: 'PGRST000', message: 'Database connection error' } }));
+  await page.getByLabel('Learner').selectOption({ label: 'Kofi Mensah' });
+  await sees(page, 'We could not complete this request. Refresh and try again, or contact your administrator.');
+  assert.equal(await page.locator('.learner-name').textContent(), 'Ama Mensah');
+  assert.equal(await page.getByLabel('Learner').locator('option:checked').textContent(), 'Ama Mensah');
+  assert.equal(await tileValue(page, 'Average'), '73.5');
+
+  await page.unroute('**/rest/v1/rpc/velmora_portal_terms');
+  await page.route('**/rest/v1/rpc/velmora_portal_overview', (route) => route.abort());
+  await page.getByLabel('Term').selectOption({ label: '2026/2027 · Term 1' });
+  await sees(page, 'Connection problem — Please check your internet connection and try again.');
+  assert.equal(await page.getByLabel('Term').locator('option:checked').textContent(), '2026/2027 · Term 2');
+  assert.equal(await tileValue(page, 'Subjects'), '2/2');
+  noScriptErrors(page);
+});

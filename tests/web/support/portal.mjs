@@ -120,6 +120,18 @@ export function makeSchool({ name = 'Hill View Basic School', learners = ['Ama M
       });
     },
 
+    // Stores the picture (PNG bytes) as the learner's photo, as the school's learner page does.
+    async photo(index, bytes) {
+      const path = `${id}/${learnerIds[index]}/${Date.now()}.png`;
+      const response = await fetch(`${backendUrl}/storage/v1/object/student-photos/${path}`, {
+        method: 'POST', body: bytes,
+        headers: { apikey: settings.VELMORA_SERVICE_KEY, Authorization: `Bearer ${settings.VELMORA_SERVICE_KEY}`,
+                   'Content-Type': 'image/png' } });
+      if (!response.ok) throw new Error(`photo: ${response.status} ${await response.text()}`);
+      sql(`update public.students set photo_url = :'p1' where id = :'p2'::uuid`, path, learnerIds[index]);
+      return path;
+    },
+
     // The set-up invitation by e-mail, as the Portal Access page sends it.
     invite(access) {
       return asAdmin(admin, '/functions/v1/send-portal-invitation',
