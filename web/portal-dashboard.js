@@ -18,11 +18,13 @@ function isObject(value) {
 }
 
 export class PortalDashboardPage {
-  // `schoolCode`: the address's school code, or null; `claimed`: the access the sign-in page has
-  // just claimed for this session, when it comes from there.
-  constructor(portal, { schoolCode = null, claimed = null }) {
+  // `services`: the portal's data layer; `schoolCode`: the address's school code, or null;
+  // `claimed`: the access the sign-in page has just claimed for this session, when it comes from
+  // there.
+  constructor(portal, services, { schoolCode = null, claimed = null }) {
     this.portal = portal;
-    this.service = portal.service;
+    this.session = services.session;
+    this.service = services.service;
     this.schoolCode = schoolCode;
     this.claimed = claimed;
     this.snapshot = null;
@@ -33,7 +35,7 @@ export class PortalDashboardPage {
     this.reads = 0;
     this.photos = new Map(); // photo reference -> promise of an object address or null
     this.element = el('main', 'portal-page dashboard-page');
-    portal.alerts ??= new DeviceAlerts(portal.client, portal.session);
+    portal.alerts ??= new DeviceAlerts(services.client, services.session);
     this.alertControls = deviceAlertControls(portal.alerts);
     this.#watchPull();
     document.title = 'Parent & Learner Portal';
@@ -132,7 +134,7 @@ export class PortalDashboardPage {
     const code = (this.schoolCode ?? '').trim();
     this.portal.alerts.disable();
     try {
-      await this.portal.session.signOut();
+      await this.session.signOut();
     } catch (error) {
       if (this.shown) showSnack(friendlyMessage(error));
       return;

@@ -2,9 +2,6 @@
 // school registered and a password; once the backend accepts them, the page links the signed-in
 // account to the access the school approved and opens the portal. A parent without a password
 // asks here for the set-up e-mail, whose link opens this website's own password page.
-import { FormatError } from './backend-request.js';
-import { friendlyMessage } from './friendly-error.js';
-import { noAccessSentence } from './portal-rules.js';
 import { appIcon, button, el, icon, keepInView, setLabel, setText, spinner } from './portal-ui.js';
 
 let fieldCount = 0;
@@ -33,16 +30,20 @@ export class PortalLoginPage {
     const code = (schoolCode ?? portal.baseSchoolCode ?? '').trim().toUpperCase();
     if (code !== '') this.code.value = code;
     this.#showView();
-    this.stopWatching = portal.session.onChange((event) => {
-      if (event === 'SIGNED_IN' || event === 'TOKEN_REFRESHED') this.tryCompleteClaim();
+    // The page takes typing at once; the session and the service arrive beside it.
+    portal.services.then((services) => {
+      if (!this.shown) return;
+      this.stopWatching = services.session.onChange((event) => {
+        if (event === 'SIGNED_IN' || event === 'TOKEN_REFRESHED') this.tryCompleteClaim();
+      });
+      // An account already signed in is claimed at once.
+      requestAnimationFrame(() => this.#claimOnOpening());
     });
-    // An account already signed in is claimed at once.
-    requestAnimationFrame(() => this.#claimOnOpening());
   }
 
   close() {
     this.shown = false;
-    this.stopWatching();
+    this.stopWatching?.();
     this.stopKeeping?.();
   }
 
@@ -166,7 +167,8 @@ export class PortalLoginPage {
   }
 
   async #claimOnOpening() {
-    if (!this.shown || !(await this.portal.session.current())) return;
+    const { session, service, friendlyMessage } = await this.portal.services;
+    if (!this.shown || !(await session.current())) return;
     if (this.#codeInput() !== '') {
       this.tryCompleteClaim();
       return;
@@ -177,10 +179,10 @@ export class PortalLoginPage {
     this.claiming = true;
     this.#showView();
     try {
-      const access = await this.portal.service.claimAccess(null);
+      const access = await service.claimAccess(null);
       if (!this.shown) return;
       if (access) {
-        const found = await this.portal.service.schoolCodeOf(access.school_id);
+        const found = await service.schoolCodeOf(access.school_id);
         if (!this.shown) return;
         this.portal.go('/portal', found ? { school: found } : {}, { claimed: access, replace: true });
         return;
@@ -207,8 +209,9 @@ export class PortalLoginPage {
     this.#setBusy(true);
     this.#setError('');
     this.claimAttempted = false;
+    const { session, friendlyMessage } = await this.portal.services;
     try {
-      await this.portal.session.signInWithPassword(email, password);
+      await session.signInWithPassword(email, password);
       await this.tryCompleteClaim();
     } catch (error) {
       if (!this.shown) return;
@@ -222,7 +225,7 @@ export class PortalLoginPage {
     if (!this.shown || this.claiming || this.claimAttempted || code === '') return;
     // Marked before the first wait: the sign-in and the event it causes start one claim between them.
     this.claimAttempted = true;
-    if (!(await this.portal.session.current())) {
+    if (!(await (await this.portal.services).session.current())) {
       this.claimAttempted = false;
       return;
     }
@@ -235,9 +238,10 @@ export class PortalLoginPage {
     this.#setBusy(true);
     this.#setError('');
     this.#showView();
+    const { session, service, friendlyMessage, FormatError, noAccessSentence } = await this.portal.services;
     try {
-      const email = await this.portal.session.email();
-      const access = await this.portal.service.claimAccess(code);
+      const email = await session.email();
+      const access = await service.claimAccess(code);
       if (!access) throw new FormatError(noAccessSentence(email, code));
       if (this.shown) this.portal.go('/portal', { school: code }, { claimed: access, replace: true });
     } catch (error) {
@@ -262,8 +266,9 @@ export class PortalLoginPage {
       return this.#setError('Enter your school code and registered email.');
     this.#setBusy(true);
     this.#setError('');
+    const { session, friendlyMessage } = await this.portal.services;
     try {
-      await this.portal.session.recover(email, this.portal.passwordSetupAddress(code));
+      await session.recover(email, this.portal.passwordSetupAddress(code));
       if (this.shown) {
         this.sent = true;
         setText(this.sentText, `If an account exists for ${typed}, a password setup email will ` +

@@ -1,20 +1,20 @@
 // The website's own password page, opened by the set-up e-mail's link: the account chooses its
 // password, the session the link brought ends, and the parent signs in afresh on the portal's
 // sign-in page with the school code the link carried.
-import { friendlyMessage } from './friendly-error.js';
 import { button, el, icon, keepInView, setLabel, setText } from './portal-ui.js';
 
 export class ResetPasswordPage {
-  // `schoolCode`: the portal set-up's school code, or null; `error`: a failure the link itself
-  // reported (an expired link), shown from the start.
-  constructor(portal, { schoolCode = null, error = null }) {
+  // `services`: the portal's data layer; `schoolCode`: the portal set-up's school code, or null;
+  // `error`: a failure the link itself reported (an expired link), shown from the start.
+  constructor(portal, services, { schoolCode = null, error = null }) {
     this.portal = portal;
+    this.services = services;
     this.schoolCode = schoolCode;
     this.busy = false;
     this.hidden = true;
     this.shown = true;
     this.#build();
-    this.#setError(error ? friendlyMessage(error) : '');
+    this.#setError(error ? services.friendlyMessage(error) : '');
   }
 
   close() {
@@ -131,12 +131,12 @@ export class ResetPasswordPage {
     this.#setBusy(true);
     this.#setError('');
     try {
-      await this.portal.session.updatePassword(password);
+      await this.services.session.updatePassword(password);
       // The website keeps no session of its own: the account signs in afresh on the sign-in page.
-      await this.portal.session.signOut();
+      await this.services.session.signOut();
       if (this.shown) this.dialog.showModal();
     } catch (error) {
-      if (this.shown) this.#setError(friendlyMessage(error));
+      if (this.shown) this.#setError(this.services.friendlyMessage(error));
     }
     if (this.shown) this.#setBusy(false);
   }

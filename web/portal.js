@@ -4,11 +4,7 @@
 // the protocol's browser client keeps it. The e-mail's link returns to the site's own address
 // with `portal_setup=1` and the school code in its query and the link's tokens in its fragment:
 // those leave the address bar before anything else happens.
-import { AuthError } from './backend-request.js';
-import { AuthSession } from './auth-session.js';
-import { BackendClient } from './backend-client.js';
 import { PortalLoginPage } from './portal-login.js';
-import { PortalService } from './portal-service.js';
 import { el, spinner } from './portal-ui.js';
 
 const pageAddress = /^#\/(portal-login|portal|reset-password)(?:\?([^#]*))?$/;
@@ -35,7 +31,7 @@ function queryValue(query, key) {
   return new URLSearchParams(query ?? '').get(key);
 }
 
-// What the link's fragment brought: the session of a set-up or recovery link, or its failure.
+// What the link's fragment brought: the session of a set-up or recovery link, or what went wrong.
 function linkOutcome(hash) {
   if (hash.startsWith('#/')) return {};
   const fragment = new URLSearchParams(hash.replace(/^#/, ''));
@@ -46,8 +42,8 @@ function linkOutcome(hash) {
                      expiresIn: Number(fragment.get('expires_in')) } };
   }
   if (fragment.has('error') || fragment.has('error_code'))
-    return { failure: new AuthError(fragment.get('error_description') ?? 'Email link is invalid or has expired',
-                                    403, fragment.get('error_code') ?? '') };
+    return { failure: { message: fragment.get('error_description') ?? 'Email link is invalid or has expired',
+                        code: fragment.get('error_code') ?? '' } };
   return {};
 }
 
@@ -55,17 +51,14 @@ function linkOutcome(hash) {
 // browser on to the Velmora application. Answers the portal, which tells whether it follows an
 // address itself.
 export function openPortal(root, settings, { handOverStaffSignIn }) {
-  const session = new AuthSession(settings);
-  const client = new BackendClient(settings, session);
-  const service = new PortalService(client, session);
+  const services = import('./portal-services.js').then(({ portalServices }) => portalServices(settings));
   let page = null;
   let claimed = null;
   let linkFailure = null;
 
   const portal = {
-    session,
-    service,
-    client,
+    // A promise of the session, the backend client, the portal's service and the wording of failures.
+    services,
     handOverStaffSignIn,
     // The school code of the site's own address, when it has one.
     baseSchoolCode: queryValue(location.search, 'school'),
@@ -97,6 +90,20 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
 
   let renders = 0;
 
+  // The dashboard's files load while the parent types, so that "Sign in" waits only for the
+  // backend.
+  let dashboardAhead = false;
+  function loadDashboardAhead() {
+    if (dashboardAhead) return;
+    dashboardAhead = true;
+    for (const file of ['portal-dashboard.js', 'portal-sections.js', 'portal-snapshot.js', 'device-alerts.js']) {
+      const link = document.createElement('link');
+      link.rel = 'modulepreload';
+      link.href = file;
+      document.head.append(link);
+    }
+  }
+
   async function render() {
     const match = pageAddress.exec(location.hash);
     if (!match) return;
@@ -109,27 +116,31 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
     if (name === 'portal-login') {
       portal.alerts?.disable();
       showPage(new PortalLoginPage(portal, { error: queryValue(query, 'error'), schoolCode: school }));
+      requestAnimationFrame(() => setTimeout(loadDashboardAhead));
     } else if (name === 'reset-password') {
-      const { ResetPasswordPage } = await import('./portal-password.js');
+      const [{ ResetPasswordPage }, loaded] = await Promise.all([import('./portal-password.js'), services]);
       if (!latest()) return;
       const setup = queryValue(query, 'portal_setup') === '1';
-      showPage(new ResetPasswordPage(portal, { schoolCode: setup ? school : null, error: linkFailure }));
+      showPage(new ResetPasswordPage(portal, loaded, { schoolCode: setup ? school : null, error: linkFailure }));
       linkFailure = null;
-    } else if (!(await session.current())) {
-      if (latest()) go('/portal-login', { school }, { replace: true });
     } else {
+      const loaded = await services;
+      if (!(await loaded.session.current())) {
+        if (latest()) go('/portal-login', { school }, { replace: true });
+        return;
+      }
       const { PortalDashboardPage } = await import('./portal-dashboard.js');
-      if (latest()) showPage(new PortalDashboardPage(portal, { schoolCode: school, claimed: access }));
+      if (latest()) showPage(new PortalDashboardPage(portal, loaded, { schoolCode: school, claimed: access }));
     }
   }
 
   // A renewal the auth refused ends the session: back to the sign-in page, with the school's code
   // and why.
-  session.onChange((event) => {
+  services.then(({ session }) => session.onChange((event) => {
     if (event === 'REFUSED' || (event === 'SIGNED_OUT' && /^#\/portal(\?|$)/.test(location.hash)))
       go('/portal-login', { school: currentSchool(), error: event === 'REFUSED' ? sessionEnded : null },
          { replace: true });
-  });
+  }));
   window.addEventListener('hashchange', () => render());
 
   (async () => {
@@ -141,7 +152,8 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
         : `/reset-password${queryText({ portal_setup: '1', school: setup.get('school') })}`;
       // The link's tokens leave the address bar at once.
       history.replaceState(null, '', `${location.pathname}#${target}`);
-      linkFailure = failure ?? null;
+      const { session, AuthError } = await services;
+      linkFailure = failure ? new AuthError(failure.message, 403, failure.code) : null;
       if (link) {
         root.replaceChildren(el('main', 'portal-page loading-page'));
         root.firstChild.append(spinner());

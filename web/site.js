@@ -91,7 +91,8 @@ if (route && route[1] === 'student-vote') {
   const settings = loadSettings();
   // Each request of the portal reports a failure to load them as its own.
   settings.catch(() => {});
-  // The portal's styles and the sign-in page's modules load side by side, not one after another.
+  // The portal's styles and modules load side by side, not one after another: first what the
+  // sign-in page is drawn with, then the data layer it takes its first request with.
   const styles = new Promise((resolve) => {
     const link = document.createElement('link');
     link.rel = 'stylesheet';
@@ -100,9 +101,9 @@ if (route && route[1] === 'student-vote') {
     link.addEventListener('error', resolve);
     document.head.append(link);
   });
-  for (const file of ['portal.js', 'portal-login.js', 'portal-ui.js', 'portal-service.js',
-                      'portal-rules.js', 'auth-session.js', 'backend-client.js',
-                      'backend-request.js', 'friendly-error.js']) {
+  for (const file of ['portal.js', 'portal-login.js', 'portal-ui.js', 'portal-services.js',
+                      'auth-session.js', 'backend-request.js', 'backend-client.js', 'portal-service.js',
+                      'friendly-error.js', 'portal-rules.js']) {
     const link = document.createElement('link');
     link.rel = 'modulepreload';
     link.href = file;

@@ -5,7 +5,11 @@
 #include "velmora/build_settings.h"
 #include "web_files.h"
 
+#include <cctype>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 namespace velmora::gateway {
 
@@ -50,6 +54,41 @@ std::string contentSecurityPolicy(const GatewaySettings& settings) {
            "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
+// The file packed with gzip, as a web server sends it to a browser that accepts it.
+std::string gzipped(std::string_view body) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return {};
+    std::string packed(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return done ? packed : std::string();
+}
+
+// Each file packed once, when it is first asked for packed.
+const std::string& packedFile(const WebFile& file) {
+    static std::mutex lock;
+    static std::map<std::string_view, std::string> packed;
+    const std::lock_guard<std::mutex> held(lock);
+    auto found = packed.find(file.name);
+    if (found == packed.end())
+        found = packed.emplace(file.name, gzipped(file.body)).first;
+    return found->second;
+}
+
+bool acceptsGzip(const HttpRequest& request) {
+    std::string accepted = request.header("Accept-Encoding");
+    for (char& c : accepted)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return accepted.find("gzip") != std::string::npos;
+}
+
 std::string siteSettings(const GatewaySettings& settings) {
     return nlohmann::json{{"backendUrl", settings.baseUrl},
                           {"publishableKey", settings.publishableKey},
@@ -68,11 +107,11 @@ bool serveWebSite(const HttpRequest& request, HttpResponse& response,
                                                       : std::string_view(request.path).substr(1);
     std::string_view type;
     std::string body;
+    const WebFile* found = nullptr;
     if (name == "config.json") {
         type = "application/json";
         body = siteSettings(settings);
     } else {
-        const WebFile* found = nullptr;
         for (const WebFile& file : webFiles())
             if (file.name == name)
                 found = &file;
@@ -81,16 +120,25 @@ bool serveWebSite(const HttpRequest& request, HttpResponse& response,
         type = found->contentType;
         body = found->body;
     }
-    if (name == "index.html") {
+    // The site's files travel packed to a browser that takes them so: a phone on a slow network
+    // waits for a third of the bytes.
+    const bool packed = found && acceptsGzip(request) && !packedFile(*found).empty();
+    if (packed)
+        body = packedFile(*found);
+    if (name == "index.html")
         sendPage(response, std::move(body), contentSecurityPolicy(settings));
-        return true;
+    else {
+        response.status = 200;
+        response.setHeader("Content-Type", std::string(type));
+        response.setHeader("X-Content-Type-Options", "nosniff");
+        response.setHeader("Referrer-Policy", "no-referrer");
+        response.setHeader("Cache-Control", "no-cache");
+        response.body = std::move(body);
     }
-    response.status = 200;
-    response.setHeader("Content-Type", std::string(type));
-    response.setHeader("X-Content-Type-Options", "nosniff");
-    response.setHeader("Referrer-Policy", "no-referrer");
-    response.setHeader("Cache-Control", "no-cache");
-    response.body = std::move(body);
+    if (found)
+        response.setHeader("Vary", "Accept-Encoding");
+    if (packed)
+        response.setHeader("Content-Encoding", "gzip");
     return true;
 }
 

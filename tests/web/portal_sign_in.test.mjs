@@ -127,19 +127,21 @@ test('the set-up e-mail returns to this site with the code as typed; an expired 
   await page.getByLabel('Registered email address').waitFor();
   assert.equal(await page.locator('.account-form .error').isHidden(), true);
 
-  // The link used once more: the website's password page says the session has ended, and leads
-  // back to the sign-in page.
+  // The link used once more, in another browser: the website's password page says the session
+  // has ended, and leads back to the sign-in page.
   const link = sql(`select action_link from velmora_private.email_outbox where to_email = :'p1'
                     and kind = 'recovery'`, parent.email);
   await page.goto(link);
   await sees(page, 'Choose a new password');
-  await page.goto(link);
-  await sees(page, 'Session expired — Please sign in again to continue.');
-  assert.equal(page.url(),
+  const again = await openSignIn(shared.browser);
+  await again.goto(link);
+  await sees(again, 'Session expired — Please sign in again to continue.');
+  assert.equal(again.url(),
                `${backendUrl}/#/reset-password?portal_setup=1&school=${school.code.toLowerCase()}`);
-  await button(page, 'Back to sign in').click();
-  assert.equal(await page.getByLabel('School code').inputValue(), school.code);
+  await button(again, 'Back to sign in').click();
+  assert.equal(await again.getByLabel('School code').inputValue(), school.code);
   noScriptErrors(page);
+  noScriptErrors(again);
 });
 
 test('school staff are handed on to the Velmora application', async () => {
