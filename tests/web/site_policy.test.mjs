@@ -78,7 +78,12 @@ test('the pages the gateway writes itself carry the page\'s security headers', a
     });
     await page.getByLabel('E-mail').fill(`consent-${Date.now()}@example.com`);
     await page.getByRole('button', { name: 'Continue' }).click();
-    assert.match(await onward, /^io\.supabase\.velmora:\/\/login-callback\//);
+    // Whichever comes first: the way on to the application, or the policy refusing it.
+    const outcome = await Promise.race([
+      onward.then((url) => ({ url })),
+      page.waitForFunction(() => window.refused.length > 0).then(() => ({ refused: 'by the policy' })),
+    ]);
+    assert.match(outcome.url ?? JSON.stringify(outcome), /^io\.supabase\.velmora:\/\/login-callback\//);
     assert.deepEqual(await page.evaluate(() => window.refused), []);
     await page.context().close();
   });
