@@ -79,24 +79,29 @@ test('every view of the portal fits the screen, phone first', async (t) => {
     await view('error');
     noScriptErrors(page);
     await page.context().close();
+  });
 
-    // The password page of the set-up e-mail's link, and its last word.
+  // The password page of the set-up e-mail's link, and its last word, at each width (one link).
+  await t.test('the password page', async () => {
     const invited = await school.account();
     await school.invite(invited.access);
-    const setup = await openSignIn(shared.browser, '', screen);
-    await setup.goto(await setupLink(invited.email, school.code));
-    await sees(setup, 'Choose a new password');
-    const password = async (shown) => {
-      assert.deepEqual(await setup.evaluate(layoutProblems, '#portal'), [], `${name} px, ${shown}`);
-      if (folder) await setup.screenshot({ path: `${folder}/portal-${shown}-${name}.png` });
+    const page = await openSignIn(shared.browser, '', phone);
+    await page.goto(await setupLink(invited.email, school.code));
+    await sees(page, 'Choose a new password');
+    const atEachWidth = async (shown) => {
+      for (const { name, screen } of screens) {
+        await page.setViewportSize({ width: screen.width, height: screen.height });
+        assert.deepEqual(await page.evaluate(layoutProblems, '#portal'), [], `${name} px, ${shown}`);
+        if (folder) await page.screenshot({ path: `${folder}/portal-${shown}-${name}.png` });
+      }
     };
-    await password('password');
-    await setup.getByLabel('New password', { exact: true }).fill('parent-pass-1');
-    await setup.getByLabel('Confirm new password').fill('parent-pass-1');
-    await button(setup, 'Update password').click();
-    await sees(setup, 'Password updated');
-    await password('password-updated');
-    noScriptErrors(setup);
-    await setup.context().close();
+    await atEachWidth('password');
+    await page.getByLabel('New password', { exact: true }).fill('parent-pass-1');
+    await page.getByLabel('Confirm new password').fill('parent-pass-1');
+    await button(page, 'Update password').click();
+    await sees(page, 'Password updated');
+    await atEachWidth('password-updated');
+    noScriptErrors(page);
+    await page.context().close();
   });
 });
