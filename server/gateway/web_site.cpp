@@ -120,9 +120,10 @@ bool serveWebSite(const HttpRequest& request, HttpResponse& response,
         type = found->contentType;
         body = found->body;
     }
-    // The site's files travel packed to a browser that takes them so: a phone on a slow network
-    // waits for a third of the bytes.
-    const bool packed = found && acceptsGzip(request) && !packedFile(*found).empty();
+    // The site's text files travel packed to a browser that takes them so: a phone on a slow
+    // network waits for a third of the bytes. Files packed already go as they are.
+    const bool text = found && found->contentType.rfind("text/", 0) == 0;
+    const bool packed = text && acceptsGzip(request) && !packedFile(*found).empty();
     if (packed)
         body = packedFile(*found);
     if (name == "index.html")

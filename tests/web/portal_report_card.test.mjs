@@ -4,9 +4,8 @@
 // so that what the button hands it can be read; the last downloads the real card and reads it back.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 import { backendUrl, sql } from './support/backend.mjs';
 import { button, noScriptErrors, sees, useBrowser } from './support/browser.mjs';
 import { signedIn } from './support/portal-pages.mjs';
@@ -16,7 +15,6 @@ const shared = useBrowser();
 const picture = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAD0lEQVR4nGNgKHyMQMRxABqiFUHxqE2RAAAAAElFTkSuQmCC',
                             'base64');
 const standIn = readFileSync(new URL('./support/report-card-stand-in.mjs', import.meta.url));
-const cardModule = fileURLToPath(new URL('../../web/portal-report-card.js', import.meta.url));
 
 // The dashboard with the stand-in served for the card module; answers the page and the requests
 // made for that module.
@@ -90,9 +88,8 @@ test('a card that cannot be made says why and leaves the page as it was', async 
   });
 });
 
-// The real card module arrives beside this page; until then there is nothing to download.
-test('the real report card is downloaded and reads back with the learner\'s card',
-     { skip: !existsSync(cardModule) && 'waits for web/portal-report-card.js' }, async () => {
+// The real card, as the learner's guardian downloads it.
+test('the real report card is downloaded and reads back with the learner\'s card', async () => {
   const school = makeSchool({ name: 'Ɔdɔ Basic School' });
   sql(`update public.students set student_code = 'B4/007' where id = :'p1'::uuid`, school.learners[0]);
   await school.photo(0, picture);
@@ -103,8 +100,8 @@ test('the real report card is downloaded and reads back with the learner\'s card
   const offered = await download;
   assert.equal(offered.suggestedFilename(), 'Velmora_B4_007_Report.pdf');
   const text = execFileSync('pdftotext', ['-layout', await offered.path(), '-'], { encoding: 'utf8' });
-  for (const expected of ['Ɔdɔ Basic School', 'Ama Mensah', 'B4/007', 'Mathematics', 'English Language',
-                          'Respectful'])
+  for (const expected of ['ƆDƆ BASIC SCHOOL', 'Ama Mensah', 'Term 2', 'MATHEMATICS', 'ENGLISH LANGUAGE',
+                          'Respectful', 'Basic 5'])
     assert.ok(text.includes(expected), `the card reads "${expected}"`);
   await button(page, 'Download / share report card').waitFor();
   noScriptErrors(page);
