@@ -38,7 +38,6 @@ export class PortalDashboardPage {
     portal.alerts ??= new DeviceAlerts(services.client, services.session);
     this.alertControls = deviceAlertControls(portal.alerts);
     this.#watchPull();
-    document.title = 'Parent & Learner Portal';
     this.load();
   }
 

@@ -6,6 +6,10 @@ import { appIcon, button, el, icon, keepInView, setLabel, setText, spinner } fro
 
 let fieldCount = 0;
 
+// The sentence for a page whose own files could not be had, as failures of the network are worded.
+export const connectionProblem =
+  'Connection problem — Please check your internet connection and try again.';
+
 function field(label, input) {
   const id = `portal-field-${++fieldCount}`;
   input.id = id;
@@ -31,14 +35,24 @@ export class PortalLoginPage {
     if (code !== '') this.code.value = code;
     this.#showView();
     // The page takes typing at once; the session and the service arrive beside it.
-    portal.services.then((services) => {
+    portal.services().then((services) => {
       if (!this.shown) return;
       this.stopWatching = services.session.onChange((event) => {
         if (event === 'SIGNED_IN' || event === 'TOKEN_REFRESHED') this.tryCompleteClaim();
       });
       // An account already signed in is claimed at once.
       requestAnimationFrame(() => this.#claimOnOpening());
-    });
+    }, () => {});
+  }
+
+  // The data layer, or null (and why on the page) when its files could not be had.
+  async #services() {
+    try {
+      return await this.portal.services();
+    } catch {
+      if (this.shown) this.#setError(connectionProblem);
+      return null;
+    }
   }
 
   close() {
@@ -131,6 +145,15 @@ export class PortalLoginPage {
     this.element = page;
   }
 
+  // The sentence for a failure.
+  async #wording(error) {
+    try {
+      return (await this.portal.services()).friendlyMessage(error);
+    } catch {
+      return connectionProblem;
+    }
+  }
+
   #toggleHidden() {
     this.passwordHidden = !this.passwordHidden;
     this.password.type = this.passwordHidden ? 'password' : 'text';
@@ -167,7 +190,7 @@ export class PortalLoginPage {
   }
 
   async #claimOnOpening() {
-    const { session, service, friendlyMessage } = await this.portal.services;
+    const { session, service, friendlyMessage } = await this.portal.services();
     if (!this.shown || !(await session.current())) return;
     if (this.#codeInput() !== '') {
       this.tryCompleteClaim();
@@ -209,7 +232,12 @@ export class PortalLoginPage {
     this.#setBusy(true);
     this.#setError('');
     this.claimAttempted = false;
-    const { session, friendlyMessage } = await this.portal.services;
+    const services = await this.#services();
+    if (!services) {
+      this.#setBusy(false);
+      return;
+    }
+    const { session, friendlyMessage } = services;
     try {
       await session.signInWithPassword(email, password);
       await this.tryCompleteClaim();
@@ -225,7 +253,8 @@ export class PortalLoginPage {
     if (!this.shown || this.claiming || this.claimAttempted || code === '') return;
     // Marked before the first wait: the sign-in and the event it causes start one claim between them.
     this.claimAttempted = true;
-    if (!(await (await this.portal.services).session.current())) {
+    const services = await this.#services();
+    if (!services || !(await services.session.current())) {
       this.claimAttempted = false;
       return;
     }
@@ -238,15 +267,15 @@ export class PortalLoginPage {
     this.#setBusy(true);
     this.#setError('');
     this.#showView();
-    const { session, service, friendlyMessage, FormatError, noAccessSentence } = await this.portal.services;
     try {
+      const { session, service, FormatError, noAccessSentence } = await this.portal.services();
       const email = await session.email();
       const access = await service.claimAccess(code);
       if (!access) throw new FormatError(noAccessSentence(email, code));
       if (this.shown) this.portal.go('/portal', { school: code }, { claimed: access, replace: true });
     } catch (error) {
       if (this.shown) {
-        this.#setError(friendlyMessage(error));
+        this.#setError(await this.#wording(error));
         this.sent = false;
         this.claimAttempted = false;
       }
@@ -266,7 +295,12 @@ export class PortalLoginPage {
       return this.#setError('Enter your school code and registered email.');
     this.#setBusy(true);
     this.#setError('');
-    const { session, friendlyMessage } = await this.portal.services;
+    const services = await this.#services();
+    if (!services) {
+      this.#setBusy(false);
+      return;
+    }
+    const { session, friendlyMessage } = services;
     try {
       await session.recover(email, this.portal.passwordSetupAddress(code));
       if (this.shown) {

@@ -4,8 +4,8 @@
 // the protocol's browser client keeps it. The e-mail's link returns to the site's own address
 // with `portal_setup=1` and the school code in its query and the link's tokens in its fragment:
 // those leave the address bar before anything else happens.
-import { PortalLoginPage } from './portal-login.js';
-import { el, spinner } from './portal-ui.js';
+import { PortalLoginPage, connectionProblem } from './portal-login.js';
+import { button, el, icon, spinner } from './portal-ui.js';
 
 const pageAddress = /^#\/(portal-login|portal|reset-password)(?:\?([^#]*))?$/;
 const sessionEnded = 'Session expired — Please sign in again to continue.';
@@ -51,13 +51,31 @@ function linkOutcome(hash) {
 // browser on to the Velmora application. Answers the portal, which tells whether it follows an
 // address itself.
 export function openPortal(root, settings, { handOverStaffSignIn }) {
-  const services = import('./portal-services.js').then(({ portalServices }) => portalServices(settings));
+  document.title = 'Parent & Learner Portal';
+  // The data layer, made once; a load that failed (the network) is tried again when next asked for.
+  let made = null;
+  let watched = false;
+  const services = () => {
+    made ??= import('./portal-services.js').then(({ portalServices }) => {
+      const loaded = portalServices(settings);
+      if (!watched) {
+        watched = true;
+        watchSession(loaded.session);
+      }
+      return loaded;
+    }).catch((error) => {
+      made = null;
+      throw error;
+    });
+    return made;
+  };
   let page = null;
   let claimed = null;
   let linkFailure = null;
 
   const portal = {
-    // A promise of the session, the backend client, the portal's service and the wording of failures.
+    // Answers a promise of the session, the backend client, the portal's service and the wording
+    // of failures.
     services,
     handOverStaffSignIn,
     // The school code of the site's own address, when it has one.
@@ -117,30 +135,53 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
       portal.alerts?.disable();
       showPage(new PortalLoginPage(portal, { error: queryValue(query, 'error'), schoolCode: school }));
       requestAnimationFrame(() => setTimeout(loadDashboardAhead));
-    } else if (name === 'reset-password') {
-      const [{ ResetPasswordPage }, loaded] = await Promise.all([import('./portal-password.js'), services]);
+    } else {
+      try {
+        await renderWithServices(name, query, school, access, latest);
+      } catch {
+        if (latest()) showPage(unreachable());
+      }
+    }
+  }
+
+  async function renderWithServices(name, query, school, access, latest) {
+    if (name === 'reset-password') {
+      const [{ ResetPasswordPage }, loaded] = await Promise.all([import('./portal-password.js'), services()]);
       if (!latest()) return;
       const setup = queryValue(query, 'portal_setup') === '1';
       showPage(new ResetPasswordPage(portal, loaded, { schoolCode: setup ? school : null, error: linkFailure }));
       linkFailure = null;
-    } else {
-      const loaded = await services;
-      if (!(await loaded.session.current())) {
-        if (latest()) go('/portal-login', { school }, { replace: true });
-        return;
-      }
-      const { PortalDashboardPage } = await import('./portal-dashboard.js');
-      if (latest()) showPage(new PortalDashboardPage(portal, loaded, { schoolCode: school, claimed: access }));
+      return;
     }
+    const loaded = await services();
+    if (!(await loaded.session.current())) {
+      if (latest()) go('/portal-login', { school }, { replace: true });
+      return;
+    }
+    const { PortalDashboardPage } = await import('./portal-dashboard.js');
+    if (latest()) showPage(new PortalDashboardPage(portal, loaded, { schoolCode: school, claimed: access }));
+  }
+
+  // A page whose files could not be had: why, and "Try again".
+  function unreachable() {
+    const element = el('main', 'portal-page');
+    const view = el('div', 'error-view');
+    const again = button('Try again', '', 'refresh');
+    again.addEventListener('click', () => render());
+    view.append(icon('lock', 'icon error-icon'), el('p', 'role-body', connectionProblem), again);
+    element.append(view);
+    return { element, close() {} };
   }
 
   // A renewal the auth refused ends the session: back to the sign-in page, with the school's code
   // and why.
-  services.then(({ session }) => session.onChange((event) => {
-    if (event === 'REFUSED' || (event === 'SIGNED_OUT' && /^#\/portal(\?|$)/.test(location.hash)))
-      go('/portal-login', { school: currentSchool(), error: event === 'REFUSED' ? sessionEnded : null },
-         { replace: true });
-  }));
+  function watchSession(session) {
+    session.onChange((event) => {
+      if (event === 'REFUSED' || (event === 'SIGNED_OUT' && /^#\/portal(\?|$)/.test(location.hash)))
+        go('/portal-login', { school: currentSchool(), error: event === 'REFUSED' ? sessionEnded : null },
+           { replace: true });
+    });
+  }
   window.addEventListener('hashchange', () => render());
 
   (async () => {
@@ -152,12 +193,16 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
         : `/reset-password${queryText({ portal_setup: '1', school: setup.get('school') })}`;
       // The link's tokens leave the address bar at once.
       history.replaceState(null, '', `${location.pathname}#${target}`);
-      const { session, AuthError } = await services;
-      linkFailure = failure ? new AuthError(failure.message, 403, failure.code) : null;
       if (link) {
         root.replaceChildren(el('main', 'portal-page loading-page'));
         root.firstChild.append(spinner());
-        await session.takeFromLink(link).catch((error) => { linkFailure = error; });
+      }
+      try {
+        const { session, AuthError } = await services();
+        linkFailure = failure ? new AuthError(failure.message, 403, failure.code) : null;
+        if (link) await session.takeFromLink(link).catch((error) => { linkFailure = error; });
+      } catch {
+        // The page's own files could not be had: the password page says so.
       }
     }
     render();

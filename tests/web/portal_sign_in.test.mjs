@@ -157,3 +157,22 @@ test('school staff are handed on to the Velmora application', async () => {
                'io.supabase.velmora://login-callback/');
   noScriptErrors(page);
 });
+
+test('files that do not arrive are told as a connection problem, and tried again', async () => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const page = await openSignIn(shared.browser);
+  for (const file of ['portal-services.js', 'portal-dashboard.js'])
+    await page.route(`${backendUrl}/${file}`, (route) => route.abort());
+  await page.reload();
+  await signIn(page, parent, school.code);
+  assert.equal(await signInError(page),
+               'Connection problem — Please check your internet connection and try again.');
+  await page.unroute(`${backendUrl}/portal-services.js`);
+  await button(page, 'Sign in').click();
+  await sees(page, 'Connection problem — Please check your internet connection and try again.');
+  await page.unroute(`${backendUrl}/portal-dashboard.js`);
+  await button(page, 'Try again').click();
+  await sees(page, 'School announcements');
+  noScriptErrors(page);
+});
