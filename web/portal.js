@@ -16,11 +16,6 @@ function setupQuery(search) {
   return query.get('portal_setup') === '1' ? query : null;
 }
 
-// Whether the address is one of the portal's: its pages, or the set-up e-mail's return.
-export function isPortalAddress(location) {
-  return pageAddress.test(location.hash) || setupQuery(location.search) !== null;
-}
-
 function queryText(query) {
   const items = Object.entries(query).filter(([, value]) => value !== null && value !== undefined);
   return items.length === 0 ? '' : `?${new URLSearchParams(items).toString()}`;
