@@ -38,7 +38,8 @@ public:
     CandidateCard(const QJsonObject& candidate, bool chosen, bool enabled, QButtonGroup* group,
                   std::function<void()> onChoose)
         : m_onChoose(std::move(onChoose))
-        , m_radio(new QRadioButton(textOf(candidate.value(QStringLiteral("full_name"))))) {
+        , m_radio(new QRadioButton(
+              theme::buttonText(textOf(candidate.value(QStringLiteral("full_name")))))) {
         theme::setSurface(this, chosen ? theme::Surface::SelectedTile : theme::Surface::Tile);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
@@ -46,7 +47,7 @@ public:
         row->addWidget(electionPhoto(candidate.value(QStringLiteral("photo_base64")), 64));
         m_radio->setChecked(chosen);
         m_radio->setEnabled(enabled);
-        m_radio->setAccessibleName(m_radio->text());
+        m_radio->setAccessibleName(textOf(candidate.value(QStringLiteral("full_name"))));
         group->addButton(m_radio);
         row->addWidget(m_radio, 1);
         setEnabled(enabled);

@@ -3,6 +3,7 @@
 // with the tests but is not one of them.
 #include "app/core/assessment/sba_register_service.h"
 #include "app/core/config/app_config.h"
+#include "app/core/elections/election_records.h"
 #include "app/core/elections/election_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/exam_service.h"
@@ -49,6 +50,7 @@
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/markup_school.h"
 #include "tests/support/page_session.h"
 #include "tests/support/portal_school.h"
 #include "tests/support/results_school.h"
@@ -1553,6 +1555,79 @@ TEST_F(Screenshots, Elections) {
     shoot(window, QStringLiteral("elections-closed"));
     shootAtWidths(window, 900,
                   {{800, "elections-closed-medium"}, {420, "elections-closed-narrowest"}});
+}
+
+// A learner whose name holds markup, on the candidate rows and in the receipt of the codes at a
+// laptop's and a phone's width: the name is drawn as typed.
+TEST_F(Screenshots, ElectionsMarkupName) {
+    const QString markup = QStringLiteral("<img src=x onerror=alert(1)><b>Bold</b>");
+    const ElectionSchool school =
+        ElectionSchool::create(QStringLiteral("Prefects 2026"),
+                               {markup, QStringLiteral("Ŋkansa Ɛfua"), QStringLiteral("Ama Mɛnsah"),
+                                QStringLiteral("Kofi Boateng"), QStringLiteral("Yaa Asantewaa"),
+                                QStringLiteral("Kwesi Arthur"), QStringLiteral("Abena Dede")});
+    school.addCandidatesFromSecondPosition();
+    app::elections::ElectionService admin{*school.staff.school.admin.client};
+    const QList<QJsonObject> positions =
+        app::elections::electionRows(runTask(admin.detail(school.election)).value("positions"));
+    runTask(admin.saveLinkedCandidate(std::nullopt, school.election, std::nullopt,
+                                      positions[0]["id"].toString(), school.learners[0]));
+    AppWindow window(1366, 800);
+    window.signInAs(school.staff.school.admin);
+    for (const int width : {1366, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return choose(window.page(), QStringLiteral("Election"),
+                          QStringLiteral("Prefects 2026 (draft)"));
+        }));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
+        ASSERT_TRUE(scrollUntilInView(window.page(), markup));
+        shoot(window, QStringLiteral("elections-markup-name-%1").arg(width));
+    }
+    runTask(admin.state(school.election, QStringLiteral("open")));
+    for (const int width : {1366, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections?") + QString::number(width)),
+                  QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return choose(window.page(), QStringLiteral("Election"),
+                          QStringLiteral("Prefects 2026 (open)"));
+        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return press(window.page(), QStringLiteral("Generate unissued codes")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Generate unissued voting codes?")));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Confirm")));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Save voting codes now")));
+        shoot(window, QStringLiteral("elections-markup-receipt-%1").arg(width));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Done - I have saved the codes")));
+        // The next width's receipt needs codes to issue.
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE velmora_private.election_voters SET code_hash = NULL, "
+                           "code_issued_at = NULL WHERE election_id = $1::uuid RETURNING "
+                           "student_id"),
+            {school.election});
+    }
+}
+
+// The subjects of a class, each a check box whose name holds markup and an entity, at a laptop's
+// and a phone's width: every character drawn as written.
+TEST_F(Screenshots, MarkupNamesInCheckBoxes) {
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill School"));
+    markUpNamesOf(made.school.id);
+    AppWindow window(1366, 800);
+    window.signInAs(made.school.admin);
+    for (const int width : {1366, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/classes?") + QString::number(width)),
+                  QStringLiteral("/classes"));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Basic 7") + markupTail()));
+        shoot(window, QStringLiteral("classes-markup-%1").arg(width));
+        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Subjects")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Science") + markupTail()));
+        shoot(window, QStringLiteral("class-subjects-markup-%1").arg(width));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Done")));
+    }
 }
 
 TEST_F(Screenshots, SchoolHouses) {
