@@ -2796,13 +2796,15 @@ TEST_F(Screenshots, SmsWithdrawnNumber) {
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Kofi Boateng")); }));
     ASSERT_TRUE(
         showsSoon(window.page(), QStringLiteral("SMS permission: withdrawn for this number")));
-    // The withdrawn contact's details, scrolled into view at each width.
-    QWidget* withdrawnLine = findWidgetByText(
-        window.page(), QStringLiteral("SMS permission: withdrawn for this number"));
-    ASSERT_NE(withdrawnLine, nullptr);
+    // The withdrawn contact's details, scrolled into view at each width. The list builds its
+    // rows again as its width changes, so the line is looked up afresh each time.
     for (const int width : {1366, 800, 420}) {
         window.resize(width, 1000);
         ASSERT_TRUE(waitUntil([&] {
+            QWidget* withdrawnLine = findWidgetByText(
+                window.page(), QStringLiteral("SMS permission: withdrawn for this number"));
+            if (!withdrawnLine)
+                return false;
             for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
                 if (area->widget() && area->widget()->isAncestorOf(withdrawnLine))
                     area->ensureWidgetVisible(withdrawnLine, 0, 160);
