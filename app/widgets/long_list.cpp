@@ -271,10 +271,13 @@ void LongList::arrange() {
         }
     }
 
+    // A hidden list (its tab not chosen, its page being moved into another frame) lets no row
+    // go: shown again, its rows are as the user left them, a card opened still open.
+    const bool hidden = !isVisible();
     int top = inside.top();
     for (int index = 0; index < rows; ++index) {
         Row& row = m_rows[static_cast<size_t>(index)];
-        const bool wanted = (index >= first && index <= last) || index <= head;
+        const bool wanted = hidden || (index >= first && index <= last) || index <= head;
         if (row.widget && !wanted && index != m_tabbedTo && !holdsFocus(row.widget))
             drop(row);
         if (row.widget) {

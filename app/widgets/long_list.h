@@ -16,7 +16,7 @@ namespace velmora::app {
 // its height as last measured or, never measured, with the mean height of the rows that were. It
 // stands anywhere in a page, alone in a KeptScrollArea or in the page's own column among other
 // sections, and follows every scroll area around it. A row's widget is deleted when it leaves
-// that reach, unless it holds the keyboard focus.
+// that reach, unless it holds the keyboard focus; a hidden list deletes none.
 //
 // A row named by a key (rows with the same key show the same thing) keeps its widget and its
 // height through setRows: a filter that keeps a row in sight does not build it again, and a

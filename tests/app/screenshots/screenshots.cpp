@@ -640,10 +640,12 @@ TEST_F(Screenshots, ListsKeepTheirPlaceThroughASave) {
         AppWindow window(width, 900);
         window.signInAs(made.school.admin);
         ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
-        ASSERT_TRUE(
-            waitUntil([&] { return showsText(window.page(), QStringLiteral("Ama Mensah")); }));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Walk Learner")));
         toTheEnds(window.page());
         ASSERT_TRUE(layoutSettles(&window.window));
+        // The list builds only the rows near what is in sight: Ama Mensah's, near its end, is
+        // found as a user finds it, by scrolling down to it.
+        ASSERT_TRUE(scrollUntilInView(window.page(), QStringLiteral("Ama Mensah")));
         ASSERT_TRUE(chooseFromMenu(toolButtonOnLine(window.page(), QStringLiteral("Ama Mensah"),
                                                     QStringLiteral("Learner actions")),
                                    QStringLiteral("Edit learner")));
@@ -2391,7 +2393,9 @@ TEST_F(Screenshots, PlatformConsoleOfThreeThousandSchools) {
         AppWindow console(width, 900);
         console.signInAs(support);
         ASSERT_EQ(console.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
-        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral("Registry School 0001")));
+        // The registry's first cards: the schools of the cases before this one come first by
+        // name, and the list builds only the cards near what is in sight.
+        ASSERT_TRUE(showsSoon(&console.window, QStringLiteral(" open tickets")));
         QLineEdit* search = fieldLabelled(&console.window, QStringLiteral("Search schools…"));
         ASSERT_NE(search, nullptr);
         // The registry's search at the top of the window, the first cards under it.
@@ -2914,16 +2918,15 @@ TEST_F(Screenshots, PortalWithdrawnNumberTyped) {
         showsSoon(window.page(), QStringLiteral("2 contacts \u00b7 2 with SMS permission")));
     for (const QString& learner : {QStringLiteral("Ama Boateng"), QStringLiteral("Kofi Boateng")})
         ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), learner); }));
-    QList<QWidget*> permissions;
-    ASSERT_TRUE(waitUntil([&] {
-        permissions = findWidgetsByText(
-            window.page(), QStringLiteral("SMS permission: recorded (portal account)"));
-        return permissions.size() == 2;
-    }));
-    // Both learners' permission lines, the second scrolled into view at each width.
+    // Both learners' permission lines, the second scrolled into view at each width. The list may
+    // build its rows again, so the lines are looked up afresh each time.
     for (const int width : {1366, 420}) {
         window.resize(width, 1000);
         ASSERT_TRUE(waitUntil([&] {
+            const QList<QWidget*> permissions = findWidgetsByText(
+                window.page(), QStringLiteral("SMS permission: recorded (portal account)"));
+            if (permissions.size() != 2)
+                return false;
             for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
                 if (area->widget() && area->widget()->isAncestorOf(permissions.last()))
                     area->ensureWidgetVisible(permissions.last(), 0, 120);

@@ -1,8 +1,9 @@
 // The kit's list of many rows: it builds the rows in sight and a little around them, lays rows of
 // any height one under the other with their words whole, follows the scroll areas it stands in
 // (its own, or a page's column with other sections above it), keeps a row it is given again by
-// key, keeps the focused row, lets Tab walk on past the rows built so far, and keeps its place
-// through a redraw of the same rows.
+// key, keeps the focused row, lets Tab walk on past the rows built so far, keeps its place
+// through a redraw of the same rows, and keeps what the user opened in a row while it is hidden.
+#include "app/widgets/expandable_section.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/responsive_row.h"
@@ -282,6 +283,36 @@ TEST(LongList, RowsBuiltAgainAsTheUserScrollsBackKeepTheViewStill) {
         EXPECT_EQ(now->mapTo(scene.scroll->viewport(), QPoint(0, 0)), drawnAt)
             << name.toStdString() << " moved after it was drawn";
     }
+}
+
+// A page moved into another frame (the window crossing from a desktop's width to a phone's) is
+// hidden for the move: the rows it had built come back as the user left them, a card opened
+// still open.
+TEST(LongList, ARowOpenedStaysOpenThroughAMoveIntoAnotherFrame) {
+    Scene scene(false);
+    scene.list->setRows(
+        40,
+        [](int index) {
+            return new ExpandableSection(
+                QStringLiteral("Card %1").arg(index), QStringLiteral("Its subtitle"),
+                new QLabel(QStringLiteral("Details of card %1").arg(index)));
+        },
+        [](int index) { return QStringLiteral("card-%1").arg(index); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    ASSERT_TRUE(test::clickText(scene.list, QStringLiteral("Card 3")));
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    ASSERT_TRUE(test::showsTextInView(scene.list, QStringLiteral("Details of card 3")));
+
+    QWidget narrowFrame;
+    auto* layout = new QVBoxLayout(&narrowFrame);
+    scene.scroll->hide();
+    scene.scroll->setParent(&narrowFrame);
+    layout->addWidget(scene.scroll);
+    narrowFrame.resize(420, 600);
+    narrowFrame.show();
+    scene.scroll->show();
+    ASSERT_TRUE(layoutSettles(&narrowFrame));
+    EXPECT_TRUE(test::showsTextInView(scene.list, QStringLiteral("Details of card 3")));
 }
 
 } // namespace
