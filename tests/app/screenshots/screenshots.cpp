@@ -2414,6 +2414,8 @@ TEST_F(Screenshots, PlatformConsoleOfThreeThousandSchools) {
         searchOnTop();
         shoot(console, QStringLiteral("console-3000-schools-searched-%1").arg(width));
         search->clear();
+        // Halfway down the whole registry, once the page has taken its height again.
+        ASSERT_TRUE(layoutSettles(&console.window));
         bar->setValue(bar->maximum() / 2);
         layoutSettles(&console.window);
         shoot(console, QStringLiteral("console-3000-schools-halfway-%1").arg(width));
