@@ -1,8 +1,9 @@
 // The kit's list of many rows: it builds the rows in sight and a little around them, lays rows of
 // any height one under the other with their words whole, follows the scroll areas it stands in
 // (its own, or a page's column with other sections above it), keeps a row it is given again by
-// key, keeps the focused row, lets Tab walk on past the rows built so far, and keeps its place
-// through a redraw of the same rows.
+// key and lets go of every row it is not given again, keeps the focused row, lets Tab walk on past
+// the rows built so far, Shift+Tab from below and End reach its last row, a screen reader reads
+// all its rows in order, and it keeps its place through a redraw of the same rows.
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/responsive_row.h"
@@ -10,6 +11,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +87,7 @@ QList<QWidget*> builtRows(const LongList& list) {
 // A window showing a list of rows in a scroll area of its own, or in a column under a heading
 // taller than the window.
 struct Scene {
-    explicit Scene(bool inColumn, int width = 900) {
+    explicit Scene(bool inColumn, int width = 900, bool buttonBelow = false) {
         list = new LongList(6);
         auto* content = list;
         QWidget* column = nullptr;
@@ -101,6 +103,10 @@ struct Scene {
         scroll = new KeptScrollArea(inColumn ? column : static_cast<QWidget*>(content));
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(scroll);
+        if (buttonBelow) {
+            below = new QPushButton(QStringLiteral("Below the list"));
+            layout->addWidget(below);
+        }
         window.resize(width, 600);
         window.show();
     }
@@ -115,7 +121,13 @@ struct Scene {
     QWidget window;
     LongList* list;
     KeptScrollArea* scroll;
+    QPushButton* below = nullptr;
 };
+
+QString focusedText() {
+    const auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    return button ? button->text() : QStringLiteral("(no button focused)");
+}
 
 TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
     for (const bool inColumn : {false, true}) {
@@ -282,6 +294,108 @@ TEST(LongList, RowsBuiltAgainAsTheUserScrollsBackKeepTheViewStill) {
         EXPECT_EQ(now->mapTo(scene.scroll->viewport(), QPoint(0, 0)), drawnAt)
             << name.toStdString() << " moved after it was drawn";
     }
+}
+
+// Rows that share a key (two rows read alike) are each kept or let go: none is left drawn where
+// the list no longer has it, whatever the redraw gives again.
+TEST(LongList, RowsSharingAKeyLeaveNoRowBehind) {
+    Scene scene(false);
+    const QStringList texts{QStringLiteral("Ama Mensah"), QStringLiteral("Ama Mensah"),
+                            QStringLiteral("Kofi Boateng")};
+    scene.list->setRows(
+        3, [&](int index) { return new QLabel(texts.at(index)); },
+        [](int index) { return index < 2 ? QStringLiteral("same") : QStringLiteral("other"); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(test::drawnTexts(scene.list).size(), 3);
+    // A filter keeps one row of the shared key; then one keeps none of them.
+    scene.list->setRows(
+        1, [&](int) { return new QLabel(texts.at(0)); },
+        [](int) { return QStringLiteral("same"); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(test::drawnTexts(scene.list).join(QLatin1Char('|')).toStdString(), "Ama Mensah");
+    scene.list->setRows(
+        1, [&](int) { return new QLabel(QStringLiteral("Esi Owusu")); },
+        [](int) { return QStringLiteral("new"); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(test::drawnTexts(scene.list).join(QLatin1Char('|')).toStdString(), "Esi Owusu");
+}
+
+// Home and End pressed in a row go to the first and the last row, with the focus on its control
+// and the row in sight, in a list with its own scroll area and in a page's column.
+TEST(LongList, HomeAndEndReachTheFirstAndTheLastRow) {
+    for (const bool inColumn : {false, true}) {
+        SCOPED_TRACE(inColumn ? "in a page's column" : "in an area of its own");
+        Scene scene(inColumn);
+        scene.window.activateWindow();
+        scene.fill(kRows);
+        ASSERT_TRUE(test::scrollUntilInView(&scene.window, QStringLiteral("Open 3")));
+        findWidgetByText(scene.list, QStringLiteral("Open 3"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_EQ(focusedText().toStdString(), "Open 2999");
+        EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_EQ(focusedText().toStdString(), "Open 2998");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_EQ(focusedText().toStdString(), "Open 0");
+        EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
+    }
+}
+
+// Shift+Tab from a control below the list lands on the list's last row, not on the last one
+// built, and shows it; Tab from there goes on to the control below.
+TEST(LongList, ShiftTabFromBelowLandsOnTheLastRow) {
+    Scene scene(false, 900, true);
+    scene.window.activateWindow();
+    scene.fill(kRows);
+    scene.below->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(scene.below, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 2999");
+    EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), scene.below);
+}
+
+// A screen reader finds a list of every row, built or not, in list order, each named by the
+// first text it shows, however the rows were built; a built row's controls are reached through
+// it.
+TEST(LongList, AScreenReaderReadsEveryRowInListOrder) {
+    Scene scene(false);
+    scene.fill(kRows);
+    // Rows of the first screen built again after others: built in another order than listed.
+    QScrollBar* bar = scene.scroll->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    bar->setValue(0);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(scene.list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), kRows);
+    for (const int index : {0, 1, 2, 7, 1500, 2998, 2999}) {
+        SCOPED_TRACE("row " + std::to_string(index));
+        QAccessibleInterface* row = list->child(index);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Row %1").arg(index));
+        EXPECT_EQ(row->parent(), list);
+        EXPECT_EQ(list->indexOfChild(row), index);
+    }
+    QAccessibleInterface* first = list->child(0);
+    bool buttonFound = false;
+    for (int index = 0; index < first->childCount(); ++index)
+        buttonFound =
+            buttonFound || first->child(index)->text(QAccessible::Name) == QStringLiteral("Open 0");
+    EXPECT_TRUE(buttonFound) << "the first row's button is not reached through it";
+
+    scene.list->setEmpty(new QLabel(QStringLiteral("Nothing found.")));
+    scene.list->setRows(0, [](int index) { return row(index); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Nothing found."));
 }
 
 } // namespace
