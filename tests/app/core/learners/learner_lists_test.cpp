@@ -55,17 +55,18 @@ protected:
         list.years = QJsonArray{year(QStringLiteral("2026"), true)};
         list.classes = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("b4")},
                                               {QStringLiteral("name"), QStringLiteral("Basic 4")}}};
-        list.learners = QJsonArray{
+        list.setLearners(QJsonArray{
             learner(QStringLiteral("yaw"), QStringLiteral("Yaw Boateng"), QStringLiteral("HV-3")),
             learner(QStringLiteral("kama"), QStringLiteral("Kwame Amankwah"),
                     QStringLiteral("HV-2"), QStringLiteral("inactive")),
             learner(QStringLiteral("ama"), QStringLiteral("Ama Mensah"), QStringLiteral("AMA-1"),
                     QJsonValue::Undefined),
             learner(QStringLiteral("capital"), QStringLiteral("Esi Ofori"), QStringLiteral("HV-4"),
-                    QStringLiteral("Active"))};
-        list.enrolments = QJsonArray{enrolment(QStringLiteral("yaw"), QStringLiteral("b4")),
-                                     enrolment(QStringLiteral("ama"), QStringLiteral("archived"))};
-        list.selectedYear = list.enrolmentsYear = QStringLiteral("2026");
+                    QStringLiteral("Active"))});
+        list.setEnrolments(QJsonArray{enrolment(QStringLiteral("yaw"), QStringLiteral("b4")),
+                                      enrolment(QStringLiteral("ama"), QStringLiteral("archived"))},
+                           QStringLiteral("2026"));
+        list.selectedYear = QStringLiteral("2026");
     }
 
     learners::LearnerRegister list;
