@@ -353,7 +353,9 @@ void LongList::arrange() {
     int top = inside.top();
     for (int index = 0; index < rows; ++index) {
         Row& row = m_rows[static_cast<size_t>(index)];
-        const bool wanted = (index >= first && index <= last) || index <= head;
+        // A hidden list (a page's column drawn anew, setting it aside for a moment) keeps what
+        // it built for when it is shown again.
+        const bool wanted = (index >= first && index <= last) || index <= head || !isVisible();
         if (row.widget && !wanted && index != m_tabbedTo && !holdsFocus(row.widget))
             drop(row);
         if (row.widget) {

@@ -211,6 +211,23 @@ TEST(LongList, ARowGivenAgainByKeyIsNotBuiltAgain) {
     EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 5")), nullptr);
 }
 
+// A list hidden for a while (set aside while a page draws its column anew) keeps the rows it had
+// built: shown again, it does not build them anew.
+TEST(LongList, AListHiddenForAWhileKeepsItsRows) {
+    Scene scene(false);
+    int built = 0;
+    scene.fill(kRows, &built);
+    QWidget* fifth = findWidgetByText(scene.list, QStringLiteral("Row 5"));
+    ASSERT_NE(fifth, nullptr);
+    const int before = built;
+    scene.scroll->hide();
+    scene.fill(kRows, &built);
+    scene.scroll->show();
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 5")), fifth);
+    EXPECT_EQ(built, before);
+}
+
 // Tab walks the rows' buttons in order past the rows first built, the view following; the
 // focused row stays while the user scrolls away from it.
 TEST(LongList, TabWalksOnAndTheFocusedRowStays) {
