@@ -418,26 +418,40 @@ bool LongList::focusRow(int index, bool lastControl) {
 }
 
 void LongList::bringIntoSight(int index) {
-    // The rows built around the new place are measured as they come: the row may move as they
-    // do, so the scroll areas follow it until it stands still.
-    for (int pass = 0; pass < 4; ++pass) {
+    // The rows built around the new place are measured as they come, and the list, and the
+    // columns around it, take their new heights: the row may move as they do, so the scroll areas
+    // follow it until nothing moves any more.
+    QList<QScrollArea*> areas;
+    int depth = 0;
+    for (QWidget* up = parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        ++depth;
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            areas.append(area);
+    }
+    QList<QRect> before;
+    for (int pass = 0; pass < 8; ++pass) {
         QWidget* widget = rowWidget(index);
         if (!widget)
             return;
-        bool moved = false;
-        for (QWidget* up = parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
-            auto* area = qobject_cast<QScrollArea*>(up);
-            if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
-                continue;
-            const QPoint before(area->horizontalScrollBar()->value(),
-                                area->verticalScrollBar()->value());
-            area->ensureWidgetVisible(widget, 0, 0);
-            moved = moved || before != QPoint(area->horizontalScrollBar()->value(),
-                                              area->verticalScrollBar()->value());
+        for (QScrollArea* area : std::as_const(areas)) {
+            if (area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget);
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (!moved)
+        // A new height goes up one level of layouts with each request it posts on its way.
+        for (int level = 0; level <= depth; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Where everything stands now: each area's place, and the row in each area's content.
+        QList<QRect> now;
+        for (QScrollArea* area : std::as_const(areas)) {
+            if (!area->widget() || !area->widget()->isAncestorOf(widget))
+                continue;
+            now.append({area->horizontalScrollBar()->value(), area->verticalScrollBar()->value(),
+                        area->widget()->width(), area->widget()->height()});
+            now.append({widget->mapTo(area->widget(), QPoint(0, 0)), widget->size()});
+        }
+        if (now == before)
             return;
+        before = now;
     }
 }
 

@@ -361,6 +361,45 @@ TEST(LongList, HomeAndEndReachTheFirstAndTheLastRow) {
     }
 }
 
+// End among tall cards of two heights in a section of a page's column: the cards measured on the
+// way change the heights guessed for the others, and the list, its section and the column grow as
+// they do, one level of layouts after the other; the view follows the last card until it stands
+// whole in view.
+TEST(LongList, EndFollowsTheLastCardWhileTheListTakesItsHeight) {
+    QWidget window;
+    // The list in a section of the column, as a page's body holds it.
+    auto* list = new LongList(12);
+    auto* section = new QWidget;
+    (new QVBoxLayout(section))->addWidget(list);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->addWidget(new QLabel(QStringLiteral("Heading above the list")));
+    layout->addWidget(section);
+    auto* outer = new QVBoxLayout(&window);
+    outer->addWidget(new KeptScrollArea(column));
+    window.resize(1100, 830);
+    window.show();
+    window.activateWindow();
+    list->setRows(
+        1000,
+        [](int n) {
+            auto* card = new QWidget;
+            auto* lines = new QVBoxLayout(card);
+            lines->addWidget(new QLabel(QStringLiteral("Card %1").arg(n)));
+            for (int line = 0; line < 6 + (n % 3 == 0 ? 1 : 0); ++line)
+                lines->addWidget(new QLabel(QStringLiteral("A line of the card")));
+            lines->addWidget(new QPushButton(QStringLiteral("Open %1").arg(n)));
+            return card;
+        },
+        [](int n) { return QStringLiteral("card-%1").arg(n); });
+    ASSERT_TRUE(layoutSettles(&window));
+    findWidgetByText(list, QStringLiteral("Open 0"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    ASSERT_TRUE(layoutSettles(&window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 999");
+    EXPECT_TRUE(drawnInView(list->rowWidget(999)));
+}
+
 // Shift+Tab from a control below the list lands on the list's last row, not on the last one
 // built, and shows it; Tab from there goes on to the control below.
 TEST(LongList, ShiftTabFromBelowLandsOnTheLastRow) {
