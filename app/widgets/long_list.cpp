@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -363,8 +364,11 @@ void LongList::arrange() {
             row.widget->show();
             if (m_between == Between::Line && index > 0) {
                 if (!row.line) {
-                    row.line = new QWidget(this);
-                    theme::setSurface(row.line, theme::Surface::Divider);
+                    // A frame, as the theme draws dividers.
+                    auto* line = new QFrame(this);
+                    line->setFrameShape(QFrame::NoFrame);
+                    theme::setSurface(line, theme::Surface::Divider);
+                    row.line = line;
                 }
                 row.line->setGeometry(inside.left(), top - m_spacing + (m_spacing - 1) / 2, m_width,
                                       1);

@@ -4,6 +4,9 @@
 // key and lets go of every row it is not given again, keeps the focused row, lets Tab walk on past
 // the rows built so far, Shift+Tab from below and End reach its last row, a screen reader reads
 // all its rows in order, and it keeps its place through a redraw of the same rows.
+#include "app/theme/app_colors.h"
+#include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/responsive_row.h"
@@ -184,6 +187,31 @@ TEST(LongList, LaysRowsOfEveryHeightWithTheirWordsWhole) {
                       "");
         }
     }
+}
+
+// Rows parted by lines: the line between two rows is drawn in the theme's divider colour, in the
+// middle of the room between them.
+TEST(LongList, RowsPartedByLinesShowTheLines) {
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    app::initResources();
+    app::AppTheme::apply(*qApp);
+    {
+        QWidget window;
+        auto* list = new LongList(13, LongList::Between::Line);
+        (new QVBoxLayout(&window))->addWidget(list);
+        list->setRows(3, [](int index) { return new QLabel(QStringLiteral("Row %1").arg(index)); });
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(layoutSettles(&window));
+        const QWidget* first = list->rowWidget(0);
+        const QImage drawn = list->grab().toImage();
+        const int middle = first->geometry().bottom() + 1 + 6;
+        EXPECT_EQ(drawn.pixel(list->width() / 2, middle),
+                  QColor::fromRgba(app::colors::divider).rgb());
+    }
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
 }
 
 // A redraw that keeps a row keeps its widget; one that leaves it out lets it go; with no rows
