@@ -172,6 +172,8 @@ QCoro::Task<void> StudentVotePage::load() {
             ballot = co_await service.ballot(m_electionId, code);
         else
             ballot = co_await service.ballotAtStation(m_electionId, m_stationKey, code);
+        // A ballot whose positions are not all positions is no ballot to show.
+        electionRows(ballot.value(QStringLiteral("positions")));
         if (self) {
             m_ballot = ballot;
             m_choices.clear();

@@ -64,10 +64,10 @@ export async function sees(page, text) {
   await page.getByText(text, { exact: true }).first().waitFor();
 }
 
-// The station's error line once it shows a sentence and the page takes input again.
+// The station's error line once it shows a sentence and the request has ended.
 export async function shownError(page) {
   await page.locator('#error:not([hidden])').waitFor();
-  await page.locator('#bodies:not([inert])').waitFor({ state: 'attached' });
+  await page.locator('#busy').waitFor({ state: 'hidden' });
   return page.locator('#error').textContent();
 }
 
