@@ -155,13 +155,13 @@ TEST(AdmissionList, SearchStatusFilterAndStats) {
         return row;
     };
     learners::AdmissionList list;
-    list.applications =
+    list.setApplications(
         QJsonArray{application(QStringLiteral("0003"), QStringLiteral("Ama"),
                                QStringLiteral("024 111 2222"), QStringLiteral("submitted")),
                    application(QStringLiteral("0002"), QStringLiteral("Kofi"),
                                QStringLiteral("020 333 4444"), QStringLiteral("waitlisted")),
                    application(QStringLiteral("0001"), QStringLiteral("Esi"), QString(),
-                               QJsonValue::Undefined)};
+                               QJsonValue::Undefined)});
     const QMap<QString, int> before = list.stats();
     const QList<std::tuple<QString, QString, QStringList>> cases{
         {QString(),
