@@ -288,7 +288,6 @@ void LongList::arrange() {
     if (m_arranging || inside.width() <= 0)
         return;
     const QScopedValueRollback<bool> arranging(m_arranging, true);
-    const int before = totalHeight();
     if (inside.width() != m_width) {
         // Heights measured at another width tell nothing here.
         m_width = inside.width();
@@ -381,8 +380,12 @@ void LongList::arrange() {
     if (m_focusOrderStale)
         orderFocus();
     watchAncestors();
-    if (totalHeight() != before)
+    // The height changes with every row measured, here or before (a row built for Tab or End):
+    // the layouts around are told whenever it is not the one they last had.
+    if (totalHeight() != m_toldHeight) {
+        m_toldHeight = totalHeight();
         updateGeometry();
+    }
 }
 
 void LongList::orderFocus() {

@@ -120,6 +120,7 @@ private:
     QHash<QString, int> m_heights;   // measured heights by key, at m_width
     QHash<QString, QString> m_names; // names of rows built apart, by key
     qint64 m_heightSum = 0;
+    int m_toldHeight = -1; // the height the layouts around were last told of
     int m_width = -1;
     int m_widest = 0;
     QPointer<QWidget> m_empty;

@@ -428,6 +428,38 @@ TEST(LongList, EndFollowsTheLastCardWhileTheListTakesItsHeight) {
     EXPECT_TRUE(drawnInView(list->rowWidget(999)));
 }
 
+// End to a row far taller than the others, the first not measured yet among rows all measured
+// before (scrolled through, then a row added): the height that row adds moves nothing else the
+// list knows, and the list still takes it, so the row stands whole in view.
+TEST(LongList, EndToARowTallerThanTheOthersShowsItWhole) {
+    Scene scene(false);
+    scene.window.activateWindow();
+    const auto rowOf = [](int n) {
+        auto* row = new QWidget;
+        auto* lines = new QVBoxLayout(row);
+        for (int line = 0; line < (n == 299 ? 12 : 1); ++line)
+            lines->addWidget(new QLabel(QStringLiteral("Row %1, line %2").arg(n).arg(line)));
+        lines->addWidget(new QPushButton(QStringLiteral("Open %1").arg(n)));
+        return row;
+    };
+    const auto keyOf = [](int n) { return QStringLiteral("row-%1").arg(n); };
+    scene.list->setRows(299, rowOf, keyOf);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    QScrollBar* bar = scene.scroll->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + 300);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+    }
+    bar->setValue(0);
+    scene.list->setRows(300, rowOf, keyOf);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    findWidgetByText(scene.list, QStringLiteral("Open 0"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 299");
+    EXPECT_TRUE(drawnInView(scene.list->rowWidget(299)));
+}
+
 // Shift+Tab from a control below the list lands on the list's last row, not on the last one
 // built, and shows it; Tab from there goes on to the control below.
 TEST(LongList, ShiftTabFromBelowLandsOnTheLastRow) {

@@ -68,9 +68,13 @@ constexpr double firstDrawGoalMs = 1500;
 constexpr double oneKeyGoalMs = 100;
 constexpr double memoryGoal = 2; // times the memory held before the page was opened
 
+// A figure that was not taken: of a page as it was that this work left alone, or End on a list
+// whose rows have no control. (-1 is a figure given up after the cap.)
+constexpr double notTaken = -2;
+
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+    return values.isEmpty() ? notTaken : values.at(values.size() / 2);
 }
 
 double msOf(const QElapsedTimer& clock) {
@@ -110,7 +114,9 @@ bool drawnOut(QWidget* window) {
 
 std::string figure(double ms) {
     std::ostringstream out;
-    if (ms < 0)
+    if (ms == notTaken)
+        out << "—";
+    else if (ms < 0)
         out << "> " << cap.count() / 1000 << " s";
     else
         out << std::fixed << std::setprecision(ms < 10 ? 1 : 0) << ms << " ms";
@@ -195,7 +201,7 @@ TEST(ListsBench, PlatformConsole) {
         clearField(&window.window, search);
         fiveKeys.append(typeAndTime(&window.window, search, QStringLiteral("bench"), 200));
         clearField(&window.window, search);
-        end.append(endAndTime(&window.window, window.page()));
+        end.append(endAndTime(&window.window, &window.window));
         memory = std::max(memory, residentMb());
     }
     std::cout << "platform console, " << total << " schools (Release build, 1366 × 900):\n"
@@ -298,10 +304,10 @@ const QList<Listed>& largeSchoolLists() {
 
 struct Figures {
     double firstDraw = -1;
-    double oneKey = -1;  // a character typed, or End
-    double refresh = -1; // Refresh pressed → read and drawn again
-    double memory = -1;  // times the memory the process held before the page
-    double added = -1;   // MB in use more than before the page
+    double oneKey = -1;        // a character typed, or End
+    double refresh = notTaken; // Refresh pressed → read and drawn again
+    double memory = -1;        // times the memory the process held before the page
+    double added = -1;         // MB in use more than before the page
 };
 
 // The longest list the page shows.
@@ -315,12 +321,13 @@ app::LongList* longestList(QWidget* page) {
 }
 
 // End pressed in the first row of the page's longest list: how long until its last row is drawn
-// in view; -1 where the page has no such list or its first row no control to take the focus.
+// in view; notTaken where the page has no such list or its first row no control to take the
+// focus, -1 when it was not drawn within the cap.
 double endAndTime(QWidget* window, QWidget* page) {
     app::LongList* list = longestList(page);
     QWidget* first = list && list->count() > 1 ? list->rowWidget(0) : nullptr;
     if (!first)
-        return -1;
+        return notTaken;
     QList<QWidget*> controls = first->findChildren<QWidget*>();
     controls.prepend(first);
     const auto focusable = std::find_if(controls.begin(), controls.end(), [](QWidget* control) {
@@ -328,7 +335,7 @@ double endAndTime(QWidget* window, QWidget* page) {
                control->isVisible();
     });
     if (focusable == controls.end())
-        return -1;
+        return notTaken;
     (*focusable)->setFocus(Qt::TabFocusReason);
     if (!drawnOut(window))
         return -1;
@@ -455,8 +462,8 @@ Measured timeList(const DashboardSchool& school, const Listed& listed) {
 std::string column(double before, double now, double goal, bool times = false) {
     std::ostringstream out;
     const auto shown = [&](double value) {
-        if (value < 0)
-            return std::string("     —");
+        if (value == notTaken)
+            return std::string("        —");
         std::ostringstream one;
         if (times)
             one << std::setw(8) << std::fixed << std::setprecision(2) << value << "×";
@@ -470,7 +477,10 @@ std::string column(double before, double now, double goal, bool times = false) {
             << "× as fast";
     else
         out << "              ";
-    out << (now < 0 ? "  (not taken)" : now <= goal ? "  meets" : "  ABOVE THE GOAL");
+    out << (now == notTaken ? "  (not taken)"
+            : now < 0       ? "  ABOVE THE GOAL"
+            : now <= goal   ? "  meets"
+                            : "  ABOVE THE GOAL");
     return out.str();
 }
 
@@ -532,13 +542,10 @@ end $$;
 }
 
 std::string addedMb(double mb) {
+    if (mb == notTaken || mb == -1)
+        return "—";
     std::ostringstream out;
-    if (mb < 0 && mb != -1)
-        out << std::fixed << std::setprecision(1) << mb << " MB";
-    else if (mb == -1)
-        out << "—";
-    else
-        out << "+" << std::fixed << std::setprecision(1) << mb << " MB";
+    out << (mb < 0 ? "" : "+") << std::fixed << std::setprecision(1) << mb << " MB";
     return out.str();
 }
 
