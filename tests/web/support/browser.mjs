@@ -31,14 +31,15 @@ export function useBrowser() {
   return shared;
 }
 
-// A fresh page (no history, no storage) on a screen of the given kind; script errors fail the
-// test that made it.
-export async function openPage(browser, screen = phone) {
+// A fresh page (no history, no storage) on a screen of the given kind, in the time zone given
+// (the machine's when none); script errors fail the test that made it.
+export async function openPage(browser, screen = phone, { timezoneId } = {}) {
   const context = await browser.newContext({
     viewport: { width: screen.width, height: screen.height },
     deviceScaleFactor: screen.scale,
     isMobile: screen.isMobile,
     hasTouch: screen.hasTouch,
+    timezoneId,
   });
   context.setDefaultTimeout(patienceMs);
   const page = await context.newPage();
