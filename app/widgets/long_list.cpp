@@ -40,12 +40,14 @@ void dropLater(QWidget* widget) {
     widget->deleteLater();
 }
 
-// The controls of a row that Tab reaches, in the order of Tab: the row, then what it holds.
+// The controls of a row that Tab reaches, in the order of Tab: the row, then what it holds. What
+// stands in a window of its own (the list a drop-down opens) is not reached by Tab from the row.
 QList<QWidget*> tabControlsOf(QWidget* row) {
     QList<QWidget*> controls = row->findChildren<QWidget*>();
     controls.prepend(row);
-    controls.removeIf(
-        [](const QWidget* control) { return !(control->focusPolicy() & Qt::TabFocus); });
+    controls.removeIf([row](const QWidget* control) {
+        return !(control->focusPolicy() & Qt::TabFocus) || control->window() != row->window();
+    });
     return controls;
 }
 

@@ -2,9 +2,9 @@
 // any height one under the other with their words whole, follows the scroll areas it stands in
 // (its own, or a page's column with other sections above it), keeps a row it is given again by
 // key and lets go of every row it is not given again, keeps the focused row, lets Tab walk on past
-// the rows built so far, Shift+Tab from below and End reach its last row, a screen reader reads
-// all its rows in order, it keeps its place through a redraw of the same rows, and it keeps what
-// the user opened in a row while it is hidden.
+// the rows built so far and on from a row whose drop-down was opened, Shift+Tab from below and End
+// reach its last row, a screen reader reads all its rows in order, it keeps its place through a
+// redraw of the same rows, and it keeps what the user opened in a row while it is hidden.
 #include "app/theme/app_colors.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
@@ -16,8 +16,10 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -547,3 +549,46 @@ TEST(LongList, AScreenReaderReadsEveryRowInListOrder) {
 }
 
 } // namespace
+
+// A drop-down opened in a row holds its list in a window of its own: Tab still goes from that
+// row to the next one after the rows are drawn again, a new row among them.
+TEST(LongList, TabGoesOnToTheNextRowAfterADropDownWasOpened) {
+    Scene scene(false, 900, true);
+    scene.window.activateWindow();
+    const auto fill = [&scene](const QStringList& names) {
+        scene.list->setRows(
+            static_cast<int>(names.size()),
+            [names](int index) {
+                auto* widget = new QWidget;
+                auto* layout = new QHBoxLayout(widget);
+                auto* house = new QComboBox;
+                house->setObjectName(names.at(index));
+                house->addItems({QStringLiteral("Red House"), QStringLiteral("Blue House")});
+                layout->addWidget(new QLabel(names.at(index)));
+                layout->addWidget(house);
+                return widget;
+            },
+            [names](int index) { return names.at(index); });
+        ASSERT_TRUE(layoutSettles(&scene.window));
+    };
+    fill({QStringLiteral("Ama"), QStringLiteral("Kofi")});
+    auto* kofi = scene.list->findChild<QComboBox*>(QStringLiteral("Kofi"));
+    ASSERT_NE(kofi, nullptr);
+    kofi->showPopup();
+    ASSERT_TRUE(test::waitUntil([kofi] { return kofi->view()->isVisible(); }));
+    kofi->hidePopup();
+    ASSERT_TRUE(test::waitUntil([kofi] { return !kofi->view()->isVisible(); }));
+    scene.window.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&scene] { return scene.window.isActiveWindow(); }));
+
+    // Ama's row filtered away, Yaw's come in.
+    fill({QStringLiteral("Kofi"), QStringLiteral("Yaw")});
+    kofi->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), kofi);
+    QTest::keyClick(kofi, Qt::Key_Tab);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(QApplication::focusWidget(), scene.list->findChild<QComboBox*>(QStringLiteral("Yaw")))
+        << "the focus went on to " << focusedText().toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), scene.below);
+}
