@@ -298,8 +298,8 @@ QWidget* ClassesPage::classCard(const QJsonObject& row) {
     text->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    title->addWidget(
-        theme::label(nameOf(row), theme::TextRole::BodyStrong, theme::Tone::Normal, false));
+    // A long name wraps: on a phone's width it would otherwise push the page past the window.
+    title->addWidget(theme::label(nameOf(row), theme::TextRole::BodyStrong));
     if (!active)
         title->addWidget(parts::tag(QStringLiteral("Archived")));
     title->addStretch(1);

@@ -4,6 +4,7 @@
 // teacher, who sees none of the changing actions and whose direct calls the server refuses.
 #include "app/core/school/classes_service.h"
 #include "app/features/classes/classes_page.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/qt_printers.h"
@@ -271,6 +272,22 @@ TEST_F(ClassesPageTest, SearchAndPagingShowTheMatchingClassesEightAtATime) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
     QTest::keyClick(window.page(), Qt::Key_F5);
     ASSERT_TRUE(showsExactly(QStringLiteral("Showing 1–8 of 12")));
+}
+
+// A class with a long name at a phone's width: the name wraps in its card, and neither it nor the
+// page's own lines and actions run past the window's edge.
+TEST_F(ClassesPageTest, ALongClassNameFitsAPhonesWidth) {
+    const test::TestSchool school = test::TestSchool::create(QStringLiteral("Narrow School"));
+    const QString name =
+        QStringLiteral("Basic 7 Gold Stream, Morning Session of the Adenta Annex Campus");
+    school.addClass(name, 7);
+    window.resize(420, 900);
+    window.signInAs(school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+    ASSERT_TRUE(showsExactly(name));
+    ASSERT_TRUE(test::layoutSettles(&window.window));
+    EXPECT_EQ(test::cutAtRightEdge(&window.window), QStringList());
+    EXPECT_EQ(test::textsDrawnShort(&window.window), QStringList());
 }
 
 TEST_F(ClassesPageTest, ATeacherSeesNoChangingActionAndTheServerRefusesThem) {
