@@ -298,11 +298,11 @@ QWidget* ClassesPage::classCard(const QJsonObject& row) {
     text->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->setSpacing(8);
-    // A long name wraps: on a phone's width it would otherwise push the page past the window.
-    title->addWidget(theme::label(nameOf(row), theme::TextRole::BodyStrong));
+    // A long name takes the line's room and wraps only beyond it: on a phone's width it would
+    // otherwise push the page past the window.
+    title->addWidget(theme::label(nameOf(row), theme::TextRole::BodyStrong), 1);
     if (!active)
         title->addWidget(parts::tag(QStringLiteral("Archived")));
-    title->addStretch(1);
     text->addLayout(title);
     text->addWidget(
         theme::label(school::class_list::detailLine(level, m_subjectCounts.value(idOf(row))),

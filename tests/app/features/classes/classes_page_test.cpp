@@ -274,20 +274,28 @@ TEST_F(ClassesPageTest, SearchAndPagingShowTheMatchingClassesEightAtATime) {
     ASSERT_TRUE(showsExactly(QStringLiteral("Showing 1–8 of 12")));
 }
 
-// A class with a long name at a phone's width: the name wraps in its card, and neither it nor the
-// page's own lines and actions run past the window's edge.
-TEST_F(ClassesPageTest, ALongClassNameFitsAPhonesWidth) {
+// A class with a long name: on a wide window it stands on one line; at a phone's width it wraps in
+// its card, and neither it nor the page's own lines and actions run past the window's edge.
+TEST_F(ClassesPageTest, ALongClassNameFitsEveryWidth) {
     const test::TestSchool school = test::TestSchool::create(QStringLiteral("Narrow School"));
-    const QString name =
-        QStringLiteral("Basic 7 Gold Stream, Morning Session of the Adenta Annex Campus");
+    const QString name = QStringLiteral("Basic 7 Gold Stream, Morning Session of Adenta Annex");
     school.addClass(name, 7);
-    window.resize(420, 900);
     window.signInAs(school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
-    ASSERT_TRUE(showsExactly(name));
-    ASSERT_TRUE(test::layoutSettles(&window.window));
-    EXPECT_EQ(test::cutAtRightEdge(&window.window), QStringList());
-    EXPECT_EQ(test::textsDrawnShort(&window.window), QStringList());
+    for (const int width : {1366, 420}) {
+        SCOPED_TRACE("at " + std::to_string(width));
+        window.resize(width, 900);
+        ASSERT_TRUE(showsExactly(name));
+        ASSERT_TRUE(test::layoutSettles(&window.window));
+        EXPECT_EQ(test::cutAtRightEdge(&window.window), QStringList());
+        EXPECT_EQ(test::textsDrawnShort(&window.window), QStringList());
+        if (width == 1366) {
+            const QWidget* shown = test::findWidgetByText(root(), name);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_LT(shown->height(), 2 * shown->fontMetrics().lineSpacing())
+                << "the name wraps with room to spare";
+        }
+    }
 }
 
 TEST_F(ClassesPageTest, ATeacherSeesNoChangingActionAndTheServerRefusesThem) {
