@@ -1687,6 +1687,9 @@ TEST_F(Screenshots, MarkupNamesInCheckBoxes) {
                   QStringLiteral("/classes"));
         ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Basic 7") + markupTail()));
         shoot(window, QStringLiteral("classes-markup-%1").arg(width));
+        // The cards that show the names, further down at a phone's width.
+        ASSERT_TRUE(scrollUntilInView(window.page(), QStringLiteral("Basic 7") + markupTail()));
+        shoot(window, QStringLiteral("classes-markup-cards-%1").arg(width));
         ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Subjects")); }));
         ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Science") + markupTail()));
         shoot(window, QStringLiteral("class-subjects-markup-%1").arg(width));
