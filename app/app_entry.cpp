@@ -9,6 +9,7 @@
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/input_rules.h"
+#include "app/widgets/plain_text_rule.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/host/module_host.h"
@@ -103,6 +104,7 @@ int startModule(platform::ModuleHost* host) {
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         AppTheme::apply(*application);
         InputRules::install(*application);
+        PlainTextRule::install(*application);
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(host->window);

@@ -79,6 +79,15 @@ function isObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
 }
 
+// The objects of a list field of an answer: none for a missing or null field; anything but a
+// list of objects is an answer of the wrong shape.
+export function electionRows(value) {
+  if (value === undefined || value === null) return [];
+  if (!Array.isArray(value) || !value.every(isObject))
+    throw new BackendError('A list of the answer holds something other than objects.');
+  return value;
+}
+
 function requireAccepted(answer) {
   if (answer.accepted !== true)
     throw new BackendError('Vote acceptance could not be confirmed. Ask the election officer.');

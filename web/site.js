@@ -1,14 +1,18 @@
 // The website's page. Velmora's links carry the page they open in the fragment, which never
 // reaches a server: "#/student-vote?election=…&station=…" is the voting station, which runs here
-// in the browser; "#/portal-login?…" is handed on to the Velmora application through its own link
-// scheme; any other address shows the site's few words. Whoever serves this page serves
-// config.json beside it: the backend's address, its publishable key and the application's link
-// scheme.
-const route = /^#\/(student-vote|portal-login)(\?[^#]*)?$/.exec(location.hash);
+// in the browser; "#/portal-login?…", "#/portal?…" and "#/reset-password?…" are the parent and
+// learner portal, also in the browser (so is the set-up e-mail's return, this address with
+// `portal_setup=1` in its query); any other address shows the site's few words. Whoever serves
+// this page serves config.json beside it: the backend's address, its publishable key and the
+// application's link scheme.
+const route = /^#\/(student-vote)(\?[^#]*)?$/.exec(location.hash);
+const portalAddress = /^#\/(portal-login|portal|reset-password)(\?[^#]*)?$/.test(location.hash) ||
+                      new URLSearchParams(location.search).get('portal_setup') === '1';
 let station = null;
+let portal = null;
 
 function show(id) {
-  for (const view of ['site', 'handover', 'station'])
+  for (const view of ['site', 'handover', 'station', 'portal'])
     document.getElementById(view).hidden = view !== id;
 }
 
@@ -24,12 +28,33 @@ function loadSettings() {
           typeof settings.publishableKey !== 'string' || settings.publishableKey === '' ||
           !/^[a-z][a-z0-9+.-]*$/i.test(String(settings.deepLinkScheme)))
         throw new Error('config.json is incomplete');
+      narrowPolicy(backend);
       return {
         backendUrl: backend.href.replace(/\/+$/, ''),
         publishableKey: settings.publishableKey,
         deepLinkScheme: settings.deepLinkScheme,
       };
     });
+}
+
+// The page's own policy lets it connect to any HTTPS host, for a host that sends no policy with
+// it; once the settings name the backend, a second policy allows only this site and the backend.
+// Policies add up: every request must pass both.
+function narrowPolicy(backend) {
+  const policy = document.createElement('meta');
+  policy.httpEquiv = 'Content-Security-Policy';
+  policy.content = `connect-src 'self' ${backend.origin}; img-src 'self' data: blob: ${backend.origin}`;
+  document.head.append(policy);
+}
+
+// Hands the browser on to the Velmora application, at the fragment given.
+function handOver(settings, fragment) {
+  show('handover');
+  settings.then(({ deepLinkScheme }) => {
+    const target = `${deepLinkScheme}://login-callback/${fragment}`;
+    document.getElementById('open').href = target;
+    location.replace(target);
+  });
 }
 
 // The value of a key of the link's query as the application reads it: the first one, percent
@@ -61,13 +86,33 @@ if (route && route[1] === 'student-vote') {
       stationKey: queryValue(query, 'station'),
     }, settings);
   });
-} else if (route) {
-  // The fragment only ever becomes the end of the application's address, never part of the page.
-  show('handover');
-  loadSettings().then(({ deepLinkScheme }) => {
-    const target = `${deepLinkScheme}://login-callback/${location.hash}`;
-    document.getElementById('open').href = target;
-    location.replace(target);
+} else if (portalAddress) {
+  show('portal');
+  const settings = loadSettings();
+  // Each request of the portal reports a failure to load them as its own.
+  settings.catch(() => {});
+  // The portal's styles and modules load side by side, not one after another: first what the
+  // sign-in page is drawn with, then the data layer it takes its first request with.
+  const styles = new Promise((resolve) => {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = 'portal.css';
+    link.addEventListener('load', resolve);
+    link.addEventListener('error', resolve);
+    document.head.append(link);
+  });
+  for (const file of ['portal.js', 'portal-login.js', 'portal-ui.js', 'portal-services.js',
+                      'auth-session.js', 'backend-request.js', 'backend-client.js', 'portal-service.js',
+                      'friendly-error.js', 'portal-rules.js']) {
+    const link = document.createElement('link');
+    link.rel = 'modulepreload';
+    link.href = file;
+    document.head.append(link);
+  }
+  Promise.all([import('./portal.js'), styles]).then(([{ openPortal }]) => {
+    portal = openPortal(document.getElementById('portal'), settings, {
+      handOverStaffSignIn: () => handOver(settings, ''),
+    });
   });
 } else {
   show('site');
@@ -77,6 +122,11 @@ if (route && route[1] === 'student-vote') {
 // then the station stays where it is.
 let shownAddress = location.href;
 window.addEventListener('hashchange', () => {
+  // The portal moves between its own pages in place.
+  if (portal?.follows(location)) {
+    shownAddress = location.href;
+    return;
+  }
   if (station && !station.mayLeave()) {
     history.replaceState(null, '', shownAddress);
     return;

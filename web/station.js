@@ -3,7 +3,9 @@
 // It needs no sign-in. The code, the ballot and the choices live only in this page: nothing is
 // kept on the device. Whatever the server or the link gives is shown as text, never as markup.
 import { electionPhoto } from './election-photo.js';
-import { ElectionService, RequestAttempt, VotingError, isStationCode } from './election-service.js';
+import {
+  ElectionService, RequestAttempt, VotingError, electionRows, isStationCode,
+} from './election-service.js';
 
 const positionsPerBallot = 6;
 
@@ -14,6 +16,9 @@ const sentences = {
                 'If it reached the server, this code cannot vote twice.',
   choose: 'Choose one candidate for every position. Your choices are private.',
   review: 'Review all six choices. Your final submission cannot be changed.',
+  recorded: 'Your vote has been recorded.',
+  enterCode: 'Enter the private voting code given to you by the election officer. Every voter ' +
+             'chooses one candidate for each of the six positions.',
 };
 
 // A value of the ballot as text: text as it is, a number in its usual form, anything else empty.
@@ -69,6 +74,8 @@ class StudentVotePage {
     this.recorded = false;
     this.attempt = new RequestAttempt();
     this.drawnBallot = null; // the ballot and review state the ballot body was drawn for
+    this.shownBody = 'code'; // code, ballot, review or recorded
+    this.focusedBeforeRequest = null;
 
     const byId = (id) => document.getElementById(id);
     this.parts = {
@@ -78,6 +85,8 @@ class StudentVotePage {
       codeEntry: byId('code-entry'),
       ballot: byId('ballot'),
       recorded: byId('recorded'),
+      recordedMessage: byId('recorded-message'),
+      announcer: byId('announcer'),
       code: byId('code'),
       open: byId('open-ballot'),
       next: byId('next-voter'),
@@ -127,17 +136,25 @@ class StudentVotePage {
     if (typed === '' || this.busy) return;
     this.setBusy(true);
     this.setError('');
+    let refused = false;
     try {
       if (this.stationKey === '' && isStationCode(code.value))
         throw new VotingError(sentences.openPreparedLink);
-      this.ballot = this.stationKey === ''
+      const ballot = this.stationKey === ''
         ? await this.service.ballot(this.electionId, typed)
         : await this.service.ballotAtStation(this.electionId, this.stationKey, typed);
+      electionRows(ballot.positions);
+      // The code that opened the ballot is the one that votes, whatever was typed meanwhile.
+      code.value = typed;
+      this.ballot = ballot;
       this.choices.clear();
     } catch (error) {
+      refused = true;
       this.setError(error instanceof VotingError ? error.message : sentences.ballotUnavailable);
     }
     this.setBusy(false);
+    // The voter types the code again at once: on a phone the keyboard stays open.
+    if (refused) code.focus();
   }
 
   async submit() {
@@ -185,15 +202,23 @@ class StudentVotePage {
   setReviewing(reviewing) {
     this.reviewing = reviewing;
     this.render();
-    this.parts.ballot.scrollIntoView({ block: 'start' });
   }
 
   setBusy(busy) {
+    const { document } = this;
+    if (busy) this.focusedBeforeRequest = document.activeElement;
     this.busy = busy;
     this.parts.progress.hidden = !busy;
-    // While a request runs the page takes no input at all.
-    this.parts.bodies.inert = busy;
+    // While a request runs the page takes no pointer input, and its buttons are off; what has the
+    // focus keeps it, so that a phone's keyboard stays open on the code field.
+    this.parts.bodies.classList.toggle('taking-no-input', busy);
+    this.parts.bodies.setAttribute('aria-busy', String(busy));
     this.render();
+    // A button turned off for the request has lost the focus: it has it again on the same body.
+    const before = this.focusedBeforeRequest;
+    if (!busy && before?.isConnected && !before.disabled &&
+        (document.activeElement === null || document.activeElement === document.body))
+      before.focus();
   }
 
   setError(text) {
@@ -211,24 +236,48 @@ class StudentVotePage {
     if (this.ballot === null) {
       this.drawnBallot = null;
       ballot.replaceChildren();
-      return;
+    } else {
+      if (this.drawnBallot?.ballot !== this.ballot || this.drawnBallot.reviewing !== this.reviewing) {
+        this.drawBallot();
+        this.drawnBallot = { ballot: this.ballot, reviewing: this.reviewing };
+      }
+      this.updateBallot();
     }
-    if (this.drawnBallot?.ballot !== this.ballot || this.drawnBallot.reviewing !== this.reviewing) {
-      this.drawBallot();
-      this.drawnBallot = { ballot: this.ballot, reviewing: this.reviewing };
+    const shown = this.ballot !== null ? (this.reviewing ? 'review' : 'ballot')
+                                       : this.recorded ? 'recorded' : 'code';
+    if (shown !== this.shownBody) {
+      this.shownBody = shown;
+      this.enter(shown);
     }
-    this.updateBallot();
+  }
+
+  // A new body takes the focus, at its heading or its first control, and says what it asks.
+  enter(shown) {
+    const { ballot, recordedMessage, code, announcer } = this.parts;
+    const [target, sentence] = {
+      ballot: [ballot.querySelector('h2'), sentences.choose],
+      review: [ballot.querySelector('h2'), sentences.review],
+      recorded: [recordedMessage, sentences.recorded],
+      code: [code, sentences.enterCode],
+    }[shown];
+    target.focus();
+    // A new line each time, so that the same sentence is announced again.
+    const line = this.document.createElement('p');
+    line.textContent = sentence;
+    announcer.replaceChildren(line);
   }
 
   drawBallot() {
     const { document } = this;
     const body = this.parts.ballot;
+    const heading = element(document, 'h2', 'role-headline', textOf(this.ballot.school_name));
+    heading.tabIndex = -1;
     body.replaceChildren(
-      element(document, 'h2', 'role-headline', textOf(this.ballot.school_name)),
+      heading,
       element(document, 'p', 'role-subtitle', textOf(this.ballot.title)),
       element(document, 'p', 'role-body tone-secondary',
               this.reviewing ? sentences.review : sentences.choose));
-    rowsOf(this.ballot.positions).forEach((position, index) => {
+    electionRows(this.ballot.positions).forEach((position, index) => {
       const positionId = textOf(position.id);
       const group = element(document, 'fieldset', 'position');
       group.append(element(document, 'legend', 'role-heading', textOf(position.title)));

@@ -3,6 +3,7 @@
 #include "app/core/routing/staff_roles.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/clamped_label.h"
 #include "app/widgets/velmora_logo.h"
 
 #include <QFrame>
@@ -52,9 +53,9 @@ QWidget* brandText(const ShellNavigationState& state) {
         layout->addWidget(strong(QStringLiteral("Teacher")));
         layout->addWidget(strong(QStringLiteral("Workspace")));
     } else {
-        QLabel* title = strong(name.isEmpty() ? QStringLiteral("Velmora") : name);
-        title->setWordWrap(true);
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 4);
+        // A longer name ends its second line with an ellipsis, whole in its tooltip.
+        auto* title = new ClampedLabel(name.isEmpty() ? QStringLiteral("Velmora") : name, 2);
+        theme::setTextRole(title, theme::TextRole::BodyStrong);
         layout->addWidget(title);
         const QString code = text(state.school, "school_code");
         if (!code.isEmpty())

@@ -10,6 +10,7 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
     : QLabel(text, parent)
     , m_maxLines(std::max(1, maxLines)) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setToolTip(text);
 }
 
@@ -58,11 +59,20 @@ void ClampedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
+    const QStringList lines = linesFor(area.width());
+    const int spacing = fontMetrics().lineSpacing();
+    // The lines stand where the label's alignment puts them in the room it was given.
+    const int room = area.height() - int(lines.size()) * spacing;
     int y = area.top();
-    for (const QString& line : linesFor(area.width())) {
-        painter.drawText(QRect(area.left(), y, area.width(), fontMetrics().lineSpacing()),
-                         int(Qt::AlignLeft | Qt::AlignVCenter), line);
-        y += fontMetrics().lineSpacing();
+    if (alignment() & Qt::AlignVCenter)
+        y += std::max(0, room / 2);
+    else if (alignment() & Qt::AlignBottom)
+        y += std::max(0, room);
+    const Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(area.left(), y, area.width(), spacing),
+                         int((across ? across : Qt::AlignLeft) | Qt::AlignVCenter), line);
+        y += spacing;
     }
 }
 

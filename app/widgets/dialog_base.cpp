@@ -83,6 +83,7 @@ DialogBase::DialogBase(QWidget* parent, const QString& title)
     // narrow for them all, each keeping the width its text needs.
     m_actions->setTrailing(true);
     panelLayout()->addLayout(m_actions);
+    submitOnReturn(this, [this]() -> QAbstractButton* { return mainAction(); });
 }
 
 void DialogBase::setContent(QWidget* content) {
@@ -111,6 +112,30 @@ void DialogBase::setSafeAnswer(QPushButton* button) {
     m_safeAnswer = button;
     for (QPushButton* other : findChildren<QPushButton*>())
         other->setDefault(other == button);
+}
+
+void DialogBase::setMainAction(QPushButton* button) {
+    m_mainAction = button;
+}
+
+QPushButton* DialogBase::mainAction() const {
+    if (m_mainAction)
+        return m_mainAction;
+    if (m_safeAnswer)
+        return nullptr;
+    QPushButton* main = nullptr;
+    for (int index = 0; index < m_actions->count(); ++index) {
+        auto* button = qobject_cast<QPushButton*>(m_actions->itemAt(index)->widget());
+        if (!button || !button->isVisibleTo(this))
+            continue;
+        const QString variant = button->property("variant").toString();
+        if (!variant.isEmpty() && variant != QLatin1String("bright"))
+            continue;
+        if (main)
+            return nullptr; // several: none of them is the form's one main action
+        main = button;
+    }
+    return main;
 }
 
 QPushButton* DialogBase::addSafeAnswer(const QString& text) {

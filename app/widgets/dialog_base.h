@@ -30,6 +30,10 @@ class FlowLayout;
 // above the actions until it goes. A refusal shown that grows to more lines, as its sentence is
 // replaced by a longer one, comes into view whole again, every line of it.
 //
+// A form's one main action (its only filled action, or the one named with setMainAction) is
+// pressed by Return in any of its one-line text fields, as on every form of the kit
+// (submitOnReturn); a form with several such actions, or none, leaves Return alone.
+//
 // A question names its safe answer, the one that loses nothing ("Cancel", "Keep editing",
 // "Restore draft"): it is the default, focused when the dialog opens so that Enter gives it, and
 // Escape gives it too, also where a click outside does nothing. An answer that destroys work
@@ -46,6 +50,12 @@ public:
     QPushButton* addButton(const QString& text, const QString& variant = {});
     // The answer Enter and Escape give (one of this dialog's buttons).
     void setSafeAnswer(QPushButton* button);
+    // Names the form's main action where the dialog cannot tell it by its look: one of several
+    // filled actions, or a button of its content.
+    void setMainAction(QPushButton* button);
+    // The action Return in a text field presses: the one named, else the only filled action shown
+    // in the action row; none in a question, whose safe answer Return gives.
+    QPushButton* mainAction() const;
     // A cancelling action that is the safe answer.
     QPushButton* addSafeAnswer(const QString& text = QStringLiteral("Cancel"));
     // The action that saves: a press runs the action save answers, made from the fields as they
@@ -128,6 +138,7 @@ private:
     bool m_revealing = false;
     bool m_focusOnReveal = false;
     QPointer<QPushButton> m_safeAnswer;
+    QPointer<QPushButton> m_mainAction;
 };
 
 } // namespace velmora::app

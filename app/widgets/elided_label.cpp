@@ -1,24 +1,18 @@
 #include "app/widgets/elided_label.h"
 
-#include <QPainter>
-
 namespace velmora::app {
 
+namespace {
+
+// Enough for any name at a phone's width; a longer text is not a name but a sentence.
+constexpr int twoLines = 2;
+
+} // namespace
+
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
-    : QLabel(text, parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
-
-QSize ElidedLabel::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(palette().color(foregroundRole()));
-    const QRect area = contentsRect();
-    painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    : ClampedLabel(text, twoLines, parent) {
+    // A line of its own in a row of controls stands level with them.
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 } // namespace velmora::app

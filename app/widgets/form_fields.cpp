@@ -55,7 +55,7 @@ QPlainTextEdit* notesField(const QString& label, int lines, const QString& text)
 }
 
 QCheckBox* checkBox(const QString& label) {
-    return new WrappingCheckBox(label);
+    return new WrappingCheckBox(theme::buttonText(label));
 }
 
 QWidget* fieldPair(QWidget* first, QWidget* second, int width, int minPairWidth) {

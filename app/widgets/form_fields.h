@@ -21,7 +21,8 @@ QLineEdit* textField(const QString& label, const QString& text = {});
 // A text field of several lines holding text, known by label.
 QPlainTextEdit* notesField(const QString& label, int lines, const QString& text = {});
 
-// A check box labelled label, the label wrapping to the width the form gives it.
+// A check box labelled label, shown exactly as given (an "&" is not a shortcut), the label
+// wrapping to the width the form gives it.
 QCheckBox* checkBox(const QString& label);
 
 // Two fields side by side when width is at least minPairWidth, else one above the other.

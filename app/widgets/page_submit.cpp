@@ -5,9 +5,14 @@
 #include "app/widgets/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -58,6 +63,45 @@ SubmitFeedback formFeedback(QWidget* button, QLabel* error) {
 }
 
 namespace {
+
+// Presses a form's main action on Return from one of its text fields. The key comes here on its way
+// up from the field, which leaves Return to its parents.
+class ReturnSubmits : public QObject {
+public:
+    ReturnSubmits(QWidget* form, std::function<QAbstractButton*()> action)
+        : QObject(form)
+        , m_form(form)
+        , m_action(std::move(action)) {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_form || event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // The window's own focus: where the key came from, also while the window is not the
+        // active one.
+        QWidget* focused = m_form->window()->focusWidget();
+        if (!focused || !isTextEntry(focused) || !m_form->isAncestorOf(focused))
+            return false;
+        QAbstractButton* action = m_action();
+        if (!action)
+            return false;
+        // Taken here: nothing above the form (a dialog's default button) answers the key again.
+        event->accept();
+        if (action->isVisible() && action->isEnabled())
+            action->click();
+        return true;
+    }
+
+private:
+    QWidget* m_form;
+    std::function<QAbstractButton*()> m_action;
+};
 
 // The keys whose work runs, and word of their start and end to every button tied to them.
 class Sending : public QObject {
@@ -156,6 +200,26 @@ QCoro::Task<void> run(QString key, PressWork work) {
 }
 
 } // namespace
+
+void submitOnReturn(QWidget* form, QAbstractButton* action) {
+    const QPointer<QAbstractButton> shown(action);
+    submitOnReturn(form, [shown]() -> QAbstractButton* { return shown; });
+}
+
+void submitOnReturn(QWidget* form, std::function<QAbstractButton*()> action) {
+    new ReturnSubmits(form, std::move(action));
+}
+
+bool isTextEntry(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly() && !qobject_cast<const QComboBox*>(line->parentWidget()) &&
+               !line->property("findsInList").toBool();
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+void findsInList(QLineEdit* field) {
+    field->setProperty("findsInList", true);
+}
 
 void sendOnPress(QAbstractButton* button, PressWork work, const QString& key) {
     Sending& sending = Sending::instance();

@@ -7,6 +7,7 @@
 
 class QAbstractButton;
 class QLabel;
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -43,6 +44,21 @@ SubmitFeedback snackBarFeedback(QWidget* page);
 // Feedback for a form that saves: button off while the save runs, the failure's sentence in the
 // form's error line (hidden while there is none), which then names no field.
 SubmitFeedback formFeedback(QWidget* button, QLabel* error);
+
+// Return (or Enter) in a one-line text field of form presses its one main action, as a user who
+// has typed the last field expects: the kit's rule for every form, on a page or in a dialog
+// (DialogBase keeps it for its own main action). A disabled or hidden action is not pressed, and
+// the key then does nothing else. Return in a drop-down, a text of several lines or on a button
+// keeps its own meaning.
+void submitOnReturn(QWidget* form, QAbstractButton* action);
+// The same where the main action is known only when the key comes (null: none, the key goes on).
+void submitOnReturn(QWidget* form, std::function<QAbstractButton*()> action);
+// Whether widget is a one-line text field of a form a user types into: not a drop-down's own
+// line, nor a field that only narrows a list shown with the form (findsInList).
+bool isTextEntry(const QWidget* widget);
+// Marks field as one that narrows a list as the user types, which Return does not submit: the
+// user who presses it after a search has not finished the form.
+void findsInList(QLineEdit* field);
 
 // What a press of a button that sends starts: it may ask first, then sends, and ends when all is
 // done (a failure shown by the page).

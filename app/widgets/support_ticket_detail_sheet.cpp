@@ -55,7 +55,6 @@ QWidget* messageCard(const QJsonObject& message) {
                    0, Qt::AlignTop);
     column->addLayout(top);
     QLabel* text = theme::label(message.value(QStringLiteral("message")).toString());
-    text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
     return card;

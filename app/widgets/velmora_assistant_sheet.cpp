@@ -76,7 +76,6 @@ QLabel* bubble(const QString& text, bool fromUser, bool isError) {
     label->setContentsMargins(14, 10, 14, 10);
     label->setMaximumWidth(kBubbleWidth);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

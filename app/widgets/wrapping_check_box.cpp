@@ -10,7 +10,8 @@ namespace velmora::app {
 
 namespace {
 
-constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+// The text is a button's: "&&" stands for one "&" (and a single "&" marks a shortcut).
+constexpr int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
 // Wider than this a label wraps even where there is room: a sentence on one line beyond it reads
 // badly. The label is laid out at this width at most wherever its box stands, so its height for a
 // width holds both for a box that fills a row and for one placed at its own width.

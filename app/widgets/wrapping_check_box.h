@@ -7,7 +7,7 @@ namespace velmora::app {
 // A check box whose label wraps to the width it is given, so a long sentence beside the box never
 // widens its form: it asks for its height at a width, and the text and the box beside it stay one
 // target for the mouse. The style draws the box, the text colours, the focus frame and the
-// disabled look; text() stays the whole label.
+// disabled look; text() stays the whole label, a button's text ("&&" draws one "&").
 class WrappingCheckBox : public QCheckBox {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include "http_server.h"
 #include "json_body.h"
 #include "jwt.h"
+#include "web_site.h"
 
 #include <cstdio>
 #include <cstring>
@@ -319,10 +320,9 @@ void AuthHandler::authorizePage(const HttpRequest& request, HttpResponse& respon
         call("SELECT auth.settings()::text", {})["external"].value("google", false);
     if (request.param("provider") != "google" || !enabled)
         throw authError(400, "validation_failed", "Unsupported provider: provider is not enabled");
-    redirectParam(request.param("redirect_to"));
-    response.status = 200;
-    response.setHeader("Content-Type", "text/html; charset=utf-8");
-    response.body = googleConsentPage(request);
+    const auto redirect = redirectParam(request.param("redirect_to"));
+    sendPage(response, googleConsentPage(request),
+             googleConsentPolicy(redirect.value_or(std::string()), context_.settings.baseUrl));
 }
 
 void AuthHandler::authorizeSubmit(const HttpRequest& request, HttpResponse& response) {

@@ -1,6 +1,8 @@
 #include "auth_pages.h"
 
 #include "http_message.h"
+#include "velmora/build_settings.h"
+#include "web_site.h"
 
 namespace velmora::gateway {
 
@@ -44,6 +46,26 @@ std::string googleConsentPage(const HttpRequest& request) {
            "<button type=\"submit\">Continue</button></form></body></html>";
 }
 
+std::string googleConsentPolicy(const std::string& redirectTo, const std::string& baseUrl) {
+    std::string targets = std::string(" ") + build::deepLinkScheme + ":";
+    std::string added;
+    for (const std::string& address : {redirectTo, baseUrl}) {
+        const std::string origin = originOf(address);
+        const bool web = origin.rfind("https://", 0) == 0 || origin.rfind("http://", 0) == 0;
+        if (web && origin != added) {
+            targets += " " + origin;
+            added = origin;
+        }
+    }
+    return "default-src 'none'; base-uri 'none'; form-action 'self'" + targets +
+           "; frame-ancestors 'none'";
+}
+
+std::string linkOutcomePolicy() {
+    return "default-src 'none'; style-src 'self'; base-uri 'none'; form-action 'none'; "
+           "frame-ancestors 'none'";
+}
+
 std::string linkOutcomePage(const std::string& link) {
     std::string message;
     if (link == "expired")
@@ -55,9 +77,8 @@ std::string linkOutcomePage(const std::string& link) {
     else
         return {};
     return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Velmora</title>"
-           "<style>body{font-family:sans-serif;max-width:36rem;margin:4rem auto;padding:0 1rem;"
-           "color:#1b1b1f}</style></head><body>" +
-           message + "</body></html>";
+           "<link rel=\"stylesheet\" href=\"/site.css\"></head><body><div class=\"plain-page\">" +
+           message + "</div></body></html>";
 }
 
 } // namespace velmora::gateway

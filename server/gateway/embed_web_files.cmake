@@ -1,19 +1,22 @@
-# Writes OUTPUT, a C++ source that holds the website's files (WEB_DIR/*.html, *.css, *.js) as
-# byte arrays, with their names and content types, for the gateway to serve.
+# Writes OUTPUT, a C++ source that holds the website's files (WEB_DIR/*.html, *.css, *.js, the
+# modules in its folders and the packed fonts in WEB_DIR/fonts) as byte arrays, with their names
+# (paths below WEB_DIR) and content types, for the gateway to serve.
 # Usage: cmake -DWEB_DIR=DIR -DOUTPUT=FILE -P embed_web_files.cmake
-file(GLOB paths ${WEB_DIR}/*.html ${WEB_DIR}/*.css ${WEB_DIR}/*.js)
-list(SORT paths)
+include(${CMAKE_CURRENT_LIST_DIR}/web_file_list.cmake)
+velmora_web_files(paths ${WEB_DIR})
 set(arrays "")
 set(entries "")
 set(index 0)
 foreach(path IN LISTS paths)
-  get_filename_component(name ${path} NAME)
+  file(RELATIVE_PATH name ${WEB_DIR} ${path})
   if(name MATCHES "\\.html$")
     set(type "text/html; charset=utf-8")
   elseif(name MATCHES "\\.css$")
     set(type "text/css; charset=utf-8")
-  else()
+  elseif(name MATCHES "\\.js$")
     set(type "text/javascript; charset=utf-8")
+  else()
+    set(type "application/gzip")
   endif()
   file(READ ${path} bytes HEX)
   string(LENGTH "${bytes}" digits)

@@ -75,9 +75,7 @@ void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {
     if (request.path == "/" && (request.method == "GET" || request.method == "HEAD")) {
         std::string page = linkOutcomePage(request.param("link"));
         if (!page.empty()) {
-            response.status = 200;
-            response.setHeader("Content-Type", "text/html; charset=utf-8");
-            response.body = std::move(page);
+            sendPage(response, std::move(page), linkOutcomePolicy());
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -33,10 +34,48 @@ struct HttpServer::State {
         , acceptor(io)
         , pool(chosen.workers, chosen.maxQueued) {}
 
+    // A connection that another one may ask to end: a kept-alive connection waiting for its next
+    // request, whose place a new connection takes when its address or the server is full.
+    class Reclaimable {
+    public:
+        virtual ~Reclaimable() = default;
+        virtual void reclaim() = 0; // ends the connection on its own thread
+    };
+    struct Idle;
+    using IdleList = std::list<Idle>;
+    // A connection's place, kept by its session and changed under connectionsMutex only.
+    struct Place {
+        std::optional<IdleList::iterator> idle; // while it waits for its next request
+        std::list<IdleList::iterator>::iterator ofAddress;
+        bool given = false; // to a new connection, which took it over
+    };
+    struct Idle {
+        std::weak_ptr<Reclaimable> connection;
+        std::string address;
+        Place* place;
+    };
+    struct Places {
+        size_t held = 0;
+        std::list<IdleList::iterator> idle; // the address's idle connections, oldest first
+    };
+    enum class Admission { Admitted, Refused, Dropped };
+
     void accept();
-    // Counts a new connection from the address; false when the address or the server is full.
-    bool admit(const std::string& address);
-    void release(const std::string& address);
+    // Counts a new connection from the address. When the address or the server is full, an idle
+    // connection (the address's oldest, else the server's oldest) gives its place, and is named
+    // in `reclaimed` to be ended; without one the connection is refused with an answer, or
+    // dropped when too many are being refused already.
+    Admission admit(const std::string& address, std::shared_ptr<Reclaimable>& reclaimed);
+    void release(const std::string& address, Place& place);
+    void releaseRefused();
+    void becomeIdle(const std::shared_ptr<Reclaimable>& connection, const std::string& address,
+                    Place& place);
+    // The connection no longer waits for a request; true when its place was given away meanwhile.
+    bool leaveIdle(Place& place);
+    // The idle connection gives its place unless it is ending already: it is no longer counted,
+    // and its session gives nothing back when it ends.
+    std::shared_ptr<Reclaimable> take(IdleList::iterator entry);
+    void forgetIdle(Place& place, Places& of);
 
     Handler handler;
     HttpLimits limits;
@@ -44,7 +83,10 @@ struct HttpServer::State {
     // places back here.
     std::mutex connectionsMutex;
     size_t connections = 0;
-    std::unordered_map<std::string, size_t> connectionsByAddress;
+    size_t refused = 0;
+    std::unordered_map<std::string, Places> places;
+    IdleList idle; // every idle connection, oldest first
+
     net::io_context io;
     tcp::acceptor acceptor;
     tcp protocol = tcp::v4(); // of the address listened on
@@ -102,6 +144,9 @@ std::chrono::seconds seconds(int count) {
 bool isHttpError(const beast::error_code& error) {
     return error.category() == http::make_error_code(http::error::bad_target).category();
 }
+
+// How long a caller refused for a full server or queue is asked to wait before it tries again.
+constexpr const char* kRetryAfterSeconds = "2";
 
 std::string errorJson(int status, std::string_view message) {
     return R"({"code":)" + std::to_string(status) + R"(,"message":")" + std::string(message) +
@@ -169,23 +214,33 @@ bool toHttpRequest(RequestParser& parser, const std::string& peer, HttpRequest& 
     return true;
 }
 
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public HttpServer::State::Reclaimable,
+                public std::enable_shared_from_this<Session> {
 public:
-    // `peer` has been admitted by the server; the session gives its place back when it ends.
-    Session(tcp::socket socket, std::string peer, HttpServer::State& server)
+    // `peer` has been admitted by the server, or is beyond its limits (`refusing`): then its
+    // request is answered 503. The session gives its place back when it ends.
+    Session(tcp::socket socket, std::string peer, HttpServer::State& server, bool refusing)
         : stream_(std::move(socket))
         , socket_(stream_.socket().native_handle())
         , server_(server)
         , limits_(server.limits)
-        , peer_(std::move(peer)) {}
+        , peer_(std::move(peer))
+        , refusing_(refusing) {}
 
-    ~Session() {
+    ~Session() override {
         if (lent_)
             ::close(socket_);
-        server_.release(peer_);
+        if (refusing_)
+            server_.releaseRefused();
+        else
+            server_.release(peer_, place_);
     }
 
     void start() { waitForRequest(); }
+
+    void reclaim() override {
+        net::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+    }
 
 private:
     // A new connection must start its first request soon; a kept-alive one waits for the first
@@ -196,14 +251,19 @@ private:
             readHead();
             return;
         }
-        stream_.expires_after(seconds(served_ ? limits_.idleSeconds : limits_.firstByteSeconds));
-        stream_.async_read_some(buffer_.prepare(16 * 1024),
-                                [self = shared_from_this()](beast::error_code error, size_t read) {
-                                    if (error)
-                                        return self->close();
-                                    self->buffer_.commit(read);
-                                    self->readHead();
-                                });
+        // A kept-alive connection waits as idle: a new connection may take its place meanwhile.
+        const bool kept = served_;
+        if (kept)
+            server_.becomeIdle(shared_from_this(), peer_, place_);
+        stream_.expires_after(seconds(kept ? limits_.idleSeconds : limits_.firstByteSeconds));
+        stream_.async_read_some(
+            buffer_.prepare(16 * 1024),
+            [self = shared_from_this(), kept](beast::error_code error, size_t read) {
+                if ((kept && self->server_.leaveIdle(self->place_)) || error)
+                    return self->close();
+                self->buffer_.commit(read);
+                self->readHead();
+            });
     }
 
     void readHead() {
@@ -225,11 +285,19 @@ private:
                            error != http::error::partial_message
                        ? refuse(400, "Malformed request")
                        : close();
+        const auto length = parser_->content_length();
+        if (refusing_) {
+            // Beyond the server's limits: the answer comes once the request is read, so that the
+            // client sees it instead of a connection reset.
+            if (length && *length <= limits_.maxBodyBytes &&
+                !equalsIgnoreCase(parser_->field("Expect"), "100-continue"))
+                return discardThenRefuse(*length, 503, "Service Unavailable");
+            return refuse(503, "Service Unavailable");
+        }
         if (parser_->get().target().size() > limits_.maxTarget)
             return refuse(414, "URI Too Long");
-        const auto length = parser_->content_length();
         if (length && *length > limits_.maxBodyBytes)
-            return discardThenRefuse(*length);
+            return discardThenRefuse(*length, 413, "Payload too large");
         parser_->body_limit(limits_.maxBodyBytes);
         stream_.expires_after(seconds(limits_.bodySeconds));
         if (parser_->is_done())
@@ -262,18 +330,19 @@ private:
                          });
     }
 
-    // Reads and drops a body that is too large, so that the client gets to see the refusal.
-    void discardThenRefuse(uint64_t length) {
+    // Reads and drops the body of a refused request, so that the client gets to see the refusal.
+    void discardThenRefuse(uint64_t length, int status, std::string_view message) {
         const size_t buffered = std::min<uint64_t>(buffer_.size(), length);
         buffer_.consume(buffered);
         remaining_ = length - buffered;
+        refusal_ = {status, message};
         stream_.expires_after(seconds(limits_.bodySeconds));
         discardMore();
     }
 
     void discardMore() {
         if (remaining_ == 0)
-            return refuse(413, "Payload too large");
+            return refuse(refusal_.first, refusal_.second);
         stream_.async_read_some(buffer_.prepare(64 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
                                     if (error)
@@ -464,10 +533,13 @@ private:
         waitForRequest();
     }
 
-    // Answers with an error and closes the connection.
+    // Answers with an error and closes the connection. A caller refused for a full server or
+    // queue is told when to try again.
     void refuse(int status, std::string_view message) {
         HttpResponse response;
         response.json(status, errorJson(status, message));
+        if (status == 503)
+            response.setHeader("Retry-After", kRetryAfterSeconds);
         writeRest(serialize(std::move(response), false, false), 0, false);
     }
 
@@ -482,54 +554,124 @@ private:
     HttpServer::State& server_;
     const HttpLimits& limits_;
     const std::string peer_;
+    const bool refusing_;
+    HttpServer::State::Place place_;
     bool served_ = false; // a request of this connection has gone to a worker
     bool lent_ = false;   // to a worker: the socket thread does not watch the socket
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::string out_; // the part of a reply the socket did not take at once
     uint64_t remaining_ = 0;
+    std::pair<int, std::string_view> refusal_{413, "Payload too large"};
 };
 
 } // namespace
 
-bool HttpServer::State::admit(const std::string& address) {
+HttpServer::State::Admission HttpServer::State::admit(const std::string& address,
+                                                      std::shared_ptr<Reclaimable>& reclaimed) {
     std::lock_guard lock(connectionsMutex);
-    size_t& fromAddress = connectionsByAddress[address];
-    if (connections >= limits.maxConnections || fromAddress >= limits.maxConnectionsPerAddress) {
-        if (fromAddress == 0)
-            connectionsByAddress.erase(address);
-        return false;
+    Places& mine = places[address];
+    if (mine.held >= limits.maxConnectionsPerAddress) {
+        for (auto entry = mine.idle.begin(); entry != mine.idle.end() && !reclaimed;)
+            reclaimed = take(*entry++);
+    } else if (connections >= limits.maxConnections) {
+        for (auto entry = idle.begin(); entry != idle.end() && !reclaimed;)
+            reclaimed = take(entry++);
+    }
+    if (mine.held >= limits.maxConnectionsPerAddress || connections >= limits.maxConnections) {
+        if (mine.held == 0 && mine.idle.empty())
+            places.erase(address);
+        if (refused >= limits.maxRefused)
+            return Admission::Dropped;
+        ++refused;
+        return Admission::Refused;
     }
     ++connections;
-    ++fromAddress;
-    return true;
+    ++mine.held;
+    return Admission::Admitted;
 }
 
-void HttpServer::State::release(const std::string& address) {
-    std::lock_guard lock(connectionsMutex);
+std::shared_ptr<HttpServer::State::Reclaimable> HttpServer::State::take(IdleList::iterator entry) {
+    std::shared_ptr<Reclaimable> connection = entry->connection.lock();
+    if (!connection)
+        return nullptr;
+    Place& place = *entry->place;
+    Places& of = places.find(entry->address)->second;
+    forgetIdle(place, of);
+    place.given = true;
     --connections;
-    const auto found = connectionsByAddress.find(address);
-    if (found != connectionsByAddress.end() && --found->second == 0)
-        connectionsByAddress.erase(found);
+    --of.held;
+    return connection;
+}
+
+void HttpServer::State::forgetIdle(Place& place, Places& of) {
+    of.idle.erase(place.ofAddress);
+    idle.erase(*place.idle);
+    place.idle.reset();
+}
+
+void HttpServer::State::becomeIdle(const std::shared_ptr<Reclaimable>& connection,
+                                   const std::string& address, Place& place) {
+    std::lock_guard lock(connectionsMutex);
+    if (place.given || place.idle)
+        return;
+    idle.push_back(Idle{connection, address, &place});
+    place.idle = std::prev(idle.end());
+    Places& of = places[address];
+    of.idle.push_back(*place.idle);
+    place.ofAddress = std::prev(of.idle.end());
+}
+
+bool HttpServer::State::leaveIdle(Place& place) {
+    std::lock_guard lock(connectionsMutex);
+    if (place.idle)
+        forgetIdle(place, places[(*place.idle)->address]);
+    return place.given;
+}
+
+void HttpServer::State::release(const std::string& address, Place& place) {
+    std::lock_guard lock(connectionsMutex);
+    const auto found = places.find(address);
+    if (found == places.end())
+        return;
+    if (place.idle)
+        forgetIdle(place, found->second);
+    if (!place.given) {
+        --connections;
+        --found->second.held;
+    }
+    if (found->second.held == 0 && found->second.idle.empty())
+        places.erase(found);
+}
+
+void HttpServer::State::releaseRefused() {
+    std::lock_guard lock(connectionsMutex);
+    --refused;
 }
 
 void HttpServer::State::accept() {
-    acceptor.async_accept(net::make_strand(io), [this](beast::error_code error,
-                                                       tcp::socket socket) {
-        if (!error) {
-            const auto remote = socket.remote_endpoint(error);
-            std::string address = error ? std::string() : remote.address().to_string();
-            if (!error && admit(address)) {
-                socket.set_option(tcp::no_delay(true), error);
-                std::make_shared<Session>(std::move(socket), std::move(address), *this)->start();
-            } else {
-                beast::error_code ignored;
-                socket.close(ignored);
+    acceptor.async_accept(
+        net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
+            if (!error) {
+                const auto remote = socket.remote_endpoint(error);
+                std::string address = error ? std::string() : remote.address().to_string();
+                std::shared_ptr<Reclaimable> reclaimed;
+                const Admission admission = error ? Admission::Dropped : admit(address, reclaimed);
+                if (reclaimed)
+                    reclaimed->reclaim();
+                if (admission != Admission::Dropped) {
+                    socket.set_option(tcp::no_delay(true), error);
+                    std::make_shared<Session>(std::move(socket), std::move(address), *this,
+                                              admission == Admission::Refused)
+                        ->start();
+                } else {
+                    beast::error_code ignored;
+                    socket.close(ignored);
+                }
             }
-        }
-        if (acceptor.is_open())
-            accept();
-    });
+            if (acceptor.is_open())
+                accept();
+        });
 }
 
 HttpServer::HttpServer(Handler handler, HttpLimits limits)

@@ -23,8 +23,14 @@ struct HttpLimits {
     int bodySeconds = 30;     // and its body this soon after the head
     int writeSeconds = 30;    // the client must take the reply within this
     size_t maxConnections = 4096;
-    // One caller address holds at most this many, so that the rest stays for everyone else.
-    size_t maxConnectionsPerAddress = 256;
+    // One caller address holds at most this many, so that the rest stays for everyone else. A
+    // school's phones share one address (its Wi-Fi, a mobile network's shared address): a school
+    // of a thousand voters has room, and a kept-alive connection waiting for its next request
+    // gives its place to a new connection when its address (or the server) is full.
+    size_t maxConnectionsPerAddress = 1024;
+    // Connections beyond a limit are answered 503 with Retry-After once their request head is in;
+    // this many at once, the rest are closed at once.
+    size_t maxRefused = 256;
     size_t ioThreads = 1;    // read and write sockets, never wait for the database
     size_t workers = 16;     // run the handler, one request each, in arrival order
     size_t maxQueued = 1024; // requests waiting for a worker; more are answered 503

@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
     if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
         files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
-        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < limits.maxConnections + 256)
-            limits.maxConnections = files.rlim_cur > 512 ? files.rlim_cur - 256 : 256;
+        const rlim_t others = 256 + limits.maxRefused; // the database, files, refused callers
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < limits.maxConnections + others)
+            limits.maxConnections = files.rlim_cur > others + 256 ? files.rlim_cur - others : 256;
     }
     HttpServer server([&](const HttpRequest& request,
                           HttpResponse& response) { router.handle(request, response); },

@@ -163,6 +163,9 @@ RestHandler::RestHandler(GatewayContext& context)
 
 void RestHandler::handle(const HttpRequest& request, HttpResponse& response, const Caller& caller,
                          const std::string& subPath) {
+    // Every answer here is one caller's rows under the row rules (a voter's ballot among them):
+    // no browser or cache between keeps it.
+    response.setHeader("Cache-Control", "no-store");
     try {
         if (subPath.rfind("rpc/", 0) == 0) {
             if (request.method != "POST" && request.method != "GET" && request.method != "HEAD")

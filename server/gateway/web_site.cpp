@@ -5,14 +5,14 @@
 #include "velmora/build_settings.h"
 #include "web_files.h"
 
+#include <cctype>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 namespace velmora::gateway {
 
-namespace {
-
-// The scheme, host and port of an address such as "http://127.0.0.1:54321/": empty when it has
-// anything a content security policy could misread.
 std::string originOf(const std::string& address) {
     const size_t scheme = address.find("://");
     if (scheme == std::string::npos)
@@ -29,14 +29,64 @@ std::string originOf(const std::string& address) {
     return origin;
 }
 
-// Scripts, styles and connections of the page's own site and this backend only; no inline code,
-// no other pictures than the candidates' photos (data addresses), no forms, no framing.
+void sendPage(HttpResponse& response, std::string body, const std::string& policy) {
+    response.status = 200;
+    response.setHeader("Content-Type", "text/html; charset=utf-8");
+    response.setHeader("Content-Security-Policy", policy);
+    response.setHeader("X-Content-Type-Options", "nosniff");
+    response.setHeader("X-Frame-Options", "DENY");
+    response.setHeader("Referrer-Policy", "no-referrer");
+    // Never brought back from the browser's history with a voter's code typed in it.
+    response.setHeader("Cache-Control", "no-store");
+    response.body = std::move(body);
+}
+
+namespace {
+
+// Scripts, styles and connections of the page's own site and this backend only; no inline code;
+// pictures from the site, the backend (school logos, learner photos) and the page's own memory
+// (photos given as data, or fetched into it); no forms, no framing.
 std::string contentSecurityPolicy(const GatewaySettings& settings) {
     const std::string backend = originOf(settings.baseUrl);
-    return "default-src 'none'; script-src 'self'; style-src 'self'; img-src data:; "
-           "connect-src 'self'" +
-           (backend.empty() ? std::string() : " " + backend) +
+    const std::string also = backend.empty() ? std::string() : " " + backend;
+    return "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:" +
+           also + "; connect-src 'self'" + also +
            "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+}
+
+// The file packed with gzip, as a web server sends it to a browser that accepts it.
+std::string gzipped(std::string_view body) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return {};
+    std::string packed(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return done ? packed : std::string();
+}
+
+// Each file packed once, when it is first asked for packed.
+const std::string& packedFile(const WebFile& file) {
+    static std::mutex lock;
+    static std::map<std::string_view, std::string> packed;
+    const std::lock_guard<std::mutex> held(lock);
+    auto found = packed.find(file.name);
+    if (found == packed.end())
+        found = packed.emplace(file.name, gzipped(file.body)).first;
+    return found->second;
+}
+
+bool acceptsGzip(const HttpRequest& request) {
+    std::string accepted = request.header("Accept-Encoding");
+    for (char& c : accepted)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return accepted.find("gzip") != std::string::npos;
 }
 
 std::string siteSettings(const GatewaySettings& settings) {
@@ -57,11 +107,11 @@ bool serveWebSite(const HttpRequest& request, HttpResponse& response,
                                                       : std::string_view(request.path).substr(1);
     std::string_view type;
     std::string body;
+    const WebFile* found = nullptr;
     if (name == "config.json") {
         type = "application/json";
         body = siteSettings(settings);
     } else {
-        const WebFile* found = nullptr;
         for (const WebFile& file : webFiles())
             if (file.name == name)
                 found = &file;
@@ -70,16 +120,26 @@ bool serveWebSite(const HttpRequest& request, HttpResponse& response,
         type = found->contentType;
         body = found->body;
     }
-    response.status = 200;
-    response.setHeader("Content-Type", std::string(type));
-    response.setHeader("X-Content-Type-Options", "nosniff");
-    response.setHeader("Referrer-Policy", "no-referrer");
-    // The page is never kept by the browser, nor brought back from its history with a voter's
-    // code typed in it.
-    response.setHeader("Cache-Control", name == "index.html" ? "no-store" : "no-cache");
+    // The site's text files travel packed to a browser that takes them so: a phone on a slow
+    // network waits for a third of the bytes. Files packed already go as they are.
+    const bool text = found && found->contentType.rfind("text/", 0) == 0;
+    const bool packed = text && acceptsGzip(request) && !packedFile(*found).empty();
+    if (packed)
+        body = packedFile(*found);
     if (name == "index.html")
-        response.setHeader("Content-Security-Policy", contentSecurityPolicy(settings));
-    response.body = std::move(body);
+        sendPage(response, std::move(body), contentSecurityPolicy(settings));
+    else {
+        response.status = 200;
+        response.setHeader("Content-Type", std::string(type));
+        response.setHeader("X-Content-Type-Options", "nosniff");
+        response.setHeader("Referrer-Policy", "no-referrer");
+        response.setHeader("Cache-Control", "no-cache");
+        response.body = std::move(body);
+    }
+    if (found)
+        response.setHeader("Vary", "Accept-Encoding");
+    if (packed)
+        response.setHeader("Content-Encoding", "gzip");
     return true;
 }
 

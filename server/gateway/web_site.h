@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace velmora::gateway {
 
 struct GatewaySettings;
@@ -14,5 +16,14 @@ struct HttpResponse;
 // (GET or HEAD only).
 bool serveWebSite(const HttpRequest& request, HttpResponse& response,
                   const GatewaySettings& settings);
+
+// The scheme, host and port of an address such as "http://127.0.0.1:54321/": empty when it has
+// anything a content security policy could misread.
+std::string originOf(const std::string& address);
+
+// Answers with a page of the gateway's own (HTML) under the headers every page it serves carries:
+// the content security policy given, no guessing of the type, never inside another page's frame,
+// no referrer, never kept by the browser.
+void sendPage(HttpResponse& response, std::string body, const std::string& policy);
 
 } // namespace velmora::gateway

@@ -1,5 +1,6 @@
 // Connections one caller may hold: a crowd of idle sockets from one address leaves the gateway's
-// places to everyone else, and a connection that never starts a request is closed soon.
+// places to everyone else, a school's phones behind one address are served, and a connection
+// that never starts a request is closed soon.
 #include "tests/server/raw_http.h"
 #include "tests/support/test_backend.h"
 
@@ -48,11 +49,12 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
     const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress());
     EXPECT_EQ(other.body, "11") << other.head;
     EXPECT_LT(Clock::now() - asked, usual + 1s);
-    // The crowd itself gets no further place while it holds its share...
+    // The crowd itself gets no further place while it holds its share (its many refusals in
+    // progress leave it no answer either)...
     RawConnection more(crowd);
     ASSERT_TRUE(more.connected());
     more.send(rawRequest("GET", kAdd));
-    EXPECT_EQ(more.read(3s).status, 0);
+    EXPECT_NE(more.read(3s).status, 200);
     // ...and gets its places back when it lets go.
     idle.clear();
     RawReply again;
@@ -62,6 +64,63 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
             std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(again.body, "11");
+}
+
+// A school's phones behind one address (its Wi-Fi, or a mobile network's shared address). A
+// thousand start their requests at the same moment, their heads arriving in pieces over a slow
+// network, and keep their connections open afterwards as browsers do: every one is served. More
+// phones come while those wait for their next request: each of them is served too, as a phone
+// that waits gives its place to a new one (it finds its connection closed and opens another).
+// Callers of the address beyond its share while every place is in the middle of a request are
+// told when to come back.
+TEST(ConnectionLimitsTest, AThousandPhonesBehindOneAddressAreAllServed) {
+    constexpr int kTogether = 1000;
+    constexpr int kLater = 200; // more than the address's share, with the first thousand
+    constexpr int kShare = 1024;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kTogether + kLater + kShare + 256)
+        GTEST_SKIP() << "the test needs " << kTogether + kLater + kShare + 256 << " open files";
+
+    const std::string school = freshLoopbackAddress();
+    const std::string request = rawRequest("GET", kAdd);
+    const size_t firstLine = request.find("\r\n") + 2;
+    std::vector<std::unique_ptr<RawConnection>> phones;
+    for (int i = 0; i < kTogether; ++i) {
+        phones.push_back(std::make_unique<RawConnection>(school));
+        ASSERT_TRUE(phones.back()->send(request.substr(0, firstLine))) << i;
+    }
+    int served = 0;
+    for (auto& phone : phones) {
+        phone->send(request.substr(firstLine));
+        served += phone->read().body == "11" ? 1 : 0;
+    }
+    EXPECT_EQ(served, kTogether) << "phones whose requests came together";
+
+    served = 0;
+    for (int i = 0; i < kLater; ++i) {
+        phones.push_back(std::make_unique<RawConnection>(school));
+        phones.back()->send(request);
+        served += phones.back()->read().body == "11" ? 1 : 0;
+    }
+    EXPECT_EQ(served, kLater) << "phones that came later";
+    EXPECT_TRUE(phones.front()->closedByServer(5s)) << "the phone that waited longest gave way";
+    ASSERT_TRUE(phones.back()->send(request));
+    EXPECT_EQ(phones.back()->read().body, "11") << "the last phone goes on on its connection";
+
+    // Requests half sent take every place of the address; none of them gives way.
+    std::vector<std::unique_ptr<RawConnection>> busy;
+    for (int i = 0; i < kShare; ++i) {
+        busy.push_back(std::make_unique<RawConnection>(school));
+        ASSERT_TRUE(busy.back()->send(request.substr(0, firstLine)));
+    }
+    RawConnection beyond(school);
+    ASSERT_TRUE(beyond.send(request));
+    const RawReply refused = beyond.read();
+    EXPECT_EQ(refused.status, 503) << refused.head;
+    EXPECT_EQ(refused.header("Retry-After"), "2");
 }
 
 TEST(ConnectionLimitsTest, ANewConnectionMustStartItsRequestWithinSeconds) {

@@ -51,9 +51,12 @@ public:
                 break;
             sent += static_cast<size_t>(n);
         }
-        const std::string reply = readSome(wait);
-        return reply.size() > 12 ? std::atoi(reply.c_str() + 9) : 0;
+        reply_ = readSome(wait);
+        return reply_.size() > 12 ? std::atoi(reply_.c_str() + 9) : 0;
     }
+
+    // The head of the last reply `exchange` read.
+    const std::string& reply() const { return reply_; }
 
     // True when the server closed the connection within `wait`.
     bool closedWithin(std::chrono::milliseconds wait) {
@@ -86,6 +89,7 @@ private:
 
     int fd_ = -1;
     bool connected_ = false;
+    std::string reply_;
 
 public:
     int descriptor() const { return fd_; }
@@ -163,13 +167,17 @@ TEST_F(HttpServerTest, AClientThatExpectsToContinueIsToldTo) {
     }
 }
 
+const std::string kKeptAlive = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+
 TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
     std::vector<std::unique_ptr<Socket>> held;
     for (int i = 0; i < 3; ++i)
         held.push_back(std::make_unique<Socket>(port_, "127.0.0.2"));
     Socket fourth(port_, "127.0.0.2");
     ASSERT_TRUE(fourth.connected());
-    EXPECT_TRUE(fourth.closedWithin(500ms)) << "over the address's share";
+    EXPECT_EQ(fourth.exchange(kKeptAlive), 503) << "over the address's share";
+    EXPECT_THAT(fourth.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
+    EXPECT_TRUE(fourth.closedWithin(500ms));
     EXPECT_EQ(get("/", "", "127.0.0.3"), 200) << "another address";
     for (auto& socket : held)
         EXPECT_TRUE(socket->closedWithin(3s)) << "no first byte within a second";
@@ -180,6 +188,66 @@ TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
             std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(again, 200) << "the places are given back";
+}
+
+// Phones behind one address keep their connections open between requests: when the address is
+// full, one that waits for its next request gives its place to a new one (a worker may still be
+// watching the others for a request that follows at once). A connection in the middle of a
+// request never does: a caller beyond the share is then told to come back.
+TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
+    std::vector<std::unique_ptr<Socket>> phones;
+    for (int i = 0; i < 3; ++i) {
+        phones.push_back(std::make_unique<Socket>(port_, "127.0.0.4"));
+        ASSERT_EQ(phones.back()->exchange(kKeptAlive), 200) << "phone " << i;
+    }
+    Socket next(port_, "127.0.0.4");
+    EXPECT_EQ(next.exchange(kKeptAlive), 200) << "a new phone of the full address";
+    size_t gaveWay = phones.size();
+    for (int round = 0; round < 60 && gaveWay == phones.size(); ++round) {
+        for (size_t i = 0; i < phones.size() && gaveWay == phones.size(); ++i)
+            gaveWay = phones[i]->closedWithin(50ms) ? i : gaveWay;
+    }
+    ASSERT_LT(gaveWay, phones.size()) << "no phone gave way";
+    for (size_t i = 0; i < phones.size(); ++i) {
+        if (i != gaveWay)
+            EXPECT_EQ(phones[i]->exchange(kKeptAlive), 200) << "phone " << i << " keeps its place";
+    }
+
+    std::vector<std::unique_ptr<Socket>> busy;
+    for (int i = 0; i < 3; ++i) {
+        busy.push_back(std::make_unique<Socket>(port_, "127.0.0.5"));
+        busy.back()->send("GET / HTTP/1.1\r\n");
+    }
+    Socket beyond(port_, "127.0.0.5");
+    EXPECT_EQ(beyond.exchange(kKeptAlive), 503) << "every place is in the middle of a request";
+    EXPECT_THAT(beyond.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
+    for (auto& socket : busy)
+        EXPECT_EQ(socket->exchange("Host: x\r\n\r\n"), 200) << "a request in the middle goes on";
+}
+
+// When the whole server is full, the connection that has waited longest for a next request,
+// from whichever address, gives its place to a new caller.
+TEST(HttpServerFullTest, AKeptAliveConnectionGivesWayToANewCallerOfAFullServer) {
+    HttpLimits limits;
+    limits.workers = 1;
+    limits.maxConnections = 3;
+    HttpServer server([](const HttpRequest&, HttpResponse& response) { response.json(200, "{}"); },
+                      limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+
+    std::vector<std::unique_ptr<Socket>> kept;
+    for (const char* address : {"127.0.0.6", "127.0.0.7", "127.0.0.7"}) {
+        kept.push_back(std::make_unique<Socket>(server.port(), address));
+        EXPECT_EQ(kept.back()->exchange(kKeptAlive), 200) << address;
+    }
+    Socket newcomer(server.port(), "127.0.0.8");
+    EXPECT_EQ(newcomer.exchange(kKeptAlive), 200);
+    EXPECT_TRUE(kept[0]->closedWithin(3s)) << "the connection that waited longest gave way";
+    EXPECT_EQ(kept[1]->exchange(kKeptAlive), 200);
+
+    server.stop();
+    running.join();
 }
 
 // One worker held by a request, one request waiting for it: the next one finds the queue full and
@@ -218,6 +286,7 @@ TEST(HttpServerQueueTest, AFullQueueAnswers503AndAStopClosesTheConnectionsStillW
     Socket& refused = replies[0].revents != 0 ? first : second;
     Socket& waiting = replies[0].revents != 0 ? second : first;
     EXPECT_EQ(refused.exchange(""), 503);
+    EXPECT_THAT(refused.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
 
     server.stop();
     EXPECT_TRUE(waiting.closedWithin(3s));

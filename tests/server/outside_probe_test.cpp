@@ -239,7 +239,7 @@ TEST_F(OutsideProbeTest, ConfirmationWithoutAnAppAddressEndsOnTheBackendsOwnPage
     const std::string visitor = browser.get("/").body;
     EXPECT_THAT(visitor, Not(HasSubstr("confirmed")));
     EXPECT_THAT(visitor, Not(HasSubstr("expired")));
-    EXPECT_THAT(visitor, HasSubstr("Parent &amp; learner portal"));
+    EXPECT_THAT(visitor, HasSubstr("There is nothing to do on this page."));
 }
 
 TEST_F(OutsideProbeTest, InvalidUtf8InANameOrHeaderIsABadRequest) {

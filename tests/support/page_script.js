@@ -9,6 +9,8 @@ const html = require('fs').readFileSync(0, 'utf8');
 const elements = {};
 const document = {
   getElementById: (id) => elements[id] || (elements[id] = {id, hidden: false, href: ''}),
+  createElement: (tag) => ({tag, addEventListener: () => {}, setAttribute: () => {}}),
+  head: {append: () => {}},
 };
 let sentTo = '';
 const location = {

@@ -4,6 +4,7 @@
 #include "app/core/routing/backend_account_lookup.h"
 #include "app/shell/app_shell.h"
 #include "app/widgets/input_rules.h"
+#include "app/widgets/plain_text_rule.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
@@ -33,8 +34,9 @@ AppWindow::AppWindow(storage::SecureStore* store, int width, int height, const Q
     backend::BackendClient& client =
         backendUrl.isEmpty() ? useTestBackend(store)
                              : useBackendAt(backendUrl, TestBackend::get().publishableKey, store);
-    // The input rules the application installs as it starts.
+    // The rules the application installs as it starts.
     app::InputRules::install(*qApp);
+    app::PlainTextRule::install(*qApp);
     m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
     m_router = app::createAppRouter(true, m_lookup.get());
     auto* layout = new QVBoxLayout(&window);

@@ -121,6 +121,10 @@ void OpenTransaction::rollback() {
     runStatements(m_connection, QStringLiteral("ROLLBACK"));
 }
 
+void OpenTransaction::commit() {
+    runStatements(m_connection, QStringLiteral("COMMIT"));
+}
+
 int OpenTransaction::pid() const {
     return PQbackendPID(m_connection);
 }

@@ -52,6 +52,8 @@ public:
     void execute(const QString& statements);
     // Ends the transaction at once, releasing its locks.
     void rollback();
+    // Ends the transaction at once, keeping its changes.
+    void commit();
     // The database's process id of the session.
     int pid() const;
 

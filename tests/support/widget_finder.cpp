@@ -361,6 +361,20 @@ QStringList rowsOutOfReach(QWidget* root) {
     return hidden;
 }
 
+namespace {
+
+// Whether widget is, or stands in, a box of the kit that the page brings into view whole when
+// the user turns the wheel over it or moves the focus into it (standInPage).
+bool standsInPage(const QWidget* widget) {
+    for (const QWidget* up = widget; up && !up->isWindow(); up = up->parentWidget()) {
+        if (up->property("standsInPage").toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QStringList viewsCutShort(QWidget* root) {
     QStringList cut;
     for (QAbstractScrollArea* view : root->findChildren<QAbstractScrollArea*>()) {
@@ -376,7 +390,9 @@ QStringList viewsCutShort(QWidget* root) {
             if (holder->isWindow())
                 break;
         }
-        if (!inSight.isEmpty() && inSight.height() < view->height()) {
+        // A box of the kit that stands in a page brings itself into view whole as the user
+        // reaches into it: only whether it can be in view whole counts.
+        if (!inSight.isEmpty() && inSight.height() < view->height() && !standsInPage(view)) {
             cut.append(QStringLiteral("%1 holding \"%2\" scrolls itself, but the window shows only "
                                       "%3 of its %4 pixels: its scroll bar runs past the window")
                            .arg(QString::fromLatin1(view->metaObject()->className()),

@@ -100,8 +100,9 @@ QStringList rowsOutOfReach(QWidget* root);
 // view whole: shown in part where they stand now (a list whose scroll bar runs below the window),
 // taller than the view they scroll in, or cut at the bottom by a widget holding them (a table
 // whose sideways scroll bar lies below what the dialog shows while its last column is cut). Their
-// scroll bar and their last rows or columns are then not all in sight together. Text fields are
-// not counted.
+// scroll bar and their last rows or columns are then not all in sight together. A box of the kit
+// that the page brings into view whole as the user reaches into it counts only when it cannot be
+// in view whole. Text fields are not counted.
 QStringList viewsCutShort(QWidget* root);
 
 // The dialogs shown as windows of their own (a file or print dialog) that reach past window,

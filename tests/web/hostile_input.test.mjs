@@ -51,9 +51,9 @@ test('names, titles and photos from the server are shown as text and pictures on
 test('the page runs and reaches only its own files and the backend', async (t) => {
   const served = await fetch(`${backendUrl}/`);
   assert.equal(served.headers.get('content-security-policy'),
-               `default-src 'none'; script-src 'self'; style-src 'self'; img-src data:; ` +
-               `connect-src 'self' ${backendUrl}; base-uri 'none'; form-action 'none'; ` +
-               `frame-ancestors 'none'`);
+               `default-src 'none'; script-src 'self'; style-src 'self'; ` +
+               `img-src 'self' data: blob: ${backendUrl}; connect-src 'self' ${backendUrl}; ` +
+               `base-uri 'none'; form-action 'none'; frame-ancestors 'none'`);
   assert.equal(served.headers.get('x-content-type-options'), 'nosniff');
   assert.equal(served.headers.get('referrer-policy'), 'no-referrer');
 

@@ -1,6 +1,5 @@
-// The website's page at the backend's own address: the portal sign-in link is handed on to the
-// Velmora application as before, the voting phone's link keeps its ballot in the browser, and any
-// other visitor reads the site's few words.
+// The website's page at the backend's own address: the portal sign-in link and the voting phone's
+// link open their pages in the browser, and any other visitor reads the site's few words.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { backendUrl } from './support/backend.mjs';
@@ -24,15 +23,13 @@ async function watchedPage() {
   return page;
 }
 
-test('the portal sign-in link is handed on to the application', async () => {
+test('the portal sign-in link opens the portal in the browser', async () => {
   const page = await watchedPage();
   await page.goto(`${backendUrl}/#/portal-login?school=HILL%20VIEW`);
-  await sees(page, 'Opening Velmora…');
-  const target = 'io.supabase.velmora://login-callback/#/portal-login?school=HILL%20VIEW';
-  await page.waitForFunction(() => document.getElementById('open').getAttribute('href') !== null);
-  assert.equal(await page.getByRole('link', { name: 'Open Velmora' }).getAttribute('href'), target);
-  await page.sentOn;
-  assert.deepEqual(page.sentTo, [target]);
+  await page.getByLabel('Registered email address').waitFor();
+  assert.equal(await page.getByLabel('School code').inputValue(), 'HILL VIEW');
+  assert.deepEqual(page.sentTo, []);
+  assert.ok(await page.locator('#handover').isHidden());
   assert.ok(await page.locator('#station').isHidden());
   noScriptErrors(page);
 });

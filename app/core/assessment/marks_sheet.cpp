@@ -215,6 +215,7 @@ MarksSheet::SaveBatch MarksSheet::saveRows() const {
                                 (name.isEmpty() ? QStringLiteral("component") : name) +
                                 QStringLiteral(". Use 0–") + mark_rules::decimalText(maximum) +
                                 QLatin1Char('.');
+                batch.refusedKey = key;
                 batch.rows = QJsonArray();
                 return batch;
             }

@@ -27,6 +27,8 @@ public:
     struct SaveBatch {
         QJsonArray rows;
         QString refusal;
+        // The cell the refusal speaks of, which the user corrects.
+        QString refusedKey;
     };
 
     static QString cellKey(const QString& learnerId, const QString& componentId);

@@ -51,6 +51,24 @@ std::optional<Money> Money::parse(const QString& text) {
     return Money(*minor);
 }
 
+std::optional<Money> Money::parseSigned(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QChar sign = trimmed.front();
+    const bool minus = sign == QLatin1Char('-') || sign == QChar(0x2212);
+    if (!minus && sign != QLatin1Char('+'))
+        return parse(trimmed);
+    const QString digits = trimmed.mid(1);
+    // The sign stands right before the amount: "- 150" is no amount, nor is "--150".
+    if (digits.isEmpty() || digits.front().isSpace())
+        return std::nullopt;
+    const std::optional<Money> amount = parse(digits);
+    if (!amount)
+        return std::nullopt;
+    return minus ? -*amount : *amount;
+}
+
 std::optional<Money> Money::fromJson(const QJsonValue& value) {
     switch (value.type()) {
     case QJsonValue::Null:

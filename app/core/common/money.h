@@ -27,6 +27,10 @@ public:
     // sign, a thousands separator, a third decimal, an exponent, or more than a numeric(12,2)
     // holds.
     static std::optional<Money> parse(const QString& text);
+    // An amount typed where the form leaves its sign to the backend's rules (a fee, a payment):
+    // as parse, with a sign allowed before the digits, "-" or the minus sign "−" (what a
+    // spreadsheet or a word processor copies), or "+". "-0" is zero.
+    static std::optional<Money> parseSigned(const QString& text);
     // An amount of a backend row: a JSON number, or a number written as text (a sign and further
     // decimals allowed; rounded half away from zero to minor units); a missing or null value is
     // zero. None for any other value or one outside what numeric(12,2) holds.

@@ -92,8 +92,6 @@ QCoro::Task<QJsonArray> FeesService::feeItems(QString academicYearId) {
 QCoro::Task<void> FeesService::createFeeItem(NewFeeItem item) {
     const Caller me = co_await Caller::read(m_client);
     const MySchool school = me.school(signedOut);
-    if (item.amount.isNegative())
-        throw FormatError(QStringLiteral("A fee amount cannot be negative."));
     const QJsonObject row = school.stamped({
         {QStringLiteral("academic_year_id"), item.academicYearId},
         {QStringLiteral("class_id"), item.classId ? QJsonValue(*item.classId) : QJsonValue()},
@@ -131,8 +129,6 @@ QCoro::Task<QJsonArray> FeesService::payments() {
 QCoro::Task<void> FeesService::recordPayment(NewPayment payment) {
     const Caller me = co_await Caller::read(m_client);
     const MySchool school = me.school(signedOut);
-    if (!payment.amount.isPositive())
-        throw FormatError(QStringLiteral("A payment must be more than 0.00."));
     const QJsonObject row = school.stamped({
         {QStringLiteral("student_id"), payment.learnerId},
         {QStringLiteral("charge_id"), payment.chargeId},

@@ -64,14 +64,16 @@ QString readinessText(const QJsonObject& report) {
     const QJsonObject summary = summaryOf(report);
     const int subjects = summary.value(key("subjects")).toInt(0);
     const int approved = summary.value(key("approved")).toInt(0);
+    // One subject reads in the singular: "the 1 subject result is approved", never "all 1".
+    const bool one = subjects == 1;
     if (isReady(report))
-        return QStringLiteral("All %1 subject results are approved. This report is ready for "
-                              "publication.")
-            .arg(subjects);
-    return QStringLiteral("%1 of %2 subject results are approved. Approve every required result "
-                          "before final publication.")
-        .arg(approved)
-        .arg(subjects);
+        return (one ? QStringLiteral("The 1 subject result is approved.")
+                    : QStringLiteral("All %1 subject results are approved.").arg(subjects)) +
+               QStringLiteral(" This report is ready for publication.");
+    return QStringLiteral("%1 of %2 ").arg(approved).arg(subjects) +
+           (one ? QStringLiteral("subject result is approved.")
+                : QStringLiteral("subject results are approved.")) +
+           QStringLiteral(" Approve every required result before final publication.");
 }
 
 QString publishedLine(const QJsonValue& publishedAt) {

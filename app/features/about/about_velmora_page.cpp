@@ -105,7 +105,6 @@ QWidget* productInfo() {
         grid->addWidget(theme::label(rows[i].first, TextRole::Body, Tone::Secondary, false), i, 0,
                         Qt::AlignTop);
         QLabel* shown = theme::label(rows[i].second, TextRole::BodyStrong);
-        shown->setTextFormat(Qt::PlainText);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(shown, i, 1);
     }

@@ -30,16 +30,14 @@ QCoro::Task<bool> askNewYear(QWidget* parent, std::function<QCoro::Task<void>(QS
     layout->addWidget(error);
     dialog->setContent(content);
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* confirm =
-        dialog->addSaveAction(QStringLiteral("Create"), [create, field, error]() -> PageAction {
-            if (field->text().trimmed().isEmpty()) {
-                error->show();
-                return {};
-            }
-            error->hide();
-            return [create, name = field->text()]() -> QCoro::Task<void> { co_await create(name); };
-        });
-    QObject::connect(field, &QLineEdit::returnPressed, confirm, &QPushButton::click);
+    dialog->addSaveAction(QStringLiteral("Create"), [create, field, error]() -> PageAction {
+        if (field->text().trimmed().isEmpty()) {
+            error->show();
+            return {};
+        }
+        error->hide();
+        return [create, name = field->text()]() -> QCoro::Task<void> { co_await create(name); };
+    });
     QTimer::singleShot(0, field, [field] { field->setFocus(); });
     co_return co_await dialog->run() == QDialog::Accepted;
 }

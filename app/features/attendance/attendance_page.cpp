@@ -7,6 +7,7 @@
 #include "app/features/attendance/attendance_parts.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/box_in_page.h"
 #include "app/widgets/date_field.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
@@ -32,6 +33,9 @@ using attendance::AttendanceService;
 using attendance::RegisterDay;
 
 namespace {
+
+// The register's own height, its rows scrolling inside it.
+constexpr int registerHeight = 500;
 
 const QString readOnlyLine = QStringLiteral(
     "You can read this register. Only the class's teachers in the selected academic year can "
@@ -155,10 +159,11 @@ QWidget* AttendancePage::registerCard() {
     layout->addWidget(parts::divider());
     m_registerEmpty = attendance_parts::emptyLine(QString());
     layout->addWidget(m_registerEmpty);
-    // The register stands in the page's column, as long as its rows, and the page scrolls it:
-    // a register scrolling on its own would run below the window with its scroll bar. It is
-    // drawn again into the same area, so that the page keeps where the user had scrolled to.
-    m_registerList = new KeptScrollArea(KeptScrollArea::Scrolls::WithPage);
+    // The register scrolls in a box of its own height, which the page brings into view whole
+    // when the user reaches into it. It is drawn again into the same area, so that it keeps
+    // where the user had scrolled to.
+    m_registerList = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
+    standInPage(m_registerList, registerHeight);
     layout->addWidget(m_registerList);
     return paddedCard(inner, 18);
 }

@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/busy_ring.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/kept_scroll_area.h"
@@ -28,34 +29,6 @@ namespace {
 QColor fieldIconColour() {
     return theme::toneColour(theme::Tone::Secondary);
 }
-
-class BusyRing : public QWidget {
-public:
-    BusyRing(QWidget* parent, theme::Tone tone)
-        : QWidget(parent)
-        , m_tone(tone) {
-        setFixedSize(20, 20);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 30) % 360;
-            update();
-        });
-        timer->start(80);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(theme::toneColour(m_tone), 2.2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(QRectF(2, 2, 16, 16), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    theme::Tone m_tone;
-    int m_angle = 0;
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 
 #include <QLabel>
@@ -88,6 +89,7 @@ ForgotPasswordPage::ForgotPasswordPage(QWidget* parent)
     outer->addWidget(glassBackdrop(column));
 
     sendOnPress(m_send, [this] { return send(); });
+    submitOnReturn(this, m_send);
     for (QPushButton* toLogin : {backFromSent, back})
         connect(toLogin, &QPushButton::clicked, this, [this] { goTo(this, paths::login); });
 }

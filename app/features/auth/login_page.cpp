@@ -6,6 +6,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 
 #include <QAction>
@@ -78,7 +79,7 @@ LoginPage::LoginPage(QWidget* parent)
     outer->addWidget(glassBackdrop(column));
 
     sendOnPress(m_signIn, [this] { return signIn(); });
-    connect(m_password, &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
+    submitOnReturn(this, m_signIn);
     sendOnPress(m_google, [this] { return signInWithGoogle(); });
     connect(m_eye, &QAction::triggered, this, &LoginPage::toggleHidden);
     connect(m_forgot, &QPushButton::clicked, this, [this] { goTo(this, paths::forgotPassword); });

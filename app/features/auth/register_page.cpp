@@ -8,6 +8,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/velmora_logo.h"
 #include "platform/base/errors.h"
@@ -251,9 +252,7 @@ RegisterPage::RegisterPage(QWidget* parent)
     outer->addWidget(scroll);
     applyLayout(false);
 
-    connect(m_email, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
-    connect(m_password, &QLineEdit::returnPressed, m_confirmation, qOverload<>(&QWidget::setFocus));
-    connect(m_confirmation, &QLineEdit::returnPressed, m_create, &QPushButton::click);
+    submitOnReturn(this, m_create);
     sendOnPress(m_create, [this] { return submit(); });
     connect(m_passwordEye, &QAction::triggered, this, [this] {
         m_showPassword = !m_showPassword;

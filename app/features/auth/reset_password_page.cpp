@@ -9,6 +9,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 #include "platform/router/location.h"
 
@@ -61,7 +62,7 @@ ResetPasswordPage::ResetPasswordPage(std::optional<QString> portalSchoolCode, QW
 
     connect(m_eye, &QAction::triggered, this, &ResetPasswordPage::toggleHidden);
     sendOnPress(m_update, [this] { return update(); });
-    connect(m_confirmation, &QLineEdit::returnPressed, m_update, &QPushButton::click);
+    submitOnReturn(this, m_update);
 }
 
 QString ResetPasswordPage::errorText() const {

@@ -6,6 +6,7 @@
 #include "app/features/auth/account_form.h"
 #include "app/theme/styles.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/page_submit.h"
 #include "app/widgets/page_title.h"
 #include "app/widgets/velmora_logo.h"
 
@@ -89,6 +90,7 @@ SchoolSetupPage::SchoolSetupPage(QWidget* parent)
     outer->addWidget(scroll);
 
     sendOnPress(m_create, [this] { return createSchool(); });
+    submitOnReturn(this, m_create);
     sendOnPress(m_signOut, [this] { return signOut(); });
 }
 

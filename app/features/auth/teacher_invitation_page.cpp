@@ -161,7 +161,7 @@ QWidget* TeacherInvitationPage::buildInvitationView() {
     m_google->setIcon(theme::icon(QStringLiteral("login"), theme::toneColour(Tone::Accent)));
     m_googleRing = busyRing(nullptr, Tone::Accent);
     m_passwordOption = button(QString(), QStringLiteral("outlined"));
-    m_existing = checkBox(QStringLiteral("I already have an Velmora account"));
+    m_existing = checkBox(QStringLiteral("I already have a Velmora account"));
     m_password = field(QStringLiteral("Password"), QStringLiteral("lock"));
     m_passwordEye = addEye(m_password);
     m_confirmation = field(QStringLiteral("Confirm password"), QStringLiteral("lock"));
@@ -230,6 +230,7 @@ QWidget* TeacherInvitationPage::buildInvitationView() {
         refresh();
     });
     sendOnPress(m_accept, [this] { return acceptWithPassword(); });
+    submitOnReturn(m_passwordPart, m_accept);
     return view;
 }
 

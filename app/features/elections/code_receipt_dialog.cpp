@@ -52,7 +52,8 @@ CodeReceiptDialog::CodeReceiptDialog(QWidget* parent, const QJsonObject& detail,
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumSize(qMin(640, parent ? parent->width() - 80 : 640), 360);
+    // As wide as the dialog's panel is at this window's width, no wider.
+    scroll->setMinimumHeight(360);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);

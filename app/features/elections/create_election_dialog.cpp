@@ -57,14 +57,11 @@ CreateElectionDialog::CreateElectionDialog(QWidget* parent, const QList<QJsonObj
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     setContent(form);
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* create =
-        addSaveAction(QStringLiteral("Create draft"), [this, save]() -> PageAction {
-            if (m_title->text().trimmed().isEmpty())
-                return {};
-            return [save, answer = answer()]() -> QCoro::Task<void> { co_await save(answer); };
-        });
-    create->setDefault(true);
-    connect(m_title, &QLineEdit::returnPressed, create, &QPushButton::click);
+    addSaveAction(QStringLiteral("Create draft"), [this, save]() -> PageAction {
+        if (m_title->text().trimmed().isEmpty())
+            return {};
+        return [save, answer = answer()]() -> QCoro::Task<void> { co_await save(answer); };
+    });
 }
 
 NewElection CreateElectionDialog::answer() const {

@@ -10,6 +10,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/page_submit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -38,7 +39,8 @@ public:
     CandidateCard(const QJsonObject& candidate, bool chosen, bool enabled, QButtonGroup* group,
                   std::function<void()> onChoose)
         : m_onChoose(std::move(onChoose))
-        , m_radio(new QRadioButton(textOf(candidate.value(QStringLiteral("full_name"))))) {
+        , m_radio(new QRadioButton(
+              theme::buttonText(textOf(candidate.value(QStringLiteral("full_name")))))) {
         theme::setSurface(this, chosen ? theme::Surface::SelectedTile : theme::Surface::Tile);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
@@ -46,7 +48,7 @@ public:
         row->addWidget(electionPhoto(candidate.value(QStringLiteral("photo_base64")), 64));
         m_radio->setChecked(chosen);
         m_radio->setEnabled(enabled);
-        m_radio->setAccessibleName(m_radio->text());
+        m_radio->setAccessibleName(textOf(candidate.value(QStringLiteral("full_name"))));
         group->addButton(m_radio);
         row->addWidget(m_radio, 1);
         setEnabled(enabled);
@@ -107,7 +109,7 @@ StudentVotePage::StudentVotePage(QString electionId, QString stationKey, QWidget
     codeLayout->addWidget(m_open, 0, Qt::AlignLeft);
     m_bodies->addWidget(m_codeBody);
     sendOnPress(m_open, [this] { return load(); });
-    connect(m_code, &QLineEdit::returnPressed, m_open, &QPushButton::click);
+    submitOnReturn(m_codeBody, m_open);
 
     auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(24, 24, 24, 24);
@@ -172,6 +174,8 @@ QCoro::Task<void> StudentVotePage::load() {
             ballot = co_await service.ballot(m_electionId, code);
         else
             ballot = co_await service.ballotAtStation(m_electionId, m_stationKey, code);
+        // A ballot whose positions are not all positions is no ballot to show.
+        electionRows(ballot.value(QStringLiteral("positions")));
         if (self) {
             m_ballot = ballot;
             m_choices.clear();

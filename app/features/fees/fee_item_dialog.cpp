@@ -57,7 +57,6 @@ FeeItemDialog::FeeItemDialog(QWidget* parent, QString yearId, const QJsonArray& 
     m_create = addButton(QStringLiteral("Create"));
     m_create->setDefault(true);
     connect(m_create, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_amount, &QLineEdit::returnPressed, this, [this] { save(); });
     m_name->setFocus();
 }
 
@@ -74,7 +73,8 @@ QCoro::Task<void> FeeItemDialog::chooseDueDate() {
 
 QCoro::Task<void> FeeItemDialog::save() {
     const bool named = !m_name->text().trimmed().isEmpty();
-    const std::optional<Money> amount = Money::parse(m_amount->text());
+    // Any number passes, zero and below included: the backend's rule answers for the sign.
+    const std::optional<Money> amount = Money::parseSigned(m_amount->text());
     m_nameError->setText(QStringLiteral("Required"));
     m_nameError->setVisible(!named);
     m_amountError->setText(QStringLiteral("Enter a valid amount"));

@@ -103,15 +103,16 @@ QCoro::Task<void> PaymentDialog::loadCharges() {
 QCoro::Task<void> PaymentDialog::save() {
     const bool learner = m_learner->currentIndex() >= 0;
     const bool charge = m_charge->currentIndex() >= 0;
-    const std::optional<Money> amount = Money::parse(m_amount->text());
+    // The form does not weigh the amount (zero and below pass, so does more than is due): the
+    // backend's rule answers for it.
+    const std::optional<Money> amount = Money::parseSigned(m_amount->text());
     m_learnerError->setText(QStringLiteral("Select a learner"));
     m_learnerError->setVisible(!learner);
     m_chargeError->setText(QStringLiteral("Select a fee charge"));
     m_chargeError->setVisible(!charge);
-    m_amountError->setText(amount ? QStringLiteral("Enter an amount above 0.00")
-                                  : QStringLiteral("Enter a valid amount"));
-    m_amountError->setVisible(!amount || !amount->isPositive());
-    if (!learner || !charge || !amount || !amount->isPositive())
+    m_amountError->setText(QStringLiteral("Enter a valid amount"));
+    m_amountError->setVisible(!amount);
+    if (!learner || !charge || !amount)
         co_return;
     const QString learnerId = m_learner->currentData().toString();
     const QString chargeId = m_charge->currentData().toString();

@@ -4,14 +4,20 @@
 #include "app/core/assessment/marks_sheet.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
+#include "app/widgets/elided_label.h"
 #include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/responsive.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -20,6 +26,8 @@ using assessment::mark_rules::textOf;
 namespace {
 
 constexpr int cellWidth = 88;
+// The narrowest the learners' column becomes: a first name and a code.
+constexpr int minNamesWidth = 110;
 // A mark cell with its suffix ("/30").
 constexpr int headerWidth = cellWidth + 36;
 
@@ -44,6 +52,10 @@ KeptScrollArea* MarksGrid::rowsBox() {
 MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, KeptScrollArea* sideways, QWidget* parent)
     : QWidget(parent)
     , m_sheet(sheet)
+    , m_sideways(sideways)
+    , m_learners(new QWidget)
+    , m_learnerGrid(new QGridLayout(m_learners))
+    , m_markGrid(nullptr)
     , m_unsaved(theme::label(QString(), theme::TextRole::BodyStrong, theme::Tone::Accent, false)) {
     // The unsaved count at the end of the heading's line, or under it where the line is too
     // narrow for both.
@@ -52,16 +64,21 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, KeptScrollArea* sidewa
          m_unsaved},
         0);
 
+    // The learners' column stands still beside the marks, which scroll sideways: whichever column
+    // of marks is in view, the name of its row is read beside it.
     auto* table = new QWidget;
-    auto* grid = new QGridLayout(table);
-    grid->setContentsMargins(0, 0, 0, 4);
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(8);
+    m_markGrid = new QGridLayout(table);
+    for (QGridLayout* grid : {m_learnerGrid, m_markGrid}) {
+        grid->setContentsMargins(0, 0, 0, 4);
+        grid->setHorizontalSpacing(18);
+        grid->setVerticalSpacing(8);
+    }
     const QJsonArray& components = sheet.components();
     const auto header = [](const QString& text) {
         return theme::label(text, theme::TextRole::BodySmall, theme::Tone::Secondary, false);
     };
-    grid->addWidget(header(QStringLiteral("Learner")), 0, 0, Qt::AlignBottom);
+    m_learnerGrid->addWidget(header(QStringLiteral("Learner")), 0, 0,
+                             Qt::AlignBottom | Qt::AlignLeft);
     for (qsizetype c = 0; c < components.size(); ++c) {
         const QJsonObject component = components.at(c).toObject();
         QLabel* title = header(
@@ -71,55 +88,112 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, KeptScrollArea* sidewa
         // column still fits beside them on a medium window.
         title->setWordWrap(true);
         title->setMaximumWidth(headerWidth);
-        grid->addWidget(title, 0, int(c) + 1, Qt::AlignBottom);
+        m_markGrid->addWidget(title, 0, int(c), Qt::AlignBottom);
     }
-    const int totalColumn = int(components.size()) + 1;
-    grid->addWidget(header(QStringLiteral("Total /100")), 0, totalColumn, Qt::AlignBottom);
-    grid->addWidget(header(QStringLiteral("Grade")), 0, totalColumn + 1, Qt::AlignBottom);
+    const int totalColumn = int(components.size());
+    m_markGrid->addWidget(header(QStringLiteral("Total /100")), 0, totalColumn, Qt::AlignBottom);
+    m_markGrid->addWidget(header(QStringLiteral("Grade")), 0, totalColumn + 1, Qt::AlignBottom);
 
     int row = 1;
     for (const QJsonValue& learner : sheet.learners()) {
         const QString learnerId = learnerIdOf(learner);
         const QString fullName = studentText(learner, QStringLiteral("full_name"));
-        auto* names = new QVBoxLayout;
-        names->setSpacing(0);
-        names->addWidget(theme::label(fullName, theme::TextRole::BodyStrong, {}, false));
-        names->addWidget(theme::label(studentText(learner, QStringLiteral("student_code")),
+        // The whole name, on two lines where the column is narrow.
+        auto* name = new ElidedLabel(fullName);
+        theme::setTextRole(name, theme::TextRole::BodyStrong);
+        auto* names = new QWidget;
+        auto* lines = new QVBoxLayout(names);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        lines->addWidget(name);
+        lines->addWidget(theme::label(studentText(learner, QStringLiteral("student_code")),
                                       theme::TextRole::Caption, theme::Tone::Secondary, false));
-        grid->addLayout(names, row, 0);
+        m_learnerGrid->addWidget(names, row, 0, Qt::AlignVCenter);
         for (qsizetype c = 0; c < components.size(); ++c) {
             const QJsonObject component = components.at(c).toObject();
             const QString key = assessment::MarksSheet::cellKey(learnerId, idOf(component));
-            grid->addWidget(markCell(key, assessment::mark_rules::cellSuffix(component),
-                                     fullName + QStringLiteral(" — ") +
-                                         assessment::mark_rules::componentTitle(component)),
-                            row, int(c) + 1);
+            m_markGrid->addWidget(markCell(key, assessment::mark_rules::cellSuffix(component),
+                                           fullName + QStringLiteral(" — ") +
+                                               assessment::mark_rules::componentTitle(component)),
+                                  row, int(c), Qt::AlignVCenter);
         }
         auto* total = theme::label(QString(), theme::TextRole::BodyStrong, {}, false);
         auto* grade = theme::label(QString(), theme::TextRole::Body, {}, false);
         m_totals.insert(learnerId, total);
         m_grades.insert(learnerId, grade);
-        grid->addWidget(total, row, totalColumn);
-        grid->addWidget(grade, row, totalColumn + 1);
+        m_markGrid->addWidget(total, row, totalColumn, Qt::AlignVCenter);
+        m_markGrid->addWidget(grade, row, totalColumn + 1, Qt::AlignVCenter);
         ++row;
     }
-    grid->setColumnStretch(0, 1);
+    // What the columns leave of a wide window stays at the end of the rows.
+    m_markGrid->setColumnStretch(totalColumn + 2, 1);
+    m_learnerGrid->setRowStretch(row, 1);
 
     sideways->setContent(table);
-    sideways->setFixedHeight(table->sizeHint().height() +
-                             sideways->horizontalScrollBar()->sizeHint().height());
+
+    auto* rows = new QHBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(18);
+    rows->addWidget(m_learners, 0, Qt::AlignTop);
+    rows->addWidget(sideways, 1, Qt::AlignTop);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
     layout->addWidget(heading);
-    layout->addWidget(sideways);
+    layout->addLayout(rows);
     layout->addWidget(theme::label(QStringLiteral("Empty cells are treated as missing marks. A "
                                                   "period cannot be submitted until every "
                                                   "required component is entered."),
                                    theme::TextRole::BodySmall, theme::Tone::Secondary));
     refreshTexts();
     refreshFigures();
+    fitLearnerColumn();
+}
+
+void MarksGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitLearnerColumn();
+}
+
+void MarksGrid::fitLearnerColumn() {
+    int natural = 0;
+    for (QLabel* label : m_learners->findChildren<QLabel*>())
+        natural = std::max(natural, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    // Beside the marks the names take at most half the grid, on two lines where they need them:
+    // on a phone's width a column of marks at a time scrolls beside them.
+    const int most = std::max(minNamesWidth, width() / 2);
+    const int fitted = std::min(natural, most);
+    if (fitted != m_namesWidth) {
+        m_namesWidth = fitted;
+        m_learners->setFixedWidth(fitted);
+    }
+    alignRows();
+}
+
+void MarksGrid::alignRows() {
+    if (m_aligning)
+        return;
+    m_aligning = true;
+    for (int row = 0; row < m_learnerGrid->rowCount(); ++row) {
+        int height = 0;
+        if (QLayoutItem* item = m_learnerGrid->itemAtPosition(row, 0)) {
+            QWidget* names = item->widget();
+            height = names && names->hasHeightForWidth() ? names->heightForWidth(m_namesWidth)
+                                                         : item->sizeHint().height();
+        }
+        for (int column = 0; column < m_markGrid->columnCount(); ++column) {
+            if (QLayoutItem* item = m_markGrid->itemAtPosition(row, column))
+                height = std::max(height, item->sizeHint().height());
+        }
+        m_learnerGrid->setRowMinimumHeight(row, height);
+        m_markGrid->setRowMinimumHeight(row, height);
+    }
+    // As tall as the rows and the sideways bar under them: the page alone scrolls down.
+    if (QWidget* table = m_sideways->widget())
+        m_sideways->setFixedHeight(table->sizeHint().height() +
+                                   m_sideways->horizontalScrollBar()->sizeHint().height());
+    m_aligning = false;
 }
 
 QWidget* MarksGrid::markCell(const QString& key, const QString& suffix, const QString& name) {
@@ -132,6 +206,8 @@ QWidget* MarksGrid::markCell(const QString& key, const QString& suffix, const QS
     connect(field, &QLineEdit::textEdited, this,
             [this, key](const QString& text) { emit edited(key, text); });
     connect(field, &QLineEdit::returnPressed, this, [this, field] { focusAfter(field); });
+    // However it gets there (a click, Tab, Return, a refused save), the cell in focus is in view.
+    field->installEventFilter(this);
     m_fields.insert(key, field);
     m_order.append(field);
 
@@ -151,6 +227,36 @@ void MarksGrid::focusAfter(QLineEdit* field) {
     const qsizetype at = m_order.indexOf(field);
     if (at >= 0 && at + 1 < m_order.size())
         m_order.at(at + 1)->setFocus(Qt::TabFocusReason);
+}
+
+bool MarksGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* field = qobject_cast<QLineEdit*>(watched))
+            reveal(field);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MarksGrid::reveal(QLineEdit* field) {
+    // Where the cell stands is known once the layouts its showing changed have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The cell with its suffix, in the box that scrolls sideways; then the box's row in the page.
+    QWidget* cell = field->parentWidget();
+    m_sideways->ensureWidgetVisible(cell, 8, 0);
+    // Clear of the foot of the window, where the help button and the refusal's snack bar stand.
+    for (QWidget* up = m_sideways->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(field, 0, responsive::floatingButtonRoom);
+    }
+}
+
+void MarksGrid::focusCell(const QString& key) {
+    QLineEdit* field = m_fields.value(key);
+    if (!field || !field->isEnabled())
+        return;
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    reveal(field);
 }
 
 void MarksGrid::setEditable(bool editable) {

@@ -7,6 +7,7 @@
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QResizeEvent;
 
 namespace velmora::app {
 
@@ -35,6 +36,13 @@ public:
     void refreshFigures();
     // The cells show the sheet's texts again (after a restore, a review choice or a re-read).
     void refreshTexts();
+    // Gives the cell of key the focus, its text selected, and scrolls it into view: sideways in
+    // the grid and down the page (a mark refused on saving, which the user corrects there).
+    void focusCell(const QString& key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     void edited(const QString& key, const QString& text);
@@ -42,8 +50,20 @@ signals:
 private:
     QWidget* markCell(const QString& key, const QString& suffix, const QString& name);
     void focusAfter(QLineEdit* field);
+    // Shows field whole: in the sideways box, beside the learners' column, and in the page.
+    void reveal(QLineEdit* field);
+    // The learners' column takes the width their names need, at most a part of a narrow grid, and
+    // each of its rows stands as tall as the row of marks beside it, and the other way round.
+    void fitLearnerColumn();
+    void alignRows();
 
     const assessment::MarksSheet& m_sheet;
+    KeptScrollArea* m_sideways;
+    QWidget* m_learners;
+    QGridLayout* m_learnerGrid;
+    QGridLayout* m_markGrid;
+    int m_namesWidth = 0;
+    bool m_aligning = false;
     QLabel* m_unsaved;
     QHash<QString, QLineEdit*> m_fields;
     QList<QLineEdit*> m_order;

@@ -585,6 +585,9 @@ QCoro::Task<void> MarksPage::saveAll() {
     const assessment::MarksSheet::SaveBatch batch = m_sheet.saveRows();
     if (!batch.refusal.isEmpty()) {
         message(batch.refusal);
+        // The refused cell takes the focus in view, wherever the user had scrolled to.
+        if (m_grid)
+            m_grid->focusCell(batch.refusedKey);
         co_return;
     }
     PageAction save = [this, rows = batch.rows]() -> QCoro::Task<void> {

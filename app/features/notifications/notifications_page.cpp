@@ -5,6 +5,7 @@
 #include "app/core/notifications/notification_service.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/busy_ring.h"
 #include "app/widgets/device_alert_controls.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,9 +45,6 @@ QString iconOf(const QString& kind) {
         return QStringLiteral("warning");
     return QStringLiteral("notifications_none");
 }
-
-// The small spinner that stands in for "Mark all read".
-constexpr int kMarkingWidth = 48;
 
 bool isUnread(const QJsonObject& notification) {
     const QJsonValue readAt = notification.value(QStringLiteral("read_at"));
@@ -159,8 +156,8 @@ QWidget* NotificationsPage::header() {
     m_markAll = theme::button(QStringLiteral("Mark all read"), theme::ButtonStyle::Outlined);
     m_markAll->setIcon(theme::icon(QStringLiteral("done_all"), theme::toneColour(Tone::Accent)));
     sendOnPress(m_markAll, [this] { return markAllRead(); });
-    QProgressBar* marking = busyBar();
-    marking->setFixedWidth(kMarkingWidth);
+    // The small spinner that stands in for "Mark all read" while all are marked.
+    auto* marking = new BusyRing;
     marking->setAccessibleName(QStringLiteral("Marking all read"));
     marking->setToolTip(marking->accessibleName());
     // The button and the spinner stand in the same place, one at a time.

@@ -24,7 +24,6 @@ constexpr double kHeightShare = 0.88;
 QLabel* selectable(const QString& text, theme::TextRole role = theme::TextRole::Body,
                    theme::Tone tone = theme::Tone::Normal) {
     QLabel* label = theme::label(text, role, tone);
-    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }

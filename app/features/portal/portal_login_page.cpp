@@ -10,6 +10,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/page_submit.h"
 #include "platform/base/errors.h"
 #include "platform/router/location.h"
 
@@ -132,8 +133,7 @@ PortalLoginPage::PortalLoginPage(std::optional<QString> error, std::optional<QSt
     outer->addWidget(glassBackdrop(page, 470));
 
     sendOnPress(m_signIn, [this] { return signIn(); });
-    for (QLineEdit* input : {m_code, m_email, m_password})
-        connect(input, &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
+    submitOnReturn(form, m_signIn);
     sendOnPress(m_setup, [this] { return sendPasswordSetup(); });
     connect(m_eye, &QAction::triggered, this, &PortalLoginPage::toggleHidden);
     connect(back, &QPushButton::clicked, this, [this] {

@@ -65,6 +65,7 @@ PortalManageDialog::PortalManageDialog(QWidget* parent, QJsonObject account,
     m_search->addAction(
         theme::icon(QStringLiteral("search"), theme::toneColour(theme::Tone::Secondary)),
         QLineEdit::LeadingPosition);
+    findsInList(m_search);
 
     auto* list = new QWidget;
     m_rows = new QVBoxLayout(list);

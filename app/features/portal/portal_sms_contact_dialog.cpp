@@ -55,7 +55,6 @@ PortalSmsContactDialog::PortalSmsContactDialog(QWidget* parent, QJsonObject acco
     addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     m_save = addButton(QStringLiteral("Save"));
     connect(m_save, &QPushButton::clicked, this, [this] { requestSave(); });
-    connect(m_phone, &QLineEdit::returnPressed, this, [this] { requestSave(); });
 }
 
 void PortalSmsContactDialog::requestSave() {

@@ -3,8 +3,8 @@
 #include "app/core/common/row_values.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/box_in_page.h"
 #include "app/widgets/kept_scroll_area.h"
-#include "app/widgets/sideways_view.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +17,8 @@ namespace velmora::app::results_views {
 using results::results_figures::valueText;
 
 namespace {
+
+constexpr int tableHeight = 520;
 
 QString learnerName(const QJsonObject& row) {
     return rowOf(row, QStringLiteral("students")).value(QStringLiteral("full_name")).toString();
@@ -117,13 +119,10 @@ QWidget* resultsTable(const QJsonArray& rows) {
 }
 
 KeptScrollArea* resultsBox() {
-    // As tall as its rows, so the page alone scrolls down and the table's own bar is never cut
-    // by the window's foot; it scrolls sideways where its columns are wider than the page.
+    // A box of its own height that scrolls both ways, however many rows and columns: the page
+    // brings it into view whole when the user reaches into it.
     auto* box = new KeptScrollArea(KeptScrollArea::Scrolls::BothWays);
-    showAllRows(box, [box] {
-        const QWidget* table = box->widget();
-        return (table ? table->sizeHint().height() : 0) + 2 * box->frameWidth();
-    });
+    standInPage(box, tableHeight);
     return box;
 }
 

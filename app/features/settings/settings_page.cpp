@@ -152,7 +152,6 @@ SettingsPage::SettingsPage(QWidget* parent)
     });
     sendOnPress(m_save, [this] { return saveSchool(); });
     sendOnPress(m_createYear, [this] { return addYear(); });
-    connect(m_newYear, &QLineEdit::returnPressed, m_createYear, &QPushButton::click);
     connect(m_name, &QLineEdit::textChanged, this, [this] { rebuildReadiness(); });
     load();
 }
@@ -178,6 +177,7 @@ QWidget* SettingsPage::identitySection() {
                 parts::divider(), m_logo},
                14);
     static_cast<QVBoxLayout*>(form->layout())->addLayout(saveRow);
+    submitOnReturn(form, m_save);
     return card(form);
 }
 
@@ -195,6 +195,7 @@ QWidget* SettingsPage::yearsSection() {
     createLine->setSpacing(10);
     createLine->addWidget(captioned(QStringLiteral("New academic year"), m_newYear), 1);
     createLine->addWidget(m_createYear, 0, Qt::AlignBottom);
+    submitOnReturn(create, m_createYear);
 
     m_yearCards->setContentsMargins(0, 0, 0, 0);
     m_yearCards->setSpacing(12);

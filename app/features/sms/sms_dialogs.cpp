@@ -138,13 +138,11 @@ QCoro::Task<bool> askGuardianPhone(QWidget* parent, QJsonObject contact, SaveCho
                                             "guardian is verified again."),
                              theme::TextRole::BodySmall, theme::Tone::Secondary)}));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    QPushButton* saveButton =
-        dialog->addSaveAction(QStringLiteral("Save phone"), [save, phone]() -> PageAction {
-            return [save, typed = phone->text().trimmed()]() -> QCoro::Task<void> {
-                co_await save(typed);
-            };
-        });
-    QObject::connect(phone, &QLineEdit::returnPressed, saveButton, &QPushButton::click);
+    dialog->addSaveAction(QStringLiteral("Save phone"), [save, phone]() -> PageAction {
+        return [save, typed = phone->text().trimmed()]() -> QCoro::Task<void> {
+            co_await save(typed);
+        };
+    });
     co_return co_await dialog->run() == QDialog::Accepted;
 }
 

@@ -7,6 +7,7 @@
 #include "app/features/staff_hr/staff_leave_tab.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/box_in_page.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/tab_strip.h"
 #include "platform/base/clock.h"
@@ -19,6 +20,10 @@
 namespace velmora::app {
 
 namespace {
+
+// The height of the tabs' box: wide rows of a list, or the taller cards of a narrow layout.
+constexpr int wideTabsHeight = 640;
+constexpr int narrowTabsHeight = 720;
 
 // A counter: its icon, the number and what it counts.
 QWidget* tile(const QString& iconName, QLabel* number, const QString& caption) {
@@ -65,7 +70,6 @@ StaffHrPage::StaffHrPage(QWidget* parent)
 
     body()->addWidget(tiles());
     body()->addWidget(tabCard());
-    fitTabs();
     m_pending = theme::label(QString(), theme::TextRole::Body, theme::Tone::Secondary);
     body()->addWidget(m_pending);
     applyFit();
@@ -101,10 +105,7 @@ QWidget* StaffHrPage::tabCard() {
         m_tabs->addWidget(tab);
         connect(tab, &StaffHrTab::reloadRequested, this, [this] { load(); });
     }
-    connect(m_tabBar, &QTabBar::currentChanged, this, [this](int index) {
-        m_tabs->setCurrentIndex(index);
-        fitTabs();
-    });
+    connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
     connect(m_directory, &StaffDirectoryTab::filtersChanged, this, [this] {
         m_directory->refresh();
         m_attendance->refresh();
@@ -133,15 +134,17 @@ void StaffHrPage::applyFit() {
     m_tabBar->setSizePolicy(phone ? QSizePolicy::Preferred : QSizePolicy::Expanding,
                             QSizePolicy::Fixed);
     m_tabBarLayout->setAlignment(m_tabBar, phone ? Qt::AlignLeft : Qt::Alignment());
+    fitTabs();
 }
 
 void StaffHrPage::fitTabs() {
-    // The tabs stand as tall as the one shown, its list as long as its rows: the page scrolls.
-    for (int index = 0; index < m_tabs->count(); ++index)
-        m_tabs->widget(index)->setSizePolicy(QSizePolicy::Preferred, index == m_tabs->currentIndex()
-                                                                         ? QSizePolicy::Preferred
-                                                                         : QSizePolicy::Ignored);
-    m_tabs->updateGeometry();
+    // The tabs stand in a box of a fixed height, taller where the layout is narrow and the rows
+    // are cards, and each tab scrolls its own list inside it.
+    const int height = m_state.wide() ? wideTabsHeight : narrowTabsHeight;
+    if (height != m_tabsHeight) {
+        m_tabsHeight = height;
+        standInPage(m_tabs, height);
+    }
 }
 
 void StaffHrPage::redraw() {

@@ -50,6 +50,7 @@ private:
     QBoxLayout* m_tabBarLayout = nullptr;
     QTabBar* m_tabBar = nullptr;
     QStackedWidget* m_tabs = nullptr;
+    int m_tabsHeight = 0;
     StaffDirectoryTab* m_directory = nullptr;
     StaffAttendanceTab* m_attendance = nullptr;
     StaffLeaveTab* m_leave = nullptr;

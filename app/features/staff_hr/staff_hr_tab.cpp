@@ -1,13 +1,18 @@
 #include "app/features/staff_hr/staff_hr_tab.h"
 
 #include "app/features/staff_hr/staff_hr_parts.h"
+#include "app/widgets/box_in_page.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/snack_bar.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -16,7 +21,7 @@ StaffHrTab::StaffHrTab(StaffHrState& state, QWidget* parent)
     , m_state(state)
     , m_stack(new QStackedLayout(this))
     , m_content(new QWidget)
-    , m_list(new KeptScrollArea(KeptScrollArea::Scrolls::WithPage)) {
+    , m_list(new KeptScrollArea(KeptScrollArea::Scrolls::Down)) {
     auto* busy = new QWidget;
     auto* busyLayout = new QVBoxLayout(busy);
     auto* progress = new QProgressBar;
@@ -46,7 +51,14 @@ void StaffHrTab::showEntries(int count, std::function<QWidget*(int index)> entry
                              const QString& empty) {
     if (!m_rows) {
         m_rows = new LongList;
-        m_list->setContent(m_rows);
+        // In a column of its own, whose layout takes the list's height as its rows are measured,
+        // so the area scrolls to the last of them as soon as they are built.
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_rows);
+        layout->addStretch(1);
+        m_list->setContent(column);
     }
     const bool wide = m_state.wide();
     m_rows->setBetween(wide ? 1 : 10, wide ? LongList::Between::Line : LongList::Between::Room);
@@ -54,6 +66,33 @@ void StaffHrTab::showEntries(int count, std::function<QWidget*(int index)> entry
     m_rows->setRows(count, [entryAt = std::move(entryAt), wide](int index) {
         return staff_hr::entryFrame(entryAt(index), wide);
     });
+}
+
+void StaffHrTab::bringEntryIntoView(int index) {
+    if (!m_rows || index < 0 || index >= m_rows->count())
+        return;
+    // The list builds the rows near what is in sight: it is scrolled a screen at a time towards
+    // the entry until the entry is built, then to the entry itself.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    for (int tries = 0; tries < m_rows->count() && !m_rows->rowWidget(index); ++tries) {
+        int lastBuilt = -1;
+        for (int row = m_rows->count() - 1; row >= 0 && lastBuilt < 0; --row) {
+            if (m_rows->rowWidget(row))
+                lastBuilt = row;
+        }
+        const int before = bar->value();
+        const int step = std::max(1, m_list->viewport()->height());
+        bar->setValue(lastBuilt < index ? before + step : before - step);
+        if (bar->value() == before)
+            break;
+    }
+    QWidget* entry = m_rows->rowWidget(index);
+    if (!entry)
+        return;
+    // The list takes the height of the rows it has just measured before it scrolls to them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_list->ensureWidgetVisible(entry, 0, 8);
+    bringBoxIntoView(m_list);
 }
 
 void StaffHrTab::refresh() {

@@ -49,6 +49,18 @@ void StaffLeaveTab::draw() {
             return wide ? wideRow(row) : narrowCard(row);
         },
         QStringLiteral("No leave records yet."));
+    if (!m_lookingForRecorded)
+        return;
+    for (int index = 0; index < leave.size(); ++index) {
+        if (m_before.contains(leave.at(index).toObject().value(QStringLiteral("id")).toString()))
+            continue;
+        m_lookingForRecorded = false;
+        // Once the page has taken its lists back where the user had them after the reload: the
+        // record just made is where the user looks now, wherever the list's order put it.
+        QMetaObject::invokeMethod(
+            this, [this, index] { bringEntryIntoView(index); }, Qt::QueuedConnection);
+        break;
+    }
 }
 
 QWidget* StaffLeaveTab::heading() {
@@ -131,8 +143,14 @@ QCoro::Task<void> StaffLeaveTab::record() {
     LeaveDialogs::SaveRequest create = [](staff::LeaveRequest recorded) -> QCoro::Task<void> {
         co_await staff::StaffHrService().createLeave(recorded);
     };
-    if (co_await LeaveDialogs::record(this, staff, std::move(create)) && self)
+    QStringList before;
+    for (const QJsonValue& row : state().leave)
+        before.append(row.toObject().value(QStringLiteral("id")).toString());
+    if (co_await LeaveDialogs::record(this, staff, std::move(create)) && self) {
+        m_before = before;
+        m_lookingForRecorded = true;
         written(QStringLiteral("Leave record created."));
+    }
 }
 
 QCoro::Task<void> StaffLeaveTab::review(QJsonObject row) {

@@ -3,6 +3,7 @@
 #include "app/features/staff_hr/staff_hr_tab.h"
 
 #include <QJsonObject>
+#include <QStringList>
 
 namespace velmora::app {
 
@@ -23,6 +24,10 @@ private:
     QCoro::Task<void> record();
     QCoro::Task<void> review(QJsonObject row);
     QCoro::Task<void> remove(QJsonObject row);
+
+    // The records before one was recorded: the record new after the reload is brought into view.
+    QStringList m_before;
+    bool m_lookingForRecorded = false;
 };
 
 } // namespace velmora::app

@@ -538,15 +538,21 @@ QWidget* StudentsPage::learnerRow(const QJsonObject& learner) {
                           2);
     }
     const bool active = learners::LearnerRegister::statusOf(learner) == QLatin1String("active");
-    auto* pillBox = new QWidget;
-    pillBox->setMinimumWidth(80);
-    auto* pillRow = new QHBoxLayout(pillBox);
-    pillRow->setContentsMargins(0, 0, 0, 0);
-    pillRow->addWidget(
-        new StatusPill(active ? QStringLiteral("Active") : QStringLiteral("Inactive"),
-                       active ? theme::Tone::Success : theme::Tone::Secondary));
-    pillRow->addStretch(1);
-    layout->addWidget(pillBox, 0);
+    auto* pill = new StatusPill(active ? QStringLiteral("Active") : QStringLiteral("Inactive"),
+                                active ? theme::Tone::Success : theme::Tone::Secondary);
+    if (m_wide) {
+        auto* pillBox = new QWidget;
+        pillBox->setMinimumWidth(80);
+        auto* pillRow = new QHBoxLayout(pillBox);
+        pillRow->setContentsMargins(0, 0, 0, 0);
+        pillRow->addWidget(pill);
+        pillRow->addStretch(1);
+        layout->addWidget(pillBox, 0);
+    } else {
+        // Under the learner's lines on a narrow window: the name keeps the row's width, so a
+        // long name goes on to a second line whole rather than being cut.
+        texts->addWidget(pill, 0, Qt::AlignLeft);
+    }
 
     if (admin) {
         auto* actions = new QToolButton;

@@ -3,6 +3,7 @@
 // with the tests but is not one of them.
 #include "app/core/assessment/sba_register_service.h"
 #include "app/core/config/app_config.h"
+#include "app/core/elections/election_records.h"
 #include "app/core/elections/election_service.h"
 #include "app/core/exams/exam_schedule_service.h"
 #include "app/core/exams/exam_service.h"
@@ -34,6 +35,7 @@
 #include "tests/support/exam_school.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
+#include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
@@ -49,6 +51,7 @@
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
 #include "tests/support/fixed_clock.h"
+#include "tests/support/markup_school.h"
 #include "tests/support/page_session.h"
 #include "tests/support/portal_school.h"
 #include "tests/support/results_school.h"
@@ -1555,6 +1558,79 @@ TEST_F(Screenshots, Elections) {
                   {{800, "elections-closed-medium"}, {420, "elections-closed-narrowest"}});
 }
 
+// A learner whose name holds markup, on the candidate rows and in the receipt of the codes at a
+// laptop's and a phone's width: the name is drawn as typed.
+TEST_F(Screenshots, ElectionsMarkupName) {
+    const QString markup = QStringLiteral("<img src=x onerror=alert(1)><b>Bold</b>");
+    const ElectionSchool school =
+        ElectionSchool::create(QStringLiteral("Prefects 2026"),
+                               {markup, QStringLiteral("Ŋkansa Ɛfua"), QStringLiteral("Ama Mɛnsah"),
+                                QStringLiteral("Kofi Boateng"), QStringLiteral("Yaa Asantewaa"),
+                                QStringLiteral("Kwesi Arthur"), QStringLiteral("Abena Dede")});
+    school.addCandidatesFromSecondPosition();
+    app::elections::ElectionService admin{*school.staff.school.admin.client};
+    const QList<QJsonObject> positions =
+        app::elections::electionRows(runTask(admin.detail(school.election)).value("positions"));
+    runTask(admin.saveLinkedCandidate(std::nullopt, school.election, std::nullopt,
+                                      positions[0]["id"].toString(), school.learners[0]));
+    AppWindow window(1366, 800);
+    window.signInAs(school.staff.school.admin);
+    for (const int width : {1366, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return choose(window.page(), QStringLiteral("Election"),
+                          QStringLiteral("Prefects 2026 (draft)"));
+        }));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Prefects 2026 - draft")));
+        ASSERT_TRUE(scrollUntilInView(window.page(), markup));
+        shoot(window, QStringLiteral("elections-markup-name-%1").arg(width));
+    }
+    runTask(admin.state(school.election, QStringLiteral("open")));
+    for (const int width : {1366, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections?") + QString::number(width)),
+                  QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return choose(window.page(), QStringLiteral("Election"),
+                          QStringLiteral("Prefects 2026 (open)"));
+        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return press(window.page(), QStringLiteral("Generate unissued codes")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Generate unissued voting codes?")));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Confirm")));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Save voting codes now")));
+        shoot(window, QStringLiteral("elections-markup-receipt-%1").arg(width));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Done - I have saved the codes")));
+        // The next width's receipt needs codes to issue.
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE velmora_private.election_voters SET code_hash = NULL, "
+                           "code_issued_at = NULL WHERE election_id = $1::uuid RETURNING "
+                           "student_id"),
+            {school.election});
+    }
+}
+
+// The subjects of a class, each a check box whose name holds markup and an entity, at a laptop's
+// and a phone's width: every character drawn as written.
+TEST_F(Screenshots, MarkupNamesInCheckBoxes) {
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill School"));
+    markUpNamesOf(made.school.id);
+    AppWindow window(1366, 800);
+    window.signInAs(made.school.admin);
+    for (const int width : {1366, 420}) {
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/classes?") + QString::number(width)),
+                  QStringLiteral("/classes"));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Basic 7") + markupTail()));
+        shoot(window, QStringLiteral("classes-markup-%1").arg(width));
+        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Subjects")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Science") + markupTail()));
+        shoot(window, QStringLiteral("class-subjects-markup-%1").arg(width));
+        ASSERT_TRUE(press(&window.window, QStringLiteral("Done")));
+    }
+}
+
 TEST_F(Screenshots, SchoolHouses) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     for (const QString& name : {QStringLiteral("Ɔsei Kwame"), QStringLiteral("Ŋkansa Ɛfua"),
@@ -2720,13 +2796,15 @@ TEST_F(Screenshots, SmsWithdrawnNumber) {
         waitUntil([&] { return clickText(window.page(), QStringLiteral("Kofi Boateng")); }));
     ASSERT_TRUE(
         showsSoon(window.page(), QStringLiteral("SMS permission: withdrawn for this number")));
-    // The withdrawn contact's details, scrolled into view at each width.
-    QWidget* withdrawnLine = findWidgetByText(
-        window.page(), QStringLiteral("SMS permission: withdrawn for this number"));
-    ASSERT_NE(withdrawnLine, nullptr);
+    // The withdrawn contact's details, scrolled into view at each width. The list builds its
+    // rows again as its width changes, so the line is looked up afresh each time.
     for (const int width : {1366, 800, 420}) {
         window.resize(width, 1000);
         ASSERT_TRUE(waitUntil([&] {
+            QWidget* withdrawnLine = findWidgetByText(
+                window.page(), QStringLiteral("SMS permission: withdrawn for this number"));
+            if (!withdrawnLine)
+                return false;
             for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
                 if (area->widget() && area->widget()->isAncestorOf(withdrawnLine))
                     area->ensureWidgetVisible(withdrawnLine, 0, 160);
@@ -3117,5 +3195,147 @@ TEST_F(Screenshots, PortalFastReturnOnAWithdrawnNumber) {
         closeDialog(dialog);
     }
 }
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Scrolls every scroll area of root that shows text until it is in view.
+void bringTextIntoView(QWidget* root, const QString& text) {
+    QWidget* shown = findWidgetByText(root, text);
+    for (QWidget* up = shown ? shown->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            scroll->ensureWidgetVisible(shown, 16, 40);
+    }
+}
+
+// What a hurried administrator and teacher met, mended: the marks grid at a phone's width with its
+// learners' column standing beside the marks and a refused mark in view; long names read whole;
+// the lists in boxes of their own height; a leave just recorded in view at 1366 by 768; a fee of
+// −150 answered by the backend's own sentence.
+TEST_F(Screenshots, HurriedAdministratorAndTeacher) {
+    const QString kwame = QStringLiteral("Kwame Sarpong-Agyemang Boakye");
+    {
+        QStringList names{kwame,
+                          QStringLiteral("Ama Mensah"),
+                          QStringLiteral("Kofi Boateng"),
+                          QStringLiteral("Esi Owusu"),
+                          QStringLiteral("Yaw Darko"),
+                          QStringLiteral("Akosua Frimpong"),
+                          QStringLiteral("Kojo Antwi")};
+        const MarksSchool hill =
+            MarksSchool::create(names, QStringLiteral("Hill View Basic School"));
+        const QString period = hill.addPeriod(hill.termId);
+        AppWindow window(420, 800);
+        window.signInAs(hill.teacher);
+        window.open(QStringLiteral("/marks?period=") + period);
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Learner marks")); });
+        QLineEdit* exam = nullptr;
+        for (QLineEdit* cell : window.page()->findChildren<QLineEdit*>()) {
+            if (cell->accessibleName() ==
+                kwame + QStringLiteral(" — End-of-Term Examination (ETES)"))
+                exam = cell;
+        }
+        ASSERT_NE(exam, nullptr);
+        for (QWidget* up = exam->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(exam, 16, 40);
+        }
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("hurried-marks-420-sideways"));
+        exam->setFocus();
+        QTest::keyClicks(exam, QStringLiteral("75"));
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>()) {
+            area->horizontalScrollBar()->setValue(0);
+            area->verticalScrollBar()->setValue(0);
+        }
+        ASSERT_TRUE(clickText(window.page(), QStringLiteral("Save marks")));
+        waitUntil([&] { return showsText(&window.window, QStringLiteral("Invalid mark for")); });
+        shoot(window, QStringLiteral("hurried-marks-420-refused"));
+        window.resize(1366, 800);
+        shoot(window, QStringLiteral("hurried-marks-1366"));
+    }
+    {
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        hill.school.addStudent(kwame);
+        hill.school.addStudent(QStringLiteral("Ama Mensah"));
+        AppWindow window(420, 800);
+        window.signInAs(hill.school.admin);
+        window.open(QStringLiteral("/students"));
+        waitUntil([&] { return showsText(window.page(), kwame); });
+        shoot(window, QStringLiteral("hurried-students-420"));
+        typeInto(window.page(), QStringLiteral("Search by learner name or student ID"),
+                 QStringLiteral("Sarpong"));
+        waitUntil([&] { return !showsText(window.page(), QStringLiteral("Ama Mensah")); });
+        shoot(window, QStringLiteral("hurried-students-420-search"));
+        window.resize(1366, 800);
+        shoot(window, QStringLiteral("hurried-students-1366"));
+    }
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    made.lengthenLists();
+    made.addResults();
+    made.dateTerm3();
+    {
+        AppWindow window(1366, 900);
+        window.signInAs(made.school.admin);
+        window.open(QStringLiteral("/results"));
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Walk Learner 02")); });
+        shoot(window, QStringLiteral("hurried-results-1366"));
+        // A turn of the wheel over the table brings its box into view whole.
+        wheelOver(findWidgetByText(window.page(), QStringLiteral("Student")), -1);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("hurried-results-1366-wheel"));
+        window.resize(420, 900);
+        shoot(window, QStringLiteral("hurried-results-420"));
+        window.open(QStringLiteral("/attendance"));
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Daily register")); });
+        window.resize(1366, 900);
+        bringTextIntoView(window.page(), QStringLiteral("Daily register"));
+        shoot(window, QStringLiteral("hurried-attendance-1366"));
+        window.resize(420, 900);
+        bringTextIntoView(window.page(), QStringLiteral("Daily register"));
+        shoot(window, QStringLiteral("hurried-attendance-420"));
+    }
+    {
+        StaffHrPageDriver page(made.school.admin, 1366, 768);
+        ASSERT_EQ(page.open(), QStringLiteral("/staff"));
+        ASSERT_TRUE(page.clickTab(QStringLiteral("Leave")));
+        shoot(page.window(), QStringLiteral("hurried-staff-leave-1366x768"));
+        ASSERT_TRUE(clickText(page.root(), QStringLiteral("Record leave")));
+        ASSERT_TRUE(clickText(page.root(), QStringLiteral("Create leave record")));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        waitUntil(
+            [&] { return showsTextInView(page.root(), QStringLiteral("Annual · ") + today); });
+        shoot(page.window(), QStringLiteral("hurried-staff-leave-recorded-1366x768"));
+        page.window().resize(420, 900);
+        ASSERT_TRUE(page.clickTab(QStringLiteral("Attendance")));
+        shoot(page.window(), QStringLiteral("hurried-staff-attendance-420"));
+    }
+    {
+        AppWindow window(1366, 900);
+        window.signInAs(made.school.admin);
+        window.open(QStringLiteral("/fees"));
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Fee items")); });
+        ASSERT_TRUE(clickText(window.page(), QStringLiteral("Fee item")));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, QStringLiteral("Fee name"), QStringLiteral("Refund"));
+        QLineEdit* amount = fieldLabelled(dialog, QStringLiteral("Amount"));
+        amount->setFocus();
+        QTest::sendKeyEvent(QTest::Click, amount, Qt::Key_unknown, QStringLiteral("\u2212"),
+                            Qt::NoModifier);
+        QTest::keyClicks(amount, QStringLiteral("150"));
+        // Return in the field presses "Create".
+        QTest::keyClick(amount, Qt::Key_Return);
+        waitUntil(
+            [&] { return showsText(dialog, QStringLiteral("A fee amount cannot be negative.")); });
+        shoot(window, QStringLiteral("hurried-fee-negative-1366"));
+        window.resize(420, 900);
+        shoot(window, QStringLiteral("hurried-fee-negative-420"));
+    }
+}
+
 } // namespace
 } // namespace velmora::test

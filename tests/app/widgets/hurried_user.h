@@ -175,8 +175,13 @@ protected:
                 m_school->dateTerm3();
             }
         }
+        ASSERT_NO_FATAL_FAILURE(furnishMore());
         ASSERT_NO_FATAL_FAILURE(openPage());
     }
+
+    // What a walk of its own adds to or changes in the school (school() or portal()) before the
+    // page first opens.
+    virtual void furnishMore() {}
 
     void TearDown() override {
         app::setPhotoSource(nullptr);
@@ -375,6 +380,8 @@ protected:
     ui::ScriptedFileDialogs& files() { return m_files; }
     // The school of a staff visit; null for a visitor's or a parent's.
     const DashboardSchool* school() const { return m_school.get(); }
+    // The school of a parent's visit; null for the others.
+    const PortalSchool* portal() const { return m_portal.get(); }
 
 private:
     ui::ScriptedImagePicker m_pictures;

@@ -134,7 +134,9 @@ protected:
             << "a dialog stays open";
     }
 
-    void expectDrawnWhole(QWidget* root, const std::string& where) {
+    // What the walk looks at in root at each place and after each step; a walk of its own looks
+    // at something else there.
+    virtual void expectDrawnWhole(QWidget* root, const std::string& where) {
         SCOPED_TRACE(where);
         ASSERT_TRUE(layoutSettles(&window.window));
         ASSERT_TRUE(layoutSettles(root->window()));

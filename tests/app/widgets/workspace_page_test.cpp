@@ -3,10 +3,13 @@
 // a reload keeps, in the page's column, in a list that scrolls in its own area and in a list made
 // once in a column drawn anew, let go once the page is laid out.
 #include "app/theme/app_resources.h"
+#include "app/widgets/box_in_page.h"
 #include "app/widgets/expandable_section.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/workspace_page.h"
+#include "app/widgets/responsive.h"
 #include "platform/base/errors.h"
+#include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -600,4 +603,65 @@ TEST(WorkspacePage, AReplyArrivingAfterThePageClosedIsDropped) {
     QTest::qWait(200);
     EXPECT_EQ(script->started, 1);
     EXPECT_EQ(script->applied, 0);
+}
+
+// A box of its own height in a page that scrolls (a table, a register): where the page shows only
+// part of it, the first turn of the wheel over it brings it into view whole, its scroll bar clear
+// of the help button's room, and moves nothing inside it; the next turns scroll its rows. In a
+// window too short for its height it stands only as high as the page can show whole.
+TEST(WorkspacePage, ABoxOfItsOwnHeightComesIntoViewWholeAsTheWheelTurnsOverIt) {
+    initResources();
+    WorkspacePage page;
+    auto* above = new QWidget;
+    above->setFixedHeight(600);
+    page.body()->addWidget(above);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    for (int n = 1; n <= 60; ++n)
+        rowsLayout->addWidget(new QLabel(QStringLiteral("Row %1").arg(n)));
+    auto* box = new KeptScrollArea(rows, KeptScrollArea::Scrolls::Down);
+    standInPage(box, 520);
+    page.body()->addWidget(box);
+    auto* below = new QWidget;
+    below->setFixedHeight(400);
+    page.body()->addWidget(below);
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    EXPECT_EQ(box->height(), 520);
+    auto* column = page.findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    ASSERT_FALSE(test::drawnInView(box)) << "the box is to stand in part below the window";
+    const auto inView = [&] {
+        const QRect shown(box->mapTo(column->viewport(), QPoint(0, 0)), box->size());
+        return shown.top() >= 0 &&
+               shown.bottom() < column->viewport()->height() - responsive::floatingButtonRoom;
+    };
+
+    // Over its first row, the part of it in sight.
+    QWidget* first = test::findWidgetByText(box, QStringLiteral("Row 1"));
+    ASSERT_NE(first, nullptr);
+    test::wheelOver(first, -1);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    EXPECT_TRUE(inView()) << "the page did not bring the box into view whole";
+    EXPECT_EQ(box->verticalScrollBar()->value(), 0) << "the turn that brought it moved its rows";
+    const int pageAt = column->verticalScrollBar()->value();
+    test::wheelOver(box->viewport(), -1);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    EXPECT_GT(box->verticalScrollBar()->value(), 0) << "the next turn did not scroll its rows";
+    EXPECT_EQ(column->verticalScrollBar()->value(), pageAt);
+
+    // A window shorter than the box: it stands as high as the page shows whole.
+    page.resize(1000, 500);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    EXPECT_LE(box->height(), column->viewport()->height() - responsive::floatingButtonRoom);
+    column->verticalScrollBar()->setValue(0);
+    box->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    above->setFixedHeight(300);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    test::wheelOver(first, -1);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    EXPECT_TRUE(inView());
 }

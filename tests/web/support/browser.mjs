@@ -31,14 +31,15 @@ export function useBrowser() {
   return shared;
 }
 
-// A fresh page (no history, no storage) on a screen of the given kind; script errors fail the
-// test that made it.
-export async function openPage(browser, screen = phone) {
+// A fresh page (no history, no storage) on a screen of the given kind, in the time zone given
+// (the machine's when none); script errors fail the test that made it.
+export async function openPage(browser, screen = phone, { timezoneId } = {}) {
   const context = await browser.newContext({
     viewport: { width: screen.width, height: screen.height },
     deviceScaleFactor: screen.scale,
     isMobile: screen.isMobile,
     hasTouch: screen.hasTouch,
+    timezoneId,
   });
   context.setDefaultTimeout(patienceMs);
   const page = await context.newPage();
@@ -64,10 +65,10 @@ export async function sees(page, text) {
   await page.getByText(text, { exact: true }).first().waitFor();
 }
 
-// The station's error line once it shows a sentence and the page takes input again.
+// The station's error line once it shows a sentence and the request has ended.
 export async function shownError(page) {
   await page.locator('#error:not([hidden])').waitFor();
-  await page.locator('#bodies:not([inert])').waitFor({ state: 'attached' });
+  await page.locator('#busy').waitFor({ state: 'hidden' });
   return page.locator('#error').textContent();
 }
 

@@ -45,6 +45,31 @@ TEST(Money, ParsesWhatAUserTypes) {
         EXPECT_EQ(minorOf(Money::parse(QString::fromUtf8(c.text))), c.minor) << c.text;
 }
 
+// Where the form leaves the sign to the backend's rules: a sign before the digits, the minus sign
+// a word processor copies included.
+TEST(Money, ParsesASignedAmount) {
+    const struct {
+        const char* text;
+        std::optional<qint64> minor;
+    } cases[] = {
+        {"-150", -15000},
+        {"\u2212150", -15000},
+        {" -0.50 ", -50},
+        {"+20", 2000},
+        {"0", 0},
+        {"-0", 0},
+        {"150", 15000},
+        {"--150", std::nullopt},
+        {"- 150", std::nullopt},
+        {"-", std::nullopt},
+        {"-1.234", std::nullopt},
+        {"-1,000", std::nullopt},
+        {"1-50", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(minorOf(Money::parseSigned(QString::fromUtf8(c.text))), c.minor) << c.text;
+}
+
 TEST(Money, ReadsAmountsOfRows) {
     const struct {
         QJsonValue value;

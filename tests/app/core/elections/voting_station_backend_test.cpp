@@ -143,6 +143,21 @@ protected:
         return rows.isEmpty() ? 0 : rows.first().toObject().value("pid").toInt();
     }
 
+    // How many database sessions wait behind the given session: for a lock it holds, or for one
+    // held by a session that waits behind it.
+    static int sessionsBehind(int pid) {
+        return TestBackend::get()
+            .sql("WITH RECURSIVE behind(pid) AS (SELECT pid FROM pg_stat_activity WHERE "
+                 "$1::int = ANY (pg_blocking_pids(pid)) UNION SELECT a.pid FROM "
+                 "pg_stat_activity a JOIN behind b ON b.pid = ANY (pg_blocking_pids(a.pid))) "
+                 "SELECT count(*)::int AS n FROM behind",
+                 {QString::number(pid)})
+            .first()
+            .toObject()
+            .value("n")
+            .toInt();
+    }
+
     // How many database sessions wait for a lock the given session holds.
     static int sessionsHeldBy(int pid) {
         return TestBackend::get()
@@ -195,6 +210,36 @@ TEST_F(VotingStationTest, ThePhoneNeedsItsStationAndTheRightElectionsCandidates)
     EXPECT_EQ(ballotsOf(first), 2);
 }
 
+// A ballot is never kept by the phone's browser or anything between it and the server: every
+// answer that carries one, opened at a station or with a plain code (sent or asked for in the
+// address), says not to store it, and so does the officer's detail of the election.
+TEST_F(VotingStationTest, AnswersCarryingABallotAreNeverStored) {
+    const OpenElection e = open("Prefects");
+    TestBackend::get().sql("UPDATE velmora_private.elections SET allow_stationless = true WHERE "
+                           "id = $1::uuid RETURNING id",
+                           {QString::fromStdString(e.id)});
+    const std::string plainQuery =
+        "/rest/v1/rpc/velmora_election_ballot?p_election_id=" + GatewayClient::encode(e.id) +
+        "&p_code=" + GatewayClient::encode(e.codes[1]);
+    const std::vector<std::pair<std::string, Reply>> answers = {
+        {"at a station",
+         phone.post(
+             "/rest/v1/rpc/velmora_election_ballot_at_station",
+             json{{"p_election_id", e.id}, {"p_station_key", e.station}, {"p_code", e.codes[0]}}
+                 .dump())},
+        {"a plain code", phone.post("/rest/v1/rpc/velmora_election_ballot",
+                                    json{{"p_election_id", e.id}, {"p_code", e.codes[1]}}.dump())},
+        {"a plain code in the address", phone.get(plainQuery)},
+        {"the officer's detail",
+         admin.post("/rest/v1/rpc/velmora_election_detail", json{{"p_election_id", e.id}}.dump())},
+    };
+    for (const auto& [road, reply] : answers) {
+        EXPECT_EQ(reply.status, 200) << road << ": " << reply.body;
+        EXPECT_FALSE(reply.json().at("positions").empty()) << road;
+        EXPECT_EQ(reply.header("Cache-Control"), "no-store") << road;
+    }
+}
+
 TEST_F(VotingStationTest, WrongCodesMakeTheStationWait) {
     const OpenElection e = open("Prefects");
     for (int i = 0; i < 5; ++i)
@@ -206,6 +251,113 @@ TEST_F(VotingStationTest, WrongCodesMakeTheStationWait) {
     OpenElection second = e;
     second.station = other;
     EXPECT_EQ(ballot(second, e.codes[0])["error_code"], nullptr) << "another phone goes on";
+}
+
+// Guesses sent at the same moment, more than the limit still allows after a few wrong codes, all
+// let go at once by another session: at a station, votes with a code whose voter that session is
+// marking as voted, which then find the code used; with plain codes where the server allows
+// them, wrong codes, while that session holds the election's count of wrong plain codes. However
+// many come at once, no more codes are looked up than the limit lets through in a minute: five
+// at a station, eleven plain codes of an election; the rest are refused unlooked, and so is a
+// right code after them. (Few guesses at once: the tests beside this one hold the gateway's
+// workers too.)
+TEST_F(VotingStationTest, GuessesSentAtOnceAreLookedUpNoMoreThanTheLimitAllows) {
+    struct Case {
+        const char* name;
+        bool plain;
+        int wrongBefore;
+        int lookedUp;
+    };
+    constexpr int kGuesses = 6;
+    for (const Case c :
+         {Case{"at a station", false, 2, 5}, Case{"with plain codes", true, 8, 11}}) {
+        SCOPED_TRACE(c.name);
+        const OpenElection e = open(c.name);
+        const QString id = QString::fromStdString(e.id);
+        if (c.plain)
+            TestBackend::get().sql("UPDATE velmora_private.elections SET allow_stationless = true "
+                                   "WHERE id = $1::uuid RETURNING id",
+                                   {id});
+        for (int i = 0; i < c.wrongBefore; ++i) {
+            const json wrong = {{"p_election_id", e.id},
+                                {"p_station_key", e.station},
+                                {"p_code", "EARLIER" + std::to_string(i)}};
+            const Reply refused =
+                c.plain
+                    ? phone.post("/rest/v1/rpc/velmora_election_ballot",
+                                 json{{"p_election_id", e.id}, {"p_code", wrong["p_code"]}}.dump())
+                    : phone.post("/rest/v1/rpc/velmora_election_ballot_at_station", wrong.dump());
+            ASSERT_EQ(refused.status, c.plain ? 400 : 200) << refused.body;
+        }
+        OpenTransaction holder(TestBackend::get());
+        if (c.plain) {
+            holder.execute(
+                QStringLiteral("ALTER SEQUENCE velmora_private.election_plain_%1 CACHE 1")
+                    .arg(QString(id).remove(u'-')));
+        } else {
+            holder.execute(QStringLiteral("UPDATE velmora_private.election_voters SET voted_at = "
+                                          "now() WHERE election_id = '%1' AND code_hash = "
+                                          "velmora_private.election_code_hash('%1', '%2')")
+                               .arg(id, QString::fromStdString(e.codes[0])));
+        }
+
+        std::vector<Reply> replies(kGuesses);
+        std::vector<std::thread> guessers;
+        for (size_t i = 0; i < replies.size(); ++i)
+            guessers.emplace_back([&, i] {
+                GatewayClient own;
+                replies[i] = c.plain ? own.post("/rest/v1/rpc/velmora_election_ballot",
+                                                json{{"p_election_id", e.id},
+                                                     {"p_code", "WRONG" + std::to_string(i)}}
+                                                    .dump())
+                                     : own.post("/rest/v1/rpc/velmora_election_vote_at_station",
+                                                json{{"p_election_id", e.id},
+                                                     {"p_station_key", e.station},
+                                                     {"p_code", e.codes[0]},
+                                                     {"p_choices", e.choices}}
+                                                    .dump());
+            });
+        EXPECT_TRUE(waitUntil([&] { return sessionsBehind(holder.pid()) == kGuesses; }))
+            << "the guesses did not all arrive together";
+        if (c.plain)
+            holder.rollback();
+        else
+            holder.commit();
+        for (std::thread& guesser : guessers)
+            guesser.join();
+
+        int refusedUnlooked = 0;
+        for (const Reply& reply : replies) {
+            if (c.plain) {
+                EXPECT_EQ(reply.status, 400) << reply.body;
+                EXPECT_EQ(reply.json().value("message", ""),
+                          "Check the voting code or ask the election officer.");
+            } else {
+                EXPECT_EQ(reply.status, 200) << reply.body;
+                const json code = reply.json().value("error_code", json());
+                refusedUnlooked += code == "station_retry" ? 1 : 0;
+                EXPECT_TRUE(code == "station_retry" || code == "code_unavailable") << reply.body;
+            }
+        }
+        EXPECT_EQ(wrongAttempts(e, c.plain), c.lookedUp) << "codes looked up";
+        if (!c.plain)
+            EXPECT_EQ(refusedUnlooked, kGuesses - (c.lookedUp - c.wrongBefore));
+        const Reply right =
+            c.plain ? phone.post("/rest/v1/rpc/velmora_election_ballot",
+                                 json{{"p_election_id", e.id}, {"p_code", e.codes[1]}}.dump())
+                    : phone.post("/rest/v1/rpc/velmora_election_ballot_at_station",
+                                 json{{"p_election_id", e.id},
+                                      {"p_station_key", e.station},
+                                      {"p_code", e.codes[1]}}
+                                     .dump());
+        if (c.plain)
+            EXPECT_EQ(right.json().value("message", ""),
+                      "Check the voting code or ask the election officer.")
+                << "a right code waits out the minute";
+        else
+            EXPECT_EQ(right.json().value("error_code", json()), "station_retry")
+                << "a right code waits out the minute";
+    }
 }
 
 TEST_F(VotingStationTest, RacingSubmissionsOfOneCodeStoreOneBallot) {
@@ -323,13 +475,8 @@ TEST_F(VotingStationTest, OneRequestKeyWithManyCodesAtOnceVotesOnceAndRefusesThe
         }
         EXPECT_EQ(accepted, 1);
         EXPECT_EQ(ballotsOf(e), 1);
-        // The plain count is a sequence read and then set: refusals at the same moment may count
-        // as fewer. It is only known to have moved.
-        if (c.plain)
-            EXPECT_GT(wrongAttempts(e, c.plain), 0) << "the refusals count as wrong codes";
-        else
-            EXPECT_EQ(wrongAttempts(e, c.plain), static_cast<int>(replies.size()) - 1)
-                << "each refusal counts as a wrong code";
+        EXPECT_EQ(wrongAttempts(e, c.plain), static_cast<int>(replies.size()) - 1)
+            << "each refusal counts as a wrong code";
     }
 }
 

@@ -65,6 +65,17 @@ TEST(ReportCardRules, ReadinessAndPublication) {
     EXPECT_EQ(rules::readinessText(partly),
               QStringLiteral("7 of 9 subject results are approved. Approve every required result "
                              "before final publication."));
+    // One subject is spoken of in the singular.
+    const QJsonObject one{
+        {"summary", QJsonObject{{"subjects", 1}, {"approved", 1}, {"ready", true}}}};
+    const QJsonObject noneOfOne{
+        {"summary", QJsonObject{{"subjects", 1}, {"approved", 0}, {"ready", false}}}};
+    EXPECT_EQ(rules::readinessText(one),
+              QStringLiteral("The 1 subject result is approved. This report is ready for "
+                             "publication."));
+    EXPECT_EQ(rules::readinessText(noneOfOne),
+              QStringLiteral("0 of 1 subject result is approved. Approve every required result "
+                             "before final publication."));
     EXPECT_EQ(rules::readinessText(QJsonObject{}),
               QStringLiteral("0 of 0 subject results are approved. Approve every required result "
                              "before final publication."));

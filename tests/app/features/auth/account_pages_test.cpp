@@ -18,8 +18,10 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -201,6 +203,8 @@ TEST(RegisterPage, SendsTheTrimmedEmailOnceAndLocksTheFormWhileBusy) {
              QStringLiteral("  head@school.gh "));
     typeInto(page.get(), QStringLiteral("Password"), QStringLiteral("pass 1234"));
     typeInto(page.get(), QStringLiteral("Confirm password"), QStringLiteral("pass 1234"));
+    // Return where the user typed last.
+    test::clickWidget(test::fieldLabelled(page.get(), QStringLiteral("Confirm password")));
     QTest::keyClick(test::fieldLabelled(page.get(), QStringLiteral("Confirm password")),
                     Qt::Key_Return);
     ASSERT_TRUE(page->isBusy());
@@ -335,6 +339,7 @@ TEST(ResetPasswordPage, ChecksLengthThenConfirmationAsTyped) {
     EXPECT_EQ(page->errorText(), QStringLiteral("Password must be at least 8 characters."));
     typeInto(page.get(), QStringLiteral("New password"), QStringLiteral("12345678"));
     typeInto(page.get(), QStringLiteral("Confirm new password"), QStringLiteral("12345678 "));
+    test::clickWidget(test::fieldLabelled(page.get(), QStringLiteral("Confirm new password")));
     QTest::keyClick(test::fieldLabelled(page.get(), QStringLiteral("Confirm new password")),
                     Qt::Key_Return);
     EXPECT_EQ(page->errorText(), QStringLiteral("Passwords do not match."));
@@ -398,4 +403,52 @@ TEST(SchoolSetupPage, ASignedOutAccountIsToldBeforeAnythingIsSent) {
     EXPECT_EQ(server.connections(), 0);
     EXPECT_EQ(test::fieldLabelled(page.get(), QStringLiteral("School code (unique)"))->text(),
               QStringLiteral("hill"));
+}
+
+// Return in any field of an account form presses its main action, as a user who has typed the
+// last field expects (the school's set-up form was one where it did nothing).
+TEST(AccountForms, ReturnInAnyFieldPressesTheMainAction) {
+    SilentServer server;
+    test::useBackendAt(server.url());
+    const struct {
+        const char* form;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* action;
+    } forms[] = {
+        {"sign-in", [] { return showPage<app::LoginPage>(); }, "Sign in"},
+        {"registration", [] { return showPage<app::RegisterPage>(); }, "Create account"},
+        {"password recovery", [] { return showPage<app::ForgotPasswordPage>(); },
+         "Send reset link"},
+        {"new password",
+         [] {
+             auto page = std::make_unique<app::ResetPasswordPage>(std::nullopt);
+             page->resize(700, 900);
+             page->show();
+             return page;
+         },
+         "Update password"},
+        {"school set-up", [] { return showPage<app::SchoolSetupPage>(); }, "Create school"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        // Each field on a form opened afresh: a press makes the form busy.
+        const std::unique_ptr<QWidget> first = form.open();
+        QStringList fields;
+        for (QLineEdit* field : first->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && field->isEnabled())
+                fields.append(field->accessibleName());
+        }
+        ASSERT_FALSE(fields.isEmpty());
+        for (const QString& name : fields) {
+            const std::unique_ptr<QWidget> page = form.open();
+            QPushButton* action = buttonShowing(page.get(), QString::fromUtf8(form.action));
+            ASSERT_NE(action, nullptr);
+            QSignalSpy pressed(action, &QPushButton::clicked);
+            QLineEdit* field = test::fieldLabelled(page.get(), name);
+            ASSERT_NE(field, nullptr) << name.toStdString();
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(pressed.count(), 1) << "Return in " << name.toStdString();
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "tests/support/school_fixture.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
@@ -89,7 +90,7 @@ TEST_F(TeacherInvitationRoad, ANewTeacherAcceptsTheEmailedLinkWithANewPasswordOn
 
     click(QStringLiteral("Continue with a password"));
     ASSERT_TRUE(shows(QStringLiteral("Create Teacher Account")));
-    // The form's own checks send nothing.
+    // The form's own checks send nothing. Return in a field sends the form, as the button does.
     const struct {
         const char* password;
         const char* confirmation;
@@ -102,7 +103,10 @@ TEST_F(TeacherInvitationRoad, ANewTeacherAcceptsTheEmailedLinkWithANewPasswordOn
         typeInto(root.get(), QStringLiteral("Password"), QString::fromUtf8(check.password));
         typeInto(root.get(), QStringLiteral("Confirm password"),
                  QString::fromUtf8(check.confirmation));
-        click(QStringLiteral("Create Teacher Account"));
+        QLineEdit* confirmation =
+            test::fieldLabelled(root.get(), QStringLiteral("Confirm password"));
+        test::clickWidget(confirmation);
+        QTest::keyClick(confirmation, Qt::Key_Return);
         EXPECT_TRUE(shows(QString::fromUtf8(check.sentence))) << check.sentence;
     }
     EXPECT_EQ(acceptanceRows(email), std::make_pair(0, 0));
@@ -160,7 +164,7 @@ TEST_F(TeacherInvitationRoad, AnExistingAccountAcceptsWithItsOwnPasswordOnly) {
     ASSERT_TRUE(shows(QStringLiteral("An account already exists for this email. Sign in with your "
                                      "existing password instead.")));
 
-    ASSERT_TRUE(clickText(root.get(), QStringLiteral("I already have an Velmora account")));
+    ASSERT_TRUE(clickText(root.get(), QStringLiteral("I already have a Velmora account")));
     EXPECT_FALSE(showsText(root.get(), QStringLiteral("Confirm password")));
     EXPECT_FALSE(showsText(root.get(), QStringLiteral("An account already exists")));
     typeInto(root.get(), QStringLiteral("Password"), QString());

@@ -12,7 +12,7 @@ namespace velmora::test {
 using app::elections::electionRows;
 using app::elections::ElectionService;
 
-ElectionSchool ElectionSchool::create(const QString& title) {
+ElectionSchool ElectionSchool::create(const QString& title, const QStringList& given) {
     ElectionSchool made{
         SchoolWithStaff::create(QStringLiteral("Hill View Basic School")), {}, {}, {}, {}};
     const TestSchool& school = made.staff.school;
@@ -21,10 +21,13 @@ ElectionSchool ElectionSchool::create(const QString& title) {
         "UPDATE public.academic_years SET is_current = true WHERE id = $1::uuid RETURNING id",
         {made.year});
     const QString basic8 = school.addClass(QStringLiteral("Basic 8"), 8);
-    const QStringList names{QStringLiteral("Ɔsei Kwame"),    QStringLiteral("Ŋkansa Ɛfua"),
-                            QStringLiteral("Ama Mɛnsah"),    QStringLiteral("Kofi Boateng"),
-                            QStringLiteral("Yaa Asantewaa"), QStringLiteral("Kwesi Arthur"),
-                            QStringLiteral("Abena Dede")};
+    const QStringList names =
+        !given.isEmpty()
+            ? given
+            : QStringList{QStringLiteral("Ɔsei Kwame"),    QStringLiteral("Ŋkansa Ɛfua"),
+                          QStringLiteral("Ama Mɛnsah"),    QStringLiteral("Kofi Boateng"),
+                          QStringLiteral("Yaa Asantewaa"), QStringLiteral("Kwesi Arthur"),
+                          QStringLiteral("Abena Dede")};
     for (const QString& name : names) {
         const QString id = school.addStudent(name);
         TestBackend::get().sql(

@@ -18,8 +18,9 @@ struct ElectionSchool {
     QStringList names;
     QString election;
 
-    // With an election of that title, or none when the title is empty.
-    static ElectionSchool create(const QString& title);
+    // With an election of that title, or none when the title is empty; the learners are named
+    // names, in order, where given (seven of them).
+    static ElectionSchool create(const QString& title, const QStringList& names = {});
     // Candidates for every position but the first (the learner of the same number), through the
     // service.
     void addCandidatesFromSecondPosition() const;

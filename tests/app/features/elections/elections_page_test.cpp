@@ -1,6 +1,7 @@
 // The elections page and its dialogs offscreen against the local backend, clicked as an
 // administrator would.
 #include "app/core/config/app_config.h"
+#include "app/core/elections/election_records.h"
 #include "app/core/elections/election_service.h"
 #include "app/routes.h"
 #include "app/theme/styles.h"
@@ -10,6 +11,7 @@
 #include "platform/host/plugin_registry.h"
 #include "tests/app/core/elections/csv_reader.h"
 #include "tests/app/features/elections/election_fixture.h"
+#include "tests/support/drawn_as_written.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/run_task.h"
@@ -24,10 +26,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -279,6 +283,76 @@ TEST_F(ElectionsPageTest, AnOpenElectionFitsEveryWidth) {
         EXPECT_TRUE(waitUntil([&] { return cutAtRightEdge(root()).isEmpty(); }))
             << cutAtRightEdge(root()).join(u'|').toStdString();
     }
+}
+
+// A learner whose name holds markup and an entity reads as written wherever the officer and the
+// learner meet it: the candidate's row, the receipt of the codes, the saved codes, the printed
+// slips and the ballot.
+TEST_F(ElectionsPageTest, ANameHoldingMarkupReadsAsWrittenOnTheRowsTheReceiptAndTheBallot) {
+    const QString marked = QStringLiteral("<img src=x onerror=alert(1)><b>Bold</b> &amp; Ama");
+    const ElectionSchool school =
+        ElectionSchool::create(QStringLiteral("Prefects 2026"),
+                               {marked, QStringLiteral("Ŋkansa Ɛfua"), QStringLiteral("Ama Mɛnsah"),
+                                QStringLiteral("Kofi Boateng"), QStringLiteral("Yaa Asantewaa"),
+                                QStringLiteral("Kwesi Arthur"), QStringLiteral("Abena Dede")});
+    app::elections::ElectionService admin{*school.staff.school.admin.client};
+    const QList<QJsonObject> positions =
+        app::elections::electionRows(runTask(admin.detail(school.election)).value("positions"));
+    runTask(admin.saveLinkedCandidate(std::nullopt, school.election, std::nullopt,
+                                      positions[0]["id"].toString(), school.learners[0]));
+    school.addCandidatesFromSecondPosition();
+    window.signInAs(school.staff.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+    ASSERT_TRUE(waitUntil([&] {
+        return choose(window.page(), QStringLiteral("Election"),
+                      QStringLiteral("Prefects 2026 (draft)"));
+    }));
+    ASSERT_TRUE(waitUntil([&] { return findWidgetByText(root(), marked) != nullptr; }));
+    for (QWidget* row : findWidgetsByText(root(), marked)) {
+        auto* name = qobject_cast<QLabel*>(row);
+        ASSERT_NE(name, nullptr);
+        EXPECT_FALSE(drawsAsMarkup(name)) << "the candidate's row";
+    }
+    EXPECT_EQ(labelsDrawnAsMarkup(root()).join(u'\n').toStdString(), "");
+
+    ASSERT_TRUE(click(QStringLiteral("Open voting")));
+    ASSERT_TRUE(confirmWith(QStringLiteral("Open voting?")));
+    ASSERT_TRUE(click(QStringLiteral("Generate unissued codes")));
+    ASSERT_TRUE(confirmWith(QStringLiteral("Generate unissued voting codes?")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Save voting codes now")));
+    QWidget* receipt = shownDialog(root());
+    ASSERT_NE(receipt, nullptr);
+    const QString receiptLine = marked + QStringLiteral(" - Basic 8 - ");
+    ASSERT_TRUE(showsText(receipt, receiptLine));
+    EXPECT_EQ(labelsDrawnAsMarkup(receipt).join(u'\n').toStdString(), "");
+
+    ASSERT_TRUE(click(QStringLiteral("Save private CSV")));
+    ASSERT_TRUE(waitUntil([&] { return !documents->saved.isEmpty(); }));
+    QString code;
+    for (const QJsonValue& row : readCsvIndependently(documents->saved)) {
+        if (row[0].toString() == marked)
+            code = row[3].toString();
+    }
+    ASSERT_FALSE(code.isEmpty()) << "the saved codes name the learner as written";
+    ASSERT_TRUE(click(QStringLiteral("Print private code slips")));
+    ASSERT_TRUE(waitUntil([&] { return documents->printed == 1; }));
+    EXPECT_TRUE(pdfText(folder.filePath(QStringLiteral("printed.pdf"))).contains(marked))
+        << "the printed slips";
+    ASSERT_TRUE(click(QStringLiteral("Done - I have saved the codes")));
+
+    // The learner's own ballot at the voting station.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("election"), school.election);
+    query.addQueryItem(QStringLiteral("station"), school.prepareStation());
+    ASSERT_EQ(window.open(QStringLiteral("/student-vote?") + query.toString(QUrl::FullyEncoded)),
+              QStringLiteral("/student-vote"));
+    typeInto(window.page(), QStringLiteral("Voting code"), code);
+    ASSERT_TRUE(press(window.page(), QStringLiteral("Open my ballot")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Ŋkansa Ɛfua")));
+    auto* choice = qobject_cast<QRadioButton*>(findWidgetByText(window.page(), marked));
+    ASSERT_NE(choice, nullptr) << "the ballot names the candidate as written";
+    EXPECT_EQ(choice->accessibleName(), marked);
+    EXPECT_EQ(labelsDrawnAsMarkup(window.page()).join(u'\n').toStdString(), "");
 }
 
 TEST_F(ElectionsPageTest, WithoutWritePermissionOnlyPrintingStaysOn) {

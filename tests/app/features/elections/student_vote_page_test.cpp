@@ -191,5 +191,26 @@ TEST(StudentVotePageTest, EachStationRefusalInWords) {
         window.page(), QStringLiteral("Ask the election officer to prepare this phone again.")));
 }
 
+// An answer whose positions hold something other than a position is no ballot: the learner reads
+// the sentence for a ballot that cannot be opened, not an empty ballot.
+TEST(StudentVotePageTest, ABallotWhosePositionsAreNotAllPositionsIsNotShown) {
+    const ElectionSchool school = ElectionSchool::create(QStringLiteral("Prefects 2026"));
+    const QList<QJsonObject> codes = school.openWithCodes();
+    const QString station = school.prepareStation();
+    ForwardingProxy network;
+    AppWindow window(420, 760, network.url());
+    ASSERT_EQ(window.open(voteAddress(school.election, station)), QStringLiteral("/student-vote"));
+    network.replaceAnswers(
+        [](const RecordedRequest& request) {
+            return request.target.contains("velmora_election_ballot_at_station");
+        },
+        R"({"school_name": "Hill View", "title": "House captains", "positions": [1],)"
+        R"( "error_code": null})");
+    ASSERT_TRUE(openBallot(window.page(), codes[0]["voting_code"].toString()));
+    EXPECT_TRUE(showsSoon(window.page(), QStringLiteral("Voting unavailable. Check your code or "
+                                                        "ask the election officer.")));
+    EXPECT_FALSE(showsText(window.page(), QStringLiteral("House captains")));
+}
+
 } // namespace
 } // namespace velmora::test

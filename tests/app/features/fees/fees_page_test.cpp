@@ -82,8 +82,9 @@ TEST_F(FeesPageTest, AnAdministratorChargesTakesPaymentsAndReverses) {
         shows(QStringLiteral("No balances yet. Generate charges for a fee item to begin.")));
     EXPECT_TRUE(shows(QStringLiteral("No payments recorded yet.")));
 
-    // A fee item: a name and an amount are needed; a negative amount or a thousands separator
-    // is no amount.
+    // A fee item: a name and an amount are needed; a thousands separator or a third decimal is
+    // no amount. A negative amount is an amount: the form lets it through and the backend answers
+    // in its own words, with the dialog open and what was typed kept.
     ASSERT_TRUE(clickText(root(), QStringLiteral("Fee item")));
     QWidget* dialog = shownDialog(root());
     ASSERT_NE(dialog, nullptr);
@@ -93,7 +94,6 @@ TEST_F(FeesPageTest, AnAdministratorChargesTakesPaymentsAndReverses) {
         const char* refusal;
     } refused[] = {
         {"", "10", "Required"},
-        {"Tuition", "-5", "Enter a valid amount"},
         {"Tuition", "1,000", "Enter a valid amount"},
         {"Tuition", "10.005", "Enter a valid amount"},
     };
@@ -102,6 +102,14 @@ TEST_F(FeesPageTest, AnAdministratorChargesTakesPaymentsAndReverses) {
         test::typeInto(dialog, QStringLiteral("Amount"), QString::fromLatin1(c.amount));
         ASSERT_TRUE(test::press(dialog, QStringLiteral("Create")));
         EXPECT_TRUE(test::showsSoon(dialog, QString::fromLatin1(c.refusal))) << c.amount;
+    }
+    for (const QString& negative : {QStringLiteral("-5"), QStringLiteral("\u2212150")}) {
+        test::typeInto(dialog, QStringLiteral("Amount"), negative);
+        ASSERT_TRUE(test::press(dialog, QStringLiteral("Create")));
+        EXPECT_TRUE(test::showsSoon(dialog, QStringLiteral("A fee amount cannot be negative.")))
+            << negative.toStdString();
+        EXPECT_FALSE(test::showsText(dialog, QStringLiteral("Enter a valid amount")));
+        EXPECT_EQ(test::fieldLabelled(dialog, QStringLiteral("Amount"))->text(), negative);
     }
     test::typeInto(dialog, QStringLiteral("Amount"), QStringLiteral("0.10"));
     ASSERT_TRUE(test::press(dialog, QStringLiteral("Create")));
@@ -126,12 +134,19 @@ TEST_F(FeesPageTest, AnAdministratorChargesTakesPaymentsAndReverses) {
                   .toString(),
               QStringLiteral("2"));
 
-    // A payment of zero is refused by the form; 0.1 clears Ama exactly.
+    // A payment of zero or below passes the form and the backend refuses it in its own words;
+    // 0.1 clears Ama exactly.
     ASSERT_TRUE(clickText(root(), QStringLiteral("Record payment")));
     fillPayment(QStringLiteral("Ama Ɔwusu • "), QStringLiteral("0"));
     dialog = shownDialog(root());
-    ASSERT_TRUE(test::press(dialog, QStringLiteral("Record")));
-    EXPECT_TRUE(test::showsSoon(dialog, QStringLiteral("Enter an amount above 0.00")));
+    for (const QString& amount : {QStringLiteral("0"), QStringLiteral("\u2212150")}) {
+        test::typeInto(dialog, QStringLiteral("Amount received"), amount);
+        ASSERT_TRUE(test::press(dialog, QStringLiteral("Record")));
+        EXPECT_TRUE(test::showsSoon(dialog, QStringLiteral("A payment must be more than 0.00.")))
+            << amount.toStdString();
+        EXPECT_FALSE(test::showsText(dialog, QStringLiteral("Enter a valid amount")));
+    }
+    EXPECT_EQ(storedPayments(), QString());
     test::typeInto(dialog, QStringLiteral("Amount received"), QStringLiteral("0.1"));
     ASSERT_TRUE(test::press(dialog, QStringLiteral("Record")));
     ASSERT_TRUE(shows(QStringLiteral("Ama Ɔwusu • 0.10")));

@@ -2,7 +2,9 @@
 // administrator creates a period, the teacher opens /marks, types, is refused an invalid mark,
 // saves and submits; the submitted period is read-only.
 #include "app/core/assessment/assessment_service.h"
+#include "app/widgets/clamped_label.h"
 #include "tests/app/features/marks/marks_page_support.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -201,6 +204,71 @@ TEST(MarksRoad, EveryControlIsWithinReachAtEveryWidthFrom320) {
         EXPECT_LE(right, sideways->viewport()->width())
             << width << " px: the grade column cannot be scrolled into sight";
     }
+}
+
+// The scroll area nearest around widget.
+QScrollArea* scrollAround(QWidget* widget) {
+    for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(up))
+            return scroll;
+    }
+    return nullptr;
+}
+
+// At a phone's width the marks scroll sideways under a learners' column that stays: whichever
+// column of marks is in view, the name of its row stands whole beside it, so a mark goes into
+// the row the teacher reads. A mark refused on saving takes the focus in view wherever the
+// teacher had scrolled to.
+TEST(MarksRoad, AtAPhonesWidthEachRowKeepsItsNameBesideItsMarks) {
+    const QString kwame = QStringLiteral("Kwame Sarpong-Agyemang Boakye");
+    QStringList names{kwame};
+    for (int n = 1; n <= 11; ++n)
+        names.append(QStringLiteral("Learner %1").arg(n, 2, 10, QLatin1Char('0')));
+    const MarksSchool hill = MarksSchool::create(names);
+    hill.addPeriod(hill.termId);
+    AppWindow window(420, 640);
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(eventuallyShows(page, QStringLiteral("0/24 marks entered")));
+    QLineEdit* exam = markCell(page, kwame, examTitle);
+    ASSERT_NE(exam, nullptr);
+    QScrollArea* sideways = scrollAround(exam);
+    QScrollArea* column = scrollAround(sideways);
+    ASSERT_NE(column, nullptr);
+
+    // The examination's column scrolled into view beside the names, and Kwame's row in the page,
+    // once the grid stands as the user sees it.
+    ASSERT_TRUE(layoutSettles(&window.window));
+    sideways->ensureWidgetVisible(exam->parentWidget());
+    column->ensureWidgetVisible(exam, 0, 40);
+    ASSERT_TRUE(layoutSettles(&window.window));
+    ASSERT_GT(sideways->horizontalScrollBar()->value(), 0) << "the marks did not scroll sideways";
+    QWidget* name = findWidgetByText(page, kwame);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(drawnInView(exam));
+    EXPECT_TRUE(drawnInView(name)) << "the learner's name went out of view with the marks";
+    const int nameMiddle = name->mapTo(page, name->rect().center()).y();
+    const int examMiddle = exam->mapTo(page, exam->rect().center()).y();
+    EXPECT_LE(std::abs(nameMiddle - examMiddle), exam->height() / 2)
+        << "the name does not stand beside its row's marks";
+    const auto* lines = qobject_cast<app::ClampedLabel*>(name);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_FALSE(lines->shownLines().join(QString()).contains(QChar(0x2026)))
+        << lines->shownLines().join(QLatin1Char('|')).toStdString() << " at " << name->width();
+
+    // A mark above the examination's maximum, then back to the top left before saving.
+    typeMark(page, kwame, examTitle, QStringLiteral("75"));
+    sideways->horizontalScrollBar()->setValue(0);
+    column->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(layoutSettles(&window.window));
+    EXPECT_FALSE(drawnInView(exam));
+    ASSERT_TRUE(clickText(page, QStringLiteral("Save marks")));
+    ASSERT_TRUE(eventuallyShows(&window.window, QStringLiteral("Invalid mark for ")));
+    ASSERT_TRUE(layoutSettles(&window.window));
+    EXPECT_EQ(window.window.focusWidget(), exam) << "the refused cell did not take the focus";
+    EXPECT_TRUE(drawnInView(exam)) << "the refused cell is out of view";
+    EXPECT_EQ(exam->selectedText(), QStringLiteral("75"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // refresh, a lost answer and one that is no list failing, a good refresh after each, nothing
 // marked read and no alert cursor moved; every press loading again, the latest answer shown); the
 // operator's empty card.
+#include "app/widgets/busy_ring.h"
 #include "platform/storage/preferences.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
@@ -195,10 +196,12 @@ TEST(NotificationsPageTest, EveryLoadReadsTheUpdatesAgainAndMarkingAllShowsASpin
     ASSERT_EQ(window.open(QStringLiteral("/notifications")), QStringLiteral("/notifications"));
     ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Sports day moved")));
 
-    const auto spinner = [&window]() -> QProgressBar* {
-        for (auto* bar : window.page()->findChildren<QProgressBar*>()) {
-            if (bar->isVisible() && bar->accessibleName() == QLatin1String("Marking all read"))
-                return bar;
+    // A small spinning ring, not a bar: no wider or taller than a line of text.
+    const auto spinner = [&window]() -> QWidget* {
+        for (auto* ring : window.page()->findChildren<app::BusyRing*>()) {
+            if (ring->isVisible() && ring->accessibleName() == QLatin1String("Marking all read") &&
+                ring->width() <= 24 && ring->height() <= 24)
+                return ring;
         }
         return nullptr;
     };

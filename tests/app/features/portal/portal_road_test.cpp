@@ -223,8 +223,9 @@ TEST_F(PortalRoad, TheTypedSchoolCodeDecidesWhereTheSignInGoes) {
 }
 
 // The sign-in address the administrator gives parents is the one the invitation e-mail carries,
-// the website's with the school's code, and the SMS carries the same address and code; the
-// website's page there hands the parent's browser on to Velmora's portal sign-in, with the code.
+// the website's with the school's code, and the SMS carries the same address and code; a browser
+// stays on the website's page there, and Velmora given the address opens its portal sign-in, with
+// the code.
 TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSignIn) {
     // As tools/run builds Velmora: the local backend's own page stands in for the website.
     app::AppConfig::setWebsiteAddress(QUrl(TestBackend::get().url + QStringLiteral("/")));
@@ -264,13 +265,10 @@ TEST_F(PortalRoad, TheSignInAddressShownIsTheOneInvitationsCarryAndItOpensTheSig
 
     click(QStringLiteral("Sign out"));
     ASSERT_TRUE(reaches(QStringLiteral("/login")));
-    // The parent's browser opens the e-mailed address; the desktop entry hands what the page gives
-    // it to Velmora.
-    const QUrl handedOn = browserHandsOn(QUrl(emailed));
-    EXPECT_EQ(handedOn.toString(),
-              QStringLiteral("io.supabase.velmora://login-callback/#/portal-login?school=") +
-                  portal.school.code);
-    links->open(handedOn);
+    // A browser that opens the e-mailed address keeps it: the website's page is the portal. Given
+    // to Velmora, the address opens Velmora's own portal sign-in.
+    EXPECT_TRUE(browserHandsOn(QUrl(emailed)).isEmpty());
+    links->open(QUrl(emailed));
     ASSERT_TRUE(reaches(QStringLiteral("/portal-login")));
     EXPECT_EQ(fieldLabelled(root.get(), QStringLiteral("School code"))->text(),
               portal.school.code.toUpper());

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -115,7 +116,9 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
     // The name counts as it is typed, before anything is saved.
     typeInto(root, "School name", "");
     ASSERT_TRUE(shows(readiness(0)));
-    ASSERT_TRUE(press(root, "Save school profile"));
+    // Return in a field of the profile saves it, as "Save school profile" does.
+    clickWidget(fieldLabelled(root, "School name"));
+    QTest::keyClick(fieldLabelled(root, "School name"), Qt::Key_Return);
     EXPECT_EQ(snackBarSaying(root, "School name is required."), "School name is required.");
 
     // Identity and a new logo, saved together: the shell shows the new logo at once.
@@ -152,7 +155,8 @@ TEST_F(SettingsPageTest, AnAdministratorSetsUpTheSchoolAndSeesEachChangeInTheHis
 
     // A year with its three terms.
     typeInto(root, "New academic year", " 2026/2027 ");
-    ASSERT_TRUE(press(root, "Create year"));
+    clickWidget(fieldLabelled(root, "New academic year"));
+    QTest::keyClick(fieldLabelled(root, "New academic year"), Qt::Key_Return);
     const QString created = "Academic year created with Term 1, Term 2 and Term 3.";
     ASSERT_EQ(snackBarSaying(root, created), created);
     ASSERT_TRUE(shows("Set active"));

@@ -344,6 +344,33 @@ TEST_F(StudentsPageTest, EachLearnersSecondLineIsReadWholeAtAPhonesWidth) {
     }
 }
 
+// At a phone's width a learner's whole name is read, surname and all, in the register and among
+// what a search finds: it goes on to a second line rather than being cut with an ellipsis.
+TEST_F(StudentsPageTest, ALongNameIsReadWholeAtAPhonesWidth) {
+    const QString name = QStringLiteral("Kwame Sarpong-Agyemang Boakye");
+    hill.school.addStudent(name);
+    window.open(QStringLiteral("/students?again"));
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    const auto drawnName = [&]() -> QString {
+        const auto* label = qobject_cast<app::ClampedLabel*>(findWidgetByText(window.page(), name));
+        QString drawn;
+        // A line broken after a hyphen goes on without a space.
+        for (const QString& line : label ? label->shownLines() : QStringList())
+            drawn += (drawn.isEmpty() || drawn.endsWith(QLatin1Char('-')) ? QString()
+                                                                          : QStringLiteral(" ")) +
+                     line;
+        return drawn;
+    };
+    window.resize(420, 860);
+    EXPECT_TRUE(waitUntil([&] { return !drawnName().isEmpty(); }));
+    EXPECT_EQ(drawnName().toStdString(), name.toStdString()) << "in the register";
+    typeInto(window.page(), QStringLiteral("Search by learner name or student ID"),
+             QStringLiteral("Sarpong"));
+    ASSERT_TRUE(
+        waitUntil([&] { return !showsText(window.page(), QStringLiteral("Kofi Asante")); }));
+    EXPECT_EQ(drawnName().toStdString(), name.toStdString()) << "among what the search found";
+}
+
 // Given a phone's width in one step (as a shell lays its page out), the register takes its phone
 // layout in that same resize: the column is not laid out wider than the page shows for a pass,
 // its right part cut, until a later layout request.

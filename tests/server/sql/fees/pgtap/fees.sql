@@ -2,7 +2,7 @@
 -- charges, balances, overpayment and reversal, and the refusals of the three procedures. Runs in a
 -- rolled-back transaction.
 begin;
-select plan(59);
+select plan(60);
 select * from test_support.two_schools() \gset
 \set refused '42501: You do not have permission to use another school''s data.'
 
@@ -27,8 +27,7 @@ from (values
           :'school_a', :'year_a', 'Sports levy', :'admin_b'), 'done', 'a fee item of 0 is allowed'),
   (format('insert into public.fee_items (school_id, academic_year_id, name, amount) values (%L, %L, %L, -1)',
           :'school_a', :'year_a', 'Refund'),
-   '23514: new row for relation "fee_items" violates check constraint "fee_items_amount_not_negative"',
-   'a negative fee item is refused'),
+   'P0001: A fee amount cannot be negative.', 'a negative fee item is refused in the page''s words'),
   (format('insert into public.fee_items (school_id, academic_year_id, name, amount) values (%L, %L, %L, 5)',
           :'school_a', :'year_a', '  '),
    '23514: new row for relation "fee_items" violates check constraint "fee_items_name_present"',
@@ -100,7 +99,9 @@ from (values
   (format('update public.fee_items set amount = 0.10, name = %L, active = false where id = %L', 'School fees', :'tuition'),
    'done', 'its name and switch change, its amount given unchanged'),
   (format('update public.fee_items set amount = 4, active = true where id = %L', :'old_levy'), 'done',
-   'an item without charges takes a new amount')
+   'an item without charges takes a new amount'),
+  (format('update public.fee_items set amount = -4 where id = %L', :'old_levy'),
+   'P0001: A fee amount cannot be negative.', 'but never a negative one')
 ) as cases (statement, outcome, description);
 reset role;
 update public.fee_items set name = 'Tuition' where id = :'tuition';
@@ -119,16 +120,13 @@ select is(test_support.outcome(statement), outcome, description)
 from (values
   (format('insert into public.fee_payments (school_id, student_id, charge_id, amount, payment_method) values (%L, %L, %L, 0, %L)',
           :'school_a', :'learner_a', :'ama_tuition', 'Cash'),
-   '23514: new row for relation "fee_payments" violates check constraint "fee_payments_amount_positive"',
-   'a payment of zero is refused'),
+   'P0001: A payment must be more than 0.00.', 'a payment of zero is refused in the page''s words'),
   (format('insert into public.fee_payments (school_id, student_id, charge_id, amount, payment_method) values (%L, %L, %L, -5, %L)',
           :'school_a', :'learner_a', :'ama_tuition', 'Cash'),
-   '23514: new row for relation "fee_payments" violates check constraint "fee_payments_amount_positive"',
-   'a negative payment is refused'),
+   'P0001: A payment must be more than 0.00.', 'a negative payment is refused in the page''s words'),
   (format('insert into public.fee_payments (school_id, student_id, charge_id, amount, payment_method) values (%L, %L, %L, 0.004, %L)',
           :'school_a', :'learner_a', :'ama_tuition', 'Cash'),
-   '23514: new row for relation "fee_payments" violates check constraint "fee_payments_amount_positive"',
-   'an amount that rounds to zero is refused'),
+   'P0001: A payment must be more than 0.00.', 'an amount that rounds to zero is refused in the page''s words'),
   (format('insert into public.fee_payments (school_id, student_id, charge_id, amount, payment_method) values (%L, %L, %L, 1, %L)',
           :'school_a', :'learner_a', :'ama_tuition', 'Cheque'),
    '23514: new row for relation "fee_payments" violates check constraint "fee_payments_payment_method_check"',

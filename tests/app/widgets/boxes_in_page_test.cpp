@@ -1,0 +1,142 @@
+// The boxes of their own height that the pages' lists scroll in, against the local backend, in a
+// school whose lists run longer than the window: the results table in a box 520 high that scrolls
+// both ways, the staff tabs 640 high on a wide page and 720 on a narrow one, the attendance
+// register 500 high; on a short window each stands as high as the page can show whole. A leave
+// just recorded on the staff page is brought into view, wherever the register's order puts it.
+#include "tests/support/dashboard_school.h"
+#include "tests/support/layout_settles.h"
+#include "tests/support/page_helpers.h"
+#include "tests/support/page_session.h"
+#include "tests/support/wait_until.h"
+#include "tests/support/widget_finder.h"
+
+#include <QAbstractScrollArea>
+#include <QDate>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+namespace {
+
+// The box of the page that stands in it with a height of its own, shown now.
+QWidget* boxOfThePage(QWidget* page) {
+    QWidget* found = nullptr;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (widget->isVisible() && widget->property("standsInPage").toBool()) {
+            EXPECT_EQ(found, nullptr) << "two boxes on the page";
+            found = widget;
+        }
+    }
+    return found;
+}
+
+// Whether a list in box (or the box itself) scrolls down now.
+bool scrollsDown(QWidget* box) {
+    QList<QAbstractScrollArea*> areas = box->findChildren<QAbstractScrollArea*>();
+    if (auto* own = qobject_cast<QAbstractScrollArea*>(box))
+        areas.prepend(own);
+    return std::any_of(areas.cbegin(), areas.cend(), [](const QAbstractScrollArea* area) {
+        return area->isVisible() && area->verticalScrollBar()->maximum() > 0;
+    });
+}
+
+// A school whose lists run longer than a window shows, its results and its register of the day
+// included.
+DashboardSchool longListsSchool() {
+    DashboardSchool made = DashboardSchool::create(QStringLiteral("Boxed Hill School"));
+    made.lengthenLists();
+    made.addResults();
+    made.dateTerm3();
+    return made;
+}
+
+// Opens path as the school's administrator and waits until the page shows its rows.
+::testing::AssertionResult openWithRows(AppWindow& window, const DashboardSchool& made,
+                                        const QString& path, const QString& row) {
+    window.signInAs(made.school.admin);
+    if (window.open(path) != path)
+        return ::testing::AssertionFailure() << "sent away from " << path.toStdString();
+    return drawsSoon(window.page(), row);
+}
+
+// Clicks the tab named name, as a user does.
+bool chooseTab(QWidget* page, const QString& name) {
+    for (QTabBar* bar : page->findChildren<QTabBar*>()) {
+        for (int index = 0; bar->isVisible() && index < bar->count(); ++index) {
+            if (bar->tabText(index) == name) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+                return bar->currentIndex() == index;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
+    const DashboardSchool made = longListsSchool();
+    const struct {
+        const char* path;
+        int width;
+        const char* tab; // the tab shown, or none
+        const char* row; // a row of the list, once it is read
+        int boxHeight;
+    } cases[] = {
+        {"/results", 1366, nullptr, "Walk Learner 02", 520},
+        {"/attendance", 1366, nullptr, "Walk Learner 01", 500},
+        {"/staff", 1366, "Leave", "Walk Staff 16", 640},
+        {"/staff", 420, "Leave", "Walk Staff 16", 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.width));
+        AppWindow window(c.width, 900);
+        ASSERT_TRUE(
+            openWithRows(window, made, QString::fromLatin1(c.path), QString::fromLatin1(c.row)));
+        QWidget* page = window.page();
+        if (c.tab)
+            ASSERT_TRUE(chooseTab(page, QString::fromLatin1(c.tab)));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        QWidget* box = boxOfThePage(page);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->height(), c.boxHeight);
+        EXPECT_TRUE(scrollsDown(box)) << "its rows do not scroll inside it";
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(box); area && c.boxHeight == 520)
+            EXPECT_NE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff)
+                << "the results table scrolls both ways";
+
+        // A window too short for the box: the page can still show it whole.
+        window.resize(c.width, 620);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        box = boxOfThePage(page);
+        ASSERT_NE(box, nullptr);
+        EXPECT_LT(box->height(), c.boxHeight);
+        EXPECT_GE(box->height(), 120);
+    }
+}
+
+// At 1366 by 768 an administrator records a leave for today: the register lists the latest start
+// first, so the new record goes below the leave already planned, out of sight, yet it is brought
+// into view as the register comes back.
+TEST(BoxesInPage, ALeaveJustRecordedIsInView) {
+    const DashboardSchool made = longListsSchool();
+    AppWindow window(1366, 768);
+    ASSERT_TRUE(
+        openWithRows(window, made, QStringLiteral("/staff"), QStringLiteral("Walk Staff 16")));
+    QWidget* page = window.page();
+    ASSERT_TRUE(chooseTab(page, QStringLiteral("Leave")));
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Leave register")));
+    ASSERT_TRUE(press(page, QStringLiteral("Record leave")));
+    QWidget* dialog = shownDialog(&window.window);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(press(dialog, QStringLiteral("Create leave record")));
+    EXPECT_EQ(snackBarSaying(page, QStringLiteral("Leave record created.")),
+              QStringLiteral("Leave record created."));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString period = QStringLiteral("Annual · ") + today + QStringLiteral(" → ") + today;
+    EXPECT_TRUE(waitUntil([&] { return showsTextInView(page, period); }))
+        << period.toStdString() << " is not in view";
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,178 @@
+// The portal's sign-in page in the browser: what it checks before anything is sent, the values it
+// sends, the one claim each sign-in makes, the accounts it refuses and why, an account already
+// signed in, the set-up e-mail's link, and the hand-over of school staff to the application.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { backendUrl, sql } from './support/backend.mjs';
+import { button, noScriptErrors, recordCalls, sees, useBrowser } from './support/browser.mjs';
+import { openSignIn, signIn, signInError } from './support/portal-pages.mjs';
+import { makeSchool } from './support/portal.mjs';
+
+const shared = useBrowser();
+
+// The requests of an auth path (its request bodies), as sent.
+function recordAuth(page, path) {
+  const sent = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.pathname === `/auth/v1/${path}`) sent.push({ query: url.search, body: request.postDataJSON() });
+  });
+  return sent;
+}
+
+test('nothing is sent until the code, the address and the password are there', async () => {
+  const page = await openSignIn(shared.browser, '?school=ab12&error=Portal%20access%20is%20pending.');
+  assert.equal(await page.getByLabel('School code').inputValue(), 'AB12');
+  assert.equal(await signInError(page), 'Portal access is pending.');
+  const sent = recordAuth(page, 'token');
+  const cases = [
+    { code: '   ', email: 'parent@example.com', password: 'x', says: 'Enter your school code.' },
+    { code: 'AB12', email: 'parent.example.com', password: 'x',
+      says: 'Enter the email address registered by the school.' },
+    { code: 'AB12', email: ' ', password: 'x', says: 'Enter the email address registered by the school.' },
+    { code: 'AB12', email: 'parent@example.com', password: '', says: 'Enter your password.' },
+  ];
+  for (const { code, email, password, says } of cases) {
+    await signIn(page, { email, password }, code);
+    await sees(page, says);
+  }
+  for (const [code, email] of [['', 'parent@example.com'], ['AB12', 'parent']]) {
+    await page.getByLabel('School code').fill(code);
+    await page.getByLabel('Registered email address').fill(email);
+    await button(page, 'Set or reset my password').click();
+    await sees(page, 'Enter your school code and registered email.');
+  }
+  assert.deepEqual(sent, []);
+  noScriptErrors(page);
+});
+
+test('a sign-in sends the address trimmed and lower case, the password as typed, and claims once', async () => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'trailing blank ' });
+  const page = await openSignIn(shared.browser, `?school=${school.code.toLowerCase()}`);
+  const sent = recordAuth(page, 'token');
+  const claims = recordCalls(page, 'claim_portal_access');
+  await signIn(page, { email: `  ${parent.email.toUpperCase()} `, password: 'trailing blank ' });
+  await sees(page, 'School announcements');
+  assert.deepEqual(sent.map(({ body }) => body), [{ email: parent.email, password: 'trailing blank ' }]);
+  assert.deepEqual(claims, [{ p_school_code: school.code }]);
+
+  // Opened again while signed in, the sign-in page claims at once and opens the portal.
+  await page.goto(`${backendUrl}/#/portal-login?school=${school.code}`);
+  await sees(page, 'School announcements');
+  assert.equal(page.url(), `${backendUrl}/#/portal?school=${school.code}`);
+  noScriptErrors(page);
+});
+
+test('an account without active access at the school is told why and may try again', async (t) => {
+  const school = makeSchool();
+  const other = makeSchool({ name: 'Other Basic School' });
+  const cases = [
+    { name: 'a wrong school code', status: 'active', code: other.code },
+    { name: 'a suspended account', status: 'suspended', code: school.code },
+    { name: 'a pending account', status: 'pending', code: school.code },
+  ];
+  for (const { name, status, code } of cases) await t.test(name, async () => {
+    const parent = await school.account({ password: 'parent-password-1', status });
+    const page = await openSignIn(shared.browser);
+    await signIn(page, parent, code.toLowerCase());
+    assert.equal(await signInError(page),
+                 `No active portal access was found for ${parent.email} at school ${code}. ` +
+                 'Make sure you are using the same email address registered by the school.');
+    // Still signed in, the form usable: the school makes the account active, the parent tries again.
+    assert.equal(await button(page, 'Sign in').isEnabled(), true);
+    await school.keep(parent.access, { status: 'active' });
+    await signIn(page, parent, school.code);
+    await sees(page, 'School announcements');
+    noScriptErrors(page);
+    await page.context().close();
+  });
+});
+
+test('an active account without a linked learner sees why, and may try again or sign out', async () => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1', linked: [] });
+  const page = await openSignIn(shared.browser, `?school=${school.code}`);
+  await signIn(page, parent);
+  await sees(page, 'Your account is active, but no learner has been linked yet. Contact the school ' +
+                   'administrator.');
+  await school.keep(parent.access, { linked: [1] });
+  await button(page, 'Try again').click();
+  await sees(page, 'Kofi Mensah');
+  await school.keep(parent.access, { linked: [] });
+  // A later failure keeps what was shown, with the sentence above it.
+  await page.getByRole('button', { name: 'Refresh' }).click();
+  await sees(page, 'Your account is active, but no learner has been linked yet. Contact the school ' +
+                   'administrator.');
+  await sees(page, 'Kofi Mensah');
+  await button(page, 'Sign out').click();
+  await page.getByLabel('Registered email address').waitFor();
+  assert.equal(page.url(), `${backendUrl}/#/portal-login?school=${school.code}`);
+  noScriptErrors(page);
+});
+
+test('the set-up e-mail returns to this site with the code as typed; an expired link says so', async () => {
+  const school = makeSchool();
+  const parent = await school.account();
+  await school.invite(parent.access);
+  const page = await openSignIn(shared.browser);
+  const sent = recordAuth(page, 'recover');
+  await page.getByLabel('School code').fill(` ${school.code.toLowerCase()} `);
+  await page.getByLabel('Registered email address').fill(parent.email);
+  await button(page, 'Set or reset my password').click();
+  await sees(page, 'Check your email');
+  assert.deepEqual(sent.map(({ query, body }) => [new URLSearchParams(query).get('redirect_to'), body]), [
+    [`${backendUrl}/?recover=1&school=${school.code.toLowerCase()}&portal_setup=1`, { email: parent.email }]]);
+  await button(page, 'Back to sign in').click();
+  await page.getByLabel('Registered email address').waitFor();
+  assert.equal(await page.locator('.account-form .error').isHidden(), true);
+
+  // The link used once more, in another browser: the website's password page says the session
+  // has ended, and leads back to the sign-in page.
+  const link = sql(`select action_link from velmora_private.email_outbox where to_email = :'p1'
+                    and kind = 'recovery'`, parent.email);
+  await page.goto(link);
+  await sees(page, 'Choose a new password');
+  const again = await openSignIn(shared.browser);
+  await again.goto(link);
+  await sees(again, 'Session expired — Please sign in again to continue.');
+  assert.equal(again.url(),
+               `${backendUrl}/#/reset-password?portal_setup=1&school=${school.code.toLowerCase()}`);
+  await button(again, 'Back to sign in').click();
+  assert.equal(await again.getByLabel('School code').inputValue(), school.code);
+  noScriptErrors(page);
+  noScriptErrors(again);
+});
+
+test('school staff are handed on to the Velmora application', async () => {
+  const page = await openSignIn(shared.browser);
+  const session = await page.context().newCDPSession(page);
+  await session.send('Page.enable');
+  const handedTo = new Promise((resolve) => session.on('Page.frameRequestedNavigation',
+                                                        (event) => resolve(event.url)));
+  await button(page, 'School staff sign in').click();
+  await sees(page, 'Opening Velmora…');
+  assert.equal(await handedTo, 'io.supabase.velmora://login-callback/');
+  assert.equal(await page.getByRole('link', { name: 'Open Velmora' }).getAttribute('href'),
+               'io.supabase.velmora://login-callback/');
+  noScriptErrors(page);
+});
+
+test('files that do not arrive are told as a connection problem, and tried again', async () => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const page = await openSignIn(shared.browser);
+  for (const file of ['portal-services.js', 'portal-dashboard.js'])
+    await page.route(`${backendUrl}/${file}`, (route) => route.abort());
+  await page.reload();
+  await signIn(page, parent, school.code);
+  assert.equal(await signInError(page),
+               'Connection problem — Please check your internet connection and try again.');
+  await page.unroute(`${backendUrl}/portal-services.js`);
+  await button(page, 'Sign in').click();
+  await sees(page, 'Connection problem — Please check your internet connection and try again.');
+  await page.unroute(`${backendUrl}/portal-dashboard.js`);
+  await button(page, 'Try again').click();
+  await sees(page, 'School announcements');
+  noScriptErrors(page);
+});

@@ -1,0 +1,268 @@
+// The portal's report card made in the browser, read back beside the desktop's card of the same
+// report map: the same words in the same order (pdftotext), every Ghanaian letter drawn by a glyph
+// of the embedded font, the same document information, one A4 page; then offered with the share
+// sheet or downloaded.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { backendUrl, settings, sql, staffToken } from './support/backend.mjs';
+import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
+import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWords } from './support/pdf.mjs';
+
+const shared = useBrowser();
+const folder = mkdtempSync(join(tmpdir(), 'velmora-report-card-'));
+after(() => rmSync(folder, { recursive: true, force: true }));
+const ghanaianLetters = ['ɛ', 'ɔ', 'ŋ', 'Ɛ', 'Ɔ'];
+
+// A page of the website as a parent's phone opens it, under the site's content security policy,
+// which records every request the policy refuses.
+async function sitePage({ olderBrowser = false } = {}) {
+  const page = await openPage(shared.browser);
+  await page.addInitScript((older) => {
+    window.refused = [];
+    document.addEventListener('securitypolicyviolation',
+                              (event) => window.refused.push(`${event.violatedDirective} ${event.blockedURI}`));
+    if (older) {
+      // A browser that can neither deflate nor draw off screen still makes the card.
+      delete window.CompressionStream;
+      delete window.DecompressionStream;
+      delete window.OffscreenCanvas;
+    }
+  }, olderBrowser);
+  await page.goto(`${backendUrl}/`);
+  return page;
+}
+
+// The card the page makes of the map, written to a file.
+async function webCard(page, map, name) {
+  const bytes = await page.evaluate(async (report) => {
+    const { buildReportCard } = await import('/portal-report-card.js');
+    const made = await buildReportCard(report);
+    return Array.from(made);
+  }, map);
+  const path = join(folder, name);
+  writeFileSync(path, Buffer.from(bytes));
+  assert.deepEqual(await page.evaluate(() => window.refused), []);
+  noScriptErrors(page);
+  return path;
+}
+
+// The desktop's card of the map, written by the desktop's own report-card service.
+function desktopCard(map, name) {
+  const tool = process.env.VELMORA_DESKTOP_REPORT_CARD;
+  assert.ok(tool, 'VELMORA_DESKTOP_REPORT_CARD names the desktop card tool');
+  const mapPath = join(folder, `${name}.json`);
+  const path = join(folder, name);
+  writeFileSync(mapPath, JSON.stringify(map));
+  execFileSync(tool, [mapPath, path], { stdio: ['ignore', 'ignore', 'pipe'] });
+  return path;
+}
+
+// A picture the browser draws: a PNG whose corners are see-through, or an opaque JPEG.
+async function picture(page, type) {
+  const address = await page.evaluate((kind) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 120;
+    canvas.height = 160;
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#2e7d32';
+    if (kind === 'image/png') {
+      context.beginPath();
+      context.arc(60, 80, 55, 0, 2 * Math.PI);
+      context.fill();
+    } else {
+      context.fillRect(0, 0, 120, 160);
+      context.fillStyle = '#fbc02d';
+      context.fillRect(30, 30, 60, 100);
+    }
+    return canvas.toDataURL(kind);
+  }, type);
+  return { address, bytes: Buffer.from(address.slice(address.indexOf(',') + 1), 'base64') };
+}
+
+// A school's logo in its public bucket, put there by its administrator: its public address.
+async function uploadedLogo(bytes) {
+  const school = sql(`insert into public.schools (name, school_code) values ('Card School', :'p1') returning id`,
+                     `C${randomUUID().slice(0, 10).toUpperCase()}`);
+  const token = staffToken(school, 'school_admin', 'Head Teacher');
+  const path = `${school}/logo-${Date.now()}.png`;
+  const response = await fetch(`${backendUrl}/storage/v1/object/school-logos/${path}`, {
+    method: 'POST',
+    headers: { apikey: settings.VELMORA_PUBLISHABLE_KEY, Authorization: `Bearer ${token}`, 'Content-Type': 'image/png' },
+    body: bytes,
+  });
+  assert.ok(response.ok, `the logo upload answered ${response.status}`);
+  return `${backendUrl}/storage/v1/object/public/school-logos/${path}`;
+}
+
+const subject = (name, sba, exam, total, grade, place, remark) => ({
+  subject: { name }, internal_score: sba, exam_score: exam, total_score: total, grade, position: place, remark,
+});
+
+// Every field of a report map set, with Ghanaian letters in every text; the school's name, its
+// address and a remark long enough to take two lines.
+function fullMap(logoAddress, photoAddress) {
+  return {
+    school: {
+      name: 'Ɔdɔ Ŋkɔsoɔ Methodist Junior High and Basic School of Ɛjisu', motto: 'Nimdeɛ yɛ hann',
+      address: 'P.O. Box 12345, Ɛjisu-Kumasi Road, opposite the Ɔdɔ market, Ashanti Region, Ghana',
+      email: 'ɔfese@odo.example', logo_url: logoAddress,
+      report_preferences: { palette: 'Burgundy', show_attendance: true, show_arrears: 'false' },
+    },
+    student: { full_name: 'Ɛfua Ɔpɔku Aŋɔ', gender: 'Female', student_code: 'B7/0012', photo_url: photoAddress },
+    class: { name: 'Basic 7 Ɔ' },
+    term: { name: 'Term 1 Ɛ', academic_years: { name: '2026/2027 ŋ' } },
+    subjects: [
+      subject('English Language', 24, 56, 80, '2', 1, 'Very Good'),
+      subject('Ghanaian Language (Twi) Ɔkasa', 22.5, 50.46, 72.96, 2, 11,
+              'Ɔyɛ adwuma pa paa ara, ɛnnɛ ne ɔkyena ne daa nyinaa ŋ'),
+      subject('Mathematics', 20, 45, 65, 'C ɛ', 22, 'Ɛyɛ'),
+    ],
+    attendance: { present_days: 58, school_days: 62 },
+    details: {
+      conduct: 'Ɔbrɛ ase', attitude: 'Ɔpɛ adesua', interest: 'Ŋkɔmmɔ', arrears: 'GH₵ 120 ɛ',
+      promoted_to: 'Basic 8 Ɔ', class_teacher_remarks: 'Ɔyɛ adwuma den, ɛnnɛ ne ɔkyena.',
+      headteacher_remarks: 'Kɔ so yɛ adwuma pa, Ŋmɛ.',
+    },
+    report_context: {
+      no_on_roll: 31, total_score: 217.96, average_score: 72.6533333, position_in_class: 3,
+      vacation_date: '2026-04-10', reopening_date: '2026-05-05T08:00:00Z',
+    },
+  };
+}
+
+// Parts missing or not what they should be: a card of dashes and placeholders.
+const sparseMap = {
+  school: 'not a map',
+  student: { student_code: null },
+  term: { academic_years: [] },
+  subjects: ['not a row', { subject: null, grade: null }],
+  details: { conduct: '   ' },
+  report_context: { position_in_class: null, total_score: 'n/a' },
+};
+
+async function preparedMaps() {
+  const page = await sitePage();
+  const logo = await picture(page, 'image/png');
+  const photo = await picture(page, 'image/jpeg');
+  await page.context().close();
+  return { full: fullMap(await uploadedLogo(logo.bytes), photo.address), sparse: sparseMap };
+}
+
+test('the page\'s card has the desktop card\'s words in their order, every letter drawn', async (t) => {
+  const maps = await preparedMaps();
+  const pages = { modern: await sitePage(), older: await sitePage({ olderBrowser: true }) };
+  for (const [mapName, map] of Object.entries(maps)) {
+    const desktop = desktopCard(map, `${mapName}-desktop.pdf`);
+    const desktopWords = pdfWords(desktop);
+    for (const [browser, page] of Object.entries(pages)) await t.test(`${mapName} map, ${browser} browser`, async () => {
+      const card = await webCard(page, map, `${mapName}-${browser}.pdf`);
+      assert.equal(pdfComplaints(card), '');
+      assert.deepEqual(pdfWords(card), desktopWords);
+
+      const info = pdfInfo(card);
+      assert.equal(info.Title, 'Velmora learner reports');
+      assert.equal(info.Author, 'Velmora');
+      assert.equal(info.Pages, '1');
+      assert.match(info['Page size'], /^595\.28 x 841\.89 pts \(A4\)$/);
+      assert.equal(info.Title, pdfInfo(desktop).Title);
+      assert.equal(info.Author, pdfInfo(desktop).Author);
+
+      if (mapName === 'full') {
+        assert.ok(!desktopWords.includes('LOGO') && !desktopWords.includes('PHOTO'));
+        // The logo with its see-through corners, and the photo.
+        assert.deepEqual(pdfImageKinds(card).sort(), ['image', 'image', 'smask']);
+        const drawn = glyphsDrawing(readFileSync(card), ghanaianLetters.join(''));
+        for (const letter of ghanaianLetters) {
+          assert.ok(drawn.get(letter).length > 0, `${letter} is written on the card`);
+          for (const use of drawn.get(letter)) assert.ok(use.outlined, `${letter} in ${use.font}: glyph ${use.glyph}`);
+        }
+      } else {
+        assert.deepEqual(pdfImageKinds(card), []);
+      }
+    });
+  }
+});
+
+test('the card\'s file name is the learner\'s code with only safe characters', async () => {
+  const page = await sitePage();
+  const cases = [
+    [{ student: { student_code: 'B7/0012' } }, 'Velmora_B7_0012_Report.pdf'],
+    [{ student: { student_code: 'Ɛ-12 a_b' } }, 'Velmora__-12_a_b_Report.pdf'],
+    [{ student: { student_code: '../x' } }, 'Velmora____x_Report.pdf'],
+    [{ student: { student_code: 1234567 } }, 'Velmora_1_23457e_06_Report.pdf'],
+    [{ student: { student_code: null } }, 'Velmora_learner_Report.pdf'],
+    [{ student: {} }, 'Velmora_learner_Report.pdf'],
+    [{}, 'Velmora_learner_Report.pdf'],
+  ];
+  const named = await page.evaluate(async (reports) => {
+    const { reportCardFileName } = await import('/portal-report-card.js');
+    return reports.map((report) => reportCardFileName(report));
+  }, cases.map(([report]) => report));
+  assert.deepEqual(named, cases.map(([, name]) => name));
+});
+
+// A page whose browser offers a share sheet that answers as told ("shared", "AbortError",
+// "NotAllowedError") or cannot share files at all ("none"); it records what was shared and
+// whether a download address was made.
+async function sharingPage(answer) {
+  const page = await openPage(shared.browser);
+  await page.addInitScript((told) => {
+    window.sharedFiles = [];
+    window.downloadAddresses = 0;
+    const makeAddress = URL.createObjectURL.bind(URL);
+    URL.createObjectURL = (blob) => {
+      window.downloadAddresses += 1;
+      return makeAddress(blob);
+    };
+    Object.defineProperty(navigator, 'canShare', {
+      value: (data) => told !== 'none' && Array.isArray(data?.files) && data.files.length === 1,
+    });
+    Object.defineProperty(navigator, 'share', {
+      value: async (data) => {
+        window.sharedFiles.push(...await Promise.all(data.files.map(async (file) => ({
+          name: file.name, type: file.type, text: await file.text(),
+        }))));
+        if (told !== 'shared') throw new DOMException('The share sheet answered no.', told);
+      },
+    });
+  }, answer);
+  await page.goto(`${backendUrl}/`);
+  return page;
+}
+
+const offer = (page) => page.evaluate(async () => {
+  const { shareOrDownload } = await import('/portal-report-card.js');
+  await shareOrDownload(new TextEncoder().encode('%PDF-1.4 card'), 'Velmora_B7_0012_Report.pdf');
+  return { shared: window.sharedFiles, addresses: window.downloadAddresses };
+});
+
+test('the card goes to the share sheet where it can take the file, else it is downloaded', async (t) => {
+  await t.test('shared', async () => {
+    const page = await sharingPage('shared');
+    assert.deepEqual(await offer(page), {
+      shared: [{ name: 'Velmora_B7_0012_Report.pdf', type: 'application/pdf', text: '%PDF-1.4 card' }],
+      addresses: 0,
+    });
+  });
+  await t.test('the share sheet closed without a choice: nothing more, and no failure', async () => {
+    const page = await sharingPage('AbortError');
+    const offered = await offer(page);
+    assert.equal(offered.shared.length, 1);
+    assert.equal(offered.addresses, 0);
+    noScriptErrors(page);
+  });
+  for (const answer of ['NotAllowedError', 'none']) await t.test(`downloaded (${answer})`, async () => {
+    const page = await sharingPage(answer);
+    const download = page.waitForEvent('download');
+    const offered = await offer(page);
+    const saved = await download;
+    assert.equal(saved.suggestedFilename(), 'Velmora_B7_0012_Report.pdf');
+    assert.equal(readFileSync(await saved.path(), 'utf8'), '%PDF-1.4 card');
+    assert.equal(offered.addresses, 1);
+  });
+});

@@ -1,0 +1,281 @@
+// The portal's dashboard: for one linked learner and one term at a time the learner, the figures,
+// the approved results, attendance, the published report card and the school's announcements,
+// each as far as the account's rights allow; device alerts and sign-out. It only reads. Photos
+// are fetched into this page's memory, never into the browser's cache.
+import { DeviceAlerts, deviceAlertControls } from './device-alerts.js';
+import { friendlyMessage } from './friendly-error.js';
+import { textOf, utcToday } from './portal-rules.js';
+import { announcementsCard, attendanceCard, errorView, figures, learnerHeader, reportCard,
+         resultsCard } from './portal-sections.js';
+import { can, readOtherLearner, readOtherTerm, readPortal, selectedLearner } from './portal-snapshot.js';
+import { appIcon, el, icon, iconButton, setLabel, showSnack, spinner } from './portal-ui.js';
+
+// Pulling the page down this far from its top, on a touch screen, loads it again.
+const pullDistance = 72;
+
+function isObject(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+export class PortalDashboardPage {
+  // `services`: the portal's data layer; `schoolCode`: the address's school code, or null;
+  // `claimed`: the access the sign-in page has just claimed for this session, when it comes from
+  // there.
+  constructor(portal, services, { schoolCode = null, claimed = null }) {
+    this.portal = portal;
+    this.session = services.session;
+    this.service = services.service;
+    this.schoolCode = schoolCode;
+    this.claimed = claimed;
+    this.snapshot = null;
+    this.loading = true;
+    this.working = false;
+    this.error = '';
+    this.shown = true;
+    this.reads = 0;
+    this.photos = new Map(); // photo reference -> promise of an object address or null
+    this.element = el('main', 'portal-page dashboard-page');
+    portal.alerts ??= new DeviceAlerts(services.client, services.session);
+    this.alertControls = deviceAlertControls(portal.alerts);
+    this.#watchPull();
+    this.load();
+  }
+
+  close() {
+    this.shown = false;
+    this.alertControls.stop();
+    for (const photo of this.photos.values())
+      photo.then((address) => address?.startsWith('blob:') && URL.revokeObjectURL(address));
+  }
+
+  #read() {
+    return ++this.reads;
+  }
+
+  #latest(read) {
+    return this.shown && read === this.reads;
+  }
+
+  async load() {
+    const read = this.#read();
+    this.loading = true;
+    this.working = false;
+    this.error = '';
+    this.render();
+    const claimed = this.claimed;
+    this.claimed = null;
+    try {
+      const snapshot = await readPortal(this.service, this.schoolCode, {
+        learnerId: this.snapshot?.learnerId ?? null, termId: this.snapshot?.termId ?? null,
+        claimed, today: utcToday() });
+      if (!this.#latest(read)) return;
+      this.snapshot = snapshot;
+    } catch (error) {
+      if (!this.#latest(read)) return;
+      this.error = friendlyMessage(error);
+    }
+    this.loading = false;
+    this.render();
+  }
+
+  // A switch replaces the whole snapshot at once: a failed one leaves the learner and term that
+  // were shown with their own figures, never one learner's figures under another's name.
+  async #switch(reading) {
+    if (!this.snapshot || this.working || this.loading) return;
+    const read = this.#read();
+    this.working = true;
+    this.error = '';
+    this.render();
+    try {
+      const snapshot = await reading(this.snapshot);
+      if (!this.#latest(read)) return;
+      this.snapshot = snapshot;
+    } catch (error) {
+      if (!this.#latest(read)) return;
+      this.error = friendlyMessage(error);
+    }
+    this.working = false;
+    this.render();
+  }
+
+  changeStudent(studentId) {
+    if (studentId === this.snapshot?.learnerId) return;
+    this.#switch((current) => readOtherLearner(this.service, current, this.schoolCode, studentId,
+                                               utcToday()));
+  }
+
+  changeTerm(termId) {
+    if (!this.snapshot?.learnerId || termId === this.snapshot.termId) return;
+    this.#switch((current) => readOtherTerm(this.service, current, this.schoolCode, termId));
+  }
+
+  async downloadReport() {
+    const snapshot = this.snapshot;
+    if (!snapshot?.termId || this.working) return;
+    this.#setWorking(true);
+    try {
+      const report = await this.service.publishedReport(this.schoolCode, snapshot.learnerId,
+                                                        snapshot.termId);
+      const student = { ...(isObject(report.student) ? report.student : {}) };
+      const signed = await this.service.photoAddress(student.photo_url);
+      if (signed) student.photo_signed_url = signed;
+      report.student = student;
+      const card = await import('./portal-report-card.js');
+      const bytes = await card.buildReportCard(report);
+      if (this.shown) await card.shareOrDownload(bytes, card.reportCardFileName(report));
+    } catch (error) {
+      if (this.shown) showSnack(friendlyMessage(error));
+    }
+    if (this.shown) this.#setWorking(false);
+  }
+
+  async signOut() {
+    const code = (this.schoolCode ?? '').trim();
+    this.portal.alerts.disable();
+    try {
+      await this.session.signOut();
+    } catch (error) {
+      if (this.shown) showSnack(friendlyMessage(error));
+      return;
+    }
+    if (this.shown) this.portal.go('/portal-login', code === '' ? {} : { school: code });
+  }
+
+  #setWorking(working) {
+    this.working = working;
+    for (const control of this.element.querySelectorAll('.while-idle')) control.disabled = working;
+    const download = this.element.querySelector('[data-key="download"]');
+    if (download)
+      setLabel(download, working ? 'Preparing…' : 'Download / share report card', 'download');
+  }
+
+  // The learner's photo, fetched once per page: an element that shows the person outline until
+  // (and unless) the picture arrives.
+  #photo(learner) {
+    const frame = el('div', 'learner-photo');
+    frame.append(icon('person', 'icon photo-placeholder'));
+    const reference = textOf(learner.photo_url).trim();
+    if (reference === '') return frame;
+    if (!this.photos.has(reference)) {
+      this.photos.set(reference, this.service.photoAddress(reference).then(async (address) => {
+        if (!address) return null;
+        if (address.startsWith('data:image/')) return address;
+        const response = await fetch(address, { cache: 'no-store', credentials: 'omit' });
+        if (!response.ok) return null;
+        return URL.createObjectURL(await response.blob());
+      }).catch(() => null));
+    }
+    this.photos.get(reference).then((address) => {
+      if (!address || !this.shown) return;
+      const picture = el('img', 'learner-picture');
+      picture.alt = '';
+      picture.addEventListener('load', () => frame.replaceChildren(picture), { once: true });
+      picture.src = address;
+    });
+    return frame;
+  }
+
+  #topBar(errorShown) {
+    const bar = el('header', 'portal-bar');
+    const logo = el('div', 'school-logo');
+    const address = textOf(this.snapshot?.access?.schools?.logo_url).trim();
+    logo.append(appIcon());
+    if (address !== '') {
+      const picture = el('img');
+      picture.alt = '';
+      picture.addEventListener('load', () => logo.replaceChildren(picture), { once: true });
+      picture.src = address;
+    }
+    const titles = el('div', 'bar-titles');
+    titles.append(el('h1', 'role-title-small', 'Parent & Learner Portal'),
+                  el('p', 'role-body-small tone-secondary', 'School-approved information only'));
+    bar.append(logo, titles);
+    if (!errorShown) {
+      const refresh = iconButton('Refresh', 'refresh');
+      refresh.addEventListener('click', () => this.load());
+      const signOut = iconButton('Sign out', 'logout');
+      signOut.addEventListener('click', () => this.signOut());
+      bar.append(refresh, signOut);
+    }
+    return bar;
+  }
+
+  render() {
+    if (!this.shown) return;
+    const focused = document.activeElement?.dataset?.key;
+    const page = this.element;
+    if (this.loading) {
+      page.replaceChildren(this.#topBar(true), el('div', 'loading-view'));
+      page.lastChild.append(spinner());
+      return;
+    }
+    const hasOverview = this.snapshot?.overview != null;
+    if (this.error !== '' && !hasOverview) {
+      page.replaceChildren(this.#topBar(true), errorView(this.error, {
+        onTryAgain: () => this.load(), onSignOut: () => this.signOut() }));
+      return;
+    }
+    const list = el('div', 'dashboard-list');
+    list.append(this.alertControls.panel);
+    const snapshot = this.snapshot;
+    if (snapshot) {
+      if (can(snapshot, 'can_view_profile')) {
+        const { part, pickers } = learnerHeader(snapshot, this.#photo(selectedLearner(snapshot)), {
+          onLearner: (id) => this.changeStudent(id), onTerm: (id) => this.changeTerm(id) });
+        for (const select of pickers) select.classList.add('while-idle');
+        list.append(part);
+      }
+      if (this.error !== '') {
+        const line = el('p', 'error role-body', this.error);
+        line.setAttribute('role', 'alert');
+        list.append(line);
+      }
+      if (hasOverview) {
+        const overview = snapshot.overview;
+        list.append(figures(snapshot));
+        if (can(snapshot, 'can_view_results')) list.append(resultsCard(overview));
+        if (can(snapshot, 'can_view_attendance')) list.append(attendanceCard(overview));
+        if (can(snapshot, 'can_view_report_cards')) {
+          const { part, download } = reportCard(overview);
+          if (download) {
+            download.classList.add('while-idle');
+            download.addEventListener('click', () => this.downloadReport());
+          }
+          list.append(part);
+        }
+      }
+      list.append(announcementsCard(snapshot.announcements));
+    }
+    page.replaceChildren(this.#topBar(false), list);
+    this.#setWorking(this.working);
+    if (focused) page.querySelector(`[data-key="${focused}"]`)?.focus();
+  }
+
+  // Pulling the list down from the top of the page on a touch screen loads it again.
+  #watchPull() {
+    let start = null;
+    let pulled = 0;
+    const marker = el('div', 'pull-marker');
+    marker.append(icon('refresh'));
+    const began = (event) => {
+      start = window.scrollY <= 0 && event.touches.length === 1 && !this.loading
+        ? event.touches[0].clientY : null;
+      pulled = 0;
+    };
+    const moved = (event) => {
+      if (start === null) return;
+      pulled = event.touches[0].clientY - start;
+      marker.classList.toggle('ready', pulled >= pullDistance);
+      if (pulled > 8 && !marker.isConnected) this.element.prepend(marker);
+    };
+    const ended = () => {
+      marker.remove();
+      if (start !== null && pulled >= pullDistance && this.shown && !this.loading) this.load();
+      start = null;
+    };
+    this.element.addEventListener('touchstart', began, { passive: true });
+    this.element.addEventListener('touchmove', moved, { passive: true });
+    this.element.addEventListener('touchend', ended);
+    this.element.addEventListener('touchcancel', () => { start = null; marker.remove(); });
+  }
+}

@@ -1,0 +1,101 @@
+// The parent and learner portal's data service: the seven remote procedures a signed-in parent or
+// learner calls. The backend decides, from the signed-in identity, what each answer holds; this
+// service only sends the parameters and checks the answers' shapes.
+import { FormatError } from './backend-request.js';
+
+const unexpected = 'The portal returned an unexpected response.';
+
+function isObject(value) {
+  return value !== null && typeof value === 'object' && !Array.isArray(value);
+}
+
+function objectOf(value) {
+  if (!isObject(value)) throw new FormatError(unexpected);
+  return { ...value };
+}
+
+function objectsOf(value) {
+  if (value === null || value === undefined) return [];
+  if (!Array.isArray(value)) throw new FormatError(unexpected);
+  return value.map(objectOf);
+}
+
+// A school code travels as given, or as null when there is none.
+function code(schoolCode) {
+  return schoolCode ?? null;
+}
+
+export class PortalService {
+  // `client`: the BackendClient; `session`: the AuthSession.
+  constructor(client, session) {
+    this.client = client;
+    this.session = session;
+  }
+
+  async #signedIn() {
+    return (await this.session.current()) !== null;
+  }
+
+  async claimAccess(schoolCode) {
+    if (!(await this.#signedIn())) return null;
+    const reply = await this.client.rpc('claim_portal_access', { p_school_code: code(schoolCode) });
+    if (reply === null || reply === undefined) return null;
+    if (Array.isArray(reply)) return reply.length === 0 ? null : objectOf(reply[0]);
+    return objectOf(reply);
+  }
+
+  async myAccess(schoolCode) {
+    if (!(await this.#signedIn())) return null;
+    const reply = await this.client.rpc('velmora_portal_account', { p_school_code: code(schoolCode) });
+    return reply === null || reply === undefined ? null : objectOf(reply);
+  }
+
+  async linkedStudents(schoolCode) {
+    return objectsOf(await this.client.rpc('velmora_portal_learners',
+                                           { p_school_code: code(schoolCode) }));
+  }
+
+  async termsForStudent(studentId) {
+    return objectsOf(await this.client.rpc('velmora_portal_terms', { p_student_id: studentId }));
+  }
+
+  async overview(schoolCode, studentId, termId) {
+    return objectOf(await this.client.rpc('velmora_portal_overview', {
+      p_student_id: studentId, p_term_id: termId, p_school_code: code(schoolCode),
+    }));
+  }
+
+  async announcements(schoolCode, studentId) {
+    return objectsOf(await this.client.rpc('velmora_portal_announcements', {
+      p_student_id: studentId, p_school_code: code(schoolCode),
+    }));
+  }
+
+  async publishedReport(schoolCode, studentId, termId) {
+    return objectOf(await this.client.rpc('velmora_portal_report', {
+      p_student_id: studentId, p_term_id: termId, p_school_code: code(schoolCode),
+    }));
+  }
+
+  // The code of the school whose id is given, as the account may read it; null when unknown.
+  async schoolCodeOf(schoolId) {
+    if (typeof schoolId !== 'string' || schoolId === '') return null;
+    const rows = await this.client.select(
+      'schools', `select=school_code&id=eq.${encodeURIComponent(schoolId)}&limit=1`);
+    const found = Array.isArray(rows) ? rows[0]?.school_code : null;
+    return typeof found === 'string' && found !== '' ? found : null;
+  }
+
+  // A signed address of a learner's photo: an address or a picture given in place is answered as it
+  // is, a stored photo's path signed for an hour; null when blank or on any failure.
+  async photoAddress(reference) {
+    const trimmed = typeof reference === 'string' ? reference.trim() : '';
+    if (trimmed === '') return null;
+    if (/^(https?:\/\/|data:image\/)/.test(trimmed)) return trimmed;
+    try {
+      return await this.client.signedUrl('student-photos', trimmed, 3600);
+    } catch {
+      return null;
+    }
+  }
+}
