@@ -293,13 +293,30 @@ protected:
                     found = button;
             }
         }
-        // As a user scrolls until it shows: a page that lays itself out anew as rows come into
-        // sight may move it again.
+        // As a user scrolls until it shows, and on to the middle of the view when it came in under
+        // what floats over the page (the help button): a page that lays itself out anew as rows
+        // come into sight may move it again.
         for (int tries = 0; found && tries < 3 && (tries == 0 || !reachable(found)); ++tries) {
             bringIntoView(found);
+            if (tries > 0)
+                bringToTheMiddle(found);
             EXPECT_TRUE(layoutSettles(&window.window));
         }
         return found;
+    }
+
+    // Scrolls every page area that holds widget until widget stands in the middle of its view,
+    // or as near it as the area scrolls.
+    static void bringToTheMiddle(QWidget* widget) {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+            auto* scroll = qobject_cast<QScrollArea*>(up);
+            if (!scroll || !scroll->widget())
+                continue;
+            const QPoint at = widget->mapTo(scroll->widget(), QPoint(0, 0));
+            const QSize room = scroll->viewport()->size() - widget->size();
+            scroll->horizontalScrollBar()->setValue(at.x() - room.width() / 2);
+            scroll->verticalScrollBar()->setValue(at.y() - room.height() / 2);
+        }
     }
 
     // What the user's click on widget meets instead of it.
@@ -307,6 +324,7 @@ protected:
         QWidget* under = window.window.childAt(widget->mapTo(&window.window, clickPoint(widget)));
         if (!under)
             return "nothing: it lies outside the window";
+
         auto* button = qobject_cast<QAbstractButton*>(under);
         const QString name = button ? nameOfButton(button) : visibleText(under);
         return std::string(under->metaObject()->className()) + " " + name.toStdString();
