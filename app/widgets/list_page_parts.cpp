@@ -4,6 +4,7 @@
 #include "app/widgets/glass_card.h"
 #include "app/widgets/long_list.h"
 
+#include <QFrame>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
@@ -37,7 +38,9 @@ void showAddedRows(QVBoxLayout* rows) {
 }
 
 QWidget* rowDivider() {
-    auto* divider = new QWidget;
+    // A frame, as the theme draws dividers.
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::NoFrame);
     theme::setSurface(divider, theme::Surface::Divider);
     divider->setFixedHeight(1);
     return divider;

@@ -1,14 +1,23 @@
 #include "app/widgets/long_list.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/long_list_accessible.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMultiHash>
 #include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace velmora::app {
@@ -31,18 +40,51 @@ void dropLater(QWidget* widget) {
     widget->deleteLater();
 }
 
+// The controls of a row that Tab reaches, in the order of Tab: the row, then what it holds.
+QList<QWidget*> tabControlsOf(QWidget* row) {
+    QList<QWidget*> controls = row->findChildren<QWidget*>();
+    controls.prepend(row);
+    controls.removeIf(
+        [](const QWidget* control) { return !(control->focusPolicy() & Qt::TabFocus); });
+    return controls;
+}
+
+// The first text a row shows: of a label, or of a button.
+QString firstTextOf(QWidget* row) {
+    QList<QWidget*> parts = row->findChildren<QWidget*>();
+    parts.prepend(row);
+    for (QWidget* part : std::as_const(parts)) {
+        if (part != row && !part->isVisibleTo(row))
+            continue;
+        QString text;
+        if (const auto* label = qobject_cast<QLabel*>(part))
+            text = label->text();
+        else if (const auto* button = qobject_cast<QAbstractButton*>(part))
+            text = button->text();
+        if (!text.trimmed().isEmpty())
+            return text.trimmed();
+    }
+    return {};
+}
+
 } // namespace
 
 LongList::LongList(int spacing, Between between, QWidget* parent)
     : QWidget(parent)
     , m_spacing(between == Between::Line ? std::max(spacing, 1) : spacing)
     , m_between(between)
-    , m_focusAnchor(new QWidget(this)) {
+    , m_focusAnchor(new QWidget(this))
+    , m_focusTail(new QWidget(this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // The rows' controls follow this in the order of Tab, whenever they were built. Hidden, it
     // never takes the focus; it takes it by Tab only so that the order can be set from it.
     m_focusAnchor->setFocusPolicy(Qt::TabFocus);
     m_focusAnchor->hide();
+    // Shown but of no size, it takes the focus on its way through and passes it on at once.
+    m_focusTail->setFocusPolicy(Qt::TabFocus);
+    m_focusTail->setGeometry(0, 0, 0, 0);
+    m_focusTail->installEventFilter(this);
+    installLongListAccessibility();
 }
 
 QString LongList::keyOf(const QJsonObject& row) {
@@ -50,7 +92,8 @@ QString LongList::keyOf(const QJsonObject& row) {
 }
 
 void LongList::setRows(int count, Build build, Key key) {
-    QHash<QString, QPointer<QWidget>> built;
+    // Rows may share a key: each widget built for one is kept for one row of that key, or let go.
+    QMultiHash<QString, QPointer<QWidget>> built;
     for (Row& row : m_rows) {
         if (row.line)
             dropLater(row.line);
@@ -62,13 +105,18 @@ void LongList::setRows(int count, Build build, Key key) {
             dropLater(row.widget);
     }
     m_build = std::move(build);
+    ++m_generation;
+    if (!key)
+        m_names.clear(); // a row named by its place may show something else now
     m_rows.assign(static_cast<size_t>(std::max(count, 0)), Row{});
     for (int index = 0; index < count; ++index) {
         Row& row = m_rows[static_cast<size_t>(index)];
         row.key = key ? key(index) : QStringLiteral("#") + QString::number(index);
         row.height = m_heights.value(row.key, -1);
-        if (key)
-            row.widget = built.take(row.key);
+        if (const auto kept = built.find(row.key); kept != built.end()) {
+            row.widget = *kept;
+            built.erase(kept);
+        }
     }
     for (const QPointer<QWidget>& widget : std::as_const(built)) {
         if (widget)
@@ -78,6 +126,7 @@ void LongList::setRows(int count, Build build, Key key) {
     m_tabbedTo = -1;
     arrange();
     updateGeometry();
+    rowsChangedForScreenReaders(this);
 }
 
 void LongList::setBetween(int spacing, Between between) {
@@ -111,6 +160,37 @@ void LongList::setEmpty(QWidget* empty) {
 QWidget* LongList::rowWidget(int index) const {
     return index >= 0 && index < count() ? m_rows[static_cast<size_t>(index)].widget.data()
                                          : nullptr;
+}
+
+QWidget* LongList::emptyShown() const {
+    return m_rows.empty() && m_empty && !m_empty->isHidden() ? m_empty.data() : nullptr;
+}
+
+QString LongList::rowName(int index) {
+    if (index < 0 || index >= count())
+        return {};
+    const Row& row = m_rows[static_cast<size_t>(index)];
+    if (row.widget)
+        return row.widget->accessibleName().isEmpty() ? firstTextOf(row.widget)
+                                                      : row.widget->accessibleName();
+    const auto known = m_names.constFind(row.key);
+    if (known != m_names.constEnd())
+        return *known;
+    const std::unique_ptr<QWidget> apart(m_build(index));
+    const QString name =
+        apart->accessibleName().isEmpty() ? firstTextOf(apart.get()) : apart->accessibleName();
+    m_names.insert(row.key, name);
+    return name;
+}
+
+QRect LongList::rowRect(int index) const {
+    if (index < 0 || index >= count())
+        return {};
+    int top = contentsRect().top();
+    for (int above = 0; above < index; ++above)
+        top += heightOf(m_rows[static_cast<size_t>(above)]) + m_spacing;
+    return {contentsRect().left(), top, std::max(m_width, 0),
+            heightOf(m_rows[static_cast<size_t>(index)])};
 }
 
 QSize LongList::sizeHint() const {
@@ -208,7 +288,6 @@ void LongList::arrange() {
     if (m_arranging || inside.width() <= 0)
         return;
     const QScopedValueRollback<bool> arranging(m_arranging, true);
-    const int before = totalHeight();
     if (inside.width() != m_width) {
         // Heights measured at another width tell nothing here.
         m_width = inside.width();
@@ -274,7 +353,9 @@ void LongList::arrange() {
     int top = inside.top();
     for (int index = 0; index < rows; ++index) {
         Row& row = m_rows[static_cast<size_t>(index)];
-        const bool wanted = (index >= first && index <= last) || index <= head;
+        // A hidden list (a page's column drawn anew, setting it aside for a moment) keeps what
+        // it built for when it is shown again.
+        const bool wanted = (index >= first && index <= last) || index <= head || !isVisible();
         if (row.widget && !wanted && index != m_tabbedTo && !holdsFocus(row.widget))
             drop(row);
         if (row.widget) {
@@ -282,8 +363,11 @@ void LongList::arrange() {
             row.widget->show();
             if (m_between == Between::Line && index > 0) {
                 if (!row.line) {
-                    row.line = new QWidget(this);
-                    theme::setSurface(row.line, theme::Surface::Divider);
+                    // A frame, as the theme draws dividers.
+                    auto* line = new QFrame(this);
+                    line->setFrameShape(QFrame::NoFrame);
+                    theme::setSurface(line, theme::Surface::Divider);
+                    row.line = line;
                 }
                 row.line->setGeometry(inside.left(), top - m_spacing + (m_spacing - 1) / 2, m_width,
                                       1);
@@ -292,11 +376,16 @@ void LongList::arrange() {
         }
         top += heightOf(row) + m_spacing;
     }
+    m_focusTail->move(inside.left(), std::max(inside.top(), top - m_spacing));
     if (m_focusOrderStale)
         orderFocus();
     watchAncestors();
-    if (totalHeight() != before)
+    // The height changes with every row measured, here or before (a row built for Tab or End):
+    // the layouts around are told whenever it is not the one they last had.
+    if (totalHeight() != m_toldHeight) {
+        m_toldHeight = totalHeight();
         updateGeometry();
+    }
 }
 
 void LongList::orderFocus() {
@@ -306,15 +395,91 @@ void LongList::orderFocus() {
     for (const Row& row : m_rows) {
         if (!row.widget)
             continue;
-        QList<QWidget*> controls = row.widget->findChildren<QWidget*>();
-        controls.prepend(row.widget);
-        for (QWidget* control : std::as_const(controls)) {
-            if (!(control->focusPolicy() & Qt::TabFocus))
-                continue;
+        for (QWidget* control : tabControlsOf(row.widget)) {
             QWidget::setTabOrder(previous, control);
             previous = control;
         }
     }
+    QWidget::setTabOrder(previous, m_focusTail);
+}
+
+bool LongList::focusRow(int index, bool lastControl) {
+    Row& row = m_rows[static_cast<size_t>(index)];
+    if (!row.widget) {
+        build(index);
+        m_focusOrderStale = true;
+    }
+    m_tabbedTo = index;
+    arrange();
+    QList<QWidget*> controls = tabControlsOf(row.widget);
+    controls.removeIf(
+        [](const QWidget* control) { return !control->isEnabled() || !control->isVisible(); });
+    if (controls.isEmpty()) {
+        bringIntoSight(index);
+        return false;
+    }
+    QWidget* control = lastControl ? controls.last() : controls.first();
+    control->setFocus(lastControl ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    bringIntoSight(index);
+    return true;
+}
+
+void LongList::bringIntoSight(int index) {
+    // The rows built around the new place are measured as they come, and the list, and the
+    // columns around it, take their new heights: the row may move as they do, so the scroll areas
+    // follow it until nothing moves any more.
+    QList<QScrollArea*> areas;
+    int depth = 0;
+    for (QWidget* up = parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        ++depth;
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            areas.append(area);
+    }
+    QList<QRect> before;
+    for (int pass = 0; pass < 8; ++pass) {
+        QWidget* widget = rowWidget(index);
+        if (!widget)
+            return;
+        for (QScrollArea* area : std::as_const(areas)) {
+            if (area->widget() && area->widget()->isAncestorOf(widget))
+                area->ensureWidgetVisible(widget);
+        }
+        // A new height goes up one level of layouts with each request it posts on its way.
+        for (int level = 0; level <= depth; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        // Where everything stands now: each area's place, and the row in each area's content.
+        QList<QRect> now;
+        for (QScrollArea* area : std::as_const(areas)) {
+            if (!area->widget() || !area->widget()->isAncestorOf(widget))
+                continue;
+            now.append({area->horizontalScrollBar()->value(), area->verticalScrollBar()->value(),
+                        area->widget()->width(), area->widget()->height()});
+            now.append({widget->mapTo(area->widget(), QPoint(0, 0)), widget->size()});
+        }
+        if (now == before)
+            return;
+        before = now;
+    }
+}
+
+void LongList::focusReachedTail(Qt::FocusReason reason) {
+    if (reason == Qt::BacktabFocusReason && count() > 0 && focusRow(count() - 1, true))
+        return;
+    // Nothing in the rows to land on, or on its way forward: the focus goes on.
+    QWidget::focusNextPrevChild(reason != Qt::BacktabFocusReason);
+}
+
+void LongList::keyPressEvent(QKeyEvent* event) {
+    const bool home = event->key() == Qt::Key_Home;
+    const bool end = event->key() == Qt::Key_End;
+    const Qt::KeyboardModifiers others =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
+    if ((home || end) && others == Qt::NoModifier && count() > 0) {
+        focusRow(home ? 0 : count() - 1, false);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LongList::watchAncestors() {
@@ -388,6 +553,11 @@ bool LongList::focusNextPrevChild(bool next) {
 }
 
 bool LongList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_focusTail) {
+        if (event->type() == QEvent::FocusIn)
+            focusReachedTail(static_cast<QFocusEvent*>(event)->reason());
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:

@@ -23,6 +23,12 @@ namespace velmora::app {
 // reload that brings the same rows lays them out at the same heights, so the kept place holds.
 // Without keys, a row is named by its place in the list.
 //
+// The keyboard reaches every row, built or not: Tab and Shift+Tab walk on past the rows built so
+// far, Shift+Tab from below the list lands on its last row, and Home and End, pressed in a row,
+// go to the first and the last row. Each takes the focus to the row's first control (its last
+// for Shift+Tab) and the row into sight. A screen reader sees a list of all the rows, in list
+// order, each named by its first text.
+//
 // The rows take the list's width inside its contents margins.
 //
 //   m_list = new LongList(10);                          // once, where the page is built
@@ -51,6 +57,15 @@ public:
     QWidget* rowWidget(int index) const;
     // A key for a row read from the backend: rows with the same fields get the same key.
     static QString keyOf(const class QJsonObject& row);
+    // What a screen reader names row index by: the first text its widget shows (the row is built
+    // apart for the moment when it is out of reach).
+    QString rowName(int index);
+    // Where row index stands in the list, as last measured or guessed.
+    QRect rowRect(int index) const;
+    // The widget standing in for the rows when there are none and it is shown, else null.
+    QWidget* emptyShown() const;
+    // Counts the calls of setRows: a row's place names the same row only within one of them.
+    quint64 generation() const { return m_generation; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -60,6 +75,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Tab from a row builds the next row first, wherever it stands, so that the focus reaches it.
     bool focusNextPrevChild(bool next) override;
+    // Home and End in a row go to the first and the last row.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Row {
@@ -86,19 +103,32 @@ private:
     void standAtWidth(QWidget* widget, int height);
     void drop(Row& row);
     void orderFocus();
+    // Builds row index if it is not, keeps it while the focus goes to it, gives the focus to its
+    // first control (its last with lastControl) and brings it into sight; false when the row
+    // has no control to take the focus.
+    bool focusRow(int index, bool lastControl);
+    // Scrolls each scroll area the list stands in until row index is in sight.
+    void bringIntoSight(int index);
+    // The focus came to the end of the rows' controls: by Shift+Tab from below it goes on to the
+    // last row, by Tab from the last row it goes on past the list.
+    void focusReachedTail(Qt::FocusReason reason);
 
     int m_spacing;
     Between m_between;
     Build m_build;
     std::vector<Row> m_rows;
-    std::vector<int> m_tops;       // m_tops[i]: where row i starts; one more entry for the end
-    QHash<QString, int> m_heights; // measured heights by key, at m_width
+    QHash<QString, int> m_heights;   // measured heights by key, at m_width
+    QHash<QString, QString> m_names; // names of rows built apart, by key
     qint64 m_heightSum = 0;
+    int m_toldHeight = -1; // the height the layouts around were last told of
     int m_width = -1;
     int m_widest = 0;
     QPointer<QWidget> m_empty;
     QWidget* m_focusAnchor;
+    // Follows the rows' controls in the order of Tab: what Shift+Tab from below meets first.
+    QWidget* m_focusTail;
     QList<QPointer<QWidget>> m_watched;
+    quint64 m_generation = 0;
     bool m_arranging = false;
     bool m_focusOrderStale = false;
     int m_tabbedTo = -1; // the row Tab is moving to: kept though out of reach

@@ -72,11 +72,14 @@ int main(int argc, char** argv) {
     settings.port = std::stoi(settings.baseUrl.substr(colon + 1));
     // Every statement has a time limit (the slowest ones a school runs, such as a class's report
     // cards, take well under a second), and sorts and hashes go to disk early, so that the 16
-    // sessions stay small however a request is shaped.
+    // sessions stay small however a request is shaped. No statement is compiled before it runs:
+    // the planner's guesses about the row rules put many short reads far above the cost where it
+    // tries, and compiling took longer than the read (a school's 5,000 portal accounts: 340 of
+    // 460 ms).
     settings.conninfo = "host='" + values["VELMORA_PG_SOCKET_DIR"] +
                         "' port=" + values["VELMORA_PG_PORT"] +
                         " dbname=postgres user=authenticator application_name=velmora-backend"
-                        " options='-c statement_timeout=15s -c work_mem=4MB'";
+                        " options='-c statement_timeout=15s -c work_mem=4MB -c jit=off'";
 
     // Signals are taken by one thread so that workers are never interrupted.
     sigset_t signals;

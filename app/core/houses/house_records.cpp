@@ -46,26 +46,42 @@ QList<QJsonObject> houseRecords(const QJsonValue& value) {
     return rows;
 }
 
+HouseLearners::HouseLearners(QList<QJsonObject> learners)
+    : m_sorted(std::move(learners)) {
+    // Sorted once: a filter keeps the order of the learners it keeps.
+    QList<std::pair<QString, QJsonObject>> named;
+    named.reserve(m_sorted.size());
+    for (QJsonObject& learner : m_sorted)
+        named.append(
+            {textOf(learner.value(QStringLiteral("full_name"))).toLower(), std::move(learner)});
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_sorted.clear();
+    for (auto& [name, learner] : named)
+        m_sorted.append(std::move(learner));
+    m_texts = SearchTexts(m_sorted, [](const QJsonObject& learner) {
+        return textOf(learner.value(QStringLiteral("full_name"))) + u' ' +
+               textOf(learner.value(QStringLiteral("student_code")));
+    });
+}
+
+QList<QJsonObject> HouseLearners::filtered(const QString& classFilter, const QString& houseFilter,
+                                           const QString& search) const {
+    const QString needle = SearchTexts::wanted(search);
+    QList<QJsonObject> kept;
+    for (qsizetype index = 0; index < m_sorted.size(); ++index) {
+        const QJsonObject& learner = m_sorted.at(index);
+        if (passesHouse(learner, houseFilter) && passesClass(learner, classFilter) &&
+            m_texts.holds(index, needle))
+            kept.append(learner);
+    }
+    return kept;
+}
+
 QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners,
                                        const QString& classFilter, const QString& houseFilter,
                                        const QString& search) {
-    const QString needle = search.trimmed().toLower();
-    QList<QJsonObject> kept;
-    for (const QJsonObject& learner : learners) {
-        if (!passesHouse(learner, houseFilter) || !passesClass(learner, classFilter))
-            continue;
-        const QString haystack = (textOf(learner.value(QStringLiteral("full_name"))) + u' ' +
-                                  textOf(learner.value(QStringLiteral("student_code"))))
-                                     .toLower();
-        if (!needle.isEmpty() && !haystack.contains(needle))
-            continue;
-        kept.append(learner);
-    }
-    std::stable_sort(kept.begin(), kept.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return textOf(a.value(QStringLiteral("full_name"))).toLower() <
-               textOf(b.value(QStringLiteral("full_name"))).toLower();
-    });
-    return kept;
+    return HouseLearners(learners).filtered(classFilter, houseFilter, search);
 }
 
 QString schoolHouseCsv(const QList<QJsonObject>& learners, const QString& academicYear) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/common/search_texts.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -11,9 +13,24 @@ namespace velmora::app::houses {
 // (a PlainError).
 QList<QJsonObject> houseRecords(const QJsonValue& value);
 
-// The learners that pass the house filter ("all", "none" for no house, or a house id), the class
-// filter ("all" or a class id) and the search text (trimmed and case-blind, within the name, a
-// blank and the learner code), sorted by lower-cased name.
+// The learners of a snapshot as the page filters them: sorted by lower-cased name, with what the
+// search looks in (the name, a blank and the learner code), found once when they arrive.
+class HouseLearners {
+public:
+    HouseLearners() = default;
+    explicit HouseLearners(QList<QJsonObject> learners);
+
+    // The learners that pass the house filter ("all", "none" for no house, or a house id), the
+    // class filter ("all" or a class id) and the search text (trimmed and case-blind), sorted by
+    // lower-cased name.
+    QList<QJsonObject> filtered(const QString& classFilter, const QString& houseFilter,
+                                const QString& search) const;
+
+private:
+    QList<QJsonObject> m_sorted;
+    SearchTexts m_texts;
+};
+
 QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners,
                                        const QString& classFilter, const QString& houseFilter,
                                        const QString& search);

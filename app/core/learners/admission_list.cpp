@@ -27,16 +27,23 @@ QString AdmissionList::statusOf(const QJsonObject& application) {
     return status.isString() ? status.toString() : QStringLiteral("draft");
 }
 
+void AdmissionList::setApplications(const QJsonArray& applications) {
+    m_applications = applications;
+    m_texts = SearchTexts(applications, [](const QJsonObject& application) {
+        return QStringList{application.value(QLatin1String("application_no")).toString(),
+                           application.value(QLatin1String("full_name")).toString(),
+                           application.value(QLatin1String("guardian_name")).toString(),
+                           application.value(QLatin1String("guardian_phone")).toString()}
+            .join(QLatin1Char(' '));
+    });
+}
+
 QList<QJsonObject> AdmissionList::visible() const {
-    const QString search = searchText.trimmed().toLower();
+    const QString search = SearchTexts::wanted(searchText);
     QList<QJsonObject> shown;
-    for (const QJsonValue& value : applications) {
-        const QJsonObject application = value.toObject();
-        const QStringList haystack{application.value(QLatin1String("application_no")).toString(),
-                                   application.value(QLatin1String("full_name")).toString(),
-                                   application.value(QLatin1String("guardian_name")).toString(),
-                                   application.value(QLatin1String("guardian_phone")).toString()};
-        if (!search.isEmpty() && !haystack.join(QLatin1Char(' ')).toLower().contains(search))
+    for (qsizetype index = 0; index < m_applications.size(); ++index) {
+        const QJsonObject application = m_applications.at(index).toObject();
+        if (!m_texts.holds(index, search))
             continue;
         if (statusFilter != QLatin1String("all") &&
             application.value(QLatin1String("status")).toString() != statusFilter)
@@ -47,8 +54,8 @@ QList<QJsonObject> AdmissionList::visible() const {
 }
 
 QMap<QString, int> AdmissionList::stats() const {
-    QMap<QString, int> counts{{QStringLiteral("all"), int(applications.size())}};
-    for (const QJsonValue& application : applications)
+    QMap<QString, int> counts{{QStringLiteral("all"), int(m_applications.size())}};
+    for (const QJsonValue& application : m_applications)
         ++counts[statusOf(application.toObject())];
     return counts;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/common/search_texts.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -8,9 +10,10 @@
 
 namespace velmora::app::learners {
 
-// The admissions page's loaded applications and filters, and what it shows of them. Pure.
-struct AdmissionList {
-    QJsonArray applications; // newest first
+// The admissions page's loaded applications and filters, and what it shows of them. Pure. What the
+// search looks in is found once, as the applications arrive.
+class AdmissionList {
+public:
     QString searchText;
     QString statusFilter = QStringLiteral("all");
 
@@ -21,9 +24,18 @@ struct AdmissionList {
     // A missing status counts as "draft".
     static QString statusOf(const QJsonObject& application);
 
+    // The applications, newest first.
+    void setApplications(const QJsonArray& applications);
+    const QJsonArray& applications() const { return m_applications; }
+
     QList<QJsonObject> visible() const;
     // "all" and one count per status found, over every loaded application.
     QMap<QString, int> stats() const;
+
+private:
+    QJsonArray m_applications;
+    // Number, learner, guardian and guardian phone of each application, joined with spaces.
+    SearchTexts m_texts;
 };
 
 } // namespace velmora::app::learners

@@ -1,8 +1,5 @@
 #include "app/core/learners/learner_register.h"
 
-#include <QHash>
-#include <QSet>
-
 namespace velmora::app::learners {
 
 namespace {
@@ -35,46 +32,63 @@ QString LearnerRegister::statusOf(const QJsonObject& learner) {
     return status.isString() ? status.toString() : QStringLiteral("active");
 }
 
+void LearnerRegister::setLearners(const QJsonArray& learners) {
+    m_learners = learners;
+    m_searched.clear();
+    m_searched.reserve(learners.size());
+    for (const QJsonValue& value : learners) {
+        const QJsonObject learner = value.toObject();
+        m_searched.append({text(learner, "id"), text(learner, "full_name").toLower(),
+                           text(learner, "student_code").toLower(), statusOf(learner).toLower()});
+    }
+}
+
+void LearnerRegister::setEnrolments(const QJsonArray& enrolments, const QString& year) {
+    m_enrolments = enrolments;
+    m_enrolmentsYear = year;
+    m_enrolmentOf.clear();
+    for (const QJsonValue& value : enrolments) {
+        const QJsonObject row = value.toObject();
+        const QString learner = text(row, "student_id");
+        if (!m_enrolmentOf.contains(learner))
+            m_enrolmentOf.insert(learner, row);
+    }
+}
+
 QJsonArray LearnerRegister::currentEnrolments() const {
-    return enrolmentsYear == selectedYear ? enrolments : QJsonArray();
+    return enrolmentsHeld() ? m_enrolments : QJsonArray();
 }
 
 std::optional<QJsonObject> LearnerRegister::enrolmentFor(const QString& learnerId) const {
-    for (const QJsonValue& row : currentEnrolments())
-        if (text(row.toObject(), "student_id") == learnerId)
-            return row.toObject();
-    return std::nullopt;
+    const auto found = m_enrolmentOf.constFind(learnerId);
+    if (!enrolmentsHeld() || found == m_enrolmentOf.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 QList<QJsonObject> LearnerRegister::visibleStudents() const {
     const QString search = searchText.trimmed().toLower();
-    QHash<QString, QString> classOfLearner;
-    for (const QJsonValue& row : currentEnrolments()) {
-        const QString learner = text(row.toObject(), "student_id");
-        if (!learner.isEmpty() && !classOfLearner.contains(learner))
-            classOfLearner.insert(learner, text(row.toObject(), "class_id"));
-    }
+    const bool anyStatus = statusFilter == QLatin1String("all");
     QList<QJsonObject> visible;
-    for (const QJsonValue& value : learners) {
-        const QJsonObject learner = value.toObject();
-        if (!search.isEmpty() && !text(learner, "full_name").toLower().contains(search) &&
-            !text(learner, "student_code").toLower().contains(search))
+    for (qsizetype index = 0; index < m_searched.size(); ++index) {
+        const Searched& learner = m_searched.at(index);
+        if (!search.isEmpty() && !learner.name.contains(search) && !learner.code.contains(search))
             continue;
-        if (statusFilter != QLatin1String("all") && statusOf(learner).toLower() != statusFilter)
+        if (!anyStatus && learner.status != statusFilter)
             continue;
         if (!classFilter.isEmpty()) {
-            const auto found = classOfLearner.constFind(text(learner, "id"));
-            if (found == classOfLearner.constEnd() || *found != classFilter)
+            const std::optional<QJsonObject> enrolment = enrolmentFor(learner.id);
+            if (!enrolment || text(*enrolment, "class_id") != classFilter)
                 continue;
         }
-        visible.append(learner);
+        visible.append(m_learners.at(index).toObject());
     }
     return visible;
 }
 
 int LearnerRegister::activeCount() const {
     int count = 0;
-    for (const QJsonValue& learner : learners)
+    for (const QJsonValue& learner : m_learners)
         count += statusOf(learner.toObject()) == QLatin1String("active") ? 1 : 0;
     return count;
 }
@@ -84,12 +98,9 @@ int LearnerRegister::enrolledCount() const {
 }
 
 int LearnerRegister::unassignedCount() const {
-    QSet<QString> enrolled;
-    for (const QJsonValue& row : currentEnrolments())
-        enrolled.insert(text(row.toObject(), "student_id"));
     int count = 0;
-    for (const QJsonValue& learner : learners)
-        count += enrolled.contains(text(learner.toObject(), "id")) ? 0 : 1;
+    for (const Searched& learner : m_searched)
+        count += enrolmentFor(learner.id) ? 0 : 1;
     return count;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -15,13 +16,13 @@ QString chooseYear(const QJsonArray& years, const QString& selected);
 std::optional<QString> nameOfRow(const QJsonArray& rows, const QString& id);
 
 // The learner register's loaded lists and filters, and what it shows of them: the filtered
-// learners, the counts and each learner's class in the selected year. Pure: no requests.
-struct LearnerRegister {
+// learners, the counts and each learner's class in the selected year. Pure: no requests. What a
+// search looks in and which class each learner is in are found once, as the lists arrive, so
+// that a key typed into the search costs a pass over those texts and nothing more.
+class LearnerRegister {
+public:
     QJsonArray years;
-    QJsonArray classes;  // active classes only
-    QJsonArray learners; // backend order: full name Z to A, unnamed last
-    QJsonArray enrolments;
-    QString enrolmentsYear; // the year the enrolments were read for
+    QJsonArray classes; // active classes only
     QString selectedYear;
     QString searchText;
     QString classFilter;                          // empty: every class
@@ -29,6 +30,12 @@ struct LearnerRegister {
 
     // A missing status counts as "active".
     static QString statusOf(const QJsonObject& learner);
+
+    // The learners as the backend orders them: full name Z to A, unnamed last.
+    void setLearners(const QJsonArray& learners);
+    const QJsonArray& learners() const { return m_learners; }
+    // The enrolments read for year.
+    void setEnrolments(const QJsonArray& enrolments, const QString& year);
 
     // The enrolments of the selected year; none while those of another year are still held.
     QJsonArray currentEnrolments() const;
@@ -40,6 +47,23 @@ struct LearnerRegister {
     bool filtersInUse() const;
     QString className(const QString& classId) const;
     QString yearName(const QString& yearId) const;
+
+private:
+    // A learner as the search and the filters read it.
+    struct Searched {
+        QString id;
+        QString name;   // lower case
+        QString code;   // lower case
+        QString status; // lower case
+    };
+
+    bool enrolmentsHeld() const { return m_enrolmentsYear == selectedYear; }
+
+    QJsonArray m_learners;
+    QList<Searched> m_searched; // one per learner, in the same order
+    QJsonArray m_enrolments;
+    QString m_enrolmentsYear;                  // the year the enrolments were read for
+    QHash<QString, QJsonObject> m_enrolmentOf; // each learner's first enrolment of that year
 };
 
 } // namespace velmora::app::learners

@@ -45,23 +45,33 @@ bool isOverdue(const QJsonObject& loan, const QDate& today) {
     return due && *due < today;
 }
 
-QJsonArray visibleTitles(const QJsonArray& titles, const QString& search) {
-    const QString wanted = search.trimmed().toLower();
-    if (wanted.isEmpty())
-        return titles;
-    QJsonArray kept;
-    for (const QJsonValue& value : titles) {
-        const QJsonObject title = value.toObject();
+SearchTexts titleSearchTexts(const QJsonArray& titles) {
+    return SearchTexts(titles, [](const QJsonObject& title) {
         QStringList parts;
         for (const char* column : {"title", "author", "isbn", "category", "shelf"}) {
             const QJsonValue part = title.value(QLatin1String(column));
             if (!part.isNull() && !part.isUndefined())
                 parts.append(textOf(part));
         }
-        if (parts.join(QLatin1Char(' ')).toLower().contains(wanted))
-            kept.append(title);
+        return parts.join(QLatin1Char(' '));
+    });
+}
+
+QJsonArray visibleTitles(const QJsonArray& titles, const SearchTexts& texts,
+                         const QString& search) {
+    const QString wanted = SearchTexts::wanted(search);
+    if (wanted.isEmpty())
+        return titles;
+    QJsonArray kept;
+    for (qsizetype index = 0; index < titles.size(); ++index) {
+        if (texts.holds(index, wanted))
+            kept.append(titles.at(index));
     }
     return kept;
+}
+
+QJsonArray visibleTitles(const QJsonArray& titles, const QString& search) {
+    return visibleTitles(titles, titleSearchTexts(titles), search);
 }
 
 QJsonArray visibleLoans(const QJsonArray& loans, const QString& filter, const QDate& today) {

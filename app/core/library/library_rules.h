@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/common/search_texts.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -32,8 +34,12 @@ bool isActive(const QJsonObject& title);
 // strictly before today. A loan due today is not overdue.
 bool isOverdue(const QJsonObject& loan, const QDate& today);
 
-// The titles whose title, author, ISBN, category or shelf (joined with single spaces) contain the
-// trimmed search text, without regard to case; every title for an empty search. Order kept.
+// What the search finds a title by: its title, author, ISBN, category and shelf, joined with
+// single spaces.
+SearchTexts titleSearchTexts(const QJsonArray& titles);
+// The titles whose search text (titleSearchTexts, found once for the titles) contains the trimmed
+// search text, without regard to case; every title for an empty search. Order kept.
+QJsonArray visibleTitles(const QJsonArray& titles, const SearchTexts& texts, const QString& search);
 QJsonArray visibleTitles(const QJsonArray& titles, const QString& search);
 
 // The loan filters: "active" (issued, overdue ones included), "overdue", "returned" and "all".

@@ -80,27 +80,40 @@ bool sendingAllowed(const std::optional<QJsonObject>& preview, bool individual,
             replyText(*preview, QStringLiteral("selectedStudentId")) == *chosenLearner);
 }
 
-QJsonArray matchingContacts(const QJsonArray& contacts, const QString& search) {
-    const QString needle = search.trimmed().toLower();
-    // Each match with its learner's name as it sorts, found once rather than at every comparison.
-    std::vector<std::pair<QString, QJsonObject>> matches;
-    matches.reserve(size_t(contacts.size()));
+ContactSearch::ContactSearch(const QJsonArray& contacts) {
+    // Each contact with its learner's name as it sorts, found once rather than at every
+    // comparison; a search then keeps the order of the contacts it keeps.
+    std::vector<std::pair<QString, QJsonObject>> named;
+    named.reserve(size_t(contacts.size()));
     for (const QJsonValue& value : contacts) {
         const QJsonObject contact = value.toObject();
-        QString name = field(contact, "studentName").toLower();
-        const bool holdsSearch = needle.isEmpty() || name.contains(needle) ||
-                                 field(contact, "guardianName").toLower().contains(needle) ||
-                                 field(contact, "phone").toLower().contains(needle) ||
-                                 field(contact, "className").toLower().contains(needle);
-        if (holdsSearch)
-            matches.emplace_back(std::move(name), contact);
+        named.emplace_back(field(contact, "studentName").toLower(), contact);
     }
-    std::stable_sort(matches.begin(), matches.end(),
+    std::stable_sort(named.begin(), named.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    QJsonArray sorted;
-    for (const auto& match : matches)
-        sorted.append(match.second);
-    return sorted;
+    for (const auto& contact : named)
+        m_sorted.append(contact.second);
+    m_texts = SearchTexts(m_sorted, [](const QJsonObject& contact) {
+        return QStringList{field(contact, "studentName"), field(contact, "guardianName"),
+                           field(contact, "phone"), field(contact, "className")}
+            .join(QLatin1Char('\n'));
+    });
+}
+
+QJsonArray ContactSearch::matching(const QString& search) const {
+    const QString needle = SearchTexts::wanted(search);
+    if (needle.isEmpty())
+        return m_sorted;
+    QJsonArray kept;
+    for (qsizetype index = 0; index < m_sorted.size(); ++index) {
+        if (m_texts.holds(index, needle))
+            kept.append(m_sorted.at(index));
+    }
+    return kept;
+}
+
+QJsonArray matchingContacts(const QJsonArray& contacts, const QString& search) {
+    return ContactSearch(contacts).matching(search);
 }
 
 bool withdrawn(const QJsonObject& contact) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/common/search_texts.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
@@ -30,8 +32,22 @@ int replyCount(const QJsonObject& reply, const QString& key);
 bool sendingAllowed(const std::optional<QJsonObject>& preview, bool individual,
                     const std::optional<QString>& chosenLearner);
 
-// The contacts whose learner, guardian, phone or class holds the search (trimmed, any case), by
-// learner name.
+// The contacts as Guardian Contacts searches them: sorted by learner name, with what the search
+// looks in (learner, guardian, phone and class, each on its own), found once when they arrive.
+class ContactSearch {
+public:
+    ContactSearch() = default;
+    explicit ContactSearch(const QJsonArray& contacts);
+
+    // The contacts whose learner, guardian, phone or class holds the search (trimmed, any case),
+    // by learner name.
+    QJsonArray matching(const QString& search) const;
+
+private:
+    QJsonArray m_sorted;
+    SearchTexts m_texts;
+};
+
 QJsonArray matchingContacts(const QJsonArray& contacts, const QString& search);
 // Whether the contact's number was withdrawn from SMS; only a review of that contact may lift it.
 bool withdrawn(const QJsonObject& contact);

@@ -262,7 +262,7 @@ QCoro::Task<void> AdmissionsPage::load() {
         m_years = loaded.years;
         m_classes = loaded.classes;
         m_selectedYear = loaded.year;
-        m_list.applications = loaded.applications;
+        m_list.setApplications(loaded.applications);
         fillYears();
         showStats();
         showList();
@@ -292,7 +292,7 @@ QCoro::Task<void> AdmissionsPage::onYear(QString yearId) {
     co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
         // After a failure the list no longer matches the chosen year: show none rather than the
         // other year's.
-        m_list.applications = loaded.applications;
+        m_list.setApplications(loaded.applications);
         showStats();
         showList();
         if (loaded.failure)

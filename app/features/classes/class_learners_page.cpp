@@ -15,6 +15,7 @@
 #include "app/widgets/import_file.h"
 #include "app/widgets/import_preview.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/page_header.h"
 #include "app/widgets/page_parts.h"
 #include "platform/base/errors.h"
@@ -116,6 +117,9 @@ QWidget* ClassLearnersPage::assignmentPanel() {
     controlColumn->addWidget(m_cannotEdit);
     column->addWidget(paddedCard(controls, 20));
     column->addWidget(rowsCard(m_rows));
+    m_rows->setBetween(1, LongList::Between::Line);
+    m_rows->setEmpty(theme::label(QStringLiteral("No learners in this class yet."),
+                                  theme::TextRole::Body, theme::Tone::Secondary));
 
     sendOnPress(m_export, [this] { return exportClassList(); });
     connect(m_attendance, &QPushButton::clicked, this, [this] {
@@ -172,37 +176,42 @@ void ClassLearnersPage::render() {
     renderLearners();
 }
 
+// Only the rows in sight are built; a row drawn again with the same learner is kept, its menu
+// following whether an action runs.
 void ClassLearnersPage::renderLearners() {
-    parts::clearLater(m_rows);
-    if (m_learners.isEmpty()) {
-        m_rows->addWidget(theme::label(QStringLiteral("No learners in this class yet."),
-                                       theme::TextRole::Body, theme::Tone::Secondary));
-        return;
+    QList<QJsonObject> learners;
+    for (const QJsonValue& value : std::as_const(m_learners))
+        learners.append(value.toObject());
+    const QString look = canEditLearners() ? QStringLiteral("|edit") : QString();
+    m_rows->setRows(
+        static_cast<int>(learners.size()),
+        [this, learners](int index) { return learnerRow(learners.at(index)); },
+        [learners, look](int index) { return LongList::keyOf(learners.at(index)) + look; });
+    for (int index = 0; index < m_rows->count(); ++index) {
+        if (QWidget* row = m_rows->rowWidget(index)) {
+            for (QToolButton* menu : row->findChildren<QToolButton*>())
+                menu->setEnabled(!m_busy);
+        }
     }
-    bool first = true;
-    for (const QJsonValue& value : std::as_const(m_learners)) {
-        const QJsonObject learner = value.toObject();
-        if (!first)
-            m_rows->addWidget(rowDivider());
-        first = false;
-        auto* row = new QWidget;
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 6, 4, 6);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(theme::label(text(learner, "full_name"), theme::TextRole::BodyStrong));
-        texts->addWidget(theme::label(learners::class_learners::learnerSubtitle(learner),
-                                      theme::TextRole::BodySmall, theme::Tone::Secondary));
-        line->addLayout(texts, 1);
-        QToolButton* menu =
-            parts::iconButton(QStringLiteral("more_vert"),
-                              QStringLiteral("Actions for ") + text(learner, "full_name"));
-        menu->setEnabled(!m_busy);
-        menu->setPopupMode(QToolButton::InstantPopup);
-        menu->setMenu(learnerMenu(learner, menu));
-        line->addWidget(menu);
-        m_rows->addWidget(row);
-    }
+}
+
+QWidget* ClassLearnersPage::learnerRow(const QJsonObject& learner) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(4, 6, 4, 6);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(theme::label(text(learner, "full_name"), theme::TextRole::BodyStrong));
+    texts->addWidget(theme::label(learners::class_learners::learnerSubtitle(learner),
+                                  theme::TextRole::BodySmall, theme::Tone::Secondary));
+    line->addLayout(texts, 1);
+    QToolButton* menu = parts::iconButton(
+        QStringLiteral("more_vert"), QStringLiteral("Actions for ") + text(learner, "full_name"));
+    menu->setEnabled(!m_busy);
+    menu->setPopupMode(QToolButton::InstantPopup);
+    menu->setMenu(learnerMenu(learner, menu));
+    line->addWidget(menu);
+    return row;
 }
 
 QMenu* ClassLearnersPage::learnerMenu(const QJsonObject& learner, QWidget* owner) {

@@ -19,6 +19,8 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class LongList;
+
 // The class teacher's own classes: the learners of the chosen class-teacher assignment, with
 // registering and editing, spreadsheet import, report comments, the class list export and the way
 // to the attendance register. One action runs at a time; every action that can change learners
@@ -49,6 +51,7 @@ private:
     void setError(const QString& message);
     void render();
     void renderLearners();
+    QWidget* learnerRow(const QJsonObject& learner);
     std::optional<QJsonObject> selected() const;
     bool canEditLearners() const;
 
@@ -70,7 +73,7 @@ private:
     QPushButton* m_register = nullptr;
     QPushButton* m_import = nullptr;
     QLabel* m_cannotEdit = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    LongList* m_rows = nullptr;
     QLabel* m_errorLabel = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
@@ -78,7 +80,11 @@ struct CommunicationsPage::Loaded {
 };
 
 CommunicationsPage::CommunicationsPage(QWidget* parent)
-    : WorkspacePage(parent) {
+    : WorkspacePage(parent)
+    , m_list(new LongList(16)) {
+    m_list->setEmpty(card(
+        theme::label(QStringLiteral("No announcements yet."), TextRole::Body, Tone::Secondary)));
+    keepAcrossRedraws(m_list, this);
     setSubtitle(QStringLiteral(
         "Create and publish notices to approved parent, guardian and learner portal accounts."));
     QPushButton* create = theme::button(QStringLiteral("Create announcement"));
@@ -164,11 +170,15 @@ void CommunicationsPage::render() {
         1);
     layout->addWidget(card(notice));
 
-    if (m_announcements.isEmpty())
-        layout->addWidget(card(theme::label(QStringLiteral("No announcements yet."), TextRole::Body,
-                                            Tone::Secondary)));
-    for (const QJsonValue& value : m_announcements)
-        layout->addWidget(announcementCard(value.toObject()));
+    // Only the cards in sight are built; a card drawn again the same is kept.
+    QList<QJsonObject> announcements;
+    for (const QJsonValue& value : std::as_const(m_announcements))
+        announcements.append(value.toObject());
+    m_list->setRows(
+        static_cast<int>(announcements.size()),
+        [this, announcements](int index) { return announcementCard(announcements.at(index)); },
+        [announcements](int index) { return LongList::keyOf(announcements.at(index)); });
+    layout->addWidget(m_list);
     showContent(column);
 }
 

@@ -8,6 +8,8 @@
 
 namespace velmora::app {
 
+class LongList;
+
 // "School Communications": the administrators' announcements to portal accounts (drafted,
 // published, archived, deleted while drafts) and the bulk SMS to guardians.
 class CommunicationsPage : public WorkspacePage {
@@ -30,6 +32,8 @@ private:
     QJsonArray m_classes;
     QJsonArray m_learners;
     QJsonArray m_years;
+    // Made once, put into each column drawn anew.
+    LongList* m_list;
 };
 
 } // namespace velmora::app

@@ -4,11 +4,10 @@
 #include "app/core/elections/election_outcome.h"
 #include "app/core/elections/election_records.h"
 #include "app/features/elections/election_photo.h"
+#include "app/features/elections/voter_register.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
-#include "app/widgets/page/breakpoints.h"
-#include "app/widgets/responsive_row.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,46 +149,10 @@ QWidget* positionCard(const QJsonObject& position, const QString& status, bool b
     return box;
 }
 
-QWidget* voterRegister(const QList<QJsonObject>& voters, const QString& status, bool busy,
-                       bool canWrite, const ElectionControls& c) {
-    QWidget* box = card();
-    auto* layout = static_cast<QVBoxLayout*>(box->layout());
-    layout->addWidget(theme::label(QStringLiteral("Voter register"), theme::TextRole::Heading));
-    for (const QJsonObject& voter : voters) {
-        // A narrow register puts the replacement under the learner, so the row fits the window.
-        auto* row = new ResponsiveRow(breakpoint::row(520), 12);
-        auto* learner = new QWidget;
-        auto* text = new QVBoxLayout(learner);
-        text->setContentsMargins(0, 0, 0, 0);
-        text->setSpacing(2);
-        text->addWidget(theme::label(field(voter, "full_name") + QStringLiteral(" - ") +
-                                         field(voter, "class_name") + QStringLiteral(" (") +
-                                         field(voter, "student_code") + QStringLiteral(")"),
-                                     theme::TextRole::Body));
-        const bool voted = isExactlyTrue(voter.value(QStringLiteral("voted")));
-        const bool issued = isExactlyTrue(voter.value(QStringLiteral("code_issued")));
-        text->addWidget(theme::label(voted    ? QStringLiteral("Voted")
-                                     : issued ? QStringLiteral("Code issued - not yet voted")
-                                              : QStringLiteral("Code not issued"),
-                                     theme::TextRole::BodySmall,
-                                     voted ? theme::Tone::Success : theme::Tone::Secondary));
-        row->addPart(learner, 1);
-        if (status != QLatin1String("closed") && issued && !voted) {
-            const QString student = field(voter, "student_id");
-            row->addPart(control(QStringLiteral("Replace lost unused code"),
-                                 theme::ButtonStyle::Text, !busy && canWrite,
-                                 [c, student] { c.replaceCode(student); }),
-                         0, Qt::AlignLeft);
-        }
-        layout->addWidget(row);
-    }
-    return box;
-}
-
 } // namespace
 
 QWidget* electionSection(const QJsonObject& detail, bool busy, bool canWrite,
-                         const ElectionControls& controls) {
+                         const ElectionControls& controls, VoterRegister* voterRegister) {
     const QString status = field(detail, "status");
     const QList<QJsonObject> voters = electionRows(detail.value(QStringLiteral("voters")));
     const auto voted = std::count_if(voters.begin(), voters.end(), [](const QJsonObject& voter) {
@@ -224,7 +187,7 @@ QWidget* electionSection(const QJsonObject& detail, bool busy, bool canWrite,
                          theme::TextRole::BodySmall, theme::Tone::Secondary));
     for (const QJsonObject& position : electionRows(detail.value(QStringLiteral("positions"))))
         layout->addWidget(positionCard(position, status, busy, canWrite, controls));
-    layout->addWidget(voterRegister(voters, status, busy, canWrite, controls));
+    layout->addWidget(voterRegister);
 
     auto* divider = new QWidget;
     theme::setSurface(divider, theme::Surface::Divider);

@@ -8,6 +8,8 @@ class QWidget;
 
 namespace velmora::app {
 
+class VoterRegister;
+
 // What the controls of an election's section do; the page runs each as one of its operations.
 struct ElectionControls {
     std::function<void()> refreshRegister;
@@ -18,14 +20,13 @@ struct ElectionControls {
     std::function<void(QJsonObject position)> addCandidate;
     std::function<void(QJsonObject position, QJsonObject candidate)> editCandidate;
     std::function<void(QJsonObject position, QJsonObject candidate)> removeCandidate;
-    std::function<void(QString studentId)> replaceCode;
 };
 
 // The selected election as the elections page shows it: its status and counts, the actions of
 // its status, one card per position with its candidates (and, once closed, votes and outcome),
-// the voter register and the recent administration history. Changing controls are enabled only
-// when not busy and canWrite; printing only needs not busy.
+// the voter register (the page's own, shown already) and the recent administration history.
+// Changing controls are enabled only when not busy and canWrite; printing only needs not busy.
 QWidget* electionSection(const QJsonObject& detail, bool busy, bool canWrite,
-                         const ElectionControls& controls);
+                         const ElectionControls& controls, VoterRegister* voters);
 
 } // namespace velmora::app

@@ -11,11 +11,13 @@
 #include "app/features/elections/create_election_dialog.h"
 #include "app/features/elections/election_candidate_dialog.h"
 #include "app/features/elections/election_views.h"
+#include "app/features/elections/voter_register.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/document_output.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/selectable_link.h"
 #include "platform/base/errors.h"
 #include "platform/documents/document_presenter.h"
@@ -58,7 +60,9 @@ void checkShapes(const QJsonObject& catalogue, const std::optional<QJsonObject>&
 ElectionsPage::ElectionsPage(QWidget* parent)
     : WorkspacePage(parent)
     , m_create(theme::button(QStringLiteral("Create election")))
-    , m_refresh(theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined)) {
+    , m_refresh(theme::button(QStringLiteral("Refresh"), theme::ButtonStyle::Outlined))
+    , m_voters(new VoterRegister) {
+    keepAcrossRedraws(m_voters, this);
     setSubtitle(
         QStringLiteral("Basic 7, 8 and 9 learners vote for all six positions. Candidate "
                        "names and optional photos are added by your school administrator."));
@@ -107,6 +111,7 @@ QCoro::Task<void> ElectionsPage::load() {
     co_await loadLatest<Loaded>(std::move(read), [this](Loaded loaded) {
         m_catalogue = std::move(loaded.catalogue);
         m_detail = std::move(loaded.detail);
+        showVoters();
         render();
     });
 }
@@ -298,6 +303,14 @@ QCoro::Task<void> ElectionsPage::showPhoneLink(QString link) {
     co_await dialog->run();
 }
 
+void ElectionsPage::showVoters() {
+    if (!m_detail)
+        return;
+    m_voters->showVoters(elections::electionRows(m_detail->value(QStringLiteral("voters"))),
+                         textOf(m_detail->value(QStringLiteral("status"))),
+                         [this](QString student) { codes(student); });
+}
+
 void ElectionsPage::render() {
     const bool working = busy();
     m_create->setEnabled(!working && m_catalogue &&
@@ -368,8 +381,8 @@ void ElectionsPage::render() {
         controls.removeCandidate = [this](QJsonObject position, QJsonObject candidate) {
             removeCandidate(position, candidate);
         };
-        controls.replaceCode = [this](QString student) { codes(student); };
-        layout->addWidget(electionSection(*m_detail, working, canWrite(), controls));
+        m_voters->setChangesAllowed(!working && canWrite());
+        layout->addWidget(electionSection(*m_detail, working, canWrite(), controls, m_voters));
     }
     layout->addStretch(1);
     showContent(content);

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace velmora::app {
 
+class VoterRegister;
+
 // Student elections: create and choose an election, link learners as candidates, keep the voter
 // register, issue and replace voting codes, open and close voting, prepare the voting phone and
 // print the final results. One operation runs at a time; every success reloads the catalogue and
@@ -41,6 +43,7 @@ private:
     bool canWrite() const;
     void setBusy(bool busy);
     void render();
+    void showVoters();
 
     std::optional<QJsonObject> m_catalogue;
     std::optional<QJsonObject> m_detail;
@@ -48,6 +51,9 @@ private:
     bool m_busy = false;
     QPushButton* m_create;
     QPushButton* m_refresh;
+    // Made once and kept across the page's redraws: it is drawn again only when a load brings
+    // the register, not at every action.
+    VoterRegister* m_voters;
 };
 
 } // namespace velmora::app

@@ -7,6 +7,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/list_page_parts.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
@@ -109,14 +110,13 @@ QWidget* draftCard(const QJsonObject& draft, const PressWork& onEdit, const Pres
 
 QuestionBankPage::QuestionBankPage(QWidget* parent)
     : WorkspacePage(parent)
-    , m_cards(new QVBoxLayout) {
+    , m_cards(new LongList(12)) {
     setSubtitle(QStringLiteral("AI-generated questions stay unapproved until a teacher or "
                                "administrator reviews them."));
     setFailureLook(Failure::SnackBar);
     setReload([this] { load(); });
-    m_cards->setContentsMargins(0, 0, 0, 0);
-    m_cards->setSpacing(12);
-    body()->addLayout(m_cards);
+    m_cards->setEmpty(emptyCard());
+    body()->addWidget(m_cards);
     showDrafts();
     load();
 }
@@ -135,17 +135,15 @@ QCoro::Task<void> QuestionBankPage::load() {
     });
 }
 
+// Only the cards in sight are built; a draft drawn again the same keeps its card.
 void QuestionBankPage::showDrafts() {
-    parts::clearLater(m_cards);
-    if (m_drafts.isEmpty()) {
-        m_cards->addWidget(emptyCard());
-        return;
-    }
+    QList<QJsonObject> drafts;
+    for (const QJsonValue& value : std::as_const(m_drafts))
+        drafts.append(value.toObject());
     QPointer<QuestionBankPage> self(this);
-    for (const QJsonValue& value : m_drafts) {
-        const QJsonObject draft = value.toObject();
+    const auto cardOf = [self](const QJsonObject& draft) {
         const QString id = textOf(draft.value(QStringLiteral("id")));
-        m_cards->addWidget(draftCard(
+        return draftCard(
             draft,
             [self, draft]() -> QCoro::Task<void> {
                 if (self)
@@ -154,8 +152,12 @@ void QuestionBankPage::showDrafts() {
             [self, id]() -> QCoro::Task<void> {
                 if (self)
                     co_await self->approve(id);
-            }));
-    }
+            });
+    };
+    m_cards->setRows(
+        static_cast<int>(drafts.size()),
+        [drafts, cardOf](int index) { return cardOf(drafts.at(index)); },
+        [drafts](int index) { return LongList::keyOf(drafts.at(index)); });
 }
 
 QCoro::Task<void> QuestionBankPage::edit(QJsonObject draft) {

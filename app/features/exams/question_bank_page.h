@@ -6,9 +6,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-class QVBoxLayout;
-
 namespace velmora::app {
+
+class LongList;
 
 // The review of AI drafts: the school's questions saved from the generator that nobody has
 // approved yet, newest first, each to correct in a dialog or approve into the usable bank. Open
@@ -25,7 +25,7 @@ private:
     void showDrafts();
     void say(const QString& message);
 
-    QVBoxLayout* m_cards;
+    LongList* m_cards;
     QJsonArray m_drafts;
 };
 

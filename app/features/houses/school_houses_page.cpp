@@ -182,7 +182,7 @@ QList<QJsonObject> SchoolHousesPage::houses() const {
 }
 
 QList<QJsonObject> SchoolHousesPage::shown() const {
-    return houses::filterHouseLearners(learners(), m_classFilter, m_houseFilter, m_search);
+    return m_learners.filtered(m_classFilter, m_houseFilter, m_search);
 }
 
 bool SchoolHousesPage::canWrite() const {
@@ -215,6 +215,7 @@ QCoro::Task<void> SchoolHousesPage::load() {
 
 void SchoolHousesPage::accept(QJsonObject snapshot) {
     m_snapshot = std::move(snapshot);
+    m_learners = houses::HouseLearners(learners());
     const auto known = [](const QList<QJsonObject>& rows, const QString& id) {
         return std::any_of(rows.begin(), rows.end(),
                            [&id](const QJsonObject& row) { return field(row, "id") == id; });

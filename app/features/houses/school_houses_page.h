@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/common/list_pager.h"
+#include "app/core/houses/house_records.h"
 #include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
@@ -51,6 +52,7 @@ private:
     QWidget* learnerCard(const QJsonObject& learner);
 
     std::optional<QJsonObject> m_snapshot;
+    houses::HouseLearners m_learners; // the snapshot's, sorted and searchable, once per snapshot
     QString m_houseFilter = QStringLiteral("all");
     QString m_classFilter = QStringLiteral("all");
     QString m_search;

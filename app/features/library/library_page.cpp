@@ -244,7 +244,7 @@ void LibraryPage::redraw() {
 
 void LibraryPage::redrawTitles() {
     const bool wide = width() >= rowsBesideFrom;
-    const QJsonArray titles = library::visibleTitles(m_titles, m_search->text());
+    const QJsonArray titles = library::visibleTitles(m_titles, m_titleTexts, m_search->text());
     m_titleRows->setEmpty(
         emptyLine(m_titleFilter == QLatin1String("archived")
                       ? QStringLiteral("No archived titles.")
@@ -296,6 +296,7 @@ void LibraryPage::apply(Loaded loaded) {
         return;
     }
     m_titles = loaded.titles;
+    m_titleTexts = library::titleSearchTexts(m_titles);
     m_loans = loaded.loans;
     m_learners = loaded.learners;
     m_teachers = loaded.teachers;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/common/search_texts.h"
 #include "app/widgets/page/workspace_page.h"
 
 #include <QCoro/QCoroTask>
@@ -66,6 +67,7 @@ private:
     QString m_titleFilter = QStringLiteral("active");
     QString m_loanFilter = QStringLiteral("active");
     QJsonArray m_titles;
+    SearchTexts m_titleTexts; // what the search finds each title by, found once per load
     QJsonArray m_loans;
     QJsonArray m_learners;
     QJsonArray m_teachers;

@@ -12,6 +12,8 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/document_output.h"
+#include "app/widgets/kept_scroll_area.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
 #include "app/widgets/tab_strip.h"
@@ -32,7 +34,11 @@ enum Tab { CompensationTab, RunsTab, PayslipsTab };
 PayrollPage::PayrollPage(QWidget* parent)
     : WorkspacePage(parent)
     , m_tabs(new TabStrip)
-    , m_tabArea(new QVBoxLayout) {
+    , m_tabArea(new QVBoxLayout)
+    , m_staffList(new LongList)
+    , m_entryList(new LongList) {
+    keepAcrossRedraws(m_staffList, this);
+    keepAcrossRedraws(m_entryList, this);
     setSubtitle(
         QStringLiteral("Administrator-controlled staff compensation, payroll runs and payslips."));
     QPushButton* create = theme::button(QStringLiteral("New payroll run"));
@@ -123,10 +129,10 @@ void PayrollPage::draw() {
         content = payroll_tabs::runs(m_state, actions());
         break;
     case PayslipsTab:
-        content = payroll_tabs::payslips(m_state, actions());
+        content = payroll_tabs::payslips(m_state, actions(), m_entryList);
         break;
     default:
-        content = payroll_tabs::compensation(m_state, actions());
+        content = payroll_tabs::compensation(m_state, actions(), m_staffList);
     }
     parts::clear(m_tabArea);
     m_tabArea->addWidget(content);

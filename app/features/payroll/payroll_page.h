@@ -11,6 +11,8 @@ class QVBoxLayout;
 
 namespace velmora::app {
 
+class LongList;
+
 // "Payroll & Salary Management": staff compensation, payroll runs with their moves, and the
 // entries of the selected run with their payslips. Every pay figure is the backend's.
 class PayrollPage : public WorkspacePage {
@@ -35,6 +37,9 @@ private:
     LatestRequest m_entryLoads;
     QTabBar* m_tabs;
     QVBoxLayout* m_tabArea;
+    // Made once, drawn into each time their tab is.
+    LongList* m_staffList;
+    LongList* m_entryList;
 };
 
 } // namespace velmora::app

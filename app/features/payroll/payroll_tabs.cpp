@@ -8,6 +8,7 @@
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/status_pill.h"
@@ -87,19 +88,13 @@ QPushButton* button(const QString& text, const QString& iconName, theme::ButtonS
     return control;
 }
 
-QWidget* listCard(const QList<QWidget*>& rows, const QString& empty) {
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    if (rows.isEmpty())
-        layout->addWidget(theme::label(empty, theme::TextRole::Body, theme::Tone::Secondary));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            layout->addWidget(parts::divider());
-        layout->addWidget(rows.at(i));
-    }
-    return card(content);
+// The rows in a card, parted by lines; empty tells there are none.
+QWidget* listCard(LongList* list, int count, const std::function<QWidget*(int)>& row,
+                  const QStringList& keys, const QString& empty) {
+    list->setBetween(13, LongList::Between::Line);
+    list->setEmpty(theme::label(empty, theme::TextRole::Body, theme::Tone::Secondary));
+    list->setRows(count, row, [keys](int index) { return keys.at(index); });
+    return card(list);
 }
 
 QWidget* badge(const QString& text) {
@@ -125,50 +120,64 @@ std::optional<QJsonObject> selectedRun(const State& state) {
     return std::nullopt;
 }
 
-QWidget* compensation(const State& state, const Actions& actions) {
-    const StaffCounts counts = staffCounts(state.staff, state.compensation);
-    QList<QWidget*> rows;
-    for (const QJsonValue& value : activeStaff(state.staff)) {
-        const QJsonObject staff = value.toObject();
-        const QJsonObject profile = profileOf(staff);
-        const QString name = textOf(staff.value(QStringLiteral("full_name")));
-        const QString trimmed = name.trimmed();
-        const std::optional<QJsonObject> pay =
-            compensationFor(state.compensation, textOf(staff.value(QStringLiteral("id"))));
-        const Money total = pay ? payTotal(*pay) : Money();
-        const QString code = textOf(profile.value(QStringLiteral("staff_code")));
-        const QString title = textOf(profile.value(QStringLiteral("job_title")));
+QWidget* staffRow(const QJsonObject& staff, const std::optional<QJsonObject>& pay,
+                  const Actions& actions) {
+    const QJsonObject profile = profileOf(staff);
+    const QString name = textOf(staff.value(QStringLiteral("full_name")));
+    const QString trimmed = name.trimmed();
+    const Money total = pay ? payTotal(*pay) : Money();
+    const QString code = textOf(profile.value(QStringLiteral("staff_code")));
+    const QString title = textOf(profile.value(QStringLiteral("job_title")));
 
-        QWidget* who = horizontal(
-            {badge(trimmed.isEmpty() ? QStringLiteral("S") : trimmed.left(1).toUpper()),
-             vertical({theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
-                                    theme::TextRole::BodyStrong),
-                       theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
-                                        QStringLiteral(" • ") +
-                                        (title.isEmpty() ? QStringLiteral("Staff") : title),
-                                    theme::TextRole::BodySmall, theme::Tone::Secondary)},
-                      2)},
-            1);
-        QPushButton* manage =
-            button(QStringLiteral("Manage"), QStringLiteral("edit"), theme::ButtonStyle::Outlined);
-        QObject::connect(manage, &QPushButton::clicked, manage,
-                         [staff, call = actions.manage] { call(staff); });
-        QLabel* amount =
-            theme::label(total.isPositive() ? ghs(total) : QStringLiteral("Not configured"),
-                         theme::TextRole::BodyStrong,
-                         total.isPositive() ? theme::Tone::Normal : theme::Tone::Secondary);
-        // From 620 wide on one line, the amount and button at the end; narrower stacked, the
-        // button across the full width.
-        auto* row = new AdaptiveRow({who, amount, manage}, breakpoint::row(620),
-                                    AdaptiveRow::Growth::Leading, Qt::Alignment());
-        row->setContentsMargins(0, 6, 0, 6);
-        rows.append(row);
+    QWidget* who =
+        horizontal({badge(trimmed.isEmpty() ? QStringLiteral("S") : trimmed.left(1).toUpper()),
+                    vertical({theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
+                                           theme::TextRole::BodyStrong),
+                              theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
+                                               QStringLiteral(" • ") +
+                                               (title.isEmpty() ? QStringLiteral("Staff") : title),
+                                           theme::TextRole::BodySmall, theme::Tone::Secondary)},
+                             2)},
+                   1);
+    QPushButton* manage =
+        button(QStringLiteral("Manage"), QStringLiteral("edit"), theme::ButtonStyle::Outlined);
+    QObject::connect(manage, &QPushButton::clicked, manage,
+                     [staff, call = actions.manage] { call(staff); });
+    QLabel* amount =
+        theme::label(total.isPositive() ? ghs(total) : QStringLiteral("Not configured"),
+                     theme::TextRole::BodyStrong,
+                     total.isPositive() ? theme::Tone::Normal : theme::Tone::Secondary);
+    // From 620 wide on one line, the amount and button at the end; narrower stacked, the
+    // button across the full width.
+    auto* row = new AdaptiveRow({who, amount, manage}, breakpoint::row(620),
+                                AdaptiveRow::Growth::Leading, Qt::Alignment());
+    row->setContentsMargins(0, 6, 0, 6);
+    return row;
+}
+
+QWidget* compensation(const State& state, const Actions& actions, LongList* staffList) {
+    const StaffCounts counts = staffCounts(state.staff, state.compensation);
+    QList<QJsonObject> staff;
+    QList<std::optional<QJsonObject>> pays;
+    QStringList keys;
+    for (const QJsonValue& value : activeStaff(state.staff)) {
+        const QJsonObject member = value.toObject();
+        staff.append(member);
+        pays.append(
+            compensationFor(state.compensation, textOf(member.value(QStringLiteral("id")))));
+        keys.append(LongList::keyOf(member) +
+                    (pays.last() ? LongList::keyOf(*pays.last()) : QString()));
     }
     return vertical(
         {figures({{QStringLiteral("Active staff"), QString::number(counts.active)},
                   {QStringLiteral("Configured"), QString::number(counts.configured)},
                   {QStringLiteral("Needs setup"), QString::number(counts.needsSetup())}}),
-         listCard(rows, QStringLiteral("No active staff records."))},
+         listCard(
+             staffList, static_cast<int>(staff.size()),
+             [staff, pays, actions](int index) {
+                 return staffRow(staff.at(index), pays.at(index), actions);
+             },
+             keys, QStringLiteral("No active staff records."))},
         16);
 }
 
@@ -253,57 +262,66 @@ QWidget* runs(const State& state, const Actions& actions) {
     return vertical(cards, 12);
 }
 
-QWidget* payslips(const State& state, const Actions& actions) {
+QWidget* entryRow(const QJsonObject& entry, bool editable, const Actions& actions) {
+    const QJsonObject staff = staffOfEntry(entry);
+    const QString name = textOf(staff.value(QStringLiteral("full_name")));
+    const QString code = textOf(profileOf(staff).value(QStringLiteral("staff_code")));
+    QWidget* details = vertical(
+        {theme::label(name.isEmpty() ? QStringLiteral("Staff") : name, theme::TextRole::BodyStrong),
+         theme::label((code.isEmpty() ? QStringLiteral("-") : code) + QStringLiteral(" • Gross ") +
+                          ghs(Money::of(entry.value(QStringLiteral("gross_salary")))),
+                      theme::TextRole::BodySmall, theme::Tone::Secondary),
+         theme::label(QStringLiteral("Deductions ") +
+                          ghs(Money::of(entry.value(QStringLiteral("total_deductions")))),
+                      theme::TextRole::BodySmall, theme::Tone::Secondary),
+         theme::label(QStringLiteral("Net ") +
+                          ghs(Money::of(entry.value(QStringLiteral("net_salary")))),
+                      theme::TextRole::Subtitle)},
+        2);
+    QList<QWidget*> buttons;
+    if (editable) {
+        QPushButton* edit = button(QStringLiteral("Deductions"), QStringLiteral("edit"),
+                                   theme::ButtonStyle::Outlined);
+        QObject::connect(edit, &QPushButton::clicked, edit,
+                         [entry, call = actions.editDeductions] { call(entry); });
+        buttons.append(edit);
+    }
+    QPushButton* print =
+        button(QStringLiteral("Payslip"), QStringLiteral("print"), theme::ButtonStyle::Outlined);
+    QObject::connect(print, &QPushButton::clicked, print,
+                     [entry, call = actions.printPayslip] { call(entry); });
+    buttons.append(print);
+    // From 720 wide the buttons beside the details; narrower under them.
+    auto* row = new AdaptiveRow({details, wrapping(buttons)}, breakpoint::row(720));
+    row->setContentsMargins(0, 6, 0, 6);
+    return row;
+}
+
+QWidget* payslips(const State& state, const Actions& actions, LongList* entryList) {
     const std::optional<QJsonObject> selected = selectedRun(state);
     if (!selected)
         return card(theme::label(QStringLiteral("Select or create a payroll run first."),
                                  theme::TextRole::Body, theme::Tone::Secondary));
     const EntryTotals totals = entryTotals(state.entries);
     const bool editable = deductionsEditable(statusOf(*selected));
-    QList<QWidget*> rows;
+    QList<QJsonObject> entries;
+    QStringList keys;
     for (const QJsonValue& value : state.entries) {
-        const QJsonObject entry = value.toObject();
-        const QJsonObject staff = staffOfEntry(entry);
-        const QString name = textOf(staff.value(QStringLiteral("full_name")));
-        const QString code = textOf(profileOf(staff).value(QStringLiteral("staff_code")));
-        QWidget* details = vertical(
-            {theme::label(name.isEmpty() ? QStringLiteral("Staff") : name,
-                          theme::TextRole::BodyStrong),
-             theme::label((code.isEmpty() ? QStringLiteral("-") : code) +
-                              QStringLiteral(" • Gross ") +
-                              ghs(Money::of(entry.value(QStringLiteral("gross_salary")))),
-                          theme::TextRole::BodySmall, theme::Tone::Secondary),
-             theme::label(QStringLiteral("Deductions ") +
-                              ghs(Money::of(entry.value(QStringLiteral("total_deductions")))),
-                          theme::TextRole::BodySmall, theme::Tone::Secondary),
-             theme::label(QStringLiteral("Net ") +
-                              ghs(Money::of(entry.value(QStringLiteral("net_salary")))),
-                          theme::TextRole::Subtitle)},
-            2);
-        QList<QWidget*> buttons;
-        if (editable) {
-            QPushButton* edit = button(QStringLiteral("Deductions"), QStringLiteral("edit"),
-                                       theme::ButtonStyle::Outlined);
-            QObject::connect(edit, &QPushButton::clicked, edit,
-                             [entry, call = actions.editDeductions] { call(entry); });
-            buttons.append(edit);
-        }
-        QPushButton* print = button(QStringLiteral("Payslip"), QStringLiteral("print"),
-                                    theme::ButtonStyle::Outlined);
-        QObject::connect(print, &QPushButton::clicked, print,
-                         [entry, call = actions.printPayslip] { call(entry); });
-        buttons.append(print);
-        // From 720 wide the buttons beside the details; narrower under them.
-        auto* row = new AdaptiveRow({details, wrapping(buttons)}, breakpoint::row(720));
-        row->setContentsMargins(0, 6, 0, 6);
-        rows.append(row);
+        entries.append(value.toObject());
+        keys.append(LongList::keyOf(entries.last()) +
+                    (editable ? QStringLiteral("|editable") : QString()));
     }
     QWidget* list =
         state.entriesLoading
             ? parts::busyPanel()
-            : listCard(rows,
-                       QStringLiteral(
-                           "No payroll entries. Generate the draft from Compensation first."));
+            : listCard(
+                  entryList, static_cast<int>(entries.size()),
+                  [entries, editable, actions](int index) {
+                      return entryRow(entries.at(index), editable, actions);
+                  },
+                  keys,
+                  QStringLiteral(
+                      "No payroll entries. Generate the draft from Compensation first."));
     return vertical({figures({{QStringLiteral("Staff"), QString::number(totals.staff)},
                               {QStringLiteral("Gross"), ghs(totals.gross)},
                               {QStringLiteral("Deductions"), ghs(totals.deductions)},

@@ -8,6 +8,10 @@
 
 class QWidget;
 
+namespace velmora::app {
+class LongList;
+}
+
 namespace velmora::app::payroll_tabs {
 
 // What the payroll page holds, as its tabs draw it.
@@ -34,8 +38,10 @@ struct Actions {
 // The selected run when it is in the list.
 std::optional<QJsonObject> selectedRun(const State& state);
 
-QWidget* compensation(const State& state, const Actions& actions);
+// The staff and the payslips are drawn into a list the page keeps across draws (only the rows in
+// sight are built, and a row drawn again the same is kept).
+QWidget* compensation(const State& state, const Actions& actions, LongList* staff);
 QWidget* runs(const State& state, const Actions& actions);
-QWidget* payslips(const State& state, const Actions& actions);
+QWidget* payslips(const State& state, const Actions& actions, LongList* entries);
 
 } // namespace velmora::app::payroll_tabs

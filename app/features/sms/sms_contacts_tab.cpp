@@ -121,7 +121,7 @@ void SmsManagementPage::renderContacts() {
         return;
     parts::clearLater(m_contactsList);
     parts::clearLater(m_contactsPager);
-    const QJsonArray matches = sms::matchingContacts(m_contacts, m_search->text());
+    const QJsonArray matches = m_contactSearch.matching(m_search->text());
     int recorded = 0;
     for (const QJsonValue& value : matches)
         recorded += optedIn(value.toObject()) ? 1 : 0;

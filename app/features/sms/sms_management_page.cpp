@@ -144,6 +144,7 @@ QCoro::Task<void> SmsManagementPage::load() {
     co_await loadLatest<SmsLoad>(std::move(read), [this](SmsLoad loaded) {
         m_classes = loaded.classes;
         m_contacts = loaded.contacts;
+        m_contactSearch = sms::ContactSearch(m_contacts);
         m_history = loaded.history;
         m_loaded = true;
         m_preview.reset();

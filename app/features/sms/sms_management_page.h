@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/common/request_key.h"
+#include "app/core/sms/sms_management_rules.h"
 #include "app/widgets/page/status_line.h"
 #include "app/widgets/page/workspace_page.h"
 
@@ -67,6 +68,7 @@ private:
 
     QJsonArray m_classes;
     QJsonArray m_contacts;
+    sms::ContactSearch m_contactSearch; // the contacts sorted and searchable, once per load
     QJsonArray m_history;
     std::optional<QString> m_class;
     bool m_individual = false;

@@ -265,11 +265,10 @@ QCoro::Task<void> StudentsPage::load() {
             m_admin = loaded.listed.callerIsAdmin;
             m_register.years = loaded.years;
             m_register.classes = loaded.classes;
-            m_register.learners = loaded.listed.learners;
+            m_register.setLearners(loaded.listed.learners);
             if (yearTicket.isLatest()) {
                 m_register.selectedYear = loaded.year;
-                m_register.enrolments = loaded.enrolments;
-                m_register.enrolmentsYear = loaded.year;
+                m_register.setEnrolments(loaded.enrolments, loaded.year);
                 m_yearLoading = false; // this read took over from a year change that came first
             }
             fillChoices();
@@ -294,8 +293,7 @@ QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
         const QJsonArray enrolments = co_await learners::LearnersService().enrolments(yearId);
         if (!ticket.isLatest())
             co_return;
-        m_register.enrolments = enrolments;
-        m_register.enrolmentsYear = yearId;
+        m_register.setEnrolments(enrolments, yearId);
     } catch (const std::exception& error) {
         if (!ticket.isLatest())
             co_return;
@@ -383,7 +381,7 @@ void StudentsPage::redraw() {
     m_add->setText(m_wide ? QStringLiteral("Add learner") : QStringLiteral("Add"));
     m_yearChip->setVisible(!m_register.selectedYear.isEmpty());
     m_yearChip->setText(m_register.yearName(m_register.selectedYear));
-    const QList<int> values{int(m_register.learners.size()), m_register.activeCount(),
+    const QList<int> values{int(m_register.learners().size()), m_register.activeCount(),
                             m_register.enrolledCount(), m_register.unassignedCount()};
     for (int index = 0; index < m_counts.size(); ++index) {
         m_counts[index]->setText(QString::number(values[index]));
@@ -406,7 +404,6 @@ void StudentsPage::redraw() {
 void StudentsPage::showList() {
     parts::clearLater(m_list);
     parts::clearLater(m_pages);
-    m_rows->setRows(0, {});
     fillList();
     showAddedRows(m_list);
     showAddedRows(m_pages);
@@ -414,11 +411,13 @@ void StudentsPage::showList() {
 
 void StudentsPage::fillList() {
     if (isLoading() || m_yearLoading) {
+        m_rows->setRows(0, {});
         m_list->addWidget(busyBar());
         return;
     }
     const QList<QJsonObject> visible = m_register.visibleStudents();
     if (visible.isEmpty()) {
+        m_rows->setRows(0, {});
         auto* empty = new QWidget;
         auto* column = new QVBoxLayout(empty);
         column->setContentsMargins(12, 24, 12, 24);
@@ -440,9 +439,20 @@ void StudentsPage::fillList() {
     }
     if (m_wide)
         m_list->addWidget(tableHeader());
+    // A row the search keeps, drawn the same, stays as it is: named by what it shows.
     const QList<QJsonObject> page = m_pager.slice(visible);
-    m_rows->setRows(static_cast<int>(page.size()),
-                    [this, page](int index) { return learnerRow(page.at(index)); });
+    QStringList keys;
+    for (const QJsonObject& learner : page) {
+        const std::optional<QJsonObject> enrolment = m_register.enrolmentFor(text(learner, "id"));
+        keys.append(LongList::keyOf(learner) +
+                    (enrolment ? LongList::keyOf(*enrolment) : QString()) +
+                    m_register.className(enrolment ? text(*enrolment, "class_id") : QString()));
+    }
+    const QString look = QStringLiteral("|%1%2").arg(m_wide).arg(m_admin);
+    m_rows->setRows(
+        static_cast<int>(page.size()),
+        [this, page](int index) { return learnerRow(page.at(index)); },
+        [keys, look](int index) { return keys.at(index) + look; });
     if (m_pager.pageCount(visible.size()) > 1) {
         auto* pages = new QWidget;
         auto* row = new QHBoxLayout(pages);

@@ -12,6 +12,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/glass_card.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
 #include "app/widgets/snack_bar.h"
@@ -43,8 +44,14 @@ QString nameOr(const QJsonObject& row, const QString& key, const QString& fallba
 TeachersPage::TeachersPage(QWidget* parent)
     : WorkspacePage(parent)
     , m_invite(theme::button(QStringLiteral("Invite teacher")))
-    , m_teacherPanel(new QVBoxLayout)
-    , m_invitationPanel(new QVBoxLayout) {
+    , m_teachersLoading(parts::busyPanel())
+    , m_noTeachers(parts::messagePanel(QStringLiteral("No teachers yet.")))
+    // Teachers and invitations parted by a divider with room on either side.
+    , m_teacherList(new LongList(21, LongList::Between::Line))
+    , m_invitationsLoading(parts::busyPanel())
+    , m_noInvitations(
+          parts::messagePanel(QStringLiteral("No invitations yet."), QStringLiteral("mail")))
+    , m_invitationList(new LongList(21, LongList::Between::Line)) {
     setSubtitle(QStringLiteral("Manage teaching staff, invitations, and teaching assignments."));
     setActionsBesideFrom(breakpoint::row(800));
     setBusyLook(Busy::InPage);
@@ -54,12 +61,17 @@ TeachersPage::TeachersPage(QWidget* parent)
         theme::icon(QStringLiteral("person_add"), theme::toneColour(theme::Tone::OnAccent)));
     addAction(m_invite);
     setReload([this] { load(); });
-    body()->addLayout(m_teacherPanel);
+    m_teacherCard = new GlassCard(m_teacherList);
+    m_invitationList->setContentsMargins(0, 8, 0, 8);
+    m_invitationCard = new GlassCard(m_invitationList);
+    for (QWidget* part : {m_teachersLoading, m_noTeachers, m_teacherCard})
+        body()->addWidget(part);
     body()->addSpacing(8);
     body()->addWidget(parts::heading(QStringLiteral("Teacher invitations"),
                                      QStringLiteral("Track invitations sent to teaching staff."),
                                      theme::TextRole::Heading));
-    body()->addLayout(m_invitationPanel);
+    for (QWidget* part : {m_invitationsLoading, m_noInvitations, m_invitationCard})
+        body()->addWidget(part);
 
     sendOnPress(m_invite, [this] { return invite(); });
     connect(this, &WorkspacePage::loadingChanged, this, [this] { rebuild(); });
@@ -113,50 +125,60 @@ QCoro::Task<void> TeachersPage::load() {
 }
 
 void TeachersPage::rebuild() {
-    parts::clear(m_teacherPanel);
-    parts::clear(m_invitationPanel);
-    if (isLoading()) {
-        m_teacherPanel->addWidget(parts::busyPanel());
-        m_invitationPanel->addWidget(parts::busyPanel());
+    const bool loading = isLoading();
+    m_teachersLoading->setVisible(loading);
+    m_invitationsLoading->setVisible(loading);
+    m_noTeachers->setVisible(!loading && m_teachers.isEmpty());
+    m_teacherCard->setVisible(!loading && !m_teachers.isEmpty());
+    m_noInvitations->setVisible(!loading && m_invitations.isEmpty());
+    m_invitationCard->setVisible(!loading && !m_invitations.isEmpty());
+    if (loading)
         return;
+    showTeachers();
+    showInvitations();
+}
+
+// Only the cards in sight are built; a card shown again with the same values is kept.
+void TeachersPage::showTeachers() {
+    QList<QJsonObject> teachers;
+    QStringList keys;
+    for (const QJsonValue& value : std::as_const(m_teachers)) {
+        const QJsonObject teacher = value.toObject();
+        const QString id = idOf(teacher);
+        teachers.append(teacher);
+        keys.append(LongList::keyOf(teacher) +
+                    staff::teacher_rules::subjectNames(id, m_assignments) +
+                    QString::number(staff::teacher_rules::assignmentCount(id, m_assignments)));
     }
-    if (m_teachers.isEmpty()) {
-        m_teacherPanel->addWidget(parts::messagePanel(QStringLiteral("No teachers yet.")));
-    } else {
-        auto* cards = new QWidget;
-        auto* layout = new QVBoxLayout(cards);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(10);
-        for (qsizetype i = 0; i < m_teachers.size(); ++i) {
-            const QJsonObject teacher = m_teachers[i].toObject();
-            const QString id = idOf(teacher);
-            if (i > 0)
-                layout->addWidget(parts::divider());
-            layout->addWidget(new TeacherStaffCard(
-                nameOr(teacher, QStringLiteral("full_name"), QStringLiteral("Teacher")),
-                staff::teacher_rules::roleLabel(teacher),
-                staff::teacher_rules::subjectNames(id, m_assignments),
-                staff::teacher_rules::assignmentCount(id, m_assignments),
-                [this, teacher] { return showAssignments(teacher); },
-                [this, teacher] { return removeTeacher(teacher); }));
-        }
-        m_teacherPanel->addWidget(new GlassCard(cards));
-    }
-    if (m_invitations.isEmpty()) {
-        m_invitationPanel->addWidget(
-            parts::messagePanel(QStringLiteral("No invitations yet."), QStringLiteral("mail")));
-        return;
-    }
-    auto* rows = new QWidget;
-    auto* layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(10);
-    for (qsizetype i = 0; i < m_invitations.size(); ++i) {
-        if (i > 0)
-            layout->addWidget(parts::divider());
-        layout->addWidget(invitationRow(m_invitations[i]));
-    }
-    m_invitationPanel->addWidget(new GlassCard(rows));
+    m_teacherList->setRows(
+        static_cast<int>(teachers.size()),
+        [this, teachers](int index) { return teacherCard(teachers.at(index)); },
+        [keys](int index) { return keys.at(index); });
+}
+
+QWidget* TeachersPage::teacherCard(const QJsonObject& teacher) {
+    const QString id = idOf(teacher);
+    return new TeacherStaffCard(
+        nameOr(teacher, QStringLiteral("full_name"), QStringLiteral("Teacher")),
+        staff::teacher_rules::roleLabel(teacher),
+        staff::teacher_rules::subjectNames(id, m_assignments),
+        staff::teacher_rules::assignmentCount(id, m_assignments),
+        [this, teacher] { return showAssignments(teacher); },
+        [this, teacher] { return removeTeacher(teacher); });
+}
+
+void TeachersPage::showInvitations() {
+    const QList<QJsonObject> invitations = m_invitations;
+    const QDateTime now = Clock::now();
+    QStringList keys;
+    for (const QJsonObject& invitation : invitations)
+        keys.append(
+            LongList::keyOf(invitation) + invitationStatus(invitation, now).text +
+            (m_deleting.contains(idOf(invitation)) ? QStringLiteral("|deleting") : QString()));
+    m_invitationList->setRows(
+        static_cast<int>(invitations.size()),
+        [this, invitations](int index) { return invitationRow(invitations.at(index)); },
+        [keys](int index) { return keys.at(index); });
 }
 
 QWidget* TeachersPage::invitationRow(const QJsonObject& invitation) {

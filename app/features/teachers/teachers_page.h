@@ -9,9 +9,10 @@
 #include <QSet>
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace velmora::app {
+
+class LongList;
 
 // The administrator's teaching staff: the teachers with their teaching load, the invitations
 // with their state, inviting a teacher by e-mail, deleting a pending invitation, removing a
@@ -31,6 +32,9 @@ private:
     QCoro::Task<void> removeTeacher(QJsonObject teacher);
     QCoro::Task<void> showAssignments(QJsonObject teacher);
     void rebuild();
+    void showTeachers();
+    void showInvitations();
+    QWidget* teacherCard(const QJsonObject& teacher);
     QWidget* invitationRow(const QJsonObject& invitation);
 
     QString m_name;
@@ -43,8 +47,15 @@ private:
     QSet<QString> m_deleting;
 
     QPushButton* m_invite;
-    QVBoxLayout* m_teacherPanel;
-    QVBoxLayout* m_invitationPanel;
+    // Each panel: a spinner while loading, its empty text, or its rows in a card.
+    QWidget* m_teachersLoading;
+    QWidget* m_noTeachers;
+    QWidget* m_teacherCard;
+    LongList* m_teacherList;
+    QWidget* m_invitationsLoading;
+    QWidget* m_noInvitations;
+    QWidget* m_invitationCard;
+    LongList* m_invitationList;
 };
 
 } // namespace velmora::app

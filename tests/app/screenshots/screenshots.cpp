@@ -20,6 +20,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/birth_date_field.h"
 #include "app/widgets/date_field.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/school_setup_checklist.h"
 #include "app/widgets/support_ticket_detail_sheet.h"
@@ -36,6 +37,7 @@
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
 #include "tests/support/hurried_hand.h"
+#include "tests/support/large_school.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/mock_school.h"
@@ -563,6 +565,65 @@ TEST_F(Screenshots, StudentsOfALargeSchool) {
             return showsTextInView(window.page(), QStringLiteral("Learner 1951"));
         }));
         shoot(window, QStringLiteral("students-2000-end-%1").arg(width));
+    }
+}
+
+// The pages whose lists run long, in a school of 2,000 learners, 5,000 portal accounts, 120 staff,
+// 1,000 announcements and AI drafts and an election of every Basic 7 to 9 learner: each at its top
+// and at the end of its list (End pressed in its first row), wide and at a phone's width.
+TEST_F(Screenshots, LongListsOfALargeSchool) {
+    const DashboardSchool school = largeSchool(QStringLiteral("Hillview Large School"));
+    struct Page {
+        const char* path;
+        const char* name;
+        const char* row; // shown once the list is drawn
+        bool classTeacher = false;
+    };
+    const Page pages[] = {
+        {"/students", "large-students", "STU0"},
+        {"/teachers", "large-teachers", "Bench Staff"},
+        {"/payroll", "large-payroll-staff", "Bench Staff"},
+        {"/class-learners", "large-class-learners", "Learner 0", true},
+        {"/elections", "large-voter-register", "(STU0"},
+        {"/communications", "large-announcements", "Bench notice"},
+        {"/question-bank", "large-question-bank", "Bench question"},
+        {"/portal-access", "large-portal-access", "Guardian 0"},
+    };
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.path);
+        AppWindow window(1366, 900);
+        window.signInAs(page.classTeacher ? school.classTeacher : school.school.admin);
+        ASSERT_EQ(window.open(QString::fromLatin1(page.path)), QString::fromLatin1(page.path));
+        if (QString::fromLatin1(page.path) == QLatin1String("/elections"))
+            ASSERT_TRUE(waitUntil([&] {
+                return chooseOption(window.page(), QStringLiteral("Election"),
+                                    QStringLiteral("Bench election (draft)"));
+            }));
+        ASSERT_TRUE(showsSoon(window.page(), QString::fromLatin1(page.row)));
+        for (const int width : {1366, 420}) {
+            window.resize(width, 900);
+            for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+                area->verticalScrollBar()->setValue(0);
+            ASSERT_TRUE(layoutSettles(&window.window));
+            shoot(window, QStringLiteral("%1-%2").arg(QLatin1String(page.name)).arg(width));
+            // End in the list's first row that has a control.
+            app::LongList* list = nullptr;
+            for (app::LongList* shown : window.page()->findChildren<app::LongList*>())
+                if (shown->isVisible() && (!list || shown->count() > list->count()))
+                    list = shown;
+            ASSERT_NE(list, nullptr);
+            QWidget* control = nullptr;
+            for (QWidget* part : list->rowWidget(0)->findChildren<QWidget*>())
+                if (!control && (part->focusPolicy() & Qt::TabFocus) && part->isVisible())
+                    control = part;
+            ASSERT_NE(control, nullptr);
+            window.window.activateWindow();
+            control->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(control, Qt::Key_End);
+            ASSERT_TRUE(layoutSettles(&window.window));
+            EXPECT_TRUE(drawnInView(list->rowWidget(list->count() - 1)));
+            shoot(window, QStringLiteral("%1-end-%2").arg(QLatin1String(page.name)).arg(width));
+        }
     }
 }
 

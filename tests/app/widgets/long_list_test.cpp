@@ -1,8 +1,12 @@
 // The kit's list of many rows: it builds the rows in sight and a little around them, lays rows of
 // any height one under the other with their words whole, follows the scroll areas it stands in
 // (its own, or a page's column with other sections above it), keeps a row it is given again by
-// key, keeps the focused row, lets Tab walk on past the rows built so far, and keeps its place
-// through a redraw of the same rows.
+// key and lets go of every row it is not given again, keeps the focused row, lets Tab walk on past
+// the rows built so far, Shift+Tab from below and End reach its last row, a screen reader reads
+// all its rows in order, and it keeps its place through a redraw of the same rows.
+#include "app/theme/app_colors.h"
+#include "app/theme/app_resources.h"
+#include "app/theme/app_theme.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/responsive_row.h"
@@ -10,6 +14,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +90,7 @@ QList<QWidget*> builtRows(const LongList& list) {
 // A window showing a list of rows in a scroll area of its own, or in a column under a heading
 // taller than the window.
 struct Scene {
-    explicit Scene(bool inColumn, int width = 900) {
+    explicit Scene(bool inColumn, int width = 900, bool buttonBelow = false) {
         list = new LongList(6);
         auto* content = list;
         QWidget* column = nullptr;
@@ -101,6 +106,10 @@ struct Scene {
         scroll = new KeptScrollArea(inColumn ? column : static_cast<QWidget*>(content));
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(scroll);
+        if (buttonBelow) {
+            below = new QPushButton(QStringLiteral("Below the list"));
+            layout->addWidget(below);
+        }
         window.resize(width, 600);
         window.show();
     }
@@ -115,7 +124,13 @@ struct Scene {
     QWidget window;
     LongList* list;
     KeptScrollArea* scroll;
+    QPushButton* below = nullptr;
 };
+
+QString focusedText() {
+    const auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    return button ? button->text() : QStringLiteral("(no button focused)");
+}
 
 TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
     for (const bool inColumn : {false, true}) {
@@ -174,6 +189,31 @@ TEST(LongList, LaysRowsOfEveryHeightWithTheirWordsWhole) {
     }
 }
 
+// Rows parted by lines: the line between two rows is drawn in the theme's divider colour, in the
+// middle of the room between them.
+TEST(LongList, RowsPartedByLinesShowTheLines) {
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    app::initResources();
+    app::AppTheme::apply(*qApp);
+    {
+        QWidget window;
+        auto* list = new LongList(13, LongList::Between::Line);
+        (new QVBoxLayout(&window))->addWidget(list);
+        list->setRows(3, [](int index) { return new QLabel(QStringLiteral("Row %1").arg(index)); });
+        window.resize(400, 300);
+        window.show();
+        ASSERT_TRUE(layoutSettles(&window));
+        const QWidget* first = list->rowWidget(0);
+        const QImage drawn = list->grab().toImage();
+        const int middle = first->geometry().bottom() + 1 + 6;
+        EXPECT_EQ(drawn.pixel(list->width() / 2, middle),
+                  QColor::fromRgba(app::colors::divider).rgb());
+    }
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+}
+
 // A redraw that keeps a row keeps its widget; one that leaves it out lets it go; with no rows
 // the list shows what stands in for them.
 TEST(LongList, ARowGivenAgainByKeyIsNotBuiltAgain) {
@@ -197,6 +237,23 @@ TEST(LongList, ARowGivenAgainByKeyIsNotBuiltAgain) {
     ASSERT_TRUE(layoutSettles(&scene.window));
     EXPECT_TRUE(test::showsTextInView(scene.list, QStringLiteral("Nothing found.")));
     EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 5")), nullptr);
+}
+
+// A list hidden for a while (set aside while a page draws its column anew) keeps the rows it had
+// built: shown again, it does not build them anew.
+TEST(LongList, AListHiddenForAWhileKeepsItsRows) {
+    Scene scene(false);
+    int built = 0;
+    scene.fill(kRows, &built);
+    QWidget* fifth = findWidgetByText(scene.list, QStringLiteral("Row 5"));
+    ASSERT_NE(fifth, nullptr);
+    const int before = built;
+    scene.scroll->hide();
+    scene.fill(kRows, &built);
+    scene.scroll->show();
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(findWidgetByText(scene.list, QStringLiteral("Row 5")), fifth);
+    EXPECT_EQ(built, before);
 }
 
 // Tab walks the rows' buttons in order past the rows first built, the view following; the
@@ -282,6 +339,179 @@ TEST(LongList, RowsBuiltAgainAsTheUserScrollsBackKeepTheViewStill) {
         EXPECT_EQ(now->mapTo(scene.scroll->viewport(), QPoint(0, 0)), drawnAt)
             << name.toStdString() << " moved after it was drawn";
     }
+}
+
+// Rows that share a key (two rows read alike) are each kept or let go: none is left drawn where
+// the list no longer has it, whatever the redraw gives again.
+TEST(LongList, RowsSharingAKeyLeaveNoRowBehind) {
+    Scene scene(false);
+    const QStringList texts{QStringLiteral("Ama Mensah"), QStringLiteral("Ama Mensah"),
+                            QStringLiteral("Kofi Boateng")};
+    scene.list->setRows(
+        3, [&](int index) { return new QLabel(texts.at(index)); },
+        [](int index) { return index < 2 ? QStringLiteral("same") : QStringLiteral("other"); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(test::drawnTexts(scene.list).size(), 3);
+    // A filter keeps one row of the shared key; then one keeps none of them.
+    scene.list->setRows(
+        1, [&](int) { return new QLabel(texts.at(0)); },
+        [](int) { return QStringLiteral("same"); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(test::drawnTexts(scene.list).join(QLatin1Char('|')).toStdString(), "Ama Mensah");
+    scene.list->setRows(
+        1, [&](int) { return new QLabel(QStringLiteral("Esi Owusu")); },
+        [](int) { return QStringLiteral("new"); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(test::drawnTexts(scene.list).join(QLatin1Char('|')).toStdString(), "Esi Owusu");
+}
+
+// Home and End pressed in a row go to the first and the last row, with the focus on its control
+// and the row in sight, in a list with its own scroll area and in a page's column.
+TEST(LongList, HomeAndEndReachTheFirstAndTheLastRow) {
+    for (const bool inColumn : {false, true}) {
+        SCOPED_TRACE(inColumn ? "in a page's column" : "in an area of its own");
+        Scene scene(inColumn);
+        scene.window.activateWindow();
+        scene.fill(kRows);
+        ASSERT_TRUE(test::scrollUntilInView(&scene.window, QStringLiteral("Open 3")));
+        findWidgetByText(scene.list, QStringLiteral("Open 3"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_EQ(focusedText().toStdString(), "Open 2999");
+        EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_EQ(focusedText().toStdString(), "Open 2998");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+        EXPECT_EQ(focusedText().toStdString(), "Open 0");
+        EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
+    }
+}
+
+// End among tall cards of two heights in a section of a page's column: the cards measured on the
+// way change the heights guessed for the others, and the list, its section and the column grow as
+// they do, one level of layouts after the other; the view follows the last card until it stands
+// whole in view.
+TEST(LongList, EndFollowsTheLastCardWhileTheListTakesItsHeight) {
+    QWidget window;
+    // The list in a section of the column, as a page's body holds it.
+    auto* list = new LongList(12);
+    auto* section = new QWidget;
+    (new QVBoxLayout(section))->addWidget(list);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->addWidget(new QLabel(QStringLiteral("Heading above the list")));
+    layout->addWidget(section);
+    auto* outer = new QVBoxLayout(&window);
+    outer->addWidget(new KeptScrollArea(column));
+    window.resize(1100, 830);
+    window.show();
+    window.activateWindow();
+    list->setRows(
+        1000,
+        [](int n) {
+            auto* card = new QWidget;
+            auto* lines = new QVBoxLayout(card);
+            lines->addWidget(new QLabel(QStringLiteral("Card %1").arg(n)));
+            for (int line = 0; line < 6 + (n % 3 == 0 ? 1 : 0); ++line)
+                lines->addWidget(new QLabel(QStringLiteral("A line of the card")));
+            lines->addWidget(new QPushButton(QStringLiteral("Open %1").arg(n)));
+            return card;
+        },
+        [](int n) { return QStringLiteral("card-%1").arg(n); });
+    ASSERT_TRUE(layoutSettles(&window));
+    findWidgetByText(list, QStringLiteral("Open 0"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    ASSERT_TRUE(layoutSettles(&window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 999");
+    EXPECT_TRUE(drawnInView(list->rowWidget(999)));
+}
+
+// End to a row far taller than the others, the first not measured yet among rows all measured
+// before (scrolled through, then a row added): the height that row adds moves nothing else the
+// list knows, and the list still takes it, so the row stands whole in view.
+TEST(LongList, EndToARowTallerThanTheOthersShowsItWhole) {
+    Scene scene(false);
+    scene.window.activateWindow();
+    const auto rowOf = [](int n) {
+        auto* row = new QWidget;
+        auto* lines = new QVBoxLayout(row);
+        for (int line = 0; line < (n == 299 ? 12 : 1); ++line)
+            lines->addWidget(new QLabel(QStringLiteral("Row %1, line %2").arg(n).arg(line)));
+        lines->addWidget(new QPushButton(QStringLiteral("Open %1").arg(n)));
+        return row;
+    };
+    const auto keyOf = [](int n) { return QStringLiteral("row-%1").arg(n); };
+    scene.list->setRows(299, rowOf, keyOf);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    QScrollBar* bar = scene.scroll->verticalScrollBar();
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + 300);
+        ASSERT_TRUE(layoutSettles(&scene.window));
+    }
+    bar->setValue(0);
+    scene.list->setRows(300, rowOf, keyOf);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    findWidgetByText(scene.list, QStringLiteral("Open 0"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 299");
+    EXPECT_TRUE(drawnInView(scene.list->rowWidget(299)));
+}
+
+// Shift+Tab from a control below the list lands on the list's last row, not on the last one
+// built, and shows it; Tab from there goes on to the control below.
+TEST(LongList, ShiftTabFromBelowLandsOnTheLastRow) {
+    Scene scene(false, 900, true);
+    scene.window.activateWindow();
+    scene.fill(kRows);
+    scene.below->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(scene.below, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 2999");
+    EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), scene.below);
+}
+
+// A screen reader finds a list of every row, built or not, in list order, each named by the
+// first text it shows, however the rows were built; a built row's controls are reached through
+// it.
+TEST(LongList, AScreenReaderReadsEveryRowInListOrder) {
+    Scene scene(false);
+    scene.fill(kRows);
+    // Rows of the first screen built again after others: built in another order than listed.
+    QScrollBar* bar = scene.scroll->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    bar->setValue(0);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(scene.list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), kRows);
+    for (const int index : {0, 1, 2, 7, 1500, 2998, 2999}) {
+        SCOPED_TRACE("row " + std::to_string(index));
+        QAccessibleInterface* row = list->child(index);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::ListItem);
+        EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Row %1").arg(index));
+        EXPECT_EQ(row->parent(), list);
+        EXPECT_EQ(list->indexOfChild(row), index);
+    }
+    QAccessibleInterface* first = list->child(0);
+    bool buttonFound = false;
+    for (int index = 0; index < first->childCount(); ++index)
+        buttonFound =
+            buttonFound || first->child(index)->text(QAccessible::Name) == QStringLiteral("Open 0");
+    EXPECT_TRUE(buttonFound) << "the first row's button is not reached through it";
+
+    scene.list->setEmpty(new QLabel(QStringLiteral("Nothing found.")));
+    scene.list->setRows(0, [](int index) { return row(index); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Nothing found."));
 }
 
 } // namespace

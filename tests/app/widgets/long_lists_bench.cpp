@@ -1,21 +1,37 @@
 // Not a test: tools/bench-lists runs it. Fills the local backend at the size of a real platform
 // and of a large school, opens each page that lists many rows, and prints how long the first
-// draw takes and how long one character typed into the page's search takes to be drawn, as a
-// person sees it: the key handled, the window laid out and painted.
+// draw takes, how long one character typed into the page's search (or, without a search, one
+// action of the page) takes to be drawn, as a person sees it: the key handled, the window laid
+// out and painted; and how much memory the page takes.
 //
 // ListsBench.PlatformConsole: the operator's console at VELMORA_BENCH_SCHOOLS schools (3,000 unless
 // set): sign-in → first cards drawn, one typed character, five characters typed at five a second
-// (how long after the last key the list is drawn), and the memory of the process.
-// ListsBench.LargeSchool: every page of the table below in a school of 2,000 learners, 1,500
-// guardian accounts, 120 staff, 5,000 library titles and 1,000 support tickets.
+// (how long after the last key the list is drawn), End pressed in the first card (until the last
+// school is drawn), and the memory of the process.
+// ListsBench.LargeSchool: every page of the table below in a school of VELMORA_BENCH_LEARNERS
+// learners (2,000 unless set), 5,000 portal accounts, 120 staff with 200 invitations, 5,000
+// library titles, 1,000 support tickets, 1,000 announcements, 1,000 AI drafts and an election
+// of every Basic 7 to 9 learner. A page this work changed is measured twice in the same run,
+// taking turns: as it was (a copy kept for this benchmark alone, lists_before/) and as it is.
 // VELMORA_BENCH_RUNS sets how many times each figure is taken (the median is printed; 5 unless
 // set), VELMORA_BENCH_CAP_S how long one figure may take before it is given up (60 s unless set),
 // VELMORA_BENCH_ONLY the one list of the large school to time.
+#include "app/routes.h"
+#include "app/shell/app_shell.h"
+#include "app/widgets/long_list.h"
 #include "app/widgets/page/workspace_page.h"
-#include "tests/support/dashboard_school.h"
+#include "tests/app/widgets/lists_before/class_learners_page.h"
+#include "tests/app/widgets/lists_before/communications_page.h"
+#include "tests/app/widgets/lists_before/elections_page.h"
+#include "tests/app/widgets/lists_before/payroll_page.h"
+#include "tests/app/widgets/lists_before/question_bank_page.h"
+#include "tests/app/widgets/lists_before/students_page.h"
+#include "tests/app/widgets/lists_before/teachers_page.h"
+#include "tests/support/large_school.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -28,9 +44,11 @@
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iomanip>
 #include <iostream>
+#include <malloc.h>
 #include <sstream>
 
 namespace velmora::test {
@@ -43,10 +61,20 @@ int setting(const char* name, int fallback) {
 
 const int runs = setting("VELMORA_BENCH_RUNS", 5);
 const std::chrono::milliseconds cap{setting("VELMORA_BENCH_CAP_S", 60) * 1000};
+const int learnerCount = setting("VELMORA_BENCH_LEARNERS", 2000);
+
+// The goals every long list is held to.
+constexpr double firstDrawGoalMs = 1500;
+constexpr double oneKeyGoalMs = 100;
+constexpr double memoryGoal = 2; // times the memory held before the page was opened
+
+// A figure that was not taken: of a page as it was that this work left alone, or End on a list
+// whose rows have no control. (-1 is a figure given up after the cap.)
+constexpr double notTaken = -2;
 
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+    return values.isEmpty() ? notTaken : values.at(values.size() / 2);
 }
 
 double msOf(const QElapsedTimer& clock) {
@@ -65,6 +93,12 @@ double residentMb() {
     return -1;
 }
 
+// The memory the process has in use now, in MB: what it allocated and has not freed.
+double inUseMb() {
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+}
+
 // Waits until the window is laid out and paints it as the screen would; false when it never
 // settled within the cap.
 bool drawnOut(QWidget* window) {
@@ -78,51 +112,12 @@ bool drawnOut(QWidget* window) {
     return true;
 }
 
-// The old code's figures, from this benchmark run once on this machine against the build before
-// the lists drew only what is in sight (three runs each; ms, -1 where not taken).
-struct Old {
-    const char* name;
-    double firstDraw;
-    double oneKey;
-};
-const Old oldFigures[] = {
-    {"console 30", 1907, 78},
-    {"console 300", 1956, 593},
-    {"Students", 1059, 280},
-    {"Admissions", 10268, 368},
-    {"Staff & HR directory", 439, 24},
-    {"Teacher assignments", 306, 46},
-    {"Library titles", 17576, 367},
-    {"Library loans", 435, -1},
-    {"School Houses learners", 594, 131},
-    {"Portal Access accounts", 6100, -1},
-    {"SMS guardian contacts", 180, 119},
-    {"SMS history", 1175, -1},
-    {"Support queue", 1629, -1},
-};
-
-const Old* oldOf(const QString& name) {
-    for (const Old& old : oldFigures) {
-        if (name == QString::fromUtf8(old.name))
-            return &old;
-    }
-    return nullptr;
-}
-
-// " (old code: X ms, N× as long)", or nothing where the old code was not timed.
-std::string againstOld(double now, double old) {
-    if (old <= 0 || now <= 0)
-        return {};
-    std::ostringstream out;
-    out << " (old code " << std::fixed << std::setprecision(0) << old << " ms, "
-        << std::setprecision(1) << old / now << "× as long)";
-    return out.str();
-}
-
 std::string figure(double ms) {
     std::ostringstream out;
-    if (ms < 0)
-        out << "> " << cap.count() / 1000 << " s (given up)";
+    if (ms == notTaken)
+        out << "—";
+    else if (ms < 0)
+        out << "> " << cap.count() / 1000 << " s";
     else
         out << std::fixed << std::setprecision(ms < 10 ? 1 : 0) << ms << " ms";
     return out.str();
@@ -153,6 +148,8 @@ void clearField(QWidget* window, QLineEdit* field) {
     drawnOut(window);
 }
 
+double endAndTime(QWidget* window, QWidget* page);
+
 TEST(ListsBench, PlatformConsole) {
     const int schools = setting("VELMORA_BENCH_SCHOOLS", 3000);
     const TestBackend& db = TestBackend::get();
@@ -178,6 +175,7 @@ TEST(ListsBench, PlatformConsole) {
     QList<double> firstDraw;
     QList<double> oneKey;
     QList<double> fiveKeys;
+    QList<double> end;
     double memory = 0;
     for (int run = 0; run < runs; ++run) {
         AppWindow window(1366, 900);
@@ -203,135 +201,37 @@ TEST(ListsBench, PlatformConsole) {
         clearField(&window.window, search);
         fiveKeys.append(typeAndTime(&window.window, search, QStringLiteral("bench"), 200));
         clearField(&window.window, search);
+        end.append(endAndTime(&window.window, &window.window));
         memory = std::max(memory, residentMb());
     }
-    const Old* old = oldOf(QStringLiteral("console %1").arg(schools));
     std::cout << "platform console, " << total << " schools (Release build, 1366 × 900):\n"
-              << "  sign-in → first cards drawn: " << figure(median(firstDraw))
-              << (old ? againstOld(median(firstDraw), old->firstDraw) : std::string()) << "\n"
-              << "  one typed character → list redrawn: " << figure(median(oneKey))
-              << (old ? againstOld(median(oneKey), old->oneKey) : std::string()) << "\n"
+              << "  sign-in → first cards drawn: " << figure(median(firstDraw)) << "\n"
+              << "  one typed character → list redrawn: " << figure(median(oneKey)) << "\n"
               << "  five characters at five a second, last key → list redrawn: "
               << figure(median(fiveKeys)) << "\n"
+              << "  End in the first card → the last school drawn: " << figure(median(end)) << "\n"
               << "  memory of the process: " << std::fixed << std::setprecision(0) << memory
-              << " MB (" << before << " MB before the first window)\n";
+              << " MB (" << before << " MB before the first window, " << std::setprecision(1)
+              << memory / before << "×)\n";
 }
 
-// One list of a large school's pages: where it is, the tab it stands on, the search typed into
-// and a text its rows show.
+// Who opens a page.
+enum class Who { Administrator, ClassTeacher };
+
+// One list of a large school's pages: where it is, the page as it was before (none when this work
+// left it as it was), what makes the list show after the page has loaded (a tab clicked, an
+// election chosen), the search typed into and a text its rows show. Without a search, the key
+// timed is End pressed in the list's first row, which takes the user to its last row.
 struct Listed {
     const char* name;
     const char* path;
-    const char* tab;    // clicked after the page has loaded; none when empty
-    const char* search; // the search field's label; none when the list has no search
-    const char* row;    // a text the list's first screen shows once drawn
+    std::function<QWidget*()> before;
+    const char* row; // a text the list's first screen shows once drawn
+    const char* search = "";
+    std::function<bool(QWidget* page)> reveal = {};
+    Who who = Who::Administrator;
+    bool refresh = false; // also timed: the page's Refresh pressed, read and drawn again
 };
-
-const Listed largeSchoolLists[] = {
-    {"Students", "/students", "", "Search by learner name or student ID", "STU0"},
-    {"Admissions", "/admissions", "", "Search application, learner or guardian", "Applicant 0"},
-    {"Staff & HR directory", "/staff", "", "Search by name, staff code or job title",
-     "Bench Staff"},
-    {"Teacher assignments", "/assignments", "", "Search assignments", "Mathematics"},
-    {"Library titles", "/library", "", "Search the catalogue", "Bench Title"},
-    {"Library loans", "/library", "Circulation", "", "Bench Title"},
-    {"School Houses learners", "/school-houses", "", "Search learner name or code", "Learner 0"},
-    {"Portal Access accounts", "/portal-access", "", "", "Guardian 0"},
-    {"SMS guardian contacts", "/sms-management", "Guardian Contacts",
-     "Search guardian, student, phone or class", "Learner 0"},
-    {"SMS history", "/sms-management", "SMS History", "", "Phone ending"},
-};
-
-// A school of 2,000 learners across Basic 2 to Basic 9 ("Learner 0001" on; one in fifty named
-// "Zuri …"), 1,500 guardian accounts each linked to a learner, 120 staff with HR profiles and
-// teaching assignments, 5,000 library titles with 500 out on loan, 2,000 admission applications,
-// four houses holding half the learners, 1,000 support tickets and 500 SMS sent.
-DashboardSchool largeSchool() {
-    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Bench Large School"));
-    const TestBackend& db = TestBackend::get();
-    const QString& id = made.school.id;
-    const QStringList ids{id, made.year, made.school.admin.userId};
-    // Each statement is given the parameters it names, $1 to $3.
-    const auto run = [&](const char* statement) {
-        const QString text = QString::fromUtf8(statement);
-        qsizetype used = 0;
-        for (qsizetype n = 1; n <= ids.size(); ++n) {
-            if (text.contains(QLatin1Char('$') + QString::number(n)))
-                used = n;
-        }
-        db.sql(text, ids.mid(0, used));
-    };
-    run("INSERT INTO public.classes (school_id, name, level, active) SELECT $1::uuid, 'Basic ' || "
-        "n, n, true FROM generate_series(2, 6) n RETURNING id");
-    run("INSERT INTO public.students (school_id, full_name, gender, student_code) SELECT $1::uuid, "
-        "CASE WHEN n % 50 = 0 THEN 'Zuri ' ELSE '' END || 'Learner ' || lpad(n::text, 4, '0'), "
-        "CASE WHEN n % 2 = 0 THEN 'Female' ELSE 'Male' END, 'STU' || lpad(n::text, 5, '0') FROM "
-        "generate_series(1, 2000) n RETURNING id");
-    run("INSERT INTO public.student_enrolments (school_id, student_id, class_id, academic_year_id) "
-        "SELECT $1::uuid, s.id, (SELECT c.id FROM public.classes c WHERE c.school_id = $1::uuid "
-        "AND c.active ORDER BY c.level, c.name OFFSET (right(s.full_name, 4)::int % 7) LIMIT 1), "
-        "$2::uuid FROM public.students s WHERE s.school_id = $1::uuid AND s.full_name LIKE "
-        "'%Learner %' RETURNING student_id AS id");
-    run("INSERT INTO public.portal_access (school_id, email, full_name, role, status, phone) "
-        "SELECT $1::uuid, 'guardian' || n || '.' || $1::text || '@example.com', 'Guardian ' || "
-        "lpad(n::text, 4, '0'), 'guardian', 'active', '0244' || lpad(n::text, 6, '0') FROM "
-        "generate_series(1, 1500) n RETURNING id");
-    run("INSERT INTO public.portal_access_students (portal_access_id, student_id) SELECT p.id, "
-        "s.id FROM public.portal_access p JOIN public.students s ON s.school_id = p.school_id AND "
-        "right(s.full_name, 4) = right(p.full_name, 4) WHERE p.school_id = $1::uuid RETURNING "
-        "student_id");
-    run("INSERT INTO auth.users (email, email_confirmed_at) SELECT 'bench' || lpad(n::text, 3, "
-        "'0') || '.' || $1::text || '@example.com', now() FROM generate_series(1, 120) n "
-        "RETURNING id");
-    run("INSERT INTO public.school_users (id, school_id, role, full_name) SELECT id, $1::uuid, "
-        "'teacher', 'Bench Staff ' || substr(email, 6, 3) FROM auth.users WHERE email LIKE "
-        "'bench___.' || $1::text || '@example.com' RETURNING id");
-    run("INSERT INTO public.staff_profiles (staff_user_id, school_id, job_title) SELECT id, "
-        "$1::uuid, 'Teacher of ' || (ARRAY['Mathematics', 'Science', 'English'])[1 + "
-        "right(full_name, 3)::int % 3] FROM public.school_users WHERE school_id = $1::uuid AND "
-        "full_name LIKE 'Bench Staff %' RETURNING staff_user_id");
-    run("INSERT INTO public.class_subjects (school_id, class_id, subject_id) SELECT $1::uuid, "
-        "c.id, "
-        "s.id FROM public.classes c JOIN public.subjects s ON s.school_id = c.school_id AND "
-        "s.active WHERE c.school_id = $1::uuid AND c.active AND c.level < 7 RETURNING id");
-    run("INSERT INTO public.teacher_assignments (school_id, teacher_user_id, class_id, "
-        "subject_id, academic_year_id) SELECT $1::uuid, u.id, c.id, s.id, $2::uuid FROM "
-        "public.school_users u JOIN public.classes c ON c.school_id = u.school_id AND c.active "
-        "JOIN public.class_subjects cs ON cs.class_id = c.id JOIN public.subjects s ON s.id = "
-        "cs.subject_id AND s.active WHERE u.school_id = "
-        "$1::uuid AND u.full_name LIKE 'Bench Staff %' AND (right(u.full_name, 3)::int + c.level) "
-        "% 12 = 0 RETURNING id");
-    run("INSERT INTO public.library_books (school_id, title, author, isbn, category, shelf, "
-        "total_copies, available_copies) SELECT $1::uuid, 'Bench Title ' || lpad(n::text, 4, "
-        "'0'), 'Author ' || (n % 300), '978' || lpad(n::text, 10, '0'), (ARRAY['Fiction', "
-        "'Science', 'History'])[1 + n % 3], 'Shelf ' || (n % 60), 3, 3 FROM generate_series(1, "
-        "5000) n RETURNING id");
-    run("INSERT INTO public.library_loans (school_id, book_id, student_id, due_date) SELECT "
-        "$1::uuid, b.id, s.id, current_date + 7 FROM (SELECT id, row_number() OVER (ORDER BY "
-        "title) AS n FROM public.library_books WHERE school_id = $1::uuid) b JOIN (SELECT id, "
-        "row_number() OVER (ORDER BY full_name) AS n FROM public.students WHERE school_id = "
-        "$1::uuid) s ON s.n = b.n WHERE b.n <= 500 RETURNING id");
-    run("INSERT INTO public.admission_applications (school_id, academic_year_id, full_name, "
-        "guardian_name, status) SELECT $1::uuid, $2::uuid, 'Applicant ' || lpad(n::text, 4, "
-        "'0'), 'Guardian of ' || n, 'submitted' FROM generate_series(1, 2000) n RETURNING id");
-    run("SELECT velmora_private.seed_school_houses($1::uuid) IS NULL AS id");
-    run("INSERT INTO velmora_private.student_houses (student_id, school_id, house_id) SELECT "
-        "s.id, $1::uuid, (SELECT h.id FROM velmora_private.school_houses h WHERE h.school_id = "
-        "$1::uuid ORDER BY h.sort_order OFFSET right(s.full_name, 4)::int % 4 LIMIT 1) FROM "
-        "public.students s WHERE s.school_id = $1::uuid AND s.full_name LIKE '%Learner %' AND "
-        "right(s.full_name, 4)::int % 2 = 0 "
-        "RETURNING student_id");
-    run("INSERT INTO public.support_tickets (school_id, created_by, subject, description, "
-        "priority, school_name_snapshot) SELECT $1::uuid, (SELECT u.id FROM public.school_users u "
-        "WHERE u.school_id = $1::uuid AND u.role = 'school_admin' LIMIT 1), 'Bench ticket ' || n, "
-        "'Something to look at, number ' || n, CASE WHEN n % 9 = 0 THEN 'urgent' ELSE 'normal' "
-        "END, 'Bench Large School' FROM generate_series(1, 1000) n RETURNING id");
-    run("INSERT INTO velmora_private.sms_outbox (school_id, kind, to_phone, message, encoding, "
-        "units, status, sender_id) SELECT $1::uuid, 'guardian', '+23324' || lpad(n::text, 7, "
-        "'0'), 'Bench notice', 'GSM-7', 1, 'submitted', 'VELMORA' FROM generate_series(1, 500) n "
-        "RETURNING id");
-    return made;
-}
 
 // Clicks the tab showing text, on a tab bar or as a button drawn as a tab.
 bool clickTab(QWidget* page, const QString& text) {
@@ -346,75 +246,351 @@ bool clickTab(QWidget* page, const QString& text) {
     return clickText(page, text);
 }
 
+std::function<bool(QWidget*)> tab(const char* text) {
+    return [text](QWidget* page) { return clickTab(page, QString::fromUtf8(text)); };
+}
+
+template <typename Page> std::function<QWidget*()> asItWas() {
+    return [] { return new Page; };
+}
+
+const QList<Listed>& largeSchoolLists() {
+    using namespace app::before;
+    static const QList<Listed> lists{
+        {"Students", "/students", asItWas<StudentsPage>(), "STU0",
+         "Search by learner name or student ID"},
+        {"Admissions", "/admissions", {}, "Applicant 0", "Search application, learner or guardian"},
+        {"Teachers and invitations", "/teachers", asItWas<TeachersPage>(), "Bench Staff"},
+        {"Staff & HR directory",
+         "/staff",
+         {},
+         "Bench Staff",
+         "Search by name, staff code or job title"},
+        {"Payroll staff", "/payroll", asItWas<PayrollPage>(), "Bench Staff"},
+        {"Teacher assignments", "/assignments", {}, "Mathematics", "Search assignments"},
+        {"Class learners",
+         "/class-learners",
+         asItWas<ClassLearnersPage>(),
+         "Learner 0",
+         "",
+         {},
+         Who::ClassTeacher},
+        {"Voter register", "/elections", asItWas<ElectionsPage>(), "(STU0", "",
+         [](QWidget* page) {
+             return chooseOption(page, QStringLiteral("Election"),
+                                 QStringLiteral("Bench election (draft)"));
+         },
+         Who::Administrator, true},
+        {"Announcements", "/communications", asItWas<CommunicationsPage>(), "Bench notice"},
+        {"Question bank drafts", "/question-bank", asItWas<QuestionBankPage>(), "Bench question"},
+        {"Library titles", "/library", {}, "Bench Title", "Search the catalogue"},
+        {"Library loans", "/library", {}, "Bench Title", "", tab("Circulation")},
+        {"School Houses learners",
+         "/school-houses",
+         {},
+         "Learner 0",
+         "Search learner name or code"},
+        {"Portal Access accounts", "/portal-access", {}, "Guardian 0"},
+        {"SMS guardian contacts",
+         "/sms-management",
+         {},
+         "Learner 0",
+         "Search guardian, student, phone or class",
+         tab("Guardian Contacts")},
+        {"SMS history", "/sms-management", {}, "Phone ending", "", tab("SMS History")},
+    };
+    return lists;
+}
+
 struct Figures {
     double firstDraw = -1;
-    double oneKey = -1;
+    double oneKey = -1;        // a character typed, or End
+    double refresh = notTaken; // Refresh pressed → read and drawn again
+    double memory = -1;        // times the memory the process held before the page
+    double added = -1;         // MB in use more than before the page
 };
 
-Figures timeList(const DashboardSchool& school, const Listed& listed) {
+// The longest list the page shows.
+app::LongList* longestList(QWidget* page) {
+    app::LongList* longest = nullptr;
+    for (app::LongList* list : page->findChildren<app::LongList*>()) {
+        if (list->isVisible() && (!longest || list->count() > longest->count()))
+            longest = list;
+    }
+    return longest;
+}
+
+// End pressed in the first row of the page's longest list: how long until its last row is drawn
+// in view; notTaken where the page has no such list or its first row no control to take the
+// focus, -1 when it was not drawn within the cap.
+double endAndTime(QWidget* window, QWidget* page) {
+    app::LongList* list = longestList(page);
+    QWidget* first = list && list->count() > 1 ? list->rowWidget(0) : nullptr;
+    if (!first)
+        return notTaken;
+    QList<QWidget*> controls = first->findChildren<QWidget*>();
+    controls.prepend(first);
+    const auto focusable = std::find_if(controls.begin(), controls.end(), [](QWidget* control) {
+        return (control->focusPolicy() & Qt::TabFocus) && control->isEnabled() &&
+               control->isVisible();
+    });
+    if (focusable == controls.end())
+        return notTaken;
+    (*focusable)->setFocus(Qt::TabFocusReason);
+    if (!drawnOut(window))
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(*focusable, Qt::Key_End);
+    if (!drawnOut(window))
+        return -1;
+    const double taken = msOf(clock);
+    QWidget* last = list->rowWidget(list->count() - 1);
+    if (!last || !drawnInView(last)) {
+        ADD_FAILURE() << "End did not bring the last row into view";
+        return -1;
+    }
+    return taken;
+}
+
+// The page of listed, as it is or as it was, opened in a window signed in as account: the first
+// draw, one key typed into its search (or its Refresh pressed) and its memory, once.
+Figures timeOnce(const Listed& listed, const StaffAccount& account, bool asItWas) {
     Figures figures;
-    QList<double> draws;
-    QList<double> keys;
-    for (int attempt = 0; attempt < runs; ++attempt) {
-        AppWindow window(1366, 900);
-        window.signInAs(school.school.admin);
-        const QString tab = QString::fromUtf8(listed.tab);
-        QElapsedTimer clock;
-        clock.start();
-        window.open(QString::fromUtf8(listed.path));
-        auto* page = qobject_cast<app::WorkspacePage*>(window.page());
-        if (!page || !waitUntil([page] { return !page->isLoading(); }, cap))
-            return figures;
-        if (!tab.isEmpty()) {
-            if (!drawnOut(&window.window))
-                return figures;
-            // The tab's own draw is what counts.
-            clock.restart();
-            if (!clickTab(page, tab)) {
-                ADD_FAILURE() << "no tab " << listed.tab << " on " << listed.path;
-                return figures;
-            }
-        }
-        if (!waitUntil([&] { return showsText(page, QString::fromUtf8(listed.row)); }, cap)) {
-            ADD_FAILURE() << listed.name << " never showed " << listed.row << "; it shows: "
-                          << drawnTexts(page).mid(0, 40).join(QStringLiteral(" | ")).toStdString();
-            return figures;
-        }
+    AppWindow window(1366, 900);
+    window.signInAs(account);
+    window.open(QStringLiteral("/help"));
+    app::AppShell* shell = window.shell();
+    if (!shell || !drawnOut(&window.window))
+        return figures;
+    // What the previous windows left behind is given back first, so that the process holds what
+    // it uses.
+    malloc_trim(0);
+    const double residentBefore = residentMb();
+    const double inUseBefore = inUseMb();
+    const QString path = QString::fromUtf8(listed.path);
+    QElapsedTimer clock;
+    clock.start();
+    QWidget* built = asItWas ? listed.before() : app::buildPage(router::Location(path));
+    built->setWindowTitle(app::routeFor(path)->title);
+    shell->setPage(built);
+    auto* page = qobject_cast<app::WorkspacePage*>(built);
+    if (!page || !waitUntil([page] { return !page->isLoading(); }, cap))
+        return figures;
+    if (listed.reveal) {
         if (!drawnOut(&window.window))
             return figures;
-        draws.append(msOf(clock));
-        if (*listed.search == 0)
-            continue;
-        QLineEdit* search = fieldLabelled(&window.window, QString::fromUtf8(listed.search));
+        // What the click shows is what counts.
+        clock.restart();
+        if (!listed.reveal(page)) {
+            ADD_FAILURE() << "could not show " << listed.name;
+            return figures;
+        }
+    }
+    if (!waitUntil([&] { return showsText(page, QString::fromUtf8(listed.row)); }, cap)) {
+        ADD_FAILURE() << listed.name << (asItWas ? " (as it was)" : "") << " never showed "
+                      << listed.row << "; it shows: "
+                      << drawnTexts(page).mid(0, 40).join(QStringLiteral(" | ")).toStdString();
+        return figures;
+    }
+    if (!drawnOut(&window.window))
+        return figures;
+    figures.firstDraw = msOf(clock);
+    if (*listed.search != 0) {
+        QLineEdit* search = fieldLabelled(page, QString::fromUtf8(listed.search));
         if (!search) {
             ADD_FAILURE() << "no field " << listed.search << " on " << listed.path;
             return figures;
         }
         search->setFocus();
-        keys.append(typeAndTime(&window.window, search, QStringLiteral("z")));
+        figures.oneKey = typeAndTime(&window.window, search, QStringLiteral("z"));
+    } else {
+        figures.oneKey = endAndTime(&window.window, page);
     }
-    figures.firstDraw = median(draws);
-    figures.oneKey = median(keys);
+    if (listed.refresh) {
+        bool reloaded = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            page, &app::WorkspacePage::loadingChanged, page, [&] { reloaded = true; });
+        clock.restart();
+        if (press(page, QStringLiteral("Refresh")) &&
+            waitUntil([&] { return reloaded && !page->isLoading(); }, cap) &&
+            drawnOut(&window.window))
+            figures.refresh = msOf(clock);
+        QObject::disconnect(watch);
+    }
+    figures.memory = residentMb() / residentBefore;
+    figures.added = inUseMb() - inUseBefore;
     return figures;
 }
 
+struct Measured {
+    Figures before;
+    Figures now;
+};
+
+Measured timeList(const DashboardSchool& school, const Listed& listed) {
+    const StaffAccount& account =
+        listed.who == Who::ClassTeacher ? school.classTeacher : school.school.admin;
+    QList<double> draws[2];
+    QList<double> keys[2];
+    QList<double> refreshes[2];
+    QList<double> memories[2];
+    QList<double> added[2];
+    // As it was and as it is take turns, so that both meet the same machine.
+    for (int attempt = 0; attempt < runs; ++attempt) {
+        for (const bool asItWas : {true, false}) {
+            if (asItWas && !listed.before)
+                continue;
+            const Figures once = timeOnce(listed, account, asItWas);
+            if (once.firstDraw < 0)
+                return {};
+            draws[asItWas].append(once.firstDraw);
+            keys[asItWas].append(once.oneKey);
+            refreshes[asItWas].append(once.refresh);
+            memories[asItWas].append(once.memory);
+            added[asItWas].append(once.added);
+        }
+    }
+    const auto medians = [&](int at) {
+        return Figures{median(draws[at]), median(keys[at]), median(refreshes[at]),
+                       median(memories[at]), median(added[at])};
+    };
+    return {medians(1), medians(0)};
+}
+
+// "  1,059 ms →    187 ms  5.7× as fast  meets ≤ 1500 ms", or the figure of today alone.
+std::string column(double before, double now, double goal, bool times = false) {
+    std::ostringstream out;
+    const auto shown = [&](double value) {
+        if (value == notTaken)
+            return std::string("        —");
+        std::ostringstream one;
+        if (times)
+            one << std::setw(8) << std::fixed << std::setprecision(2) << value << "×";
+        else
+            one << std::setw(9) << figure(value);
+        return one.str();
+    };
+    out << shown(before) << " → " << shown(now);
+    if (before > 0 && now > 0 && !times)
+        out << " " << std::setw(5) << std::fixed << std::setprecision(1) << before / now
+            << "× as fast";
+    else
+        out << "              ";
+    out << (now == notTaken ? "  (not taken)"
+            : now < 0       ? "  ABOVE THE GOAL"
+            : now <= goal   ? "  meets"
+                            : "  ABOVE THE GOAL");
+    return out.str();
+}
+
+// The read of the portal accounts as the gateway sends it for the page, run in the database as
+// the administrator, compiled before it runs (as the gateway's sessions let it be until now) or
+// not: the median time of each, taking turns, in ms.
+std::pair<double, double> portalReadCompiledOrNot(const DashboardSchool& school) {
+    const TestBackend& db = TestBackend::get();
+    db.execute(QStringLiteral(R"(
+create schema if not exists bench_lists;
+create or replace function bench_lists.read_ms(p_user uuid, p_query text, p_compiled boolean)
+returns double precision language plpgsql as $$
+declare
+  v_started timestamptz;
+begin
+  perform set_config('jit', case when p_compiled then 'on' else 'off' end, true),
+          set_config('request.jwt.claims',
+                     json_build_object('sub', p_user, 'role', 'authenticated')::text, true),
+          set_config('request.jwt.claim.sub', p_user::text, true),
+          set_config('role', 'authenticated', true);
+  v_started := clock_timestamp();
+  execute p_query;
+  return extract(epoch from clock_timestamp() - v_started) * 1000;
+end $$;
+)"));
+    const QString read =
+        QStringLiteral(
+            "SELECT count(*), coalesce(json_agg(_r), '[]')::text FROM (SELECT t.id, t.email, "
+            "t.phone, "
+            "t.sms_opt_in, t.full_name, t.role, t.status, t.can_view_profile, t.can_view_results, "
+            "t.can_view_report_cards, t.can_view_attendance, t.last_login_at, t.created_at, j1.v "
+            "AS "
+            "portal_access_students FROM public.portal_access t LEFT JOIN LATERAL (SELECT "
+            "coalesce(json_agg(r1), '[]'::json) AS v FROM (SELECT a1.student_id, a1.relationship, "
+            "a1.is_primary, j2.v AS students FROM public.portal_access_students a1 LEFT JOIN "
+            "LATERAL "
+            "(SELECT row_to_json(r2) AS v FROM (SELECT a2.full_name, a2.student_code FROM "
+            "public.students a2 WHERE a2.id = a1.student_id) r2) j2 ON true WHERE "
+            "a1.portal_access_id = t.id AND j2.v IS NOT NULL) r1) j1 ON true WHERE t.school_id = "
+            "'%1' "
+            "ORDER BY t.created_at DESC) _r")
+            .arg(school.school.id);
+    QList<double> taken[2];
+    for (int run = 0; run <= runs; ++run) {
+        for (const bool compiled : {true, false}) {
+            const double ms =
+                db.sql(
+                      QStringLiteral("SELECT bench_lists.read_ms($1::uuid, $2, $3::boolean) AS ms"),
+                      {school.school.admin.userId, read, compiled ? "true" : "false"})
+                    .first()
+                    .toObject()
+                    .value(QStringLiteral("ms"))
+                    .toDouble();
+            if (run > 0)
+                taken[compiled].append(ms);
+        }
+    }
+    return {median(taken[1]), median(taken[0])};
+}
+
+std::string addedMb(double mb) {
+    if (mb == notTaken || mb == -1)
+        return "—";
+    std::ostringstream out;
+    out << (mb < 0 ? "" : "+") << std::fixed << std::setprecision(1) << mb << " MB";
+    return out.str();
+}
+
 TEST(ListsBench, LargeSchool) {
-    const DashboardSchool school = largeSchool();
-    std::cout << "a large school: 2,000 learners, 1,500 guardian accounts, 120 staff, 5,000 "
-                 "library titles, 1,000 support tickets (Release build, 1366 × 900):\n";
+    const DashboardSchool school = largeSchool(QStringLiteral("Bench Large School"), learnerCount);
+    std::cout << "a large school: " << learnerCount
+              << " learners, 5,000 portal accounts, 120 staff and 200 invitations, 5,000 library "
+                 "titles, 1,000 support tickets, 1,000 announcements and AI drafts (Release "
+                 "build, 1366 × 900, median of "
+              << runs
+              << " runs, as it was → as it is, measured in turns in this run; a list "
+                 "unchanged shows — as it was):\n"
+              << "  goals: first draw (and a Refresh read and drawn again) ≤ " << firstDrawGoalMs
+              << " ms, one key ≤ " << oneKeyGoalMs << " ms, the process's memory ≤ " << memoryGoal
+              << "× what it held before the page opened (resident; beside it what the page keeps "
+                 "in use); — where not taken (End does nothing on a page as it was that draws "
+                 "every row)\n";
     // VELMORA_BENCH_ONLY names the one list to time (its name as printed).
     const QString only = qEnvironmentVariable("VELMORA_BENCH_ONLY");
-    for (const Listed& listed : largeSchoolLists) {
+    for (const Listed& listed : largeSchoolLists()) {
         if (!only.isEmpty() && only != QString::fromUtf8(listed.name))
             continue;
-        const Figures figures = timeList(school, listed);
-        const Old* old = oldOf(QString::fromUtf8(listed.name));
-        std::cout << "  " << listed.name << ": first draw " << figure(figures.firstDraw)
-                  << (old ? againstOld(figures.firstDraw, old->firstDraw) : std::string());
-        if (*listed.search != 0)
-            std::cout << ", one typed character " << figure(figures.oneKey)
-                      << (old ? againstOld(figures.oneKey, old->oneKey) : std::string());
-        std::cout << "\n" << std::flush;
+        const Measured measured = timeList(school, listed);
+        std::cout << "  " << listed.name << ":\n"
+                  << "    first draw            "
+                  << column(measured.before.firstDraw, measured.now.firstDraw, firstDrawGoalMs)
+                  << "\n"
+                  << "    "
+                  << (*listed.search != 0 ? "one typed character   " : "End in the first row  ")
+                  << column(measured.before.oneKey, measured.now.oneKey, oneKeyGoalMs) << "\n";
+        if (listed.refresh)
+            std::cout << "    Refresh, read again   "
+                      << column(measured.before.refresh, measured.now.refresh, firstDrawGoalMs)
+                      << "\n";
+        std::cout << "    memory of the process "
+                  << column(measured.before.memory, measured.now.memory, memoryGoal, true)
+                  << "  (in use: " << addedMb(measured.before.added) << " → "
+                  << addedMb(measured.now.added) << ")\n"
+                  << std::flush;
+    }
+    if (only.isEmpty() || only == QLatin1String("Portal Access accounts")) {
+        const auto [compiled, plain] = portalReadCompiledOrNot(school);
+        std::cout << "  Portal Access accounts, their read in the database alone: compiled before "
+                     "it runs (as the gateway's sessions let it be) "
+                  << figure(compiled) << " → not compiled " << figure(plain) << "\n";
     }
     if (!only.isEmpty())
         return;
@@ -439,9 +615,7 @@ TEST(ListsBench, LargeSchool) {
         draws.append(msOf(clock));
     }
     std::cout << "  Support queue (operator, 250 of 1,000 tickets): first draw "
-              << figure(median(draws))
-              << againstOld(median(draws), oldOf(QStringLiteral("Support queue"))->firstDraw)
-              << "\n";
+              << figure(median(draws)) << "\n";
 }
 
 } // namespace

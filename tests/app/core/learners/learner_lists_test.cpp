@@ -55,17 +55,18 @@ protected:
         list.years = QJsonArray{year(QStringLiteral("2026"), true)};
         list.classes = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("b4")},
                                               {QStringLiteral("name"), QStringLiteral("Basic 4")}}};
-        list.learners = QJsonArray{
+        list.setLearners(QJsonArray{
             learner(QStringLiteral("yaw"), QStringLiteral("Yaw Boateng"), QStringLiteral("HV-3")),
             learner(QStringLiteral("kama"), QStringLiteral("Kwame Amankwah"),
                     QStringLiteral("HV-2"), QStringLiteral("inactive")),
             learner(QStringLiteral("ama"), QStringLiteral("Ama Mensah"), QStringLiteral("AMA-1"),
                     QJsonValue::Undefined),
             learner(QStringLiteral("capital"), QStringLiteral("Esi Ofori"), QStringLiteral("HV-4"),
-                    QStringLiteral("Active"))};
-        list.enrolments = QJsonArray{enrolment(QStringLiteral("yaw"), QStringLiteral("b4")),
-                                     enrolment(QStringLiteral("ama"), QStringLiteral("archived"))};
-        list.selectedYear = list.enrolmentsYear = QStringLiteral("2026");
+                    QStringLiteral("Active"))});
+        list.setEnrolments(QJsonArray{enrolment(QStringLiteral("yaw"), QStringLiteral("b4")),
+                                      enrolment(QStringLiteral("ama"), QStringLiteral("archived"))},
+                           QStringLiteral("2026"));
+        list.selectedYear = QStringLiteral("2026");
     }
 
     learners::LearnerRegister list;
@@ -154,13 +155,13 @@ TEST(AdmissionList, SearchStatusFilterAndStats) {
         return row;
     };
     learners::AdmissionList list;
-    list.applications =
+    list.setApplications(
         QJsonArray{application(QStringLiteral("0003"), QStringLiteral("Ama"),
                                QStringLiteral("024 111 2222"), QStringLiteral("submitted")),
                    application(QStringLiteral("0002"), QStringLiteral("Kofi"),
                                QStringLiteral("020 333 4444"), QStringLiteral("waitlisted")),
                    application(QStringLiteral("0001"), QStringLiteral("Esi"), QString(),
-                               QJsonValue::Undefined)};
+                               QJsonValue::Undefined)});
     const QMap<QString, int> before = list.stats();
     const QList<std::tuple<QString, QString, QStringList>> cases{
         {QString(),

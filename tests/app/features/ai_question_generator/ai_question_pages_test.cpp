@@ -1,11 +1,13 @@
 // The AI question generator and the question bank review against the local backend, offscreen,
 // clicking what a user sees: a teacher drafts, corrects and saves questions; a reviewer corrects
-// and approves them, and the empty review list is drawn whole at every width.
+// and approves them, reaches the last of many drafts with End, and the empty review list is drawn
+// whole at every width.
 #include "app/core/exams/ai_question_service.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/exam_school.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/qt_printers.h"
@@ -15,6 +17,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -179,6 +182,36 @@ TEST_F(AIQuestionPagesTest, TheEmptyReviewListIsDrawnWholeAtEveryWidth) {
             EXPECT_EQ(textsDrawnShort(window.page()), QStringList()) << width;
         }
     }
+}
+
+// Many drafts, a third of them with guidance and so taller: End pressed in the first draft takes
+// the reviewer to the last one, its buttons in reach and the card whole in view, however the
+// cards measured on the way change the height of the page.
+TEST_F(AIQuestionPagesTest, EndTakesTheReviewerToTheLastOfManyDrafts) {
+    TestBackend::get().sql(
+        QStringLiteral(
+            "INSERT INTO public.question_bank (school_id, subject_id, class_id, question_text, "
+            "question_type, options, correct_answer, explanation, source, approved, created_by, "
+            "created_at) SELECT $1::uuid, $2::uuid, $3::uuid, 'Draft ' || lpad(n::text, 3, '0') "
+            "|| ': what is ' || n || ' and one?', 'multiple_choice', jsonb_build_array((n + "
+            "1)::text, n::text, (n + 2)::text, '0'), (n + 1)::text, CASE WHEN n % 3 = 0 THEN "
+            "'Count on by one.' ELSE '' END, 'ai', false, $4::uuid, now() - n * interval '1 "
+            "minute' FROM generate_series(1, 120) n RETURNING id"),
+        {exams.school.id, exams.mathematics, exams.basic7, exams.school.admin.userId});
+    openAs(exams.school.admin, QStringLiteral("/question-bank"), QStringLiteral("Draft 001"));
+    window.window.activateWindow();
+    QWidget* first = buttonNear(window.page(), QStringLiteral("Draft 001: what is 1 and one?"),
+                                QStringLiteral("Edit"));
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_End);
+    ASSERT_TRUE(layoutSettles(&window.window));
+    QWidget* last = buttonNear(window.page(), QStringLiteral("Draft 120: what is 120 and one?"),
+                               QStringLiteral("Edit"));
+    ASSERT_NE(last, nullptr) << "the last draft is not drawn";
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    EXPECT_TRUE(showsTextInView(window.page(), QStringLiteral("Draft 120")));
+    EXPECT_TRUE(drawnInView(last));
 }
 
 TEST_F(AIQuestionPagesTest, ReviewerCorrectsAndApprovesDrafts) {

@@ -154,7 +154,8 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
                    .arg(i, 4, 10, QChar('0'))
                    .toUtf8();
     importFile("class.csv", csv);
-    ASSERT_TRUE(drawsSoon(window->page(), "Learner 30"));
+    // The class runs longer than the window: its last learner is found by scrolling to it.
+    ASSERT_TRUE(waitUntil([&] { return scrollUntilInView(window->page(), "Learner 30"); }));
     EXPECT_EQ(enrolled(), "31");
     EXPECT_FALSE(showsText(window->page(), "Import row 3"));
 

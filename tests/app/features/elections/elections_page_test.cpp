@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -208,6 +209,18 @@ TEST_F(ElectionsPageTest, AnAdministratorRunsAnElectionFromThePage) {
     ASSERT_TRUE(click(QStringLiteral("Done - I have saved the codes")));
     ASSERT_TRUE(waitFor(QStringLiteral("Code issued - not yet voted")));
     EXPECT_TRUE(showsText(root(), QStringLiteral("Replace lost unused code")));
+
+    // A lost code replaced: the register is not drawn anew for the action, its button is the
+    // one the administrator pressed, on again once the receipt is closed.
+    QPointer<QPushButton> replace = qobject_cast<QPushButton*>(
+        findWidgetByText(root(), QStringLiteral("Replace lost unused code")));
+    ASSERT_NE(replace, nullptr);
+    QTest::mouseClick(replace, Qt::LeftButton);
+    ASSERT_TRUE(confirmWith(QStringLiteral("Replace this unused code?")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Save voting codes now")));
+    ASSERT_TRUE(click(QStringLiteral("Done - I have saved the codes")));
+    EXPECT_TRUE(waitUntil([&] { return !replace || replace->isEnabled(); }));
+    EXPECT_TRUE(replace && replace->isVisible()) << "the register was drawn anew";
 
     // Issuing again finds nobody without a code: no receipt.
     ASSERT_TRUE(click(QStringLiteral("Generate unissued codes")));

@@ -1,0 +1,37 @@
+// The page as it was before its list drew only the rows in sight, for tools/bench-lists to
+// measure beside the page of today. Not built into the application.
+#pragma once
+
+#include "app/widgets/page/workspace_page.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace velmora::app::before {
+
+// "School Communications": the administrators' announcements to portal accounts (drafted,
+// published, archived, deleted while drafts) and the bulk SMS to guardians.
+class CommunicationsPage : public WorkspacePage {
+    Q_OBJECT
+public:
+    explicit CommunicationsPage(QWidget* parent = nullptr);
+
+    QCoro::Task<void> load();
+
+private:
+    struct Loaded;
+
+    QCoro::Task<void> act(PageAction action);
+    QCoro::Task<void> compose();
+    QCoro::Task<void> composeSms();
+    void render();
+    QWidget* announcementCard(const QJsonObject& announcement);
+
+    QJsonArray m_announcements;
+    QJsonArray m_classes;
+    QJsonArray m_learners;
+    QJsonArray m_years;
+};
+
+} // namespace velmora::app::before
