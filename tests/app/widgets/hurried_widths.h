@@ -5,6 +5,7 @@
 #include "tests/app/widgets/hurried_user.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -83,7 +84,16 @@ protected:
             window.open(GetParam().path + QStringLiteral("?walked"));
         ASSERT_NO_FATAL_FAILURE(openPage());
         m_changed = false;
+        ASSERT_NO_FATAL_FAILURE(pageOpenedAnew());
     }
+
+    // What a walk does on the page each time it is opened anew, as its user would before looking
+    // round it (a choice of what the page shows).
+    virtual void pageOpenedAnew() {}
+
+    // How many documents the walk has been handed to print or save, where it stands in for the
+    // system's print and save dialogs: a step that hands one on shows the user something.
+    virtual qsizetype documentsHandedOn() const { return 0; }
 
     // Back on the visit's page as it first stood, nothing open over it, each tab of place chosen
     // and every list scrolled back to its start.
@@ -351,10 +361,17 @@ protected:
     }
 
     // Whether the step, by its design, shows nothing where the walk takes it: "Turn off" while
-    // device alerts are off stores the opt-out again, and "Create year" with no year typed does
-    // nothing.
+    // device alerts are off stores the opt-out again, "Create year" with no year typed does
+    // nothing, and neither does "Clear selection" with nothing selected.
     bool showsNothingByDesign(const Opener& opener) {
         const QString& name = opener.button.name;
+        if (name == QLatin1String("Clear selection")) {
+            const QList<QAbstractButton*> buttons = window.page()->findChildren<QAbstractButton*>();
+            return std::none_of(buttons.cbegin(), buttons.cend(), [](QAbstractButton* button) {
+                return button->isVisible() && button->isCheckable() && button->isChecked() &&
+                       qobject_cast<QCheckBox*>(button);
+            });
+        }
         if (name == QLatin1String("Turn off"))
             return showsText(window.page(), QStringLiteral("Device alerts are off."));
         if (name == QLatin1String("Create year")) {
@@ -381,6 +398,7 @@ protected:
         const QStringList before = lookOfTheWindow();
         const qsizetype sent = network.requests().size();
         const qsizetype links = m_links.opened.size();
+        const qsizetype documents = documentsHandedOn();
         bool copied = false;
         const QMetaObject::Connection copying = QObject::connect(
             QGuiApplication::clipboard(), &QClipboard::dataChanged, [&copied] { copied = true; });
@@ -400,7 +418,7 @@ protected:
         ++m_steps;
         const bool opened = openDialog(&window.window) ||
                             !ownWindowDialogs(&window.window).isEmpty() ||
-                            m_links.opened.size() != links;
+                            m_links.opened.size() != links || documentsHandedOn() != documents;
         ASSERT_NO_FATAL_FAILURE(expectOpenedDrawnWhole(step));
         files().answers.clear();
         closeWhatOpened();
