@@ -17,13 +17,16 @@ target_compile_definitions(velmora_compile_settings INTERFACE
   $<$<NOT:$<BOOL:$<TARGET_PROPERTY:VELMORA_TEST_CODE>>>:QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
   QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT>)
 
-# Remembered in the cache, so a later reconfigure outside CI keeps warnings as errors.
-if(DEFINED ENV{CI})
-  set(VELMORA_WERROR ON CACHE BOOL "Treat compiler warnings as errors")
-endif()
-if(VELMORA_WERROR)
-  target_compile_options(velmora_compile_settings INTERFACE -Werror)
-endif()
+# One optimised build, with the debugger's symbols, for the tests (tools/test) and the application
+# (tools/run, the benchmarks): every compile of the one is the other's through the compiler cache,
+# and the tests run the code the application runs. Set here, over whatever a build folder's cache
+# holds. The sanitized build (tools/test --sanitize) is a Debug build of its own.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -g -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g -DNDEBUG")
+
+# Warnings are errors in every build, a developer's as CI's: one set of flags, so that each reuses
+# the other's compiles through the compiler cache.
+target_compile_options(velmora_compile_settings INTERFACE -Werror)
 
 # tools/test --sanitize: AddressSanitizer and UndefinedBehaviorSanitizer in every target, with the
 # runtime as one shared library so the layers still link with every symbol resolved.

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 
 namespace velmora::http {
 
@@ -17,6 +18,16 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
+
+std::atomic<int> underWay{0};
+
+// Counts a request from its start until send() hands its answer or failure to the caller.
+struct UnderWay {
+    UnderWay() { ++underWay; }
+    ~UnderWay() { --underWay; }
+    UnderWay(const UnderWay&) = delete;
+    UnderWay& operator=(const UnderWay&) = delete;
+};
 
 // One manager per thread, created on first use and kept for the life of the process.
 QNetworkAccessManager& sharedNetwork() {
@@ -48,12 +59,17 @@ bool transferFailed(QNetworkReply::NetworkError error) {
 
 } // namespace
 
+int requestsUnderWay() {
+    return underWay.load();
+}
+
 QCoro::Task<HttpResponse> send(HttpRequest request, QNetworkAccessManager* network) {
     // Only web addresses: a file: or qrc: address from outside input must not read local files.
     if (!isWebAddress(request.url))
         throw HttpError(HttpError::Kind::unreachable,
                         "Only http and https addresses can be fetched.");
 
+    const UnderWay counted;
     QNetworkReply* reply = start(network ? *network : sharedNetwork(), request);
     const QPointer<QNetworkReply> alive(reply); // gone when its manager was destroyed meanwhile
 

@@ -48,4 +48,8 @@ struct HttpResponse {
 // destroyed meanwhile fails as unreachable.
 QCoro::Task<HttpResponse> send(HttpRequest request, QNetworkAccessManager* network = nullptr);
 
+// How many requests send() has started, in every thread, whose caller has not had their answer
+// (or failure) yet.
+int requestsUnderWay();
+
 } // namespace velmora::http

@@ -1,3 +1,5 @@
+#include "tests/support/test_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,7 +29,7 @@ TEST(DesktopEntry, RegistersTheDeepLinkSchemeForTheUser) {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     QProcess install;
     install.setProcessEnvironment(environment);
-    install.start(QStringLiteral(VELMORA_SOURCE_DIR "/tools/install-desktop-entry"), {executable});
+    install.start(sourcePath(QStringLiteral("tools/install-desktop-entry")), {executable});
     ASSERT_TRUE(install.waitForFinished(30000));
     EXPECT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
 

@@ -1,5 +1,6 @@
 #include "tests/runner/end_with_this_process.h"
 #include "tests/runner/x11_display.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 
 #include <QProcess>
@@ -31,7 +32,7 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     QProcess velmora;
     endWithThisProcess(velmora);
     velmora.setProcessEnvironment(runnerEnvironment(display, runtime.path()));
-    velmora.start(QStringLiteral(VELMORA_RUNNER_PATH), {});
+    velmora.start(buildPath(QStringLiteral(VELMORA_RUNNER_PATH)), {});
     ASSERT_TRUE(velmora.waitForStarted(-1));
 
     // The bounds below are for a program that hangs, far beyond the few seconds a sanitized build
@@ -49,7 +50,7 @@ TEST(RunnerSmoke, OpensTheVelmoraWindowAndExitsZeroWhenItIsClosed) {
     QProcess second;
     endWithThisProcess(second);
     second.setProcessEnvironment(runnerEnvironment(display, runtime.path()));
-    second.start(QStringLiteral(VELMORA_RUNNER_PATH),
+    second.start(buildPath(QStringLiteral(VELMORA_RUNNER_PATH)),
                  {QStringLiteral("io.supabase.velmora://login-callback/?recover=1")});
     ASSERT_TRUE(second.waitForFinished(90000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

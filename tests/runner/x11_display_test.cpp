@@ -2,6 +2,7 @@
 // for or to ask, and the server ends with the test that started it however that test ends.
 #include "tests/runner/end_with_this_process.h"
 #include "tests/runner/x11_display.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 
 #include <QProcess>
@@ -44,7 +45,7 @@ TEST(XvfbDisplayTest, AWindowThatWentMeanwhileIsNeitherFoundNorAskedToClose) {
 TEST(XvfbDisplayTest, TheServerEndsWhenTheTestHoldingItIsKilled) {
     QProcess holder;
     endWithThisProcess(holder);
-    holder.start(QStringLiteral(VELMORA_DISPLAY_HOLDER_PATH), {});
+    holder.start(buildPath(QStringLiteral(VELMORA_DISPLAY_HOLDER_PATH)), {});
     while (!holder.canReadLine() && holder.waitForReadyRead(-1)) {
     }
     const QStringList held = QString::fromLatin1(holder.readLine()).split(QLatin1Char(' '));

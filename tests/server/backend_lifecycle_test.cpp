@@ -2,6 +2,7 @@
 // a gateway killed outright is started again (after a short pause, however often), requests
 // after a database restart are answered, a backend ends with the process it belongs to, and a
 // start runs only the gateway it is given, building none.
+#include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ CommandResult run(const QString& program, const QStringList& arguments,
             process.readAll().toStdString()};
 }
 
-const QString backendTool = QStringLiteral(VELMORA_SOURCE_DIR "/tools/backend");
+const QString backendTool = sourcePath(QStringLiteral("tools/backend"));
 
 // A folder that PostgreSQL, run as its own user when the tests run as root, can pass through.
 void letPostgresIn(const QTemporaryDir& folder) {
@@ -68,7 +69,8 @@ protected:
     static void SetUpTestSuite() {
         folder = new QTemporaryDir();
         letPostgresIn(*folder);
-        qputenv("VELMORA_GATEWAY_BIN", VELMORA_GATEWAY_BIN);
+        qputenv("VELMORA_GATEWAY_BIN",
+                buildPath(QStringLiteral(VELMORA_GATEWAY_BIN)).toLocal8Bit());
         // Should this test be killed before its teardown, its backend ends with it.
         const CommandResult started =
             backend({QStringLiteral("start"), QStringLiteral("--owner"),
@@ -89,7 +91,7 @@ protected:
                  QString::fromStdString(settings["VELMORA_PG_PORT"]), QStringLiteral("-U"),
                  QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("postgres"),
                  QStringLiteral("-1"), QStringLiteral("-f"),
-                 QStringLiteral(VELMORA_SOURCE_DIR "/tests/server/fixture.sql")});
+                 sourcePath(QStringLiteral("tests/server/fixture.sql"))});
         ASSERT_EQ(fixture.exitCode, 0) << fixture.output;
         // The fixture turns the stand-in on for the shared test backend; a plain start turns it
         // off again.
@@ -311,7 +313,7 @@ TEST(BackendGatewayTest, AStartWhoseGatewayIsNotBuiltFailsAtOnce) {
     };
     const std::vector<Case> cases = {
         {"the fixture, from the build's tests folder",
-         QStringLiteral(VELMORA_SOURCE_DIR "/tests/support/backend_fixture"),
+         sourcePath(QStringLiteral("tests/support/backend_fixture")),
          {QStringLiteral("start"), data, missing},
          QString()},
         {"tools/backend with the gateway named",

@@ -2,6 +2,7 @@
 #include "tests/server/gateway_client.h"
 #include "tests/server/sample_school.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +33,8 @@ TEST(BackendSetupTest, SettingsAreOwnerOnlyAndKeysCarryTheirRoles) {
 }
 
 TEST(BackendSetupTest, EveryMigrationIsRecordedOnce) {
-    QStringList expected =
-        QDir(VELMORA_SOURCE_DIR "/server/sql").entryList({"*.sql"}, QDir::Files, QDir::Name);
+    QStringList expected = QDir(sourcePath(QStringLiteral("server/sql")))
+                               .entryList({"*.sql"}, QDir::Files, QDir::Name);
     QStringList applied;
     for (const auto& row : TestBackend::get().sql(
              "SELECT name FROM velmora_private.applied_migrations ORDER BY name"))

@@ -3,6 +3,7 @@
 // one gateway grants, counts or ends holds at the other.
 #include "tests/server/raw_http.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -73,7 +74,7 @@ private:
     // True once the gateway says it listens; false when it ended first (its port was taken).
     bool start() {
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QStringLiteral(VELMORA_GATEWAY_BIN),
+        process_.start(buildPath(QStringLiteral(VELMORA_GATEWAY_BIN)),
                        {QStringLiteral("--data"), dir_.path(), QStringLiteral("--workers"),
                         QStringLiteral("4")});
         QByteArray output;

@@ -7,6 +7,7 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/test_paths.h"
 
 #include <QProcess>
 #include <memory>
@@ -77,7 +78,7 @@ QUrl browserHandsOn(const QUrl& address, const QUrl& servedBy) {
     if (served.status != 200)
         return {};
     QProcess node;
-    node.start(QStringLiteral("node"), {QStringLiteral(VELMORA_TEST_SUPPORT_DIR "/page_script.js"),
+    node.start(QStringLiteral("node"), {sourcePath(QStringLiteral("tests/support/page_script.js")),
                                         QString::fromUtf8(address.toEncoded())});
     node.write(served.body);
     node.closeWriteChannel();

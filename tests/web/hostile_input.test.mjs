@@ -71,24 +71,40 @@ test('the page runs and reaches only its own files and the backend', async (t) =
     }
     await page.goto(`${backendUrl}/#/student-vote`);
     await page.getByRole('button', { name: 'Open my ballot' }).waitFor();
-    await page.evaluate(async () => {
-      const tried = { refused: [] };
+    // Another host by every way a page connects, each refused: plain and secure HTTP, and both
+    // kinds of socket.
+    const elsewhere = ['http://127.0.0.2:9/', 'https://127.0.0.2:9/', 'ws://127.0.0.2:9/',
+                       'wss://127.0.0.2:9/'];
+    await page.evaluate(async (addresses) => {
+      const tried = { refused: [], blocked: [] };
       window.tried = tried;
-      document.addEventListener('securitypolicyviolation',
-                                (event) => tried.refused.push(event.effectiveDirective));
+      document.addEventListener('securitypolicyviolation', (event) => {
+        tried.refused.push(event.effectiveDirective);
+        tried.blocked.push(event.blockedURI);
+      });
       const inline = document.createElement('script');
       inline.textContent = 'window.inlineRan = true';
       document.body.append(inline);
-      tried.elsewhere = await fetch('http://127.0.0.2:9/').then(() => 'reached', () => 'failed');
+      const tryToReach = (address) => (address.startsWith('ws')
+        ? new Promise((resolve) => {
+          const socket = new WebSocket(address);
+          socket.onopen = resolve;
+          socket.onerror = resolve;
+        })
+        : fetch(address).catch(() => {}));
+      for (const address of addresses) await tryToReach(address);
       tried.own = await fetch('config.json').then((response) => response.status, () => 'failed');
-    });
-    // Each refusal is reported (by every policy that makes it) once the browser has made it.
-    await page.waitForFunction(() => new Set(window.tried.refused).size >= 2);
-    const tried = await page.evaluate(() => ({
-      ...window.tried, refused: [...new Set(window.tried.refused)].sort(), inlineRan: window.inlineRan,
-    }));
-    assert.deepEqual(tried, { refused: ['connect-src', 'script-src-elem'], inlineRan: undefined,
-                              elsewhere: 'failed', own: 200 });
+      // A picture from elsewhere last: its refusal is reported after every earlier one.
+      new Image().src = 'http://127.0.0.2:9/last.png';
+    }, elsewhere);
+    await page.waitForFunction(() => window.tried.refused.includes('img-src'));
+    const tried = await page.evaluate(() => ({ ...window.tried, inlineRan: window.inlineRan }));
+    const refusedElsewhere = elsewhere.filter((address) => tried.blocked.some(
+      (blocked) => blocked.startsWith(address.slice(0, -1))));
+    assert.deepEqual({ refused: [...new Set(tried.refused)].sort(), elsewhere: refusedElsewhere,
+                       inlineRan: tried.inlineRan, own: tried.own },
+                     { refused: ['connect-src', 'img-src', 'script-src-elem'], elsewhere,
+                       inlineRan: undefined, own: 200 });
     await page.context().close();
   });
 });

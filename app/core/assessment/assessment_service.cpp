@@ -5,6 +5,7 @@
 #include "app/core/common/service_support.h"
 #include "app/core/common/status_move.h"
 #include "app/core/common/when_all.h"
+#include "app/core/staff/assignment_order.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -177,8 +178,7 @@ QCoro::Task<ScopesAndPeriod> AssessmentService::scopesAndPeriod(std::optional<QS
     // staff inside their own school); an administrator's whole list waits for the role.
     QueryBuilder ownQuery =
         MySchool::ownRows(m_client, QStringLiteral("teacher_assignments"), teacherScopeColumns);
-    ownQuery.eq(QStringLiteral("teacher_user_id"), userId)
-        .order(QStringLiteral("academic_year_id"), false);
+    staff::inAssignmentOrder(ownQuery.eq(QStringLiteral("teacher_user_id"), userId));
     QueryBuilder periodQuery =
         MySchool::ownRows(m_client, QStringLiteral("assessment_periods"), periodColumns);
     periodQuery.eq(QStringLiteral("id"), periodId.value_or(QString()));
@@ -199,7 +199,7 @@ QCoro::Task<ScopesAndPeriod> AssessmentService::scopesAndPeriod(std::optional<QS
     const MySchool school = me.school();
     QueryBuilder assignmentQuery =
         school.select(QStringLiteral("teacher_assignments"), teacherScopeColumns);
-    assignmentQuery.order(QStringLiteral("academic_year_id"), false);
+    staff::inAssignmentOrder(assignmentQuery);
 
     // The two reads do not depend on each other.
     QCoro::Task<QJsonArray> periodsRead =
@@ -218,9 +218,8 @@ QCoro::Task<QJsonArray> AssessmentService::allAssignments() {
     if (!me.hasSchool())
         co_return QJsonArray();
     const MySchool school = me.school();
-    co_return co_await school.select(QStringLiteral("teacher_assignments"), scopeColumns)
-        .order(QStringLiteral("academic_year_id"), false)
-        .execute();
+    QueryBuilder read = school.select(QStringLiteral("teacher_assignments"), scopeColumns);
+    co_return co_await staff::inAssignmentOrder(read).execute();
 }
 
 QCoro::Task<QJsonArray> AssessmentService::schemes() {

@@ -7,6 +7,7 @@
 #include "app/core/common/when_all.h"
 #include "app/core/dashboard/dashboard_rules.h"
 #include "app/core/routing/staff_roles.h"
+#include "app/core/staff/assignment_order.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -136,8 +137,7 @@ backend::QueryBuilder assessmentItems(backend::BackendClient& client) {
 QCoro::Task<QJsonArray> myAssignments(MySchool school, QString userId) {
     backend::QueryBuilder read =
         school.select(QStringLiteral("teacher_assignments"), kAssignmentColumns);
-    read.eq(QStringLiteral("teacher_user_id"), userId)
-        .order(QStringLiteral("academic_year_id"), false);
+    staff::inAssignmentOrder(read.eq(QStringLiteral("teacher_user_id"), userId));
     co_return co_await read.execute();
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
 #include "app/core/common/status_move.h"
+#include "app/core/staff/assignment_order.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
 
@@ -120,11 +121,9 @@ QCoro::Task<QJsonArray> ExamService::assignments() {
     const QString userId = currentUserId(m_client);
     if (userId.isEmpty())
         co_return QJsonArray();
-    co_return co_await m_client.from(QStringLiteral("teacher_assignments"))
-        .select(kAssignmentColumns)
-        .eq(QStringLiteral("teacher_user_id"), userId)
-        .order(QStringLiteral("academic_year_id"), false)
-        .execute();
+    backend::QueryBuilder read = m_client.from(QStringLiteral("teacher_assignments"));
+    read.select(kAssignmentColumns).eq(QStringLiteral("teacher_user_id"), userId);
+    co_return co_await staff::inAssignmentOrder(read).execute();
 }
 
 QCoro::Task<QJsonArray> ExamService::periods(bool allOfSchool) {

@@ -2,6 +2,7 @@
 
 #include "app/core/common/my_school.h"
 #include "app/core/config/app_config.h"
+#include "app/core/staff/assignment_order.h"
 #include "platform/backend/backend_client.h"
 #include "platform/backend/functions_client.h"
 #include "platform/base/errors.h"
@@ -30,13 +31,12 @@ QCoro::Task<QJsonArray> TeachersService::teachers() {
 
 QCoro::Task<QJsonArray> TeachersService::assignments() {
     const MySchool school = co_await MySchool::resolve(m_client);
-    co_return co_await school
-        .select(QStringLiteral("teacher_assignments"),
-                QStringLiteral("id, teacher_user_id, class_id, subject_id, academic_year_id, "
-                               "school_id, school_users(full_name), classes(name,level), "
-                               "subjects(name), academic_years(name)"))
-        .order(QStringLiteral("academic_year_id"), false)
-        .execute();
+    backend::QueryBuilder read =
+        school.select(QStringLiteral("teacher_assignments"),
+                      QStringLiteral("id, teacher_user_id, class_id, subject_id, academic_year_id, "
+                                     "school_id, school_users(full_name), classes(name,level), "
+                                     "subjects(name), academic_years(name)"));
+    co_return co_await inAssignmentOrder(read).execute();
 }
 
 QCoro::Task<void> TeachersService::addAssignment(QString classId, QString subjectId,

@@ -259,4 +259,13 @@ void furnish(const DashboardSchool& made) {
            {school, book, learner});
 }
 
+QList<QDialog*> ownWindowDialogs(const QWidget* window) {
+    QList<QDialog*> dialogs;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && top != window && top->isVisible())
+            dialogs.append(dialog);
+    }
+    return dialogs;
+}
+
 } // namespace velmora::test

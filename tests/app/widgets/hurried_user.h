@@ -23,6 +23,7 @@
 #include "app/widgets/velmora_support_sheet.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/host/plugin_registry.h"
+#include "platform/http/http_request.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/image_picker.h"
 #include "tests/support/dashboard_school.h"
@@ -128,6 +129,9 @@ bool reachable(QWidget* widget);
 // The dialog shown on top, if any.
 DialogBase* openDialog(QWidget* window);
 
+// The dialogs shown as windows of their own (a file or print dialog), the last opened last.
+QList<QDialog*> ownWindowDialogs(const QWidget* window);
+
 bool hasFields(QWidget* dialog);
 
 QList<QPushButton*> actionsOf(QWidget* dialog);
@@ -207,23 +211,25 @@ protected:
     }
 
     // Waits until nothing more goes to the backend and nothing shows that it still reads: every
-    // request answered and none new for a while, with the events of each answer handled, and no
-    // busy bar in sight (a card that reads on after its page may not have sent its next read yet
-    // on a busy machine).
+    // request answered, each answer taken by the application (which on a busy machine may come
+    // well after the backend sent it) and none new for a while, and no busy bar in sight (a card
+    // that reads on after its page may not have sent its next read yet on a busy machine).
     void settle() {
         QElapsedTimer calm;
         calm.start();
         qsizetype seen = network.requests().size();
-        waitUntil(
+        const bool settled = waitUntil(
             [&] {
                 if (network.requests().size() != seen || network.unanswered() > 0 ||
-                    shellLoading() || showsBusyBar()) {
+                    http::requestsUnderWay() > 0 || shellLoading() || showsBusyBar()) {
                     seen = network.requests().size();
                     calm.restart();
                 }
                 return calm.elapsed() >= 150;
             },
             std::chrono::seconds(20));
+        // A step taken on a page that still reads meets what the next read moves.
+        EXPECT_TRUE(settled) << "the page still reads after 20 s";
     }
 
     // Presses F5 on page as a user does, in the window in front: a menu that closed may have left
@@ -234,9 +240,18 @@ protected:
         QTest::keyClick(page, Qt::Key_F5);
     }
 
-    // Whether a bar that tells of a read under way (one without an end) is shown.
-    bool showsBusyBar() const {
-        for (const QProgressBar* bar : window.window.findChildren<QProgressBar*>()) {
+    // Whether a bar that tells of a read under way (one without an end) is shown where the user
+    // looks: in what stands in front, a dialog of its own window, else a dialog in the window, else
+    // the window. A page that waits behind a dialog for the user's answer may show its bar
+    // meanwhile.
+    bool showsBusyBar() {
+        QWidget* front = &window.window;
+        const QList<QDialog*> windows = ownWindowDialogs(&window.window);
+        if (!windows.isEmpty())
+            front = windows.last();
+        else if (DialogBase* dialog = openDialog(&window.window))
+            front = dialog;
+        for (const QProgressBar* bar : front->findChildren<QProgressBar*>()) {
             if (bar->isVisible() && bar->minimum() == bar->maximum())
                 return true;
         }

@@ -27,15 +27,6 @@ void chooseTab(QTabBar* bar, int index) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
-QList<QDialog*> ownWindowDialogs(const QWidget* window) {
-    QList<QDialog*> dialogs;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(top); dialog && top != window && top->isVisible())
-            dialogs.append(dialog);
-    }
-    return dialogs;
-}
-
 QString learnersToImport(const QTemporaryDir& folder) {
     const QString path = folder.filePath(QStringLiteral("learners.csv"));
     QFile file(path);

@@ -9,22 +9,13 @@
 namespace velmora::test {
 namespace {
 
-TEST_P(HurriedUserAtEveryWidth, EveryWordIsDrawnWholeAtEveryWidth) {
-    // Sizes as the application draws them: its fonts, paddings and borders.
-    app::initResources();
-    app::AppTheme::apply(*qApp);
-    // Each width on a page of its own, so that neither pass depends on what the other did.
-    for (const int width : {420, 1366}) {
-        SCOPED_TRACE("at " + std::to_string(width));
-        ASSERT_NO_FATAL_FAILURE(freshPageAt(width));
-        m_barsWalked.clear();
-        ASSERT_NO_FATAL_FAILURE(walkPlace({}));
-        RecordProperty("places at " + std::to_string(width), m_places);
-        RecordProperty("steps at " + std::to_string(width), m_steps);
-        RecordProperty("opened at " + std::to_string(width), m_opened);
-        m_places = m_steps = m_opened = 0;
-    }
-    closeWhatOpened();
+// Each width on a page of its own, so that neither depends on what the other did.
+TEST_P(HurriedUserAtEveryWidth, EveryWordIsDrawnWholeAtAPhonesWidth) {
+    ASSERT_NO_FATAL_FAILURE(walkEverythingAt(420));
+}
+
+TEST_P(HurriedUserAtEveryWidth, EveryWordIsDrawnWholeOnAWideWindow) {
+    ASSERT_NO_FATAL_FAILURE(walkEverythingAt(1366));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoute, HurriedUserAtEveryWidth, ::testing::ValuesIn(everyVisit()),

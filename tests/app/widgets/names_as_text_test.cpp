@@ -113,6 +113,10 @@ protected:
         chooseWhereNothingIsChosen();
     }
 
+    void pageOpenedAnew() override { chooseWhereNothingIsChosen(); }
+
+    qsizetype documentsHandedOn() const override { return documents.kept.size(); }
+
     // Picks, as a user would to see what a page holds, the first entry of each drop-down on it
     // that shows no choice yet (an election), and then of those the choice shows.
     void chooseWhereNothingIsChosen() {

@@ -1,6 +1,7 @@
 #include "platform/documents/read_errors.h"
 #include "platform/documents/xlsx_reader.h"
 #include "platform/documents/xlsx_writer.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -45,7 +46,9 @@ QJsonObject readIndependently(const QByteArray& workbook) {
     file.close();
     QProcess python;
     const QString interpreter = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    python.start(interpreter, {QStringLiteral(VELMORA_OPENPYXL_SCRIPT), path});
+    python.start(interpreter, {velmora::test::sourcePath(QStringLiteral(
+                                   "tests/platform/documents/read_with_openpyxl.py")),
+                               path});
     python.waitForFinished(30000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();

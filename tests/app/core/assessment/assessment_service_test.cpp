@@ -86,6 +86,47 @@ TEST_F(AssessmentServiceTest, TeachersSeeTheirScopesAndAdministratorsEveryScopeW
         QStringLiteral("2026/2027"));
 }
 
+// A list of teaching scopes read again (a page's F5) keeps its order, however the database holds
+// the rows: those of one year come in the order they were made, also after one was written again.
+TEST_F(AssessmentServiceTest, TheScopesOfOneYearComeInTheOrderTheyWereMade) {
+    const TestBackend& db = TestBackend::get();
+    QStringList made{hill.assignmentId};
+    const auto idOf = [](const QJsonArray& rows) {
+        return rows.first().toObject().value(QStringLiteral("id")).toString();
+    };
+    for (const QString& name : {QStringLiteral("Science"), QStringLiteral("History")}) {
+        const QString subject =
+            idOf(db.sql(QStringLiteral("INSERT INTO public.subjects (school_id, "
+                                       "name, code) VALUES ($1::uuid, $2, $2) "
+                                       "RETURNING id"),
+                        {hill.school.id, name}));
+        db.sql(QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, subject_id) "
+                              "VALUES ($1::uuid, $2::uuid, $3::uuid) RETURNING id"),
+               {hill.school.id, hill.classId, subject});
+        made.append(idOf(db.sql(
+            QStringLiteral("INSERT INTO public.teacher_assignments (school_id, teacher_user_id, "
+                           "class_id, subject_id, academic_year_id, created_at) VALUES ($1::uuid, "
+                           "$2::uuid, $3::uuid, $4::uuid, $5::uuid, now() + interval '1 second' * "
+                           "$6::int) RETURNING id"),
+            {hill.school.id, hill.teacher.userId, hill.classId, subject, hill.yearId,
+             QString::number(made.size())})));
+    }
+    // Written again, the first row now lies after the others.
+    db.sql(QStringLiteral("UPDATE public.teacher_assignments SET class_id = class_id WHERE id = "
+                          "$1::uuid RETURNING id"),
+           {hill.assignmentId});
+
+    const std::string inOrder = made.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(valuesOf(runTask(teacher.teacherAssignments()), QStringLiteral("id"))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              inOrder);
+    EXPECT_EQ(valuesOf(runTask(admin.allAssignments()), QStringLiteral("id"))
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              inOrder);
+}
+
 TEST_F(AssessmentServiceTest, APeriodComesWithItsComponentsAndOnlyForItsOwnSchool) {
     const std::optional<QJsonObject> found = runTask(teacher.period(period));
     ASSERT_TRUE(found);

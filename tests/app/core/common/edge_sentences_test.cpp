@@ -8,6 +8,7 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,7 @@ QStringList sentencesIn(const QString& sql) {
 // The refusals of the edge functions: the sentences given to the helpers that put a sentence into
 // a reply's `error`, written straight into `'error', '<sentence>'`, or chosen as a `refusal`.
 QList<EdgeSentence> edgeSentences() {
-    const QDir folder(QStringLiteral(VELMORA_SERVER_SQL_DIR));
+    const QDir folder(sourcePath(QStringLiteral("server/sql")));
     const QStringList names = folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     QStringList sources;
     for (const QString& name : names) {

@@ -2,6 +2,7 @@
 #include "app/core/common/performance_trace.h"
 #include "platform/base/errors.h"
 #include "tests/support/run_task.h"
+#include "tests/support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,7 +162,7 @@ struct ServerRaise {
 };
 
 QList<ServerRaise> serverRaises() {
-    const QDir folder(QStringLiteral(VELMORA_SERVER_SQL_DIR));
+    const QDir folder(test::sourcePath(QStringLiteral("server/sql")));
     const QRegularExpression function(
         QStringLiteral(R"(create\s+(?:or\s+replace\s+)?function\s+([\w.]+))"),
         QRegularExpression::CaseInsensitiveOption);

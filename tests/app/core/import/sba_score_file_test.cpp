@@ -7,6 +7,7 @@
 #include "platform/base/errors.h"
 #include "platform/documents/xlsx_writer.h"
 #include "tests/app/core/import/workbook_fixtures.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -289,7 +290,9 @@ TEST(SbaScoreTemplate, ReadsBackUnchangedAndImportsOnceFilledIn) {
     QTemporaryDir folder;
     const QString path = writeFile(folder, QStringLiteral("template.xlsx"), workbook);
     const QJsonObject book =
-        QJsonDocument::fromJson(runPython(QStringLiteral(VELMORA_OPENPYXL_SCRIPT), {path}))
+        QJsonDocument::fromJson(
+            runPython(sourcePath(QStringLiteral("tests/platform/documents/read_with_openpyxl.py")),
+                      {path}))
             .object();
     EXPECT_EQ(book["active"].toString(), SbaScoreTemplate::sheetName);
     const QJsonArray sheets = book["sheets"].toArray();
@@ -316,7 +319,8 @@ TEST(SbaScoreTemplate, ReadsBackUnchangedAndImportsOnceFilledIn) {
 
     // Filled in and saved by another program, it imports the typed scores only.
     const QString filled = folder.filePath(QStringLiteral("filled.xlsx"));
-    runPython(QStringLiteral(VELMORA_FILL_SCRIPT), {path, filled, "C3=12.5", "C6=20", "C4=0"});
+    runPython(sourcePath(QStringLiteral("tests/app/core/import/fill_with_openpyxl.py")),
+              {path, filled, "C3=12.5", "C6=20", "C4=0"});
     QFile saved(filled);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(outcome(saved.readAll(), QStringLiteral("xlsx"), learners),

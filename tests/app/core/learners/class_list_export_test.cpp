@@ -4,6 +4,7 @@
 #include "platform/base/errors.h"
 #include "platform/documents/xlsx_reader.h"
 #include "tests/support/pdf_text.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QHash>
@@ -52,8 +53,9 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
 
 QJsonObject readIndependently(const QString& path) {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(VELMORA_OPENPYXL_SCRIPT), path});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {test::sourcePath(QStringLiteral("tests/platform/documents/read_with_openpyxl.py")), path});
     python.waitForFinished(30000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();

@@ -1,6 +1,7 @@
 #include "tests/app/core/statistics/workbook_reading.h"
 
 #include "platform/documents/zip_archive.h"
+#include "tests/support/test_paths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -19,8 +20,9 @@ QJsonObject readWithOpenpyxl(const QByteArray& bytes) {
     file.write(bytes);
     file.close();
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(VELMORA_OPENPYXL_SCRIPT), path});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {sourcePath(QStringLiteral("tests/platform/documents/read_with_openpyxl.py")), path});
     python.waitForFinished(30000);
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();

@@ -25,17 +25,23 @@ QDateTime monday(QTime time) {
     return QDateTime(QDate(2026, 9, 14), time, Qt::UTC);
 }
 
-// The card on the teacher's dashboard once it has read what it lists.
-app::TodayLessonsCard* openCard(AppWindow& window, const StaffAccount& teacher) {
+// The card on the teacher's dashboard once it shows what the teacher reads there first: why it
+// lists no lesson, or a lesson. Until then it may be reading, on a busy machine for a while.
+app::TodayLessonsCard* openCard(AppWindow& window, const StaffAccount& teacher,
+                                const QString& shown) {
     window.signInAs(teacher);
     if (window.open(QStringLiteral("/dashboard")) != QStringLiteral("/dashboard"))
         return nullptr;
     app::TodayLessonsCard* card = nullptr;
-    const bool read = waitUntil([&] {
-        card = window.page()->findChild<app::TodayLessonsCard*>();
-        QPushButton* refresh = card ? buttonShowing(card, QStringLiteral("Refresh")) : nullptr;
-        return refresh && refresh->isEnabled();
-    });
+    const bool read = waitUntil(
+        [&] {
+            card = window.page()->findChild<app::TodayLessonsCard*>();
+            return card && showsText(card, shown);
+        },
+        std::chrono::seconds(30));
+    if (!read)
+        ADD_FAILURE() << "the card never showed " << shown.toStdString() << "; it shows: "
+                      << (card ? drawnTexts(card).join(" | ").toStdString() : "no card");
     return read ? card : nullptr;
 }
 
@@ -78,9 +84,8 @@ TEST(TodayLessonsCardTest, SaysWhyItListsNoLesson) {
         ForwardingProxy network;
         c.arrange(made, network);
         AppWindow window(1100, 900, network.url());
-        app::TodayLessonsCard* card = openCard(window, made.teacher);
+        app::TodayLessonsCard* card = openCard(window, made.teacher, c.shown);
         ASSERT_NE(card, nullptr);
-        EXPECT_TRUE(showsText(card, c.shown)) << drawnTexts(card).join(" | ").toStdString();
         EXPECT_FALSE(showsText(card, QStringLiteral("08:00:00"))) << "no lesson is listed";
     }
 }
@@ -99,11 +104,11 @@ TEST(TodayLessonsCardTest, ListsEightLessonsAndCountsTheRest) {
                                         qPrintable(times.last().right(8)))));
     }
     AppWindow window(1100, 900);
-    app::TodayLessonsCard* card = openCard(window, made.teacher);
+    app::TodayLessonsCard* card =
+        openCard(window, made.teacher, QStringLiteral("2 more lessons in the timetable."));
     ASSERT_NE(card, nullptr);
     for (int lesson = 0; lesson < 10; ++lesson)
         EXPECT_EQ(showsText(card, times[lesson]), lesson < 8) << times[lesson].toStdString();
-    EXPECT_TRUE(showsText(card, QStringLiteral("2 more lessons in the timetable.")));
 }
 
 TEST(TodayLessonsCardTest, ANewUtcDayIsReadAgain) {
@@ -113,9 +118,9 @@ TEST(TodayLessonsCardTest, ANewUtcDayIsReadAgain) {
     runTask(admin.create(made.period(made.teacher.userId, made.basic7, 1, "10:00:00", "10:45:00")));
     runTask(admin.create(made.period(made.teacher.userId, made.basic7, 2, "08:00:00", "08:45:00")));
     AppWindow window(1100, 900);
-    app::TodayLessonsCard* card = openCard(window, made.teacher);
+    app::TodayLessonsCard* card =
+        openCard(window, made.teacher, QStringLiteral("10:00:00\u201310:45:00"));
     ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(showsText(card, QStringLiteral("10:00:00\u201310:45:00")));
 
     clock.advance(std::chrono::minutes(1)); // Tuesday
     card->tick();

@@ -26,6 +26,7 @@
 #include "tests/support/page_helpers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -85,7 +86,7 @@ protected:
         environment.insert(QStringLiteral("TMPDIR"), runtime.path());
         QProcess later;
         later.setProcessEnvironment(environment);
-        later.start(QStringLiteral(VELMORA_RUNNER_PATH), {argument});
+        later.start(buildPath(QStringLiteral(VELMORA_RUNNER_PATH)), {argument});
         ASSERT_TRUE(later.waitForStarted(10000));
         // Its hand-over waits for this process to take the line: keep the event loop turning.
         ASSERT_TRUE(waitUntil([&] { return later.state() == QProcess::NotRunning; },

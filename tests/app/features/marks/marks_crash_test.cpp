@@ -4,6 +4,7 @@
 #include "platform/storage/file_secure_store.h"
 #include "tests/app/features/marks/marks_page_support.h"
 #include "tests/support/marks_school.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -42,7 +43,7 @@ TEST(MarksCrash, MarksTypedBeforeTheProcessIsKilledComeBackAndSave) {
             .join(QLatin1Char('|')));
     teacher.setProcessEnvironment(environment);
     teacher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    teacher.start(QStringLiteral(MARKS_TYPING_CHILD), {});
+    teacher.start(buildPath(QStringLiteral(MARKS_TYPING_CHILD)), {});
     ASSERT_TRUE(teacher.waitForStarted());
     QByteArray said;
     ASSERT_TRUE(waitUntil(
