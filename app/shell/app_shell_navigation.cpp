@@ -3,6 +3,7 @@
 #include "app/core/routing/staff_roles.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/clamped_label.h"
 #include "app/widgets/velmora_logo.h"
 
@@ -169,7 +170,7 @@ void AppShellNavigation::showEvent(QShowEvent* event) {
 
 void AppShellNavigation::revealCurrent() {
     if (m_current >= 0 && m_current < m_entries.size() && isVisible())
-        m_scroll->ensureWidgetVisible(m_entries[m_current], 0, 24);
+        bringIntoView(m_scroll, m_entries[m_current], 0, 24);
 }
 
 } // namespace velmora::app

@@ -1,7 +1,9 @@
 #include "app/widgets/kept_scroll_area.h"
 
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/kept_scroll.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -140,6 +142,16 @@ bool KeptScrollArea::eventFilter(QObject* watched, QEvent* event) {
          (watched == viewport() && event->type() == QEvent::Resize)))
         fitContent();
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool KeptScrollArea::focusNextPrevChild(bool next) {
+    // Not QScrollArea's own: it brings the control in with room that the help button may cover.
+    if (!QWidget::focusNextPrevChild(next))
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && widget() && widget()->isAncestorOf(focus))
+        bringIntoViewEverywhere(focus);
+    return true;
 }
 
 void KeptScrollArea::fitContent() {

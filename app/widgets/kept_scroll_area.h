@@ -66,6 +66,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab bring the control they reach into view clear of the help button, in this
+    // area and in every one around it.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // As tall as the content at the area's width (WithPage).

@@ -1,6 +1,7 @@
 #include "app/widgets/long_list.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/long_list_accessible.h"
 
 #include <QAbstractButton>
@@ -48,6 +49,14 @@ QList<QWidget*> tabControlsOf(QWidget* row) {
     controls.removeIf([row](const QWidget* control) {
         return !(control->focusPolicy() & Qt::TabFocus) || control->window() != row->window();
     });
+    return controls;
+}
+
+// The controls of a row that can take the focus now, in the order of Tab.
+QList<QWidget*> readyControlsOf(QWidget* row) {
+    QList<QWidget*> controls = tabControlsOf(row);
+    controls.removeIf(
+        [](const QWidget* control) { return !control->isEnabled() || !control->isVisible(); });
     return controls;
 }
 
@@ -413,9 +422,7 @@ bool LongList::focusRow(int index, bool lastControl) {
     }
     m_tabbedTo = index;
     arrange();
-    QList<QWidget*> controls = tabControlsOf(row.widget);
-    controls.removeIf(
-        [](const QWidget* control) { return !control->isEnabled() || !control->isVisible(); });
+    const QList<QWidget*> controls = readyControlsOf(row.widget);
     if (controls.isEmpty()) {
         bringIntoSight(index);
         return false;
@@ -442,9 +449,12 @@ void LongList::bringIntoSight(int index) {
         QWidget* widget = rowWidget(index);
         if (!widget)
             return;
+        // The row, and its control with the focus should the row be taller than the sight.
+        QWidget* focus = QApplication::focusWidget();
         for (QScrollArea* area : std::as_const(areas)) {
-            if (area->widget() && area->widget()->isAncestorOf(widget))
-                area->ensureWidgetVisible(widget);
+            bringIntoView(area, widget);
+            if (focus && widget->isAncestorOf(focus))
+                bringIntoView(area, focus);
         }
         // A new height goes up one level of layouts with each request it posts on its way.
         for (int level = 0; level <= depth; ++level)
@@ -464,6 +474,20 @@ void LongList::bringIntoSight(int index) {
     }
 }
 
+void LongList::focusNearest(int index, int step) {
+    // Only the rows built around the one in sight are looked at: building rows to look for a
+    // control would cost as much as the list is long.
+    for (int near = index + step; near >= 0 && near < count(); near += step) {
+        QWidget* widget = rowWidget(near);
+        if (!widget)
+            return;
+        if (!readyControlsOf(widget).isEmpty()) {
+            focusRow(near, false);
+            return;
+        }
+    }
+}
+
 void LongList::focusReachedTail(Qt::FocusReason reason) {
     if (reason == Qt::BacktabFocusReason && count() > 0 && focusRow(count() - 1, true))
         return;
@@ -477,7 +501,9 @@ void LongList::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers others =
         event->modifiers() & ~(Qt::KeypadModifier | Qt::ControlModifier);
     if ((home || end) && others == Qt::NoModifier && count() > 0) {
-        focusRow(home ? 0 : count() - 1, false);
+        const int index = home ? 0 : count() - 1;
+        if (!focusRow(index, false))
+            focusNearest(index, home ? 1 : -1);
         event->accept();
         return;
     }

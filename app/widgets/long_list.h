@@ -26,8 +26,10 @@ namespace velmora::app {
 // The keyboard reaches every row, built or not: Tab and Shift+Tab walk on past the rows built so
 // far, Shift+Tab from below the list lands on its last row, and Home and End, pressed in a row,
 // go to the first and the last row. Each takes the focus to the row's first control (its last
-// for Shift+Tab) and the row into sight. A screen reader sees a list of all the rows, in list
-// order, each named by its first text.
+// for Shift+Tab) and the row into sight, clear of the shell's floating help button
+// (bringIntoView); Home and End to a row without a control take the focus on to the nearest row
+// built around it that has one. A screen reader sees a list of all the rows, in list order, each
+// named by its first text.
 //
 // The rows take the list's width inside its contents margins.
 //
@@ -107,6 +109,10 @@ private:
     // first control (its last with lastControl) and brings it into sight; false when the row
     // has no control to take the focus.
     bool focusRow(int index, bool lastControl);
+    // Row index, brought into sight, has no control to take the focus: the focus goes to the
+    // nearest row with one, from index on in the direction of step (1 or -1), among the rows
+    // built, so that it stays in sight.
+    void focusNearest(int index, int step);
     // Scrolls each scroll area the list stands in until row index is in sight.
     void bringIntoSight(int index);
     // The focus came to the end of the rows' controls: by Shift+Tab from below it goes on to the

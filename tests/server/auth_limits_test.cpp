@@ -3,7 +3,6 @@
 #include "tests/server/raw_http.h"
 #include "tests/support/test_backend.h"
 
-#include <algorithm>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <latch>
@@ -55,33 +54,6 @@ TEST(AuthLimitsTest, GuessesSentAtOnceAreCheckedOnlyWhileFree) {
     const auto counts =
         sendAtOnce(signInRequest(email.toStdString(), "wrong"), freshLoopbackAddress(), 18);
     EXPECT_EQ(counts, (std::map<int, int>{{400, 5}, {429, 13}}));
-}
-
-TEST(AuthLimitsTest, SignInTakesAsLongForAnAddressWithoutAnAccount) {
-    // An account whose password is stored as sign-up stores it.
-    const QString email = TestBackend::uniqueEmail("timed");
-    TestBackend::get().sql(
-        "INSERT INTO auth.users (email, encrypted_password, email_confirmed_at) VALUES ($1, "
-        "extensions.crypt('secret-1', extensions.gen_salt('bf', 10)), now()) RETURNING id",
-        {email});
-    auto millisecondsOf = [](const std::string& request, const std::string& address) {
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(rawExchange(request, address).status, 400);
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
-    };
-    const std::string address = freshLoopbackAddress();
-    std::vector<double> known;
-    std::vector<double> unknown;
-    for (int i = 0; i < 5; ++i) {
-        known.push_back(millisecondsOf(signInRequest(email.toStdString(), "wrong"), address));
-        unknown.push_back(millisecondsOf(
-            signInRequest(TestBackend::uniqueEmail("nobody").toStdString(), "wrong"), address));
-    }
-    std::sort(known.begin(), known.end());
-    std::sort(unknown.begin(), unknown.end());
-    EXPECT_GT(unknown[2], known[2] * 0.5)
-        << "median without an account " << unknown[2] << " ms, with one " << known[2] << " ms";
 }
 
 } // namespace

@@ -92,11 +92,13 @@ TEST(ConnectionLimitsTest, AThousandPhonesBehindOneAddressAreAllServed) {
         phones.push_back(std::make_unique<RawConnection>(school));
         ASSERT_TRUE(phones.back()->send(request.substr(0, firstLine))) << i;
     }
+    // The rest of every head, then the answers: a head must arrive whole within seconds of its
+    // first byte, however long a busy machine takes to answer the phones before it.
+    for (auto& phone : phones)
+        ASSERT_TRUE(phone->send(request.substr(firstLine)));
     int served = 0;
-    for (auto& phone : phones) {
-        phone->send(request.substr(firstLine));
+    for (auto& phone : phones)
         served += phone->read().body == "11" ? 1 : 0;
-    }
     EXPECT_EQ(served, kTogether) << "phones whose requests came together";
 
     served = 0;

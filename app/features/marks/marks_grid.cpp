@@ -4,6 +4,7 @@
 #include "app/core/assessment/marks_sheet.h"
 #include "app/theme/styles.h"
 #include "app/widgets/adaptive_row.h"
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/responsive.h"
@@ -242,11 +243,11 @@ void MarksGrid::reveal(QLineEdit* field) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // The cell with its suffix, in the box that scrolls sideways; then the box's row in the page.
     QWidget* cell = field->parentWidget();
-    m_sideways->ensureWidgetVisible(cell, 8, 0);
+    bringIntoView(m_sideways, cell, 8, 0);
     // Clear of the foot of the window, where the help button and the refusal's snack bar stand.
     for (QWidget* up = m_sideways->parentWidget(); up; up = up->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(up))
-            scroll->ensureWidgetVisible(field, 0, responsive::floatingButtonRoom);
+            bringIntoView(scroll, field, 0, responsive::floatingButtonRoom);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/features/staff_hr/staff_hr_parts.h"
 #include "app/widgets/box_in_page.h"
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/snack_bar.h"
@@ -91,7 +92,7 @@ void StaffHrTab::bringEntryIntoView(int index) {
         return;
     // The list takes the height of the rows it has just measured before it scrolls to them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    m_list->ensureWidgetVisible(entry, 0, 8);
+    bringIntoView(m_list, entry, 0, 8);
     bringBoxIntoView(m_list);
 }
 

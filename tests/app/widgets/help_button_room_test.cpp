@@ -3,65 +3,18 @@
 // window, on each tab of the page, on a wide window and at a phone's width, every list scrolled to
 // its end (as a user reaching for its last row does): no control a user can reach is under the
 // help button. Every page leaves room for it below its last control.
+#include "tests/app/widgets/help_button_reach.h"
 #include "tests/app/widgets/hurried_user.h"
 
 namespace velmora::test {
 namespace {
-
-// The part of rect of widget (in widget's coordinates) that the window shows: cut by widget and
-// by every widget holding it; empty when it is scrolled or cut out of sight. In the window's
-// coordinates.
-QRect shownPart(const QWidget* widget, const QRect& rect) {
-    if (!widget->isVisible())
-        return {};
-    const QWidget* window = widget->window();
-    QRect shown(widget->mapTo(window, rect.topLeft()), rect.size());
-    for (const QWidget* holder = widget; holder && holder != window;
-         holder = holder->parentWidget())
-        shown &= QRect(holder->mapTo(window, QPoint(0, 0)), holder->size());
-    return shown;
-}
-
-// A control a user clicks or types into, enabled; the parts of scroll bars and tab bars are not
-// (a tab bar counts by its tabs).
-bool isControl(const QWidget* widget) {
-    if (!widget->isEnabled())
-        return false;
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return !qobject_cast<QTabBar*>(button->parentWidget()) &&
-               !qobject_cast<QScrollBar*>(button->parentWidget());
-    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-        return !qobject_cast<QComboBox*>(line->parentWidget()) &&
-               !qobject_cast<QAbstractSpinBox*>(line->parentWidget());
-    return qobject_cast<const QComboBox*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
-           (qobject_cast<const QAbstractSlider*>(widget) &&
-            !qobject_cast<const QScrollBar*>(widget));
-}
-
-QString controlName(QWidget* widget) {
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return QStringLiteral("button ") + nameOfButton(button);
-    const QString text = visibleText(widget);
-    return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
-           (widget->accessibleName().isEmpty() ? text : widget->accessibleName());
-}
 
 class HelpButtonRoom : public HurriedUser {
 protected:
     // Lists longer than the window shows, and nothing written.
     HelpButtonRoom() { longLists = true; }
 
-    QWidget* helpButton() {
-        if (!window.shell())
-            return nullptr;
-        for (QToolButton* button : window.shell()->findChildren<QToolButton*>()) {
-            if (button->isVisible() && button->toolTip() == QLatin1String("Help and support"))
-                return button;
-        }
-        return nullptr;
-    }
+    QWidget* helpButton() { return helpButtonOf(window); }
 
     // Scrolls every list of the page to its end, down and sideways, the outer ones first, as a
     // user reaching for the last rows does.

@@ -11,6 +11,7 @@
 #include "app/widgets/expandable_section.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
+#include "app/widgets/page/workspace_page.h"
 #include "app/widgets/responsive_row.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/wait_until.h"
@@ -134,6 +135,14 @@ struct Scene {
 QString focusedText() {
     const auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
     return button ? button->text() : QStringLiteral("(no button focused)");
+}
+
+// Whether the focused control stands where the shell's floating help button would cover it: a
+// square of 56 px, 20 px from the window's bottom right corner.
+bool focusUnderTheHelpButton(const QWidget& window) {
+    const QWidget* focus = QApplication::focusWidget();
+    const QRect button(window.width() - 76, window.height() - 76, 56, 56);
+    return focus && QRect(focus->mapTo(&window, QPoint(0, 0)), focus->size()).intersects(button);
 }
 
 TEST(LongList, BuildsOnlyTheRowsAroundWhatIsInSight) {
@@ -421,6 +430,63 @@ TEST(LongList, HomeAndEndReachTheFirstAndTheLastRow) {
         EXPECT_EQ(focusedText().toStdString(), "Open 0");
         EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
     }
+}
+
+// Tab down a list in a page's frame filling the window, End and Shift+Tab: the control that takes
+// the focus comes into sight clear of the help button in the window's corner, also one already
+// drawn whole where the button covers it.
+TEST(LongList, TheKeyboardBringsTheFocusInClearOfTheHelpButton) {
+    QWidget window;
+    auto* page = new WorkspacePage;
+    auto* list = new LongList(6);
+    page->body()->addWidget(list);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    window.resize(900, 600);
+    window.show();
+    window.activateWindow();
+    list->setRows(
+        kRows, [](int index) { return row(index); },
+        [](int index) { return QStringLiteral("row-%1").arg(index); });
+    ASSERT_TRUE(layoutSettles(&window));
+    findWidgetByText(list, QStringLiteral("Open 0"))->setFocus(Qt::TabFocusReason);
+    QStringList under;
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        ASSERT_TRUE(layoutSettles(&window));
+        if (focusUnderTheHelpButton(window) || !drawnInView(QApplication::focusWidget()))
+            under.append(focusedText());
+    };
+    // Down past a window's height of rows.
+    for (int tab = 0; tab < 20; ++tab)
+        ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_End));
+    EXPECT_EQ(focusedText().toStdString(), "Open 2999");
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab, Qt::ShiftModifier));
+    EXPECT_EQ(under.join(QLatin1Char(' ')).toStdString(), "") << "under the help button";
+}
+
+// End to a last row that has no control: the focus goes on to the nearest row that has one, in
+// sight, not left behind on the row it was pressed in, out of sight.
+TEST(LongList, EndToARowWithoutAControlFocusesTheNearestRowWithOne) {
+    Scene scene(false);
+    scene.window.activateWindow();
+    scene.list->setRows(
+        300,
+        [](int n) {
+            if (n < 297)
+                return row(n);
+            return static_cast<QWidget*>(new QLabel(QStringLiteral("Closed %1").arg(n)));
+        },
+        [](int n) { return QStringLiteral("row-%1").arg(n); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    findWidgetByText(scene.list, QStringLiteral("Open 0"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 296");
+    EXPECT_TRUE(drawnInView(QApplication::focusWidget()));
+    EXPECT_TRUE(drawnInView(scene.list->rowWidget(299)));
 }
 
 // End among tall cards of two heights in a section of a page's column: the cards measured on the

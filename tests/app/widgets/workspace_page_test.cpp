@@ -15,6 +15,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
@@ -664,4 +665,53 @@ TEST(WorkspacePage, ABoxOfItsOwnHeightComesIntoViewWholeAsTheWheelTurnsOverIt) {
     test::wheelOver(first, -1);
     ASSERT_TRUE(test::layoutSettles(&page));
     EXPECT_TRUE(inView());
+}
+
+// Tab down a page and Shift+Tab back up, through the page's own buttons and those of a box that
+// scrolls in it: each button that takes the focus comes into sight clear of the shell's help
+// button (56 px square, 20 px from the window's bottom right corner), also one already drawn whole
+// where the button covers it.
+TEST(WorkspacePage, TabBringsEachControlInClearOfTheHelpButton) {
+    initResources();
+    WorkspacePage page;
+    const auto buttons = [](const QString& name, int count) {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        for (int n = 1; n <= count; ++n)
+            layout->addWidget(new QPushButton(name.arg(n)));
+        return column;
+    };
+    page.body()->addWidget(buttons(QStringLiteral("Above %1"), 20));
+    auto* box = new KeptScrollArea(buttons(QStringLiteral("In the box %1"), 30),
+                                   KeptScrollArea::Scrolls::Down);
+    standInPage(box, 300);
+    page.body()->addWidget(box);
+    page.body()->addWidget(buttons(QStringLiteral("Below %1"), 20));
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    const QRect helpButton(page.width() - 76, page.height() - 76, 56, 56);
+    const auto focused = [] {
+        const auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        return button ? button->text() : QStringLiteral("(no button focused)");
+    };
+    QStringList under;
+    const auto walk = [&](Qt::KeyboardModifiers modifiers, const QString& to) {
+        // At most a Tab for each button of the page.
+        for (int step = 0; step < 70 && focused() != to; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            ASSERT_TRUE(test::layoutSettles(&page));
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            if (QRect(focus->mapTo(&page, QPoint(0, 0)), focus->size()).intersects(helpButton) ||
+                !test::drawnInView(focus))
+                under.append(focused());
+        }
+        EXPECT_EQ(focused(), to);
+    };
+    test::findWidgetByText(&page, QStringLiteral("Above 1"))->setFocus(Qt::TabFocusReason);
+    ASSERT_NO_FATAL_FAILURE(walk(Qt::NoModifier, QStringLiteral("Below 20")));
+    ASSERT_NO_FATAL_FAILURE(walk(Qt::ShiftModifier, QStringLiteral("Above 1")));
+    EXPECT_EQ(under.join(QLatin1Char(' ')).toStdString(), "") << "under the help button";
 }
