@@ -3,6 +3,7 @@
 // each as far as the account's rights allow; device alerts and sign-out. It only reads. Photos
 // are fetched into this page's memory, never into the browser's cache.
 import { DeviceAlerts, deviceAlertControls } from './device-alerts.js';
+import { loadReportCard } from './portal-card-files.js';
 import { friendlyMessage } from './friendly-error.js';
 import { textOf, utcToday } from './portal-rules.js';
 import { announcementsCard, attendanceCard, errorView, figures, learnerHeader, reportCard,
@@ -114,13 +115,17 @@ export class PortalDashboardPage {
     if (!snapshot?.termId || this.working) return;
     this.#setWorking(true);
     try {
-      const report = await this.service.publishedReport(this.schoolCode, snapshot.learnerId,
-                                                        snapshot.termId);
+      const reading = this.service.publishedReport(this.schoolCode, snapshot.learnerId,
+                                                   snapshot.termId);
+      // The card's files come while the report is read.
+      const loading = loadReportCard();
+      loading.catch(() => {});
+      const report = await reading;
       const student = { ...(isObject(report.student) ? report.student : {}) };
       const signed = await this.service.photoAddress(student.photo_url);
       if (signed) student.photo_signed_url = signed;
       report.student = student;
-      const card = await import('./portal-report-card.js');
+      const card = await loading;
       const bytes = await card.buildReportCard(report);
       if (this.shown) await card.shareOrDownload(bytes, card.reportCardFileName(report));
     } catch (error) {

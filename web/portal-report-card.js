@@ -1,35 +1,31 @@
 // The published report card of the portal as a PDF made in the browser: one A4 page from the
 // report map, with the same words in the same order as the desktop's printed card, in Noto Sans
 // (embedded, so every Ghanaian letter is drawn), with the school's logo and the learner's photo.
-// Loaded only when a card is asked for: its fonts are fetched the first time one is made.
+// Loaded only when a card is asked for (portal-card-files.js asks for its files together).
+import { cardFonts } from './portal-card-files.js';
 import { Face } from './report-card/card-text.js';
 import { loadPicture, pictureForPdf } from './report-card/card-images.js';
 import { numberText } from './report-card/card-values.js';
 import { coverSource, logoBoxSize, pageHeight, pageWidth, paintReportCard, photoFrameSize } from './report-card/card-painter.js';
-import { gunzip } from './report-card/inflate.js';
 import { PdfFile } from './report-card/pdf-file.js';
 import { TrueTypeFont } from './report-card/true-type-font.js';
 
 export const documentTitle = 'Velmora learner reports';
 const documentAuthor = 'Velmora';
 
-const fontFiles = {
-  regular: new URL('./fonts/NotoSans-Regular.ttf.gz', import.meta.url),
-  bold: new URL('./fonts/NotoSans-Bold.ttf.gz', import.meta.url),
-};
 let fontsLoading = null;
 
+// Fetched as the card's files announce it (a plain fetch of the site's own file), so that the
+// announced fetch answers this one.
 async function fontAt(url) {
-  const response = await fetch(url, { credentials: 'omit' });
+  const response = await fetch(url);
   if (!response.ok) throw new Error(`The report card's font could not be loaded (${response.status}).`);
-  const bytes = new Uint8Array(await response.arrayBuffer());
-  // A server may already have unpacked it on the way.
-  return new TrueTypeFont(bytes[0] === 0x1f && bytes[1] === 0x8b ? gunzip(bytes) : bytes);
+  return new TrueTypeFont(new Uint8Array(await response.arrayBuffer()));
 }
 
 function loadFonts() {
   if (!fontsLoading) {
-    fontsLoading = Promise.all([fontAt(fontFiles.regular), fontAt(fontFiles.bold)])
+    fontsLoading = Promise.all([fontAt(cardFonts.regular), fontAt(cardFonts.bold)])
       .then(([regular, bold]) => ({ regular, bold }));
     // A failed load is tried again with the next card.
     fontsLoading.catch(() => {
@@ -51,12 +47,8 @@ function pictureAddress(report, partName, signedKey, storedKey) {
 // The PDF bytes of one A4 report card of the report map.
 export async function buildReportCard(report) {
   const map = isMap(report) ? report : {};
-  const fonts = await loadFonts();
-  const pdf = new PdfFile();
-  const faces = {
-    regular: new Face(fonts.regular, pdf.addFont(fonts.regular)),
-    bold: new Face(fonts.bold, pdf.addFont(fonts.bold)),
-  };
+  // The fonts come while the pictures are fetched.
+  const fontsLoaded = loadFonts();
 
   // The logo first, then the photo: one fetch is waited for at a time, and an address named
   // twice is fetched once.
@@ -68,6 +60,13 @@ export async function buildReportCard(report) {
   };
   const logo = await load(pictureAddress(map, 'school', 'logo_signed_url', 'logo_url'));
   const photo = await load(pictureAddress(map, 'student', 'photo_signed_url', 'photo_url'));
+
+  const fonts = await fontsLoaded;
+  const pdf = new PdfFile();
+  const faces = {
+    regular: new Face(fonts.regular, pdf.addFont(fonts.regular)),
+    bold: new Face(fonts.bold, pdf.addFont(fonts.bold)),
+  };
 
   const pictures = { logo: null, photo: null };
   if (logo) {

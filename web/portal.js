@@ -109,10 +109,11 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
   function loadDashboardAhead() {
     if (dashboardAhead) return;
     dashboardAhead = true;
-    for (const file of ['portal-dashboard.js', 'portal-sections.js', 'portal-snapshot.js', 'device-alerts.js']) {
+    for (const file of ['portal-dashboard.js', 'portal-sections.js', 'portal-snapshot.js', 'device-alerts.js',
+                        'portal-card-files.js']) {
       const link = document.createElement('link');
       link.rel = 'modulepreload';
-      link.href = file;
+      link.href = new URL(`./${file}`, import.meta.url).href;
       document.head.append(link);
     }
   }

@@ -16,6 +16,7 @@ function show(id) {
     document.getElementById(view).hidden = view !== id;
 }
 
+// config.json is beside the page (read at the page's address, not at this module's), and fresh.
 function loadSettings() {
   return fetch('config.json', { cache: 'no-store', credentials: 'omit', redirect: 'error' })
     .then((response) => {
@@ -91,22 +92,22 @@ if (route && route[1] === 'student-vote') {
   const settings = loadSettings();
   // Each request of the portal reports a failure to load them as its own.
   settings.catch(() => {});
-  // The portal's styles and modules load side by side, not one after another: first what the
-  // sign-in page is drawn with, then the data layer it takes its first request with.
+  // The portal's styles and modules load side by side, not one after another: the page announces
+  // what the sign-in page is drawn with, and here follows the data layer it takes its first
+  // request with.
   const styles = new Promise((resolve) => {
     const link = document.createElement('link');
     link.rel = 'stylesheet';
-    link.href = 'portal.css';
+    link.href = new URL('./portal.css', import.meta.url).href;
     link.addEventListener('load', resolve);
     link.addEventListener('error', resolve);
     document.head.append(link);
   });
-  for (const file of ['portal.js', 'portal-login.js', 'portal-ui.js', 'portal-services.js',
-                      'auth-session.js', 'backend-request.js', 'backend-client.js', 'portal-service.js',
-                      'friendly-error.js', 'portal-rules.js']) {
+  for (const file of ['portal-services.js', 'auth-session.js', 'backend-request.js', 'backend-client.js',
+                      'portal-service.js', 'friendly-error.js', 'portal-rules.js']) {
     const link = document.createElement('link');
     link.rel = 'modulepreload';
-    link.href = file;
+    link.href = new URL(`./${file}`, import.meta.url).href;
     document.head.append(link);
   }
   Promise.all([import('./portal.js'), styles]).then(([{ openPortal }]) => {

@@ -89,11 +89,40 @@ bool acceptsGzip(const HttpRequest& request) {
     return accepted.find("gzip") != std::string::npos;
 }
 
+// Text and fonts shrink to a half or a third packed; pictures and packed files would not.
+bool worthPacking(std::string_view contentType) {
+    return contentType.starts_with("text/") || contentType.starts_with("font/");
+}
+
+// Whether an If-None-Match list ("*", or entity tags, weak or strong, separated by commas) names
+// the tag: the browser holds this very file already.
+bool namesTag(std::string_view list, std::string_view tag) {
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        std::string_view entry = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+            entry.remove_prefix(1);
+        while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t'))
+            entry.remove_suffix(1);
+        if (entry.starts_with("W/"))
+            entry.remove_prefix(2);
+        if (entry == "*" || entry == tag)
+            return true;
+    }
+    return false;
+}
+
 std::string siteSettings(const GatewaySettings& settings) {
     return nlohmann::json{{"backendUrl", settings.baseUrl},
                           {"publishableKey", settings.publishableKey},
                           {"deepLinkScheme", build::deepLinkScheme}}
         .dump();
+}
+
+void setFileHeaders(HttpResponse& response) {
+    response.setHeader("X-Content-Type-Options", "nosniff");
+    response.setHeader("Referrer-Policy", "no-referrer");
 }
 
 } // namespace
@@ -105,39 +134,50 @@ bool serveWebSite(const HttpRequest& request, HttpResponse& response,
         return false;
     const std::string_view name = request.path == "/" ? std::string_view("index.html")
                                                       : std::string_view(request.path).substr(1);
-    std::string_view type;
-    std::string body;
-    const WebFile* found = nullptr;
     if (name == "config.json") {
-        type = "application/json";
-        body = siteSettings(settings);
-    } else {
-        for (const WebFile& file : webFiles())
-            if (file.name == name)
-                found = &file;
-        if (!found)
-            return false;
-        type = found->contentType;
-        body = found->body;
-    }
-    // The site's text files travel packed to a browser that takes them so: a phone on a slow
-    // network waits for a third of the bytes. Files packed already go as they are.
-    const bool text = found && found->contentType.rfind("text/", 0) == 0;
-    const bool packed = text && acceptsGzip(request) && !packedFile(*found).empty();
-    if (packed)
-        body = packedFile(*found);
-    if (name == "index.html")
-        sendPage(response, std::move(body), contentSecurityPolicy(settings));
-    else {
+        // Read afresh at every visit: it names the backend of the moment.
         response.status = 200;
-        response.setHeader("Content-Type", std::string(type));
-        response.setHeader("X-Content-Type-Options", "nosniff");
-        response.setHeader("Referrer-Policy", "no-referrer");
-        response.setHeader("Cache-Control", "no-cache");
-        response.body = std::move(body);
+        response.setHeader("Content-Type", "application/json");
+        setFileHeaders(response);
+        response.setHeader("Cache-Control", "no-store");
+        response.body = siteSettings(settings);
+        return true;
     }
-    if (found)
-        response.setHeader("Vary", "Accept-Encoding");
+    const WebFile* found = nullptr;
+    for (const WebFile& file : webFiles())
+        if (file.name == name)
+            found = &file;
+    if (!found)
+        return false;
+    // The site's text files and fonts travel packed to a browser that takes them so: a phone on a
+    // slow network waits for a third of the bytes.
+    const bool packed =
+        worthPacking(found->contentType) && acceptsGzip(request) && !packedFile(*found).empty();
+    response.setHeader("Vary", "Accept-Encoding");
+    if (name == "index.html") {
+        // The page itself is never kept, so it has no tag to ask after.
+        sendPage(response, std::string(packed ? packedFile(*found) : found->body),
+                 contentSecurityPolicy(settings));
+    } else {
+        // The page's files are in a folder named after their content (v/<tag>/): a browser keeps
+        // them for good, since changed files come in a folder of another name. Any other file is
+        // asked after at every use. Either way the tag of its content (one per packing) lets the
+        // browser ask whether the copy it holds is still the file: then the answer has no body.
+        const std::string tag =
+            "\"" + std::string(found->contentTag) + (packed ? "-gzip" : "") + "\"";
+        setFileHeaders(response);
+        response.setHeader("Cache-Control", found->name.starts_with("v/")
+                                                ? "public, max-age=31536000, immutable"
+                                                : "no-cache");
+        response.setHeader("ETag", tag);
+        if (namesTag(request.header("If-None-Match"), tag)) {
+            response.status = 304;
+            return true;
+        }
+        response.status = 200;
+        response.setHeader("Content-Type", std::string(found->contentType));
+        response.body = packed ? packedFile(*found) : std::string(found->body);
+    }
     if (packed)
         response.setHeader("Content-Encoding", "gzip");
     return true;

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { backendUrl, sql } from './support/backend.mjs';
+import { backendUrl, siteFile, sql } from './support/backend.mjs';
 import { button, noScriptErrors, sees, useBrowser } from './support/browser.mjs';
 import { signedIn } from './support/portal-pages.mjs';
 import { makeSchool } from './support/portal.mjs';
@@ -21,7 +21,7 @@ const standIn = readFileSync(new URL('./support/report-card-stand-in.mjs', impor
 async function withStandIn(school, parent) {
   const page = await signedIn(shared.browser, school, parent);
   const asked = [];
-  await page.route(`${backendUrl}/portal-report-card.js`, (route) => {
+  await page.route(await siteFile('portal-report-card.js'), (route) => {
     asked.push(route.request().url());
     return route.fulfill({ body: standIn, contentType: 'text/javascript' });
   });
@@ -88,16 +88,34 @@ test('a card that cannot be made says why and leaves the page as it was', async 
   });
 });
 
-// The real card, as the learner's guardian downloads it.
+// The real card, as the learner's guardian downloads it. The card's files (its modules and fonts)
+// are all asked for at the press, before any of them has arrived, and each once.
 test('the real report card is downloaded and reads back with the learner\'s card', async () => {
   const school = makeSchool({ name: 'Ɔdɔ Basic School' });
   sql(`update public.students set student_code = 'B4/007' where id = :'p1'::uuid`, school.learners[0]);
   await school.photo(0, picture);
   const parent = await school.account({ password: 'parent-password-1' });
   const page = await signedIn(shared.browser, school, parent);
+  const siteFolder = await siteFile('');
+  const fileEvents = [];
+  const record = (what) => (request) => {
+    if (request.url().startsWith(siteFolder)) fileEvents.push(`${what} ${request.url().slice(siteFolder.length)}`);
+  };
+  // The dashboard's own files have all arrived: it is shown.
+  page.on('request', record('asked'));
+  page.on('requestfinished', record('arrived'));
   const download = page.waitForEvent('download');
   await button(page, 'Download / share report card').click();
   const offered = await download;
+
+  const asked = fileEvents.filter((event) => event.startsWith('asked ')).map((event) => event.slice(6));
+  assert.deepEqual(asked.filter((file) => file.startsWith('fonts/')).sort(),
+                   ['fonts/NotoSans-Bold.ttf', 'fonts/NotoSans-Regular.ttf']);
+  assert.ok(asked.includes('portal-report-card.js') && asked.includes('report-card/card-painter.js'));
+  assert.equal(new Set(asked).size, asked.length, `each file is asked for once: ${asked}`);
+  const firstArrival = fileEvents.findIndex((event) => event.startsWith('arrived '));
+  assert.deepEqual(fileEvents.slice(firstArrival).filter((event) => event.startsWith('asked ')), [],
+                   `every file is asked for before the first arrives: ${fileEvents}`);
   assert.equal(offered.suggestedFilename(), 'Velmora_B4_007_Report.pdf');
   const text = execFileSync('pdftotext', ['-layout', await offered.path(), '-'], { encoding: 'utf8' });
   for (const expected of ['ƆDƆ BASIC SCHOOL', 'Ama Mensah', 'Term 2', 'MATHEMATICS', 'ENGLISH LANGUAGE',

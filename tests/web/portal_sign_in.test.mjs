@@ -3,7 +3,7 @@
 // signed in, the set-up e-mail's link, and the hand-over of school staff to the application.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { backendUrl, sql } from './support/backend.mjs';
+import { backendUrl, siteFile, sql } from './support/backend.mjs';
 import { button, noScriptErrors, recordCalls, sees, useBrowser } from './support/browser.mjs';
 import { openSignIn, signIn, signInError } from './support/portal-pages.mjs';
 import { makeSchool } from './support/portal.mjs';
@@ -163,15 +163,15 @@ test('files that do not arrive are told as a connection problem, and tried again
   const parent = await school.account({ password: 'parent-password-1' });
   const page = await openSignIn(shared.browser);
   for (const file of ['portal-services.js', 'portal-dashboard.js'])
-    await page.route(`${backendUrl}/${file}`, (route) => route.abort());
+    await page.route(await siteFile(file), (route) => route.abort());
   await page.reload();
   await signIn(page, parent, school.code);
   assert.equal(await signInError(page),
                'Connection problem — Please check your internet connection and try again.');
-  await page.unroute(`${backendUrl}/portal-services.js`);
+  await page.unroute(await siteFile('portal-services.js'));
   await button(page, 'Sign in').click();
   await sees(page, 'Connection problem — Please check your internet connection and try again.');
-  await page.unroute(`${backendUrl}/portal-dashboard.js`);
+  await page.unroute(await siteFile('portal-dashboard.js'));
   await button(page, 'Try again').click();
   await sees(page, 'School announcements');
   noScriptErrors(page);

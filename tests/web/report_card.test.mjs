@@ -9,14 +9,29 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
-import { backendUrl, settings, sql, staffToken } from './support/backend.mjs';
+import { backendUrl, settings, siteFile, sql, staffToken } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
 import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWords } from './support/pdf.mjs';
+import { TrueTypeFont } from '../../web/report-card/true-type-font.js';
 
 const shared = useBrowser();
 const folder = mkdtempSync(join(tmpdir(), 'velmora-report-card-'));
 after(() => rmSync(folder, { recursive: true, force: true }));
 const ghanaianLetters = ['ɛ', 'ɔ', 'ŋ', 'Ɛ', 'Ɔ'];
+
+// The characters a card can hold, as the site's fonts are cut to them: the ranges of
+// web/fonts/card-characters.txt.
+function cardCharacters() {
+  const listed = readFileSync(new URL('../../web/fonts/card-characters.txt', import.meta.url), 'utf8');
+  const characters = [];
+  for (const line of listed.split('\n')) {
+    const range = /^\s*U\+([0-9A-F]+)(?:-([0-9A-F]+))?\s*(?:#|$)/i.exec(line.replace(/#.*/, ''));
+    if (!range) continue;
+    const last = parseInt(range[2] ?? range[1], 16);
+    for (let point = parseInt(range[1], 16); point <= last; point += 1) characters.push(String.fromCodePoint(point));
+  }
+  return characters;
+}
 
 // A page of the website as a parent's phone opens it, under the site's content security policy,
 // which records every request the policy refuses.
@@ -29,7 +44,6 @@ async function sitePage({ olderBrowser = false } = {}) {
     if (older) {
       // A browser that can neither deflate nor draw off screen still makes the card.
       delete window.CompressionStream;
-      delete window.DecompressionStream;
       delete window.OffscreenCanvas;
     }
   }, olderBrowser);
@@ -39,11 +53,11 @@ async function sitePage({ olderBrowser = false } = {}) {
 
 // The card the page makes of the map, written to a file.
 async function webCard(page, map, name) {
-  const bytes = await page.evaluate(async (report) => {
-    const { buildReportCard } = await import('/portal-report-card.js');
+  const bytes = await page.evaluate(async ([report, module]) => {
+    const { buildReportCard } = await import(module);
     const made = await buildReportCard(report);
     return Array.from(made);
-  }, map);
+  }, [map, await siteFile('portal-report-card.js')]);
   const path = join(folder, name);
   writeFileSync(path, Buffer.from(bytes));
   assert.deepEqual(await page.evaluate(() => window.refused), []);
@@ -188,6 +202,43 @@ test('the page\'s card has the desktop card\'s words in their order, every lette
   }
 });
 
+test('every character a card can hold is drawn in both of its faces', async () => {
+  const characters = cardCharacters();
+  assert.ok(characters.length > 600, 'the list of characters is read');
+  for (const letter of [...ghanaianLetters, '₵', '—', '…', '’', 'é', 'ß', 'ǒ', 'ɖ', 'ʋ'])
+    assert.ok(characters.includes(letter), `${letter} is among the characters a card can hold`);
+  const page = await sitePage();
+  // The learner's name is set in the regular face, the motto in the bold one, each on one line.
+  const all = `A${characters.join('')}Z`;
+  const card = await webCard(page, { school: { name: 'Every Letter School', motto: all },
+                                     student: { full_name: all } }, 'every-character.pdf');
+  const drawn = glyphsDrawing(readFileSync(card), characters.join(''));
+  const faults = [];
+  for (const character of characters) {
+    const uses = drawn.get(character);
+    const name = `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
+    if (new Set(uses.map((use) => use.font)).size !== 2) faults.push(`${name} is not set in both faces`);
+    for (const use of uses) {
+      // A space has no outline; every other character has one of its own, not the missing glyph's.
+      if (use.glyph === 0 || (!use.outlined && !/\p{White_Space}/u.test(character)))
+        faults.push(`${name} in ${use.font}: glyph ${use.glyph}`);
+    }
+  }
+  assert.deepEqual(faults, []);
+});
+
+test('the site\'s fonts are cut to those characters and travel packed', async (t) => {
+  const characters = cardCharacters().map((character) => character.codePointAt(0)).sort((a, b) => a - b);
+  for (const face of ['Regular', 'Bold']) await t.test(face, async () => {
+    const served = await fetch(await siteFile(`fonts/NotoSans-${face}.ttf`), { headers: { 'Accept-Encoding': 'gzip' } });
+    assert.equal(served.status, 200);
+    assert.equal(served.headers.get('content-type'), 'font/ttf');
+    assert.equal(served.headers.get('content-encoding'), 'gzip');
+    const font = new TrueTypeFont(new Uint8Array(await served.arrayBuffer()));
+    assert.deepEqual([...font.readCharacterMap().keys()].sort((a, b) => a - b), characters);
+  });
+});
+
 test('the card\'s file name is the learner\'s code with only safe characters', async () => {
   const page = await sitePage();
   const cases = [
@@ -199,10 +250,10 @@ test('the card\'s file name is the learner\'s code with only safe characters', a
     [{ student: {} }, 'Velmora_learner_Report.pdf'],
     [{}, 'Velmora_learner_Report.pdf'],
   ];
-  const named = await page.evaluate(async (reports) => {
-    const { reportCardFileName } = await import('/portal-report-card.js');
+  const named = await page.evaluate(async ([reports, module]) => {
+    const { reportCardFileName } = await import(module);
     return reports.map((report) => reportCardFileName(report));
-  }, cases.map(([report]) => report));
+  }, [cases.map(([report]) => report), await siteFile('portal-report-card.js')]);
   assert.deepEqual(named, cases.map(([, name]) => name));
 });
 
@@ -235,11 +286,11 @@ async function sharingPage(answer) {
   return page;
 }
 
-const offer = (page) => page.evaluate(async () => {
-  const { shareOrDownload } = await import('/portal-report-card.js');
+const offer = async (page) => page.evaluate(async (module) => {
+  const { shareOrDownload } = await import(module);
   await shareOrDownload(new TextEncoder().encode('%PDF-1.4 card'), 'Velmora_B7_0012_Report.pdf');
   return { shared: window.sharedFiles, addresses: window.downloadAddresses };
-});
+}, await siteFile('portal-report-card.js'));
 
 test('the card goes to the share sheet where it can take the file, else it is downloaded', async (t) => {
   await t.test('shared', async () => {

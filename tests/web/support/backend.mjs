@@ -19,6 +19,18 @@ function readSettings() {
 export const settings = readSettings();
 export const backendUrl = settings.VELMORA_BACKEND_URL;
 
+// The address of one of the website's own files (a style, a module, a font): the page names the
+// folder they are served from, which is named after their content.
+let siteFolder = null;
+export async function siteFile(name) {
+  siteFolder ??= fetch(`${backendUrl}/`).then((response) => response.text()).then((page) => {
+    const found = /src="(v\/[0-9a-f]+\/)site\.js"/.exec(page);
+    assert.ok(found, 'the page names the folder of its files');
+    return `${backendUrl}/${found[1]}`;
+  });
+  return `${await siteFolder}${name}`;
+}
+
 // Runs a statement with :'p1', :'p2', ... bound to the values; answers what it printed, trimmed.
 export function sql(statement, ...values) {
   const args = ['-X', '-q', '-tA', '-v', 'ON_ERROR_STOP=1', '-h', settings.VELMORA_PG_SOCKET_DIR,
