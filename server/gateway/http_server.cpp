@@ -167,7 +167,8 @@ std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
     }
     const auto reason =
         http::obsolete_reason(http::int_to_status(static_cast<unsigned>(response.status)));
-    const bool hasBody = response.status >= 200 && response.status != 204;
+    // A 304 has no body, and its length would be that of the file the browser already holds.
+    const bool hasBody = response.status >= 200 && response.status != 204 && response.status != 304;
     size_t size = 128 + reason.size() + (hasBody && !headOnly ? response.body.size() : 0);
     for (const auto& [name, value] : response.headers)
         size += name.size() + value.size() + 4;
