@@ -202,26 +202,33 @@ test('the page\'s card has the desktop card\'s words in their order, every lette
   }
 });
 
-test('every character a card can hold is drawn in both of its faces', async () => {
+test('every character a card can hold is drawn in both of its faces, in capitals too', async () => {
   const characters = cardCharacters();
   assert.ok(characters.length > 600, 'the list of characters is read');
   for (const letter of [...ghanaianLetters, '₵', '—', '…', '’', 'é', 'ß', 'ǒ', 'ɖ', 'ʋ'])
     assert.ok(characters.includes(letter), `${letter} is among the characters a card can hold`);
   const page = await sitePage();
-  // The learner's name is set in the regular face, the motto in the bold one, each on one line.
+  // As they are: the learner's name in the regular face, the motto in the bold one, on one line.
+  // In capitals: the gender in the regular face, the subjects in the bold one.
   const all = `A${characters.join('')}Z`;
+  const subjects = [];
+  for (let at = 0; at < characters.length; at += 20)
+    subjects.push({ subject: { name: `A${characters.slice(at, at + 20).join('')}Z` } });
   const card = await webCard(page, { school: { name: 'Every Letter School', motto: all },
-                                     student: { full_name: all } }, 'every-character.pdf');
-  const drawn = glyphsDrawing(readFileSync(card), characters.join(''));
+                                     student: { full_name: all, gender: all }, subjects },
+                             'every-character.pdf');
+  const drawn = glyphsDrawing(readFileSync(card));
   const faults = [];
+  const named = (character) => `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
   for (const character of characters) {
-    const uses = drawn.get(character);
-    const name = `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
-    if (new Set(uses.map((use) => use.font)).size !== 2) faults.push(`${name} is not set in both faces`);
+    if (new Set((drawn.get(character) ?? []).map((use) => use.font)).size !== 2)
+      faults.push(`${named(character)} is not set in both faces`);
+  }
+  for (const [character, uses] of drawn) {
     for (const use of uses) {
       // A space has no outline; every other character has one of its own, not the missing glyph's.
       if (use.glyph === 0 || (!use.outlined && !/\p{White_Space}/u.test(character)))
-        faults.push(`${name} in ${use.font}: glyph ${use.glyph}`);
+        faults.push(`${named(character)} in ${use.font}: glyph ${use.glyph}`);
     }
   }
   assert.deepEqual(faults, []);

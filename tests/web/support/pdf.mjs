@@ -95,12 +95,12 @@ function unicodeMapOf(cmap) {
   return map;
 }
 
-// For each character of the text: how each embedded font of the file draws it, as
-// { font, glyph, outlined } (outlined: the embedded font program holds a drawing for that glyph,
-// which is not the font's "missing" glyph 0).
-export function glyphsDrawing(bytes, characters) {
+// For each character of the text (of every text the file writes, when none is given): how each
+// embedded font of the file draws it, as { font, glyph, outlined } (outlined: the embedded font
+// program holds a drawing for that glyph, which is not the font's "missing" glyph 0).
+export function glyphsDrawing(bytes, characters = null) {
   const objects = objectsOf(bytes);
-  const found = new Map([...characters].map((character) => [character, []]));
+  const found = new Map([...(characters ?? '')].map((character) => [character, []]));
   for (const { dictionary } of objects.values()) {
     if (!/\/Subtype\s*\/Type0/.test(dictionary)) continue;
     const descendant = objects.get(referenceOf(dictionary, 'DescendantFonts'))?.dictionary ?? '';
@@ -113,7 +113,10 @@ export function glyphsDrawing(bytes, characters) {
     const gids = gidMap === null ? null : objects.get(gidMap).stream;
     const name = /\/BaseFont\s*\/(\S+)/.exec(dictionary)[1];
     for (const [code, target] of unicodeMapOf(toUnicode.toString('latin1'))) {
-      if (!found.has(target)) continue;
+      if (!found.has(target)) {
+        if (characters !== null) continue;
+        found.set(target, []);
+      }
       const glyph = gids ? (gids[2 * code] << 8) | gids[2 * code + 1] : code;
       const [start, end] = glyph < font.glyphCount ? font.glyphRange(glyph) : [0, 0];
       found.get(target).push({ font: name, glyph, outlined: glyph !== 0 && end > start });
