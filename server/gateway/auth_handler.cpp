@@ -171,6 +171,10 @@ std::string AuthHandler::sessionFragment(const nlohmann::json& grant, const std:
 
 void AuthHandler::handle(const HttpRequest& request, HttpResponse& response,
                          const std::string& subPath) {
+    // Auth answers carry tokens, sessions and accounts (in bodies, in the Location of a redirect):
+    // neither a browser nor a cache between keeps any of them, whatever the road or the outcome.
+    response.setHeader("Cache-Control", "no-store");
+    response.setHeader("Pragma", "no-cache");
     try {
         const std::string& method = request.method;
         if (subPath == "token" && method == "POST") {

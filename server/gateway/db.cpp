@@ -1,5 +1,6 @@
 #include "db.h"
 
+#include <cctype>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
@@ -13,6 +14,9 @@ PgError::PgError(std::string state, std::string message, std::string detailText,
     , sqlstate(std::move(state))
     , detail(std::move(detailText))
     , hint(std::move(hintText)) {}
+
+SessionEnded::SessionEnded()
+    : std::runtime_error("the session of the access token has ended") {}
 
 bool PgError::connectionLost() const {
     return sqlstate.rfind("08", 0) == 0 || sqlstate == "57P01" || sqlstate == "57P02" ||
@@ -84,29 +88,58 @@ const char* kSetReadOnlyCallerName = "velmora_set_read_only_caller";
 
 thread_local ThreadConnection threadConnection;
 
-// The caller's user id, also set on its own so that auth.uid() need not parse the claims for
-// every row a policy looks at. A worker mostly serves the same caller again: the last answer is
-// kept.
-const std::string& subjectOf(const std::string& claims) {
-    thread_local std::string lastClaims;
-    thread_local std::string lastSubject;
-    if (claims == lastClaims)
-        return lastSubject;
-    const auto parsed = nlohmann::json::parse(claims, nullptr, false);
-    lastClaims = claims;
-    lastSubject = parsed.is_object() && parsed.contains("sub") && parsed["sub"].is_string()
-                      ? parsed["sub"].get<std::string>()
-                      : std::string();
-    return lastSubject;
+// What the claims say of the caller besides themselves: the user id, also set on its own so that
+// auth.uid() need not parse the claims for every row a policy looks at, and the session, which
+// must still exist for the request to run. A worker mostly serves the same caller again: the last
+// answer is kept.
+struct CallerKeys {
+    std::string subject;
+    std::optional<std::string> session; // none for keys without a session (anon, service)
+};
+
+bool isUuidText(const std::string& text) {
+    if (text.size() != 36)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
 }
 
-const char* kSetCaller =
-    "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-    "set_config('request.jwt.claim.sub', $3, true)";
-const char* kSetReadOnlyCaller =
+const CallerKeys& callerKeysOf(const std::string& claims) {
+    thread_local std::string lastClaims;
+    thread_local CallerKeys lastKeys;
+    if (claims == lastClaims)
+        return lastKeys;
+    const auto parsed = nlohmann::json::parse(claims, nullptr, false);
+    lastClaims = claims;
+    lastKeys = {};
+    if (!parsed.is_object())
+        return lastKeys;
+    if (parsed.contains("sub") && parsed["sub"].is_string())
+        lastKeys.subject = parsed["sub"].get<std::string>();
+    const auto session = parsed.find("session_id");
+    if (session != parsed.end() && !session->is_null()) {
+        // A session id that is no uuid is no session's: refused as one that has ended.
+        lastKeys.session = session->is_string() && isUuidText(session->get<std::string>())
+                               ? session->get<std::string>()
+                               : "00000000-0000-0000-0000-000000000000";
+    }
+    return lastKeys;
+}
+
+// Sets the caller's role, claims and user id, and checks that the caller's session still exists
+// (auth.require_live_session refuses with 28000 when it does not).
+const std::string kSetCaller =
     "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
     "set_config('request.jwt.claim.sub', $3, true), "
-    "set_config('transaction_read_only', 'on', true)";
+    "CASE WHEN $4::uuid IS NOT NULL THEN auth.require_live_session($4::uuid) END";
+const std::string kSetReadOnlyCaller =
+    kSetCaller + ", set_config('transaction_read_only', 'on', true)";
+constexpr int kSetCallerParams = 4;
+const char* kSessionEndedState = "28000";
 
 std::string field(const pg_result* result, int code) {
     const char* text = PQresultErrorField(result, code);
@@ -141,7 +174,8 @@ pg_conn* Database::connection() {
     for (const auto& [name, sql] : {std::pair{kSetCallerName, kSetCaller},
                                     std::pair{kSetReadOnlyCallerName, kSetReadOnlyCaller}}) {
         if (ready) {
-            pg_result* prepared = PQprepare(holder.conn, name, sql, 3, nullptr);
+            pg_result* prepared =
+                PQprepare(holder.conn, name, sql.c_str(), kSetCallerParams, nullptr);
             ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
             PQclear(prepared);
         }
@@ -195,8 +229,9 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
     pg_conn* conn = connection();
     if (PQenterPipelineMode(conn) != 1)
         throw PgError("08006", PQerrorMessage(conn), "", "");
-    const std::string& subject = subjectOf(claims);
-    const char* settingValues[] = {role.c_str(), claims.c_str(), subject.c_str()};
+    const CallerKeys& keys = callerKeysOf(claims);
+    const char* settingValues[] = {role.c_str(), claims.c_str(), keys.subject.c_str(),
+                                   keys.session ? keys.session->c_str() : nullptr};
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& param : params)
@@ -212,8 +247,8 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
     const int count = static_cast<int>(values.size());
     // Statements up to the sync run in one implicit transaction: local settings end with it.
     const bool sent =
-        PQsendQueryPrepared(conn, readOnly ? kSetReadOnlyCallerName : kSetCallerName, 3,
-                            settingValues, nullptr, nullptr, 0) == 1 &&
+        PQsendQueryPrepared(conn, readOnly ? kSetReadOnlyCallerName : kSetCallerName,
+                            kSetCallerParams, settingValues, nullptr, nullptr, 0) == 1 &&
         (!preparing || PQsendPrepare(conn, name.c_str(), sql.c_str(), count, nullptr) == 1) &&
         (name.empty() ? PQsendQueryParams(conn, sql.c_str(), count, nullptr, values.data(), nullptr,
                                           nullptr, 0)
@@ -224,6 +259,7 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
     bool prepared = false;
     std::optional<PgResult> statement;
     std::optional<PgError> failure;
+    bool sessionEnded = false;
     if (!sent)
         failure.emplace("08006", PQerrorMessage(conn), "", "");
     int query = 0;
@@ -255,6 +291,7 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
                 state = PQstatus(conn) == CONNECTION_OK ? "XX000" : "08006";
             failure.emplace(state, field(raw, PG_DIAG_MESSAGE_PRIMARY),
                             field(raw, PG_DIAG_MESSAGE_DETAIL), field(raw, PG_DIAG_MESSAGE_HINT));
+            sessionEnded = query == 0 && state == kSessionEndedState;
         } else if (query == statementQuery &&
                    (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK))
             statement.emplace(result);
@@ -271,6 +308,8 @@ PgResult Database::execAsOnce(const std::string& role, const std::string& claims
         if (!failure)
             failure.emplace("08006", "the database connection was lost", "", "");
     }
+    if (sessionEnded)
+        throw SessionEnded();
     if (failure)
         throw *failure;
     if (!statement)
@@ -297,16 +336,29 @@ Transaction::Transaction(Database& db, const std::string& role, const std::strin
         db_.exec(begin);
     }
     open_ = true;
-    db_.exec(kSetCaller, {role, claims, subjectOf(claims)});
+    const CallerKeys& keys = callerKeysOf(claims);
+    try {
+        db_.exec(kSetCaller, {role, claims, keys.subject, keys.session});
+    } catch (const PgError& error) {
+        // A constructor that throws is never destroyed: the transaction ends here.
+        rollbackQuietly();
+        if (error.sqlstate == kSessionEndedState)
+            throw SessionEnded();
+        throw;
+    }
+}
+
+void Transaction::rollbackQuietly() {
+    open_ = false;
+    try {
+        db_.execScript("ROLLBACK");
+    } catch (...) {
+    }
 }
 
 Transaction::~Transaction() {
-    if (open_) {
-        try {
-            db_.execScript("ROLLBACK");
-        } catch (...) {
-        }
-    }
+    if (open_)
+        rollbackQuietly();
 }
 
 PgResult Transaction::exec(const std::string& sql, const Params& params) {

@@ -24,6 +24,13 @@ public:
     bool connectionLost() const;
 };
 
+// The access token's session has ended (signed out, or its password changed on another device):
+// found while the request's caller is set, before its statement runs.
+class SessionEnded : public std::runtime_error {
+public:
+    SessionEnded();
+};
+
 class PgResult {
 public:
     explicit PgResult(pg_result* result);
@@ -48,7 +55,8 @@ public:
     // trip (pipeline: the role and claims, the statement and the commit); statements are
     // prepared on the connection the first time they come (within a budget). A read-only
     // transaction refuses writes (25006). Sent once more on a fresh connection when the server
-    // refused it before it ran; a lost connection after that throws.
+    // refused it before it ran; a lost connection after that throws. Claims that name a session
+    // that has ended throw SessionEnded and run nothing.
     PgResult execAs(const std::string& role, const std::string& claims, const std::string& sql,
                     const Params& params, bool readOnly = false);
     // Drops this thread's connection; the next statement opens a new one.
@@ -61,8 +69,8 @@ private:
     std::string conninfo_;
 };
 
-// One request's transaction: the role and claims are set before the first statement; rolled
-// back unless committed.
+// One request's transaction: the role and claims are set before the first statement (throwing
+// SessionEnded as execAs does); rolled back unless committed.
 class Transaction {
 public:
     Transaction(Database& db, const std::string& role, const std::string& claims,
@@ -75,6 +83,7 @@ public:
     void commit();
 
 private:
+    void rollbackQuietly();
     Database& db_;
     bool open_ = false;
 };

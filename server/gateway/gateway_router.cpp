@@ -54,6 +54,10 @@ void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
         route(request, response);
     } catch (const ApiError& error) {
         sendError(response, error);
+    } catch (const SessionEnded&) {
+        // Answered as an expired token is, so that a client renews it: the renewal is refused too.
+        sendError(response, restError(401, "PGRST301", "JWT expired",
+                                      "The session of this token has ended."));
     } catch (const PgError& error) {
         std::fprintf(stderr, "database: %s %s\n", error.sqlstate.c_str(), error.what());
         sendError(response, restError(503, "PGRST000", "Database connection error"));

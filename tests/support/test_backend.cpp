@@ -150,15 +150,24 @@ static QByteArray base64Url(const QByteArray& bytes) {
 
 QString TestBackend::accessTokenFor(const QString& userId, const QString& email,
                                     int lifetimeSeconds) const {
+    // A session of the account, as the auth service starts one with every token it signs: the
+    // gateway refuses a token whose session has ended, or never was (an account that does not
+    // exist has none).
+    const QJsonArray sessions =
+        sql(QStringLiteral("INSERT INTO auth.sessions (user_id) SELECT id FROM auth.users "
+                           "WHERE id::text = $1 RETURNING id"),
+            {userId});
+    const QString sessionId =
+        sessions.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                           : sessions.first().toObject().value(QStringLiteral("id")).toString();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const QJsonObject claims{
-        {QStringLiteral("aud"), QStringLiteral("authenticated")},
-        {QStringLiteral("exp"), now + lifetimeSeconds},
-        {QStringLiteral("iat"), now},
-        {QStringLiteral("sub"), userId},
-        {QStringLiteral("email"), email},
-        {QStringLiteral("role"), QStringLiteral("authenticated")},
-        {QStringLiteral("session_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+    const QJsonObject claims{{QStringLiteral("aud"), QStringLiteral("authenticated")},
+                             {QStringLiteral("exp"), now + lifetimeSeconds},
+                             {QStringLiteral("iat"), now},
+                             {QStringLiteral("sub"), userId},
+                             {QStringLiteral("email"), email},
+                             {QStringLiteral("role"), QStringLiteral("authenticated")},
+                             {QStringLiteral("session_id"), sessionId}};
     const QByteArray input = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' +
                              base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray signature =

@@ -30,7 +30,8 @@ struct TestBackend {
     void execute(const QString& statements) const;
     // A confirmed e-mail account with this password; returns its id.
     QString createUser(const QString& email, const QString& password) const;
-    // An access token for the account, signed as the auth service signs them (no session).
+    // An access token for the account, signed as the auth service signs them, of a new session
+    // of the account (delete its auth.sessions row to end it).
     QString accessTokenFor(const QString& userId, const QString& email,
                            int lifetimeSeconds = 3600) const;
     // The link of the newest e-mail sent to the address, or an empty string.

@@ -1,10 +1,11 @@
 // The portal's dashboard in the browser: what each combination of the account's rights shows, that
 // the page draws nothing the rights hide whatever an answer holds, that names and announcements
 // are shown as text, how an expired session is renewed before a read (and what a refused renewal
-// does), device alerts with the browser's notifications, and the pull that loads it again.
+// does, also for a session ended by a password change elsewhere), device alerts with the browser's
+// notifications, and the pull that loads it again.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { backendUrl, sql } from './support/backend.mjs';
+import { backendUrl, settings, sql } from './support/backend.mjs';
 import { button, noScriptErrors, recordCalls, sees, useBrowser } from './support/browser.mjs';
 import { openSignIn, shownParts, signedIn, signIn, tileValue } from './support/portal-pages.mjs';
 import { expiredAccessToken, makeSchool, rightsOf } from './support/portal.mjs';
@@ -139,6 +140,28 @@ test('an expired session is renewed before a read; a refused renewal returns to 
   // The session ended on the server (signed out elsewhere): the renewal is refused.
   sql(`delete from auth.sessions where user_id = (select id from auth.users where email = :'p1')`, parent.email);
   await expire();
+  await page.getByRole('button', { name: 'Refresh' }).click();
+  await sees(page, 'Session expired — Please sign in again to continue.');
+  assert.equal(await page.getByLabel('School code').inputValue(), school.code);
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), sessionKey), null);
+  noScriptErrors(page);
+});
+
+test('a password changed on another device ends this session at its next read', async () => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const page = await signedIn(shared.browser, school, parent);
+  // The parent's phone signs in and changes the password: every other session ends at once, and
+  // the backend calls this page's access token, which has not expired yet, expired.
+  const auth = (path, init) => fetch(`${backendUrl}/auth/v1/${path}`, {
+    ...init, headers: { apikey: settings.VELMORA_PUBLISHABLE_KEY, 'Content-Type': 'application/json', ...init.headers },
+  });
+  const phone = await (await auth('token?grant_type=password', {
+    method: 'POST', body: JSON.stringify({ email: parent.email, password: parent.password }) })).json();
+  const changed = await auth('user', { method: 'PUT', body: JSON.stringify({ password: 'parent-password-2' }),
+                                       headers: { Authorization: `Bearer ${phone.access_token}` } });
+  assert.equal(changed.status, 200);
+
   await page.getByRole('button', { name: 'Refresh' }).click();
   await sees(page, 'Session expired — Please sign in again to continue.');
   assert.equal(await page.getByLabel('School code').inputValue(), school.code);

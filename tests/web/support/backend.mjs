@@ -43,12 +43,15 @@ function base64Url(text) {
   return Buffer.from(text).toString('base64url');
 }
 
-// An access token for the account, signed as the backend signs its own.
+// An access token for the account, signed as the backend signs its own, of a new session of the
+// account (the backend refuses a token whose session has ended).
 function accessTokenFor(userId, email) {
   const now = Math.floor(Date.now() / 1000);
+  const sessionId = sql(`insert into auth.sessions (user_id) values (:'p1'::uuid) returning id`, userId)
+    .split('\n')[0];
   const input = `${base64Url(JSON.stringify({ alg: 'HS256', typ: 'JWT' }))}.${base64Url(JSON.stringify({
     aud: 'authenticated', exp: now + 3600, iat: now, sub: userId, email, role: 'authenticated',
-    session_id: randomUUID(),
+    session_id: sessionId,
   }))}`;
   const signature = createHmac('sha256', settings.VELMORA_JWT_SECRET).update(input).digest('base64url');
   return `${input}.${signature}`;

@@ -1,0 +1,448 @@
+// An account belongs to whoever its e-mail reaches: a sign-up made with another person's address
+// before that person was invited keeps nothing once the owner proves the address; a password change
+// ends the account's other sessions, and an access token lives no longer than its session; no auth
+// answer that carries a token is kept by a browser or a cache between.
+#include "tests/server/raw_http.h"
+#include "tests/support/test_backend.h"
+
+#include <QCryptographicHash>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+namespace velmora::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::string kDeepLink = "io.supabase.velmora://login-callback/";
+
+struct Answer {
+    int status = 0;
+    nlohmann::json body;
+    RawReply raw;
+
+    // The body's text field, or an empty text when the body is not an object holding one.
+    std::string text(const char* key) const {
+        const auto found = body.is_object() ? body.find(key) : body.end();
+        return found != body.end() && found->is_string() ? found->get<std::string>()
+                                                         : std::string();
+    }
+    // An edge function's answer of success.
+    bool succeeded() const { return body.is_object() && body.value("success", false); }
+};
+
+// One person at one device: every request from a loopback address of its own, so that the limits
+// per caller address of other tests never meet it.
+class Device {
+public:
+    Answer send(const std::string& method, const std::string& target,
+                const nlohmann::json& body = nullptr, const std::string& token = "") const {
+        const std::string headers =
+            "Content-Type: application/json\r\n" +
+            (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n");
+        Answer answer;
+        answer.raw = rawExchange(
+            rawRequest(method, target, headers, body.is_null() ? "" : body.dump()), address_);
+        answer.status = answer.raw.status;
+        answer.body = nlohmann::json::parse(answer.raw.body, nullptr, false);
+        return answer;
+    }
+
+    Answer signUp(const std::string& email, const std::string& password) const {
+        return send("POST", "/auth/v1/signup", {{"email", email}, {"password", password}});
+    }
+    Answer signIn(const std::string& email, const std::string& password) const {
+        return send("POST", "/auth/v1/token?grant_type=password",
+                    {{"email", email}, {"password", password}});
+    }
+    Answer refresh(const std::string& refreshToken) const {
+        return send("POST", "/auth/v1/token?grant_type=refresh_token",
+                    {{"refresh_token", refreshToken}});
+    }
+    Answer setPassword(const std::string& token, const std::string& password) const {
+        return send("PUT", "/auth/v1/user", {{"password", password}}, token);
+    }
+    Answer rpc(const std::string& token, const std::string& procedure,
+               const nlohmann::json& parameters) const {
+        return send("POST", "/rest/v1/rpc/" + procedure, parameters, token);
+    }
+    // Opens an e-mailed link: the verify redirect's Location.
+    std::string open(const std::string& link) const {
+        const QUrl url(QString::fromStdString(link));
+        const std::string target = (url.path() + "?" + url.query(QUrl::FullyEncoded)).toStdString();
+        return send("GET", target).raw.header("Location");
+    }
+    // Asks for a recovery mail and opens its link, as the recovery page's owner does: the access
+    // token of the recovery session the link gives.
+    std::string recoverySession(const std::string& email, const std::string& redirect) const {
+        const Answer asked =
+            send("POST",
+                 "/auth/v1/recover?redirect_to=" +
+                     QUrl::toPercentEncoding(QString::fromStdString(redirect)).toStdString(),
+                 {{"email", email}});
+        EXPECT_EQ(asked.status, 200) << asked.raw.body;
+        return fragmentValue(open(lastMailLink(email, "recovery")), "access_token");
+    }
+
+    static std::string fragmentValue(const std::string& location, const char* key) {
+        return QUrlQuery(QUrl(QString::fromStdString(location)).fragment())
+            .queryItemValue(key)
+            .toStdString();
+    }
+
+    static std::string lastMailLink(const std::string& email, const std::string& kind) {
+        const QJsonArray rows = TestBackend::get().sql(
+            "SELECT action_link FROM velmora_private.email_outbox WHERE to_email = lower($1) "
+            "AND kind = $2 ORDER BY created_at DESC LIMIT 1",
+            {QString::fromStdString(email), QString::fromStdString(kind)});
+        return rows.isEmpty()
+                   ? std::string()
+                   : rows.first().toObject().value("action_link").toString().toStdString();
+    }
+
+private:
+    std::string address_ = freshLoopbackAddress();
+};
+
+std::string firstId(const QJsonArray& rows) {
+    return rows.isEmpty() ? std::string()
+                          : rows.first().toObject().value("id").toString().toStdString();
+}
+
+std::string sqlId(const QString& statement, const QStringList& params) {
+    return firstId(TestBackend::get().sql(statement, params));
+}
+
+// A school made directly in the database: its administrator (with an access token) and one
+// learner, whom the school's parents are given portal access to.
+struct School {
+    std::string id;
+    std::string code;
+    std::string adminToken;
+    std::string learnerName;
+    std::string learnerId;
+
+    static School create() {
+        const TestBackend& backend = TestBackend::get();
+        School school;
+        school.code =
+            "OWN" + QUuid::createUuid().toString(QUuid::Id128).left(9).toUpper().toStdString();
+        school.id = sqlId("INSERT INTO public.schools (name, school_code) VALUES ('Hill View', $1) "
+                          "RETURNING id",
+                          {QString::fromStdString(school.code)});
+        const QString adminEmail = TestBackend::uniqueEmail("owner-admin");
+        const QString admin = backend.createUser(adminEmail, QStringLiteral("admin-secret"));
+        backend.sql("INSERT INTO public.school_users (id, school_id, role, full_name) "
+                    "VALUES ($1::uuid, $2::uuid, 'school_admin', 'Head Teacher') RETURNING id",
+                    {admin, QString::fromStdString(school.id)});
+        backend.sql("INSERT INTO public.staff_profiles (staff_user_id, school_id) "
+                    "VALUES ($1::uuid, $2::uuid) RETURNING staff_user_id",
+                    {admin, QString::fromStdString(school.id)});
+        school.adminToken = backend.accessTokenFor(admin, adminEmail).toStdString();
+        school.learnerName = "Ama Owusu";
+        school.learnerId =
+            sqlId("INSERT INTO public.students (school_id, full_name) "
+                  "VALUES ($1::uuid, $2) RETURNING id",
+                  {QString::fromStdString(school.id), QString::fromStdString(school.learnerName)});
+        return school;
+    }
+
+    // Active portal access for the address, linked to the learner: its id.
+    std::string parentAccess(const std::string& email) const {
+        const std::string access =
+            sqlId("INSERT INTO public.portal_access (school_id, email, full_name, role, status) "
+                  "VALUES ($1::uuid, $2, 'Akosua Owusu', 'guardian', 'active') RETURNING id",
+                  {QString::fromStdString(id), QString::fromStdString(email)});
+        TestBackend::get().sql(
+            "INSERT INTO public.portal_access_students (portal_access_id, student_id) "
+            "VALUES ($1::uuid, $2::uuid) RETURNING student_id",
+            {QString::fromStdString(access), QString::fromStdString(learnerId)});
+        return access;
+    }
+
+    // The school's teacher invitation to the address: the identifier and token of its link.
+    nlohmann::json inviteTeacher(const Device& administrator, const std::string& email) const {
+        const Answer made = administrator.send("POST", "/functions/v1/send-teacher-invitation",
+                                               {{"action", "create"},
+                                                {"linkTarget", "native"},
+                                                {"email", email},
+                                                {"fullName", "Kwame Mensah"},
+                                                {"role", "teacher"}},
+                                               adminToken);
+        EXPECT_EQ(made.body.value("success", false), true) << made.raw.body;
+        const QUrlQuery link(
+            QUrl(QString::fromStdString(Device::lastMailLink(email, "teacher_invitation")))
+                .query());
+        return {{"invitationId", link.queryItemValue("invitation").toStdString()},
+                {"token", link.queryItemValue("token").toStdString()}};
+    }
+};
+
+nlohmann::json acceptance(const nlohmann::json& link, const std::string& password,
+                          bool existingAccount) {
+    nlohmann::json body = link;
+    body["action"] = "accept";
+    body["password"] = password;
+    body["existingAccount"] = existingAccount;
+    return body;
+}
+
+std::string lower(const std::string& email) {
+    return QString::fromStdString(email).toLower().toStdString();
+}
+
+// The road as an attacker took it: a sign-up with the parent's address before the school invited
+// the parent, never confirmed; the invitation; the parent's password set-up link. The sign-up's
+// password dies with the invitation, so the attacker never signs in and never reaches the learner.
+TEST(AccountOwnershipTest, ASignUpBeforeThePortalInvitationNeverReachesTheLearner) {
+    const School school = School::create();
+    const Device attacker;
+    const Device parent;
+    const Device administrator;
+    const std::string email = lower(TestBackend::uniqueEmail("parent").toStdString());
+
+    ASSERT_EQ(attacker.signUp(email, "attacker-secret").status, 200);
+    EXPECT_EQ(attacker.signIn(email, "attacker-secret").text("error_code"), "email_not_confirmed");
+    const std::string signUpLink = Device::lastMailLink(email, "signup_confirmation");
+
+    const std::string access = school.parentAccess(email);
+    const Answer invited = administrator.send(
+        "POST", "/functions/v1/send-portal-invitation",
+        {{"portalAccessId", access}, {"appUrl", "https://elsewhere.example"}}, school.adminToken);
+    ASSERT_EQ(invited.status, 200) << invited.raw.body;
+    EXPECT_TRUE(invited.succeeded());
+    EXPECT_THAT(parent.open(signUpLink), HasSubstr("/?link=expired"))
+        << "the sign-up's confirmation link went with its password";
+
+    const std::string recovery = parent.recoverySession(
+        email, kDeepLink + "?recover=1&school=" + school.code + "&portal_setup=1");
+    ASSERT_FALSE(recovery.empty());
+    const Answer early = attacker.signIn(email, "attacker-secret");
+    EXPECT_EQ(early.status, 400);
+    EXPECT_EQ(early.text("error_code"), "invalid_credentials")
+        << "the parent's link confirmed the address, not the attacker's password";
+
+    ASSERT_EQ(parent.setPassword(recovery, "parent-secret").status, 200);
+    const Answer signedIn = parent.signIn(email, "parent-secret");
+    ASSERT_EQ(signedIn.status, 200) << signedIn.raw.body;
+    const std::string token = signedIn.text("access_token");
+    const Answer claimed =
+        parent.rpc(token, "claim_portal_access", {{"p_school_code", school.code}});
+    ASSERT_EQ(claimed.status, 200) << claimed.raw.body;
+    EXPECT_EQ(claimed.body.size(), 1u);
+    const Answer learners =
+        parent.rpc(token, "velmora_portal_learners", {{"p_school_code", school.code}});
+    ASSERT_EQ(learners.status, 200) << learners.raw.body;
+    ASSERT_TRUE(learners.body.is_array() && learners.body.size() == 1) << learners.raw.body;
+    EXPECT_EQ(learners.body[0].value("full_name", ""), school.learnerName);
+
+    EXPECT_EQ(attacker.signIn(email, "attacker-secret").status, 400);
+}
+
+// The same road to a teacher's account: a sign-up before the invitation, confirmed later by the
+// owner's recovery link. The link drops the sign-up's password before it confirms the address.
+TEST(AccountOwnershipTest, ASignUpBeforeTheTeacherInvitationDiesWithTheOwnersRecoveryLink) {
+    const School school = School::create();
+    const Device attacker;
+    const Device teacher;
+    const Device administrator;
+    const std::string email = lower(TestBackend::uniqueEmail("teacher").toStdString());
+
+    ASSERT_EQ(attacker.signUp(email, "attacker-secret").status, 200);
+    const nlohmann::json link = school.inviteTeacher(administrator, email);
+
+    const std::string recovery = teacher.recoverySession(email, kDeepLink + "?recover=1");
+    ASSERT_FALSE(recovery.empty());
+    const Answer early = attacker.signIn(email, "attacker-secret");
+    EXPECT_EQ(early.status, 400);
+    EXPECT_EQ(early.text("error_code"), "invalid_credentials");
+
+    ASSERT_EQ(teacher.setPassword(recovery, "teacher-secret").status, 200);
+    const Answer accepted = teacher.send("POST", "/functions/v1/send-teacher-invitation",
+                                         acceptance(link, "teacher-secret", true));
+    EXPECT_TRUE(accepted.succeeded()) << accepted.raw.body;
+    const Answer signedIn = teacher.signIn(email, "teacher-secret");
+    ASSERT_EQ(signedIn.status, 200);
+    const Answer staff = teacher.send("GET",
+                                      "/rest/v1/school_users?select=role&id=eq." +
+                                          signedIn.body.at("user").at("id").get<std::string>(),
+                                      nullptr, signedIn.text("access_token"));
+    EXPECT_EQ(staff.body, nlohmann::json::parse(R"([{"role":"teacher"}])")) << staff.raw.body;
+    EXPECT_EQ(attacker.signIn(email, "attacker-secret").status, 400);
+}
+
+// The invitation's own link proves the address too: accepting it adopts an account never
+// confirmed, without its sign-up's password or links, with the password the invitee types.
+TEST(AccountOwnershipTest, TheTeacherInvitationAdoptsAnUnconfirmedSignUpWithTheInviteesPassword) {
+    struct Case {
+        const char* road;
+        std::string signUpPassword;
+        std::string typed;
+        bool existingAccount;
+    };
+    const std::vector<Case> cases = {
+        {"a new password over a stranger's sign-up", "stranger-secret", "teacher-secret", false},
+        {"the teacher's own sign-up, confirmed with its password", "own-secret", "own-secret",
+         true},
+    };
+    const School school = School::create();
+    const Device administrator;
+    for (const Case& c : cases) {
+        const Device signer;
+        const Device teacher;
+        const std::string email = lower(TestBackend::uniqueEmail("adopted").toStdString());
+        ASSERT_EQ(signer.signUp(email, c.signUpPassword).status, 200) << c.road;
+        const std::string signUpLink = Device::lastMailLink(email, "signup_confirmation");
+        const nlohmann::json link = school.inviteTeacher(administrator, email);
+
+        const Answer accepted = teacher.send("POST", "/functions/v1/send-teacher-invitation",
+                                             acceptance(link, c.typed, c.existingAccount));
+        EXPECT_TRUE(accepted.succeeded()) << c.road << ": " << accepted.raw.body;
+        EXPECT_EQ(teacher.signIn(email, c.typed).status, 200) << c.road;
+        if (c.signUpPassword != c.typed) {
+            EXPECT_EQ(signer.signIn(email, c.signUpPassword).status, 400) << c.road;
+        }
+        EXPECT_THAT(signer.open(signUpLink), HasSubstr("/?link=expired")) << c.road;
+    }
+}
+
+// A password change, on the recovery page or signed in, ends every other session of the account
+// at once: their refresh tokens are refused and their access tokens with them. The session that
+// made the change goes on.
+TEST(AccountOwnershipTest, APasswordChangeEndsEveryOtherSessionAtOnce) {
+    for (const bool throughRecovery : {false, true}) {
+        const char* road = throughRecovery ? "the recovery page" : "a signed-in account";
+        const std::string email = TestBackend::uniqueEmail("sessions").toStdString();
+        TestBackend::get().createUser(QString::fromStdString(email), "old-secret");
+        const Device other;
+        const Device changer;
+        const Answer kept = other.signIn(email, "old-secret");
+        ASSERT_EQ(kept.status, 200) << road;
+        std::string token;
+        if (throughRecovery) {
+            token = changer.recoverySession(email, kDeepLink + "?recover=1");
+        } else {
+            token = changer.signIn(email, "old-secret").body.value("access_token", "");
+        }
+        ASSERT_FALSE(token.empty()) << road;
+
+        ASSERT_EQ(changer.setPassword(token, "new-secret").status, 200) << road;
+        const Answer renewed = other.refresh(kept.text("refresh_token"));
+        EXPECT_EQ(renewed.status, 400) << road;
+        EXPECT_EQ(renewed.text("msg"), "Invalid Refresh Token: Session expired") << road;
+        const Answer read =
+            other.send("GET", "/rest/v1/schools?select=id", nullptr, kept.text("access_token"));
+        EXPECT_EQ(read.status, 401) << road;
+        EXPECT_EQ(read.text("message"), "JWT expired") << road;
+        EXPECT_EQ(other.send("GET", "/auth/v1/user", nullptr, kept.text("access_token")).status,
+                  403)
+            << road;
+
+        EXPECT_EQ(changer.send("GET", "/rest/v1/schools?select=id", nullptr, token).status, 200)
+            << road;
+        EXPECT_EQ(changer.send("GET", "/auth/v1/user", nullptr, token).status, 200) << road;
+        EXPECT_EQ(other.signIn(email, "new-secret").status, 200) << road;
+    }
+}
+
+// An access token is refused on every road once its session has ended (here by signing out), as
+// an expired one is: a client renews it, and the renewal is refused too.
+TEST(AccountOwnershipTest, AnAccessTokenLivesNoLongerThanItsSession) {
+    const std::string email = TestBackend::uniqueEmail("signed-out").toStdString();
+    TestBackend::get().createUser(QString::fromStdString(email), "secret-1");
+    const Device device;
+    const Answer session = device.signIn(email, "secret-1");
+    ASSERT_EQ(session.status, 200);
+    const std::string token = session.text("access_token");
+    struct Road {
+        std::string method;
+        std::string target;
+        nlohmann::json body;
+    };
+    const std::vector<Road> roads = {
+        {"GET", "/rest/v1/schools?select=id", nullptr},
+        {"POST", "/rest/v1/rpc/claim_portal_access", {{"p_school_code", "NONE"}}},
+        {"POST", "/functions/v1/velmora-assistant", {{"message", "How do I enter marks?"}}},
+        {"GET", "/storage/v1/object/student-photos/none/none/1.png", nullptr},
+    };
+    for (const Road& road : roads)
+        EXPECT_NE(device.send(road.method, road.target, road.body, token).status, 401)
+            << road.target << " while signed in";
+
+    ASSERT_EQ(device.send("POST", "/auth/v1/logout?scope=local", nullptr, token).status, 204);
+    for (const Road& road : roads) {
+        const Answer refused = device.send(road.method, road.target, road.body, token);
+        EXPECT_EQ(refused.status, 401) << road.target;
+        EXPECT_EQ(refused.text("message"), "JWT expired") << road.target;
+    }
+}
+
+// Every auth answer that carries a token, a session or the account is kept by no browser and no
+// cache between: token grants of every kind, the account, sign-up, the e-mailed link's redirect,
+// the Google stand-in's, and the refusals on the same roads.
+TEST(AccountOwnershipTest, AuthAnswersThatCarryTokensAreNeverStored) {
+    const Device device;
+    const std::string email = TestBackend::uniqueEmail("no-store").toStdString();
+    TestBackend::get().createUser(QString::fromStdString(email), "secret-1");
+    const QByteArray verifier = QUuid::createUuid().toString(QUuid::Id128).toLatin1().repeated(2);
+    const std::string challenge =
+        QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+            .toStdString();
+
+    std::vector<std::pair<std::string, RawReply>> answers;
+    const Answer session = device.signIn(email, "secret-1");
+    answers.emplace_back("password grant", session.raw);
+    answers.emplace_back("refused password grant", device.signIn(email, "wrong").raw);
+    const Answer renewed = device.refresh(session.text("refresh_token"));
+    answers.emplace_back("refresh grant", renewed.raw);
+    const std::string token = renewed.text("access_token");
+    answers.emplace_back("the account", device.send("GET", "/auth/v1/user", nullptr, token).raw);
+    answers.emplace_back("a changed account", device.setPassword(token, "secret-2").raw);
+    answers.emplace_back(
+        "sign-up",
+        device.signUp(TestBackend::uniqueEmail("no-store-new").toStdString(), "secret-1").raw);
+
+    device.send(
+        "POST",
+        "/auth/v1/recover?redirect_to=" +
+            QUrl::toPercentEncoding(QString::fromStdString(kDeepLink + "?recover=1")).toStdString(),
+        {{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}});
+    const QUrl link(QString::fromStdString(Device::lastMailLink(email, "recovery")));
+    const Answer verified =
+        device.send("GET", (link.path() + "?" + link.query(QUrl::FullyEncoded)).toStdString());
+    answers.emplace_back("the link's redirect", verified.raw);
+    const std::string code =
+        QUrlQuery(QUrl(QString::fromStdString(verified.raw.header("Location"))).query())
+            .queryItemValue("code")
+            .toStdString();
+    answers.emplace_back("code grant",
+                         device
+                             .send("POST", "/auth/v1/token?grant_type=pkce",
+                                   {{"auth_code", code}, {"code_verifier", verifier.toStdString()}})
+                             .raw);
+    const std::string googleForm =
+        "email=" +
+        QUrl::toPercentEncoding(TestBackend::uniqueEmail("no-store-google")).toStdString() +
+        "&redirect_to=" + QUrl::toPercentEncoding(QString::fromStdString(kDeepLink)).toStdString();
+    answers.emplace_back(
+        "the Google stand-in's redirect",
+        rawExchange(rawRequest("POST", "/auth/v1/authorize",
+                               "Content-Type: application/x-www-form-urlencoded\r\n", googleForm,
+                               false)));
+
+    for (const auto& [road, answer] : answers) {
+        EXPECT_NE(answer.status, 0) << road;
+        EXPECT_EQ(answer.header("Cache-Control"), "no-store") << road;
+        EXPECT_EQ(answer.header("Pragma"), "no-cache") << road;
+    }
+    EXPECT_EQ(answers.front().second.status, 200);
+    EXPECT_THAT(answers.back().second.header("Location"), HasSubstr("#access_token="));
+}
+
+} // namespace
+} // namespace velmora::test
