@@ -1,6 +1,6 @@
 // Connections one caller may hold: a crowd of idle sockets from one address leaves the gateway's
-// places to everyone else, a school's phones behind one address are served, and a connection
-// that never starts a request is closed soon.
+// places to everyone else, a school's phones behind one address are served, a burst beyond an
+// address's places is answered, and a connection that never starts a request is closed soon.
 #include "tests/server/raw_http.h"
 #include "tests/support/test_backend.h"
 
@@ -49,21 +49,54 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
     const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress());
     EXPECT_EQ(other.body, "11") << other.head;
     EXPECT_LT(Clock::now() - asked, usual + 1s);
-    // The crowd itself gets no further place while it holds its share (its many refusals in
-    // progress leave it no answer either)...
+    // The crowd itself gets no further place while it holds its share, and is told so...
     RawConnection more(crowd);
     ASSERT_TRUE(more.connected());
     more.send(rawRequest("GET", kAdd));
-    EXPECT_NE(more.read(3s).status, 200);
+    const RawReply refused = more.read(3s);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.header("Retry-After"), "2");
     // ...and gets its places back when it lets go.
     idle.clear();
     RawReply again;
-    for (int i = 0; i < 50 && again.status == 0; ++i) {
+    for (int i = 0; i < 50 && again.status != 200; ++i) {
         again = rawExchange(rawRequest("GET", kAdd), crowd, 1s);
-        if (again.status == 0)
+        if (again.status != 200)
             std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(again.body, "11");
+}
+
+// More connections from one address at one instant than it may hold (1,024), and far more refused
+// at once than the gateway keeps open: each is served or told to come back, none is closed
+// without a word.
+TEST(ConnectionLimitsTest, EveryConnectionOfABurstFromOneAddressIsServedOrAnswered) {
+    constexpr int kBurst = 1500;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kBurst + 256)
+        GTEST_SKIP() << "the test needs " << kBurst + 256 << " open files";
+
+    const std::string caller = freshLoopbackAddress();
+    const std::string request = rawRequest("GET", kAdd);
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        burst.push_back(std::make_unique<RawConnection>(caller));
+        ASSERT_TRUE(burst.back()->connected()) << i;
+    }
+    for (auto& connection : burst)
+        connection->send(request);
+    int served = 0;
+    int refused = 0;
+    for (auto& connection : burst) {
+        const RawReply reply = connection->read();
+        served += reply.body == "11" ? 1 : 0;
+        refused += reply.status == 503 && reply.header("Retry-After") == "2" ? 1 : 0;
+    }
+    EXPECT_GT(served, 0);
+    EXPECT_EQ(served + refused, kBurst) << served << " served, " << refused << " refused";
 }
 
 // A school's phones behind one address (its Wi-Fi, or a mobile network's shared address). A
