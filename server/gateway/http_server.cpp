@@ -166,7 +166,7 @@ struct HttpServer::State {
         , pool(chosen.workers, chosen.maxQueued) {}
 
     void accept();
-    void admit(tcp::socket socket);
+    void admit(tcp::socket socket, std::string address);
 
     Handler handler;
     HttpLimits limits;
@@ -177,6 +177,7 @@ struct HttpServer::State {
 
     net::io_context io;
     tcp::acceptor acceptor;
+    tcp::endpoint peer;       // of the connection being accepted
     tcp protocol = tcp::v4(); // of the address listened on
     WorkPool pool;            // destroyed first: its workers finish before the sockets' context
 };
@@ -207,13 +208,16 @@ public:
 
     void start() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (!self->ended_)
-                self->waitForRequest();
+            if (self->ended_)
+                return;
+            beast::error_code ignored;
+            self->stream_.socket().set_option(tcp::no_delay(true), ignored);
+            self->waitForRequest();
         });
     }
 
-    // No place for it: answered at once, before it is started.
-    void refuseAtOnce() { answerAndEnd(); }
+    // No place for it, before it is started.
+    void turnAway() { handToRefusals(); }
 
     void giveWay() override {
         net::post(stream_.get_executor(), [self = shared_from_this()] { self->leave(); });
@@ -576,32 +580,23 @@ private:
     }
 
     // Its place went to another connection. One that waited for its next request ends quietly,
-    // as an idle kept-alive connection may (the client opens another); one whose request has
-    // begun is told to come back.
+    // as an idle kept-alive connection may (the client opens another); a new one, or one whose
+    // request has begun, goes to the refusals.
     void leave() {
         if (ended_)
             return;
         if (stage_ == Stage::Waiting)
-            answerAndEnd();
+            handToRefusals();
         else if (stage_ == Stage::Idle)
             close();
     }
 
-    // The socket goes to the server's refusals, which answer 503 at once.
-    void answerAndEnd() {
+    // Answered 503 there, at once when its request has begun (bytes of it came).
+    void handToRefusals() {
         ended_ = true;
+        const bool asking = parser_.has_value() || buffer_.size() > 0;
         stream_.expires_never();
-        beast::error_code error;
-        const int descriptor = stream_.socket().release(error); // ends the pending read
-        if (error)
-            return close();
-        tcp::socket socket(stream_.get_executor());
-        socket.assign(server_.protocol, descriptor, error);
-        if (error) {
-            ::close(descriptor);
-            return;
-        }
-        server_.refusals.refuse(std::move(socket));
+        server_.refusals.refuse(stream_.release_socket(), asking); // ends the pending read
     }
 
     beast::tcp_stream stream_;
@@ -625,28 +620,22 @@ private:
 
 } // namespace
 
-void HttpServer::State::admit(tcp::socket socket) {
-    beast::error_code error;
-    const auto remote = socket.remote_endpoint(error);
-    if (error)
-        return;
-    socket.set_option(tcp::no_delay(true), error);
-    auto session =
-        std::make_shared<Session>(std::move(socket), remote.address().to_string(), *this);
+void HttpServer::State::admit(tcp::socket socket, std::string address) {
+    auto session = std::make_shared<Session>(std::move(socket), std::move(address), *this);
     std::shared_ptr<ConnectionTable::Member> evicted;
     if (table.admit(session->peer(), session, session->place(), evicted))
         session->start();
     else
-        session->refuseAtOnce();
+        session->turnAway();
     if (evicted)
         evicted->giveWay();
 }
 
 void HttpServer::State::accept() {
-    acceptor.async_accept(net::make_strand(io),
+    acceptor.async_accept(net::make_strand(io), peer,
                           [this](beast::error_code error, tcp::socket socket) {
                               if (!error)
-                                  admit(std::move(socket));
+                                  admit(std::move(socket), peer.address().to_string());
                               if (acceptor.is_open())
                                   accept();
                           });

@@ -40,10 +40,11 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
         idle.push_back(std::make_unique<RawConnection>(crowd));
         ASSERT_TRUE(idle.back()->connected()) << i;
     }
-    // The last of the crowd is beyond its address's share and is closed as soon as the gateway
-    // takes it: from then on the crowd only holds its share, and nothing of it still waits in
-    // the queue of new connections ahead of another caller.
-    ASSERT_TRUE(idle.back()->closedByServer(10s));
+    // The last of the crowd is beyond its address's share and is told so as soon as it asks:
+    // the gateway has taken the whole crowd, the crowd holds only its share, and nothing of it
+    // still waits in the queue of new connections ahead of another caller.
+    ASSERT_TRUE(idle.back()->send(rawRequest("GET", kAdd)));
+    ASSERT_EQ(idle.back()->read().status, 503);
 
     const auto asked = Clock::now();
     const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress());
