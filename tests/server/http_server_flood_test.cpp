@@ -1,15 +1,18 @@
 // Floods of connections from a few or many addresses against the gateway's HTTP server, at a size
-// the tests can afford (a table of 200 places): sockets that never send, heads that come a byte at
+// the tests can afford (a table of 300 places): sockets that never send, heads that come a byte at
 // a time, and a burst from one address. A bystander of another address is served throughout, and
-// every caller the server turns away is told so (503 with Retry-After).
+// every caller the server turns away is told so (503 with Retry-After). The tests need 1,200 open
+// files.
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <memory>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -21,7 +24,18 @@ using test::LoopbackSocket;
 
 const std::string kRequest = "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
 
-// A server with 200 places, 100 per address, that answers every request 200. No deadline of a
+// A flood's sockets at both ends, the server's places and refusals and some to spare: the soft
+// limit is raised to the hard one.
+bool enoughOpenFiles() {
+    constexpr rlim_t kNeeded = 1200;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    return files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= kNeeded;
+}
+
+// A server with 300 places, 150 per address, that answers every request 200. No deadline of a
 // connection comes during a test (however slow the machine): a connection the server ends has
 // lost its place.
 class RunningServer {
@@ -40,8 +54,8 @@ public:
     static HttpLimits floodLimits() {
         HttpLimits limits;
         limits.workers = 2;
-        limits.maxConnections = 200;
-        limits.maxConnectionsPerAddress = 100;
+        limits.maxConnections = 300;
+        limits.maxConnectionsPerAddress = 150;
         limits.maxRefused = 8; // far fewer than are refused at once
         limits.firstByteSeconds = 120;
         limits.headSeconds = 120;
@@ -110,6 +124,10 @@ private:
                     continue;
                 }
                 const std::string& said = sockets_[i].received;
+                if (!sockets_[i].socket->connected()) { // never reached the server
+                    sockets_[i] = open(sockets_[i].address);
+                    continue;
+                }
                 ++ended_;
                 if (said.rfind("HTTP/1.1 503 ", 0) != 0 ||
                     said.find("\r\nRetry-After: 2\r\n") == std::string::npos)
@@ -163,6 +181,8 @@ class HttpServerFloodTest : public ::testing::TestWithParam<FloodShape> {};
 
 TEST_P(HttpServerFloodTest, ABystanderIsServedAndEveryCallerTurnedAwayIsAnswered) {
     const FloodShape shape = GetParam();
+    if (!enoughOpenFiles())
+        GTEST_SKIP() << "the test needs 1,200 open files";
     RunningServer server;
     ASSERT_TRUE(server.listening());
     Flood flood(server.port(), shape.addresses, shape.perAddress, shape.slow);
@@ -175,22 +195,40 @@ TEST_P(HttpServerFloodTest, ABystanderIsServedAndEveryCallerTurnedAwayIsAnswered
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, HttpServerFloodTest,
-                         ::testing::Values(FloodShape{"SilentFromFiveAddresses", 5, 50, false},
-                                           FloodShape{"SilentFromFiftyAddresses", 50, 5, false},
-                                           FloodShape{"SlowHeadsFromFiftyAddresses", 50, 5, true}),
+                         ::testing::Values(FloodShape{"SilentFromFiveAddresses", 5, 80, false},
+                                           FloodShape{"SilentFromFiftyAddresses", 50, 8, false},
+                                           FloodShape{"SlowHeadsFromFiftyAddresses", 50, 8, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Far more connections from one address at once than it may hold, and more refused at once than
-// the server keeps open: each is served or answered 503, none closed without a word. The requests
-// keep their connections open, as browsers do.
+// the server keeps waiting for their requests: each is served or answered 503, none closed without
+// a word. The requests keep their connections open, as browsers do.
 TEST(HttpServerBurstTest, EveryConnectionOfABurstIsServedOrAnswered503) {
-    RunningServer server;
+    constexpr int kBurst = 200;
+    if (!enoughOpenFiles())
+        GTEST_SKIP() << "the test needs 1,200 open files";
+    const HttpLimits limits = RunningServer::floodLimits();
+    RunningServer server(limits);
     ASSERT_TRUE(server.listening());
     std::vector<std::unique_ptr<LoopbackSocket>> burst;
-    for (int i = 0; i < 150; ++i) {
+    for (int i = 0; i < kBurst; ++i) {
         burst.push_back(std::make_unique<LoopbackSocket>(server.port(), "127.1.2.1"));
         ASSERT_TRUE(burst.back()->connected()) << i;
     }
+    // Beyond the address's places and the refusals kept waiting, the server lets the rest hear
+    // from it at once: then it has taken every connection of the burst.
+    const size_t atOnce = kBurst - limits.maxConnectionsPerAddress - limits.maxRefused;
+    std::vector<pollfd> sockets;
+    for (const auto& socket : burst)
+        sockets.push_back({socket->descriptor(), POLLIN, 0});
+    size_t heard = 0;
+    for (int i = 0; i < 300 && heard < atOnce; ++i) {
+        ::poll(sockets.data(), sockets.size(), 100);
+        heard = std::count_if(sockets.begin(), sockets.end(),
+                              [](const pollfd& socket) { return socket.revents != 0; });
+    }
+    ASSERT_GE(heard, atOnce);
+
     for (auto& socket : burst)
         socket->send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
     int served = 0;
@@ -203,13 +241,15 @@ TEST(HttpServerBurstTest, EveryConnectionOfABurstIsServedOrAnswered503) {
             EXPECT_THAT(socket->reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
         }
     }
-    EXPECT_GE(served, 100) << "the address's share";
-    EXPECT_EQ(served + refused, 150);
+    EXPECT_EQ(served, 150) << "the address's places";
+    EXPECT_EQ(refused, 50);
 }
 
 // While three quarters of the places are taken, a head that comes a few bytes a second is cut off
 // once it has had its first seconds, long before its deadline; before that, it may take its time.
 TEST(HttpServerSlowHeadTest, UnderPressureASlowHeadIsCutOffEarly) {
+    if (!enoughOpenFiles())
+        GTEST_SKIP() << "the test needs 1,200 open files";
     RunningServer server;
     ASSERT_TRUE(server.listening());
     LoopbackSocket slow(server.port(), "127.1.3.1");
@@ -220,7 +260,7 @@ TEST(HttpServerSlowHeadTest, UnderPressureASlowHeadIsCutOffEarly) {
         ASSERT_FALSE(slow.closedWithin(100ms)) << "cut off without pressure";
     }
     std::vector<std::unique_ptr<LoopbackSocket>> silent;
-    for (int i = 0; i < 160; ++i)
+    for (int i = 0; i < 240; ++i)
         silent.push_back(
             std::make_unique<LoopbackSocket>(server.port(), i % 2 ? "127.1.3.2" : "127.1.3.3"));
     bool cut = false;
