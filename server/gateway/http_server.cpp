@@ -4,6 +4,7 @@
 #include "refusals.h"
 #include "work_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -304,7 +305,8 @@ private:
             return whole;
         const auto atRate =
             headStarted_ + seconds(limits_.slowHeadGraceSeconds) +
-            std::chrono::milliseconds(headBytes_ * 1000 / limits_.slowHeadBytesPerSecond);
+            std::chrono::milliseconds(headBytes_ * 1000 /
+                                      std::max<size_t>(limits_.slowHeadBytesPerSecond, 1));
         return std::min(whole, atRate);
     }
 
@@ -562,8 +564,8 @@ private:
         waitForRequest();
     }
 
-    // Answers with an error and closes the connection. A caller refused for a full server or
-    // queue is told when to try again.
+    // Answers with an error and closes the connection. A caller refused for a full queue is told
+    // when to try again.
     void refuse(int status, std::string_view message) {
         HttpResponse response;
         response.json(status, errorJson(status, message));

@@ -35,8 +35,9 @@ struct HttpLimits {
     // connection that waits for its next request or whose request has not fully arrived.
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 1024;
-    // Callers without a place are answered 503 with Retry-After at once; this many of their
-    // sockets stay open at a time to read what they send after the answer (the oldest closes).
+    // Callers without a place are answered 503 with Retry-After as soon as their request begins.
+    // This many are kept at a time, waiting for their request or reading what follows the answer;
+    // past that the oldest is answered at once and closed.
     size_t maxRefused = 1024;
     size_t ioThreads = 1;    // read and write sockets, never wait for the database
     size_t workers = 16;     // run the handler, one request each, in arrival order
