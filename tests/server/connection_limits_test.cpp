@@ -7,7 +7,9 @@
 #include <chrono>
 #include <gmock/gmock.h>
 #include <memory>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace velmora::test {
@@ -17,6 +19,29 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string kAdd = "/rest/v1/rpc/sample_add?p_a=1";
+
+// How many of the connections the server has closed, counted until there are `expected` or the
+// time is up.
+int closedByServer(const std::vector<std::unique_ptr<RawConnection>>& connections, int expected,
+                   std::chrono::milliseconds timeout) {
+    std::vector<pollfd> open;
+    for (const auto& connection : connections)
+        open.push_back({connection->descriptor(), POLLIN, 0});
+    const auto until = Clock::now() + timeout;
+    int closed = 0;
+    while (closed < expected && Clock::now() < until) {
+        if (::poll(open.data(), open.size(), 100) <= 0)
+            continue;
+        for (pollfd& connection : open) {
+            char byte;
+            if (connection.revents == 0)
+                continue;
+            closed += ::recv(connection.fd, &byte, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
+            connection.fd = -1; // poll passes over it from now on
+        }
+    }
+    return closed;
+}
 
 TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut) {
     constexpr int kIdle = 4200;
@@ -142,7 +167,10 @@ TEST(ConnectionLimitsTest, AThousandPhonesBehindOneAddressAreAllServed) {
         served += phones.back()->read().body == "11" ? 1 : 0;
     }
     EXPECT_EQ(served, kLater) << "phones that came later";
-    EXPECT_TRUE(phones.front()->closedByServer(5s)) << "the phone that waited longest gave way";
+    // As many phones gave way as came beyond the address's places: those that had waited longest,
+    // which depends on when each worker let go of its phone.
+    const int gaveWay = kTogether + kLater - kShare;
+    EXPECT_EQ(closedByServer(phones, gaveWay, 10s), gaveWay);
     ASSERT_TRUE(phones.back()->send(request));
     EXPECT_EQ(phones.back()->read().body, "11") << "the last phone goes on on its connection";
 
