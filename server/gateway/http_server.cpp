@@ -1,7 +1,10 @@
 #include "http_server.h"
 
+#include "connection_table.h"
+#include "refusals.h"
 #include "work_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -9,14 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <list>
-#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 namespace velmora::gateway {
@@ -25,73 +25,6 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
-
-struct HttpServer::State {
-    State(Handler requestHandler, HttpLimits chosen)
-        : handler(std::move(requestHandler))
-        , limits(chosen)
-        , io(static_cast<int>(chosen.ioThreads))
-        , acceptor(io)
-        , pool(chosen.workers, chosen.maxQueued) {}
-
-    // A connection that another one may ask to end: a kept-alive connection waiting for its next
-    // request, whose place a new connection takes when its address or the server is full.
-    class Reclaimable {
-    public:
-        virtual ~Reclaimable() = default;
-        virtual void reclaim() = 0; // ends the connection on its own thread
-    };
-    struct Idle;
-    using IdleList = std::list<Idle>;
-    // A connection's place, kept by its session and changed under connectionsMutex only.
-    struct Place {
-        std::optional<IdleList::iterator> idle; // while it waits for its next request
-        std::list<IdleList::iterator>::iterator ofAddress;
-        bool given = false; // to a new connection, which took it over
-    };
-    struct Idle {
-        std::weak_ptr<Reclaimable> connection;
-        std::string address;
-        Place* place;
-    };
-    struct Places {
-        size_t held = 0;
-        std::list<IdleList::iterator> idle; // the address's idle connections, oldest first
-    };
-    enum class Admission { Admitted, Refused, Dropped };
-
-    void accept();
-    // Counts a new connection from the address. When the address or the server is full, an idle
-    // connection (the address's oldest, else the server's oldest) gives its place, and is named
-    // in `reclaimed` to be ended; without one the connection is refused with an answer, or
-    // dropped when too many are being refused already.
-    Admission admit(const std::string& address, std::shared_ptr<Reclaimable>& reclaimed);
-    void release(const std::string& address, Place& place);
-    void releaseRefused();
-    void becomeIdle(const std::shared_ptr<Reclaimable>& connection, const std::string& address,
-                    Place& place);
-    // The connection no longer waits for a request; true when its place was given away meanwhile.
-    bool leaveIdle(Place& place);
-    // The idle connection gives its place unless it is ending already: it is no longer counted,
-    // and its session gives nothing back when it ends.
-    std::shared_ptr<Reclaimable> take(IdleList::iterator entry);
-    void forgetIdle(Place& place, Places& of);
-
-    Handler handler;
-    HttpLimits limits;
-    // Declared before the sockets: sessions that end when the sockets' context goes give their
-    // places back here.
-    std::mutex connectionsMutex;
-    size_t connections = 0;
-    size_t refused = 0;
-    std::unordered_map<std::string, Places> places;
-    IdleList idle; // every idle connection, oldest first
-
-    net::io_context io;
-    tcp::acceptor acceptor;
-    tcp protocol = tcp::v4(); // of the address listened on
-    WorkPool pool;            // destroyed first: its workers finish before the sockets' context
-};
 
 namespace {
 
@@ -215,68 +148,174 @@ bool toHttpRequest(RequestParser& parser, const std::string& peer, HttpRequest& 
     return true;
 }
 
-class Session : public HttpServer::State::Reclaimable,
-                public std::enable_shared_from_this<Session> {
+std::string busyAnswer() {
+    HttpResponse response;
+    response.json(503, errorJson(503, "Service Unavailable"));
+    response.setHeader("Retry-After", kRetryAfterSeconds);
+    return serialize(std::move(response), false, false);
+}
+
+} // namespace
+
+struct HttpServer::State {
+    State(Handler requestHandler, HttpLimits chosen)
+        : handler(std::move(requestHandler))
+        , limits(chosen)
+        , table({chosen.maxConnections, chosen.maxConnectionsPerAddress})
+        , refusals(busyAnswer(), chosen.maxRefused, seconds(chosen.firstByteSeconds))
+        , io(static_cast<int>(chosen.ioThreads))
+        , acceptor(io)
+        , pool(chosen.workers, chosen.maxQueued) {}
+
+    void accept();
+    void admit(tcp::socket socket, std::string address);
+
+    Handler handler;
+    HttpLimits limits;
+    // Declared before the sockets: connections that end when the sockets' context goes give their
+    // places back here.
+    ConnectionTable table;
+    Refusals refusals;
+
+    net::io_context io;
+    tcp::acceptor acceptor;
+    tcp::endpoint peer;       // of the connection being accepted
+    tcp protocol = tcp::v4(); // of the address listened on
+    WorkPool pool;            // destroyed first: its workers finish before the sockets' context
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Session : public ConnectionTable::Member, public std::enable_shared_from_this<Session> {
 public:
-    // `peer` has been admitted by the server, or is beyond its limits (`refusing`): then its
-    // request is answered 503. The session gives its place back when it ends.
-    Session(tcp::socket socket, std::string peer, HttpServer::State& server, bool refusing)
+    // The session takes a place in the server's table (`place`), or is refused at once. It gives
+    // its place back when it ends.
+    Session(tcp::socket socket, std::string peer, HttpServer::State& server)
         : stream_(std::move(socket))
         , socket_(stream_.socket().native_handle())
         , server_(server)
         , limits_(server.limits)
-        , peer_(std::move(peer))
-        , refusing_(refusing) {}
+        , peer_(std::move(peer)) {}
 
     ~Session() override {
         if (lent_)
             ::close(socket_);
-        if (refusing_)
-            server_.releaseRefused();
-        else
-            server_.release(peer_, place_);
+        server_.table.release(place_);
     }
 
-    void start() { waitForRequest(); }
+    const std::string& peer() const { return peer_; }
+    ConnectionTable::Place& place() { return place_; }
 
-    void reclaim() override {
-        net::post(stream_.get_executor(), [self = shared_from_this()] { self->close(); });
+    void start() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            if (self->ended_)
+                return;
+            beast::error_code ignored;
+            self->stream_.socket().set_option(tcp::no_delay(true), ignored);
+            self->waitForRequest();
+        });
+    }
+
+    // No place for it, before it is started.
+    void turnAway() { handToRefusals(); }
+
+    void giveWay() override {
+        net::post(stream_.get_executor(), [self = shared_from_this()] { self->leave(); });
     }
 
 private:
+    // Where the connection is, as far as giving way goes: its request has begun (or it is new),
+    // it waits for its next request on a kept-alive connection, or its request is in.
+    enum class Stage { Waiting, Idle, Busy };
+
     // A new connection must start its first request soon; a kept-alive one waits for the first
     // byte of its next request with the idle deadline. From then on the head has a deadline of
     // its own.
     void waitForRequest() {
         if (buffer_.size() > 0) {
+            // The next request came right behind the last one.
+            stage_ = Stage::Waiting;
+            if (!server_.table.waiting(place_))
+                return leave();
             readHead();
             return;
         }
         // A kept-alive connection waits as idle: a new connection may take its place meanwhile.
         const bool kept = served_;
-        if (kept)
-            server_.becomeIdle(shared_from_this(), peer_, place_);
+        if (kept) {
+            server_.table.idle(place_);
+            stage_ = Stage::Idle;
+        }
         stream_.expires_after(seconds(kept ? limits_.idleSeconds : limits_.firstByteSeconds));
-        stream_.async_read_some(
-            buffer_.prepare(16 * 1024),
-            [self = shared_from_this(), kept](beast::error_code error, size_t read) {
-                if ((kept && self->server_.leaveIdle(self->place_)) || error)
-                    return self->close();
-                self->buffer_.commit(read);
-                self->readHead();
-            });
+        stream_.async_read_some(buffer_.prepare(16 * 1024),
+                                [self = shared_from_this()](beast::error_code error, size_t read) {
+                                    if (self->ended_)
+                                        return;
+                                    if (error)
+                                        return self->close();
+                                    self->buffer_.commit(read);
+                                    if (self->stage_ == Stage::Idle) {
+                                        if (!self->server_.table.waiting(self->place_))
+                                            return self->leave();
+                                        self->stage_ = Stage::Waiting;
+                                    }
+                                    self->readHead();
+                                });
     }
 
     void readHead() {
         parser_.emplace(limits_);
         parser_->body_limit(limits_.maxDiscardBytes); // the real limit is set once the head is in
-        stream_.expires_after(seconds(limits_.headSeconds));
-        http::async_read_header(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code error, size_t) { self->onHead(error); });
+        headStarted_ = Clock::now();
+        headBytes_ = buffer_.size();
+        parseHead();
+    }
+
+    // The head as it arrives, read as the parser's own reader does, with a deadline that may
+    // shorten under pressure.
+    void parseHead() {
+        if (buffer_.size() > 0) {
+            beast::error_code error;
+            buffer_.consume(parser_->put(buffer_.data(), error));
+            if (error != http::error::need_more)
+                return onHead(error);
+        }
+        stream_.expires_at(headDeadline());
+        stream_.async_read_some(buffer_.prepare(16 * 1024),
+                                [self = shared_from_this()](beast::error_code error, size_t read) {
+                                    if (self->ended_)
+                                        return;
+                                    if (error)
+                                        return self->onHead(error == net::error::eof
+                                                                ? http::error::partial_message
+                                                                : error);
+                                    self->buffer_.commit(read);
+                                    self->headBytes_ += read;
+                                    self->parseHead();
+                                });
+    }
+
+    // A head has some seconds from its first byte. While three quarters of the server's places
+    // are taken, one that comes slower than a modest rate once it has had its first seconds is cut
+    // off early: it holds a place that a caller who sends at a phone's pace could use.
+    Clock::time_point headDeadline() const {
+        const auto whole = headStarted_ + seconds(limits_.headSeconds);
+        if (!server_.table.pressed())
+            return whole;
+        const auto atRate =
+            headStarted_ + seconds(limits_.slowHeadGraceSeconds) +
+            std::chrono::milliseconds(headBytes_ * 1000 /
+                                      std::max<size_t>(limits_.slowHeadBytesPerSecond, 1));
+        return std::min(whole, atRate);
     }
 
     void onHead(beast::error_code error) {
+        // The head is over, one way or another: the connection no longer gives way.
+        if (!server_.table.busy(place_))
+            return leave();
+        stage_ = Stage::Busy;
         if (error == http::error::header_limit)
             return refuse(431, "Request Header Fields Too Large");
         if (error == http::error::body_limit)
@@ -287,14 +326,6 @@ private:
                        ? refuse(400, "Malformed request")
                        : close();
         const auto length = parser_->content_length();
-        if (refusing_) {
-            // Beyond the server's limits: the answer comes once the request is read, so that the
-            // client sees it instead of a connection reset.
-            if (length && *length <= limits_.maxBodyBytes &&
-                !equalsIgnoreCase(parser_->field("Expect"), "100-continue"))
-                return discardThenRefuse(*length, 503, "Service Unavailable");
-            return refuse(503, "Service Unavailable");
-        }
         if (parser_->get().target().size() > limits_.maxTarget)
             return refuse(414, "URI Too Long");
         if (length && *length > limits_.maxBodyBytes)
@@ -534,8 +565,8 @@ private:
         waitForRequest();
     }
 
-    // Answers with an error and closes the connection. A caller refused for a full server or
-    // queue is told when to try again.
+    // Answers with an error and closes the connection. A caller refused for a full queue is told
+    // when to try again.
     void refuse(int status, std::string_view message) {
         HttpResponse response;
         response.json(status, errorJson(status, message));
@@ -545,18 +576,40 @@ private:
     }
 
     void close() {
+        ended_ = true;
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.close();
     }
 
+    // Its place went to another connection. One that waited for its next request ends quietly,
+    // as an idle kept-alive connection may (the client opens another); a new one, or one whose
+    // request has begun, goes to the refusals.
+    void leave() {
+        if (ended_)
+            return;
+        if (stage_ == Stage::Waiting)
+            handToRefusals();
+        else if (stage_ == Stage::Idle)
+            close();
+    }
+
+    // Answered 503 there, at once when its request has begun (bytes of it came).
+    void handToRefusals() {
+        ended_ = true;
+        const bool asking = parser_.has_value() || buffer_.size() > 0;
+        stream_.expires_never();
+        server_.refusals.refuse(stream_.release_socket(), asking); // ends the pending read
+    }
+
     beast::tcp_stream stream_;
-    const int socket_; // for the worker's send: never closed while the session lives
+    const int socket_; // for the worker's send: never closed by another while the session lives
     HttpServer::State& server_;
     const HttpLimits& limits_;
     const std::string peer_;
-    const bool refusing_;
-    HttpServer::State::Place place_;
+    ConnectionTable::Place place_;
+    Stage stage_ = Stage::Waiting;
+    bool ended_ = false;  // closed, or handed to the refusals: later completions do nothing
     bool served_ = false; // a request of this connection has gone to a worker
     bool lent_ = false;   // to a worker: the socket thread does not watch the socket
     beast::flat_buffer buffer_;
@@ -564,115 +617,31 @@ private:
     std::string out_; // the part of a reply the socket did not take at once
     uint64_t remaining_ = 0;
     std::pair<int, std::string_view> refusal_{413, "Payload too large"};
+    Clock::time_point headStarted_;
+    size_t headBytes_ = 0; // of the head so far, from its first byte
 };
 
 } // namespace
 
-HttpServer::State::Admission HttpServer::State::admit(const std::string& address,
-                                                      std::shared_ptr<Reclaimable>& reclaimed) {
-    std::lock_guard lock(connectionsMutex);
-    Places& mine = places[address];
-    if (mine.held >= limits.maxConnectionsPerAddress) {
-        for (auto entry = mine.idle.begin(); entry != mine.idle.end() && !reclaimed;)
-            reclaimed = take(*entry++);
-    } else if (connections >= limits.maxConnections) {
-        for (auto entry = idle.begin(); entry != idle.end() && !reclaimed;)
-            reclaimed = take(entry++);
-    }
-    if (mine.held >= limits.maxConnectionsPerAddress || connections >= limits.maxConnections) {
-        if (mine.held == 0 && mine.idle.empty())
-            places.erase(address);
-        if (refused >= limits.maxRefused)
-            return Admission::Dropped;
-        ++refused;
-        return Admission::Refused;
-    }
-    ++connections;
-    ++mine.held;
-    return Admission::Admitted;
-}
-
-std::shared_ptr<HttpServer::State::Reclaimable> HttpServer::State::take(IdleList::iterator entry) {
-    std::shared_ptr<Reclaimable> connection = entry->connection.lock();
-    if (!connection)
-        return nullptr;
-    Place& place = *entry->place;
-    Places& of = places.find(entry->address)->second;
-    forgetIdle(place, of);
-    place.given = true;
-    --connections;
-    --of.held;
-    return connection;
-}
-
-void HttpServer::State::forgetIdle(Place& place, Places& of) {
-    of.idle.erase(place.ofAddress);
-    idle.erase(*place.idle);
-    place.idle.reset();
-}
-
-void HttpServer::State::becomeIdle(const std::shared_ptr<Reclaimable>& connection,
-                                   const std::string& address, Place& place) {
-    std::lock_guard lock(connectionsMutex);
-    if (place.given || place.idle)
-        return;
-    idle.push_back(Idle{connection, address, &place});
-    place.idle = std::prev(idle.end());
-    Places& of = places[address];
-    of.idle.push_back(*place.idle);
-    place.ofAddress = std::prev(of.idle.end());
-}
-
-bool HttpServer::State::leaveIdle(Place& place) {
-    std::lock_guard lock(connectionsMutex);
-    if (place.idle)
-        forgetIdle(place, places[(*place.idle)->address]);
-    return place.given;
-}
-
-void HttpServer::State::release(const std::string& address, Place& place) {
-    std::lock_guard lock(connectionsMutex);
-    const auto found = places.find(address);
-    if (found == places.end())
-        return;
-    if (place.idle)
-        forgetIdle(place, found->second);
-    if (!place.given) {
-        --connections;
-        --found->second.held;
-    }
-    if (found->second.held == 0 && found->second.idle.empty())
-        places.erase(found);
-}
-
-void HttpServer::State::releaseRefused() {
-    std::lock_guard lock(connectionsMutex);
-    --refused;
+void HttpServer::State::admit(tcp::socket socket, std::string address) {
+    auto session = std::make_shared<Session>(std::move(socket), std::move(address), *this);
+    std::shared_ptr<ConnectionTable::Member> evicted;
+    if (table.admit(session->peer(), session, session->place(), evicted))
+        session->start();
+    else
+        session->turnAway();
+    if (evicted)
+        evicted->giveWay();
 }
 
 void HttpServer::State::accept() {
-    acceptor.async_accept(
-        net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
-            if (!error) {
-                const auto remote = socket.remote_endpoint(error);
-                std::string address = error ? std::string() : remote.address().to_string();
-                std::shared_ptr<Reclaimable> reclaimed;
-                const Admission admission = error ? Admission::Dropped : admit(address, reclaimed);
-                if (reclaimed)
-                    reclaimed->reclaim();
-                if (admission != Admission::Dropped) {
-                    socket.set_option(tcp::no_delay(true), error);
-                    std::make_shared<Session>(std::move(socket), std::move(address), *this,
-                                              admission == Admission::Refused)
-                        ->start();
-                } else {
-                    beast::error_code ignored;
-                    socket.close(ignored);
-                }
-            }
-            if (acceptor.is_open())
-                accept();
-        });
+    acceptor.async_accept(net::make_strand(io), peer,
+                          [this](beast::error_code error, tcp::socket socket) {
+                              if (!error)
+                                  admit(std::move(socket), peer.address().to_string());
+                              if (acceptor.is_open())
+                                  accept();
+                          });
 }
 
 HttpServer::HttpServer(Handler handler, HttpLimits limits)

@@ -22,15 +22,23 @@ struct HttpLimits {
     int headSeconds = 10;     // a request head must arrive whole this soon after its first byte
     int bodySeconds = 30;     // and its body this soon after the head
     int writeSeconds = 30;    // the client must take the reply within this
+    // While three quarters of the places are taken, a head that comes slower than this rate after
+    // its first seconds is cut off early (a phone's head comes whole in a packet or two).
+    int slowHeadGraceSeconds = 2;
+    size_t slowHeadBytesPerSecond = 128;
+    // The server's places. One caller address holds at most maxConnectionsPerAddress, so that the
+    // rest stays for everyone else, while a school's phones behind one address (its Wi-Fi, a
+    // mobile network's shared address) have room: a kept-alive connection waiting for its next
+    // request gives its place to a new connection of its address when the address is full. When
+    // every place is taken, a caller holding less than its share (the places divided among the
+    // addresses holding some) takes one from the address holding the most: that address's oldest
+    // connection that waits for its next request or whose request has not fully arrived.
     size_t maxConnections = 4096;
-    // One caller address holds at most this many, so that the rest stays for everyone else. A
-    // school's phones share one address (its Wi-Fi, a mobile network's shared address): a school
-    // of a thousand voters has room, and a kept-alive connection waiting for its next request
-    // gives its place to a new connection when its address (or the server) is full.
     size_t maxConnectionsPerAddress = 1024;
-    // Connections beyond a limit are answered 503 with Retry-After once their request head is in;
-    // this many at once, the rest are closed at once.
-    size_t maxRefused = 256;
+    // Callers without a place are answered 503 with Retry-After as soon as their request begins.
+    // This many are kept at a time, waiting for their request or reading what follows the answer;
+    // past that the oldest is answered at once and closed.
+    size_t maxRefused = 1024;
     size_t ioThreads = 1;    // read and write sockets, never wait for the database
     size_t workers = 16;     // run the handler, one request each, in arrival order
     size_t maxQueued = 1024; // requests waiting for a worker; more are answered 503

@@ -1,13 +1,15 @@
 // Connections one caller may hold: a crowd of idle sockets from one address leaves the gateway's
-// places to everyone else, a school's phones behind one address are served, and a connection
-// that never starts a request is closed soon.
+// places to everyone else, a school's phones behind one address are served, a burst beyond an
+// address's places is answered, and a connection that never starts a request is closed soon.
 #include "tests/server/raw_http.h"
 #include "tests/support/test_backend.h"
 
 #include <chrono>
 #include <gmock/gmock.h>
 #include <memory>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace velmora::test {
@@ -17,6 +19,29 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string kAdd = "/rest/v1/rpc/sample_add?p_a=1";
+
+// How many of the connections the server has closed, counted until there are `expected` or the
+// time is up.
+int closedByServer(const std::vector<std::unique_ptr<RawConnection>>& connections, int expected,
+                   std::chrono::milliseconds timeout) {
+    std::vector<pollfd> open;
+    for (const auto& connection : connections)
+        open.push_back({connection->descriptor(), POLLIN, 0});
+    const auto until = Clock::now() + timeout;
+    int closed = 0;
+    while (closed < expected && Clock::now() < until) {
+        if (::poll(open.data(), open.size(), 100) <= 0)
+            continue;
+        for (pollfd& connection : open) {
+            char byte;
+            if (connection.revents == 0)
+                continue;
+            closed += ::recv(connection.fd, &byte, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
+            connection.fd = -1; // poll passes over it from now on
+        }
+    }
+    return closed;
+}
 
 TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut) {
     constexpr int kIdle = 4200;
@@ -40,30 +65,64 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
         idle.push_back(std::make_unique<RawConnection>(crowd));
         ASSERT_TRUE(idle.back()->connected()) << i;
     }
-    // The last of the crowd is beyond its address's share and is closed as soon as the gateway
-    // takes it: from then on the crowd only holds its share, and nothing of it still waits in
-    // the queue of new connections ahead of another caller.
-    ASSERT_TRUE(idle.back()->closedByServer(10s));
+    // The last of the crowd is beyond its address's share and is told so as soon as it asks:
+    // the gateway has taken the whole crowd, the crowd holds only its share, and nothing of it
+    // still waits in the queue of new connections ahead of another caller.
+    ASSERT_TRUE(idle.back()->send(rawRequest("GET", kAdd)));
+    ASSERT_EQ(idle.back()->read().status, 503);
 
     const auto asked = Clock::now();
     const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress());
     EXPECT_EQ(other.body, "11") << other.head;
     EXPECT_LT(Clock::now() - asked, usual + 1s);
-    // The crowd itself gets no further place while it holds its share (its many refusals in
-    // progress leave it no answer either)...
+    // The crowd itself gets no further place while it holds its share, and is told so...
     RawConnection more(crowd);
     ASSERT_TRUE(more.connected());
     more.send(rawRequest("GET", kAdd));
-    EXPECT_NE(more.read(3s).status, 200);
+    const RawReply refused = more.read(3s);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.header("Retry-After"), "2");
     // ...and gets its places back when it lets go.
     idle.clear();
     RawReply again;
-    for (int i = 0; i < 50 && again.status == 0; ++i) {
+    for (int i = 0; i < 50 && again.status != 200; ++i) {
         again = rawExchange(rawRequest("GET", kAdd), crowd, 1s);
-        if (again.status == 0)
+        if (again.status != 200)
             std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(again.body, "11");
+}
+
+// More connections from one address at one instant than it may hold (1,024), and far more refused
+// at once than the gateway keeps open: each is served or told to come back, none is closed
+// without a word.
+TEST(ConnectionLimitsTest, EveryConnectionOfABurstFromOneAddressIsServedOrAnswered) {
+    constexpr int kBurst = 1500;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kBurst + 256)
+        GTEST_SKIP() << "the test needs " << kBurst + 256 << " open files";
+
+    const std::string caller = freshLoopbackAddress();
+    const std::string request = rawRequest("GET", kAdd);
+    std::vector<std::unique_ptr<RawConnection>> burst;
+    for (int i = 0; i < kBurst; ++i) {
+        burst.push_back(std::make_unique<RawConnection>(caller));
+        ASSERT_TRUE(burst.back()->connected()) << i;
+    }
+    for (auto& connection : burst)
+        connection->send(request);
+    int served = 0;
+    int refused = 0;
+    for (auto& connection : burst) {
+        const RawReply reply = connection->read();
+        served += reply.body == "11" ? 1 : 0;
+        refused += reply.status == 503 && reply.header("Retry-After") == "2" ? 1 : 0;
+    }
+    EXPECT_GT(served, 0);
+    EXPECT_EQ(served + refused, kBurst) << served << " served, " << refused << " refused";
 }
 
 // A school's phones behind one address (its Wi-Fi, or a mobile network's shared address). A
@@ -108,7 +167,10 @@ TEST(ConnectionLimitsTest, AThousandPhonesBehindOneAddressAreAllServed) {
         served += phones.back()->read().body == "11" ? 1 : 0;
     }
     EXPECT_EQ(served, kLater) << "phones that came later";
-    EXPECT_TRUE(phones.front()->closedByServer(5s)) << "the phone that waited longest gave way";
+    // As many phones gave way as came beyond the address's places: those that had waited longest,
+    // which depends on when each worker let go of its phone.
+    const int gaveWay = kTogether + kLater - kShare;
+    EXPECT_EQ(closedByServer(phones, gaveWay, 10s), gaveWay);
     ASSERT_TRUE(phones.back()->send(request));
     EXPECT_EQ(phones.back()->read().body, "11") << "the last phone goes on on its connection";
 

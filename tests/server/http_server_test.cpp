@@ -2,99 +2,22 @@
 // a handler's failure of any kind becomes a 500, header fields the parser cannot store are a
 // 431, one address holds a few connections at most, and a connection that sends nothing is closed.
 #include "http_server.h"
+#include "tests/server/loopback_socket.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <future>
 #include <gmock/gmock.h>
 #include <memory>
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace velmora::gateway {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A connection from `source` that sends bytes as given and reads what comes back until the
-// server closes it or a moment passes.
-class Socket {
-public:
-    Socket(int port, const char* source) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source, &from.sin_addr);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<uint16_t>(port));
-        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-        connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-                     ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
-    }
-    ~Socket() { ::close(fd_); }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    bool connected() const { return connected_; }
-
-    // The status of the first reply; 0 when the connection closed without one.
-    int exchange(const std::string& request, std::chrono::milliseconds wait = 3s) {
-        for (size_t sent = 0; sent < request.size();) {
-            const ssize_t n =
-                ::send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += static_cast<size_t>(n);
-        }
-        reply_ = readSome(wait);
-        return reply_.size() > 12 ? std::atoi(reply_.c_str() + 9) : 0;
-    }
-
-    // The head of the last reply `exchange` read.
-    const std::string& reply() const { return reply_; }
-
-    // True when the server closed the connection within `wait`.
-    bool closedWithin(std::chrono::milliseconds wait) {
-        const auto until = std::chrono::steady_clock::now() + wait;
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd waiting{fd_, POLLIN, 0};
-            if (::poll(&waiting, 1, 50) > 0) {
-                char byte;
-                if (::recv(fd_, &byte, 1, 0) <= 0)
-                    return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::string readSome(std::chrono::milliseconds wait) {
-        std::string out;
-        pollfd waiting{fd_, POLLIN, 0};
-        while (out.find("\r\n\r\n") == std::string::npos &&
-               ::poll(&waiting, 1, static_cast<int>(wait.count())) > 0) {
-            char chunk[4096];
-            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                break;
-            out.append(chunk, static_cast<size_t>(n));
-        }
-        return out;
-    }
-
-    int fd_ = -1;
-    bool connected_ = false;
-    std::string reply_;
-
-public:
-    int descriptor() const { return fd_; }
-    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-};
+using Socket = test::LoopbackSocket;
 
 class HttpServerTest : public ::testing::Test {
 protected:
@@ -225,9 +148,9 @@ TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
         EXPECT_EQ(socket->exchange("Host: x\r\n\r\n"), 200) << "a request in the middle goes on";
 }
 
-// When the whole server is full, the connection that has waited longest for a next request,
-// from whichever address, gives its place to a new caller.
-TEST(HttpServerFullTest, AKeptAliveConnectionGivesWayToANewCallerOfAFullServer) {
+// When the whole server is full, a new caller takes the place of the connection that has waited
+// longest for a next request from the address holding the most; the others keep theirs.
+TEST(HttpServerFullTest, AKeptAliveConnectionOfTheAddressHoldingTheMostGivesWayToANewCaller) {
     HttpLimits limits;
     limits.workers = 1;
     limits.maxConnections = 3;
@@ -243,8 +166,9 @@ TEST(HttpServerFullTest, AKeptAliveConnectionGivesWayToANewCallerOfAFullServer) 
     }
     Socket newcomer(server.port(), "127.0.0.8");
     EXPECT_EQ(newcomer.exchange(kKeptAlive), 200);
-    EXPECT_TRUE(kept[0]->closedWithin(3s)) << "the connection that waited longest gave way";
-    EXPECT_EQ(kept[1]->exchange(kKeptAlive), 200);
+    EXPECT_TRUE(kept[1]->closedWithin(3s)) << "the longest waiting of the address holding most";
+    EXPECT_EQ(kept[0]->exchange(kKeptAlive), 200);
+    EXPECT_EQ(kept[2]->exchange(kKeptAlive), 200);
 
     server.stop();
     running.join();

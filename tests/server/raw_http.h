@@ -26,6 +26,7 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
     bool send(const std::string& bytes);
     // Reads one reply (head and a Content-Length body); status 0 on close or time-out.
     RawReply read(std::chrono::milliseconds timeout = std::chrono::seconds(10));

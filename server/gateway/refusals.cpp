@@ -1,0 +1,130 @@
+#include "refusals.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/socket.h>
+
+namespace velmora::gateway {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using tcp = net::ip::tcp;
+
+class Refusals::Refused : public std::enable_shared_from_this<Refused> {
+public:
+    Refused(tcp::socket socket, Refusals& owner)
+        : stream_(std::move(socket))
+        , owner_(owner) {}
+
+    ~Refused() { owner_.forget(*this); }
+
+    auto executor() { return stream_.get_executor(); }
+
+    void start(bool asking) {
+        if (ended_ || (asking && !answer()))
+            return;
+        stream_.expires_after(owner_.wait_);
+        read();
+    }
+
+    // Answers now if it has not yet, and closes.
+    void end() {
+        if (ended_ || (!answered_ && !answer()))
+            return;
+        drop();
+        close();
+    }
+
+    // Its entry among the kept ones, changed under the owner's lock only.
+    std::optional<std::list<Refused*>::iterator> entry;
+
+private:
+    void read() {
+        stream_.async_read_some(net::buffer(dropped_),
+                                [self = shared_from_this()](beast::error_code error, size_t) {
+                                    if (self->ended_)
+                                        return;
+                                    if (error)
+                                        return self->close();
+                                    if (!self->answered_) {
+                                        if (!self->answer())
+                                            return;
+                                        self->stream_.expires_after(self->owner_.wait_);
+                                    }
+                                    self->read();
+                                });
+    }
+
+    // A new socket takes a short answer whole; closed when it did not.
+    bool answer() {
+        answered_ = true;
+        const std::string& bytes = owner_.answer_;
+        if (::send(stream_.socket().native_handle(), bytes.data(), bytes.size(),
+                   MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
+            close();
+            return false;
+        }
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        return true;
+    }
+
+    // What the caller sent meanwhile: a socket closed with unread bytes is reset.
+    void drop() {
+        for (int i = 0; i < 16 && ::recv(stream_.socket().native_handle(), dropped_.data(),
+                                         dropped_.size(), MSG_DONTWAIT) > 0;
+             ++i) {
+        }
+    }
+
+    void close() {
+        ended_ = true;
+        beast::error_code ignored;
+        stream_.socket().close(ignored);
+    }
+
+    beast::tcp_stream stream_;
+    Refusals& owner_;
+    bool answered_ = false;
+    bool ended_ = false; // closed: later completions do nothing
+    std::array<char, 1024> dropped_;
+};
+
+Refusals::Refusals(std::string answer, size_t limit, std::chrono::seconds wait)
+    : answer_(std::move(answer))
+    , limit_(std::max<size_t>(limit, 1))
+    , wait_(wait) {}
+
+void Refusals::refuse(tcp::socket socket, bool asking) {
+    auto refused = std::make_shared<Refused>(std::move(socket), *this);
+    std::shared_ptr<Refused> oldest;
+    {
+        std::lock_guard lock(mutex_);
+        if (kept_.size() >= limit_) {
+            // Null when it is ending already, waiting for this lock to leave the list.
+            oldest = kept_.front()->weak_from_this().lock();
+            kept_.front()->entry.reset();
+            kept_.pop_front();
+        }
+        kept_.push_back(refused.get());
+        refused->entry = std::prev(kept_.end());
+    }
+    // Each on its own thread.
+    if (oldest)
+        net::post(oldest->executor(), [oldest] { oldest->end(); });
+    net::post(refused->executor(), [refused, asking] { refused->start(asking); });
+}
+
+void Refusals::forget(Refused& refused) {
+    std::lock_guard lock(mutex_);
+    if (refused.entry)
+        kept_.erase(*refused.entry);
+    refused.entry.reset();
+}
+
+} // namespace velmora::gateway

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <mutex>
+#include <string>
+
+namespace velmora::gateway {
+
+// Callers the server has no place for. Each is answered 503 with Retry-After as soon as its request
+// begins (at once when it has begun already), then its side of the connection is closed and what
+// it still sends is read and dropped for a while, so that its request arriving after the close
+// draws no reset, which some systems let wipe the answer before the caller reads it. A caller that
+// asks nothing is closed quietly when a new connection's first byte would be late. Until then it
+// holds no more than its socket, and does not come back at once for another. At most `limit` are
+// kept at a time: past that the oldest is answered at once and closed, so that however many are
+// refused together, each costs a bounded amount and none goes without an answer.
+class Refusals {
+public:
+    Refusals(std::string answer, size_t limit, std::chrono::seconds wait);
+    Refusals(const Refusals&) = delete;
+    Refusals& operator=(const Refusals&) = delete;
+
+    // `asking`: its request has begun, so it is answered at once.
+    void refuse(boost::asio::ip::tcp::socket socket, bool asking);
+
+    class Refused;
+
+private:
+    friend class Refused;
+    void forget(Refused& refused);
+
+    const std::string answer_;
+    const size_t limit_;
+    const std::chrono::seconds wait_;
+    std::mutex mutex_;
+    std::list<Refused*> kept_; // oldest first; each leaves on its own when it ends
+};
+
+} // namespace velmora::gateway
