@@ -80,6 +80,15 @@ export function friendlyMessage(error) {
   return otherMessage(String(error?.message ?? ''));
 }
 
+// A failure as the portal's sign-in page shows it, in its own words: the auth service's refusal
+// as the service worded it, without its status or code ("Invalid login credentials"), and a
+// sentence of ours as written. A connection that failed, a server that failed and any other
+// foreign failure keep the shared sentences: their raw text is no sentence for a parent.
+export function cleanError(error) {
+  if (error instanceof AuthError && error.status >= 400 && error.status < 500) return error.message.trim();
+  return friendlyMessage(error).trim();
+}
+
 // The failure's own text, without a generic prefix.
 export function ownText(error) {
   return String(error?.message ?? error).replace('Exception: ', '');

@@ -145,10 +145,10 @@ export class PortalLoginPage {
     this.element = page;
   }
 
-  // The sentence for a failure.
+  // The sentence for a failure: its own words.
   async #wording(error) {
     try {
-      return (await this.portal.services()).friendlyMessage(error);
+      return (await this.portal.services()).cleanError(error);
     } catch {
       return connectionProblem;
     }
@@ -190,7 +190,7 @@ export class PortalLoginPage {
   }
 
   async #claimOnOpening() {
-    const { session, service, friendlyMessage } = await this.portal.services();
+    const { session, service, cleanError } = await this.portal.services();
     if (!this.shown || !(await session.current())) return;
     if (this.#codeInput() !== '') {
       this.tryCompleteClaim();
@@ -202,7 +202,7 @@ export class PortalLoginPage {
     this.claiming = true;
     this.#showView();
     try {
-      const access = await service.claimAccess(null);
+      const access = await service.claimedAccess(null);
       if (!this.shown) return;
       if (access) {
         const found = await service.schoolCodeOf(access.school_id);
@@ -214,7 +214,7 @@ export class PortalLoginPage {
     } catch (error) {
       if (!this.shown) return;
       this.claimAttempted = false;
-      this.#setError(friendlyMessage(error));
+      this.#setError(cleanError(error));
     }
     this.claiming = false;
     this.#showView();
@@ -237,13 +237,13 @@ export class PortalLoginPage {
       this.#setBusy(false);
       return;
     }
-    const { session, friendlyMessage } = services;
+    const { session, cleanError } = services;
     try {
       await session.signInWithPassword(email, password);
       await this.tryCompleteClaim();
     } catch (error) {
       if (!this.shown) return;
-      this.#setError(friendlyMessage(error));
+      this.#setError(cleanError(error));
       this.#setBusy(false);
     }
   }
@@ -270,7 +270,7 @@ export class PortalLoginPage {
     try {
       const { session, service, FormatError, noAccessSentence } = await this.portal.services();
       const email = await session.email();
-      const access = await service.claimAccess(code);
+      const access = await service.claimedAccess(code);
       if (!access) throw new FormatError(noAccessSentence(email, code));
       if (this.shown) this.portal.go('/portal', { school: code }, { claimed: access, replace: true });
     } catch (error) {
@@ -300,7 +300,7 @@ export class PortalLoginPage {
       this.#setBusy(false);
       return;
     }
-    const { session, friendlyMessage } = services;
+    const { session, cleanError } = services;
     try {
       await session.recover(email, this.portal.passwordSetupAddress(code));
       if (this.shown) {
@@ -311,7 +311,7 @@ export class PortalLoginPage {
         this.#showView();
       }
     } catch (error) {
-      if (this.shown) this.#setError(friendlyMessage(error));
+      if (this.shown) this.#setError(cleanError(error));
     }
     if (this.shown) this.#setBusy(false);
   }

@@ -25,7 +25,7 @@ export class ResetPasswordPage {
 
   #build() {
     const page = el('main', 'portal-page account-page');
-    const column = el('div', 'account-column');
+    const column = el('div', 'account-column narrow');
     const panel = el('section', 'card account-card');
     const form = el('form', 'account-form');
     form.noValidate = true;
@@ -61,15 +61,17 @@ export class ResetPasswordPage {
       this.#showEye();
     });
     this.#showEye();
-    const box = el('div', 'password-box');
-    box.append(password, this.eye);
+    const box = el('div', 'password-box with-icon');
+    box.append(icon('lock', 'icon field-icon'), password, this.eye);
+    const confirmBox = el('div', 'with-icon');
+    confirmBox.append(icon('shield', 'icon field-icon'), confirm);
     this.error = el('p', 'error role-body');
     this.error.setAttribute('role', 'alert');
     this.updateButton = button('Update password');
     this.updateButton.type = 'submit';
     const heading = el('div', 'account-view centred');
     heading.append(icon('lockReset', 'icon view-icon'), el('h1', 'role-title-small', 'Choose a new password'));
-    form.append(heading, newCaption, box, confirmCaption, confirm, this.error, this.updateButton);
+    form.append(heading, newCaption, box, confirmCaption, confirmBox, this.error, this.updateButton);
     this.stopKeeping = keepInView(confirm, this.updateButton);
     panel.append(form);
 

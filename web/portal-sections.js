@@ -107,13 +107,25 @@ export function resultsCard(overview) {
     body.append(line);
   }
   table.append(headGroup, body);
-  // Wider than a phone: the table scrolls sideways inside its card.
+  // Wider than a phone: the table scrolls sideways inside its card, and an edge past which more
+  // columns wait is shaded until they are scrolled into view.
   const scroller = el('div', 'sideways');
   scroller.tabIndex = 0;
   scroller.setAttribute('role', 'region');
   scroller.setAttribute('aria-label', 'Approved results');
   scroller.append(table);
-  part.append(scroller);
+  const frame = el('div', 'sideways-frame');
+  frame.append(scroller);
+  const shadeEdges = () => {
+    const hidden = scroller.scrollWidth - scroller.clientWidth;
+    frame.classList.toggle('more-before', scroller.scrollLeft > 1);
+    frame.classList.toggle('more-after', scroller.scrollLeft < hidden - 1);
+  };
+  scroller.addEventListener('scroll', shadeEdges, { passive: true });
+  const sizes = new ResizeObserver(shadeEdges);
+  sizes.observe(table);
+  sizes.observe(scroller);
+  part.append(frame);
   return part;
 }
 

@@ -38,10 +38,23 @@ export class PortalService {
 
   async claimAccess(schoolCode) {
     if (!(await this.#signedIn())) return null;
-    const reply = await this.client.rpc('claim_portal_access', { p_school_code: code(schoolCode) });
+    const reply = await this.#claim(schoolCode);
     if (reply === null || reply === undefined) return null;
     if (Array.isArray(reply)) return reply.length === 0 ? null : objectOf(reply[0]);
     return objectOf(reply);
+  }
+
+  // The claim as the sign-in page reads it: the access row (the answer's first element, or the
+  // answer itself), or null when the answer holds none, whatever else it holds.
+  async claimedAccess(schoolCode) {
+    if (!(await this.#signedIn())) return null;
+    const reply = await this.#claim(schoolCode);
+    const row = Array.isArray(reply) ? reply[0] : reply;
+    return isObject(row) ? { ...row } : null;
+  }
+
+  #claim(schoolCode) {
+    return this.client.rpc('claim_portal_access', { p_school_code: code(schoolCode) });
   }
 
   async myAccess(schoolCode) {

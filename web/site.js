@@ -48,13 +48,20 @@ function narrowPolicy(backend) {
   document.head.append(policy);
 }
 
-// Hands the browser on to the Velmora application, at the fragment given.
-function handOver(settings, fragment) {
+// Hands the browser on to the Velmora application, at the fragment given. `back`, when given,
+// is offered as "Back to sign in" for a browser where the application does not open. A computer
+// is handed on at once; a device without a mouse or touchpad (a phone or a tablet, where Velmora
+// does not run) is not sent to an address nothing there opens, which some browsers answer with an
+// error page in place of this one: there "Open Velmora" waits to be pressed.
+function handOver(settings, fragment, back = null) {
   show('handover');
+  const backButton = document.getElementById('handover-back');
+  backButton.hidden = back === null;
+  backButton.onclick = back;
   settings.then(({ deepLinkScheme }) => {
     const target = `${deepLinkScheme}://login-callback/${fragment}`;
     document.getElementById('open').href = target;
-    location.replace(target);
+    if (matchMedia('(any-pointer: fine)').matches) location.replace(target);
   });
 }
 
@@ -112,7 +119,7 @@ if (route && route[1] === 'student-vote') {
   }
   Promise.all([import('./portal.js'), styles]).then(([{ openPortal }]) => {
     portal = openPortal(document.getElementById('portal'), settings, {
-      handOverStaffSignIn: () => handOver(settings, ''),
+      handOverStaffSignIn: () => handOver(settings, '', () => show('portal')),
     });
   });
 } else {

@@ -1,13 +1,15 @@
 // Every view of the portal on a phone held upright (360 and 412 px wide) and on a laptop
-// (1366 px): every word whole and inside the screen, nothing past the edge, every control at least
-// 44 px high, the results table scrolling sideways inside its card; with the on-screen keyboard
-// open on the sign-in page the field being typed in and "Sign in" stay in view. With
+// (1366 px): every word whole and inside the screen, nothing past the edge or cut at the foot,
+// every control at least 44 px high, the results table scrolling sideways inside its card with
+// the subject, its scores, total and grade in view before any swipe and a shaded edge where more
+// columns wait; with the on-screen keyboard open on the sign-in page the field being typed in and
+// "Sign in" stay in view. Every control shows a focus ring that stands out from it. With
 // VELMORA_SCREENSHOT_DIR set (tools/screenshots), each view is also saved as a picture to look at.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { button, laptop, largePhone, noScriptErrors, phone, screenshotFolder, sees,
          useBrowser } from './support/browser.mjs';
-import { inView, layoutProblems } from './support/layout.mjs';
+import { columnsInView, inView, layoutProblems, ringPixels, shadedEdges } from './support/layout.mjs';
 import { openSignIn, signIn } from './support/portal-pages.mjs';
 import { makeSchool, setupLink } from './support/portal.mjs';
 
@@ -23,7 +25,8 @@ test('every view of the portal fits the screen, phone first', async (t) => {
   const school = makeSchool({
     name: 'Nana Kwame Nkrumah Memorial Basic School, Akropong-Akuapem',
     learners: ['Oheneba Kwadwo Agyeman-Badu Frimpong', 'Ŋkansa Ɛfua Owusuaa Boatemaa'],
-    className: 'Basic 4 Gold', subjectNames: ['Religious and Moral Education', 'Ghanaian Language (Twi)'],
+    className: 'Basic 4 Gold (Morning Stream)',
+    subjectNames: ['Religious and Moral Education', 'Ghanaian Language (Asante Twi: ɛ ɔ ŋ)'],
     announcement: { title: 'Inter-house athletics competition and open day for parents',
                     message: 'Parents and guardians are warmly invited to the inter-house athletics ' +
                              'competition on Friday at 9 o\'clock at the Akropong-Akuapem park.' },
@@ -32,11 +35,22 @@ test('every view of the portal fits the screen, phone first', async (t) => {
   for (const { name, screen, keyboardLeaves } of screens) await t.test(`${name} px`, async () => {
     const parent = await school.account({ password: 'parent-password-1' });
     const page = await openSignIn(shared.browser, `?school=${school.code}`, screen);
-    const view = async (shown, fullPage = true) => {
-      assert.deepEqual(await page.evaluate(layoutProblems, '#portal'), [], `${name} px, ${shown}`);
-      if (folder) await page.screenshot({ path: `${folder}/portal-${shown}-${name}.png`, fullPage });
+    const view = async (shown, fullPage = true, root = '#portal', on = page) => {
+      assert.deepEqual(await on.evaluate(layoutProblems, root), [], `${name} px, ${shown}`);
+      if (folder) await on.screenshot({ path: `${folder}/portal-${shown}-${name}.png`, fullPage });
     };
     await view('sign-in');
+    // "School staff sign in" hands over to Velmora; a phone is offered the way back. (A computer
+    // is sent to Velmora at once, which leaves a browser without it waiting: it goes last.)
+    const handOver = async (on) => {
+      await button(on, 'School staff sign in').click();
+      await sees(on, 'Opening Velmora…');
+      await view('staff-handover', true, '#handover', on);
+    };
+    if (keyboardLeaves) {
+      await handOver(page);
+      await button(page, 'Back to sign in').click();
+    }
 
     if (keyboardLeaves) {
       for (const label of ['School code', 'Password']) {
@@ -72,11 +86,32 @@ test('every view of the portal fits the screen, phone first', async (t) => {
       inside: scroller.closest('.card').getBoundingClientRect().right <= document.documentElement.clientWidth,
     }));
     assert.deepEqual(table, { scrolls: name !== '1366', inside: true });
+    // Before any swipe the subject, its scores, total and grade are in view, every heading whole,
+    // and the edge past which more columns wait is shaded until they are scrolled into view.
+    const columns = await page.evaluate(columnsInView, '.sideways');
+    assert.deepEqual(columns.filter(({ inView: seen }) => seen).map(({ heading }) => heading).slice(0, 5),
+                     ['SUBJECT', 'SBA /30', 'EXAMS /70', 'TOTAL /100', 'GRADE'], `${name} px, columns in view`);
+    assert.deepEqual(columns.filter(({ wordsWhole }) => !wordsWhole), [], `${name} px, headings`);
+    assert.deepEqual(await page.evaluate(shadedEdges, '.sideways-frame'), { start: false, end: name !== '1366' });
+    if (name !== '1366') {
+      await page.locator('.sideways').evaluate((scroller) => scroller.scrollTo({ left: scroller.scrollWidth }));
+      await page.waitForFunction((frame) => !document.querySelector(frame).classList.contains('more-after'),
+                                 '.sideways-frame');
+      assert.deepEqual(await page.evaluate(shadedEdges, '.sideways-frame'), { start: true, end: false });
+      assert.ok((await page.evaluate(columnsInView, '.sideways')).at(-1).inView, `${name} px, the last column`);
+      if (folder) await page.locator('.sideways-frame').screenshot({ path: `${folder}/portal-results-end-${name}.png` });
+      await page.locator('.sideways').evaluate((scroller) => scroller.scrollTo({ left: 0 }));
+    }
 
     await school.keep(parent.access, { linked: [] });
     await page.reload();
     await sees(page, 'Your account is active, but no learner has been linked yet. Contact the school administrator.');
     await view('error');
+    if (!keyboardLeaves) {
+      const computer = await openSignIn(shared.browser, '', screen);
+      await handOver(computer);
+      await computer.context().close();
+    }
     noScriptErrors(page);
     await page.context().close();
   });
@@ -96,6 +131,15 @@ test('every view of the portal fits the screen, phone first', async (t) => {
       }
     };
     await atEachWidth('password');
+    // The column is at most 420 px wide; a lock marks the new password, a shield its confirmation.
+    assert.equal(await page.locator('.account-column').evaluate((column) => column.getBoundingClientRect().width), 420);
+    for (const [label, shown] of [['New password', 'lock'], ['Confirm new password', 'shield']]) {
+      const field = await page.getByLabel(label, { exact: true }).boundingBox();
+      const mark = await page.locator(`.with-icon:has(#${await page.getByLabel(label, { exact: true })
+        .getAttribute('id')}) svg[data-icon="${shown}"]`).boundingBox();
+      assert.ok(mark && mark.x >= field.x && mark.x + mark.width <= field.x + field.width / 2 &&
+                mark.y >= field.y && mark.y + mark.height <= field.y + field.height, `${label}: ${shown}`);
+    }
     await page.getByLabel('New password', { exact: true }).fill('parent-pass-1');
     await page.getByLabel('Confirm new password').fill('parent-pass-1');
     await button(page, 'Update password').click();
@@ -104,4 +148,42 @@ test('every view of the portal fits the screen, phone first', async (t) => {
     noScriptErrors(page);
     await page.context().close();
   });
+});
+
+// Each control focused from the keyboard draws a ring that stands out from the control and what is
+// around it (at least a device pixel's line all round, each pixel at 3:1 against what was there),
+// on the sign-in page and on the dashboard.
+test('every control shows a focus ring that contrasts with it', async (t) => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const page = await openSignIn(shared.browser, `?school=${school.code}`, phone);
+  const controls = 'button:not([disabled]), input, select, a[href], [tabindex="0"]';
+  const ringsOf = async (view) => {
+    const missing = [];
+    // The pointer rests away from the controls: the ring is the focus's alone.
+    await page.mouse.move(0, 0);
+    for (const control of await page.locator(`#portal :is(${controls})`).all()) {
+      if (!(await control.isVisible())) continue;
+      await control.scrollIntoViewIfNeeded();
+      await page.evaluate(() => document.activeElement?.blur());
+      const box = await control.boundingBox();
+      const clip = { x: box.x - 7, y: box.y - 7, width: box.width + 14, height: box.height + 14 };
+      const before = await page.screenshot({ clip });
+      await control.evaluate((element) => element.focus({ focusVisible: true, preventScroll: true }));
+      const after = await page.screenshot({ clip });
+      const ring = await page.evaluate(ringPixels, [before.toString('base64'), after.toString('base64')]);
+      const allRound = 2 * (box.width + box.height) * phone.scale;
+      if (ring < allRound) {
+        missing.push(`${view}: ${await control.evaluate((element) => element.getAttribute('aria-label') ??
+          element.labels?.[0]?.textContent ?? element.textContent.trim())} (${ring} of ${allRound})`);
+      }
+    }
+    return missing;
+  };
+  await t.test('sign-in', async () => assert.deepEqual(await ringsOf('sign-in'), []));
+  await signIn(page, parent);
+  await sees(page, 'School announcements');
+  await page.locator('.tile').first().waitFor();
+  await t.test('dashboard', async () => assert.deepEqual(await ringsOf('dashboard'), []));
+  noScriptErrors(page);
 });

@@ -1,10 +1,11 @@
 // The portal's sign-in page in the browser: what it checks before anything is sent, the values it
-// sends, the one claim each sign-in makes, the accounts it refuses and why, an account already
-// signed in, the set-up e-mail's link, and the hand-over of school staff to the application.
+// sends, the one claim each sign-in makes, the accounts it refuses and why (in the auth service's
+// own words), claims that hold no access, an account already signed in, the set-up e-mail's link,
+// and the hand-over of school staff to the application, with the way back.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { backendUrl, siteFile, sql } from './support/backend.mjs';
-import { button, noScriptErrors, recordCalls, sees, useBrowser } from './support/browser.mjs';
+import { button, laptop, noScriptErrors, recordCalls, sees, useBrowser } from './support/browser.mjs';
 import { openSignIn, signIn, signInError } from './support/portal-pages.mjs';
 import { makeSchool } from './support/portal.mjs';
 
@@ -89,6 +90,45 @@ test('an account without active access at the school is told why and may try aga
   });
 });
 
+test('a refusal is told in the auth service\'s own words, a failed connection in a sentence', async (t) => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const unconfirmed = await school.account({ password: 'parent-password-1' });
+  sql(`update auth.users set email_confirmed_at = null where email = :'p1'`, unconfirmed.email);
+  const page = await openSignIn(shared.browser, `?school=${school.code}`);
+  const cases = [
+    { name: 'a wrong password', account: { ...parent, password: 'not-the-password' },
+      says: 'Invalid login credentials' },
+    { name: 'an address not confirmed', account: unconfirmed, says: 'Email not confirmed' },
+    { name: 'no connection', account: parent, offline: true,
+      says: 'Connection problem — Please check your internet connection and try again.' },
+  ];
+  for (const { name, account, offline, says } of cases) await t.test(name, async () => {
+    if (offline) await page.route('**/auth/v1/token**', (route) => route.abort());
+    await signIn(page, account);
+    assert.equal(await signInError(page), says);
+    await page.unroute('**/auth/v1/token**');
+  });
+  noScriptErrors(page);
+});
+
+test('a claim whose answer holds no access row is told as no active access', async (t) => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const page = await openSignIn(shared.browser, `?school=${school.code}`);
+  const noAccess = `No active portal access was found for ${parent.email} at school ${school.code}. ` +
+                   'Make sure you are using the same email address registered by the school.';
+  for (const answer of [[1, 2], ['granted'], [null, {}], [[{}]], [], null, 7, 'granted', true])
+    await t.test(JSON.stringify(answer), async () => {
+      await page.route('**/rest/v1/rpc/claim_portal_access', (route) => route.fulfill({
+        status: 200, contentType: 'application/json', body: JSON.stringify(answer) }));
+      await signIn(page, parent);
+      assert.equal(await signInError(page), noAccess);
+      await page.unroute('**/rest/v1/rpc/claim_portal_access');
+    });
+  noScriptErrors(page);
+});
+
 test('an active account without a linked learner sees why, and may try again or sign out', async () => {
   const school = makeSchool();
   const parent = await school.account({ password: 'parent-password-1', linked: [] });
@@ -144,18 +184,49 @@ test('the set-up e-mail returns to this site with the code as typed; an expired 
   noScriptErrors(again);
 });
 
-test('school staff are handed on to the Velmora application', async () => {
-  const page = await openSignIn(shared.browser);
-  const session = await page.context().newCDPSession(page);
-  await session.send('Page.enable');
-  const handedTo = new Promise((resolve) => session.on('Page.frameRequestedNavigation',
-                                                        (event) => resolve(event.url)));
-  await button(page, 'School staff sign in').click();
-  await sees(page, 'Opening Velmora…');
-  assert.equal(await handedTo, 'io.supabase.velmora://login-callback/');
-  assert.equal(await page.getByRole('link', { name: 'Open Velmora' }).getAttribute('href'),
-               'io.supabase.velmora://login-callback/');
-  noScriptErrors(page);
+test('school staff are handed on to the Velmora application; a phone is offered it and the way back', async (t) => {
+  // The addresses the page asks the browser to open, as it asks; and the first, when it comes.
+  const handOvers = async (page) => {
+    const session = await page.context().newCDPSession(page);
+    await session.send('Page.enable');
+    const requested = [];
+    requested.first = new Promise((resolve) => session.on('Page.frameRequestedNavigation', (event) => {
+      requested.push(event.url);
+      resolve(event.url);
+    }));
+    return requested;
+  };
+  const target = 'io.supabase.velmora://login-callback/';
+
+  await t.test('a computer opens Velmora at once', async () => {
+    const page = await openSignIn(shared.browser, '', laptop);
+    const requested = await handOvers(page);
+    await button(page, 'School staff sign in').click();
+    await sees(page, 'Opening Velmora…');
+    await page.waitForFunction(() => document.getElementById('open').hasAttribute('href'));
+    assert.equal(await page.getByRole('link', { name: 'Open Velmora' }).getAttribute('href'), target);
+    assert.equal(await requested.first, target);
+    noScriptErrors(page);
+    await page.context().close();
+  });
+
+  await t.test('a phone offers "Open Velmora" and the way back, big enough to tap', async () => {
+    const page = await openSignIn(shared.browser, '?school=ab12');
+    const requested = await handOvers(page);
+    await button(page, 'School staff sign in').click();
+    await sees(page, 'Opening Velmora…');
+    const open = page.getByRole('link', { name: 'Open Velmora' });
+    await page.waitForFunction(() => document.getElementById('open').hasAttribute('href'));
+    assert.equal(await open.getAttribute('href'), target);
+    const back = button(page, 'Back to sign in');
+    for (const control of [open, back]) assert.ok((await control.boundingBox()).height >= 44);
+    await back.click();
+    assert.equal(await page.getByLabel('School code').inputValue(), 'AB12');
+    assert.equal(await page.getByText('Opening Velmora…').isVisible(), false);
+    assert.deepEqual([...requested], [], 'nothing was opened by itself');
+    noScriptErrors(page);
+    await page.context().close();
+  });
 });
 
 test('files that do not arrive are told as a connection problem, and tried again', async () => {

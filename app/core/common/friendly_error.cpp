@@ -134,6 +134,13 @@ QString FriendlyError::ownText(const std::exception& error) {
     return text;
 }
 
+QString FriendlyError::ownWords(const std::exception& error) {
+    const auto* auth = dynamic_cast<const AuthError*>(&error);
+    if (auth && auth->status() >= 400 && auth->status() < 500)
+        return auth->message().trimmed();
+    return message(error).trimmed();
+}
+
 QString FriendlyError::message(const std::exception_ptr& error) {
     try {
         if (error)

@@ -63,6 +63,18 @@ PortalService::claimAccess(std::optional<QString> schoolCode) {
     co_return objectOf(reply);
 }
 
+QCoro::Task<std::optional<QJsonObject>>
+PortalService::claimedAccess(std::optional<QString> schoolCode) {
+    if (!signedIn())
+        co_return std::nullopt;
+    const QJsonObject args{{QStringLiteral("p_school_code"), codeValue(schoolCode)}};
+    const QJsonValue reply = co_await m_client.rpc(QStringLiteral("claim_portal_access"), args);
+    const QJsonValue row = reply.isArray() ? reply.toArray().at(0) : reply; // Undefined when empty
+    if (!row.isObject())
+        co_return std::nullopt;
+    co_return row.toObject();
+}
+
 QCoro::Task<std::optional<QJsonObject>> PortalService::myAccess(std::optional<QString> schoolCode) {
     if (!signedIn())
         co_return std::nullopt;

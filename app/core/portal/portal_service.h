@@ -47,6 +47,9 @@ public:
     // Links the account to the access the school approved; the first row, or none (signed out,
     // nothing to claim).
     QCoro::Task<std::optional<QJsonObject>> claimAccess(std::optional<QString> schoolCode);
+    // The claim as the sign-in page reads it: the access row (the answer's first element, or the
+    // answer itself), or none when the answer holds none, whatever else it holds.
+    QCoro::Task<std::optional<QJsonObject>> claimedAccess(std::optional<QString> schoolCode);
     // The account's view rights and school; none when signed out or without active access.
     QCoro::Task<std::optional<QJsonObject>> myAccess(std::optional<QString> schoolCode);
     QCoro::Task<QList<QJsonObject>> linkedStudents(std::optional<QString> schoolCode);

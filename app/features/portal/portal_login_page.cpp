@@ -1,6 +1,7 @@
 #include "app/features/portal/portal_login_page.h"
 
 #include "app/core/accounts/auth_service.h"
+#include "app/core/common/friendly_error.h"
 #include "app/core/config/app_config.h"
 #include "app/core/portal/portal_rules.h"
 #include "app/core/portal/portal_service.h"
@@ -177,9 +178,11 @@ void PortalLoginPage::showView() {
         m_views->layout()->itemAt(index)->widget()->setVisible(index == shown);
 }
 
+// A failure is shown in its own words, not in the shared wording.
 SubmitFeedback PortalLoginPage::feedback() {
     return {[this](bool busy) { setBusy(busy); },
-            [this](const QString& message) { showError(m_error, message); }};
+            [this](const QString& message) { showError(m_error, message); },
+            [](const std::exception& error) { return FriendlyError::ownWords(error); }};
 }
 
 QCoro::Task<void> PortalLoginPage::signIn() {
@@ -226,7 +229,7 @@ QCoro::Task<void> PortalLoginPage::claim(QString code) {
     const std::optional<QString> email = m_session->email();
     PageAction action = [code, email]() -> QCoro::Task<void> {
         const std::optional<QJsonObject> access =
-            co_await portal::PortalService().claimAccess(code);
+            co_await portal::PortalService().claimedAccess(code);
         if (!access)
             throw FormatError(portal::noAccessSentence(email, code));
     };

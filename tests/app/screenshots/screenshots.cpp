@@ -2526,6 +2526,11 @@ TEST_F(Screenshots, ParentPortal) {
     ASSERT_TRUE(press(signIn.page(), QStringLiteral("Sign in")));
     signIn.resize(420, 900);
     shoot(signIn, QStringLiteral("portal-sign-in-error-narrowest"));
+    typeInto(signIn.page(), QStringLiteral("Registered email address"), portal.parent.email);
+    typeInto(signIn.page(), QStringLiteral("Password"), QStringLiteral("not-the-password"));
+    ASSERT_TRUE(press(signIn.page(), QStringLiteral("Sign in")));
+    ASSERT_TRUE(showsSoon(signIn.page(), QStringLiteral("Invalid login credentials")));
+    shoot(signIn, QStringLiteral("portal-sign-in-wrong-password-narrowest"));
 
     AppWindow window(1280, 1000);
     window.signInAs(portal.parent);

@@ -153,6 +153,46 @@ TEST(FriendlyError, WordsEveryKindOfFailure) {
     }
 }
 
+// The portal's sign-in shows the auth service's refusal in its own words and our own sentences as
+// written; a connection or a server that failed, and any other foreign failure, in the shared
+// sentence.
+TEST(FriendlyError, OwnWordsAreTheAuthServicesRefusalsAndOurSentences) {
+    const QString connection =
+        QStringLiteral("Connection problem — Please check your internet connection and try again.");
+    const WordingCase ownWords[] = {
+        {"wrong password", make(AuthError(QStringLiteral("Invalid login credentials"), 400)),
+         QStringLiteral("Invalid login credentials")},
+        {"unconfirmed, with its code",
+         make(AuthError(QStringLiteral(" Email not confirmed "), 400, AuthErrorVariant::Api,
+                        QStringLiteral("email_not_confirmed"))),
+         QStringLiteral("Email not confirmed")},
+        {"too many", make(AuthError(QStringLiteral("Request rate limit reached"), 429)),
+         QStringLiteral("Request rate limit reached")},
+        {"auth server away",
+         make(AuthError(QStringLiteral("Bad Gateway"), 502, AuthErrorVariant::RetryableFetch)),
+         QStringLiteral("Authentication problem — Please try again.")},
+        {"no connection", make(NetworkError(QStringLiteral("Connection refused"))), connection},
+        {"our sentence", make(FormatError(QStringLiteral("No active portal access was found."))),
+         QStringLiteral("No active portal access was found.")},
+        {"a procedure's sentence",
+         make(
+             DatabaseError(QStringLiteral("Portal access is suspended."), QStringLiteral("P0001"))),
+         QStringLiteral("Portal access is suspended.")},
+        {"a foreign refusal",
+         make(DatabaseError(QStringLiteral("permission denied for function x"),
+                            QStringLiteral("42501"))),
+         QStringLiteral("Access denied — You don't have permission to perform this action.")},
+    };
+    for (const WordingCase& entry : ownWords) {
+        SCOPED_TRACE(entry.name);
+        try {
+            std::rethrow_exception(entry.error());
+        } catch (const std::exception& error) {
+            EXPECT_EQ(FriendlyError::ownWords(error).toStdString(), entry.expected.toStdString());
+        }
+    }
+}
+
 // Every `raise exception` of the server's functions as they stand after the last migration (a
 // later `create or replace` of a function replaces its earlier raises), with its SQLSTATE.
 struct ServerRaise {

@@ -170,6 +170,29 @@ TEST(PortalServiceTest, AnswersOfTheWrongShapeAreRefused) {
         body = c.body;
         EXPECT_EQ(c.call(), c.failure) << c.name;
     }
+
+    // The sign-in page reads the claim without refusing a shape: an answer that holds no access
+    // row holds none.
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool access;
+    } claims[] = {
+        {"a number", "7", false},
+        {"a text", "\"granted\"", false},
+        {"a list of numbers", "[5, 6]", false},
+        {"a list of lists", "[[{}]]", false},
+        {"a list led by null", "[null, {}]", false},
+        {"an empty list", "[]", false},
+        {"nothing", "null", false},
+        {"a list of rows", "[{\"id\": \"a1\"}, 3]", true},
+        {"one row", "{\"id\": \"a1\"}", true},
+    };
+    for (const auto& c : claims) {
+        body = c.body;
+        EXPECT_EQ(runTask(service.claimedAccess(QStringLiteral("HILL"))).has_value(), c.access)
+            << c.name;
+    }
 }
 
 TEST(PortalServiceTest, AStaffAccountHasNoPortal) {

@@ -1,9 +1,10 @@
 // The portal access page offscreen against the local backend, clicked as an administrator: an
 // empty school, creating an account, linking learners under "Manage", the invitation buttons as
 // the account allows them, a learner account's single learner, the SMS contact and revocation, a
-// hurried hand on an invitation button, and the SMS agreement of a withdrawn number in both
-// dialogs that save it.
+// hurried hand on an invitation button, the SMS agreement of a withdrawn number in both dialogs
+// that save it, and the agreement of an account whose number was changed alone.
 #include "app/widgets/snack_bar.h"
+#include "platform/backend/backend_client.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
 #include "tests/support/hurried_hand.h"
@@ -11,6 +12,7 @@
 #include "tests/support/page_session.h"
 #include "tests/support/portal_school.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
@@ -205,6 +207,40 @@ TEST(PortalAccessPageTest, AHurriedSecondPressSendsNoSecondInvitation) {
         EXPECT_EQ(emailsSent(), expected);
         delete app::SnackBar::current(window.page());
     }
+}
+
+// A REST caller that changes an agreeing account's number alone records no permission for the new
+// number, and the account's SMS contact opens with the agreement unticked: it shows what is
+// recorded. Ticked again and saved, it records permission for the number.
+TEST(PortalAccessPageTest, ANumberChangedAloneOpensWithTheAgreementUnticked) {
+    const GuardianSmsSchool sms = GuardianSmsSchool::create(
+        QStringLiteral("Cedar Basic"), {{QStringLiteral("Esi Owusu"), QString(), QString()}});
+    const QString email =
+        sms.addAccount(QStringLiteral("Esi Owusu"), QStringLiteral("0244000002"), true);
+    runTask(sms.school.admin.client->from(QStringLiteral("portal_access"))
+                .update({{QStringLiteral("phone"), QStringLiteral("0244000009")}})
+                .eq(QStringLiteral("email"), email)
+                .execute());
+    const QString line = email + QStringLiteral(" · 0244000009");
+    const QString agreement = QStringLiteral("Agreed to receive school SMS announcements");
+
+    AppWindow window(1200, 900);
+    window.signInAs(sms.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/portal-access")), QStringLiteral("/portal-access"));
+    ASSERT_TRUE(showsSoon(window.page(), line));
+    ASSERT_TRUE(clickNear(window.page(), line, QStringLiteral("Edit SMS contact and consent")));
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = shownDialog(&window.window)) != nullptr; }));
+    ASSERT_TRUE(showsSoon(dialog, agreement));
+    QCheckBox* agreed = tickBox(dialog, agreement);
+    ASSERT_NE(agreed, nullptr);
+    EXPECT_FALSE(agreed->isChecked());
+
+    ASSERT_TRUE(clickText(dialog, agreement));
+    ASSERT_TRUE(press(dialog, QStringLiteral("Save")));
+    ASSERT_TRUE(waitUntil([&] { return shownDialog(&window.window) == nullptr; }));
+    EXPECT_EQ(sms.contactsShown(),
+              QStringList({QStringLiteral("Esi Owusu: recorded (portal account)")}));
 }
 
 // Ama and Kofi's guardian withdrew SMS on Guardian Contacts through Ama; Kofi is reached on the

@@ -163,6 +163,13 @@ TEST_F(PortalRoad, SignInChecksItsFieldsAndSaysWhenTheSchoolHasNotGrantedAccess)
         EXPECT_TRUE(shows(c.error));
     }
 
+    // A wrong password is told in the auth service's own words.
+    typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
+    typeInto(root.get(), QStringLiteral("Password"), portal.parent.password + QStringLiteral("x"));
+    click(QStringLiteral("Sign in"));
+    EXPECT_TRUE(shows(QStringLiteral("Invalid login credentials")));
+    EXPECT_FALSE(client->auth().currentSession().has_value());
+
     // A signed-in parent under a school code without access stays on the page, still signed in.
     typeInto(root.get(), QStringLiteral("Registered email address"), portal.parent.email);
     typeInto(root.get(), QStringLiteral("Password"), portal.parent.password);
