@@ -48,7 +48,29 @@ void InputRules::install(QApplication& application) {
     application.installEventFilter(new InputRules(&application));
 }
 
+bool InputRules::meetWherePressed(QWidget* widget, QMouseEvent* event) {
+    // Only what came through the window, where the pointer stands: a mouse event sent to the
+    // control itself (the one sent here, a test's) is where it is meant to be.
+    if (!event->spontaneous() || m_throughWindow != event->timestamp())
+        return false;
+    const QPoint moved = widget->mapTo(widget->window(), QPoint(0, 0)) - m_pressedAt;
+    if (moved.isNull())
+        return false;
+    QMouseEvent met(event->type(), event->position() + QPointF(moved), event->scenePosition(),
+                    event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                    event->pointingDevice());
+    met.setTimestamp(event->timestamp());
+    // Handed on to the parents by the application where the control ignores it, as the event
+    // itself would be; the event itself goes no further.
+    QCoreApplication::sendEvent(widget, &met);
+    event->accept();
+    return true;
+}
+
 bool InputRules::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWindowType() &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
+        m_throughWindow = static_cast<QMouseEvent*>(event)->timestamp();
     switch (event->type()) {
     case QEvent::Show:
         if (m_lastPress && qobject_cast<ModalOverlay*>(watched))
@@ -68,6 +90,9 @@ bool InputRules::eventFilter(QObject* watched, QEvent* event) {
         if (m_lastPress != press->timestamp()) {
             m_lastPress = press->timestamp();
             m_openedByLastPress = nullptr;
+            // The widget under the pointer, which its move and release go to.
+            m_pressed = static_cast<QWidget*>(watched);
+            m_pressedAt = m_pressed->mapTo(m_pressed->window(), QPoint(0, 0));
         }
         m_releaseIsNoPress = false;
         if (event->type() == QEvent::MouseButtonDblClick &&
@@ -85,6 +110,17 @@ bool InputRules::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return true;
         }
+        if (watched == m_pressed && meetWherePressed(m_pressed, static_cast<QMouseEvent*>(event))) {
+            m_pressed = nullptr;
+            return true;
+        }
+        if (watched == m_pressed)
+            m_pressed = nullptr;
+        break;
+    case QEvent::MouseMove:
+        if (watched == m_pressed && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton &&
+            meetWherePressed(m_pressed, static_cast<QMouseEvent*>(event)))
+            return true;
         break;
     case QEvent::Polish:
         // The application hands a widget with this policy the focus as the wheel passes over it,

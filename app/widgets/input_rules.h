@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <optional>
 
@@ -18,7 +19,11 @@ namespace velmora::app {
 // - a press that lands on a dialog, sheet or picker which the previous press opened, within the
 //   double-click interval of that press, is no press, nor is its release: the second press of a
 //   hurried double click, or a second click a few pixels off the first, meets what the first
-//   opened before the user could see it, and picks, presses or dismisses nothing there.
+//   opened before the user could see it, and picks, presses or dismisses nothing there;
+// - a click acts where it was pressed: where the control pressed moves in the window before the
+//   release (the page scrolled, a row above it grew), the release, and every move of the mouse
+//   on the way, meet the control at the point of it that was pressed, as though the pointer had
+//   moved with it; a release the user drags off the control still presses nothing.
 class InputRules : public QObject {
     Q_OBJECT
 public:
@@ -37,9 +42,18 @@ private:
 
     // When the last press came, by the clock of the input events.
     std::optional<quint64> m_lastPress;
+    // Sends the control pressed the mouse's move or release as it meets the control where it
+    // stood at the press; false when the control stands there still.
+    bool meetWherePressed(QWidget* widget, QMouseEvent* event);
+
     // The layer shown since that press.
     QPointer<QWidget> m_openedByLastPress;
     bool m_releaseIsNoPress = false;
+    // The control the mouse's button went down on, and where it stood in its window then.
+    QPointer<QWidget> m_pressed;
+    QPoint m_pressedAt;
+    // When the last move or release the window system gave a window came.
+    std::optional<quint64> m_throughWindow;
 };
 
 } // namespace velmora::app

@@ -41,7 +41,6 @@ public:
     void focusCell(const QString& key);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 signals:

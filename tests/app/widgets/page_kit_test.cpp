@@ -46,8 +46,10 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace velmora;
 using namespace velmora::app;
@@ -914,6 +916,54 @@ TEST(InputRules, ADoubleClickPressesOnce) {
         question->reject();
         EXPECT_TRUE(test::waitUntil([&] { return answered && !question; }));
     }
+}
+
+// A click acts on the control it was pressed on: a column whose buttons scroll up under the
+// pointer as one is pressed (as a page does that moves on the press) still clicks that one, and
+// not the one that came under the pointer; a press the user drags off the button still clicks
+// nothing.
+TEST(InputRules, AClickActsOnTheControlItWasPressedOn) {
+    InputRules::install(*qApp);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* column = new QWidget;
+    auto* buttons = new QVBoxLayout(column);
+    QList<QPushButton*> rows;
+    QList<int> clicks;
+    for (int n = 0; n < 40; ++n) {
+        rows.append(new QPushButton(QStringLiteral("Row %1").arg(n)));
+        clicks.append(0);
+        buttons->addWidget(rows.last());
+        QObject::connect(rows.last(), &QPushButton::clicked, [&clicks, n] { ++clicks[n]; });
+    }
+    auto* page = new QScrollArea;
+    page->setWidget(column);
+    page->setWidgetResizable(true);
+    layout->addWidget(page);
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::layoutSettles(&window));
+    QScrollBar* bar = page->verticalScrollBar();
+    QObject::connect(rows.at(5), &QPushButton::pressed,
+                     [bar] { bar->setValue(bar->value() + 90); });
+
+    test::clickWhereItStands(rows.at(5));
+    EXPECT_GT(bar->value(), 0) << "the page did not move on the press";
+    EXPECT_EQ(clicks.at(5), 1) << "the button pressed was not clicked";
+    EXPECT_EQ(std::accumulate(clicks.cbegin(), clicks.cend(), 0), 1)
+        << "a button that came under the pointer was clicked";
+
+    // Pressed, then the pointer leaves the button before the release: no click.
+    QWindow* handle = window.windowHandle();
+    QPushButton* row = rows.at(8);
+    const QPoint at = row->mapTo(&window, row->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::mouseMove(handle, at + QPoint(0, 3 * row->height()));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(0, 3 * row->height()));
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    EXPECT_EQ(std::accumulate(clicks.cbegin(), clicks.cend(), 0), 1)
+        << "a press dragged off its button clicked";
 }
 
 // A button tied to its work takes no second press until the work ends, and a button drawn anew

@@ -667,6 +667,54 @@ TEST(WorkspacePage, ABoxOfItsOwnHeightComesIntoViewWholeAsTheWheelTurnsOverIt) {
     EXPECT_TRUE(inView());
 }
 
+// A click on a button of a box of its own height that stands partly below the window acts where
+// the button stands: the page stays still under the pointer from the press to the release, also
+// after the click. The keyboard's focus coming into the box brings it into view whole.
+TEST(WorkspacePage, AClickIntoABoxActsWhereItStandsAndTabBringsTheBoxWhole) {
+    initResources();
+    WorkspacePage page;
+    auto* above = new QPushButton(QStringLiteral("Above"));
+    above->setFixedHeight(560);
+    page.body()->addWidget(above);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    int clicked = 0;
+    for (int n = 1; n <= 30; ++n) {
+        auto* row = new QPushButton(QStringLiteral("Row %1").arg(n));
+        rowsLayout->addWidget(row);
+        QObject::connect(row, &QPushButton::clicked, [&clicked] { ++clicked; });
+    }
+    auto* box = new KeptScrollArea(rows, KeptScrollArea::Scrolls::Down);
+    standInPage(box, 520);
+    page.body()->addWidget(box);
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    auto* column = page.findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    ASSERT_FALSE(test::drawnInView(box)) << "the box is to stand in part below the window";
+
+    QWidget* first = test::findWidgetByText(box, QStringLiteral("Row 1"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(test::drawnInView(first));
+    int moves = 0;
+    const QMetaObject::Connection moving = QObject::connect(
+        column->verticalScrollBar(), &QScrollBar::valueChanged, [&moves] { ++moves; });
+    test::clickWhereItStands(first);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    QObject::disconnect(moving);
+    EXPECT_EQ(clicked, 1) << "the click did not reach the button it was pressed on";
+    EXPECT_EQ(moves, 0) << "the page moved under the pointer";
+
+    above->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(above, Qt::Key_Tab);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    ASSERT_TRUE(box->isAncestorOf(QApplication::focusWidget()));
+    const QRect shown(box->mapTo(column->viewport(), QPoint(0, 0)), box->size());
+    EXPECT_TRUE(column->viewport()->rect().contains(shown)) << "Tab did not bring the box whole";
+}
+
 // Tab down a page and Shift+Tab back up, through the page's own buttons and those of a box that
 // scrolls in it: each button that takes the focus comes into sight clear of the shell's help
 // button (56 px square, 20 px from the window's bottom right corner), also one already drawn whole
