@@ -11,16 +11,17 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTabBar>
 
 namespace velmora::app {
 
 namespace {
 
-// Drop-downs, spin boxes (date and time fields among them) and sliders; not scroll bars, whose
-// value is where the page stands.
+// Drop-downs, spin boxes (date and time fields among them), sliders and tab bars (the tab shown);
+// not scroll bars, whose value is where the page stands.
 bool holdsAValue(const QObject* object) {
     return qobject_cast<const QComboBox*>(object) ||
-           qobject_cast<const QAbstractSpinBox*>(object) ||
+           qobject_cast<const QAbstractSpinBox*>(object) || qobject_cast<const QTabBar*>(object) ||
            (qobject_cast<const QAbstractSlider*>(object) &&
             !qobject_cast<const QScrollBar*>(object));
 }

@@ -42,6 +42,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyleHints>
+#include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -806,8 +807,9 @@ TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
     kept->reject();
 }
 
-// The wheel over any field that holds a value scrolls the dialog around it and changes nothing,
-// whether the user has clicked into the field or not; it never gives the field the focus.
+// The wheel over any field that holds a value, or a tab bar, scrolls the dialog around it and
+// changes nothing, whether the user has clicked into the field or not; it never gives the field
+// the focus.
 TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
     InputRules::install(*qApp);
     QWidget window;
@@ -828,10 +830,15 @@ TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
     auto* minutes = new QSlider(Qt::Horizontal);
     minutes->setRange(0, 60);
     minutes->setValue(15);
+    auto* tabs = new QTabBar;
+    for (const char* tab : {"Directory", "Attendance", "Leave"})
+        tabs->addTab(QString::fromLatin1(tab));
+    tabs->setCurrentIndex(1);
     const QList<QWidget*> fields = {level,
                                     days,
                                     amount,
                                     minutes,
+                                    tabs,
                                     new QDateEdit(QDate(2026, 9, 8)),
                                     new QTimeEdit(QTime(8, 30)),
                                     new QDateTimeEdit(QDateTime(QDate(2026, 9, 8), QTime(8, 30)))};
@@ -850,6 +857,8 @@ TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
             return box->currentText();
         if (auto* slider = qobject_cast<QSlider*>(field))
             return QString::number(slider->value());
+        if (auto* bar = qobject_cast<QTabBar*>(field))
+            return bar->tabText(bar->currentIndex());
         return qobject_cast<QAbstractSpinBox*>(field)->text();
     };
     for (QWidget* field : fields) {
