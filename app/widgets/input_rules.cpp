@@ -6,6 +6,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QMouseEvent>
@@ -26,10 +27,24 @@ bool holdsAValue(const QObject* object) {
             !qobject_cast<const QScrollBar*>(object));
 }
 
-// The field an object belongs to: the field itself, or the field whose text editor it is.
+// Whether object is a calendar's or in one: the wheel over its days turns the month, and a picker
+// takes the chosen day along to the month shown.
+bool isInACalendar(const QObject* object) {
+    for (const QObject* up = object; up && up->isWidgetType(); up = up->parent()) {
+        if (qobject_cast<const QCalendarWidget*>(up))
+            return true;
+        if (static_cast<const QWidget*>(up)->isWindow())
+            break;
+    }
+    return false;
+}
+
+// The field an object belongs to: the field itself, or the field whose text editor it is, or a
+// calendar.
 bool isPartOfAValueField(const QObject* object) {
     return holdsAValue(object) ||
-           (object && object->isWidgetType() && holdsAValue(object->parent()));
+           (object && object->isWidgetType() && holdsAValue(object->parent())) ||
+           isInACalendar(object);
 }
 
 } // namespace

@@ -12,9 +12,10 @@ class QWidget;
 namespace velmora::app {
 
 // What a hurried hand on the mouse never does, in every window of the application:
-// - the wheel never changes a value: over a drop-down, spin box, slider, date or time field or a
-//   tab bar it scrolls the page or dialog around it, whether the field has the focus or not, and
-//   it never gives such a field the focus; values and tabs change by click, keys or typing;
+// - the wheel never changes a value: over a drop-down, spin box, slider, date or time field, a
+//   tab bar or a calendar (whose month a picker's chosen day follows) it scrolls the page or
+//   dialog around it, whether the field has the focus or not, and it never gives such a field the
+//   focus; values, tabs and months change by click, keys or typing;
 // - the second press of a double click on a button is no press: a double click presses once;
 // - a press that lands on a dialog, sheet or picker which the previous press opened, within the
 //   double-click interval of that press, is no press, nor is its release: the second press of a
