@@ -54,6 +54,9 @@ void revealAround(QWidget* focused, bool afterAClick) {
     }
 }
 
+// Set while the focus is given back: it moves to where it was.
+bool givingBack = false;
+
 // Whether the focus moved because of the keyboard or the page itself, not a press of the mouse
 // nor a return to where it was.
 bool movedByKeyboardOrPage(Qt::FocusReason reason) {
@@ -90,7 +93,7 @@ protected:
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason == Qt::MouseFocusReason)
                 m_clicked = focused;
-            else if (movedByKeyboardOrPage(reason))
+            else if (movedByKeyboardOrPage(reason) && !givingBack)
                 revealAround(focused, false);
             break;
         }
@@ -119,6 +122,12 @@ private:
 };
 
 } // namespace
+
+void giveFocusBack(QWidget* widget) {
+    givingBack = true;
+    widget->setFocus(Qt::OtherFocusReason);
+    givingBack = false;
+}
 
 void revealOnFocus(QWidget* scope, AfterAClick afterAClick,
                    std::function<void(QWidget* focused)> reveal) {

@@ -18,12 +18,16 @@ enum class AfterAClick {
 // focus never scrolls anything: the page stands still under the pointer until the release, so the
 // press and its release meet the same control and the click acts; after the release, the page
 // does what afterAClick says. The focus coming back to where it was (the window made active
-// again, a menu closed) scrolls nothing either.
+// again, a menu closed, giveFocusBack) scrolls nothing either.
 //
 //   revealOnFocus(box, AfterAClick::Stay, [](QWidget*) { ... bring the box into view ... });
 //
 // Lasts as long as scope; reveal must stay callable as long.
 void revealOnFocus(QWidget* scope, AfterAClick afterAClick,
                    std::function<void(QWidget* focused)> reveal);
+
+// Gives widget the focus it had before the page drew it anew (a reload in place), as the focus
+// comes back: the page stays where the user had it.
+void giveFocusBack(QWidget* widget);
 
 } // namespace velmora::app

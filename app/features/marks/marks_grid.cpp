@@ -258,6 +258,22 @@ void MarksGrid::focusCell(const QString& key) {
     reveal(field);
 }
 
+std::optional<QString> MarksGrid::cellKeyOf(const QWidget* widget) const {
+    for (auto field = m_fields.constBegin(); field != m_fields.constEnd(); ++field) {
+        if (field.value() == widget)
+            return field.key();
+    }
+    return std::nullopt;
+}
+
+void MarksGrid::giveFocusBack(const QString& key, int cursorPosition) {
+    QLineEdit* field = m_fields.value(key);
+    if (!field || !field->isEnabled())
+        return;
+    app::giveFocusBack(field);
+    field->setCursorPosition(cursorPosition);
+}
+
 void MarksGrid::setEditable(bool editable) {
     for (QLineEdit* field : std::as_const(m_order))
         field->setEnabled(editable);
