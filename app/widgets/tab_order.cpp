@@ -83,14 +83,15 @@ public:
         for (QWidget* widget = window->nextInFocusChain(); widget != window;
              widget = widget->nextInFocusChain())
             m_placeInChain.insert(widget, place++);
-        visit(root);
+        visit(root, true);
     }
 
     const QList<QWidget*>& controls() const { return m_controls; }
 
 private:
-    void visit(QWidget* widget) {
-        if (m_visited.contains(widget) || widget->isWindow())
+    void visit(QWidget* widget, bool root = false) {
+        // What stands in a window of its own (a drop-down's list) is not reached by Tab from here.
+        if (m_visited.contains(widget) || (!root && widget->isWindow()))
             return;
         m_visited.insert(widget);
         if (isTabStop(widget) && m_placeInChain.contains(widget))

@@ -715,6 +715,63 @@ TEST(WorkspacePage, AClickIntoABoxActsWhereItStandsAndTabBringsTheBoxWhole) {
     EXPECT_TRUE(column->viewport()->rect().contains(shown)) << "Tab did not bring the box whole";
 }
 
+// Tab follows the page down as it stands, though a banner below the page's first button and the
+// rows of a list were drawn after everything else, and passes over a list that holds controls
+// onto its rows; a list of text alone that scrolls takes the focus itself, drawn with a ring, for
+// its keys to scroll it, and one whose text fits does not.
+TEST(WorkspacePage, TabFollowsThePageDownHoweverLateAPartWasDrawn) {
+    initResources();
+    WorkspacePage page;
+    const auto button = [](const QString& text) {
+        auto* made = new QPushButton(text);
+        made->setObjectName(text);
+        return made;
+    };
+    page.body()->addWidget(button(QStringLiteral("First")));
+    auto* middle = new QVBoxLayout;
+    page.body()->addLayout(middle);
+    auto* rows = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
+    rows->setFixedHeight(90);
+    page.body()->addWidget(rows);
+    auto* text = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
+    text->setFixedHeight(90);
+    page.body()->addWidget(text);
+    auto* fitting = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
+    fitting->setFixedHeight(90);
+    page.body()->addWidget(fitting);
+    page.body()->addWidget(button(QStringLiteral("Last")));
+    page.resize(800, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    // Drawn later.
+    middle->addWidget(button(QStringLiteral("Banner")));
+    auto* column = new QWidget;
+    auto* buttons = new QVBoxLayout(column);
+    for (const char* row : {"Row 1", "Row 2", "Row 3", "Row 4"})
+        buttons->addWidget(button(QString::fromLatin1(row)));
+    rows->setContent(column);
+    text->setContent(new QLabel(QStringLiteral("Line\nLine\nLine\nLine\nLine\nLine\nLine\nLine")));
+    fitting->setContent(new QLabel(QStringLiteral("One line")));
+    ASSERT_TRUE(test::layoutSettles(&page));
+
+    QStringList stops;
+    QImage textFocused;
+    page.findChild<QPushButton*>(QStringLiteral("First"))->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 12 && !stops.contains(QStringLiteral("Last")); ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        stops.append(focus == text ? QStringLiteral("the text") : focus->objectName());
+        if (focus == text)
+            textFocused = text->grab().toImage();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        ASSERT_TRUE(test::layoutSettles(&page));
+    }
+    EXPECT_EQ(stops.join(QStringLiteral(", ")).toStdString(),
+              "First, Banner, Row 1, Row 2, Row 3, Row 4, the text, Last");
+    EXPECT_NE(text->grab().toImage(), textFocused) << "the text's list shows no focus";
+}
+
 // Tab down a page and Shift+Tab back up, through the page's own buttons and those of a box that
 // scrolls in it: each button that takes the focus comes into sight clear of the shell's help
 // button (56 px square, 20 px from the window's bottom right corner), also one already drawn whole
