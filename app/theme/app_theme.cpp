@@ -107,7 +107,7 @@ QPushButton[variant="menuEntry"] {
 }
 QPushButton[variant="menuEntry"]:hover { background: {hoverTint}; }
 QPushButton[variant="menuEntry"]:pressed { background: {pressedTint}; }
-QPushButton[variant="menuEntry"]:focus { border: 1px solid {focusRing}; }
+QPushButton[variant="menuEntry"]:focus { border: 1px solid {primary}; }
 QPushButton[variant="menuEntry"][current="true"] {
   background: {primaryTint}; color: {primaryText}; font-weight: 600;
 }

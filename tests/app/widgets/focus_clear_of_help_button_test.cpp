@@ -5,7 +5,7 @@
 // until the focus comes back there, pressing End in each long list on the way (and in each one
 // Tab does not reach, after clicking into one of its rows): after each key the control that has
 // the focus is in sight and not under the help button; every control Tab stops at, the shell's
-// included, looks otherwise while it has the focus than once Tab has left it (a focus ring); and
+// included, looks otherwise once it has the focus than just before (a focus ring); and
 // within the page Tab never goes back up to a control above the last one in the same column (the
 // order follows the page down, a box's rows in their turn).
 #include "app/core/elections/election_service.h"
@@ -13,6 +13,8 @@
 #include "tests/app/widgets/help_button_reach.h"
 #include "tests/app/widgets/hurried_user.h"
 #include "tests/support/run_task.h"
+
+#include <QPainter>
 
 namespace velmora::test {
 namespace {
@@ -93,27 +95,54 @@ bool standsAbove(const PlaceInPage& to, const PlaceInPage& from) {
     return false;
 }
 
-// What a person sees of widget where it stands in its window, with what it stands on.
-QImage lookOf(QWidget* widget) {
+// Where Tab goes from from, as the window's order of Tab and Qt's rule say: the next control that
+// takes the focus by Tab, shown and enabled (its focus proxy, for a control made of parts).
+QWidget* nextStop(QWidget* from) {
+    QWidget* window = from->window();
+    for (QWidget* test = from->nextInFocusChain(); test && test != from;
+         test = test->nextInFocusChain()) {
+        QWidget* proxy = test;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        const bool partOfOne = proxy != test && proxy->isAncestorOf(test);
+        if (proxy->isEnabled() && (proxy->focusPolicy() & Qt::TabFocus) && !partOfOne &&
+            test->isVisibleTo(window) && test->isEnabled() && proxy != from)
+            return proxy;
+    }
+    return nullptr;
+}
+
+// What a widget stands on, in its window: the part of the window it covers, as drawn now.
+QImage backdropOf(QWidget* widget) {
     QWidget* window = widget->window();
     return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
 }
 
-// Whether a person tells two looks of the same place apart: enough of their pixels differ plainly
-// (a ring a pixel wide round a small box), not by a shade the eye misses, as a ring in the blue of
-// a button it stands on does.
+// A widget's own look drawn over what it stands on (white where that is not known whole): what it
+// leaves see-through shows what lies under it.
+QImage over(const QImage& look, const QImage& backdrop) {
+    QImage drawn(look.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    if (backdrop.size() == look.size())
+        painter.drawImage(0, 0, backdrop);
+    painter.drawImage(0, 0, look);
+    return drawn;
+}
+
+// Whether a person tells two looks apart: enough of their pixels differ plainly (a ring a pixel
+// wide round a small box), not by a shade the eye misses, as a ring in the blue of a button it
+// stands on does.
 bool toldApart(const QImage& one, const QImage& other) {
     if (one.size() != other.size())
         return true;
     constexpr int plainly = 48;
     constexpr int enough = 24;
-    const QImage a = one.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = other.convertToFormat(QImage::Format_ARGB32);
     int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* lineA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* lineB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
+    for (int y = 0; y < one.height(); ++y) {
+        const auto* lineA = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+        const auto* lineB = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+        for (int x = 0; x < one.width(); ++x) {
             const int apart = std::max({std::abs(qRed(lineA[x]) - qRed(lineB[x])),
                                         std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
                                         std::abs(qBlue(lineA[x]) - qBlue(lineB[x]))});
@@ -199,13 +228,17 @@ protected:
     void press(Qt::Key key, const QString& what) {
         QWidget* from = QApplication::focusWidget();
         ASSERT_NE(from, nullptr);
-        const QPointer<QWidget> left(from);
-        const QImage focusedLook = key == Qt::Key_Tab ? lookOf(from) : QImage();
+        // The control Tab is to reach, as it looks before: the same, as its scrolled content stands
+        // then, once it has the focus, only where its look shows the focus. (Where Tab reaches
+        // another, the page having put its order right on the way, the step is not judged.)
+        const QPointer<QWidget> expected = key == Qt::Key_Tab ? nextStop(from) : nullptr;
+        const QImage backdrop = expected ? backdropOf(expected) : QImage();
+        const QImage unfocused = expected ? over(expected->grab().toImage(), backdrop) : QImage();
         QTest::keyClick(from, key);
         ASSERT_TRUE(layoutSettles(&window.window));
-        if (left && !focusedLook.isNull() && QApplication::focusWidget() != left &&
-            left->isVisible() && !toldApart(lookOf(left), focusedLook))
-            fault(m_at + QStringLiteral(", ") + controlName(left) +
+        if (expected && QApplication::focusWidget() == expected &&
+            !toldApart(over(expected->grab().toImage(), backdrop), unfocused))
+            fault(m_at + QStringLiteral(", ") + controlName(expected) +
                   QStringLiteral(": no focus seen on it"));
         QWidget* focus = focusInPage();
         if (!focus) {
@@ -218,15 +251,13 @@ protected:
                   QStringLiteral(" up to ") + controlName(focus));
         m_lastStop = place;
         m_lastStopName = controlName(focus);
-        // A list that takes the focus itself, for its keys to scroll it, shows in part.
-        if (qobject_cast<QAbstractScrollArea*>(focus))
-            return;
         const QRect shown = focusedPart(focus);
         const QString step = m_at + QStringLiteral(", ") + what + QStringLiteral(" to ") +
                              controlName(focus) + QStringLiteral(": ");
         if (shown.isEmpty())
             fault(step + QStringLiteral("out of sight"));
-        else if (shown.intersects(m_button))
+        // A list that takes the focus itself, for its keys to scroll it, shows in part.
+        else if (shown.intersects(m_button) && !qobject_cast<QAbstractScrollArea*>(focus))
             fault(step + QStringLiteral("under the help button"));
     }
 
