@@ -1,5 +1,6 @@
 #include "app/widgets/tab_order.h"
 
+#include <QBoxLayout>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHash>
@@ -144,7 +145,7 @@ private:
 } // namespace
 
 void orderTabsByLayout(QWidget* root) {
-    const QList<QWidget*>& controls = ReadingOrder(root).controls();
+    const QList<QWidget*> controls = ReadingOrder(root).controls();
     for (qsizetype index = 1; index < controls.size(); ++index)
         QWidget::setTabOrder(controls.at(index - 1), controls.at(index));
 }
