@@ -1353,8 +1353,9 @@ TEST_F(Screenshots, AttendanceRegister) {
 // Where the keyboard's focus stands, seen, at 1366 by 768, 1366 by 600 and 420 by 800: Tab into
 // the attendance register standing partly below the window (its box brought whole, a chip ringed),
 // on to the term summary (a list that scrolls sideways takes the focus with a ring where it
-// scrolls), round to the filled "Sync term summary" and to the shell's help button; and the first
-// click on a chip of the register standing partly below the window, which marks at once.
+// scrolls), round to the shell's help button, the menu's entry of the page and the filled "Sync
+// term summary"; and the first click on a chip of the register standing partly below the window,
+// which marks at once.
 TEST_F(Screenshots, KeyboardFocusSeen) {
     QStringList names;
     for (int n = 1; n <= 14; ++n)
@@ -1413,6 +1414,11 @@ TEST_F(Screenshots, KeyboardFocusSeen) {
             shoot(window, QStringLiteral("focus-summary-") + at);
         ASSERT_TRUE(tabTo([](QWidget* focus) { return focus->toolTip() == "Help and support"; }));
         shoot(window, QStringLiteral("focus-help-") + at);
+        // The menu's entry of the page itself, where the menu stands beside the page.
+        if (size.width() > 1000) {
+            ASSERT_TRUE(tabTo(showing(QStringLiteral("Attendance"))));
+            shoot(window, QStringLiteral("focus-menu-") + at);
+        }
         ASSERT_TRUE(tabTo(showing(QStringLiteral("Sync term summary"))));
         shoot(window, QStringLiteral("focus-sync-") + at);
 
