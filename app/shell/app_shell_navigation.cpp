@@ -140,6 +140,8 @@ AppShellNavigation::AppShellNavigation(const ShellNavigationState& state, QWidge
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // Tab goes from entry to entry, each brought into view; the list is no stop of its own.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     entries->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
 

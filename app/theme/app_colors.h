@@ -34,6 +34,9 @@ inline constexpr quint32 translucentWhite = 0x80FFFFFF;
 inline constexpr quint32 hoverTint = 0x120F172A;
 inline constexpr quint32 pressedTint = 0x1F0F172A;
 inline constexpr quint32 focusRing = 0x990071E3;
+// The focus ring of what is filled in the primary blue (a filled button, the help button), where
+// the ring in the primary blue would not show.
+inline constexpr quint32 focusRingOnPrimary = 0xFF0B1B3F;
 inline constexpr quint32 divider = 0xFFE3E8EF;
 
 inline constexpr quint32 error = 0xFFB42318;

@@ -77,7 +77,7 @@ QPushButton {
 }
 QPushButton:hover { background: {primaryHover}; }
 QPushButton:pressed { background: {primaryPressed}; }
-QPushButton:focus { border-color: {focusRing}; }
+QPushButton:focus { border-color: {focusRingOnPrimary}; }
 QPushButton:disabled { background: {primaryDisabled}; }
 QPushButton[variant="bright"] { background: {primaryBright}; }
 QPushButton[variant="bright"]:disabled { background: {primaryDisabled}; }
@@ -91,6 +91,7 @@ QPushButton[variant="text"] {
   color: {primaryText};
 }
 QPushButton[variant="text"]:hover { background: {hoverTint}; }
+QPushButton[variant="text"]:focus { border-color: {focusRing}; }
 QPushButton[variant="text"]:pressed { background: {pressedTint}; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
   color: {disabledText}; background: transparent;
@@ -99,13 +100,14 @@ QPushButton[variant="outlined"]:checked {
   background: {accentTint}; border: 1.5px solid {primary}; color: {primaryText};
 }
 QPushButton[variant="outlined"]:checked:disabled { background: {accentTint}; color: {disabledText}; }
+QPushButton[variant="outlined"]:checked:focus { border: 2px solid {focusRingOnPrimary}; }
 QPushButton[variant="menuEntry"] {
   min-height: 20px; padding: 5px 10px; border-radius: 10px; text-align: left;
   background: transparent; color: {onSurface}; font-weight: 500; border: 1px solid transparent;
 }
 QPushButton[variant="menuEntry"]:hover { background: {hoverTint}; }
 QPushButton[variant="menuEntry"]:pressed { background: {pressedTint}; }
-QPushButton[variant="menuEntry"]:focus { border: 1px solid {focusRing}; }
+QPushButton[variant="menuEntry"]:focus { border: 1px solid {primary}; }
 QPushButton[variant="menuEntry"][current="true"] {
   background: {primaryTint}; color: {primaryText}; font-weight: 600;
 }
@@ -127,6 +129,7 @@ QToolButton:pressed { background: {pressedTint}; }
 QToolButton:focus { border-color: {focusRing}; }
 QToolButton[variant="floating"] { background: {primary}; border: none; border-radius: 28px; }
 QToolButton[variant="floating"]:hover { background: {primaryHover}; }
+QToolButton[variant="floating"]:focus { border: 3px solid {focusRingOnPrimary}; }
 
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }
@@ -258,15 +261,18 @@ QFrame[surface="divider"] { border: none; background: {divider}; min-height: 1px
 
 QPushButton[variant="light"] { background: {solidCard}; color: {primaryText}; }
 QPushButton[variant="light"]:hover { background: {accentTint}; }
+QPushButton[variant="light"]:focus { border-color: {focusRing}; }
 QPushButton[variant="outlinedOnHero"] {
   background: transparent; color: {onHero}; border: 1px solid {onHeroMuted};
 }
 QPushButton[variant="outlinedOnHero"]:hover { background: {heroTile}; }
+QPushButton[variant="outlinedOnHero"]:focus { border: 2px solid {onHero}; }
 QPushButton[variant="textOnDark"] {
   min-height: 18px; padding: 6px 12px; border-radius: 12px; background: transparent;
   color: {onNavyMuted};
 }
 QPushButton[variant="textOnDark"]:hover { background: {heroTile}; color: {onHero}; }
+QPushButton[variant="textOnDark"]:focus { border-color: {onNavyMuted}; }
 *[surface="warningBox"] {
   background: {warningContainer}; border: 1px solid {warningBorder}; border-radius: 14px;
 }
@@ -292,6 +298,7 @@ QString styleSheet() {
         {QStringLiteral("hoverTint"), colors::hoverTint},
         {QStringLiteral("pressedTint"), colors::pressedTint},
         {QStringLiteral("focusRing"), colors::focusRing},
+        {QStringLiteral("focusRingOnPrimary"), colors::focusRingOnPrimary},
         {QStringLiteral("divider"), colors::divider},
         {QStringLiteral("translucentWhite"), colors::translucentWhite},
         {QStringLiteral("card"), colors::card},

@@ -1,5 +1,6 @@
 #include "app/widgets/box_in_page.h"
 
+#include "app/widgets/focus_reveal.h"
 #include "app/widgets/responsive.h"
 
 #include <QAbstractScrollArea>
@@ -39,9 +40,10 @@ public:
         box->setProperty(standsInPageName, true);
         box->setFixedHeight(height);
         box->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (now && m_box->isAncestorOf(now))
-                reveal();
+        // A click acts on what the user sees where it stands; the wheel brings the box whole.
+        revealOnFocus(box, AfterAClick::Stay, [self = QPointer<BoxInPage>(this)](QWidget*) {
+            if (self)
+                self->reveal();
         });
     }
 

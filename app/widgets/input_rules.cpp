@@ -6,29 +6,45 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTabBar>
 
 namespace velmora::app {
 
 namespace {
 
-// Drop-downs, spin boxes (date and time fields among them) and sliders; not scroll bars, whose
-// value is where the page stands.
+// Drop-downs, spin boxes (date and time fields among them), sliders and tab bars (the tab shown);
+// not scroll bars, whose value is where the page stands.
 bool holdsAValue(const QObject* object) {
     return qobject_cast<const QComboBox*>(object) ||
-           qobject_cast<const QAbstractSpinBox*>(object) ||
+           qobject_cast<const QAbstractSpinBox*>(object) || qobject_cast<const QTabBar*>(object) ||
            (qobject_cast<const QAbstractSlider*>(object) &&
             !qobject_cast<const QScrollBar*>(object));
 }
 
-// The field an object belongs to: the field itself, or the field whose text editor it is.
+// Whether object is a calendar's or in one: the wheel over its days turns the month, and a picker
+// takes the chosen day along to the month shown.
+bool isInACalendar(const QObject* object) {
+    for (const QObject* up = object; up && up->isWidgetType(); up = up->parent()) {
+        if (qobject_cast<const QCalendarWidget*>(up))
+            return true;
+        if (static_cast<const QWidget*>(up)->isWindow())
+            break;
+    }
+    return false;
+}
+
+// The field an object belongs to: the field itself, or the field whose text editor it is, or a
+// calendar.
 bool isPartOfAValueField(const QObject* object) {
     return holdsAValue(object) ||
-           (object && object->isWidgetType() && holdsAValue(object->parent()));
+           (object && object->isWidgetType() && holdsAValue(object->parent())) ||
+           isInACalendar(object);
 }
 
 } // namespace
@@ -48,7 +64,29 @@ void InputRules::install(QApplication& application) {
     application.installEventFilter(new InputRules(&application));
 }
 
+bool InputRules::meetWherePressed(QWidget* widget, QMouseEvent* event) {
+    // Only what came through the window, where the pointer stands: a mouse event sent to the
+    // control itself (the one sent here, a test's) is where it is meant to be.
+    if (!event->spontaneous() || m_throughWindow != event->timestamp())
+        return false;
+    const QPoint moved = widget->mapTo(widget->window(), QPoint(0, 0)) - m_pressedAt;
+    if (moved.isNull())
+        return false;
+    QMouseEvent met(event->type(), event->position() + QPointF(moved), event->scenePosition(),
+                    event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                    event->pointingDevice());
+    met.setTimestamp(event->timestamp());
+    // Handed on to the parents by the application where the control ignores it, as the event
+    // itself would be; the event itself goes no further.
+    QCoreApplication::sendEvent(widget, &met);
+    event->accept();
+    return true;
+}
+
 bool InputRules::eventFilter(QObject* watched, QEvent* event) {
+    if (watched->isWindowType() &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
+        m_throughWindow = static_cast<QMouseEvent*>(event)->timestamp();
     switch (event->type()) {
     case QEvent::Show:
         if (m_lastPress && qobject_cast<ModalOverlay*>(watched))
@@ -68,6 +106,9 @@ bool InputRules::eventFilter(QObject* watched, QEvent* event) {
         if (m_lastPress != press->timestamp()) {
             m_lastPress = press->timestamp();
             m_openedByLastPress = nullptr;
+            // The widget under the pointer, which its move and release go to.
+            m_pressed = static_cast<QWidget*>(watched);
+            m_pressedAt = m_pressed->mapTo(m_pressed->window(), QPoint(0, 0));
         }
         m_releaseIsNoPress = false;
         if (event->type() == QEvent::MouseButtonDblClick &&
@@ -85,6 +126,17 @@ bool InputRules::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return true;
         }
+        if (watched == m_pressed && meetWherePressed(m_pressed, static_cast<QMouseEvent*>(event))) {
+            m_pressed = nullptr;
+            return true;
+        }
+        if (watched == m_pressed)
+            m_pressed = nullptr;
+        break;
+    case QEvent::MouseMove:
+        if (watched == m_pressed && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton &&
+            meetWherePressed(m_pressed, static_cast<QMouseEvent*>(event)))
+            return true;
         break;
     case QEvent::Polish:
         // The application hands a widget with this policy the focus as the wheel passes over it,

@@ -1,10 +1,13 @@
 #include "app/widgets/kept_scroll_area.h"
 
 #include "app/widgets/bring_into_view.h"
+#include "app/widgets/focus_ring.h"
 #include "app/widgets/kept_scroll.h"
+#include "app/widgets/tab_order.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -100,7 +103,13 @@ void setAside(QWidget* list, QWidget* owner) {
 
 KeptScrollArea::KeptScrollArea(Scrolls scrolls, QWidget* parent)
     : QScrollArea(parent)
-    , m_scrolls(scrolls) {
+    , m_scrolls(scrolls)
+    , m_tabPlace(new QWidget(this)) {
+    // Never shown, so never a stop: only a place in the order of Tab to put the content after.
+    m_tabPlace->setFocusPolicy(Qt::TabFocus);
+    m_tabPlace->hide();
+    setFocusPolicy(scrolls == Scrolls::WithPage ? Qt::NoFocus : Qt::TabFocus);
+    drawFocusRing(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
@@ -116,6 +125,7 @@ KeptScrollArea::KeptScrollArea(Scrolls scrolls, QWidget* parent)
 KeptScrollArea::KeptScrollArea(QWidget* content, Scrolls scrolls)
     : KeptScrollArea(scrolls) {
     setWidget(content);
+    followInTabOrder(m_tabPlace, content);
     if (scrolls == Scrolls::WithPage) {
         content->installEventFilter(this);
         fitContent();
@@ -128,11 +138,30 @@ void KeptScrollArea::setContent(QWidget* content) {
     if (QWidget* previous = takeWidget())
         retireLater(previous);
     setWidget(content);
+    followInTabOrder(m_tabPlace, content);
     if (m_scrolls == Scrolls::WithPage) {
         content->installEventFilter(this);
         fitContent();
     }
     keepPlaceAt(this, place);
+}
+
+bool KeptScrollArea::isTabStopNow() const {
+    const bool scrolls = verticalScrollBar()->maximum() > 0 || horizontalScrollBar()->maximum() > 0;
+    if (!scrolls || !widget())
+        return false;
+    const QList<QWidget*> held = widget()->findChildren<QWidget*>();
+    return std::none_of(held.cbegin(), held.cend(), [this](const QWidget* control) {
+        return (control->focusPolicy() & Qt::TabFocus) && control->isEnabled() &&
+               control->isVisibleTo(this) && control->window() == window();
+    });
+}
+
+void KeptScrollArea::focusInEvent(QFocusEvent* event) {
+    QScrollArea::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !isTabStopNow())
+        focusNextPrevChild(reason == Qt::TabFocusReason);
 }
 
 bool KeptScrollArea::eventFilter(QObject* watched, QEvent* event) {

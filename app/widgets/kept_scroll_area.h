@@ -22,6 +22,11 @@ namespace velmora::app {
 //
 // A page that draws a whole column anew around the area (showContent) makes the area once all the
 // same, keeps it across those columns with keepAcrossRedraws, and puts it into each new column.
+//
+// Tab reaches what the content holds right after what stands before the area, however late the
+// content was drawn. Tab stops on the area itself only where it scrolls and holds no control Tab
+// reaches (a table of figures, a text), for its keys to scroll it, and it then shows the focus
+// ring; a click into it leaves the focus where it was.
 class KeptScrollArea : public QScrollArea {
     Q_OBJECT
 public:
@@ -66,6 +71,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The focus that Tab or Shift+Tab brings goes on to the controls of the content, or past the
+    // area, where the area is no stop of its own.
+    void focusInEvent(QFocusEvent* event) override;
     // Tab and Shift+Tab bring the control they reach into view clear of the help button, in this
     // area and in every one around it.
     bool focusNextPrevChild(bool next) override;
@@ -73,8 +81,12 @@ protected:
 private:
     // As tall as the content at the area's width (WithPage).
     void fitContent();
+    // Whether Tab stops on the area itself now.
+    bool isTabStopNow() const;
 
     Scrolls m_scrolls;
+    // Where the content's controls stand in the order of Tab: right after the area.
+    QWidget* m_tabPlace;
 };
 
 // Keeps the place of view, a view that scrolls on its own bars (a table), as a KeptScrollArea

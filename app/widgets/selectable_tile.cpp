@@ -49,15 +49,24 @@ SelectableTile::SelectableTile(std::function<void()> onPick, bool selected, bool
 
 void SelectableTile::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
-    if (m_highlight <= 0)
+    if (m_highlight <= 0 && !hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    painter.fillPath(shape, faded(colors::primaryTint, m_highlight));
-    painter.setPen(QPen(faded(colors::focusRing, m_highlight), 1));
-    painter.drawPath(shape);
+    if (m_highlight > 0) {
+        painter.fillPath(shape, faded(colors::primaryTint, m_highlight));
+        painter.setPen(QPen(faded(colors::focusRing, m_highlight), 1));
+        painter.drawPath(shape);
+    }
+    // The keyboard's focus: a ring as the buttons have.
+    if (hasFocus()) {
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
+        painter.setPen(QPen(colors::argb(colors::focusRing), 2));
+        painter.drawPath(ring);
+    }
 }
 
 void SelectableTile::mousePressEvent(QMouseEvent* event) {

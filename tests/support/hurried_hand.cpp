@@ -49,6 +49,17 @@ void wheelOver(QWidget* widget, int notches) {
     QCoreApplication::processEvents();
 }
 
+void clickWhereItStands(QWidget* widget) {
+    QWindow* window = widget->window()->windowHandle();
+    const QPoint at = reachablePoint(widget);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    // The next click is one of its own, not the second of a double click.
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+}
+
 void doubleClick(QWidget* widget) {
     QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {},
                        reachablePoint(widget));

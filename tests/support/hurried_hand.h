@@ -13,6 +13,9 @@ namespace velmora::test {
 // Notches of the wheel over the middle of widget: below zero towards the user (down the page),
 // above zero away.
 void wheelOver(QWidget* widget, int notches = -1);
+// One click where a user clicks widget: the press, what the application does until its next wait,
+// and the release at the same point of the window, wherever the page moved in between.
+void clickWhereItStands(QWidget* widget);
 // A double click where a user clicks widget.
 void doubleClick(QWidget* widget);
 // A double click as a hurried hand gives it where a user clicks widget: the second click comes

@@ -6,6 +6,7 @@
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/bring_into_view.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/focus_reveal.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/responsive.h"
 
@@ -131,6 +132,13 @@ MarksGrid::MarksGrid(const assessment::MarksSheet& sheet, KeptScrollArea* sidewa
     m_learnerGrid->setRowStretch(row, 1);
 
     sideways->setContent(table);
+    // The cell that Tab, Return or a refused save gives the focus comes into view; one clicked
+    // into does once the click is over, so that what is typed shows.
+    revealOnFocus(table, AfterAClick::Reveal, [this](QWidget* focused) {
+        auto* field = qobject_cast<QLineEdit*>(focused);
+        if (field && m_order.contains(field))
+            reveal(field);
+    });
 
     auto* rows = new QHBoxLayout;
     rows->setContentsMargins(0, 0, 0, 0);
@@ -207,8 +215,6 @@ QWidget* MarksGrid::markCell(const QString& key, const QString& suffix, const QS
     connect(field, &QLineEdit::textEdited, this,
             [this, key](const QString& text) { emit edited(key, text); });
     connect(field, &QLineEdit::returnPressed, this, [this, field] { focusAfter(field); });
-    // However it gets there (a click, Tab, Return, a refused save), the cell in focus is in view.
-    field->installEventFilter(this);
     m_fields.insert(key, field);
     m_order.append(field);
 
@@ -228,14 +234,6 @@ void MarksGrid::focusAfter(QLineEdit* field) {
     const qsizetype at = m_order.indexOf(field);
     if (at >= 0 && at + 1 < m_order.size())
         m_order.at(at + 1)->setFocus(Qt::TabFocusReason);
-}
-
-bool MarksGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* field = qobject_cast<QLineEdit*>(watched))
-            reveal(field);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MarksGrid::reveal(QLineEdit* field) {
@@ -258,6 +256,22 @@ void MarksGrid::focusCell(const QString& key) {
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
     reveal(field);
+}
+
+std::optional<QString> MarksGrid::cellKeyOf(const QWidget* widget) const {
+    for (auto field = m_fields.constBegin(); field != m_fields.constEnd(); ++field) {
+        if (field.value() == widget)
+            return field.key();
+    }
+    return std::nullopt;
+}
+
+void MarksGrid::giveFocusBack(const QString& key, int cursorPosition) {
+    QLineEdit* field = m_fields.value(key);
+    if (!field || !field->isEnabled())
+        return;
+    app::giveFocusBack(field);
+    field->setCursorPosition(cursorPosition);
 }
 
 void MarksGrid::setEditable(bool editable) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QWidget>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -39,9 +40,13 @@ public:
     // Gives the cell of key the focus, its text selected, and scrolls it into view: sideways in
     // the grid and down the page (a mark refused on saving, which the user corrects there).
     void focusCell(const QString& key);
+    // The key of the cell that is widget; none for anything else.
+    std::optional<QString> cellKeyOf(const QWidget* widget) const;
+    // Gives the cell of key the focus back after the page drew the grid anew, with the text
+    // cursor where it stood, and scrolls nothing: the page kept its place.
+    void giveFocusBack(const QString& key, int cursorPosition);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 signals:

@@ -24,17 +24,20 @@
 #include "app/widgets/page_submit.h"
 #include "app/widgets/snack_bar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 #include <functional>
+#include <utility>
 
 namespace velmora::app {
 
@@ -132,8 +135,10 @@ MarksPage::MarksPage(std::optional<QString> periodId, QWidget* parent)
         addAction(action);
     // What is typed goes to the device draft first; a save or an import runs to its end.
     setReload([this] {
-        if (!m_saving && !m_importing)
-            load();
+        if (m_saving || m_importing)
+            return;
+        keepFocusThroughReload();
+        load();
     });
     body()->setSpacing(16);
     body()->addWidget(m_status);
@@ -379,6 +384,7 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period,
         showPeriod();
         showReview();
         refresh();
+        giveFocusBackAfterReload();
         co_await restoreDraft();
     } catch (...) {
         if (!self)
@@ -722,6 +728,23 @@ void MarksPage::fillPeriods() {
             current = int(i);
     }
     m_periodChoice->setCurrentIndex(current);
+}
+
+void MarksPage::keepFocusThroughReload() {
+    m_focusBeforeReload.reset();
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const std::optional<QString> key = m_grid ? m_grid->cellKeyOf(field) : std::nullopt;
+    if (!key)
+        return;
+    m_focusBeforeReload = {*key, field->cursorPosition()};
+    // Not passed on down the page's order as the cell goes, to a control the next Tab leaves.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MarksPage::giveFocusBackAfterReload() {
+    const std::optional<std::pair<QString, int>> cell = std::exchange(m_focusBeforeReload, {});
+    if (cell && m_grid && QApplication::focusWidget() == this)
+        m_grid->giveFocusBack(cell->first, cell->second);
 }
 
 void MarksPage::showPeriod() {

@@ -30,7 +30,8 @@ class SbaActivityPage;
 // window is deactivated, minimised or closed, when the page goes and at sign-out) and offered
 // again when the period opens, so a crash or a closed window never loses them. periodId is the
 // assessment period to open first. F5 and Refresh write the draft and open the period again,
-// which offers the draft for review against the marks stored meanwhile.
+// which offers the draft for review against the marks stored meanwhile; the cell that had the
+// focus has it again once the period is shown anew.
 class MarksPage : public WorkspacePage {
     Q_OBJECT
 public:
@@ -69,6 +70,10 @@ private:
     // Shows the period's SBA activity register over the page; the period opens again after.
     void openSbaRegister();
     void cellEdited(const QString& key, const QString& text);
+    // Before a reload: the cell with the focus is noted, and the focus waits on the page while the
+    // grid is drawn anew; after it, the cell takes it back, unless the user has put it elsewhere.
+    void keepFocusThroughReload();
+    void giveFocusBackAfterReload();
     void message(const QString& text);
     void fail(const std::exception_ptr& error);
 
@@ -92,6 +97,8 @@ private:
     bool m_saving = false;
     bool m_importing = false;
     bool m_closing = false;
+    // The cell that had the focus when a reload started, and where its text cursor stood.
+    std::optional<std::pair<QString, int>> m_focusBeforeReload;
     QTimer m_draftTimer;
     SerialTasks m_draftWrites;
 

@@ -9,6 +9,7 @@
 #include "app/widgets/page/page_header.h"
 #include "app/widgets/responsive.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/tab_order.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -90,6 +91,11 @@ WorkspacePage::WorkspacePage(QWidget* parent)
 
 bool WorkspacePage::arrangeFor(int /*width*/) {
     return false;
+}
+
+bool WorkspacePage::focusNextPrevChild(bool next) {
+    orderTabsByLayout(this);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void WorkspacePage::beforeLayout(int width) {

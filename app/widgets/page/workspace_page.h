@@ -139,6 +139,9 @@ protected:
     // column is measured and drawn in its new arrangement in the same pass, never one pass late
     // (wider than the window for a moment, its rows in the old arrangement).
     virtual bool arrangeFor(int width);
+    // Tab within the page follows the page down as its layouts show it (tab_order.h), however late
+    // a part of it was drawn.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     class Layers;

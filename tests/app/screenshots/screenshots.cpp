@@ -1350,6 +1350,95 @@ TEST_F(Screenshots, AttendanceRegister) {
     shoot(teacher, QStringLiteral("attendance-teacher"));
 }
 
+// Where the keyboard's focus stands, seen, at 1366 by 768, 1366 by 600 and 420 by 800: Tab into
+// the attendance register standing partly below the window (its box brought whole, a chip ringed),
+// on to the term summary (a list that scrolls sideways takes the focus with a ring where it
+// scrolls), round to the shell's help button, the menu's entry of the page and the filled "Sync
+// term summary"; and the first click on a chip of the register standing partly below the window,
+// which marks at once.
+TEST_F(Screenshots, KeyboardFocusSeen) {
+    QStringList names;
+    for (int n = 1; n <= 14; ++n)
+        names.append(QStringLiteral("Focus Learner %1").arg(n, 2, 10, QLatin1Char('0')));
+    const MarksSchool made = MarksSchool::create(names, QStringLiteral("Focus Hill School"));
+    const QDate today = QDate::currentDate();
+    TestBackend::get().sql(
+        QStringLiteral("UPDATE public.terms SET start_date = $2::date - 30, end_date = $2::date + "
+                       "60 WHERE id = $1::uuid RETURNING id"),
+        {made.termId, today.toString(Qt::ISODate)});
+    for (int learner = 0; learner < made.learnerIds.size(); ++learner)
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.attendance_daily (school_id, class_id, "
+                           "academic_year_id, term_id, student_id, attendance_date, status) "
+                           "VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, $5::uuid, $6::date, "
+                           "'present') RETURNING id"),
+            {made.school.id, made.classId, made.yearId, made.termId, made.learnerIds.at(learner),
+             today.addDays(-1).toString(Qt::ISODate)});
+    AppWindow window(1366, 768);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Focus Learner 14")));
+    // Tab from the control with the focus until it stands on one that reached says so.
+    const auto tabTo = [&](const std::function<bool(QWidget*)>& reached) {
+        for (int tabs = 0; tabs < 200; ++tabs) {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus)
+                return false;
+            if (reached(focus))
+                return true;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            EXPECT_TRUE(layoutSettles(&window.window));
+        }
+        return false;
+    };
+    const auto showing = [](const QString& text) {
+        return [text](QWidget* focus) { return visibleText(focus) == text; };
+    };
+    for (const QSize size : {QSize(1366, 768), QSize(1366, 600), QSize(420, 800)}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        window.resize(size.width(), size.height());
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        window.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+        dropDownLabelled(window.page(), QStringLiteral("Class"))->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(tabTo(showing(QStringLiteral("present"))));
+        shoot(window, QStringLiteral("focus-register-") + at);
+        const bool summary = tabTo([](QWidget* focus) {
+            return qobject_cast<QAbstractScrollArea*>(focus) ||
+                   visibleText(focus) == QLatin1String("Sync term summary");
+        });
+        ASSERT_TRUE(summary);
+        if (qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()))
+            shoot(window, QStringLiteral("focus-summary-") + at);
+        ASSERT_TRUE(tabTo([](QWidget* focus) { return focus->toolTip() == "Help and support"; }));
+        shoot(window, QStringLiteral("focus-help-") + at);
+        // The menu's entry of the page itself, where the menu stands beside the page.
+        if (size.width() > 1000) {
+            ASSERT_TRUE(tabTo(showing(QStringLiteral("Attendance"))));
+            shoot(window, QStringLiteral("focus-menu-") + at);
+        }
+        ASSERT_TRUE(tabTo(showing(QStringLiteral("Sync term summary"))));
+        shoot(window, QStringLiteral("focus-sync-") + at);
+
+        // The register partly below the window: one click on a chip in sight marks at once.
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        QWidget* chip = nullptr;
+        for (QWidget* shown : findWidgetsByText(window.page(), QStringLiteral("late"))) {
+            if (!chip && drawnInView(shown))
+                chip = shown;
+        }
+        if (chip) {
+            clickWhereItStands(chip);
+            ASSERT_TRUE(layoutSettles(&window.window));
+            shoot(window, QStringLiteral("first-click-register-") + at);
+        }
+    }
+}
+
 // The term that starts last has no end date yet: the error card over the choosers, which stay.
 TEST_F(Screenshots, AttendanceTermWithoutEnd) {
     const MarksSchool made =

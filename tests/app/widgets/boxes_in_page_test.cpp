@@ -2,17 +2,24 @@
 // school whose lists run longer than the window: the results table in a box 520 high that scrolls
 // both ways, the staff tabs 640 high on a wide page and 720 on a narrow one, the attendance
 // register 500 high; on a short window each stands as high as the page can show whole. A leave
-// just recorded on the staff page is brought into view, wherever the register's order puts it.
+// just recorded on the staff page is brought into view, wherever the register's order puts it. The
+// first click into a box standing partly below the window acts.
 #include "tests/support/dashboard_school.h"
+#include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QDate>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -112,6 +119,69 @@ TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
         ASSERT_NE(box, nullptr);
         EXPECT_LT(box->height(), c.boxHeight);
         EXPECT_GE(box->height(), 120);
+    }
+}
+
+// The first click on a button of a box standing partly below the window acts, as a teacher or an
+// administrator clicks it from the top of the page: a mark in the register (the "Marked" count
+// goes up), "Record leave" (its dialog opens) and "All present" (everyone is sent as present).
+TEST(BoxesInPage, TheFirstClickIntoABoxActs) {
+    const DashboardSchool made = longListsSchool();
+    const struct {
+        const char* path;
+        QSize window;
+        const char* tab;    // the tab shown, or none
+        const char* row;    // a row of the list, once it is read
+        const char* button; // the first of that name in sight in the box
+    } cases[] = {
+        {"/attendance", {1366, 768}, nullptr, "Walk Learner 01", "present"},
+        {"/attendance", {420, 800}, nullptr, "Walk Learner 01", "late"},
+        {"/staff", {1366, 768}, "Leave", "Walk Staff 16", "Record leave"},
+        {"/staff", {1366, 768}, "Attendance", "Walk Staff 16", "All present"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + (c.tab ? c.tab : "") + " " + c.button);
+        AppWindow window(c.window.width(), c.window.height());
+        ASSERT_TRUE(
+            openWithRows(window, made, QString::fromLatin1(c.path), QString::fromLatin1(c.row)));
+        QWidget* page = window.page();
+        if (c.tab)
+            ASSERT_TRUE(chooseTab(page, QString::fromLatin1(c.tab)));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        QWidget* box = boxOfThePage(page);
+        ASSERT_NE(box, nullptr);
+        // The page at its top, the box running below the window's foot.
+        for (QScrollArea* area : page->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        ASSERT_FALSE(drawnInView(box));
+        QAbstractButton* button = nullptr;
+        for (QWidget* shown : findWidgetsByText(box, QString::fromLatin1(c.button))) {
+            if (!button && drawnInView(shown))
+                button = qobject_cast<QAbstractButton*>(shown);
+        }
+        ASSERT_NE(button, nullptr) << "no such button in sight";
+        // The register's "Marked" count, m/n.
+        const auto markedCount = [page] {
+            static const QRegularExpression count(QStringLiteral("^\\d+/\\d+$"));
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                if (label->isVisible() && count.match(label->text()).hasMatch())
+                    return label->text();
+            }
+            return QString();
+        };
+        const QString marked = markedCount();
+        window.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        clickWhereItStands(button);
+        EXPECT_EQ(clicked.count(), 1) << "the first click did nothing";
+        if (QString::fromLatin1(c.button) == QLatin1String("Record leave")) {
+            EXPECT_NE(shownDialog(&window.window), nullptr) << "no dialog opened";
+        } else if (QString::fromLatin1(c.path) == QLatin1String("/attendance")) {
+            EXPECT_TRUE(waitUntil([&] { return markedCount() != marked; }))
+                << "the register marked nobody: still " << marked.toStdString();
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // behind it: a stored day opens on itself, and a field without a day opens on the computer's
 // today; the cell drawn selected is the day the picker holds, also where the application's locale
 // starts its weeks on another day than the window's. A hurried double click on a field opens the
-// picker on the stored day and picks nothing in it.
+// picker on the stored day and picks nothing in it, and the wheel over the calendar chooses no
+// other day.
 #include "app/features/settings/term_dates_dialog.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
@@ -387,6 +388,25 @@ TEST(DatePicker, MovingToAnotherMonthMovesTheChosenDayWithIt) {
         const QString expected = field.shownAs(QDate::fromString(drawn, Qt::ISODate));
         EXPECT_TRUE(waitUntil([&] { return field.reads() == expected; }))
             << field.reads().toStdString() << " after " << drawn.toStdString() << " was drawn";
+    }
+}
+
+// The wheel over a picker's calendar turns no month, which would take the chosen day with it:
+// the day chosen stays, in the month shown.
+TEST(DatePicker, TheWheelOverTheCalendarChoosesNoOtherDay) {
+    app::InputRules::install(*qApp);
+    const ApplicationLooks looks;
+    for (const bool birthDate : {false, true}) {
+        SCOPED_TRACE(birthDate ? "birth date" : "date field");
+        FieldWindow field(birthDate, QDate(2012, 9, 8), 700);
+        QCalendarWidget* picker = field.open();
+        ASSERT_NE(picker, nullptr);
+        auto* days = picker->findChild<QAbstractItemView*>();
+        for (const int notches : {-1, 1, 1}) {
+            wheelOver(days->viewport(), notches);
+            EXPECT_EQ(picker->selectedDate(), QDate(2012, 9, 8));
+            EXPECT_EQ(picker->monthShown(), 9);
+        }
     }
 }
 

@@ -4,12 +4,17 @@
 // a phone's width. The user clicks into the page's first control and Tabs through the window
 // until the focus comes back there, pressing End in each long list on the way (and in each one
 // Tab does not reach, after clicking into one of its rows): after each key the control that has
-// the focus is in sight and not under the help button.
+// the focus is in sight and not under the help button; every control Tab stops at, the shell's
+// included, looks otherwise once it has the focus than just before (a focus ring); and
+// within the page Tab never goes back up to a control above the last one in the same column (the
+// order follows the page down, a box's rows in their turn).
 #include "app/core/elections/election_service.h"
 #include "app/widgets/long_list.h"
 #include "tests/app/widgets/help_button_reach.h"
 #include "tests/app/widgets/hurried_user.h"
 #include "tests/support/run_task.h"
+
+#include <QPainter>
 
 namespace velmora::test {
 namespace {
@@ -46,10 +51,126 @@ QRect focusedPart(QWidget* widget) {
     return shownPart(widget, widget->rect());
 }
 
+// Where a control stands in the page as a reader goes down it: at each level of scrolling, from the
+// page's column down to the box the control scrolls in, the content that level scrolls and the
+// place there of what the control stands in at the next level (or of the control itself), in the
+// content's own coordinates, wherever that level is scrolled to.
+struct PlaceInPage {
+    QList<const QWidget*> contents;
+    QList<QRect> places;
+};
+
+PlaceInPage placeInPage(QWidget* control, QWidget* page) {
+    PlaceInPage place;
+    const QWidget* inner = control;
+    for (QWidget* up = control->parentWidget(); up && up != page->parentWidget();
+         up = up->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget());
+        if (!area || area->viewport() != up)
+            continue;
+        // up is an area's viewport: what it scrolls is its child holding inner.
+        const QWidget* content = inner;
+        while (content->parentWidget() != up)
+            content = content->parentWidget();
+        place.contents.prepend(content);
+        place.places.prepend(QRect(inner->mapTo(content, QPoint(0, 0)), inner->size()));
+        inner = area;
+    }
+    return place;
+}
+
+// Whether the control at to stands above the one at from in the same column: at the first level
+// where they stand apart, wholly above it, and across from it.
+bool standsAbove(const PlaceInPage& to, const PlaceInPage& from) {
+    for (qsizetype level = 0; level < std::min(to.places.size(), from.places.size()); ++level) {
+        if (to.contents.at(level) != from.contents.at(level))
+            return false;
+        const QRect above = to.places.at(level);
+        const QRect below = from.places.at(level);
+        if (above == below)
+            continue;
+        return above.bottom() < below.top() && above.left() <= below.right() &&
+               below.left() <= above.right();
+    }
+    return false;
+}
+
+// Where Tab goes from from, as the window's order of Tab and Qt's rule say: the next control that
+// takes the focus by Tab, shown and enabled (its focus proxy, for a control made of parts).
+QWidget* nextStop(QWidget* from) {
+    QWidget* window = from->window();
+    for (QWidget* test = from->nextInFocusChain(); test && test != from;
+         test = test->nextInFocusChain()) {
+        QWidget* proxy = test;
+        while (proxy->focusProxy())
+            proxy = proxy->focusProxy();
+        const bool partOfOne = proxy != test && proxy->isAncestorOf(test);
+        if (proxy->isEnabled() && (proxy->focusPolicy() & Qt::TabFocus) && !partOfOne &&
+            test->isVisibleTo(window) && test->isEnabled() && proxy != from)
+            return proxy;
+    }
+    return nullptr;
+}
+
+// What a widget stands on, in its window: the part of the window it covers, as drawn now.
+QImage backdropOf(QWidget* widget) {
+    QWidget* window = widget->window();
+    return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+}
+
+// A widget's own look drawn over what it stands on (white where that is not known whole): what it
+// leaves see-through shows what lies under it.
+QImage over(const QImage& look, const QImage& backdrop) {
+    QImage drawn(look.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    if (backdrop.size() == look.size())
+        painter.drawImage(0, 0, backdrop);
+    painter.drawImage(0, 0, look);
+    return drawn;
+}
+
+// Whether a person tells two looks apart: enough of their pixels differ plainly (a ring a pixel
+// wide round a small box), not by a shade the eye misses, as a ring in the blue of a button it
+// stands on does.
+bool toldApart(const QImage& one, const QImage& other) {
+    if (one.size() != other.size())
+        return true;
+    constexpr int plainly = 48;
+    constexpr int enough = 24;
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        const auto* lineA = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+        const auto* lineB = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+        for (int x = 0; x < one.width(); ++x) {
+            const int apart = std::max({std::abs(qRed(lineA[x]) - qRed(lineB[x])),
+                                        std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
+                                        std::abs(qBlue(lineA[x]) - qBlue(lineB[x]))});
+            if (apart >= plainly && ++differing >= enough)
+                return true;
+        }
+    }
+    return false;
+}
+
 class FocusClearOfHelpButton : public HurriedUser {
 protected:
     // Lists longer than the window shows, and nothing written.
     FocusClearOfHelpButton() { longLists = true; }
+
+    // The application's looks, whose focus rings are looked for; those before come back after.
+    void SetUp() override {
+        app::initResources();
+        app::AppTheme::apply(*qApp);
+        ASSERT_NO_FATAL_FAILURE(HurriedUser::SetUp());
+    }
+
+    void TearDown() override {
+        HurriedUser::TearDown();
+        qApp->setStyleSheet(m_styleSheet);
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
 
     // The lists whose rows hold buttons run longer than the window too: each staff visitor
     // teaches a class of 15 learners of their own, an election's codes are issued to every
@@ -95,24 +216,49 @@ protected:
         return nullptr;
     }
 
+    void fault(const QString& fault) {
+        if (!m_faults.contains(fault))
+            m_faults.append(fault);
+    }
+
     // Presses key on the control with the focus and, once the window has settled, notes where
-    // the focus went to when a page's control took it out of sight or under the help button. A
-    // scroll area of the page that takes the focus itself is no control.
+    // the focus went to when a page's control took it out of sight or under the help button, or
+    // above the control Tab left in the same column; and, for Tab, whether the control it left
+    // looked otherwise while it had the focus.
     void press(Qt::Key key, const QString& what) {
         QWidget* from = QApplication::focusWidget();
         ASSERT_NE(from, nullptr);
+        // The control Tab is to reach, as it looks before: the same, as its scrolled content stands
+        // then, once it has the focus, only where its look shows the focus. (Where Tab reaches
+        // another, the page having put its order right on the way, the step is not judged.)
+        const QPointer<QWidget> expected = key == Qt::Key_Tab ? nextStop(from) : nullptr;
+        const QImage backdrop = expected ? backdropOf(expected) : QImage();
+        const QImage unfocused = expected ? over(expected->grab().toImage(), backdrop) : QImage();
         QTest::keyClick(from, key);
         ASSERT_TRUE(layoutSettles(&window.window));
+        if (expected && QApplication::focusWidget() == expected &&
+            !toldApart(over(expected->grab().toImage(), backdrop), unfocused))
+            fault(m_at + QStringLiteral(", ") + controlName(expected) +
+                  QStringLiteral(": no focus seen on it"));
         QWidget* focus = focusInPage();
-        if (!focus || qobject_cast<QScrollArea*>(focus))
+        if (!focus) {
+            m_lastStop.reset();
             return;
+        }
+        const PlaceInPage place = placeInPage(focus, window.page());
+        if (key == Qt::Key_Tab && m_lastStop && standsAbove(place, *m_lastStop))
+            fault(m_at + QStringLiteral(", Tab from ") + m_lastStopName +
+                  QStringLiteral(" up to ") + controlName(focus));
+        m_lastStop = place;
+        m_lastStopName = controlName(focus);
         const QRect shown = focusedPart(focus);
         const QString step = m_at + QStringLiteral(", ") + what + QStringLiteral(" to ") +
                              controlName(focus) + QStringLiteral(": ");
         if (shown.isEmpty())
-            m_faults.append(step + QStringLiteral("out of sight"));
-        else if (shown.intersects(m_button))
-            m_faults.append(step + QStringLiteral("under the help button"));
+            fault(step + QStringLiteral("out of sight"));
+        // A list that takes the focus itself, for its keys to scroll it, shows in part.
+        else if (shown.intersects(m_button) && !qobject_cast<QAbstractScrollArea*>(focus))
+            fault(step + QStringLiteral("under the help button"));
     }
 
     // From the page's first control, Tab until the focus comes back to it, pressing End in the
@@ -126,6 +272,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
         if (first) {
             first->setFocus(Qt::MouseFocusReason);
+            m_lastStop = placeInPage(first, window.page());
+            m_lastStopName = controlName(first);
             int tabs = 0;
             for (; tabs < kMostTabs; ++tabs) {
                 QWidget* focus = QApplication::focusWidget();
@@ -157,6 +305,7 @@ protected:
             ended.append(list);
             bringIntoView(row);
             row->setFocus(Qt::MouseFocusReason);
+            m_lastStop.reset();
             ASSERT_NO_FATAL_FAILURE(press(Qt::Key_End, QStringLiteral("End in a list")));
         }
     }
@@ -206,9 +355,15 @@ protected:
         }
     }
 
+    const QPalette m_palette = QApplication::palette();
+    const QFont m_font = QApplication::font();
+    const QString m_styleSheet = qApp->styleSheet();
     QRect m_button;
     QString m_at;
     QStringList m_faults;
+    // Where the control the focus last stood on in the page stands, while it stays in the page.
+    std::optional<PlaceInPage> m_lastStop;
+    QString m_lastStopName;
 };
 
 TEST_P(FocusClearOfHelpButton, EndInListsAndTabKeepTheFocusInSightAndClearOfTheHelpButton) {

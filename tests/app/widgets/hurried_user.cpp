@@ -107,11 +107,17 @@ bool holdsAValue(const QWidget* widget) {
             !qobject_cast<const QScrollBar*>(widget));
 }
 
+bool wheelMightChange(const QWidget* widget) {
+    return holdsAValue(widget) || qobject_cast<const QTabBar*>(widget);
+}
+
 QString valueOf(QWidget* field) {
     if (auto* box = qobject_cast<QComboBox*>(field))
         return box->currentText();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
         return spin->text();
+    if (auto* tabs = qobject_cast<QTabBar*>(field))
+        return tabs->tabText(tabs->currentIndex());
     return QString::number(qobject_cast<QAbstractSlider*>(field)->value());
 }
 

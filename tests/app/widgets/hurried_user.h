@@ -115,6 +115,10 @@ QString sameWrite(const RecordedRequest& request);
 
 bool holdsAValue(const QWidget* widget);
 
+// A value a turn of the wheel over it would change, were it not for the application's rule: a
+// field's, or the tab a tab bar shows.
+bool wheelMightChange(const QWidget* widget);
+
 QString valueOf(QWidget* field);
 
 // Scrolls the page until widget shows, as a user would before reaching for it.

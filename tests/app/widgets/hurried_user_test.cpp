@@ -1,8 +1,8 @@
 // The hurried user's buttons and dialogs on every page of the route table (hurried_user.h), so a
 // new route is walked without a new test:
 // - F5 reads every page of the frame again.
-// - The wheel over every drop-down, spin box, slider, date and time field, clicked into or not,
-//   changes nothing.
+// - The wheel over every drop-down, spin box, slider, date and time field and tab bar, clicked
+//   into or not, changes nothing.
 // - Two quick presses on every button, and on the confirming action of whatever it opens, send
 //   each write once.
 // - Enter on every question that any button asks gives the safe answer: the question closes
@@ -35,7 +35,7 @@ TEST_P(HurriedUser, F5ReadsThePageAgain) {
 TEST_P(HurriedUser, TheWheelChangesNoValueOnThePage) {
     QList<QWidget*> fields;
     for (QWidget* widget : window.page()->findChildren<QWidget*>()) {
-        if (holdsAValue(widget) && widget->isVisible() && widget->isEnabled())
+        if (wheelMightChange(widget) && widget->isVisible() && widget->isEnabled())
             fields.append(widget);
     }
     for (QWidget* field : fields) {

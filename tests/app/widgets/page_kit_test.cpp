@@ -42,12 +42,15 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyleHints>
+#include <QTabBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace velmora;
 using namespace velmora::app;
@@ -804,8 +807,9 @@ TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
     kept->reject();
 }
 
-// The wheel over any field that holds a value scrolls the dialog around it and changes nothing,
-// whether the user has clicked into the field or not; it never gives the field the focus.
+// The wheel over any field that holds a value, or a tab bar, scrolls the dialog around it and
+// changes nothing, whether the user has clicked into the field or not; it never gives the field
+// the focus.
 TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
     InputRules::install(*qApp);
     QWidget window;
@@ -826,10 +830,15 @@ TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
     auto* minutes = new QSlider(Qt::Horizontal);
     minutes->setRange(0, 60);
     minutes->setValue(15);
+    auto* tabs = new QTabBar;
+    for (const char* tab : {"Directory", "Attendance", "Leave"})
+        tabs->addTab(QString::fromLatin1(tab));
+    tabs->setCurrentIndex(1);
     const QList<QWidget*> fields = {level,
                                     days,
                                     amount,
                                     minutes,
+                                    tabs,
                                     new QDateEdit(QDate(2026, 9, 8)),
                                     new QTimeEdit(QTime(8, 30)),
                                     new QDateTimeEdit(QDateTime(QDate(2026, 9, 8), QTime(8, 30)))};
@@ -848,6 +857,8 @@ TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
             return box->currentText();
         if (auto* slider = qobject_cast<QSlider*>(field))
             return QString::number(slider->value());
+        if (auto* bar = qobject_cast<QTabBar*>(field))
+            return bar->tabText(bar->currentIndex());
         return qobject_cast<QAbstractSpinBox*>(field)->text();
     };
     for (QWidget* field : fields) {
@@ -914,6 +925,54 @@ TEST(InputRules, ADoubleClickPressesOnce) {
         question->reject();
         EXPECT_TRUE(test::waitUntil([&] { return answered && !question; }));
     }
+}
+
+// A click acts on the control it was pressed on: a column whose buttons scroll up under the
+// pointer as one is pressed (as a page does that moves on the press) still clicks that one, and
+// not the one that came under the pointer; a press the user drags off the button still clicks
+// nothing.
+TEST(InputRules, AClickActsOnTheControlItWasPressedOn) {
+    InputRules::install(*qApp);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* column = new QWidget;
+    auto* buttons = new QVBoxLayout(column);
+    QList<QPushButton*> rows;
+    QList<int> clicks;
+    for (int n = 0; n < 40; ++n) {
+        rows.append(new QPushButton(QStringLiteral("Row %1").arg(n)));
+        clicks.append(0);
+        buttons->addWidget(rows.last());
+        QObject::connect(rows.last(), &QPushButton::clicked, [&clicks, n] { ++clicks[n]; });
+    }
+    auto* page = new QScrollArea;
+    page->setWidget(column);
+    page->setWidgetResizable(true);
+    layout->addWidget(page);
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::layoutSettles(&window));
+    QScrollBar* bar = page->verticalScrollBar();
+    QObject::connect(rows.at(5), &QPushButton::pressed,
+                     [bar] { bar->setValue(bar->value() + 90); });
+
+    test::clickWhereItStands(rows.at(5));
+    EXPECT_GT(bar->value(), 0) << "the page did not move on the press";
+    EXPECT_EQ(clicks.at(5), 1) << "the button pressed was not clicked";
+    EXPECT_EQ(std::accumulate(clicks.cbegin(), clicks.cend(), 0), 1)
+        << "a button that came under the pointer was clicked";
+
+    // Pressed, then the pointer leaves the button before the release: no click.
+    QWindow* handle = window.windowHandle();
+    QPushButton* row = rows.at(8);
+    const QPoint at = row->mapTo(&window, row->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    QTest::mouseMove(handle, at + QPoint(0, 3 * row->height()));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at + QPoint(0, 3 * row->height()));
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    EXPECT_EQ(std::accumulate(clicks.cbegin(), clicks.cend(), 0), 1)
+        << "a press dragged off its button clicked";
 }
 
 // A button tied to its work takes no second press until the work ends, and a button drawn anew

@@ -667,6 +667,111 @@ TEST(WorkspacePage, ABoxOfItsOwnHeightComesIntoViewWholeAsTheWheelTurnsOverIt) {
     EXPECT_TRUE(inView());
 }
 
+// A click on a button of a box of its own height that stands partly below the window acts where
+// the button stands: the page stays still under the pointer from the press to the release, also
+// after the click. The keyboard's focus coming into the box brings it into view whole.
+TEST(WorkspacePage, AClickIntoABoxActsWhereItStandsAndTabBringsTheBoxWhole) {
+    initResources();
+    WorkspacePage page;
+    auto* above = new QPushButton(QStringLiteral("Above"));
+    above->setFixedHeight(560);
+    page.body()->addWidget(above);
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    int clicked = 0;
+    for (int n = 1; n <= 30; ++n) {
+        auto* row = new QPushButton(QStringLiteral("Row %1").arg(n));
+        rowsLayout->addWidget(row);
+        QObject::connect(row, &QPushButton::clicked, [&clicked] { ++clicked; });
+    }
+    auto* box = new KeptScrollArea(rows, KeptScrollArea::Scrolls::Down);
+    standInPage(box, 520);
+    page.body()->addWidget(box);
+    page.resize(1000, 800);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ASSERT_TRUE(test::layoutSettles(&page));
+    auto* column = page.findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    ASSERT_FALSE(test::drawnInView(box)) << "the box is to stand in part below the window";
+
+    QWidget* first = test::findWidgetByText(box, QStringLiteral("Row 1"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(test::drawnInView(first));
+    int moves = 0;
+    const QMetaObject::Connection moving = QObject::connect(
+        column->verticalScrollBar(), &QScrollBar::valueChanged, [&moves] { ++moves; });
+    test::clickWhereItStands(first);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    QObject::disconnect(moving);
+    EXPECT_EQ(clicked, 1) << "the click did not reach the button it was pressed on";
+    EXPECT_EQ(moves, 0) << "the page moved under the pointer";
+
+    above->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(above, Qt::Key_Tab);
+    ASSERT_TRUE(test::layoutSettles(&page));
+    ASSERT_TRUE(box->isAncestorOf(QApplication::focusWidget()));
+    const QRect shown(box->mapTo(column->viewport(), QPoint(0, 0)), box->size());
+    EXPECT_TRUE(column->viewport()->rect().contains(shown)) << "Tab did not bring the box whole";
+}
+
+// Tab follows the page down as it stands, though a banner below the page's first button and the
+// rows of a list were drawn after everything else, and passes over a list that holds controls
+// onto its rows; a list of text alone that scrolls takes the focus itself, drawn with a ring, for
+// its keys to scroll it, and one whose text fits does not.
+TEST(WorkspacePage, TabFollowsThePageDownHoweverLateAPartWasDrawn) {
+    initResources();
+    WorkspacePage page;
+    const auto button = [](const QString& text) {
+        auto* made = new QPushButton(text);
+        made->setObjectName(text);
+        return made;
+    };
+    page.body()->addWidget(button(QStringLiteral("First")));
+    auto* middle = new QVBoxLayout;
+    page.body()->addLayout(middle);
+    auto* rows = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
+    rows->setFixedHeight(90);
+    page.body()->addWidget(rows);
+    auto* text = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
+    text->setFixedHeight(90);
+    page.body()->addWidget(text);
+    auto* fitting = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
+    fitting->setFixedHeight(90);
+    page.body()->addWidget(fitting);
+    page.body()->addWidget(button(QStringLiteral("Last")));
+    page.resize(800, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    // Drawn later.
+    middle->addWidget(button(QStringLiteral("Banner")));
+    auto* column = new QWidget;
+    auto* buttons = new QVBoxLayout(column);
+    for (const char* row : {"Row 1", "Row 2", "Row 3", "Row 4"})
+        buttons->addWidget(button(QString::fromLatin1(row)));
+    rows->setContent(column);
+    text->setContent(new QLabel(QStringLiteral("Line\nLine\nLine\nLine\nLine\nLine\nLine\nLine")));
+    fitting->setContent(new QLabel(QStringLiteral("One line")));
+    ASSERT_TRUE(test::layoutSettles(&page));
+
+    QStringList stops;
+    QImage textFocused;
+    page.findChild<QPushButton*>(QStringLiteral("First"))->setFocus(Qt::TabFocusReason);
+    for (int step = 0; step < 12 && !stops.contains(QStringLiteral("Last")); ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        stops.append(focus == text ? QStringLiteral("the text") : focus->objectName());
+        if (focus == text)
+            textFocused = text->grab().toImage();
+        QTest::keyClick(focus, Qt::Key_Tab);
+        ASSERT_TRUE(test::layoutSettles(&page));
+    }
+    EXPECT_EQ(stops.join(QStringLiteral(", ")).toStdString(),
+              "First, Banner, Row 1, Row 2, Row 3, Row 4, the text, Last");
+    EXPECT_NE(text->grab().toImage(), textFocused) << "the text's list shows no focus";
+}
+
 // Tab down a page and Shift+Tab back up, through the page's own buttons and those of a box that
 // scrolls in it: each button that takes the focus comes into sight clear of the shell's help
 // button (56 px square, 20 px from the window's bottom right corner), also one already drawn whole

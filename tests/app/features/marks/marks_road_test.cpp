@@ -11,10 +11,13 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -271,5 +274,43 @@ TEST(MarksRoad, AtAPhonesWidthEachRowKeepsItsNameBesideItsMarks) {
     EXPECT_EQ(exam->selectedText(), QStringLiteral("75"));
 }
 
+// F5 in a cell reads the period again and gives the focus back to that cell, its text cursor
+// where it stood and the page where it was: the next Tab goes on to the next cell, not back to
+// the top of the window.
+TEST(MarksRoad, F5GivesTheFocusBackToTheCellThatHadIt) {
+    const MarksSchool hill = MarksSchool::create({ama, kofi});
+    const QString period = hill.addPeriod(hill.termId);
+    hill.storeMark(period, hill.learnerIds.at(1), hill.classScoreId, QStringLiteral("18"));
+    AppWindow window(1366, 600);
+    window.signInAs(hill.teacher);
+    window.open(QStringLiteral("/marks?period=") + period);
+    QWidget* page = window.page();
+    ASSERT_TRUE(waitUntil([&] { return markCell(page, kofi, classScoreTitle); }));
+    ASSERT_TRUE(layoutSettles(&window.window));
+    window.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    QLineEdit* cell = markCell(page, kofi, classScoreTitle);
+    auto* column = page->findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    column->ensureWidgetVisible(cell, 0, 60);
+    ASSERT_TRUE(layoutSettles(&window.window));
+    clickWidget(cell);
+    cell->setCursorPosition(1);
+    ASSERT_EQ(QApplication::focusWidget(), cell);
+    const int place = column->verticalScrollBar()->value();
+
+    const QPointer<QLineEdit> before(cell);
+    QTest::keyClick(cell, Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] {
+        QLineEdit* anew = markCell(page, kofi, classScoreTitle);
+        return !before && anew && QApplication::focusWidget() == anew;
+    })) << "the cell drawn anew has no focus";
+    ASSERT_TRUE(layoutSettles(&window.window));
+    cell = markCell(page, kofi, classScoreTitle);
+    EXPECT_EQ(cell->cursorPosition(), 1);
+    EXPECT_EQ(column->verticalScrollBar()->value(), place) << "the page moved";
+    QTest::keyClick(cell, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), markCell(page, kofi, examTitle));
+}
 } // namespace
 } // namespace velmora::test

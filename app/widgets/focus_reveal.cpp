@@ -1,0 +1,138 @@
+#include "app/widgets/focus_reveal.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace velmora::app {
+
+namespace {
+
+const QString revealName = QStringLiteral("reveals the focus");
+const QString ruleName = QStringLiteral("focus reveal rule");
+// Set on a scope, so that the rule looks for reveals only on the widgets that have one.
+const char* const scopeProperty = "revealsFocus";
+
+// What scope does as the focus comes into it; a child of scope, found by its name.
+class FocusReveal : public QObject {
+public:
+    FocusReveal(QWidget* scope, AfterAClick afterAClick, std::function<void(QWidget*)> reveal)
+        : QObject(scope)
+        , m_afterAClick(afterAClick)
+        , m_reveal(std::move(reveal)) {
+        setObjectName(revealName);
+        scope->setProperty(scopeProperty, true);
+    }
+
+    AfterAClick afterAClick() const { return m_afterAClick; }
+    void reveal(QWidget* focused) const { m_reveal(focused); }
+
+private:
+    AfterAClick m_afterAClick;
+    std::function<void(QWidget*)> m_reveal;
+};
+
+// Runs the reveals of the scopes that hold focused, the innermost first; after a click, those
+// that ask to be run after one.
+void revealAround(QWidget* focused, bool afterAClick) {
+    QList<QPointer<FocusReveal>> reveals;
+    for (QWidget* up = focused; up; up = up->parentWidget()) {
+        if (up->property(scopeProperty).toBool()) {
+            for (QObject* found :
+                 up->findChildren<QObject*>(revealName, Qt::FindDirectChildrenOnly))
+                reveals.append(static_cast<FocusReveal*>(found));
+        }
+        if (up->isWindow())
+            break;
+    }
+    const QPointer<QWidget> still(focused);
+    for (const QPointer<FocusReveal>& reveal : std::as_const(reveals)) {
+        if (reveal && still && (!afterAClick || reveal->afterAClick() == AfterAClick::Reveal))
+            reveal->reveal(focused);
+    }
+}
+
+// Set while the focus is given back: it moves to where it was.
+bool givingBack = false;
+
+// Whether the focus moved because of the keyboard or the page itself, not a press of the mouse
+// nor a return to where it was.
+bool movedByKeyboardOrPage(Qt::FocusReason reason) {
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Watches where the focus goes in the whole application; installed once, with the first scope.
+class FocusRevealRule : public QObject {
+public:
+    // Found by its name: a class of no meta-object of its own would match any object.
+    static void install() {
+        if (qApp->findChild<QObject*>(ruleName, Qt::FindDirectChildrenOnly))
+            return;
+        auto* rule = new FocusRevealRule(qApp);
+        rule->setObjectName(ruleName);
+        qApp->installEventFilter(rule);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            if (!watched->isWidgetType())
+                break;
+            auto* focused = static_cast<QWidget*>(watched);
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::MouseFocusReason)
+                m_clicked = focused;
+            else if (movedByKeyboardOrPage(reason) && !givingBack)
+                revealAround(focused, false);
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (m_clicked) {
+                // After the release has reached the control and it has acted.
+                const QPointer<QWidget> clicked = m_clicked;
+                m_clicked = nullptr;
+                QTimer::singleShot(0, clicked, [clicked] {
+                    if (clicked && clicked->hasFocus() && !QApplication::activePopupWidget())
+                        revealAround(clicked, true);
+                });
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    using QObject::QObject;
+
+    // What the last press gave the focus to, until its release.
+    QPointer<QWidget> m_clicked;
+};
+
+} // namespace
+
+void giveFocusBack(QWidget* widget) {
+    givingBack = true;
+    widget->setFocus(Qt::OtherFocusReason);
+    givingBack = false;
+}
+
+void revealOnFocus(QWidget* scope, AfterAClick afterAClick,
+                   std::function<void(QWidget* focused)> reveal) {
+    FocusRevealRule::install();
+    new FocusReveal(scope, afterAClick, std::move(reveal));
+}
+
+} // namespace velmora::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace velmora::app {
+
+// What a page does after a click gave the focus to a control in the scope.
+enum class AfterAClick {
+    Stay,   // nothing: the user clicked what they see
+    Reveal, // once the click is over, the same as after Tab (a field about to be typed into)
+};
+
+// The one rule by which a page scrolls to a control that took the focus inside scope (a box of
+// its own height, a grid of fields): reveal(focused) runs at once when the keyboard (Tab,
+// Shift+Tab, a shortcut) or the page itself moved the focus there. A mouse press that gives the
+// focus never scrolls anything: the page stands still under the pointer until the release, so the
+// press and its release meet the same control and the click acts; after the release, the page
+// does what afterAClick says. The focus coming back to where it was (the window made active
+// again, a menu closed, giveFocusBack) scrolls nothing either.
+//
+//   revealOnFocus(box, AfterAClick::Stay, [](QWidget*) { ... bring the box into view ... });
+//
+// Lasts as long as scope; reveal must stay callable as long.
+void revealOnFocus(QWidget* scope, AfterAClick afterAClick,
+                   std::function<void(QWidget* focused)> reveal);
+
+// Gives widget the focus it had before the page drew it anew (a reload in place), as the focus
+// comes back: the page stays where the user had it.
+void giveFocusBack(QWidget* widget);
+
+} // namespace velmora::app
