@@ -184,12 +184,13 @@ QCoro::Task<void> ResultsPage::reopen() {
         QStringLiteral("Reopen"), std::move(reopen));
 }
 
-// Asks first; a click outside the question counts as no. A change of the period's state ends
-// with a full load.
+// Asks first; a click outside the question counts as no, Return as yes (approving and reopening
+// change what can be changed back). A change of the period's state ends with a full load.
 QCoro::Task<void> ResultsPage::confirmThenRun(QString title, QString message, QString confirmText,
                                               PageAction action) {
     QPointer<ResultsPage> self(this);
-    const bool confirmed = co_await DialogBase::ask(this, title, message, confirmText);
+    const bool confirmed =
+        co_await DialogBase::ask(this, title, message, confirmText, DialogBase::Question::Storing);
     if (!self || !confirmed)
         co_return;
     if (co_await submit(this, actionFeedback(), std::move(action)))
