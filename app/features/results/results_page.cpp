@@ -363,7 +363,7 @@ QWidget* ResultsPage::resultsCard() {
             QStringLiteral("No result records yet. Enter/submit marks, then use Calculate."),
             theme::TextRole::Body, theme::Tone::Secondary);
     else if (m_layout == Layout::Wide) {
-        m_table->setContent(results_views::resultsTable(m_results));
+        results_views::showResultsTable(m_table, m_results);
         content = m_table;
     } else
         content = results_views::resultCards(m_results);

@@ -9,6 +9,8 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/field_text_rule.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/input_rules.h"
 #include "app/widgets/modal_bottom_sheet.h"
@@ -33,6 +35,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1178,6 +1181,50 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     EXPECT_EQ(started, 3);
     gate.trigger();
     EXPECT_TRUE(test::waitUntil([&] { return ended == 3; }));
+}
+
+// A name given the width it needs whole stands on its two lines, every word whole; one pixel less
+// and it would be cut with an ellipsis, which a layout holding names never lets happen.
+TEST(ElidedLabel, ANameGivenItsWholeWidthStandsWholeOnTwoLines) {
+    QWidget window;
+    auto* name = new ElidedLabel(QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah"), &window);
+    theme::setTextRole(name, theme::TextRole::BodyStrong);
+    window.show();
+    const int whole = name->wholeWidth();
+    name->resize(whole, name->heightForWidth(whole));
+    EXPECT_FALSE(name->isCutShort());
+    ASSERT_EQ(name->shownLines().size(), 2);
+    for (const QString& line : name->shownLines())
+        EXPECT_TRUE(name->text().contains(line)) << line.toStdString();
+    EXPECT_LT(whole, name->fontMetrics().horizontalAdvance(name->text()));
+    name->resize(whole - 1, name->heightForWidth(whole - 1));
+    EXPECT_TRUE(name->isCutShort());
+}
+
+// A text field's hint stands whole however its row shares its width out, and a drop-down's choice
+// too wide for it is cut with an ellipsis; the drop-down gives way to a narrow row rather than
+// pushing it past its window.
+TEST(FieldTextRule, AHintStandsWholeAndAChoiceTooWideIsCutWithAnEllipsis) {
+    FieldTextRule::install(*qApp);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    QLineEdit* search = textField(QStringLiteral("Search"));
+    search->setPlaceholderText(QStringLiteral("Search application, learner or guardian"));
+    auto* year = new QComboBox;
+    year->addItem(QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah - Basic 8 - HH-000007"));
+    row->addWidget(search);
+    row->addWidget(year, 1);
+    window.resize(420, 80);
+    window.show();
+    ASSERT_TRUE(test::layoutSettles(&window));
+    EXPECT_GE(search->width(), FieldTextRule::hintWidth(search));
+    EXPECT_LE(year->geometry().right(), window.width()) << "the drop-down gave way";
+    const QString shown = FieldTextRule::shownChoice(year);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(year->currentText().startsWith(shown.chopped(1)));
+    window.resize(1366, 80);
+    ASSERT_TRUE(test::layoutSettles(&window));
+    EXPECT_EQ(FieldTextRule::shownChoice(year), year->currentText()) << "whole where it fits";
 }
 
 TEST(Theme, IconsByNameAndButtonTextDrawnAsWritten) {

@@ -1,0 +1,149 @@
+#include "app/widgets/field_text_rule.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
+#include <QToolButton>
+#include <algorithm>
+
+namespace velmora::app {
+
+namespace {
+
+// The room a field keeps for its text on each side, beside its contents' margins.
+constexpr int textMargin = 2;
+// The room between an icon of a field and its text.
+constexpr int iconMargin = 3;
+// Marks a drop-down whose choice this rule draws.
+constexpr char drawsChoiceElided[] = "drawsChoiceElided";
+// The least width this rule gave a drop-down, which it may change again.
+constexpr char ruleMinimumWidth[] = "choiceMinimumWidth";
+// The characters of a choice a drop-down shows however narrow its row.
+constexpr int leastCharacters = 10;
+
+// The drop-down's look as it stands, as QComboBox describes itself to its style.
+QStyleOptionComboBox optionOf(const QComboBox* box) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    if (box->view() && box->view()->isVisible())
+        option.state |= QStyle::State_On;
+    option.currentText = box->currentText();
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    if (box->currentIndex() < 0 && !box->placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = box->placeholderText();
+    }
+    return option;
+}
+
+QString elidedFor(const QComboBox* box, const QStyleOptionComboBox& option) {
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    int room = field.width();
+    if (!option.currentIcon.isNull())
+        room -= option.iconSize.width() + 4;
+    return box->fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, room));
+}
+
+bool paintElided(QComboBox* box) {
+    QStyleOptionComboBox option = optionOf(box);
+    const QString shown = elidedFor(box, option);
+    if (shown == option.currentText)
+        return false; // whole: the drop-down draws itself
+    option.currentText = shown;
+    QStylePainter painter(box);
+    painter.setPen(box->palette().color(QPalette::Text));
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    return true;
+}
+
+// Lets box stand narrower than its longest choice, down to the width of a short choice, where its
+// row has no more room (a phone's width): its choice is then cut with an ellipsis, rather than the
+// box pushing its form past the window, where all of it is cut. Where the row has the room, it
+// stands as wide as its choices.
+void letNarrow(QComboBox* box) {
+    const QVariant given = box->property(ruleMinimumWidth);
+    if (box->minimumWidth() != (given.isValid() ? given.toInt() : 0))
+        return; // a width the page chose itself
+    QStyleOptionComboBox option = optionOf(box);
+    const QSize shortChoice(box->fontMetrics().averageCharWidth() * leastCharacters,
+                            box->fontMetrics().height());
+    const int least = std::min(
+        box->minimumSizeHint().width(),
+        box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, shortChoice, box).width());
+    box->setProperty(ruleMinimumWidth, least);
+    box->setMinimumWidth(least);
+}
+
+} // namespace
+
+void FieldTextRule::install(QApplication& application) {
+    if (application.findChild<FieldTextRule*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    application.installEventFilter(new FieldTextRule(&application));
+}
+
+int FieldTextRule::hintWidth(const QLineEdit* field) {
+    if (field->placeholderText().isEmpty())
+        return 0;
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, 1000, field->height() > 0 ? field->height() : 40);
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins margins = field->textMargins();
+    int chrome =
+        option.rect.width() - contents.width() + margins.left() + margins.right() + 2 * textMargin;
+    // The icons inside the field (a search mark, a clear button) stand in its text's way.
+    for (const QToolButton* icon : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!icon->isHidden())
+            chrome += icon->width() + iconMargin;
+    }
+    return field->fontMetrics().horizontalAdvance(field->placeholderText()) + chrome + 1;
+}
+
+QString FieldTextRule::shownChoice(const QComboBox* box) {
+    if (box->isEditable())
+        return box->currentText();
+    return elidedFor(box, optionOf(box));
+}
+
+bool FieldTextRule::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Paint) {
+        auto* box = qobject_cast<QComboBox*>(watched);
+        return box && !box->isEditable() && paintElided(box);
+    }
+    if (type != QEvent::Polish && type != QEvent::Show)
+        return false;
+    if (auto* box = qobject_cast<QComboBox*>(watched)) {
+        box->setProperty(drawsChoiceElided, true);
+        letNarrow(box);
+        return false;
+    }
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    // A drop-down's own line shows its choice, not a hint.
+    if (!field || field->placeholderText().isEmpty() ||
+        qobject_cast<QComboBox*>(field->parentWidget()))
+        return false;
+    const int needed = hintWidth(field);
+    if (field->minimumWidth() < needed)
+        field->setMinimumWidth(needed);
+    return false;
+}
+
+} // namespace velmora::app
