@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -18,10 +19,11 @@ namespace {
 
 // The room a field keeps for its text on each side, beside its contents' margins.
 constexpr int textMargin = 2;
-// The room between an icon of a field and its text.
-constexpr int iconMargin = 3;
-// Marks a drop-down whose choice this rule draws.
+// The room a field gives an icon inside it beside the icon's own size.
+constexpr int iconRoom = 6;
+// Marks a drop-down whose choice, or a read-only field whose text, this rule draws.
 constexpr char drawsChoiceElided[] = "drawsChoiceElided";
+constexpr char drawsTextElided[] = "drawsTextElided";
 // The least width this rule gave a drop-down, which it may change again.
 constexpr char ruleMinimumWidth[] = "choiceMinimumWidth";
 // The characters of a choice a drop-down shows however narrow its row.
@@ -86,6 +88,49 @@ void letNarrow(QComboBox* box) {
     box->setMinimumWidth(least);
 }
 
+QStyleOptionFrame frameOf(const QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (field->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+// Where field lays its text out, as it does itself.
+QRect textRectOf(const QLineEdit* field, const QStyleOptionFrame& option) {
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    return contents.marginsRemoved(field->textMargins()).adjusted(textMargin, 0, -textMargin, 0);
+}
+
+// Draws a read-only field whose text is wider than it with the text cut with an ellipsis; false
+// where the field draws itself (its text fits, the user selects in it).
+bool paintElided(QLineEdit* field) {
+    if (!field->isReadOnly() || field->hasSelectedText() || field->hasFocus() ||
+        field->echoMode() != QLineEdit::Normal)
+        return false;
+    const QStyleOptionFrame option = frameOf(field);
+    const QRect text = textRectOf(field, option);
+    const QString shown =
+        field->fontMetrics().elidedText(field->text(), Qt::ElideRight, std::max(0, text.width()));
+    if (shown == field->text())
+        return false;
+    QPainter painter(field);
+    field->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, field);
+    painter.setPen(field->palette().color(
+        field->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.setFont(field->font());
+    painter.drawText(text, int(Qt::AlignLeft | Qt::AlignVCenter), shown);
+    return true;
+}
+
 } // namespace
 
 void FieldTextRule::install(QApplication& application) {
@@ -108,12 +153,22 @@ int FieldTextRule::hintWidth(const QLineEdit* field) {
     const QMargins margins = field->textMargins();
     int chrome =
         option.rect.width() - contents.width() + margins.left() + margins.right() + 2 * textMargin;
-    // The icons inside the field (a search mark, a clear button) stand in its text's way.
+    // The icons inside the field (a search mark, a clear button) stand in its text's way, each as
+    // wide as the field makes its icons with room around them.
+    const int iconSize = field->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, field);
     for (const QToolButton* icon : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
         if (!icon->isHidden())
-            chrome += icon->width() + iconMargin;
+            chrome += iconSize + iconRoom + iconSize / 4;
     }
     return field->fontMetrics().horizontalAdvance(field->placeholderText()) + chrome + 1;
+}
+
+QString FieldTextRule::shownText(const QLineEdit* field) {
+    if (!field->isReadOnly())
+        return field->text();
+    const QRect text = textRectOf(field, frameOf(field));
+    return field->fontMetrics().elidedText(field->text(), Qt::ElideRight,
+                                           std::max(0, text.width()));
 }
 
 QString FieldTextRule::shownChoice(const QComboBox* box) {
@@ -125,6 +180,8 @@ QString FieldTextRule::shownChoice(const QComboBox* box) {
 bool FieldTextRule::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Paint) {
+        if (auto* field = qobject_cast<QLineEdit*>(watched))
+            return paintElided(field);
         auto* box = qobject_cast<QComboBox*>(watched);
         return box && !box->isEditable() && paintElided(box);
     }
@@ -137,8 +194,10 @@ bool FieldTextRule::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* field = qobject_cast<QLineEdit*>(watched);
     // A drop-down's own line shows its choice, not a hint.
-    if (!field || field->placeholderText().isEmpty() ||
-        qobject_cast<QComboBox*>(field->parentWidget()))
+    if (!field || qobject_cast<QComboBox*>(field->parentWidget()))
+        return false;
+    field->setProperty(drawsTextElided, true);
+    if (field->placeholderText().isEmpty())
         return false;
     const int needed = hintWidth(field);
     if (field->minimumWidth() < needed)

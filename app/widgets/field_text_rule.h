@@ -17,7 +17,10 @@ namespace velmora::app {
 //   with an ellipsis, never clipped in the middle of a letter, and shown whole in the list it
 //   opens; a drop-down stands as wide as its choices where its row has the room, and where it has
 //   not (a phone's width) it gives way down to the width of a short choice rather than pushing its
-//   form past the window's edge.
+//   form past the window's edge;
+// - a read-only field's text too wide for it (a long name shown, not typed) is cut with an ellipsis
+//   at its end rather than scrolled so that its start is lost; while the user selects in it, it
+//   scrolls as a field does.
 class FieldTextRule : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +32,8 @@ public:
     static int hintWidth(const QLineEdit* field);
     // The choice as box draws it at its present width: whole, or cut with an ellipsis.
     static QString shownChoice(const QComboBox* box);
+    // The text as a read-only field draws it at its present width: whole, or cut with an ellipsis.
+    static QString shownText(const QLineEdit* field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -269,11 +269,14 @@ int hintNeeds(const QLineEdit* field) {
     const QRect contents =
         field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
     const QMargins margins = field->textMargins();
-    // 2 pixels each side of the text, 3 beside each icon.
+    // 2 pixels each side of the text; each icon as wide as a small icon and 6 pixels, with a
+    // quarter of an icon beside it.
     int chrome = option.rect.width() - contents.width() + margins.left() + margins.right() + 4;
-    for (const QToolButton* icon : field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
-        if (!icon->isHidden())
-            chrome += icon->width() + 3;
+    const int icon = field->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, field);
+    for (const QToolButton* button :
+         field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isHidden())
+            chrome += icon + 6 + icon / 4;
     }
     return field->fontMetrics().horizontalAdvance(field->placeholderText()) + chrome;
 }
@@ -380,13 +383,26 @@ QStringList textsDrawnShort(QWidget* root) {
             continue;
         }
         if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+            if (qobject_cast<const QComboBox*>(field->parentWidget()))
+                continue;
             // An empty field's hint, which the field cuts with an ellipsis where it is too
             // narrow for it.
-            if (field->text().isEmpty() && !field->placeholderText().isEmpty() &&
-                !qobject_cast<const QComboBox*>(field->parentWidget()))
+            if (field->text().isEmpty() && !field->placeholderText().isEmpty())
                 expectWhole(found,
                             nameOf(field, QStringLiteral("hint ") + field->placeholderText()),
                             shownPart(field, field->rect()), {hintNeeds(field), 0});
+            // A read-only field's text, which the user does not scroll: too wide for the field, it
+            // is cut with an ellipsis at its end (as the kit's fields draw it), never scrolled so
+            // that its start is lost.
+            if (field->isReadOnly() && !field->text().isEmpty() &&
+                !field->property("drawsTextElided").toBool()) {
+                const int room = field->width() - hintNeeds(field) +
+                                 field->fontMetrics().horizontalAdvance(field->placeholderText());
+                if (field->fontMetrics().horizontalAdvance(field->text()) > room)
+                    found.append(
+                        nameOf(field, field->text()) +
+                        QStringLiteral(" is scrolled in %1 pixels, its start cut off").arg(room));
+            }
             continue;
         }
         if (const auto* box = qobject_cast<const QComboBox*>(widget)) {

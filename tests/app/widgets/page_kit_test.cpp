@@ -1202,8 +1202,8 @@ TEST(ElidedLabel, ANameGivenItsWholeWidthStandsWholeOnTwoLines) {
 }
 
 // A text field's hint stands whole however its row shares its width out, and a drop-down's choice
-// too wide for it is cut with an ellipsis; the drop-down gives way to a narrow row rather than
-// pushing it past its window.
+// or a read-only field's text too wide for it is cut with an ellipsis at its end; the drop-down
+// gives way to a narrow row rather than pushing it past its window.
 TEST(FieldTextRule, AHintStandsWholeAndAChoiceTooWideIsCutWithAnEllipsis) {
     FieldTextRule::install(*qApp);
     QWidget window;
@@ -1212,9 +1212,14 @@ TEST(FieldTextRule, AHintStandsWholeAndAChoiceTooWideIsCutWithAnEllipsis) {
     search->setPlaceholderText(QStringLiteral("Search application, learner or guardian"));
     auto* year = new QComboBox;
     year->addItem(QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah - Basic 8 - HH-000007"));
+    QLineEdit* name = textField(QStringLiteral("Candidate full name"),
+                                QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah"));
+    name->setReadOnly(true);
+    name->setFixedWidth(180);
     row->addWidget(search);
     row->addWidget(year, 1);
-    window.resize(420, 80);
+    row->addWidget(name);
+    window.resize(640, 80);
     window.show();
     ASSERT_TRUE(test::layoutSettles(&window));
     EXPECT_GE(search->width(), FieldTextRule::hintWidth(search));
@@ -1222,6 +1227,11 @@ TEST(FieldTextRule, AHintStandsWholeAndAChoiceTooWideIsCutWithAnEllipsis) {
     const QString shown = FieldTextRule::shownChoice(year);
     EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_TRUE(year->currentText().startsWith(shown.chopped(1)));
+    const QString shownName = FieldTextRule::shownText(name);
+    EXPECT_TRUE(shownName.endsWith(QChar(0x2026))) << shownName.toStdString();
+    EXPECT_TRUE(name->text().startsWith(shownName.chopped(1))) << shownName.toStdString();
+    EXPECT_TRUE(test::textsDrawnShort(&window).isEmpty())
+        << test::textsDrawnShort(&window).join(u'\n').toStdString();
     window.resize(1366, 80);
     ASSERT_TRUE(test::layoutSettles(&window));
     EXPECT_EQ(FieldTextRule::shownChoice(year), year->currentText()) << "whole where it fits";

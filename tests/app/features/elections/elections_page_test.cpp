@@ -340,9 +340,15 @@ TEST_F(ElectionsPageTest, TheCandidateDialogCutsNoTextWithoutAnEllipsis) {
         }
         EXPECT_EQ(textsDrawnShort(dialog).join(u'\n').toStdString(), "");
         EXPECT_EQ(cutAtRightEdge(dialog).join(u'\n').toStdString(), "");
+        // The read-only name, where it is too wide for its field, ends in "…" and never loses its
+        // start.
         QLineEdit* name = fieldLabelled(dialog, QStringLiteral("Candidate full name"));
         EXPECT_EQ(name->text(), longName);
-        EXPECT_LE(name->fontMetrics().horizontalAdvance(longName), name->contentsRect().width());
+        const QString shownName = app::FieldTextRule::shownText(name);
+        if (shownName != longName) {
+            EXPECT_TRUE(shownName.endsWith(QChar(0x2026))) << shownName.toStdString();
+            EXPECT_TRUE(longName.startsWith(shownName.chopped(1))) << shownName.toStdString();
+        }
         ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !showsDialog(root()); }));
     }
