@@ -24,8 +24,11 @@ constexpr int iconRoom = 6;
 // Marks a drop-down whose choice, or a read-only field whose text, this rule draws.
 constexpr char drawsChoiceElided[] = "drawsChoiceElided";
 constexpr char drawsTextElided[] = "drawsTextElided";
-// The least width this rule gave a drop-down, which it may change again.
+// The least width this rule gave a drop-down or a field, which it may change again.
 constexpr char ruleMinimumWidth[] = "choiceMinimumWidth";
+constexpr char hintMinimumWidth[] = "hintMinimumWidth";
+// What a window keeps beside its widest field, at least: its page's margins and a card's.
+constexpr int windowReserve = 120;
 // The characters of a choice a drop-down shows however narrow its row.
 constexpr int leastCharacters = 10;
 
@@ -70,13 +73,18 @@ bool paintElided(QComboBox* box) {
     return true;
 }
 
+// Whether the rule may set a widget's least width: it has set none of its own, or only this rule's.
+bool widthIsTheRules(const QWidget* widget, const char* property) {
+    const QVariant given = widget->property(property);
+    return widget->minimumWidth() == (given.isValid() ? given.toInt() : 0);
+}
+
 // Lets box stand narrower than its longest choice, down to the width of a short choice, where its
 // row has no more room (a phone's width): its choice is then cut with an ellipsis, rather than the
 // box pushing its form past the window, where all of it is cut. Where the row has the room, it
 // stands as wide as its choices.
 void letNarrow(QComboBox* box) {
-    const QVariant given = box->property(ruleMinimumWidth);
-    if (box->minimumWidth() != (given.isValid() ? given.toInt() : 0))
+    if (!widthIsTheRules(box, ruleMinimumWidth))
         return; // a width the page chose itself
     QStyleOptionComboBox option = optionOf(box);
     const QSize shortChoice(box->fontMetrics().averageCharWidth() * leastCharacters,
@@ -129,6 +137,23 @@ bool paintElided(QLineEdit* field) {
     painter.setFont(field->font());
     painter.drawText(text, int(Qt::AlignLeft | Qt::AlignVCenter), shown);
     return true;
+}
+
+// Gives field the width its hint needs whole, as far as its window can give it: a hint written
+// longer than a phone's row gives way there, cut with an ellipsis, rather than pushing its page
+// past the window.
+void fitHint(QLineEdit* field) {
+    if (field->placeholderText().isEmpty())
+        return;
+    int least = FieldTextRule::hintWidth(field);
+    const QWidget* window = field->window();
+    if (window && window->width() > windowReserve)
+        least = std::min(least, window->width() - windowReserve);
+    // A least width the page gave the field itself stands where it is enough.
+    if (!widthIsTheRules(field, hintMinimumWidth) && field->minimumWidth() >= least)
+        return;
+    field->setProperty(hintMinimumWidth, least);
+    field->setMinimumWidth(least);
 }
 
 } // namespace
@@ -185,6 +210,15 @@ bool FieldTextRule::eventFilter(QObject* watched, QEvent* event) {
         auto* box = qobject_cast<QComboBox*>(watched);
         return box && !box->isEditable() && paintElided(box);
     }
+    // A window given another width gives its fields' hints another room.
+    if (type == QEvent::Resize && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow()) {
+        for (QLineEdit* field : static_cast<QWidget*>(watched)->findChildren<QLineEdit*>()) {
+            if (field->property(hintMinimumWidth).isValid())
+                fitHint(field);
+        }
+        return false;
+    }
     if (type != QEvent::Polish && type != QEvent::Show)
         return false;
     if (auto* box = qobject_cast<QComboBox*>(watched)) {
@@ -197,11 +231,7 @@ bool FieldTextRule::eventFilter(QObject* watched, QEvent* event) {
     if (!field || qobject_cast<QComboBox*>(field->parentWidget()))
         return false;
     field->setProperty(drawsTextElided, true);
-    if (field->placeholderText().isEmpty())
-        return false;
-    const int needed = hintWidth(field);
-    if (field->minimumWidth() < needed)
-        field->setMinimumWidth(needed);
+    fitHint(field);
     return false;
 }
 

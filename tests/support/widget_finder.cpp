@@ -386,11 +386,13 @@ QStringList textsDrawnShort(QWidget* root) {
             if (qobject_cast<const QComboBox*>(field->parentWidget()))
                 continue;
             // An empty field's hint, which the field cuts with an ellipsis where it is too
-            // narrow for it.
+            // narrow for it; a hint longer than a phone's row may give way there, where the
+            // window keeps 120 pixels beside its widest field.
             if (field->text().isEmpty() && !field->placeholderText().isEmpty())
                 expectWhole(found,
                             nameOf(field, QStringLiteral("hint ") + field->placeholderText()),
-                            shownPart(field, field->rect()), {hintNeeds(field), 0});
+                            shownPart(field, field->rect()),
+                            {std::min(hintNeeds(field), field->window()->width() - 120), 0});
             // A read-only field's text, which the user does not scroll: too wide for the field, it
             // is cut with an ellipsis at its end (as the kit's fields draw it), never scrolled so
             // that its start is lost.
