@@ -8,6 +8,7 @@
 #include "app/core/routing/backend_account_lookup.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "app/widgets/field_text_rule.h"
 #include "app/widgets/input_rules.h"
 #include "app/widgets/plain_text_rule.h"
 #include "platform/backend/auth_client.h"
@@ -105,6 +106,7 @@ int startModule(platform::ModuleHost* host) {
         AppTheme::apply(*application);
         InputRules::install(*application);
         PlainTextRule::install(*application);
+        FieldTextRule::install(*application);
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(host->window);

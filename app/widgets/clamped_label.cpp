@@ -39,6 +39,49 @@ QStringList ClampedLabel::linesFor(int width) const {
     return lines;
 }
 
+bool ClampedLabel::isCutShort() const {
+    const QStringList lines = shownLines();
+    const QChar ellipsis(0x2026);
+    return !lines.isEmpty() && lines.last().endsWith(ellipsis) &&
+           !text().simplified().endsWith(ellipsis);
+}
+
+bool ClampedLabel::fitsWhole(int width) const {
+    QString content = text();
+    content.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+    QTextLayout layout(content, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    bool fits = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        // A word wider than the line runs past it.
+        fits = fits && ++lines <= m_maxLines && line.naturalTextWidth() <= width;
+    }
+    layout.endLayout();
+    return fits;
+}
+
+int ClampedLabel::wholeWidth() const {
+    if (m_wholeWidth < 0 || m_measuredText != text() || m_measuredFont != font()) {
+        // The narrowest width that holds it, between nothing and its one line.
+        int low = 0;
+        int high = fontMetrics().horizontalAdvance(text()) + 1;
+        while (low + 1 < high) {
+            const int middle = (low + high) / 2;
+            (fitsWhole(middle) ? high : low) = middle;
+        }
+        m_wholeWidth = high;
+        m_measuredText = text();
+        m_measuredFont = font();
+    }
+    const QMargins margins = contentsMargins();
+    return m_wholeWidth + margins.left() + margins.right();
+}
+
 int ClampedLabel::heightForWidth(int width) const {
     const QMargins margins = contentsMargins();
     const int lines =

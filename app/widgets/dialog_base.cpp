@@ -5,15 +5,23 @@
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -51,6 +59,26 @@ void bringIntoView(QWidget* widget, const QWidget* dialog) {
     }
 }
 
+// Whether widget is a control a dialog may open with the focus on: a field a user types into or
+// chooses in (a calendar's days included), or a check box. A read-only field, a drop-down's or
+// spin box's own line (the box stands for it) and a button are not.
+bool isFirstControl(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly() && !qobject_cast<const QComboBox*>(line->parentWidget()) &&
+               !qobject_cast<const QAbstractSpinBox*>(line->parentWidget());
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return qobject_cast<const QCheckBox*>(button) ||
+               qobject_cast<const QRadioButton*>(button) ||
+               button->property("variant").toString() == QLatin1String("field");
+    return qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QCalendarWidget*>(widget);
+}
+
 // Whether widget is drawn whole in every scrolled part of the dialog that holds it.
 bool inSight(const QWidget* widget, const QWidget* dialog) {
     for (QWidget* up = widget->parentWidget(); up && up != dialog; up = up->parentWidget()) {
@@ -83,7 +111,8 @@ DialogBase::DialogBase(QWidget* parent, const QString& title)
     // narrow for them all, each keeping the width its text needs.
     m_actions->setTrailing(true);
     panelLayout()->addLayout(m_actions);
-    submitOnReturn(this, [this]() -> QAbstractButton* { return mainAction(); });
+    submitOnReturn(
+        this, [this]() -> QAbstractButton* { return mainAction(); }, ReturnFrom::AnyControl);
 }
 
 void DialogBase::setContent(QWidget* content) {
@@ -119,10 +148,10 @@ void DialogBase::setMainAction(QPushButton* button) {
 }
 
 QPushButton* DialogBase::mainAction() const {
-    if (m_mainAction)
-        return m_mainAction;
     if (m_safeAnswer)
         return nullptr;
+    if (m_mainAction)
+        return m_mainAction;
     QPushButton* main = nullptr;
     for (int index = 0; index < m_actions->count(); ++index) {
         auto* button = qobject_cast<QPushButton*>(m_actions->itemAt(index)->widget());
@@ -183,6 +212,8 @@ void DialogBase::showEvent(QShowEvent* event) {
     if (m_safeAnswer) {
         m_safeAnswer->setDefault(true);
         m_safeAnswer->setFocus(Qt::PopupFocusReason);
+    } else {
+        focusFirstControl();
     }
     // Error lines shown with the dialog are part of what it opens with; only those shown from now
     // on are refusals. A line may be made at any time, so the showing of every widget is watched.
@@ -195,6 +226,11 @@ void DialogBase::hideEvent(QHideEvent* event) {
 }
 
 bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
+    // Content shown once it has been read (a form in place of its busy bar) takes the focus the
+    // dialog kept for it.
+    if (event->type() == QEvent::Show && !m_safeAnswer && focusWidget() == this &&
+        watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched)))
+        focusFirstControlSoon();
     if (watched != m_echo && isRefusalLine(watched) &&
         isAncestorOf(static_cast<QWidget*>(watched))) {
         if (event->type() == QEvent::Show)
@@ -265,6 +301,47 @@ void DialogBase::revealRefusal() {
     echo(inSight(line, this) ? nullptr : line);
 }
 
+void DialogBase::focusFirstControlSoon() {
+    if (m_focusing)
+        return;
+    m_focusing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_focusing = false;
+            // Unless the user has put the focus elsewhere meanwhile.
+            if (isVisible() && focusWidget() == this)
+                focusFirstControl();
+        },
+        Qt::QueuedConnection);
+}
+
+void DialogBase::focusFirstControl() {
+    // Where each part stands is known once the layouts of what just showed have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* first = nullptr;
+    QPoint firstAt;
+    for (QWidget* widget : panel()->findChildren<QWidget*>()) {
+        if (!isFirstControl(widget) || !widget->isVisible() || !widget->isEnabled() ||
+            !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QPoint at = widget->mapTo(panel(), QPoint(0, 0));
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+            first = widget;
+            firstAt = at;
+        }
+    }
+    if (!first) {
+        QPushButton* main = mainAction();
+        if (main && main->isVisible() && main->isEnabled())
+            first = main;
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason); // kept for the content still to show, and off "Cancel"
+}
+
 void DialogBase::echo(QLabel* line) {
     m_echoed = line;
     m_echo->setText(line ? line->text() : QString());
@@ -308,12 +385,15 @@ void DialogBase::mousePressEvent(QMouseEvent* event) {
 }
 
 DialogBase* DialogBase::question(QWidget* parent, const QString& title, const QString& message,
-                                 const QString& confirmText, bool dismissible,
+                                 const QString& confirmText, Question kind,
                                  const QString& safeText) {
     auto* dialog = new DialogBase(parent, title);
-    dialog->setDismissible(dismissible);
+    dialog->setDismissible(kind != Question::Destructive);
     dialog->setContent(theme::label(message));
-    dialog->addSafeAnswer(safeText);
+    if (kind == Question::Storing)
+        dialog->addAction(safeText, false, QStringLiteral("text"));
+    else
+        dialog->addSafeAnswer(safeText);
     dialog->addAction(confirmText, true);
     return dialog;
 }
@@ -350,15 +430,15 @@ void DialogBase::reject() {
 
 QCoro::Task<bool> DialogBase::ask(QWidget* parent, QString title, QString message,
                                   QString confirmText, Question kind, QString safeText) {
-    DialogBase* dialog =
-        question(parent, title, message, confirmText, kind == Question::Ordinary, safeText);
+    DialogBase* dialog = question(parent, title, message, confirmText, kind, safeText);
     co_return co_await dialog->run() == QDialog::Accepted;
 }
 
 bool DialogBase::confirm(QWidget* parent, const QString& title, const QString& message,
                          const QString& confirmText, bool dismissible) {
-    DialogBase* dialog =
-        question(parent, title, message, confirmText, dismissible, QStringLiteral("Cancel"));
+    DialogBase* dialog = question(parent, title, message, confirmText,
+                                  dismissible ? Question::Ordinary : Question::Destructive,
+                                  QStringLiteral("Cancel"));
     const bool confirmed = dialog->exec() == QDialog::Accepted;
     delete dialog;
     return confirmed;

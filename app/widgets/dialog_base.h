@@ -30,14 +30,20 @@ class FlowLayout;
 // above the actions until it goes. A refusal shown that grows to more lines, as its sentence is
 // replaced by a longer one, comes into view whole again, every line of it.
 //
-// A form's one main action (its only filled action, or the one named with setMainAction) is
-// pressed by Return in any of its one-line text fields, as on every form of the kit
-// (submitOnReturn); a form with several such actions, or none, leaves Return alone.
+// Return means the main action. A dialog's one main action (its only filled action, or the one
+// named with setMainAction) is pressed by Return from any of its controls but a button, which
+// Return presses itself, and a text of several lines (submitOnReturn, ReturnFrom::AnyControl): a
+// dialog without a text field answers Return as one with fields does. A dialog with several such
+// actions, or none, leaves Return alone. It opens with the focus on its first control in reading
+// order, a field or a check box (the first to show, where its content is still being read), and
+// without one on its main action: never on "Cancel", which Return would then press.
 //
-// A question names its safe answer, the one that loses nothing ("Cancel", "Keep editing",
-// "Restore draft"): it is the default, focused when the dialog opens so that Enter gives it, and
-// Escape gives it too, also where a click outside does nothing. An answer that destroys work
-// (deleting, discarding) is therefore never given by a key pressed out of habit.
+// A question that destroys (deleting, discarding, revoking, a send that cannot be called back)
+// names its safe answer, the one that loses nothing ("Cancel", "Keep editing", "Restore draft"): it
+// is the default, focused when the dialog opens so that Enter gives it, and Escape gives it too,
+// also where a click outside does nothing. An answer that destroys work is therefore never given by
+// a key pressed out of habit. That is the one difference: a dialog without a safe answer, one that
+// stores, creates or changes what can be changed back, goes ahead on Return.
 class DialogBase : public ModalOverlay {
     Q_OBJECT
 public:
@@ -48,8 +54,10 @@ public:
     QPushButton* addAction(const QString& text, bool accepts, const QString& variant = {});
     // A button that does not close the dialog by itself.
     QPushButton* addButton(const QString& text, const QString& variant = {});
-    // The answer Enter and Escape give (one of this dialog's buttons).
+    // The answer Enter and Escape give (one of this dialog's buttons): only a question that
+    // destroys has one.
     void setSafeAnswer(QPushButton* button);
+    QPushButton* safeAnswer() const { return m_safeAnswer; }
     // Names the form's main action where the dialog cannot tell it by its look: one of several
     // filled actions, or a button of its content.
     void setMainAction(QPushButton* button);
@@ -88,14 +96,21 @@ public:
     void reject() override;
 
     enum class Question {
-        Ordinary,    // a click outside, Enter or Escape answers "Cancel"
-        Destructive, // deleting, removing, signing others out: a click outside does nothing;
-                     // Enter and Escape answer "Cancel"
+        // Going ahead destroys or cannot be called back (deleting, discarding, revoking, a
+        // chargeable send): a click outside, Enter or Escape give the safe answer.
+        Ordinary,
+        // The same where a click outside does nothing (deleting for good, reversing a payment,
+        // signing others out): Enter and Escape give the safe answer.
+        Destructive,
+        // Going ahead stores, creates or changes what can be changed back (preparing periods,
+        // archiving, finalizing a term that may be reopened): Return goes ahead, as in every
+        // dialog that stores; Escape and a click outside answer "Cancel".
+        Storing,
     };
 
     // Asks with the safe answer ("Cancel" unless named) and the confirm action and waits without
-    // blocking the event loop; true when confirmed. Check the asking page still exists before
-    // touching it afterwards.
+    // blocking the event loop; true when confirmed. A storing question has no safe answer: its
+    // "Cancel" only cancels. Check the asking page still exists before touching it afterwards.
     static QCoro::Task<bool> ask(QWidget* parent, QString title, QString message,
                                  QString confirmText, Question kind = Question::Ordinary,
                                  QString safeText = QStringLiteral("Cancel"));
@@ -125,9 +140,12 @@ private:
     // Brings field into view and gives it the focus, when it can take it.
     void focusField(QWidget* field);
 
+    // Gives the focus to the first control, or else the main action (see the class comment).
+    void focusFirstControl();
+    void focusFirstControlSoon();
+
     static DialogBase* question(QWidget* parent, const QString& title, const QString& message,
-                                const QString& confirmText, bool dismissible,
-                                const QString& safeText);
+                                const QString& confirmText, Question kind, const QString& safeText);
 
     QLabel* m_title;
     QLabel* m_error;
@@ -137,6 +155,7 @@ private:
     bool m_saving = false;
     bool m_revealing = false;
     bool m_focusOnReveal = false;
+    bool m_focusing = false;
     QPointer<QPushButton> m_safeAnswer;
     QPointer<QPushButton> m_mainAction;
 };

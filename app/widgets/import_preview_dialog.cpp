@@ -69,7 +69,8 @@ ImportPreviewDialog::ImportPreviewDialog(QWidget* context, const QList<TabularRe
     setContent(body);
     const QMargins margins = panelLayout()->contentsMargins();
     setPanelMaxWidth(contentWidth + margins.left() + margins.right());
-    addSafeAnswer();
+    // Importing stores: Return confirms it, as "Confirm import" does.
+    addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     addAction(QStringLiteral("Confirm import"), true);
 }
 

@@ -6,7 +6,8 @@
 namespace velmora::app {
 
 // The import preview: the rows to be imported under the caller's message, with "Cancel" and
-// "Confirm import"; a click outside or Escape dismisses it like "Cancel".
+// "Confirm import", which Return presses too; a click outside or Escape dismisses it like
+// "Cancel".
 class ImportPreviewDialog : public DialogBase {
     Q_OBJECT
 public:

@@ -165,6 +165,10 @@ void KeptScrollArea::focusInEvent(QFocusEvent* event) {
 }
 
 bool KeptScrollArea::eventFilter(QObject* watched, QEvent* event) {
+    // The title strip asks for another size as its columns are laid out.
+    if (m_titles && watched->parent() == m_titles &&
+        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        QMetaObject::invokeMethod(this, &KeptScrollArea::placeTitles, Qt::QueuedConnection);
     // The content asks for another height, or the area is given another width.
     if (m_scrolls == Scrolls::WithPage &&
         ((watched == widget() && event->type() == QEvent::LayoutRequest) ||
@@ -195,6 +199,43 @@ void KeptScrollArea::fitContent() {
 
 void KeptScrollArea::keepPlace() {
     keepPlaceAt(this, placeOf(this));
+}
+
+void KeptScrollArea::setTitleStrip(QWidget* strip) {
+    if (m_titles)
+        m_titles->deleteLater();
+    m_titles = nullptr;
+    if (!strip) {
+        setViewportMargins(0, 0, 0, 0);
+        return;
+    }
+    m_titles = new QWidget(this);
+    strip->setParent(m_titles);
+    strip->installEventFilter(this);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_titles, [this] { placeTitles(); });
+    placeTitles();
+    m_titles->show();
+    strip->show();
+}
+
+void KeptScrollArea::placeTitles() {
+    const QList<QWidget*> strips =
+        m_titles ? m_titles->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                 : QList<QWidget*>();
+    if (strips.isEmpty())
+        return;
+    QWidget* strip = strips.first();
+    const int height = strip->sizeHint().height();
+    setViewportMargins(0, height, 0, 0);
+    const QRect view = viewport()->geometry();
+    m_titles->setGeometry(view.x(), view.y() - height, view.width(), height);
+    strip->setGeometry(-horizontalScrollBar()->value(), 0, std::max(strip->width(), view.width()),
+                       height);
+}
+
+void KeptScrollArea::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    placeTitles();
 }
 
 void KeptScrollArea::holdPlaces(QWidget* root) {

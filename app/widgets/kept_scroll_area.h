@@ -45,6 +45,10 @@ public:
     void setContent(QWidget* content);
     // Takes the area back to where it stands now while content drawn anew lays itself out.
     void keepPlace();
+    // Shows strip (the titles of the content's columns) at the top of the area, above the content,
+    // in view however far the content scrolls down, and moved sideways with it; the strip of an
+    // earlier content goes. Null: none. The strip stands as tall as it asks to.
+    void setTitleStrip(QWidget* strip);
 
     // A load of the page under root starts: every kept area and view under root remembers its
     // place, and keeps it however short the content is until the load ends. Holds nest: a page
@@ -77,16 +81,21 @@ protected:
     // Tab and Shift+Tab bring the control they reach into view clear of the help button, in this
     // area and in every one around it.
     bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // As tall as the content at the area's width (WithPage).
     void fitContent();
     // Whether Tab stops on the area itself now.
     bool isTabStopNow() const;
+    // The title strip over the content's place in view, sideways too.
+    void placeTitles();
 
     Scrolls m_scrolls;
     // Where the content's controls stand in the order of Tab: right after the area.
     QWidget* m_tabPlace;
+    // What holds the title strip, as wide as the view: the strip is cut at its edges.
+    QPointer<QWidget> m_titles;
 };
 
 // Keeps the place of view, a view that scrolls on its own bars (a table), as a KeptScrollArea

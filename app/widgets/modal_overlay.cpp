@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleHints>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -103,7 +104,47 @@ void ModalOverlay::fitPartsTo(int room) {
     }
 }
 
+bool ModalOverlay::isOpening() const {
+    return m_opening && m_shown.isValid() &&
+           m_shown.elapsed() < QGuiApplication::styleHints()->keyboardInputInterval();
+}
+
+bool ModalOverlay::takenWhileOpening(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress)
+        return false;
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || (target != this && !isAncestorOf(target)))
+        return false;
+    if (type == QEvent::MouseButtonPress) {
+        m_opening = false;
+        return false;
+    }
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter) {
+        if (type == QEvent::KeyPress)
+            m_opening = false;
+        return false;
+    }
+    if (type == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat())
+            m_returnPressedHere = false;
+        return false;
+    }
+    if (isOpening() || (key->isAutoRepeat() && !m_returnPressedHere)) {
+        key->accept();
+        return true;
+    }
+    m_opening = false;
+    if (!key->isAutoRepeat())
+        m_returnPressedHere = true;
+    return false;
+}
+
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (takenWhileOpening(watched, event))
+        return true;
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         coverWindow();
     return QDialog::eventFilter(watched, event);
@@ -131,6 +172,11 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
 void ModalOverlay::showEvent(QShowEvent* event) {
     coverWindow();
     QDialog::showEvent(event);
+    m_shown.start();
+    m_opening = true;
+    m_returnPressedHere = false;
+    // Every key and press on its way to a widget inside, before the widget acts on it.
+    qApp->installEventFilter(this);
     if (parentWidget()) {
         QWidget* focused = QApplication::focusWidget();
         m_focusBefore = focused && !isAncestorOf(focused) ? focused : nullptr;
@@ -140,6 +186,8 @@ void ModalOverlay::showEvent(QShowEvent* event) {
 }
 
 void ModalOverlay::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    m_opening = false;
     QDialog::hideEvent(event);
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QVBoxLayout;
@@ -17,6 +18,11 @@ inline constexpr char coversPageProperty[] = "coversPage";
 // it shows, the keyboard stays inside it. A click on the barrier (or Escape) closes it like
 // "Cancel" unless it is non-dismissible. Enter presses the default button, except on a drop-down.
 // Without a parent it is an ordinary dialog window.
+//
+// A Return (or Enter) that arrives while the layer opens is the hand that pressed before it, not an
+// answer to what the user has not seen yet: for the keyboard's input interval after it shows, and
+// until the user first presses another key or the mouse in it, the layer takes no Return, nor the
+// repeats of a Return held down from before it opened.
 class ModalOverlay : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +44,9 @@ public:
     // still runs: what they belong to is going away (the workspace a suspension replaces).
     static void closeAllOpenedFrom(QWidget* area);
 
+    // Whether the layer still opens: a Return now does nothing in it.
+    bool isOpening() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -51,6 +60,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Whether event is a key or a press the opening layer takes as the user's: a Return while it
+    // opens is not, and another key or a press inside it ends the opening.
+    bool takenWhileOpening(QObject* watched, QEvent* event);
     void coverWindow();
     // The panel keeps its margins at every width: a part asking for more width than the panel
     // has inside them (a form of a fixed or least width) is given what there is.
@@ -62,6 +74,10 @@ private:
     QVBoxLayout* m_panelLayout;
     QPointer<QWidget> m_focusBefore;
     QPointer<QWidget> m_opener; // the widget it was opened from
+    QElapsedTimer m_shown;
+    bool m_opening = false;
+    // Whether a Return pressed inside the layer is held down: its repeats are the user's.
+    bool m_returnPressedHere = false;
 };
 
 } // namespace velmora::app

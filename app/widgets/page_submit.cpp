@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,8 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QSet>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace velmora::app {
@@ -64,15 +68,49 @@ SubmitFeedback formFeedback(QWidget* button, QLabel* error) {
 
 namespace {
 
-// Presses a form's main action on Return from one of its text fields. The key comes here on its way
-// up from the field, which leaves Return to its parents.
+// The choice a drop-down showed when it took the focus, or when a Return last settled it.
+constexpr char settledChoiceProperty[] = "returnSettledChoice";
+
+// The drop-down a focused widget belongs to: itself, or the one whose line it is.
+QComboBox* dropDownOf(QWidget* focused) {
+    if (auto* box = qobject_cast<QComboBox*>(focused))
+        return box;
+    if (qobject_cast<QLineEdit*>(focused))
+        return qobject_cast<QComboBox*>(focused->parentWidget());
+    return nullptr;
+}
+
+// Whether Return on focused, anywhere in a dialog's form, is the form's to answer.
+bool answersAnywhere(const QWidget* focused) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(focused))
+        return qobject_cast<const QCheckBox*>(button) ||
+               qobject_cast<const QRadioButton*>(button) ||
+               button->property("variant").toString() == QLatin1String("field");
+    if (const auto* line = qobject_cast<const QLineEdit*>(focused))
+        return !line->property("findsInList").toBool();
+    if (const auto* text = qobject_cast<const QTextEdit*>(focused))
+        return text->isReadOnly();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(focused))
+        return text->isReadOnly();
+    return true;
+}
+
+// Presses a form's main action on Return. The key comes here on its way up from the focused
+// control, which leaves Return to its parents (a push button presses itself and takes it).
 class ReturnSubmits : public QObject {
 public:
-    ReturnSubmits(QWidget* form, std::function<QAbstractButton*()> action)
+    ReturnSubmits(QWidget* form, std::function<QAbstractButton*()> action, ReturnFrom from)
         : QObject(form)
         , m_form(form)
-        , m_action(std::move(action)) {
+        , m_action(std::move(action))
+        , m_from(from) {
         form->installEventFilter(this);
+        if (from == ReturnFrom::AnyControl)
+            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+                QComboBox* box = now ? dropDownOf(now) : nullptr;
+                if (box && m_form->isAncestorOf(box))
+                    box->setProperty(settledChoiceProperty, box->currentIndex());
+            });
     }
 
 protected:
@@ -86,21 +124,34 @@ protected:
         // The window's own focus: where the key came from, also while the window is not the
         // active one.
         QWidget* focused = m_form->window()->focusWidget();
-        if (!focused || !isTextEntry(focused) || !m_form->isAncestorOf(focused))
+        if (!focused || !submitsFrom(focused))
             return false;
         QAbstractButton* action = m_action();
         if (!action)
             return false;
         // Taken here: nothing above the form (a dialog's default button) answers the key again.
         event->accept();
+        if (QComboBox* box = dropDownOf(focused); box && m_from == ReturnFrom::AnyControl) {
+            const QVariant settled = box->property(settledChoiceProperty);
+            box->setProperty(settledChoiceProperty, box->currentIndex());
+            if (settled.isValid() && settled.toInt() != box->currentIndex())
+                return true; // a choice made from the keyboard, settled
+        }
         if (action->isVisible() && action->isEnabled())
             action->click();
         return true;
     }
 
 private:
+    bool submitsFrom(QWidget* focused) const {
+        if (m_from == ReturnFrom::TextField)
+            return isTextEntry(focused) && m_form->isAncestorOf(focused);
+        return (focused == m_form || m_form->isAncestorOf(focused)) && answersAnywhere(focused);
+    }
+
     QWidget* m_form;
     std::function<QAbstractButton*()> m_action;
+    ReturnFrom m_from;
 };
 
 // The keys whose work runs, and word of their start and end to every button tied to them.
@@ -206,8 +257,8 @@ void submitOnReturn(QWidget* form, QAbstractButton* action) {
     submitOnReturn(form, [shown]() -> QAbstractButton* { return shown; });
 }
 
-void submitOnReturn(QWidget* form, std::function<QAbstractButton*()> action) {
-    new ReturnSubmits(form, std::move(action));
+void submitOnReturn(QWidget* form, std::function<QAbstractButton*()> action, ReturnFrom from) {
+    new ReturnSubmits(form, std::move(action), from);
 }
 
 bool isTextEntry(const QWidget* widget) {

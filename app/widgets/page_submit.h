@@ -45,14 +45,25 @@ SubmitFeedback snackBarFeedback(QWidget* page);
 // form's error line (hidden while there is none), which then names no field.
 SubmitFeedback formFeedback(QWidget* button, QLabel* error);
 
-// Return (or Enter) in a one-line text field of form presses its one main action, as a user who
-// has typed the last field expects: the kit's rule for every form, on a page or in a dialog
-// (DialogBase keeps it for its own main action). A disabled or hidden action is not pressed, and
-// the key then does nothing else. Return in a drop-down, a text of several lines or on a button
-// keeps its own meaning.
+// Where in a form Return presses its main action.
+enum class ReturnFrom {
+    // A one-line text field: a form on a page, whose other controls belong to the page as well.
+    TextField,
+    // Any control of the form, the form itself included, but a button, which Return presses
+    // itself, a text of several lines, which takes it as a new line, and a search that narrows a
+    // list. On a drop-down whose choice was changed from the keyboard since it took the focus (a
+    // letter typed, an arrow), the first Return only settles that choice: a dialog.
+    AnyControl,
+};
+
+// Return (or Enter) in form presses its one main action, as a user who has typed the last field
+// expects: the kit's rule for every form, on a page from its text fields, in a dialog from any of
+// its controls (DialogBase keeps it for its own main action). A disabled or hidden action is not
+// pressed, and the key then does nothing else.
 void submitOnReturn(QWidget* form, QAbstractButton* action);
 // The same where the main action is known only when the key comes (null: none, the key goes on).
-void submitOnReturn(QWidget* form, std::function<QAbstractButton*()> action);
+void submitOnReturn(QWidget* form, std::function<QAbstractButton*()> action,
+                    ReturnFrom from = ReturnFrom::TextField);
 // Whether widget is a one-line text field of a form a user types into: not a drop-down's own
 // line, nor a field that only narrows a list shown with the form (findsInList).
 bool isTextEntry(const QWidget* widget);

@@ -3,6 +3,7 @@
 #include "platform/base/errors.h"
 #include "platform/documents/pdf_metadata.h"
 #include "platform/ui/file_dialogs.h"
+#include "platform/ui/file_names.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -25,7 +26,9 @@ namespace {
 // chose to print. The printer then holds what was chosen in the dialog.
 QCoro::Task<bool> askToPrint(QPrinter* printer, QString jobName, QPageLayout format,
                              QWidget* parent) {
-    printer->setDocName(jobName);
+    // The print dialog proposes the file a PDF is printed to by this name: one file name, never a
+    // path through a "/" in a learner's name.
+    printer->setDocName(ui::safeFileName(jobName, QStringLiteral("pdf")));
     printer->setPageLayout(format);
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer, parent);
     ui::fitToWindow(dialog, parent);
@@ -126,7 +129,6 @@ QCoro::Task<bool> DialogDocumentPresenter::saveTitled(QByteArray bytes, QString 
                                                       QString title, QWidget* parent) {
     QPointer<QFileDialog> dialog = ui::saveFileDialog(
         parent, {title, suggestedName, {saveFilterFor(suggestedName)}}, saveFolder());
-    dialog->setDefaultSuffix(QFileInfo(suggestedName).suffix());
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)

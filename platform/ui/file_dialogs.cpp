@@ -1,5 +1,7 @@
 #include "platform/ui/file_dialogs.h"
 
+#include "platform/ui/file_names.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -75,7 +77,10 @@ QFileDialog* saveFileDialog(QWidget* parent, const FileDialogRequest& request,
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDirectory(folder);
-    dialog->selectFile(QFileInfo(request.suggestedName).fileName());
+    // A name made from a title holding a "/" is one name, never a path to folders.
+    const QString name = safeFileName(request.suggestedName);
+    dialog->selectFile(name);
+    dialog->setDefaultSuffix(QFileInfo(name).suffix());
     fitToWindow(dialog, parent);
     return dialog;
 }

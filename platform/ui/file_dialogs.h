@@ -14,7 +14,7 @@ namespace velmora::ui {
 // What an open or save dialog was asked for.
 struct FileDialogRequest {
     QString title;
-    QString suggestedName;   // save dialogs only; any folder part is dropped
+    QString suggestedName;   // save dialogs only; offered as safeFileName() makes it
     QStringList nameFilters; // e.g. "Spreadsheets (*.xlsx *.csv)"
 };
 

@@ -3,6 +3,7 @@
 #include "app/app_router.h"
 #include "app/core/routing/backend_account_lookup.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/field_text_rule.h"
 #include "app/widgets/input_rules.h"
 #include "app/widgets/plain_text_rule.h"
 #include "app/widgets/snack_bar.h"
@@ -37,6 +38,7 @@ AppWindow::AppWindow(storage::SecureStore* store, int width, int height, const Q
     // The rules the application installs as it starts.
     app::InputRules::install(*qApp);
     app::PlainTextRule::install(*qApp);
+    app::FieldTextRule::install(*qApp);
     m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
     m_router = app::createAppRouter(true, m_lookup.get());
     auto* layout = new QVBoxLayout(&window);

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTableView>
@@ -256,6 +257,51 @@ void expectWhole(QStringList& found, const QString& name, const QRect& shown, co
                      .arg(needed.height()));
 }
 
+// The width at which field draws its hint whole: the hint, and around it the field's padding,
+// frame, the room it keeps beside its text and its icons, as the field lays its text out.
+int hintNeeds(const QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = QRect(0, 0, 1000, field->height());
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
+    const QRect contents =
+        field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field);
+    const QMargins margins = field->textMargins();
+    // 2 pixels each side of the text; each icon as wide as a small icon and 6 pixels, with a
+    // quarter of an icon beside it.
+    int chrome = option.rect.width() - contents.width() + margins.left() + margins.right() + 4;
+    const int icon = field->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, field);
+    for (const QToolButton* button :
+         field->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!button->isHidden())
+            chrome += icon + 6 + icon / 4;
+    }
+    return field->fontMetrics().horizontalAdvance(field->placeholderText()) + chrome;
+}
+
+// How box draws its choice where the choice is wider than the room the drop-down gives it: empty
+// when it draws it whole, or cut with an ellipsis (as the kit's drop-downs do).
+QString choiceClipped(const QComboBox* box) {
+    if (box->isEditable() || box->currentText().isEmpty())
+        return {};
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    option.currentText = box->currentText();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    int room = field.width();
+    if (!box->itemIcon(box->currentIndex()).isNull())
+        room -= box->iconSize().width() + 4;
+    if (box->fontMetrics().horizontalAdvance(box->currentText()) <= room ||
+        box->property("drawsChoiceElided").toBool())
+        return {};
+    return QStringLiteral("is clipped in %1 pixels without an ellipsis").arg(room);
+}
+
 // The size the text of widget needs at its present width; invalid for a widget with no text to
 // check.
 QSize textNeeds(const QWidget* widget) {
@@ -326,6 +372,45 @@ QStringList textsDrawnShort(QWidget* root) {
             continue;
         if (const auto* bar = qobject_cast<const QTabBar*>(widget)) {
             tabsDrawnShort(bar, found);
+            continue;
+        }
+        // A name of the kit's own label for names is cut only past the lines it may take: a
+        // name drawn short there was given less room than its words need.
+        if (widget->inherits("velmora::app::ElidedLabel") &&
+            widget->property("cutShort").toBool()) {
+            found.append(nameOf(widget, qobject_cast<const QLabel*>(widget)->text()) +
+                         QStringLiteral(" is cut with an ellipsis"));
+            continue;
+        }
+        if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+            if (qobject_cast<const QComboBox*>(field->parentWidget()))
+                continue;
+            // An empty field's hint, which the field cuts with an ellipsis where it is too
+            // narrow for it; a hint longer than a phone's row may give way there, where the
+            // window keeps 120 pixels beside its widest field.
+            if (field->text().isEmpty() && !field->placeholderText().isEmpty())
+                expectWhole(found,
+                            nameOf(field, QStringLiteral("hint ") + field->placeholderText()),
+                            shownPart(field, field->rect()),
+                            {std::min(hintNeeds(field), field->window()->width() - 120), 0});
+            // A read-only field's text, which the user does not scroll: too wide for the field, it
+            // is cut with an ellipsis at its end (as the kit's fields draw it), never scrolled so
+            // that its start is lost.
+            if (field->isReadOnly() && !field->text().isEmpty() &&
+                !field->property("drawsTextElided").toBool()) {
+                const int room = field->width() - hintNeeds(field) +
+                                 field->fontMetrics().horizontalAdvance(field->placeholderText());
+                if (field->fontMetrics().horizontalAdvance(field->text()) > room)
+                    found.append(
+                        nameOf(field, field->text()) +
+                        QStringLiteral(" is scrolled in %1 pixels, its start cut off").arg(room));
+            }
+            continue;
+        }
+        if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
+            // A choice too wide for its drop-down is cut with an ellipsis, never clipped.
+            if (const QString clipped = choiceClipped(box); !clipped.isEmpty())
+                found.append(nameOf(box, box->currentText()) + QStringLiteral(" ") + clipped);
             continue;
         }
         const QSize needed = textNeeds(widget);

@@ -189,7 +189,8 @@ QCoro::Task<void> AssessmentsPage::prepareTerm() {
                 const auto& [term, scheme, preview] = *reviewed;
                 const bool confirmed = co_await DialogBase::ask(
                     this, QStringLiteral("Confirm term preparation"),
-                    rules::previewQuestion(preview), QStringLiteral("Prepare"));
+                    rules::previewQuestion(preview), QStringLiteral("Prepare"),
+                    DialogBase::Question::Storing);
                 if (self && confirmed) {
                     const QJsonObject run =
                         co_await service.prepareTermAssessments(scheme, term, false);

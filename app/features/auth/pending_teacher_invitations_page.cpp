@@ -152,7 +152,8 @@ QCoro::Task<void> PendingTeacherInvitationsPage::accept(QJsonObject invitation) 
                              QStringLiteral("?");
     const QString title = QStringLiteral("Accept teacher invitation?");
     const QString confirmText = QStringLiteral("Accept invitation");
-    const bool confirmed = co_await DialogBase::ask(this, title, question, confirmText);
+    const bool confirmed =
+        co_await DialogBase::ask(this, title, question, confirmText, DialogBase::Question::Storing);
     if (!confirmed || !self)
         co_return;
     setLoading(true);

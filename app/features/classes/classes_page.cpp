@@ -371,7 +371,8 @@ QCoro::Task<void> ClassesPage::toggleClass(QJsonObject row) {
                : QStringLiteral("Restore ") + name + QStringLiteral("?");
     const QString title = verb + QStringLiteral(" class?");
     QPointer<ClassesPage> self(this);
-    if (!co_await DialogBase::ask(this, title, question, verb) || !self)
+    if (!co_await DialogBase::ask(this, title, question, verb, DialogBase::Question::Storing) ||
+        !self)
         co_return;
     const QString id = idOf(row);
     PageAction write = [id, active]() -> QCoro::Task<void> {
@@ -430,7 +431,8 @@ QCoro::Task<void> ClassesPage::setupStandardStructure() {
                        "class-subject links. Existing school data will be kept.");
     const QString confirm = QStringLiteral("Continue");
     QPointer<ClassesPage> self(this);
-    if (!co_await DialogBase::ask(this, title, question, confirm) || !self || m_settingUp)
+    if (!co_await DialogBase::ask(this, title, question, confirm, DialogBase::Question::Storing) ||
+        !self || m_settingUp)
         co_return;
     m_settingUp = true;
     rebuild();

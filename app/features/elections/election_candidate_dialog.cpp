@@ -151,8 +151,10 @@ void ElectionCandidateDialog::removePhoto() {
 }
 
 void ElectionCandidateDialog::refresh() {
-    if (m_preview)
+    if (m_preview) {
+        m_preview->hide();
         m_preview->deleteLater();
+    }
     m_preview = electionPhoto(m_photo ? QJsonValue(*m_photo) : QJsonValue(), 100);
     m_previewBox->addWidget(m_preview, 0, Qt::AlignLeft);
     m_learner->setEnabled(!m_loading);

@@ -167,11 +167,16 @@ void MarksGrid::resizeEvent(QResizeEvent* event) {
 
 void MarksGrid::fitLearnerColumn() {
     int natural = 0;
-    for (QLabel* label : m_learners->findChildren<QLabel*>())
+    int whole = minNamesWidth;
+    for (QLabel* label : m_learners->findChildren<QLabel*>()) {
         natural = std::max(natural, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+        if (const auto* name = qobject_cast<const ClampedLabel*>(label))
+            whole = std::max(whole, name->wholeWidth());
+    }
     // Beside the marks the names take at most half the grid, on two lines where they need them:
-    // on a phone's width a column of marks at a time scrolls beside them.
-    const int most = std::max(minNamesWidth, width() / 2);
+    // on a phone's width a column of marks at a time scrolls beside them. A name too long for two
+    // lines of half the grid takes the width it needs, every word whole.
+    const int most = std::max({minNamesWidth, width() / 2, whole});
     const int fitted = std::min(natural, most);
     if (fitted != m_namesWidth) {
         m_namesWidth = fitted;

@@ -344,7 +344,8 @@ QCoro::Task<void> MockSittingPage::changeStatus() {
                            "for every learner and paper and locks mark entry.")));
     }
     dialog->setContent(content);
-    dialog->addSafeAnswer();
+    // Publishing and reopening change what can be changed back: Return goes ahead.
+    dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
     QPointer<MockSittingPage> self(this);
     dialog->addSaveAction(
         reopening ? QStringLiteral("Reopen") : QStringLiteral("Publish"),

@@ -48,19 +48,26 @@ SchoolStatusDialog::SchoolStatusDialog(QWidget* parent, const QJsonObject& schoo
         column->addWidget(captioned(QStringLiteral("Reason"), m_reason));
     }
     setContent(content);
-    setSafeAnswer(addAction(QStringLiteral("Cancel"), false));
-    addSaveAction(m_restoring ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
-                  [this, change]() -> PageAction {
-                      if (!m_restoring && reason().size() < 5) {
-                          refuseInSnackBar(QStringLiteral("Enter a suspension reason."), m_reason);
-                          return {};
-                      }
-                      const std::optional<QString> typed =
-                          m_restoring ? std::nullopt : std::optional<QString>(reason());
-                      return [change, restoring = m_restoring, typed]() -> QCoro::Task<void> {
-                          co_await change(restoring, typed);
-                      };
-                  });
+    // Suspending signs the school's staff out: Return there gives "Cancel". Restoring their access
+    // goes ahead on Return.
+    QPushButton* cancel = addAction(QStringLiteral("Cancel"), false);
+    if (!m_restoring)
+        setSafeAnswer(cancel);
+    QPushButton* save = addSaveAction(
+        m_restoring ? QStringLiteral("Restore access") : QStringLiteral("Suspend"),
+        [this, change]() -> PageAction {
+            if (!m_restoring && reason().size() < 5) {
+                refuseInSnackBar(QStringLiteral("Enter a suspension reason."), m_reason);
+                return {};
+            }
+            const std::optional<QString> typed =
+                m_restoring ? std::nullopt : std::optional<QString>(reason());
+            return [change, restoring = m_restoring, typed]() -> QCoro::Task<void> {
+                co_await change(restoring, typed);
+            };
+        });
+    if (m_restoring)
+        setMainAction(save);
 }
 
 QString SchoolStatusDialog::reason() const {

@@ -105,7 +105,9 @@ QCoro::Task<bool> askToApplyPromotion(QWidget* parent, QString scopeName, QJsonO
     layout->addWidget(scroll);
     dialog->setContent(content);
 
-    dialog->addSafeAnswer(QStringLiteral("Back to plan"));
+    // Applying the plan read here creates the next year's places and keeps every record: Return
+    // applies it, as after any review.
+    dialog->addAction(QStringLiteral("Back to plan"), false, QStringLiteral("text"));
     QPushButton* apply = dialog->addAction(QStringLiteral("Apply reviewed plan"), true);
     const QJsonValue canApply = preview.value(QStringLiteral("can_apply"));
     apply->setEnabled(canApply.isBool() && canApply.toBool());

@@ -184,12 +184,13 @@ QCoro::Task<void> ResultsPage::reopen() {
         QStringLiteral("Reopen"), std::move(reopen));
 }
 
-// Asks first; a click outside the question counts as no. A change of the period's state ends
-// with a full load.
+// Asks first; a click outside the question counts as no, Return as yes (approving and reopening
+// change what can be changed back). A change of the period's state ends with a full load.
 QCoro::Task<void> ResultsPage::confirmThenRun(QString title, QString message, QString confirmText,
                                               PageAction action) {
     QPointer<ResultsPage> self(this);
-    const bool confirmed = co_await DialogBase::ask(this, title, message, confirmText);
+    const bool confirmed =
+        co_await DialogBase::ask(this, title, message, confirmText, DialogBase::Question::Storing);
     if (!self || !confirmed)
         co_return;
     if (co_await submit(this, actionFeedback(), std::move(action)))
@@ -362,7 +363,7 @@ QWidget* ResultsPage::resultsCard() {
             QStringLiteral("No result records yet. Enter/submit marks, then use Calculate."),
             theme::TextRole::Body, theme::Tone::Secondary);
     else if (m_layout == Layout::Wide) {
-        m_table->setContent(results_views::resultsTable(m_results));
+        results_views::showResultsTable(m_table, m_results);
         content = m_table;
     } else
         content = results_views::resultCards(m_results);

@@ -4,6 +4,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/box_in_page.h"
+#include "app/widgets/column_titles.h"
 #include "app/widgets/kept_scroll_area.h"
 
 #include <QFrame>
@@ -52,12 +53,6 @@ QWidget* tile(const QString& iconName, const QString& label, const QString& valu
     return tile;
 }
 
-QFrame* divider() {
-    auto* line = new QFrame;
-    theme::setSurface(line, theme::Surface::Divider);
-    return line;
-}
-
 } // namespace
 
 QWidget* summaryTiles(const results::results_figures::Summary& summary, int columns) {
@@ -81,7 +76,7 @@ QWidget* summaryTiles(const results::results_figures::Summary& summary, int colu
     return grid;
 }
 
-QWidget* resultsTable(const QJsonArray& rows) {
+void showResultsTable(KeptScrollArea* box, const QJsonArray& rows) {
     static const QStringList headings{QStringLiteral("Student"),  QStringLiteral("IAS /30"),
                                       QStringLiteral("ETES /70"), QStringLiteral("Total"),
                                       QStringLiteral("Grade"),    QStringLiteral("Position"),
@@ -92,15 +87,10 @@ QWidget* resultsTable(const QJsonArray& rows) {
 
     auto* table = new QWidget;
     auto* grid = new QGridLayout(table);
-    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setContentsMargins(4, 0, 4, 4);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(8);
-    for (int column = 0; column < headings.size(); ++column)
-        grid->addWidget(
-            theme::label(headings[column], theme::TextRole::BodyStrong, theme::Tone::Normal, false),
-            0, column);
-    grid->addWidget(divider(), 1, 0, 1, int(headings.size()));
-    int line = 2;
+    int line = 0;
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
         grid->addWidget(
@@ -115,7 +105,13 @@ QWidget* resultsTable(const QJsonArray& rows) {
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(0, 180);
     grid->setRowStretch(line, 1);
-    return table;
+    box->setContent(table);
+    // The titles stay in view over their columns while the rows scroll under them.
+    QList<QWidget*> titles;
+    for (const QString& heading : headings)
+        titles.append(
+            theme::label(heading, theme::TextRole::BodyStrong, theme::Tone::Normal, false));
+    showColumnTitles(box, table, grid, titles);
 }
 
 KeptScrollArea* resultsBox() {

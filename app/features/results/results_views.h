@@ -20,8 +20,9 @@ QWidget* summaryTiles(const results::results_figures::Summary& summary, int colu
 // The box of fixed height, scrolling both ways, that the table of the wide layout stands in. The
 // page makes it once and puts each table into it, so that it keeps its place.
 KeptScrollArea* resultsBox();
-// One row per learner under the column headings.
-QWidget* resultsTable(const QJsonArray& rows);
+// Puts one row per learner into box, under the column headings, which stay in view at the top of
+// the box while the rows scroll under them.
+void showResultsTable(KeptScrollArea* box, const QJsonArray& rows);
 
 // One card per learner, one under the other.
 QWidget* resultCards(const QJsonArray& rows);

@@ -175,7 +175,8 @@ QCoro::Task<void> SubjectsPage::toggleSubject(QJsonObject row) {
                                     : QStringLiteral("Restore ") + name + QStringLiteral("?");
     const QString title = verb + QStringLiteral(" subject?");
     QPointer<SubjectsPage> self(this);
-    if (!co_await DialogBase::ask(this, title, question, verb) || !self)
+    if (!co_await DialogBase::ask(this, title, question, verb, DialogBase::Question::Storing) ||
+        !self)
         co_return;
     const QString id = school::school_rows::text(row, QStringLiteral("id"));
     PageAction write = [id, active]() -> QCoro::Task<void> {

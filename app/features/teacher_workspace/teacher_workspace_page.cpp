@@ -21,6 +21,7 @@
 #include "app/widgets/list_page_parts.h"
 #include "app/widgets/page/breakpoints.h"
 #include "app/widgets/page_parts.h"
+#include "app/widgets/sideways_view.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/base/clock.h"
 #include "platform/router/router.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace velmora::app {
 
@@ -131,7 +133,9 @@ TeacherWorkspacePage::TeacherWorkspacePage(QWidget* parent)
     m_cards->setContentsMargins(0, 0, 0, 8);
     m_cards->setSpacing(12);
     auto* cardScroll = new KeptScrollArea(cards, KeptScrollArea::Scrolls::Sideways);
-    cardScroll->setMinimumHeight(180);
+    // As tall as its cards, and taller by the sideways bar while that shows: a card whose class
+    // name wraps to more lines is not hidden under the bar.
+    showAllRows(cardScroll, [cards] { return std::max(180, cards->sizeHint().height()); });
     assigned->addWidget(cardScroll);
 
     theme::setTextRole(m_selectedLabel, theme::TextRole::BodySmall);

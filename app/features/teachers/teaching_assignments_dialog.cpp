@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedLayout>
@@ -217,6 +218,10 @@ void TeachingAssignmentsDialog::buildGrid() {
     QLabel* corner = theme::label(QStringLiteral("Subject"), theme::TextRole::BodyStrong);
     corner->setFixedWidth(kSubjectColumnWidth);
     m_grid->addWidget(corner, 0, 0);
+    // The class columns have one width, wide enough for the longest word of any class's heading:
+    // a long name wraps between its words, every word whole.
+    QList<QLabel*> headings;
+    int classColumnWidth = kClassColumnWidth;
     for (qsizetype c = 0; c < m_classes.size(); ++c) {
         const QJsonObject& row = m_classes[c];
         QString heading = row.value(QStringLiteral("name")).toString();
@@ -225,9 +230,16 @@ void TeachingAssignmentsDialog::buildGrid() {
                        school::school_rows::text(row, QStringLiteral("level"));
         QLabel* label = theme::label(heading, theme::TextRole::BodySmall);
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(kClassColumnWidth);
+        label->setWordWrap(true);
+        for (const QString& word :
+             heading.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            classColumnWidth =
+                std::max(classColumnWidth, label->fontMetrics().horizontalAdvance(word) + 2);
+        headings.append(label);
         m_grid->addWidget(label, 0, static_cast<int>(c) + 1);
     }
+    for (QLabel* label : headings)
+        label->setFixedWidth(classColumnWidth);
     for (qsizetype s = 0; s < m_subjects.size(); ++s) {
         const QJsonObject& subject = m_subjects[s];
         const QString subjectName = subject.value(QStringLiteral("name")).toString();

@@ -263,7 +263,7 @@ QCoro::Task<void> TermFinalizationPage::finalize() {
         this, QStringLiteral("Finalize this term?"),
         QStringLiteral("Finalizing locks assessment and attendance changes for this term. An "
                        "administrator can reopen it later when a correction is required."),
-        QStringLiteral("Finalize term"));
+        QStringLiteral("Finalize term"), DialogBase::Question::Storing);
     if (self && confirmed)
         co_await moveTerm(true);
 }
@@ -276,7 +276,7 @@ QCoro::Task<void> TermFinalizationPage::reopen() {
         this, QStringLiteral("Reopen this term?"),
         QStringLiteral("Reopening returns the term to an editable state so an administrator can "
                        "make corrections."),
-        QStringLiteral("Reopen term"));
+        QStringLiteral("Reopen term"), DialogBase::Question::Storing);
     if (self && confirmed)
         co_await moveTerm(false);
 }

@@ -30,9 +30,11 @@
 #include "app/widgets/velmora_support_sheet.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
+#include "platform/documents/document_presenter.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/dashboard_school.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/exam_school.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/guardian_sms_school.h"
@@ -85,6 +87,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
@@ -3498,6 +3501,208 @@ TEST_F(Screenshots, HurriedAdministratorAndTeacher) {
         window.resize(420, 900);
         shoot(window, QStringLiteral("hurried-fee-negative-420"));
     }
+}
+
+} // namespace
+} // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// Return and whole words: each dialog as it opens (the focus on its first control, or on its main
+// action), names and class names longer than their columns, hints, a drop-down's long choice, the
+// results' titles over rows scrolled down, and the print dialog's file name for a learner whose
+// name holds a "/", at 1366 by 768, 1366 by 600 and a phone's width.
+TEST_F(Screenshots, ReturnAndWholeWords) {
+    const QString longName = QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah");
+    const auto shootAt = [](AppWindow& window, int width, int height, const QString& name) {
+        window.resize(width, height);
+        shoot(window, name + QStringLiteral("-%1x%2").arg(width).arg(height));
+    };
+    const auto shootDialogAtSizes = [&](AppWindow& window, const QString& name) {
+        for (const auto& [width, height] : {std::pair{1366, 768}, {1366, 600}, {420, 800}}) {
+            window.resize(width, height);
+            if (QWidget* dialog = shownDialog(&window.window))
+                waitUntilOpened(dialog);
+            shoot(window, name + QStringLiteral("-%1x%2").arg(width).arg(height));
+        }
+    };
+
+    // The marks grid with a long name, at a phone's width.
+    {
+        const MarksSchool hill = MarksSchool::create(
+            {QStringLiteral("Ama Mensah"), longName, QStringLiteral("Yaw Darko")},
+            QStringLiteral("Hill View Basic School"));
+        const QString period = hill.addPeriod(hill.termId);
+        AppWindow window(420, 800);
+        window.signInAs(hill.teacher);
+        window.open(QStringLiteral("/marks?period=") + period);
+        waitUntil([&] { return showsText(window.page(), QStringLiteral("Learner marks")); });
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>()) {
+            if (QWidget* name = findWidgetByText(window.page(), longName))
+                area->ensureWidgetVisible(name);
+        }
+        shoot(window, QStringLiteral("words-marks-long-name-420x800"));
+    }
+
+    // The results box scrolled down: the titles stay over their columns.
+    {
+        QStringList names;
+        for (int n = 1; n <= 30; ++n)
+            names.append(n == 2 ? longName
+                                : QStringLiteral("Learner %1").arg(n, 2, 10, QChar(u'0')));
+        const ResultsSchool hill =
+            ResultsSchool::create(QStringLiteral("Hill View Basic School"), names);
+        for (int n = 0; n < 30; ++n)
+            hill.mark(hill.mathematicsPeriod, n, 20 + n % 10, 40 + n);
+        hill.calculate(hill.mathematicsPeriod);
+        AppWindow window(1366, 768);
+        window.signInAs(hill.school.admin);
+        window.open(QStringLiteral("/results?period=") +
+                    QString::fromUtf8(QUrl::toPercentEncoding(hill.mathematicsPeriod)));
+        ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Learner 30")));
+        for (const auto& [width, height] : {std::pair{1366, 768}, {1366, 600}}) {
+            window.resize(width, height);
+            QWidget* last = findWidgetByText(window.page(), QStringLiteral("Learner 30"));
+            QScrollArea* box = nullptr;
+            for (QWidget* up = last->parentWidget(); up && !box; up = up->parentWidget())
+                box = qobject_cast<QScrollArea*>(up);
+            ASSERT_NE(box, nullptr);
+            if (QScrollArea* page = window.page()->findChild<QScrollArea*>())
+                page->ensureWidgetVisible(box, 0, 0);
+            box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
+            shoot(window, QStringLiteral("words-results-scrolled-%1x%2").arg(width).arg(height));
+        }
+    }
+
+    // The candidate dialog with a long learner's line chosen.
+    {
+        const ElectionSchool school = ElectionSchool::create(
+            QStringLiteral("Prefects 2026"),
+            {QStringLiteral("Ama Mensah"), QStringLiteral("Yaw Darko"),
+             QStringLiteral("Kofi Boateng"), QStringLiteral("Efua Owusu"),
+             QStringLiteral("Kwesi Asante"), QStringLiteral("Akua Addo"), longName});
+        AppWindow window(1366, 768);
+        window.signInAs(school.staff.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return choose(window.page(), QStringLiteral("Election"),
+                          QStringLiteral("Prefects 2026 (draft)"));
+        }));
+        ASSERT_TRUE(waitUntil([&] {
+            return clickNear(window.page(), QStringLiteral("School Prefect"),
+                             QStringLiteral("Add candidate"));
+        }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Candidate details")));
+        QWidget* dialog = shownDialog(&window.window);
+        const QString line = optionsOf(dialog, QStringLiteral("Registered learner"))
+                                 .filter(longName + QStringLiteral(" - "))
+                                 .value(0);
+        chooseOption(dialog, QStringLiteral("Registered learner"), line);
+        shootDialogAtSizes(window, QStringLiteral("words-candidate-dialog"));
+    }
+
+    // The school's structure with a class name wider than a column of classes.
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    hill.school.addYear(QStringLiteral("2026/2027"));
+    const QString basic7 = hill.school.addClass(QStringLiteral("Basic 7"), 7);
+    hill.school.addClass(QStringLiteral("Basic 8 Independence Gold"), 8);
+    hill.school.addStudent(longName);
+    TestBackend::get().sql("INSERT INTO public.subjects (school_id, name, code, phase) VALUES "
+                           "($1::uuid, 'Mathematics', "
+                           "'MATH', 'Basic 2–9') RETURNING id",
+                           {hill.school.id});
+    TestBackend::get().sql(
+        "INSERT INTO public.class_subjects (school_id, class_id, subject_id) SELECT $1::uuid, "
+        "c.id, "
+        "s.id FROM public.subjects s, public.classes c WHERE c.school_id = $1::uuid AND "
+        "s.school_id = $1::uuid RETURNING id",
+        {hill.school.id});
+    AppWindow window(1366, 768);
+    window.signInAs(hill.school.admin);
+
+    ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
+    ASSERT_TRUE(waitUntil([&] {
+        return clickNear(window.page(), QStringLiteral("Kofi Boateng"), QStringLiteral("Manage"));
+    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return findWidgetByText(&window.window, QStringLiteral("Mathematics")); }));
+    shootDialogAtSizes(window, QStringLiteral("return-teaching-assignments"));
+    ASSERT_TRUE(press(&window.window, QStringLiteral("Cancel")));
+    waitUntil([&] { return !showsDialog(&window.window); });
+
+    window.resize(1366, 768);
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Invite teacher")));
+    QWidget* invite = shownDialog(&window.window);
+    typeInto(invite, QStringLiteral("Teacher name"), QStringLiteral("Ama Owusu"));
+    typeInto(invite, QStringLiteral("Email address"),
+             TestBackend::uniqueEmail(QStringLiteral("ama")));
+    QTest::keyClick(fieldLabelled(invite, QStringLiteral("Email address")), Qt::Key_Return);
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Invitation created")));
+    shootDialogAtSizes(window, QStringLiteral("return-invitation-created"));
+    keyOnOpened(shownDialog(&window.window));
+    waitUntil([&] { return !showsDialog(&window.window); });
+
+    window.resize(1366, 768);
+    ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+    ASSERT_TRUE(waitUntil([&] {
+        return clickNear(window.page(), QStringLiteral("Basic 7"), QStringLiteral("Class teacher"));
+    }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Class teacher — Basic 7")));
+    shootDialogAtSizes(window, QStringLiteral("return-class-teacher"));
+    press(&window.window, QStringLiteral("Cancel"));
+    waitUntil([&] { return !showsDialog(&window.window); });
+
+    window.resize(1366, 768);
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Add learner")); }));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Generated automatically when saved")));
+    shootDialogAtSizes(window, QStringLiteral("words-add-learner"));
+    press(&window.window, QStringLiteral("Cancel"));
+    waitUntil([&] { return !showsDialog(&window.window); });
+
+    ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
+    waitUntil([&] {
+        return fieldLabelled(window.page(),
+                             QStringLiteral("Search application, learner or guardian"));
+    });
+    shootAt(window, 1366, 768, QStringLiteral("words-admissions"));
+    shootAt(window, 420, 800, QStringLiteral("words-admissions"));
+    Q_UNUSED(basic7);
+}
+
+// The print dialog for a fee statement of a learner whose name holds a "/", printed to a PDF
+// file: the file it proposes is one file name.
+TEST_F(Screenshots, PrintToFileName) {
+    AppWindow window(1366, 768);
+    window.window.show();
+    documents::DialogDocumentPresenter presenter;
+    documents::PdfDocument document;
+    document.addText(QStringLiteral("Fee statement"));
+    document.setTitle(QStringLiteral("Fee Statement - Ama/Kofi Mensah"));
+    QTimer::singleShot(0, [] {
+        QDialog* dialog = nullptr;
+        waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* shown = qobject_cast<QDialog*>(top);
+                    shown && shown->isVisible() && shown->inherits("QPrintDialog"))
+                    dialog = shown;
+            }
+            return dialog != nullptr;
+        });
+        if (!dialog)
+            return;
+        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"))) {
+            const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+            if (toFile >= 0) {
+                printers->setCurrentIndex(toFile);
+                Q_EMIT printers->activated(toFile);
+            }
+        }
+        shoot(*dialog, QStringLiteral("print-to-file-name"));
+        dialog->reject();
+    });
+    runTask(presenter.print(document, QString(), &window.window));
 }
 
 } // namespace

@@ -19,8 +19,13 @@ protected:
     // Scrolls every list of the page to its end, down and sideways, the outer ones first, as a
     // user reaching for the last rows does.
     void scrollToTheEnds() {
-        for (QAbstractScrollArea* area : window.page()->findChildren<QAbstractScrollArea*>()) {
-            if (!area->isVisible() || qobject_cast<QHeaderView*>(area) ||
+        // A list that builds its rows in sight drops those it scrolls away from, and the views
+        // inside them (a drop-down's list) with them.
+        QList<QPointer<QAbstractScrollArea>> areas;
+        for (QAbstractScrollArea* area : window.page()->findChildren<QAbstractScrollArea*>())
+            areas.append(area);
+        for (const QPointer<QAbstractScrollArea>& area : areas) {
+            if (!area || !area->isVisible() || qobject_cast<QHeaderView*>(area) ||
                 qobject_cast<QPlainTextEdit*>(area) || qobject_cast<QTextEdit*>(area))
                 continue;
             for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})

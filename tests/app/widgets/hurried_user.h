@@ -27,6 +27,7 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/image_picker.h"
 #include "tests/support/dashboard_school.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"

@@ -5,8 +5,9 @@
 //   into or not, changes nothing.
 // - Two quick presses on every button, and on the confirming action of whatever it opens, send
 //   each write once.
-// - Enter on every question that any button asks gives the safe answer: the question closes
-//   and nothing is sent.
+// - Enter on every question that destroys (one with a safe answer) that any button asks gives the
+//   safe answer: the question closes and nothing is sent. (Return in every other dialog goes
+//   ahead: return_submits_test.cpp.)
 // - Every dialog that saves stays open when its save is refused, shows the refusal in sight (in
 //   it, drawn inside what it shows, or in a snack bar over it) and keeps what was typed, also when
 //   the user presses Escape and clicks outside it while the save runs and the refusal comes late.
@@ -84,12 +85,11 @@ TEST_P(HurriedUser, EnterOnEveryQuestionGivesTheSafeAnswer) {
         clickWidget(button);
         settle();
         QPointer<DialogBase> question = openDialog(&window.window);
-        if (!question || !isQuestion(question))
+        if (!question || !isQuestion(question) || !question->safeAnswer())
             return;
         SCOPED_TRACE("question " + drawnTexts(question).value(0).toStdString());
         const qsizetype first = network.requests().size();
-        QWidget* focused = question->focusWidget() ? question->focusWidget() : question.data();
-        QTest::keyClick(focused, Qt::Key_Return);
+        ASSERT_TRUE(keyOnOpened(question));
         settle();
         EXPECT_TRUE(!question || !question->isVisible()) << "Enter gave no answer";
         EXPECT_TRUE(writesSince(first).isEmpty())

@@ -41,6 +41,19 @@ protected:
             QString::fromLatin1(platform::plugin_names::urlLauncher), &m_links);
         ASSERT_NO_FATAL_FAILURE(HurriedUser::SetUp());
         m_learners = learnersToImport(m_folder);
+        // Names as long as schools meet: a learner's of four names, two of them joined, in the
+        // marks grid and every list of learners, and a class's wider than a column of classes.
+        if (const DashboardSchool* made = school()) {
+            TestBackend::get().sql(
+                QStringLiteral("UPDATE public.students SET full_name = 'Abena Appiah-Kubi-Danquah "
+                               "Owusu-Ansah' WHERE school_id = $1::uuid AND full_name = 'Walk "
+                               "Learner 02' RETURNING id"),
+                {made->school.id});
+            TestBackend::get().sql(
+                QStringLiteral("UPDATE public.classes SET name = 'Basic 8 Independence Gold' WHERE "
+                               "school_id = $1::uuid AND name = 'Basic 8' RETURNING id"),
+                {made->school.id});
+        }
         // The teacher keeps a class list, and may import into it.
         if (const DashboardSchool* made = school())
             TestBackend::get().sql(

@@ -1,5 +1,6 @@
 #include "app/widgets/import_preview.h"
 #include "app/widgets/import_preview_dialog.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/run_task.h"
@@ -103,6 +104,26 @@ TEST_F(ImportPreviewTest, EscapeOrAClickOutsideDismissesIt) {
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
     }));
     EXPECT_EQ(openPreview(), nullptr);
+}
+
+// Return confirms the import, as "Confirm import" does: importing is what the user came to do,
+// and the preview never closes on Return having imported nothing. It opens on "Confirm import", and
+// a click into the table to read it takes nothing from Return.
+TEST_F(ImportPreviewTest, ReturnConfirmsTheImport) {
+    EXPECT_TRUE(preview(&m_window, records(30), [](ImportPreviewDialog* dialog) {
+        EXPECT_TRUE(showsText(dialog, "Review 30 rows"));
+        ASSERT_TRUE(waitUntilOpened(dialog));
+        EXPECT_EQ(visibleText(dialog->focusWidget()), "Confirm import");
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    }));
+    EXPECT_TRUE(preview(&m_window, records(30), [](ImportPreviewDialog* dialog) {
+        auto* table = dialog->findChild<QTableWidget*>();
+        ASSERT_TRUE(waitUntilOpened(dialog));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->item(2, 1)).center());
+        ASSERT_EQ(dialog->focusWidget(), table);
+        QTest::keyClick(table, Qt::Key_Return);
+    }));
 }
 
 TEST_F(ImportPreviewTest, ColumnsFollowTheFirstRowsKeys) {

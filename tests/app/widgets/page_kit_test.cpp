@@ -9,12 +9,15 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/field_text_rule.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/input_rules.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/page_submit.h"
 #include "app/widgets/wrapping_check_box.h"
 #include "platform/base/errors.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
@@ -32,8 +35,11 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -680,36 +686,57 @@ TEST(DialogBase, EscapeAndAClickOutsideWaitForASaveAPressStarted) {
     }
 }
 
+// The dialog shown in window, once it has opened: a key pressed sooner is taken for the hand that
+// opened it.
+DialogBase* openedDialogIn(QWidget* window) {
+    DialogBase* shown = nullptr;
+    test::waitUntil([&] {
+        for (DialogBase* dialog : window->findChildren<DialogBase*>()) {
+            if (dialog->isVisible())
+                shown = dialog;
+        }
+        return shown != nullptr;
+    });
+    return shown && test::waitUntilOpened(shown) ? shown : nullptr;
+}
+
 // Enter and Escape give a question's safe answer, never the one that destroys work: it has the
-// keyboard focus when the question opens.
+// keyboard focus when the question opens. A question that only stores has no safe answer: Return
+// goes ahead there, and Escape cancels.
 TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
     using Answer = MarksRestoreDialog::Answer;
     const std::function<Answer(QWidget*)> restore = [](QWidget* window) {
         return test::runTask(MarksRestoreDialog::ask(window));
     };
-    const auto question = [](DialogBase::Question kind, QString safe) {
-        return std::function<Answer(QWidget*)>([kind, safe](QWidget* window) {
-            const bool confirmed = test::runTask(DialogBase::ask(
-                window, QStringLiteral("Delete class?"), QStringLiteral("This cannot be undone."),
-                QStringLiteral("Delete"), kind, safe));
+    const auto question = [](DialogBase::Question kind, QString safe, QString confirm) {
+        return std::function<Answer(QWidget*)>([kind, safe, confirm](QWidget* window) {
+            const bool confirmed = test::runTask(
+                DialogBase::ask(window, QStringLiteral("Delete class?"),
+                                QStringLiteral("This cannot be undone."), confirm, kind, safe));
             return confirmed ? Answer::Discard : Answer::None;
         });
     };
     const QString cancel = QStringLiteral("Cancel");
+    const QString remove = QStringLiteral("Delete");
     const struct {
         const char* what;
         std::function<Answer(QWidget*)> ask;
-        QString safe;
-        Answer answer;
+        QString focused;
+        Answer onEnter;
+        Answer onEscape;
     } cases[] = {
-        {"ordinary question", question(DialogBase::Question::Ordinary, cancel), cancel,
-         Answer::None},
-        {"destructive question", question(DialogBase::Question::Destructive, cancel), cancel,
-         Answer::None},
+        {"ordinary question", question(DialogBase::Question::Ordinary, cancel, remove), cancel,
+         Answer::None, Answer::None},
+        {"destructive question", question(DialogBase::Question::Destructive, cancel, remove),
+         cancel, Answer::None, Answer::None},
         {"question with its own safe answer",
-         question(DialogBase::Question::Ordinary, QStringLiteral("Keep editing")),
-         QStringLiteral("Keep editing"), Answer::None},
-        {"restore unsaved marks", restore, QStringLiteral("Restore draft"), Answer::Restore},
+         question(DialogBase::Question::Ordinary, QStringLiteral("Keep editing"), remove),
+         QStringLiteral("Keep editing"), Answer::None, Answer::None},
+        {"restore unsaved marks", restore, QStringLiteral("Restore draft"), Answer::Restore,
+         Answer::Restore},
+        {"question that stores",
+         question(DialogBase::Question::Storing, cancel, QStringLiteral("Prepare")),
+         QStringLiteral("Prepare"), Answer::Discard, Answer::None},
     };
     for (const auto& c : cases) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
@@ -719,12 +746,8 @@ TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
             QString focused;
-            QTimer::singleShot(50, &window, [&window, &focused, key] {
-                DialogBase* shown = nullptr;
-                for (DialogBase* dialog : window.findChildren<DialogBase*>()) {
-                    if (dialog->isVisible())
-                        shown = dialog;
-                }
+            QTimer::singleShot(0, &window, [&window, &focused, key] {
+                DialogBase* shown = openedDialogIn(&window);
                 ASSERT_NE(shown, nullptr);
                 // The dialog's own keyboard focus, which the window's is while it is active.
                 QWidget* target = shown->focusWidget() ? shown->focusWidget() : shown;
@@ -732,10 +755,185 @@ TEST(DialogBase, EnterAndEscapeGiveTheSafeAnswer) {
                     focused = button->text();
                 QTest::keyClick(target, key);
             });
-            EXPECT_EQ(c.ask(&window), c.answer);
-            EXPECT_EQ(focused, c.safe);
+            EXPECT_EQ(c.ask(&window), key == Qt::Key_Escape ? c.onEscape : c.onEnter);
+            EXPECT_EQ(focused, c.focused);
         }
     }
+}
+
+// A dialog of the kit with a form: its controls, then "Cancel" and "Save" (added first, so that
+// they come first in the order the focus takes), and a count of the saves Return gave.
+struct FormDialog {
+    explicit FormDialog(QWidget* window)
+        : dialog(new DialogBase(window, QStringLiteral("Record staff leave"))) {
+        cancel = dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+        save = dialog->addButton(QStringLiteral("Create leave record"));
+        QObject::connect(save, &QPushButton::clicked, [this] { ++saves; });
+        auto* form = new QWidget;
+        auto* layout = new QVBoxLayout(form);
+        layout->addWidget(theme::label(QStringLiteral("Choose who is away and when.")));
+        staff = new QComboBox;
+        staff->setAccessibleName(QStringLiteral("Staff member"));
+        staff->addItems({QStringLiteral("Abena Owusu"), QStringLiteral("Kofi Asare"),
+                         QStringLiteral("Yaw Mensah")});
+        layout->addWidget(captioned(QStringLiteral("Staff member"), staff));
+        paid = checkBox(QStringLiteral("Paid leave"));
+        layout->addWidget(paid);
+        start = theme::button(QStringLiteral("10 Mar 2026"), theme::ButtonStyle::Field);
+        QObject::connect(start, &QPushButton::clicked, [this] { ++pickersOpened; });
+        layout->addWidget(captioned(QStringLiteral("Start date"), start));
+        code = textField(QStringLiteral("Permanent code"));
+        code->setReadOnly(true);
+        layout->addWidget(captioned(QStringLiteral("Permanent code"), code));
+        reason = notesField(QStringLiteral("Reason / notes"), 3);
+        layout->addWidget(captioned(QStringLiteral("Reason / notes"), reason));
+        dialog->setContent(form);
+    }
+
+    QPointer<DialogBase> dialog;
+    QPushButton* cancel = nullptr;
+    QPushButton* save = nullptr;
+    QComboBox* staff = nullptr;
+    QCheckBox* paid = nullptr;
+    QPushButton* start = nullptr;
+    QLineEdit* code = nullptr;
+    QPlainTextEdit* reason = nullptr;
+    int saves = 0;
+    int pickersOpened = 0;
+};
+
+// Return means the main action in a dialog with no text field to type into: it opens with the
+// focus on its first control (never on "Cancel", though "Cancel" was made first), and Return on a
+// drop-down, a check box, a date field or a read-only field saves as Return in a text field does.
+// A choice made from the keyboard on a drop-down is settled by the first Return and saved by the
+// next; a text of several lines takes Return as a new line, and a button Return is pressed on
+// presses itself.
+TEST(DialogBase, ReturnFromAnyControlRunsTheMainAction) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    FormDialog form(&window);
+    form.dialog->open();
+    ASSERT_TRUE(test::waitUntilOpened(form.dialog));
+    EXPECT_EQ(form.dialog->focusWidget(), form.staff) << "it opens on its first control";
+
+    const struct {
+        const char* on;
+        QWidget* focused;
+        int saves;
+    } cases[] = {
+        {"the drop-down", form.staff, 1},
+        {"the check box", form.paid, 1},
+        {"the date field", form.start, 1},
+        {"the read-only field", form.code, 1},
+        {"the text of several lines", form.reason, 0},
+        {"Cancel, reached with Tab", form.cancel, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.on);
+        if (!form.dialog->isVisible())
+            form.dialog->open();
+        ASSERT_TRUE(test::waitUntilOpened(form.dialog));
+        c.focused->setFocus(Qt::TabFocusReason);
+        const int before = form.saves;
+        QTest::keyClick(c.focused, Qt::Key_Return);
+        EXPECT_EQ(form.saves - before, c.saves);
+    }
+    EXPECT_FALSE(form.dialog->isVisible()) << "Return on Cancel cancels";
+    EXPECT_EQ(form.pickersOpened, 0) << "Return on a date field saves rather than opening it";
+    EXPECT_EQ(form.reason->toPlainText(), QStringLiteral("\n"));
+
+    // Kofi chosen with a key: the first Return settles him, the next saves.
+    form.dialog->open();
+    ASSERT_TRUE(test::waitUntilOpened(form.dialog));
+    ASSERT_EQ(form.dialog->focusWidget(), form.staff);
+    QTest::keyClick(form.staff, Qt::Key_K);
+    ASSERT_EQ(form.staff->currentText(), QStringLiteral("Kofi Asare"));
+    const int before = form.saves;
+    QTest::keyClick(form.staff, Qt::Key_Return);
+    EXPECT_EQ(form.saves, before);
+    EXPECT_TRUE(form.dialog->isVisible());
+    QTest::keyClick(form.staff, Qt::Key_Return);
+    EXPECT_EQ(form.saves, before + 1);
+}
+
+// A dialog whose form shows only once it has been read opens with the focus off "Cancel", and
+// the first control takes it as the form shows, unless the user has moved it meanwhile.
+TEST(DialogBase, AFormShownOnceReadTakesTheFocusItsDialogKeptForIt) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DialogBase dialog(&window, QStringLiteral("Teaching assignments"));
+    QPushButton* cancel = dialog.addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
+    QPushButton* save = dialog.addButton(QStringLiteral("Save assignments"));
+    save->setEnabled(false); // nothing to save while the form is read
+    auto* form = new QWidget;
+    auto* layout = new QVBoxLayout(form);
+    auto* year = new QComboBox;
+    year->addItem(QStringLiteral("2025/2026"));
+    layout->addWidget(captioned(QStringLiteral("Academic year"), year));
+    form->hide();
+    auto* body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->addWidget(theme::label(QStringLiteral("Reading…")));
+    bodyLayout->addWidget(form);
+    dialog.setContent(body);
+    dialog.open();
+    ASSERT_TRUE(test::waitUntilOpened(&dialog));
+    EXPECT_EQ(dialog.focusWidget(), &dialog) << "the focus is kept for the form, off Cancel";
+    EXPECT_NE(dialog.focusWidget(), cancel);
+    form->show();
+    save->setEnabled(true);
+    EXPECT_TRUE(test::waitUntil([&] { return dialog.focusWidget() == year; }));
+}
+
+// A Return that comes while a dialog opens (the second of two quick Returns, the first of which
+// made what opens it) does nothing in it, nor does a Return held down from before: the hand that
+// pressed did not see it. Once the dialog has opened, or the user has pressed another key in it,
+// Return answers it again.
+TEST(ModalOverlay, AReturnWhileItOpensDoesNothingInIt) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The keyboard's interval, within which a Return still belongs to the hand that pressed
+    // before, made long enough that the test never outruns it.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->keyboardInputInterval();
+    hints->setKeyboardInputInterval(60'000);
+    const auto restored = qScopeGuard([&] { hints->setKeyboardInputInterval(interval); });
+    FormDialog form(&window);
+    form.dialog->open();
+    ASSERT_TRUE(test::waitUntil([&] { return form.dialog->isVisible(); }));
+    EXPECT_TRUE(form.dialog->isOpening());
+    QWidget* focused = form.dialog->focusWidget();
+    QTest::keyClick(focused, Qt::Key_Return);
+    QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(form.saves, 0);
+    EXPECT_TRUE(form.dialog->isVisible());
+
+    // The interval over, a Return held down from before still does nothing: only its repeats
+    // come.
+    hints->setKeyboardInputInterval(interval);
+    ASSERT_TRUE(test::waitUntilOpened(form.dialog));
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(focused, &repeat);
+    EXPECT_EQ(form.saves, 0);
+    QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_EQ(form.saves, 1);
+
+    // Another key pressed in it shows the user has it in hand.
+    form.dialog->reject();
+    hints->setKeyboardInputInterval(60'000);
+    form.dialog->open();
+    ASSERT_TRUE(test::waitUntil([&] { return form.dialog->isOpening(); }));
+    QTest::keyClick(form.dialog->focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(form.dialog->isOpening());
+    form.paid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.paid, Qt::Key_Return);
+    EXPECT_EQ(form.saves, 2);
 }
 
 TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
@@ -1042,6 +1240,60 @@ TEST(SendOnPress, ASecondPressWhileTheWorkRunsDoesNothing) {
     EXPECT_EQ(started, 3);
     gate.trigger();
     EXPECT_TRUE(test::waitUntil([&] { return ended == 3; }));
+}
+
+// A name given the width it needs whole stands on its two lines, every word whole; one pixel less
+// and it would be cut with an ellipsis, which a layout holding names never lets happen.
+TEST(ElidedLabel, ANameGivenItsWholeWidthStandsWholeOnTwoLines) {
+    QWidget window;
+    auto* name = new ElidedLabel(QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah"), &window);
+    theme::setTextRole(name, theme::TextRole::BodyStrong);
+    window.show();
+    const int whole = name->wholeWidth();
+    name->resize(whole, name->heightForWidth(whole));
+    EXPECT_FALSE(name->isCutShort());
+    ASSERT_EQ(name->shownLines().size(), 2);
+    for (const QString& line : name->shownLines())
+        EXPECT_TRUE(name->text().contains(line)) << line.toStdString();
+    EXPECT_LT(whole, name->fontMetrics().horizontalAdvance(name->text()));
+    name->resize(whole - 1, name->heightForWidth(whole - 1));
+    EXPECT_TRUE(name->isCutShort());
+}
+
+// A text field's hint stands whole however its row shares its width out, and a drop-down's choice
+// or a read-only field's text too wide for it is cut with an ellipsis at its end; the drop-down
+// gives way to a narrow row rather than pushing it past its window.
+TEST(FieldTextRule, AHintStandsWholeAndAChoiceTooWideIsCutWithAnEllipsis) {
+    FieldTextRule::install(*qApp);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    QLineEdit* search = textField(QStringLiteral("Search"));
+    search->setPlaceholderText(QStringLiteral("Search application, learner or guardian"));
+    auto* year = new QComboBox;
+    year->addItem(QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah - Basic 8 - HH-000007"));
+    QLineEdit* name = textField(QStringLiteral("Candidate full name"),
+                                QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah"));
+    name->setReadOnly(true);
+    name->setFixedWidth(180);
+    row->addWidget(search);
+    row->addWidget(year, 1);
+    row->addWidget(name);
+    window.resize(640, 80);
+    window.show();
+    ASSERT_TRUE(test::layoutSettles(&window));
+    EXPECT_GE(search->width(), FieldTextRule::hintWidth(search));
+    EXPECT_LE(year->geometry().right(), window.width()) << "the drop-down gave way";
+    const QString shown = FieldTextRule::shownChoice(year);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(year->currentText().startsWith(shown.chopped(1)));
+    const QString shownName = FieldTextRule::shownText(name);
+    EXPECT_TRUE(shownName.endsWith(QChar(0x2026))) << shownName.toStdString();
+    EXPECT_TRUE(name->text().startsWith(shownName.chopped(1))) << shownName.toStdString();
+    EXPECT_TRUE(test::textsDrawnShort(&window).isEmpty())
+        << test::textsDrawnShort(&window).join(u'\n').toStdString();
+    window.resize(1366, 80);
+    ASSERT_TRUE(test::layoutSettles(&window));
+    EXPECT_EQ(FieldTextRule::shownChoice(year), year->currentText()) << "whole where it fits";
 }
 
 TEST(Theme, IconsByNameAndButtonTextDrawnAsWritten) {

@@ -119,6 +119,54 @@ TEST(DocumentPresenterTest, SavesThroughTheSaveDialogUnderTheSuggestedName) {
     EXPECT_FALSE(runTask(presenter.save("other", "Receipt.pdf", nullptr)));
 }
 
+// A document whose title holds a "/" (a learner's name) is proposed under one file name: the save
+// dialog offers it in the folder it opens in and saves it there, and the print dialog, which
+// proposes the file a PDF is printed to by the job's name, is given that name. Every road of the
+// presenter that prints does so.
+TEST(DocumentPresenterTest, ATitleHoldingASlashIsProposedAsOneFileName) {
+    const QString title = QStringLiteral("Fee Statement - Ama/Kofi Mensah");
+    const QString safe = QStringLiteral("Fee Statement - Ama-Kofi Mensah.pdf");
+    QTemporaryDir folder;
+    DialogDocumentPresenter presenter;
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = shownDialog<QFileDialog>();
+        ASSERT_NE(dialog, nullptr);
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            offered = name->text();
+        dialog->setDirectory(folder.path());
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_TRUE(runTask(presenter.save("%PDF-bytes", title + QStringLiteral(".pdf"), nullptr)));
+    EXPECT_EQ(offered, safe);
+    EXPECT_TRUE(QFile::exists(folder.filePath(safe)));
+
+    PdfDocument titled = threePages();
+    titled.setTitle(title);
+    const std::function<QCoro::Task<bool>()> prints[] = {
+        [&] { return presenter.print(titled, QString(), nullptr); },
+        [&] {
+            return presenter.printOnChosenFormat(
+                title, [&](const QPageLayout&) { return titled; }, nullptr);
+        },
+        [&] {
+            return presenter.printPages(
+                title, title, [](QPagedPaintDevice&) {}, nullptr);
+        },
+    };
+    for (const auto& print : prints) {
+        QString proposed;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = shownDialog<QPrintDialog>();
+            ASSERT_NE(dialog, nullptr);
+            proposed = dialog->printer()->docName();
+            dialog->reject();
+        });
+        EXPECT_FALSE(runTask(print()));
+        EXPECT_EQ(proposed, safe);
+    }
+}
+
 // The dialog starts in the Documents folder, or in the home folder when there is none, never in
 // the program's working folder; a titled save names the dialog.
 TEST(DocumentPresenterTest, TheSaveDialogStartsInDocumentsOrHomeAndTakesItsTitle) {

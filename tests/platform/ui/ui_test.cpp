@@ -1,5 +1,6 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/file_dialogs.h"
+#include "platform/ui/file_names.h"
 #include "platform/ui/url_launcher.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/widget_finder.h"
@@ -113,7 +114,45 @@ void whenFileDialogOpens(const std::function<void(std::type_identity_t<Dialog>*)
     poll->start(20);
 }
 
-TEST(FileDialogs, TheSaveDialogSuggestsTheNameWithoutAnyFolderPart) {
+// Every proposed file name is one name that every file system the application runs on takes,
+// Windows' included, whatever the title it was made from holds.
+TEST(FileNames, AProposedNameIsOneNameEveryFileSystemTakes) {
+    const QString longName = QString(300, QChar(0x00e9)) + QStringLiteral(".pdf");
+    const struct {
+        const char* name;
+        const char* suffix;
+        const char* safe;
+    } cases[] = {
+        {"Fee Statement - Ama/Kofi Mensah", "pdf", "Fee Statement - Ama-Kofi Mensah.pdf"},
+        {"Payment Receipt - Abena Appiah-Kubi\\Owusu", "pdf",
+         "Payment Receipt - Abena Appiah-Kubi-Owusu.pdf"},
+        {"Velmora-Payslip-Kofi_Asare.pdf", "pdf", "Velmora-Payslip-Kofi_Asare.pdf"},
+        {"Report.PDF", "pdf", "Report.PDF"},
+        {"Fee Statement - Abena A.Kubi", "pdf", "Fee Statement - Abena A.Kubi.pdf"},
+        {"Class list \"Basic 7: Gold\" <B>?*|.xlsx", "", "Class list 'Basic 7- Gold' -B----.xlsx"},
+        {"  Ama\t Mensah.\n ", "pdf", "Ama Mensah.pdf"},
+        {"Ama Mensah. .csv", "", "Ama Mensah.csv"},
+        {".hidden statement", "pdf", "hidden statement.pdf"},
+        {"../../etc/Ama Mensah.pdf", "", "etc-Ama Mensah.pdf"},
+        {"CON", "pdf", "CON_.pdf"},
+        {"lpt1.csv", "", "lpt1_.csv"},
+        {"Console.csv", "", "Console.csv"},
+        {"", "pdf", "document.pdf"},
+        {"///", "", "document"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safeFileName(QString::fromUtf8(c.name), QString::fromUtf8(c.suffix)),
+                  QString::fromUtf8(c.safe))
+            << c.name;
+    const QString cut = safeFileName(longName);
+    EXPECT_LE(cut.toUtf8().size(), 255);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(cut.startsWith(QString(100, QChar(0x00e9))));
+}
+
+// The save dialog offers the name as one file name in the folder it opens in: a "/" in a title is
+// no folder the dialog would refuse or leave the folder by.
+TEST(FileDialogs, TheSaveDialogSuggestsOneFileNameNeverAFolder) {
     SystemFileDialogs dialogs;
     QString suggested;
     whenFileDialogOpens([&suggested](QFileDialog* dialog) {
@@ -121,11 +160,12 @@ TEST(FileDialogs, TheSaveDialogSuggestsTheNameWithoutAnyFolderPart) {
             suggested = name->text();
         dialog->reject();
     });
-    const auto chosen = dialogs.saveFile(nullptr, {QStringLiteral("Save report card"),
-                                                   QStringLiteral("../../etc/Ama Mensah.pdf"),
-                                                   {QStringLiteral("PDF (*.pdf)")}});
+    const auto chosen =
+        dialogs.saveFile(nullptr, {QStringLiteral("Save fee statement"),
+                                   QStringLiteral("Fee Statement - Ama/Kofi Mensah.pdf"),
+                                   {QStringLiteral("PDF (*.pdf)")}});
     EXPECT_EQ(chosen, std::nullopt);
-    EXPECT_EQ(suggested, QStringLiteral("Ama Mensah.pdf"));
+    EXPECT_EQ(suggested, QStringLiteral("Fee Statement - Ama-Kofi Mensah.pdf"));
 }
 
 // Over a window as narrow as a phone's, and over a wide one, each dialog of its own window opens

@@ -3,6 +3,7 @@
 // coverage rows, and the links to mark entry, results and the question generator.
 #include "app/widgets/snack_bar.h"
 #include "platform/router/router.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -177,6 +178,28 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
     const QString made = QStringLiteral("Assessment period created.");
     EXPECT_EQ(snackBarText(page, made), made);
     ASSERT_TRUE(listed(window, QStringLiteral("Term 2 · 2026/2027 · Key Phase 4 · B7–B9")));
+    EXPECT_EQ(periodsOfTerm(hill.secondTermId), 1);
+}
+
+// From the keyboard alone: Return in "Prepare term assessments", which opens on its first drop-down
+// and has no text field, reviews the term shown; Return in "Confirm term preparation" prepares it,
+// as "Prepare" does (creating the missing periods keeps everything there is).
+TEST_F(AssessmentsPageTest, ReturnReviewsAndPreparesATerm) {
+    QWidget* page = openAs(hill.school.admin);
+    ASSERT_TRUE(press(page, QStringLiteral("Prepare term assessments")));
+    ASSERT_TRUE(showsSoon(dialog(), QStringLiteral("Existing periods and marks are kept.")));
+    QPointer<QWidget> choosing = dialog();
+    ASSERT_TRUE(waitUntilOpened(choosing));
+    EXPECT_EQ(choosing->focusWidget(), dropDownLabelled(choosing, QStringLiteral("Term")));
+    ASSERT_TRUE(keyOnOpened(choosing));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("1 missing periods will be created.\n0 "
+                                                         "existing periods will be preserved.")));
+    QPointer<QWidget> question = dialog();
+    ASSERT_TRUE(showsText(question, QStringLiteral("Confirm term preparation")));
+    ASSERT_TRUE(keyOnOpened(question));
+    const QString created =
+        QStringLiteral("1 assessment periods created. 0 existing periods preserved.");
+    EXPECT_EQ(snackBarText(page, created), created);
     EXPECT_EQ(periodsOfTerm(hill.secondTermId), 1);
 }
 

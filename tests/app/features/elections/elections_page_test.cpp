@@ -5,6 +5,7 @@
 #include "app/core/elections/election_service.h"
 #include "app/routes.h"
 #include "app/theme/styles.h"
+#include "app/widgets/field_text_rule.h"
 #include "app/widgets/selectable_link.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/pdf_document.h"
@@ -12,6 +13,7 @@
 #include "tests/app/core/elections/csv_reader.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/drawn_as_written.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/run_task.h"
@@ -295,6 +297,60 @@ TEST_F(ElectionsPageTest, AnOpenElectionFitsEveryWidth) {
         ASSERT_TRUE(waitFor(QStringLiteral("Replace lost unused code")));
         EXPECT_TRUE(waitUntil([&] { return cutAtRightEdge(root()).isEmpty(); }))
             << cutAtRightEdge(root()).join(u'|').toStdString();
+    }
+}
+
+// The candidate dialog draws every text whole, or cut with an ellipsis where the Part allows it:
+// the chosen learner's line (name, class and code) in a drop-down narrower than it ends in "…",
+// never clipped in the middle of a letter, and the rest of the dialog stands whole, on a phone's
+// width and on a wide window.
+TEST_F(ElectionsPageTest, TheCandidateDialogCutsNoTextWithoutAnEllipsis) {
+    const QString longName = QStringLiteral("Abena Appiah-Kubi-Danquah Owusu-Ansah");
+    const ElectionSchool school = ElectionSchool::create(
+        QStringLiteral("Prefects 2026"),
+        {QStringLiteral("Ama Mensah"), QStringLiteral("Yaw Darko"), QStringLiteral("Kofi Boateng"),
+         QStringLiteral("Efua Owusu"), QStringLiteral("Kwesi Asante"), QStringLiteral("Akua Addo"),
+         longName});
+    window.signInAs(school.staff.school.admin);
+    for (const int width : {420, 1366}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 800);
+        ASSERT_EQ(window.open(QStringLiteral("/elections")), QStringLiteral("/elections"));
+        ASSERT_TRUE(waitUntil([&] {
+            return chooseOption(root(), QStringLiteral("Election"),
+                                QStringLiteral("Prefects 2026 (draft)"));
+        }));
+        ASSERT_TRUE(waitUntil([&] {
+            return clickNear(root(), QStringLiteral("School Prefect"),
+                             QStringLiteral("Add candidate"));
+        }));
+        ASSERT_TRUE(waitFor(QStringLiteral("Candidate details")));
+        QWidget* dialog = shownDialog(root());
+        const QString line = optionsOf(dialog, QStringLiteral("Registered learner"))
+                                 .filter(longName + QStringLiteral(" - Basic 8 - "))
+                                 .value(0);
+        ASSERT_FALSE(line.isEmpty());
+        ASSERT_TRUE(chooseOption(dialog, QStringLiteral("Registered learner"), line));
+        ASSERT_TRUE(layoutSettles(root()));
+        QComboBox* learner = dropDownLabelled(dialog, QStringLiteral("Registered learner"));
+        const QString shown = app::FieldTextRule::shownChoice(learner);
+        if (shown != line) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(line.startsWith(shown.chopped(1))) << shown.toStdString();
+        }
+        EXPECT_EQ(textsDrawnShort(dialog).join(u'\n').toStdString(), "");
+        EXPECT_EQ(cutAtRightEdge(dialog).join(u'\n').toStdString(), "");
+        // The read-only name, where it is too wide for its field, ends in "…" and never loses its
+        // start.
+        QLineEdit* name = fieldLabelled(dialog, QStringLiteral("Candidate full name"));
+        EXPECT_EQ(name->text(), longName);
+        const QString shownName = app::FieldTextRule::shownText(name);
+        if (shownName != longName) {
+            EXPECT_TRUE(shownName.endsWith(QChar(0x2026))) << shownName.toStdString();
+            EXPECT_TRUE(longName.startsWith(shownName.chopped(1))) << shownName.toStdString();
+        }
+        ASSERT_TRUE(press(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(root()); }));
     }
 }
 

@@ -2,6 +2,7 @@
 // device where a member of staff is signed in.
 #include "app/features/elections/student_vote_page.h"
 #include "tests/app/features/elections/election_fixture.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/test_backend.h"
@@ -76,8 +77,7 @@ TEST(StudentVotePageTest, AFullVoteThenTheNextVoterWithStaffSignedInOnTheDevice)
     ASSERT_TRUE(press(page, QStringLiteral("Clear ballot / next learner")));
     ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Clear this ballot?")));
     QPointer<QWidget> question = shownDialog(&window.window);
-    QTest::keyClick(question->focusWidget() ? question->focusWidget() : question.data(),
-                    Qt::Key_Return);
+    ASSERT_TRUE(keyOnOpened(question));
     // The question is deleted once the page has acted on its answer.
     ASSERT_TRUE(waitUntil([&] { return !question; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -4,6 +4,7 @@
 #include "app/widgets/snack_bar.h"
 #include "platform/host/plugin_registry.h"
 #include "tests/app/features/mocks/mock_page_fixture.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
@@ -72,15 +73,13 @@ protected:
     bool answer(const QString& title, const QString& button) {
         return waitFor(title) && press(shownDialog(root()), button);
     }
-    // Presses Enter on the question as it opens, where the keyboard focus is, and waits until
-    // the page has acted on the answer (the question is deleted then).
+    // Presses Enter on the question once it has opened, where the keyboard focus is, and waits
+    // until the page has acted on the answer (the question is deleted then).
     bool enterOn(const QString& title) {
         if (!waitFor(title))
             return false;
         QPointer<QWidget> question = shownDialog(root());
-        QTest::keyClick(question->focusWidget() ? question->focusWidget() : question.data(),
-                        Qt::Key_Return);
-        return waitUntil([&] { return !question; });
+        return keyOnOpened(question) && waitUntil([&] { return !question; });
     }
     QString snackMessage() {
         const app::SnackBar* bar = app::SnackBar::current(window.page());

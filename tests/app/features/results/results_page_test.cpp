@@ -1,8 +1,10 @@
 // The results page offscreen against the local backend, as staff use it: picking a period,
 // calculating, approving, reopening and telling guardians, at the wide and the narrow width.
+#include "app/widgets/box_in_page.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/qt_printers.h"
@@ -12,8 +14,11 @@
 
 #include <QComboBox>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -72,6 +77,17 @@ QStringList drawnAfter(QWidget* page, const QString& start, int count) {
     return at < 0 ? QStringList() : texts.mid(at + 1, count);
 }
 
+// The widget on row's line drawing text (a cell of the row of the widget row).
+QWidget* drawnAfterWidget(QWidget* row, const QString& text) {
+    const int middle = row->mapTo(row->window(), row->rect().center()).y();
+    for (QLabel* label : row->parentWidget()->findChildren<QLabel*>()) {
+        const QRect at(label->mapTo(label->window(), QPoint(0, 0)), label->size());
+        if (label->text() == text && at.top() <= middle && at.bottom() >= middle)
+            return label;
+    }
+    return row;
+}
+
 // What the snack bar says once it says expected, or what it said last when it never did.
 QString snackBarText(QWidget* page, const QString& expected) {
     QString said;
@@ -100,6 +116,63 @@ app::DialogBase* shownDialog(AppWindow& window) {
 bool answer(AppWindow& window, const QString& choice) {
     app::DialogBase* dialog = shownDialog(window);
     return dialog && clickText(dialog, choice);
+}
+
+// Where widget is drawn in the window.
+QRect inWindow(const QWidget* widget) {
+    return {widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()};
+}
+
+// In the results box, 520 pixels high on a window of 1366 by 768, the column titles stay in view
+// at its top while its thirty rows scroll under them, each title over its column, also on the
+// narrowest window that shows the table, where it scrolls sideways too.
+TEST(ResultsPage, TheColumnTitlesStayInViewWhileTheRowsScroll) {
+    QStringList names;
+    for (int n = 1; n <= 30; ++n)
+        names.append(QStringLiteral("Learner %1").arg(n, 2, 10, QLatin1Char('0')));
+    const ResultsSchool hill = ResultsSchool::create(QStringLiteral("Hill School"), names);
+    for (int n = 0; n < 30; ++n)
+        hill.mark(hill.mathematicsPeriod, n, 20, 50);
+    hill.calculate(hill.mathematicsPeriod);
+    const QStringList titles{QStringLiteral("Student"),  QStringLiteral("IAS /30"),
+                             QStringLiteral("ETES /70"), QStringLiteral("Total"),
+                             QStringLiteral("Grade"),    QStringLiteral("Position"),
+                             QStringLiteral("Status")};
+
+    AppWindow window(1366, 768);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(resultsOf(hill.mathematicsPeriod)), QStringLiteral("/results"));
+    for (const int width : {1366, 1040}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 768);
+        QWidget* page = window.page();
+        ASSERT_TRUE(settled(page));
+        ASSERT_TRUE(drawsSoon(page, QStringLiteral("Learner 30")));
+        QWidget* last = findWidgetByText(page, QStringLiteral("Learner 30"));
+        QScrollArea* box = nullptr;
+        for (QWidget* up = last->parentWidget(); up && !box; up = up->parentWidget())
+            box = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GT(box->verticalScrollBar()->maximum(), 0) << "the rows are longer than the box";
+        // The page shows the box whole, as it does when the user reaches into it.
+        app::bringBoxIntoView(box);
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+        box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->maximum());
+        ASSERT_TRUE(layoutSettles(&window.window));
+        const QRect shown = inWindow(box) & window.window.rect();
+        for (const QString& title : titles) {
+            QWidget* label = findWidgetByText(box, title);
+            ASSERT_NE(label, nullptr) << title.toStdString();
+            EXPECT_TRUE(label->isVisible()) << title.toStdString();
+            EXPECT_TRUE(shown.contains(inWindow(label))) << title.toStdString() << " scrolled away";
+        }
+        // Over their columns: the names' title starts where the names do, the status's where the
+        // statuses do, wherever the rows were scrolled.
+        EXPECT_EQ(inWindow(findWidgetByText(box, QStringLiteral("Student"))).left(),
+                  inWindow(last).left());
+        EXPECT_EQ(inWindow(findWidgetByText(box, QStringLiteral("Status"))).left(),
+                  inWindow(drawnAfterWidget(last, QStringLiteral("calculated"))).left());
+    }
 }
 
 // The administrator's road at the wide width: calculate with a learner still incomplete,

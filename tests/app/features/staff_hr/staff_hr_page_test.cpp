@@ -3,6 +3,7 @@
 #include "app/core/common/my_school.h"
 #include "app/core/staff/staff_hr_service.h"
 #include "tests/app/features/staff_hr/staff_hr_page_driver.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/school_fixture.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -330,13 +332,21 @@ TEST(StaffHrPage, AnAdministratorRecordsReviewsAndDeletesLeave) {
     EXPECT_EQ(page.snack(), QStringLiteral("Leave record created."));
     ASSERT_TRUE(page.settled());
 
-    // Left as it opens: the first staff member of the list (Z to A), annual leave for today.
+    // Left as it opens: the first staff member of the list (Z to A), annual leave for today. From
+    // the keyboard alone: the dialog opens on its first drop-down, a letter chooses Esi, the first
+    // Return settles that choice and the next records the leave, as "Create leave record" does.
     ASSERT_TRUE(openRecordDialog());
-    EXPECT_EQ(page.dropDown(QStringLiteral("Staff member"))->currentText(),
-              QStringLiteral("Kofi Boateng"));
-    ASSERT_TRUE(
-        page.choose(page.dropDown(QStringLiteral("Staff member")), QStringLiteral("Esi Owusu")));
-    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Create leave record")));
+    QComboBox* member = page.dropDown(QStringLiteral("Staff member"));
+    EXPECT_EQ(member->currentText(), QStringLiteral("Kofi Boateng"));
+    QWidget* dialog = shownDialog(page.root());
+    ASSERT_TRUE(waitUntilOpened(dialog));
+    ASSERT_EQ(dialog->focusWidget(), member);
+    QTest::keyClick(member, Qt::Key_E);
+    ASSERT_EQ(member->currentText(), QStringLiteral("Esi Owusu"));
+    QTest::keyClick(member, Qt::Key_Return);
+    EXPECT_TRUE(page.showsExactly(QStringLiteral("Record staff leave")))
+        << "the first Return settles the choice";
+    QTest::keyClick(member, Qt::Key_Return);
     EXPECT_EQ(page.snack(), QStringLiteral("Leave record created."));
     ASSERT_TRUE(page.settled());
 

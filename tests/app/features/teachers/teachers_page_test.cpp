@@ -6,6 +6,7 @@
 #include "app/widgets/selectable_link.h"
 #include "platform/host/plugin_registry.h"
 #include "platform/ui/url_launcher.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -15,6 +16,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QStyleHints>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -168,6 +175,48 @@ TEST_F(TeachersPageTest, AnAdministratorInvitesAssignsAndRemovesTeachers) {
     EXPECT_TRUE(TestBackend::get()
                     .sql("SELECT id FROM public.school_users WHERE id = $1::uuid", {yaw.userId})
                     .isEmpty());
+}
+
+// Return twice in quick succession in "Invite teacher": the first sends the invitation, and the
+// second, which comes as "Invitation created" opens, does nothing there (it neither copies the
+// link nor closes the dialog before the link was seen). That dialog opens on "Done", not on
+// "Copy link", and a Return once it has opened closes it.
+TEST_F(TeachersPageTest, ASecondQuickReturnNeverActsInTheInvitationCreated) {
+    const test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
+    ASSERT_TRUE(shows(QStringLiteral("No invitations yet.")));
+    QApplication::clipboard()->setText(QStringLiteral("what the user copied before"));
+    // The time within which a Return still belongs to the hand that pressed before, longer than
+    // the test ever takes to press the second.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->keyboardInputInterval();
+    const auto restored = qScopeGuard([&] { hints->setKeyboardInputInterval(interval); });
+
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Invite teacher")));
+    QWidget* invite = shownDialog(root());
+    ASSERT_NE(invite, nullptr);
+    test::typeInto(invite, QStringLiteral("Teacher name"), QStringLiteral("Ama Owusu"));
+    test::typeInto(invite, QStringLiteral("Email address"),
+                   TestBackend::uniqueEmail(QStringLiteral("ama")));
+    hints->setKeyboardInputInterval(600'000);
+    QTest::keyClick(test::fieldLabelled(invite, QStringLiteral("Email address")), Qt::Key_Return);
+    ASSERT_TRUE(shows(QStringLiteral("The invitation for Ama Owusu has been created.")));
+    QPointer<QWidget> created = shownDialog(root());
+    ASSERT_NE(created, nullptr);
+    QTest::keyClick(created->focusWidget() ? created->focusWidget() : created.data(),
+                    Qt::Key_Return);
+    EXPECT_TRUE(created && created->isVisible()) << "the second Return closed it unseen";
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("what the user copied before"))
+        << "the second Return copied the link";
+
+    hints->setKeyboardInputInterval(interval);
+    ASSERT_TRUE(test::waitUntilOpened(created));
+    EXPECT_EQ(test::visibleText(created->focusWidget()), QStringLiteral("Done"));
+    ASSERT_TRUE(test::keyOnOpened(created));
+    EXPECT_TRUE(waitUntil([&] { return !created || !created->isVisible(); }));
+    ASSERT_TRUE(shows(QStringLiteral("Pending")));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("what the user copied before"));
 }
 
 TEST_F(TeachersPageTest, AFailedReloadSaysSoAndKeepsTheListsItHad) {
