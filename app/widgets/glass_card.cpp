@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/widgets/soft_shadow.h"
 
+#include <QCache>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,28 @@ namespace velmora::app {
 namespace {
 constexpr qreal shadowBlur = 26;
 constexpr qreal borderWidth = 1.05;
+
+// The looks of the cards drawn lately, by size and state. The cards of a list share a few sizes,
+// so that each is drawn by one image instead of its shadow scaled up, its fills and its lines. A
+// look as large as a screen is drawn each time instead.
+struct Look {
+    QSize size;
+    qreal scale;
+    QRgb tint;
+    int ink; // 0 none, 1 hovered, 2 pressed
+    bool operator==(const Look&) const = default;
+};
+
+size_t qHash(const Look& look, size_t seed = 0) {
+    return qHashMulti(seed, look.size.width(), look.size.height(), look.scale, look.tint, look.ink);
+}
+
+constexpr qint64 kMostPixelsKept = 1366 * 600;
+
+QCache<Look, QImage>& lately() {
+    static QCache<Look, QImage> looks(8 * 1024); // in KB
+    return looks;
+}
 } // namespace
 
 GlassCard::GlassCard(QWidget* child, GlassCardOptions options, QWidget* parent)
@@ -49,6 +72,31 @@ void GlassCard::paintEvent(QPaintEvent*) {
     if (box.width() <= 0 || box.height() <= 0)
         return;
     QPainter painter(this);
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * scale).toSize();
+    if (qint64(pixels.width()) * pixels.height() > kMostPixelsKept) {
+        drawLook(painter);
+        return;
+    }
+    const Look key{size(), scale, m_tint.rgba(), m_pressed ? 2 : m_hovered ? 1 : 0};
+    if (const QImage* kept = lately().object(key)) {
+        painter.drawImage(QPointF(0, 0), *kept);
+        return;
+    }
+    auto* look = new QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    look->setDevicePixelRatio(scale);
+    look->fill(Qt::transparent);
+    {
+        QPainter onLook(look);
+        drawLook(onLook);
+    }
+    m_shadow = QImage(); // kept in the look
+    painter.drawImage(QPointF(0, 0), *look);
+    lately().insert(key, look, int(look->sizeInBytes() / 1024));
+}
+
+void GlassCard::drawLook(QPainter& painter) {
+    const QRectF box = cardRect();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     // A card as tall as a long list would blur an image as tall: its shadow is made for a box no
     // taller than its corners and their blur need, and its middle stretched to the card's height.
