@@ -24,7 +24,7 @@ QList<QLineEdit*> textFieldsOf(QWidget* form) {
 
 // The dialog's main action as a user sees it: the only filled button among its actions, which
 // stand in a row of their own at its foot; none where there are several or none.
-QPushButton* mainActionAsSeen(app::DialogBase* dialog) {
+QPushButton* mainActionAsSeen(app::ModalOverlay* dialog) {
     QPushButton* main = nullptr;
     for (QPushButton* button :
          dialog->panel()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
@@ -45,7 +45,7 @@ TEST_P(ReturnSubmits, ReturnInAFieldPressesTheFormsOneMainAction) {
     walkButtons([&](QAbstractButton* button) {
         clickWidget(button);
         settle();
-        app::DialogBase* dialog = openDialog(&window.window);
+        app::ModalOverlay* dialog = openDialog(&window.window);
         if (!dialog)
             return;
         const QList<QLineEdit*> fields = textFieldsOf(dialog->panel());
