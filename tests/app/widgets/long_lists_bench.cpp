@@ -93,8 +93,9 @@ double inUseMb() {
     return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
-// Waits until the window is laid out and paints it as the screen would; false when it never
-// settled within the cap.
+// Waits until the window is laid out and paints it as the screen would, into the window's own
+// backing store (a grab would paint into a picture of its own, a window's size, which the
+// process's memory would count as the page's); false when it never settled within the cap.
 bool drawnOut(QWidget* window) {
     QElapsedTimer clock;
     clock.start();
@@ -102,7 +103,7 @@ bool drawnOut(QWidget* window) {
         if (clock.elapsed() > cap.count())
             return false;
     }
-    window->grab();
+    window->repaint();
     return true;
 }
 
