@@ -30,6 +30,8 @@ public:
 
     void setPage(QWidget* page) override;
     QWidget* child() const { return m_child; }
+    // The page in sight: the platform operator's console in place of its dashboard, else child().
+    QWidget* shownPage() const { return m_platformHome ? m_platformHome.data() : m_child.data(); }
 
     bool isLoading() const { return m_loading; }
     const QString& role() const { return m_role; }

@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "app/widgets/soft_shadow.h"
 
+#include <QCache>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,31 @@ namespace velmora::app {
 namespace {
 constexpr qreal shadowBlur = 26;
 constexpr qreal borderWidth = 1.05;
+
+// The looks of the cards drawn lately, in bands of a card's height, by size and state. The cards
+// of a list share a few sizes, so that each is drawn by one image instead of its shadow scaled up,
+// its fills and its lines; a card as tall as a list is drawn by the bands in sight, kept while it
+// scrolls.
+struct Look {
+    QSize size;
+    qreal scale;
+    QRgb tint;
+    int ink; // 0 none, 1 hovered, 2 pressed
+    int top; // of the band
+    bool operator==(const Look&) const = default;
+};
+
+size_t qHash(const Look& look, size_t seed = 0) {
+    return qHashMulti(seed, look.size.width(), look.size.height(), look.scale, look.tint, look.ink,
+                      look.top);
+}
+
+constexpr int kBand = 256;
+
+QCache<Look, QImage>& lately() {
+    static QCache<Look, QImage> looks(8 * 1024); // in KB
+    return looks;
+}
 } // namespace
 
 GlassCard::GlassCard(QWidget* child, GlassCardOptions options, QWidget* parent)
@@ -44,11 +70,41 @@ void GlassCard::resizeEvent(QResizeEvent* event) {
     m_shadow = QImage();
 }
 
-void GlassCard::paintEvent(QPaintEvent*) {
+void GlassCard::paintEvent(QPaintEvent* event) {
     const QRectF box = cardRect();
     if (box.width() <= 0 || box.height() <= 0)
         return;
     QPainter painter(this);
+    const qreal scale = devicePixelRatioF();
+    const int ink = m_pressed ? 2 : m_hovered ? 1 : 0;
+    const QRect exposed = event->rect() & rect();
+    for (int top = exposed.top() / kBand * kBand; top <= exposed.bottom(); top += kBand) {
+        const QRect band(0, top, width(), std::min(kBand, height() - top));
+        const Look key{size(), scale, m_tint.rgba(), ink, top};
+        const QImage* kept = lately().object(key);
+        if (!kept) {
+            auto* look = new QImage((QSizeF(band.size()) * scale).toSize(),
+                                    QImage::Format_ARGB32_Premultiplied);
+            look->setDevicePixelRatio(scale);
+            look->fill(Qt::transparent);
+            {
+                QPainter onLook(look);
+                onLook.translate(0, -top);
+                drawLook(onLook);
+            }
+            painter.drawImage(QRectF(band), *look);
+            lately().insert(key, look, int(look->sizeInBytes() / 1024));
+            continue;
+        }
+        painter.drawImage(QRectF(band), *kept);
+    }
+    // A card drawn in one band needs its shadow no more.
+    if (height() <= kBand)
+        m_shadow = QImage();
+}
+
+void GlassCard::drawLook(QPainter& painter) {
+    const QRectF box = cardRect();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     // A card as tall as a long list would blur an image as tall: its shadow is made for a box no
     // taller than its corners and their blur need, and its middle stretched to the card's height.

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QMargins>
 #include <QWidget>
+
+class QPainter;
 #include <functional>
 #include <optional>
 
@@ -47,6 +49,8 @@ protected:
 
 private:
     QRectF cardRect() const;
+    // Draws the card without its content: shadow, panel, sheen, ink and border.
+    void drawLook(QPainter& painter);
 
     QWidget* m_child;
     GlassCardOptions m_options;

@@ -215,7 +215,14 @@ QSize LongList::minimumSizeHint() const {
 int LongList::heightOf(const Row& row) const {
     if (row.height >= 0)
         return row.height;
+    if (m_guess >= 0)
+        return m_guess;
     return m_heights.isEmpty() ? kFirstGuess : static_cast<int>(m_heightSum / m_heights.size());
+}
+
+void LongList::takeGuess() {
+    if (m_guess < 0 && !m_heights.isEmpty())
+        m_guess = static_cast<int>(m_heightSum / m_heights.size());
 }
 
 int LongList::totalHeight() const {
@@ -304,6 +311,7 @@ void LongList::arrange() {
         m_width = inside.width();
         m_heights.clear();
         m_heightSum = 0;
+        m_guess = -1;
         for (Row& row : m_rows) {
             row.height = -1;
             if (row.widget)
@@ -388,6 +396,7 @@ void LongList::arrange() {
         top += heightOf(row) + m_spacing;
     }
     m_focusTail->move(inside.left(), std::max(inside.top(), top - m_spacing));
+    takeGuess();
     if (m_focusOrderStale)
         orderFocus();
     watchAncestors();

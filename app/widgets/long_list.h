@@ -13,7 +13,8 @@ namespace velmora::app {
 // builds the widgets of the rows in sight in the window and of a screen's height around them (so
 // that the wheel and Tab find the next row built), and those of the list's first screen (met
 // first when the user scrolls down to the list), and no others: a row out of reach stands in with
-// its height as last measured or, never measured, with the mean height of the rows that were. It
+// its height as last measured or, never measured, with the mean height of the rows measured when
+// the list was first drawn at its width (kept, so that a jump through the list moves nothing). It
 // stands anywhere in a page, alone in a KeptScrollArea or in the page's own column among other
 // sections, and follows every scroll area around it. A row's widget is deleted when it leaves
 // that reach, unless it holds the keyboard focus; a hidden list deletes none.
@@ -98,6 +99,11 @@ private:
     int measure(QWidget* widget) const;
     void remember(Row& row, int height);
     int heightOf(const Row& row) const;
+    // Takes the height a row never measured stands in with, when it has none: the mean of the
+    // rows measured so far. It is kept at this width, so that the rows measured as the user jumps
+    // through the list (End, the scroll bar dragged) move no other row, nor the place they jumped
+    // to.
+    void takeGuess();
     int totalHeight() const;
     void build(int index);
     // Gives a row just built the list's width and shows it, so that it has arranged itself for
@@ -126,6 +132,7 @@ private:
     QHash<QString, int> m_heights;   // measured heights by key, at m_width
     QHash<QString, QString> m_names; // names of rows built apart, by key
     qint64 m_heightSum = 0;
+    int m_guess = -1;      // a row's height never measured; none taken yet
     int m_toldHeight = -1; // the height the layouts around were last told of
     int m_width = -1;
     int m_widest = 0;

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QtMath>
 
 namespace velmora::app {
 
@@ -64,10 +65,8 @@ void SchoolLogo::showPicture(const QImage& picture) {
 
 void SchoolLogo::paintEvent(QPaintEvent*) {
     QPixmap picture = m_image;
-    if (picture.isNull() && !QPixmapCache::find(VelmoraLogo::iconPath(), &picture)) {
-        picture.load(VelmoraLogo::iconPath());
-        QPixmapCache::insert(VelmoraLogo::iconPath(), picture);
-    }
+    if (picture.isNull())
+        picture = VelmoraLogo::pictureAt(qCeil(m_size * devicePixelRatioF()));
     if (picture.isNull())
         return;
     QPainter painter(this);

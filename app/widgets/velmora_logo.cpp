@@ -1,9 +1,11 @@
 #include "app/widgets/velmora_logo.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QtMath>
 
 namespace velmora::app {
 
@@ -13,12 +15,22 @@ VelmoraLogo::VelmoraLogo(qreal size, QWidget* parent)
     setFixedSize(qCeil(size), qCeil(size));
 }
 
-void VelmoraLogo::paintEvent(QPaintEvent*) {
-    QPixmap icon;
-    if (!QPixmapCache::find(iconPath(), &icon)) {
-        icon.load(iconPath());
-        QPixmapCache::insert(iconPath(), icon);
+QPixmap VelmoraLogo::pictureAt(int pixels) {
+    const QString key = iconPath() + QLatin1Char('@') + QString::number(pixels);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        const QImage whole(iconPath());
+        if (whole.isNull())
+            return {};
+        picture = QPixmap::fromImage(
+            whole.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmapCache::insert(key, picture);
     }
+    return picture;
+}
+
+void VelmoraLogo::paintEvent(QPaintEvent*) {
+    const QPixmap icon = pictureAt(qCeil(m_size * devicePixelRatioF()));
     if (icon.isNull())
         return;
     QPainter painter(this);

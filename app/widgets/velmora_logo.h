@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace velmora::app {
@@ -13,6 +14,9 @@ public:
     qreal cornerRadius() const { return m_size / 4; }
 
     static QString iconPath() { return QStringLiteral(":/assets/branding/velmora_app_icon.png"); }
+    // The icon scaled to a square of pixels (device pixels), kept once made: the file's picture
+    // is many times the size a logo is drawn at, and kept whole it holds a megabyte.
+    static QPixmap pictureAt(int pixels);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -25,7 +25,9 @@ DashboardSchool largeSchool(const QString& name, int learners) {
     run("INSERT INTO public.classes (school_id, name, level, active) SELECT $1::uuid, 'Basic ' || "
         "n, n, true FROM generate_series(2, 6) n RETURNING id");
     run("INSERT INTO public.students (school_id, full_name, gender, student_code) SELECT $1::uuid, "
-        "CASE WHEN n % 50 = 0 THEN 'Zuri ' ELSE '' END || 'Learner ' || lpad(n::text, 4, '0'), "
+        "CASE WHEN n % 50 = 0 THEN 'Zuri ' WHEN n % 2 = 0 THEN 'Kofi ' ELSE '' END || 'Learner ' "
+        "|| "
+        "lpad(n::text, 4, '0'), "
         "CASE WHEN n % 2 = 0 THEN 'Female' ELSE 'Male' END, 'STU' || lpad(n::text, 5, '0') FROM "
         "generate_series(1, $5::int) n RETURNING id");
     run("INSERT INTO public.student_enrolments (school_id, student_id, class_id, academic_year_id) "

@@ -78,7 +78,7 @@ app::AppShell* AppWindow::shell() const {
 
 QWidget* AppWindow::page() const {
     if (app::AppShell* frame = shell())
-        return frame->child();
+        return frame->shownPage();
     return m_router->view();
 }
 

@@ -53,7 +53,8 @@ public:
     // Opens location and waits until the router, the shell and the window's layout have settled.
     // Answers the path it landed on, which the access rules may have changed.
     QString open(const QString& location);
-    // The page shown now: inside the shell for workspace routes.
+    // The page shown now: inside the shell for workspace routes (the platform operator's console
+    // on its dashboard).
     QWidget* page() const;
     // The workspace shell, or null outside the workspace.
     app::AppShell* shell() const;

@@ -263,6 +263,12 @@ void DeviceNotificationService::raiseChanges() {
 void DeviceNotificationService::dispose() {
     stopPolling();
     disconnect(m_authSubscription);
+    m_lookup = nullptr;
+    if (m_notifier)
+        disconnect(m_notifier, nullptr, this, nullptr);
+    m_initialized = false;
+    m_alertUser.clear();
+    m_status.setValue(alertsOffText());
 }
 
 } // namespace velmora::app::app

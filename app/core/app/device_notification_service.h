@@ -68,7 +68,7 @@ public:
     // Where the opt-ins are kept; the user's preferences file unless set.
     void setPreferencesFile(const QString& path) { m_preferencesFile = path; }
 
-    // Does its work once per process; later calls return at once. Fails when the notification
+    // Does its work once until dispose(); later calls return at once. Fails when the notification
     // facility cannot be initialised (and may then be tried again).
     QCoro::Task<void> initialize();
     bool isInitialized() const { return m_initialized; }
@@ -100,6 +100,9 @@ public:
     ValueNotifier& status() { return m_status; }
     ValueNotifier& changes() { return m_changes; }
 
+    // Ends the service as the window that started it goes: polling stops, the account lookup
+    // and the notifier's taps are let go, and the status is back to "Device alerts are off.", so
+    // that the next initialize() starts it anew, as on the process's first.
     void dispose();
 
 private:

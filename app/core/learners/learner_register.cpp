@@ -34,13 +34,26 @@ QString LearnerRegister::statusOf(const QJsonObject& learner) {
 
 void LearnerRegister::setLearners(const QJsonArray& learners) {
     m_learners = learners;
+    m_rows.clear();
+    m_rows.reserve(learners.size());
     m_searched.clear();
     m_searched.reserve(learners.size());
+    m_activeCount = 0;
     for (const QJsonValue& value : learners) {
         const QJsonObject learner = value.toObject();
+        const QString status = statusOf(learner);
+        m_rows.append(learner);
         m_searched.append({text(learner, "id"), text(learner, "full_name").toLower(),
-                           text(learner, "student_code").toLower(), statusOf(learner).toLower()});
+                           text(learner, "student_code").toLower(), status.toLower()});
+        m_activeCount += status == QLatin1String("active") ? 1 : 0;
     }
+    countAssigned();
+}
+
+void LearnerRegister::countAssigned() {
+    m_assignedCount = 0;
+    for (const Searched& learner : std::as_const(m_searched))
+        m_assignedCount += m_enrolmentOf.contains(learner.id) ? 1 : 0;
 }
 
 void LearnerRegister::setEnrolments(const QJsonArray& enrolments, const QString& year) {
@@ -53,6 +66,7 @@ void LearnerRegister::setEnrolments(const QJsonArray& enrolments, const QString&
         if (!m_enrolmentOf.contains(learner))
             m_enrolmentOf.insert(learner, row);
     }
+    countAssigned();
 }
 
 QJsonArray LearnerRegister::currentEnrolments() const {
@@ -81,16 +95,13 @@ QList<QJsonObject> LearnerRegister::visibleStudents() const {
             if (!enrolment || text(*enrolment, "class_id") != classFilter)
                 continue;
         }
-        visible.append(m_learners.at(index).toObject());
+        visible.append(m_rows.at(index));
     }
     return visible;
 }
 
 int LearnerRegister::activeCount() const {
-    int count = 0;
-    for (const QJsonValue& learner : m_learners)
-        count += statusOf(learner.toObject()) == QLatin1String("active") ? 1 : 0;
-    return count;
+    return m_activeCount;
 }
 
 int LearnerRegister::enrolledCount() const {
@@ -98,10 +109,7 @@ int LearnerRegister::enrolledCount() const {
 }
 
 int LearnerRegister::unassignedCount() const {
-    int count = 0;
-    for (const Searched& learner : m_searched)
-        count += enrolmentFor(learner.id) ? 0 : 1;
-    return count;
+    return int(m_searched.size()) - (enrolmentsHeld() ? m_assignedCount : 0);
 }
 
 bool LearnerRegister::filtersInUse() const {

@@ -17,8 +17,9 @@ std::optional<QString> nameOfRow(const QJsonArray& rows, const QString& id);
 
 // The learner register's loaded lists and filters, and what it shows of them: the filtered
 // learners, the counts and each learner's class in the selected year. Pure: no requests. What a
-// search looks in and which class each learner is in are found once, as the lists arrive, so
-// that a key typed into the search costs a pass over those texts and nothing more.
+// search looks in, which class each learner is in and the counts (which no filter changes) are
+// found once, as the lists arrive, so that a key typed into the search costs a pass over those
+// texts and nothing more.
 class LearnerRegister {
 public:
     QJsonArray years;
@@ -59,8 +60,14 @@ private:
 
     bool enrolmentsHeld() const { return m_enrolmentsYear == selectedYear; }
 
+    // Counts the learners that have an enrolment of the year the enrolments were read for.
+    void countAssigned();
+
     QJsonArray m_learners;
+    QList<QJsonObject> m_rows;  // the learners as objects, in the same order
     QList<Searched> m_searched; // one per learner, in the same order
+    int m_activeCount = 0;
+    int m_assignedCount = 0;
     QJsonArray m_enrolments;
     QString m_enrolmentsYear;                  // the year the enrolments were read for
     QHash<QString, QJsonObject> m_enrolmentOf; // each learner's first enrolment of that year

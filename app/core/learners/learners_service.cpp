@@ -33,12 +33,14 @@ LearnersService::LearnersService(backend::BackendClient& client)
     , m_photos(client) {}
 
 QCoro::Task<QJsonArray> LearnersService::students() {
-    const LearnerList list = co_await studentsWithRights();
-    co_return list.learners;
+    backend::QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("students"));
+    read.order(QStringLiteral("full_name"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
 }
 
 QCoro::Task<LearnerList> LearnersService::studentsWithRights() {
-    backend::QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("students"));
+    backend::QueryBuilder read =
+        MySchool::ownRows(m_client, QStringLiteral("students"), registerColumns());
     read.order(QStringLiteral("full_name"), false);
     auto [me, learners] =
         co_await readOwnSchoolAs(m_client, std::move(read), MySchool::profileNotFound);
@@ -107,6 +109,14 @@ QCoro::Task<QJsonArray> LearnersService::enrolments(QString academicYearId) {
                           QStringLiteral("id, student_id, class_id, academic_year_id, "
                                          "students(full_name,student_code), classes(name,level), "
                                          "academic_years(name)"));
+    read.eq(QStringLiteral("academic_year_id"), academicYearId)
+        .order(QStringLiteral("created_at"), false);
+    co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);
+}
+
+QCoro::Task<QJsonArray> LearnersService::classesOfLearners(QString academicYearId) {
+    backend::QueryBuilder read = MySchool::ownRows(m_client, QStringLiteral("student_enrolments"),
+                                                   QStringLiteral("id,student_id,class_id"));
     read.eq(QStringLiteral("academic_year_id"), academicYearId)
         .order(QStringLiteral("created_at"), false);
     co_return co_await readOwnSchool(m_client, std::move(read), MySchool::profileNotFound);

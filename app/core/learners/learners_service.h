@@ -62,8 +62,14 @@ public:
     explicit LearnersService(backend::BackendClient& client = sharedClient());
 
     QCoro::Task<QJsonArray> students();
-    // The same rows with the caller's rights, in one round trip.
+    // The learners as the register and its editor read them, with the caller's rights, in one
+    // round trip: only the columns they show and edit (registerColumns), so that a school of
+    // 20,000 learners keeps no more of each row than it uses.
     QCoro::Task<LearnerList> studentsWithRights();
+    static QString registerColumns() {
+        return QStringLiteral(
+            "id,student_code,name_order,full_name,gender,date_of_birth,photo_url,status");
+    }
     QCoro::Task<QString> addStudent(StudentDetails details);
     QCoro::Task<void> updateStudent(QString studentId, StudentDetails details,
                                     std::optional<QString> photoPath);
@@ -76,6 +82,9 @@ public:
 
     // Enrolments.
     QCoro::Task<QJsonArray> enrolments(QString academicYearId);
+    // The enrolments of the year as the register reads them: `id`, `student_id` and `class_id`
+    // alone, newest first.
+    QCoro::Task<QJsonArray> classesOfLearners(QString academicYearId);
     QCoro::Task<void> enrolStudent(QString classId, QString studentId, QString academicYearId);
     QCoro::Task<void> removeEnrolment(QString enrolmentId);
 

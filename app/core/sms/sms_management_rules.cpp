@@ -82,21 +82,27 @@ bool sendingAllowed(const std::optional<QJsonObject>& preview, bool individual,
 
 ContactSearch::ContactSearch(const QJsonArray& contacts) {
     // Each contact with its learner's name as it sorts, found once rather than at every
-    // comparison; a search then keeps the order of the contacts it keeps.
+    // comparison; a search then keeps the order of the contacts it keeps. The backend sends them
+    // in that order already, which is then kept as it came.
     std::vector<std::pair<QString, QJsonObject>> named;
     named.reserve(size_t(contacts.size()));
     for (const QJsonValue& value : contacts) {
         const QJsonObject contact = value.toObject();
         named.emplace_back(field(contact, "studentName").toLower(), contact);
     }
-    std::stable_sort(named.begin(), named.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& contact : named)
-        m_sorted.append(contact.second);
+    const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (std::is_sorted(named.begin(), named.end(), byName)) {
+        m_sorted = contacts;
+    } else {
+        std::stable_sort(named.begin(), named.end(), byName);
+        for (const auto& contact : named)
+            m_sorted.append(contact.second);
+    }
     m_texts = SearchTexts(m_sorted, [](const QJsonObject& contact) {
-        return QStringList{field(contact, "studentName"), field(contact, "guardianName"),
-                           field(contact, "phone"), field(contact, "className")}
-            .join(QLatin1Char('\n'));
+        QString text = field(contact, "studentName");
+        for (const char* key : {"guardianName", "phone", "className"})
+            text += QLatin1Char('\n') + field(contact, key);
+        return text;
     });
 }
 

@@ -257,7 +257,7 @@ QCoro::Task<void> StudentsPage::load() {
         std::tie(loaded.years, loaded.classes, loaded.listed) = co_await std::move(reads);
         loaded.year = learners::chooseYear(loaded.years, selected);
         if (!loaded.year.isEmpty())
-            loaded.enrolments = co_await service.enrolments(loaded.year);
+            loaded.enrolments = co_await service.classesOfLearners(loaded.year);
         co_return loaded;
     };
     const bool applied =
@@ -290,7 +290,8 @@ QCoro::Task<void> StudentsPage::onYearChanged(QString yearId) {
     fillChoices();
     redraw();
     try {
-        const QJsonArray enrolments = co_await learners::LearnersService().enrolments(yearId);
+        const QJsonArray enrolments =
+            co_await learners::LearnersService().classesOfLearners(yearId);
         if (!ticket.isLatest())
             co_return;
         m_register.setEnrolments(enrolments, yearId);

@@ -9,6 +9,7 @@
 #include "platform/host/plugin_registry.h"
 #include "platform/notify/desktop_notifier.h"
 #include "platform/ui/url_launcher.h"
+#include "tests/support/device_alerts_in_test.h"
 #include "tests/support/fake_account_lookup.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/local_http_server.h"
@@ -178,10 +179,9 @@ TEST(AppUpdatePrompt, OffersAlertsOncePerRunToEachUserWhoHasNotTurnedThemOn) {
     QTemporaryDir folder;
     test::FakeAccountLookup lookup;
     lookup.userId = QStringLiteral("teacher-1");
-    app::app::DeviceNotificationService& alerts = app::app::DeviceNotificationService::instance();
-    alerts.setAccountLookup(&lookup);
-    alerts.setNotifier(new notify::RecordingDesktopNotifier);
-    alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
+    const test::DeviceAlertsInTest inTest(&lookup, new notify::RecordingDesktopNotifier,
+                                          folder.filePath(QStringLiteral("alerts.ini")));
+    app::app::DeviceNotificationService& alerts = inTest.alerts;
     test::runTask(alerts.initialize());
 
     {
@@ -229,5 +229,4 @@ TEST(AppUpdatePrompt, OffersAlertsOncePerRunToEachUserWhoHasNotTurnedThemOn) {
     nextRun.prompt->tick();
     EXPECT_TRUE(nextRun.waitForDialog(alertsTitle));
     nextRun.closeWith(QStringLiteral("Later"), alertsTitle);
-    alerts.setAccountLookup(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "app/widgets/snack_bar.h"
 #include "platform/notify/desktop_notifier.h"
 #include "platform/storage/preferences.h"
+#include "tests/support/device_alerts_in_test.h"
 #include "tests/support/fake_account_lookup.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
@@ -23,12 +24,10 @@ TEST(DeviceAlertControls, ShowTheStatusAndTheServicesOwnSentences) {
     QTemporaryDir folder;
     const QString preferences = folder.filePath(QStringLiteral("alerts.ini"));
     FakeAccountLookup lookup;
-    DeviceNotificationService& alerts = DeviceNotificationService::instance();
-    alerts.setAccountLookup(&lookup);
     auto* notifier = new notify::RecordingDesktopNotifier;
     notifier->failInitialize = true;
-    alerts.setNotifier(notifier);
-    alerts.setPreferencesFile(preferences);
+    const DeviceAlertsInTest inTest(&lookup, notifier, preferences);
+    DeviceNotificationService& alerts = inTest.alerts;
     alerts.setNoticeFetch(
         [](std::optional<QString>) -> QCoro::Task<QJsonArray> { co_return QJsonArray(); });
 
@@ -68,10 +67,6 @@ TEST(DeviceAlertControls, ShowTheStatusAndTheServicesOwnSentences) {
         waitUntil([&] { return showsText(&window, QStringLiteral("Device alerts are off.")); }));
     EXPECT_EQ(storage::Preferences(preferences).getBool(QStringLiteral("velmora_alerts_teacher-1")),
               false);
-
-    runTask(alerts.disable(true));
-    alerts.setNoticeFetch({});
-    alerts.setAccountLookup(nullptr);
 }
 
 } // namespace

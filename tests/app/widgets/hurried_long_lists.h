@@ -94,7 +94,7 @@ protected:
     // stands, a question with its safe answer; then waits until the page has done with it.
     void finishWhatItOpened() {
         settle();
-        if (DialogBase* dialog = openDialog(&window.window)) {
+        if (ModalOverlay* dialog = openDialog(&window.window)) {
             QPushButton* ahead = isQuestion(dialog) ? nullptr : goingAhead(dialog);
             if (ahead)
                 clickWidget(ahead);

@@ -43,6 +43,15 @@ std::vector<Visit> everyStaffVisit() {
     return visits;
 }
 
+std::vector<Visit> everyOperatorVisit() {
+    std::vector<Visit> visits;
+    for (const AppRoute& route : app::appRoutes()) {
+        if (route.access == RouteAccess::AllStaff)
+            visits.push_back({QStringLiteral("operator"), QString(route.path)});
+    }
+    return visits;
+}
+
 std::string nameOf(const ::testing::TestParamInfo<Visit>& info) {
     QString name = info.param.role + info.param.path;
     for (QChar& character : name) {
@@ -141,9 +150,9 @@ bool reachable(QWidget* widget) {
     return under && (under == widget || widget->isAncestorOf(under));
 }
 
-DialogBase* openDialog(QWidget* window) {
-    DialogBase* top = nullptr;
-    for (DialogBase* dialog : window->findChildren<DialogBase*>()) {
+ModalOverlay* openDialog(QWidget* window) {
+    ModalOverlay* top = nullptr;
+    for (ModalOverlay* dialog : window->findChildren<ModalOverlay*>()) {
         if (dialog->isVisible())
             top = dialog;
     }

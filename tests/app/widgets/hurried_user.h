@@ -73,17 +73,21 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 
 namespace velmora::test {
 
 using app::AppRoute;
 using app::DialogBase;
+using app::ModalOverlay;
 using app::RouteAccess;
 
 // One route opened by one role.
 struct Visit {
-    QString role; // "admin", "teacher", "parent" (a portal account), or "visitor" (signed out)
+    // "admin", "teacher", "parent" (a portal account), "operator" (the platform's) or "visitor"
+    // (signed out)
+    QString role;
     QString path;
 };
 
@@ -93,6 +97,10 @@ std::vector<Visit> everyVisit();
 
 // The visits of signed-in staff: a visitor's pages hold no list that reloads.
 std::vector<Visit> everyStaffVisit();
+
+// The platform operator's visits of the routes open to it: its dashboard is the console of every
+// school.
+std::vector<Visit> everyOperatorVisit();
 
 std::string nameOf(const ::testing::TestParamInfo<Visit>& info);
 
@@ -131,8 +139,8 @@ QString nameOfButton(QAbstractButton* button);
 // What the user reaches under the mouse at widget's click point.
 bool reachable(QWidget* widget);
 
-// The dialog shown on top, if any.
-DialogBase* openDialog(QWidget* window);
+// The dialog shown on top, if any: a dialog or a sheet drawn over the page.
+ModalOverlay* openDialog(QWidget* window);
 
 // The dialogs shown as windows of their own (a file or print dialog), the last opened last.
 QList<QDialog*> ownWindowDialogs(const QWidget* window);
@@ -173,6 +181,8 @@ protected:
             m_school = std::make_unique<DashboardSchool>(
                 DashboardSchool::create(QStringLiteral("Hurried Hill School")));
             furnish(*m_school);
+            if (GetParam().role == QLatin1String("operator"))
+                m_operator = platformOperator(QStringLiteral("Hurried Operator"));
             if (longLists) {
                 m_school->lengthenLists();
                 m_school->addResults();
@@ -197,7 +207,9 @@ protected:
         const Visit& visit = GetParam();
         network.answerInstead({});
         QString location = visit.path;
-        if (m_school)
+        if (m_operator)
+            window.signInAs(*m_operator);
+        else if (m_school)
             window.signInAs(visit.role == QLatin1String("admin") ? m_school->school.admin
                                                                  : m_school->teacher);
         if (m_portal) {
@@ -254,7 +266,7 @@ protected:
         const QList<QDialog*> windows = ownWindowDialogs(&window.window);
         if (!windows.isEmpty())
             front = windows.last();
-        else if (DialogBase* dialog = openDialog(&window.window))
+        else if (ModalOverlay* dialog = openDialog(&window.window))
             front = dialog;
         for (const QProgressBar* bar : front->findChildren<QProgressBar*>()) {
             if (bar->isVisible() && bar->minimum() == bar->maximum())
@@ -325,7 +337,7 @@ protected:
     // Closes whatever a step left open and opens the page again when the step left it.
     void backToThePage() {
         for (int tries = 0; tries < 5; ++tries) {
-            DialogBase* dialog = openDialog(&window.window);
+            ModalOverlay* dialog = openDialog(&window.window);
             if (!dialog)
                 break;
             dialog->done(QDialog::Rejected);
@@ -383,7 +395,8 @@ protected:
 
     // The open-file dialog's answers, a cancel when none is left.
     ui::ScriptedFileDialogs& files() { return m_files; }
-    // The school of a staff visit; null for a visitor's or a parent's.
+    // The school of a staff visit (of the operator's, one school of the platform); null for a
+    // visitor's or a parent's.
     const DashboardSchool* school() const { return m_school.get(); }
     // The school of a parent's visit; null for the others.
     const PortalSchool* portal() const { return m_portal.get(); }
@@ -394,6 +407,7 @@ private:
     SavedFiles m_saved;
     std::unique_ptr<DashboardSchool> m_school;
     std::unique_ptr<PortalSchool> m_portal;
+    std::optional<StaffAccount> m_operator;
 };
 
 } // namespace velmora::test

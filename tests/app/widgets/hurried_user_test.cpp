@@ -64,7 +64,7 @@ TEST_P(HurriedUser, TwoQuickPressesSendEachWriteOnce) {
         clickTwice(button);
         settle();
         expectEachWriteOnce(first, "two presses on the button");
-        DialogBase* dialog = openDialog(&window.window);
+        ModalOverlay* dialog = openDialog(&window.window);
         if (!dialog)
             return;
         QPushButton* ahead = goingAhead(dialog);
@@ -84,7 +84,7 @@ TEST_P(HurriedUser, EnterOnEveryQuestionGivesTheSafeAnswer) {
     walkButtons([this](QAbstractButton* button) {
         clickWidget(button);
         settle();
-        QPointer<DialogBase> question = openDialog(&window.window);
+        QPointer<DialogBase> question = qobject_cast<DialogBase*>(openDialog(&window.window));
         if (!question || !isQuestion(question) || !question->safeAnswer())
             return;
         SCOPED_TRACE("question " + drawnTexts(question).value(0).toStdString());
@@ -103,7 +103,7 @@ TEST_P(HurriedUser, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped) {
     walkButtons([this](QAbstractButton* button) {
         clickWidget(button);
         settle();
-        QPointer<DialogBase> dialog = openDialog(&window.window);
+        QPointer<ModalOverlay> dialog = openDialog(&window.window);
         if (!dialog || isQuestion(dialog))
             return;
         QPushButton* save = goingAhead(dialog);
@@ -116,11 +116,11 @@ TEST_P(HurriedUser, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped) {
         const qsizetype first = network.requests().size();
         clickWidget(save);
         // Before the answer can come: the events go straight to the dialog on top.
-        if (DialogBase* top = openDialog(&window.window)) {
+        if (ModalOverlay* top = openDialog(&window.window)) {
             QWidget* focused = QApplication::focusWidget();
             QTest::keyClick(focused && top->isAncestorOf(focused) ? focused : top, Qt::Key_Escape);
         }
-        if (DialogBase* top = openDialog(&window.window))
+        if (ModalOverlay* top = openDialog(&window.window))
             QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(5, 5));
         settle();
         if (writesSince(first).isEmpty())
@@ -147,7 +147,7 @@ TEST_P(HurriedUser, EveryDialogKeepsItsMarginsAtEveryWidth) {
         walkButtons([this](QAbstractButton* button) {
             clickWidget(button);
             settle();
-            DialogBase* dialog = openDialog(&window.window);
+            ModalOverlay* dialog = openDialog(&window.window);
             if (!dialog)
                 return;
             SCOPED_TRACE("dialog " + drawnTexts(dialog).value(0).toStdString());

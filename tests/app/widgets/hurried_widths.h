@@ -144,7 +144,7 @@ protected:
     void closeWhatOpened() {
         for (int tries = 0; tries < 5; ++tries) {
             const QList<QDialog*> windows = ownWindowDialogs(&window.window);
-            DialogBase* dialog = openDialog(&window.window);
+            ModalOverlay* dialog = openDialog(&window.window);
             if (windows.isEmpty() && !dialog)
                 return;
             if (!windows.isEmpty())
@@ -172,7 +172,7 @@ protected:
     // What the last step opened, drawn whole: a dialog in the window with each of its tabs, and a
     // dialog of its own window, which fits the window it opened over.
     void expectOpenedDrawnWhole(const std::string& step) {
-        if (DialogBase* dialog = openDialog(&window.window)) {
+        if (ModalOverlay* dialog = openDialog(&window.window)) {
             const std::string where =
                 step + ", dialog " + drawnTexts(dialog).value(0).toStdString();
             ASSERT_NO_FATAL_FAILURE(expectDrawnWhole(dialog->panel(), where));

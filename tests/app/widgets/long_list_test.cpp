@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -558,6 +559,37 @@ TEST(LongList, EndToARowTallerThanTheOthersShowsItWhole) {
     ASSERT_TRUE(layoutSettles(&scene.window));
     EXPECT_EQ(focusedText().toStdString(), "Open 299");
     EXPECT_TRUE(drawnInView(scene.list->rowWidget(299)));
+}
+
+// End among rows taller than those of the list's first screen: the heights measured on the way
+// move none of the rows guessed for, nor the place End went to, so only the rows in reach of the
+// last one are built, none of those the view would pass while the heights settled.
+TEST(LongList, EndBuildsOnlyTheRowsInReachOfTheLastRow) {
+    Scene scene(false);
+    scene.window.activateWindow();
+    QList<int> built;
+    scene.list->setRows(
+        1000,
+        [&built](int n) {
+            built.append(n);
+            auto* row = new QWidget;
+            auto* lines = new QVBoxLayout(row);
+            for (int line = 0; line < (n < 50 ? 1 : 5); ++line)
+                lines->addWidget(new QLabel(QStringLiteral("Row %1, line %2").arg(n).arg(line)));
+            lines->addWidget(new QPushButton(QStringLiteral("Open %1").arg(n)));
+            return row;
+        },
+        [](int n) { return QStringLiteral("row-%1").arg(n); });
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    findWidgetByText(scene.list, QStringLiteral("Open 0"))->setFocus(Qt::TabFocusReason);
+    built.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    ASSERT_TRUE(layoutSettles(&scene.window));
+    EXPECT_EQ(focusedText().toStdString(), "Open 999");
+    EXPECT_TRUE(drawnInView(scene.list->rowWidget(999)));
+    ASSERT_FALSE(built.isEmpty());
+    // The view and a view's height above it hold fewer than 20 of these rows.
+    EXPECT_GE(*std::min_element(built.begin(), built.end()), 980) << built.size() << " built";
 }
 
 // Shift+Tab from a control below the list lands on the list's last row, not on the last one

@@ -1,18 +1,19 @@
 // Not a test: tools/bench-lists runs it. Fills the local backend at the size of a real platform
 // and of a large school, opens each page that lists many rows, and prints how long the first
-// draw takes, how long one character typed into the page's search (or, without a search, one
-// action of the page) takes to be drawn, as a person sees it: the key handled, the window laid
-// out and painted; and how much memory the page takes.
+// draw takes, how long a character typed into the page's search (or End pressed in its list)
+// takes to be drawn, as a person sees it: the key handled, the window laid out and painted; and
+// how much memory the page takes; each against its goal, with the verdict.
 //
 // ListsBench.PlatformConsole: the operator's console at VELMORA_BENCH_SCHOOLS schools (3,000 unless
-// set): sign-in → first cards drawn, one typed character, five characters typed at five a second
-// (how long after the last key the list is drawn), End pressed in the first card (until the last
-// school is drawn), and the memory of the process.
+// set): sign-in → first cards drawn, a character typed that keeps few schools and one that keeps
+// about half of them, five characters typed at five a second (how long after the last key the
+// list is drawn), End pressed in the first card (until the last school is drawn), and the memory
+// of the process against what it held before its first window.
 // ListsBench.LargeSchool: every page of the table below in a school of VELMORA_BENCH_LEARNERS
 // learners (2,000 unless set), 5,000 portal accounts, 120 staff with 200 invitations, 5,000
 // library titles, 1,000 support tickets, 1,000 announcements, 1,000 AI drafts and an election
-// of every Basic 7 to 9 learner. A page this work changed is measured twice in the same run,
-// taking turns: as it was (a copy kept for this benchmark alone, lists_before/) and as it is.
+// of every Basic 7 to 9 learner. A page with a search is typed into twice, in turns: a character
+// that keeps few rows, and one that keeps many (about half of them).
 // VELMORA_BENCH_RUNS sets how many times each figure is taken (the median is printed; 5 unless
 // set), VELMORA_BENCH_CAP_S how long one figure may take before it is given up (60 s unless set),
 // VELMORA_BENCH_ONLY the one list of the large school to time.
@@ -20,13 +21,6 @@
 #include "app/shell/app_shell.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/page/workspace_page.h"
-#include "tests/app/widgets/lists_before/class_learners_page.h"
-#include "tests/app/widgets/lists_before/communications_page.h"
-#include "tests/app/widgets/lists_before/elections_page.h"
-#include "tests/app/widgets/lists_before/payroll_page.h"
-#include "tests/app/widgets/lists_before/question_bank_page.h"
-#include "tests/app/widgets/lists_before/students_page.h"
-#include "tests/app/widgets/lists_before/teachers_page.h"
 #include "tests/support/large_school.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
@@ -68,8 +62,8 @@ constexpr double firstDrawGoalMs = 1500;
 constexpr double oneKeyGoalMs = 100;
 constexpr double memoryGoal = 2; // times the memory held before the page was opened
 
-// A figure that was not taken: of a page as it was that this work left alone, or End on a list
-// whose rows have no control. (-1 is a figure given up after the cap.)
+// A figure that was not taken: End on a list whose rows have no control. (-1 is a figure given up
+// after the cap.)
 constexpr double notTaken = -2;
 
 double median(QList<double> values) {
@@ -99,8 +93,9 @@ double inUseMb() {
     return double(heap.uordblks + heap.hblkhd) / (1024 * 1024);
 }
 
-// Waits until the window is laid out and paints it as the screen would; false when it never
-// settled within the cap.
+// Waits until the window is laid out and paints it as the screen would, into the window's own
+// backing store (a grab would paint into a picture of its own, a window's size, which the
+// process's memory would count as the page's); false when it never settled within the cap.
 bool drawnOut(QWidget* window) {
     QElapsedTimer clock;
     clock.start();
@@ -108,7 +103,7 @@ bool drawnOut(QWidget* window) {
         if (clock.elapsed() > cap.count())
             return false;
     }
-    window->grab();
+    window->repaint();
     return true;
 }
 
@@ -120,6 +115,42 @@ std::string figure(double ms) {
         out << "> " << cap.count() / 1000 << " s";
     else
         out << std::fixed << std::setprecision(ms < 10 ? 1 : 0) << ms << " ms";
+    return out.str();
+}
+
+enum class Goal { Key, Draw, Memory };
+
+// What did not meet its goal, for the summary.
+QStringList& aboveTheGoal() {
+    static QStringList above;
+    return above;
+}
+
+// "    44 ms  meets ≤ 100 ms": a figure against its goal (limit, or the goal's own); what does not
+// meet it is noted for the summary under the name what.
+std::string verdict(double value, Goal goal = Goal::Key, double limit = -1,
+                    const QString& what = {}) {
+    if (limit < 0)
+        limit = goal == Goal::Key    ? oneKeyGoalMs
+                : goal == Goal::Draw ? firstDrawGoalMs
+                                     : memoryGoal;
+    std::ostringstream out;
+    std::ostringstream bound;
+    if (goal == Goal::Memory) {
+        out << std::setw(8) << std::fixed << std::setprecision(2) << value << "×";
+        bound << "≤ " << std::setprecision(0) << limit << "×";
+    } else {
+        out << std::setw(9) << figure(value);
+        bound << "≤ " << std::fixed << std::setprecision(0) << limit << " ms";
+    }
+    if (value == notTaken) {
+        out << "  (not taken)";
+        return out.str();
+    }
+    const bool meets = value >= 0 && value <= limit;
+    out << (meets ? "  meets " : "  ABOVE THE GOAL ") << bound.str();
+    if (!meets && !what.isEmpty())
+        aboveTheGoal().append(what);
     return out.str();
 }
 
@@ -173,7 +204,8 @@ TEST(ListsBench, PlatformConsole) {
     const double before = residentMb();
 
     QList<double> firstDraw;
-    QList<double> oneKey;
+    QList<double> fewKeep;
+    QList<double> halfKeep;
     QList<double> fiveKeys;
     QList<double> end;
     double memory = 0;
@@ -194,43 +226,57 @@ TEST(ListsBench, PlatformConsole) {
         QLineEdit* search = fieldLabelled(&window.window, QStringLiteral("Search schools…"));
         ASSERT_NE(search, nullptr);
         search->setFocus();
-        oneKey.append(typeAndTime(&window.window, search, QStringLiteral("7")));
-        if (oneKey.last() < 0)
+        // "u": the suspended tenth; "3": about half of the names, codes and districts.
+        fewKeep.append(typeAndTime(&window.window, search, QStringLiteral("u")));
+        clearField(&window.window, search);
+        halfKeep.append(typeAndTime(&window.window, search, QStringLiteral("3")));
+        if (halfKeep.last() < 0)
             break;
-        EXPECT_TRUE(showsTextInView(&window.window, QStringLiteral("Bench School 0007")));
+        EXPECT_TRUE(showsTextInView(&window.window, QStringLiteral("Bench School 0003")));
         clearField(&window.window, search);
         fiveKeys.append(typeAndTime(&window.window, search, QStringLiteral("bench"), 200));
         clearField(&window.window, search);
         end.append(endAndTime(&window.window, &window.window));
         memory = std::max(memory, residentMb());
     }
-    std::cout << "platform console, " << total << " schools (Release build, 1366 × 900):\n"
-              << "  sign-in → first cards drawn: " << figure(median(firstDraw)) << "\n"
-              << "  one typed character → list redrawn: " << figure(median(oneKey)) << "\n"
-              << "  five characters at five a second, last key → list redrawn: "
-              << figure(median(fiveKeys)) << "\n"
-              << "  End in the first card → the last school drawn: " << figure(median(end)) << "\n"
-              << "  memory of the process: " << std::fixed << std::setprecision(0) << memory
-              << " MB (" << before << " MB before the first window, " << std::setprecision(1)
-              << memory / before << "×)\n";
+    std::cout << "platform console, " << total << " schools (Release build, 1366 × 900, median of "
+              << runs << " runs):\n"
+              << "  sign-in → first cards drawn                "
+              << verdict(median(firstDraw), Goal::Draw, -1, QStringLiteral("console, first draw"))
+              << "\n"
+              << "  a key keeping few schools (\"u\")            "
+              << verdict(median(fewKeep), Goal::Key, -1, QStringLiteral("console, a key")) << "\n"
+              << "  a key keeping half of them (\"3\")           "
+              << verdict(median(halfKeep), Goal::Key, -1, QStringLiteral("console, a key")) << "\n"
+              << "  five keys at five a second, after the last "
+              << verdict(median(fiveKeys), Goal::Key, -1, QStringLiteral("console, five keys"))
+              << "\n"
+              << "  End in the first card → the last school    "
+              << verdict(median(end), Goal::Key, -1, QStringLiteral("console, End")) << "\n"
+              << "  memory of the process                      "
+              << verdict(memory / before, Goal::Memory, -1, QStringLiteral("console, memory"))
+              << " (" << std::fixed << std::setprecision(0) << memory << " MB, " << before
+              << " MB before the first window)\n";
 }
 
 // Who opens a page.
 enum class Who { Administrator, ClassTeacher };
 
-// One list of a large school's pages: where it is, the page as it was before (none when this work
-// left it as it was), what makes the list show after the page has loaded (a tab clicked, an
-// election chosen), the search typed into and a text its rows show. Without a search, the key
-// timed is End pressed in the list's first row, which takes the user to its last row.
+// One list of a large school's pages: where it is, what makes the list show after the page has
+// loaded (a tab clicked, an election chosen), the search typed into with a character that keeps
+// few rows and one that keeps many, and a text its rows show. Without a search, the key timed is
+// End pressed in the list's first row, which takes the user to its last row.
 struct Listed {
     const char* name;
     const char* path;
-    std::function<QWidget*()> before;
     const char* row; // a text the list's first screen shows once drawn
     const char* search = "";
+    const char* fewKeep = "z"; // keeps few rows of the bench's school
+    const char* halfKeep = ""; // keeps about half of them
     std::function<bool(QWidget* page)> reveal = {};
     Who who = Who::Administrator;
-    bool refresh = false; // also timed: the page's Refresh pressed, read and drawn again
+    bool refresh = false;      // also timed: the page's Refresh pressed, read and drawn again
+    double firstDrawGoal = -1; // the list's own goal for its first draw, where it has one
 };
 
 // Clicks the tab showing text, on a tab bar or as a button drawn as a tab.
@@ -250,64 +296,56 @@ std::function<bool(QWidget*)> tab(const char* text) {
     return [text](QWidget* page) { return clickTab(page, QString::fromUtf8(text)); };
 }
 
-template <typename Page> std::function<QWidget*()> asItWas() {
-    return [] { return new Page; };
-}
-
+// The keys are chosen for the bench's school: its learners are "Learner 0001" on, every other one
+// "Kofi …" and one in fifty "Zuri …".
 const QList<Listed>& largeSchoolLists() {
-    using namespace app::before;
     static const QList<Listed> lists{
-        {"Students", "/students", asItWas<StudentsPage>(), "STU0",
-         "Search by learner name or student ID"},
-        {"Admissions", "/admissions", {}, "Applicant 0", "Search application, learner or guardian"},
-        {"Teachers and invitations", "/teachers", asItWas<TeachersPage>(), "Bench Staff"},
-        {"Staff & HR directory",
-         "/staff",
-         {},
-         "Bench Staff",
-         "Search by name, staff code or job title"},
-        {"Payroll staff", "/payroll", asItWas<PayrollPage>(), "Bench Staff"},
-        {"Teacher assignments", "/assignments", {}, "Mathematics", "Search assignments"},
-        {"Class learners",
-         "/class-learners",
-         asItWas<ClassLearnersPage>(),
-         "Learner 0",
-         "",
-         {},
-         Who::ClassTeacher},
-        {"Voter register", "/elections", asItWas<ElectionsPage>(), "(STU0", "",
+        {"Students", "/students", "STU0", "Search by learner name or student ID", "z", "k"},
+        {"Admissions", "/admissions", "Applicant 0", "Search application, learner or guardian", "z",
+         "1"},
+        {"Teachers and invitations", "/teachers", "Bench Staff"},
+        {"Staff & HR directory", "/staff", "Bench Staff", "Search by name, staff code or job title",
+         "z", "1"},
+        {"Payroll staff", "/payroll", "Bench Staff"},
+        {"Teacher assignments", "/assignments", "Mathematics", "Search assignments", "z", "m"},
+        {"Class learners", "/class-learners", "Learner 0", "", "", "", {}, Who::ClassTeacher},
+        {"Voter register", "/elections", "(STU0", "", "", "",
          [](QWidget* page) {
              return chooseOption(page, QStringLiteral("Election"),
                                  QStringLiteral("Bench election (draft)"));
          },
          Who::Administrator, true},
-        {"Announcements", "/communications", asItWas<CommunicationsPage>(), "Bench notice"},
-        {"Question bank drafts", "/question-bank", asItWas<QuestionBankPage>(), "Bench question"},
-        {"Library titles", "/library", {}, "Bench Title", "Search the catalogue"},
-        {"Library loans", "/library", {}, "Bench Title", "", tab("Circulation")},
-        {"School Houses learners",
-         "/school-houses",
-         {},
-         "Learner 0",
-         "Search learner name or code"},
-        {"Portal Access accounts", "/portal-access", {}, "Guardian 0"},
+        {"Announcements", "/communications", "Bench notice"},
+        {"Question bank drafts", "/question-bank", "Bench question"},
+        {"Library titles", "/library", "Bench Title", "Search the catalogue", "z", "1"},
+        {"Library loans", "/library", "Bench Title", "", "", "", tab("Circulation")},
+        {"School Houses learners", "/school-houses", "Learner 0", "Search learner name or code",
+         "z", "1"},
+        {"Portal Access accounts", "/portal-access", "Guardian 0"},
+        // The page opens on its Guardian Contacts: the first draw counts from the click that
+        // opens it, the read through the gateway included.
         {"SMS guardian contacts",
          "/sms-management",
-         {},
          "Learner 0",
          "Search guardian, student, phone or class",
-         tab("Guardian Contacts")},
-        {"SMS history", "/sms-management", {}, "Phone ending", "", tab("SMS History")},
+         "z",
+         "k",
+         {},
+         Who::Administrator,
+         false,
+         800},
+        {"SMS history", "/sms-management", "Phone ending", "", "", "", tab("SMS History")},
     };
     return lists;
 }
 
 struct Figures {
     double firstDraw = -1;
-    double oneKey = -1;        // a character typed, or End
-    double refresh = notTaken; // Refresh pressed → read and drawn again
-    double memory = -1;        // times the memory the process held before the page
-    double added = -1;         // MB in use more than before the page
+    double fewKeep = notTaken;  // a character that keeps few rows typed, or End
+    double halfKeep = notTaken; // a character that keeps about half of them
+    double refresh = notTaken;  // Refresh pressed → read and drawn again
+    double memory = -1;         // times the memory the process held before the page
+    double added = -1;          // MB in use more than before the page
 };
 
 // The longest list the page shows.
@@ -353,9 +391,10 @@ double endAndTime(QWidget* window, QWidget* page) {
     return taken;
 }
 
-// The page of listed, as it is or as it was, opened in a window signed in as account: the first
-// draw, one key typed into its search (or its Refresh pressed) and its memory, once.
-Figures timeOnce(const Listed& listed, const StaffAccount& account, bool asItWas) {
+// The page of listed opened in a window signed in as account: the first draw, the keys typed
+// into its search (or End pressed in its list), its Refresh and its memory, once. The key that
+// keeps few rows goes first on even runs, the other on odd ones.
+Figures timeOnce(const Listed& listed, const StaffAccount& account, int run) {
     Figures figures;
     AppWindow window(1366, 900);
     window.signInAs(account);
@@ -371,7 +410,7 @@ Figures timeOnce(const Listed& listed, const StaffAccount& account, bool asItWas
     const QString path = QString::fromUtf8(listed.path);
     QElapsedTimer clock;
     clock.start();
-    QWidget* built = asItWas ? listed.before() : app::buildPage(router::Location(path));
+    QWidget* built = app::buildPage(router::Location(path));
     built->setWindowTitle(app::routeFor(path)->title);
     shell->setPage(built);
     auto* page = qobject_cast<app::WorkspacePage*>(built);
@@ -388,8 +427,7 @@ Figures timeOnce(const Listed& listed, const StaffAccount& account, bool asItWas
         }
     }
     if (!waitUntil([&] { return showsText(page, QString::fromUtf8(listed.row)); }, cap)) {
-        ADD_FAILURE() << listed.name << (asItWas ? " (as it was)" : "") << " never showed "
-                      << listed.row << "; it shows: "
+        ADD_FAILURE() << listed.name << " never showed " << listed.row << "; it shows: "
                       << drawnTexts(page).mid(0, 40).join(QStringLiteral(" | ")).toStdString();
         return figures;
     }
@@ -403,9 +441,20 @@ Figures timeOnce(const Listed& listed, const StaffAccount& account, bool asItWas
             return figures;
         }
         search->setFocus();
-        figures.oneKey = typeAndTime(&window.window, search, QStringLiteral("z"));
+        const auto type = [&](const char* key) {
+            const double taken = typeAndTime(&window.window, search, QString::fromUtf8(key));
+            clearField(&window.window, search);
+            return taken;
+        };
+        if (run % 2 == 0) {
+            figures.fewKeep = type(listed.fewKeep);
+            figures.halfKeep = type(listed.halfKeep);
+        } else {
+            figures.halfKeep = type(listed.halfKeep);
+            figures.fewKeep = type(listed.fewKeep);
+        }
     } else {
-        figures.oneKey = endAndTime(&window.window, page);
+        figures.fewKeep = endAndTime(&window.window, page);
     }
     if (listed.refresh) {
         bool reloaded = false;
@@ -423,122 +472,29 @@ Figures timeOnce(const Listed& listed, const StaffAccount& account, bool asItWas
     return figures;
 }
 
-struct Measured {
-    Figures before;
-    Figures now;
-};
-
-Measured timeList(const DashboardSchool& school, const Listed& listed) {
+// The medians of runs figures of listed.
+Figures timeList(const DashboardSchool& school, const Listed& listed) {
     const StaffAccount& account =
         listed.who == Who::ClassTeacher ? school.classTeacher : school.school.admin;
-    QList<double> draws[2];
-    QList<double> keys[2];
-    QList<double> refreshes[2];
-    QList<double> memories[2];
-    QList<double> added[2];
-    // As it was and as it is take turns, so that both meet the same machine.
-    for (int attempt = 0; attempt < runs; ++attempt) {
-        for (const bool asItWas : {true, false}) {
-            if (asItWas && !listed.before)
-                continue;
-            const Figures once = timeOnce(listed, account, asItWas);
-            if (once.firstDraw < 0)
-                return {};
-            draws[asItWas].append(once.firstDraw);
-            keys[asItWas].append(once.oneKey);
-            refreshes[asItWas].append(once.refresh);
-            memories[asItWas].append(once.memory);
-            added[asItWas].append(once.added);
-        }
+    QList<double> draws;
+    QList<double> fewKeeps;
+    QList<double> halfKeeps;
+    QList<double> refreshes;
+    QList<double> memories;
+    QList<double> added;
+    for (int run = 0; run < runs; ++run) {
+        const Figures once = timeOnce(listed, account, run);
+        if (once.firstDraw < 0)
+            return {};
+        draws.append(once.firstDraw);
+        fewKeeps.append(once.fewKeep);
+        halfKeeps.append(once.halfKeep);
+        refreshes.append(once.refresh);
+        memories.append(once.memory);
+        added.append(once.added);
     }
-    const auto medians = [&](int at) {
-        return Figures{median(draws[at]), median(keys[at]), median(refreshes[at]),
-                       median(memories[at]), median(added[at])};
-    };
-    return {medians(1), medians(0)};
-}
-
-// "  1,059 ms →    187 ms  5.7× as fast  meets ≤ 1500 ms", or the figure of today alone.
-std::string column(double before, double now, double goal, bool times = false) {
-    std::ostringstream out;
-    const auto shown = [&](double value) {
-        if (value == notTaken)
-            return std::string("        —");
-        std::ostringstream one;
-        if (times)
-            one << std::setw(8) << std::fixed << std::setprecision(2) << value << "×";
-        else
-            one << std::setw(9) << figure(value);
-        return one.str();
-    };
-    out << shown(before) << " → " << shown(now);
-    if (before > 0 && now > 0 && !times)
-        out << " " << std::setw(5) << std::fixed << std::setprecision(1) << before / now
-            << "× as fast";
-    else
-        out << "              ";
-    out << (now == notTaken ? "  (not taken)"
-            : now < 0       ? "  ABOVE THE GOAL"
-            : now <= goal   ? "  meets"
-                            : "  ABOVE THE GOAL");
-    return out.str();
-}
-
-// The read of the portal accounts as the gateway sends it for the page, run in the database as
-// the administrator, compiled before it runs (as the gateway's sessions let it be until now) or
-// not: the median time of each, taking turns, in ms.
-std::pair<double, double> portalReadCompiledOrNot(const DashboardSchool& school) {
-    const TestBackend& db = TestBackend::get();
-    db.execute(QStringLiteral(R"(
-create schema if not exists bench_lists;
-create or replace function bench_lists.read_ms(p_user uuid, p_query text, p_compiled boolean)
-returns double precision language plpgsql as $$
-declare
-  v_started timestamptz;
-begin
-  perform set_config('jit', case when p_compiled then 'on' else 'off' end, true),
-          set_config('request.jwt.claims',
-                     json_build_object('sub', p_user, 'role', 'authenticated')::text, true),
-          set_config('request.jwt.claim.sub', p_user::text, true),
-          set_config('role', 'authenticated', true);
-  v_started := clock_timestamp();
-  execute p_query;
-  return extract(epoch from clock_timestamp() - v_started) * 1000;
-end $$;
-)"));
-    const QString read =
-        QStringLiteral(
-            "SELECT count(*), coalesce(json_agg(_r), '[]')::text FROM (SELECT t.id, t.email, "
-            "t.phone, "
-            "t.sms_opt_in, t.full_name, t.role, t.status, t.can_view_profile, t.can_view_results, "
-            "t.can_view_report_cards, t.can_view_attendance, t.last_login_at, t.created_at, j1.v "
-            "AS "
-            "portal_access_students FROM public.portal_access t LEFT JOIN LATERAL (SELECT "
-            "coalesce(json_agg(r1), '[]'::json) AS v FROM (SELECT a1.student_id, a1.relationship, "
-            "a1.is_primary, j2.v AS students FROM public.portal_access_students a1 LEFT JOIN "
-            "LATERAL "
-            "(SELECT row_to_json(r2) AS v FROM (SELECT a2.full_name, a2.student_code FROM "
-            "public.students a2 WHERE a2.id = a1.student_id) r2) j2 ON true WHERE "
-            "a1.portal_access_id = t.id AND j2.v IS NOT NULL) r1) j1 ON true WHERE t.school_id = "
-            "'%1' "
-            "ORDER BY t.created_at DESC) _r")
-            .arg(school.school.id);
-    QList<double> taken[2];
-    for (int run = 0; run <= runs; ++run) {
-        for (const bool compiled : {true, false}) {
-            const double ms =
-                db.sql(
-                      QStringLiteral("SELECT bench_lists.read_ms($1::uuid, $2, $3::boolean) AS ms"),
-                      {school.school.admin.userId, read, compiled ? "true" : "false"})
-                    .first()
-                    .toObject()
-                    .value(QStringLiteral("ms"))
-                    .toDouble();
-            if (run > 0)
-                taken[compiled].append(ms);
-        }
-    }
-    return {median(taken[1]), median(taken[0])};
+    return {median(draws),     median(fewKeeps), median(halfKeeps),
+            median(refreshes), median(memories), median(added)};
 }
 
 std::string addedMb(double mb) {
@@ -556,66 +512,74 @@ TEST(ListsBench, LargeSchool) {
                  "titles, 1,000 support tickets, 1,000 announcements and AI drafts (Release "
                  "build, 1366 × 900, median of "
               << runs
-              << " runs, as it was → as it is, measured in turns in this run; a list "
-                 "unchanged shows — as it was):\n"
-              << "  goals: first draw (and a Refresh read and drawn again) ≤ " << firstDrawGoalMs
-              << " ms, one key ≤ " << oneKeyGoalMs << " ms, the process's memory ≤ " << memoryGoal
-              << "× what it held before the page opened (resident; beside it what the page keeps "
-                 "in use); — where not taken (End does nothing on a page as it was that draws "
-                 "every row)\n";
+              << " runs); the process's memory against what it held before the page opened "
+                 "(resident; beside it what the page keeps in use):\n";
     // VELMORA_BENCH_ONLY names the one list to time (its name as printed).
     const QString only = qEnvironmentVariable("VELMORA_BENCH_ONLY");
     for (const Listed& listed : largeSchoolLists()) {
         if (!only.isEmpty() && only != QString::fromUtf8(listed.name))
             continue;
-        const Measured measured = timeList(school, listed);
+        const QString name = QString::fromUtf8(listed.name);
+        const Figures figures = timeList(school, listed);
         std::cout << "  " << listed.name << ":\n"
-                  << "    first draw            "
-                  << column(measured.before.firstDraw, measured.now.firstDraw, firstDrawGoalMs)
-                  << "\n"
-                  << "    "
-                  << (*listed.search != 0 ? "one typed character   " : "End in the first row  ")
-                  << column(measured.before.oneKey, measured.now.oneKey, oneKeyGoalMs) << "\n";
-        if (listed.refresh)
-            std::cout << "    Refresh, read again   "
-                      << column(measured.before.refresh, measured.now.refresh, firstDrawGoalMs)
+                  << "    first draw                 "
+                  << verdict(figures.firstDraw, Goal::Draw, listed.firstDrawGoal,
+                             name + QStringLiteral(", first draw"))
+                  << "\n";
+        if (*listed.search != 0)
+            std::cout << "    a key keeping few (\"" << listed.fewKeep << "\")     "
+                      << verdict(figures.fewKeep, Goal::Key, -1, name + QStringLiteral(", a key"))
+                      << "\n"
+                      << "    a key keeping half (\"" << listed.halfKeep << "\")    "
+                      << verdict(figures.halfKeep, Goal::Key, -1, name + QStringLiteral(", a key"))
                       << "\n";
-        std::cout << "    memory of the process "
-                  << column(measured.before.memory, measured.now.memory, memoryGoal, true)
-                  << "  (in use: " << addedMb(measured.before.added) << " → "
-                  << addedMb(measured.now.added) << ")\n"
+        else
+            std::cout << "    End in the first row       "
+                      << verdict(figures.fewKeep, Goal::Key, -1, name + QStringLiteral(", End"))
+                      << "\n";
+        if (listed.refresh)
+            std::cout << "    Refresh, read and drawn    "
+                      << verdict(figures.refresh, Goal::Draw, -1,
+                                 name + QStringLiteral(", Refresh"))
+                      << "\n";
+        std::cout << "    memory of the process      "
+                  << verdict(figures.memory, Goal::Memory, -1, name + QStringLiteral(", memory"))
+                  << " (in use: " << addedMb(figures.added) << ")\n"
                   << std::flush;
     }
-    if (only.isEmpty() || only == QLatin1String("Portal Access accounts")) {
-        const auto [compiled, plain] = portalReadCompiledOrNot(school);
-        std::cout << "  Portal Access accounts, their read in the database alone: compiled before "
-                     "it runs (as the gateway's sessions let it be) "
-                  << figure(compiled) << " → not compiled " << figure(plain) << "\n";
+    if (only.isEmpty()) {
+        // The operator's support queue: the latest 250 tickets of every school, as the server
+        // sends.
+        const StaffAccount operatorAccount =
+            platformOperator(QStringLiteral("Bench Queue Operator"));
+        QList<double> draws;
+        for (int attempt = 0; attempt < runs; ++attempt) {
+            AppWindow window(1366, 900);
+            window.signInAs(operatorAccount);
+            window.open(QStringLiteral("/dashboard"));
+            ASSERT_TRUE(waitUntil(
+                [&] { return showsText(&window.window, QStringLiteral("Support Queue")); }, cap));
+            drawnOut(&window.window);
+            QElapsedTimer clock;
+            clock.start();
+            ASSERT_TRUE(press(&window.window, QStringLiteral("Support Queue")));
+            if (!waitUntil(
+                    [&] { return showsText(&window.window, QStringLiteral("Bench ticket")); }, cap))
+                break;
+            if (!drawnOut(&window.window))
+                break;
+            draws.append(msOf(clock));
+        }
+        std::cout << "  Support queue (operator, 250 of 1,000 tickets):\n"
+                  << "    first draw                 "
+                  << verdict(median(draws), Goal::Draw, -1,
+                             QStringLiteral("Support queue, first draw"))
+                  << "\n";
     }
-    if (!only.isEmpty())
-        return;
-    // The operator's support queue: the latest 250 tickets of every school, as the server sends.
-    const StaffAccount operatorAccount = platformOperator(QStringLiteral("Bench Queue Operator"));
-    QList<double> draws;
-    for (int attempt = 0; attempt < runs; ++attempt) {
-        AppWindow window(1366, 900);
-        window.signInAs(operatorAccount);
-        window.open(QStringLiteral("/dashboard"));
-        ASSERT_TRUE(waitUntil(
-            [&] { return showsText(&window.window, QStringLiteral("Support Queue")); }, cap));
-        drawnOut(&window.window);
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(press(&window.window, QStringLiteral("Support Queue")));
-        if (!waitUntil([&] { return showsText(&window.window, QStringLiteral("Bench ticket")); },
-                       cap))
-            break;
-        if (!drawnOut(&window.window))
-            break;
-        draws.append(msOf(clock));
-    }
-    std::cout << "  Support queue (operator, 250 of 1,000 tickets): first draw "
-              << figure(median(draws)) << "\n";
+    const QStringList& above = aboveTheGoal();
+    std::cout << (above.isEmpty() ? "  every list meets its goals\n"
+                                  : "  ABOVE THE GOAL: " +
+                                        above.join(QStringLiteral("; ")).toStdString() + "\n");
 }
 
 } // namespace

@@ -113,7 +113,24 @@ protected:
         chooseWhereNothingIsChosen();
     }
 
-    void pageOpenedAnew() override { chooseWhereNothingIsChosen(); }
+    void pageOpenedAnew() override {
+        chooseWhereNothingIsChosen();
+        findTheSchoolInTheConsole();
+    }
+
+    // The operator's console lists every school of the platform: the operator looks for this
+    // one by its code, as for any school a caller names.
+    void findTheSchoolInTheConsole() {
+        if (GetParam().role != QLatin1String("operator") || !school())
+            return;
+        for (QLineEdit* field : window.page()->findChildren<QLineEdit*>()) {
+            if (field->isVisible() &&
+                field->placeholderText() == QLatin1String("Search schools…")) {
+                field->setText(school()->school.code);
+                settle();
+            }
+        }
+    }
 
     qsizetype documentsHandedOn() const override { return documents.kept.size(); }
 
@@ -199,7 +216,11 @@ TEST_P(NamesAsText, EveryPageAndDialogShowsNamesAsWritten) {
     RecordProperty("opened", m_opened);
     RecordProperty("documents", int(documents.kept.size()));
     RecordProperty("names seen", namesSeen);
-    if (GetParam().role != QLatin1String("visitor"))
+    // The operator's pages but the console hold nothing of a school's.
+    const bool holdsNames = GetParam().role == QLatin1String("operator")
+                                ? GetParam().path == app::paths::dashboard
+                                : GetParam().role != QLatin1String("visitor");
+    if (holdsNames)
         EXPECT_GT(namesSeen, 0) << "the school's names were never in sight";
     // A name in a document, markup and all: the word of its bold tag with the tag, the entity and
     // the picture's tag beside it (a long cell may wrap between them).
@@ -214,6 +235,8 @@ TEST_P(NamesAsText, EveryPageAndDialogShowsNamesAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoute, NamesAsText, ::testing::ValuesIn(everyVisit()), nameOf);
+INSTANTIATE_TEST_SUITE_P(PlatformOperator, NamesAsText, ::testing::ValuesIn(everyOperatorVisit()),
+                         nameOf);
 
 } // namespace
 } // namespace velmora::test

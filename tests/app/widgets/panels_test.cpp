@@ -79,6 +79,31 @@ TEST(GlassCard, InteractiveCardRunsOnTap) {
     EXPECT_EQ(taps, 1);
 }
 
+// Cards of one size are drawn from one look kept for them; a card pressed, or of another tint,
+// never shows the look of another, and a card drawn again shows the same.
+TEST(GlassCard, CardsOfOneSizeShareALookButNeverAnotherInkOrTint) {
+    QWidget window;
+    window.resize(400, 600);
+    const auto cardAt = [&window](int top, GlassCardOptions options) {
+        auto* card = new GlassCard(nullptr, std::move(options), &window);
+        card->setGeometry(10, top, 300, 160);
+        return card;
+    };
+    GlassCard* plain = cardAt(10, {});
+    GlassCard* pressed = cardAt(200, GlassCardOptions{{}, std::nullopt, true, [] {}});
+    GlassCard* tinted = cardAt(390, GlassCardOptions{{}, QColor(0xE0, 0xF0, 0xFF), false, {}});
+    window.show();
+    const QImage first = plain->grab().toImage();
+    EXPECT_EQ(pressed->grab().toImage(), first);
+    QTest::mousePress(pressed, Qt::LeftButton, {}, cardCentre(*pressed));
+    ASSERT_TRUE(pressed->inkVisible());
+    const QPoint inside(150, 80);
+    EXPECT_NE(pressed->grab().toImage().pixel(inside), first.pixel(inside));
+    EXPECT_NE(tinted->grab().toImage().pixel(inside), first.pixel(inside));
+    EXPECT_EQ(plain->grab().toImage(), first);
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, cardCentre(*pressed));
+}
+
 TEST(GlassSectionHeader, TitleTakesTheWholeWidthWithoutTrailing) {
     GlassSectionHeader header(QStringLiteral("Exams"), QStringLiteral("Papers of this term"));
     header.resize(600, 120);

@@ -37,7 +37,7 @@ QList<QLineEdit*> textFieldsOf(QWidget* form) {
 
 // The dialog's main action as a user sees it: the only filled button among its actions, which
 // stand in a row of their own at its foot; none where there are several or none.
-QPushButton* mainActionAsSeen(app::DialogBase* dialog) {
+QPushButton* mainActionAsSeen(app::ModalOverlay* dialog) {
     QPushButton* main = nullptr;
     for (QPushButton* button :
          dialog->panel()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
@@ -127,7 +127,8 @@ TEST_P(ReturnSubmits, ReturnInEveryDialogRunsItsMainActionAndNeverCancels) {
         hints->setKeyboardInputInterval(600'000);
         clickWidget(button);
         settle();
-        QPointer<app::DialogBase> dialog = openDialog(&window.window);
+        QPointer<app::DialogBase> dialog =
+            qobject_cast<app::DialogBase*>(openDialog(&window.window));
         if (!dialog) {
             hints->setKeyboardInputInterval(interval);
             return;
@@ -180,7 +181,8 @@ TEST_P(ReturnSubmits, ReturnInAFieldPressesTheFormsOneMainAction) {
     walkButtons([&](QAbstractButton* button) {
         clickWidget(button);
         settle();
-        QPointer<app::DialogBase> dialog = openDialog(&window.window);
+        QPointer<app::DialogBase> dialog =
+            qobject_cast<app::DialogBase*>(openDialog(&window.window));
         if (!dialog)
             return;
         const QList<QLineEdit*> fields = textFieldsOf(dialog->panel());

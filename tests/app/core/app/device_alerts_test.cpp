@@ -4,6 +4,7 @@
 #include "app/core/app/device_notification_service.h"
 #include "platform/notify/desktop_notifier.h"
 #include "platform/storage/preferences.h"
+#include "tests/support/device_alerts_in_test.h"
 #include "tests/support/fake_account_lookup.h"
 #include "tests/support/run_task.h"
 #include "tests/support/wait_until.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -41,9 +43,7 @@ protected:
     void SetUp() override {
         lookup.userId = QStringLiteral("teacher-1");
         notifier = new WatchedNotifier;
-        alerts.setAccountLookup(&lookup);
-        alerts.setNotifier(notifier);
-        alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
+        inTest.emplace(&lookup, notifier, folder.filePath(QStringLiteral("alerts.ini")));
         alerts.setNoticeFetch([this](std::optional<QString> after) -> QCoro::Task<QJsonArray> {
             requests.append(after);
             if (duringCall)
@@ -55,11 +55,7 @@ protected:
         runTask(alerts.initialize());
         runTask(alerts.sessionChecksDone());
     }
-    void TearDown() override {
-        runTask(alerts.disable(true));
-        alerts.setNoticeFetch({});
-        alerts.setAccountLookup(nullptr);
-    }
+    void TearDown() override { inTest.reset(); }
 
     QString status() const { return alerts.status().value().toString(); }
     QStringList shownTitles() const {
@@ -81,6 +77,7 @@ protected:
     QTemporaryDir folder;
     FakeAccountLookup lookup;
     WatchedNotifier* notifier = nullptr;
+    std::optional<DeviceAlertsInTest> inTest;
     DeviceNotificationService& alerts = DeviceNotificationService::instance();
     QJsonArray feed;
     bool failFetch = false;
@@ -225,6 +222,27 @@ TEST_F(DeviceAlertsTest, SignOutKeepsTheOptInAndTurningOffStoresIt) {
     } catch (const VelmoraError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Sign in before enabling device alerts."));
     }
+}
+
+// The window that started the service goes; the next one in the process starts it anew: polling
+// for the user who turned alerts on, and each tap handled once.
+TEST_F(DeviceAlertsTest, AServiceEndedWithItsWindowStartsAnewWithTheNext) {
+    runTask(alerts.enable());
+    alerts.dispose();
+    EXPECT_FALSE(alerts.isInitialized());
+    EXPECT_FALSE(alerts.isPolling());
+    EXPECT_EQ(status(), DeviceNotificationService::alertsOffText());
+
+    alerts.setAccountLookup(&lookup);
+    runTask(alerts.initialize());
+    runTask(alerts.sessionChecksDone());
+    EXPECT_TRUE(alerts.isPolling());
+    EXPECT_EQ(status(), DeviceNotificationService::enabledText());
+    int taps = 0;
+    alerts.onNoticeTap = [&taps] { ++taps; };
+    notifier->tap(QStringLiteral("school-update"));
+    EXPECT_EQ(taps, 1);
+    alerts.onNoticeTap = {};
 }
 
 } // namespace

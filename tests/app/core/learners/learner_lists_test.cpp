@@ -142,6 +142,25 @@ TEST_F(LearnerRegisterTest, EnrolmentsOfAnotherYearCountForNothing) {
     EXPECT_TRUE(list.visibleStudents().isEmpty());
 }
 
+// The counts, kept between keys, follow every list that arrives: learners read again, and the
+// enrolments of a year chosen later.
+TEST_F(LearnerRegisterTest, CountsFollowEachListAsItArrives) {
+    list.setLearners(QJsonArray{
+        learner(QStringLiteral("yaw"), QStringLiteral("Yaw Boateng"), QStringLiteral("HV-3")),
+        learner(QStringLiteral("kofi"), QStringLiteral("Kofi Asare"), QStringLiteral("HV-5"))});
+    EXPECT_EQ(list.activeCount(), 2);
+    EXPECT_EQ(list.unassignedCount(), 1);
+    list.selectedYear = QStringLiteral("2027");
+    list.setEnrolments(QJsonArray{enrolment(QStringLiteral("kofi"), QStringLiteral("b4")),
+                                  enrolment(QStringLiteral("yaw"), QStringLiteral("b4")),
+                                  enrolment(QStringLiteral("gone"), QStringLiteral("b4"))},
+                       QStringLiteral("2027"));
+    EXPECT_EQ(list.enrolledCount(), 3);
+    EXPECT_EQ(list.unassignedCount(), 0);
+    EXPECT_EQ(ids(list.visibleStudents()),
+              (QStringList{QStringLiteral("yaw"), QStringLiteral("kofi")}));
+}
+
 TEST(AdmissionList, SearchStatusFilterAndStats) {
     const auto application = [](const QString& id, const QString& name, const QString& phone,
                                 const QJsonValue& status) {

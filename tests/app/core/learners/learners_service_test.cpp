@@ -50,7 +50,8 @@ TEST_F(LearnersServiceTest, AddStudentCodesAndDates) {
     EXPECT_EQ(runTask(service.students()).size(), 2);
 }
 
-// The register's learners come with whether the caller may change them, in one round trip.
+// The register's learners come with whether the caller may change them, in one round trip, and
+// hold of each row the columns the register and its editor read, no others.
 TEST_F(LearnersServiceTest, TheLearnerListSaysWhoMayChangeIt) {
     school.addStudent(QStringLiteral("Ama Mensah"));
     const StaffAccount teacher =
@@ -64,7 +65,14 @@ TEST_F(LearnersServiceTest, TheLearnerListSaysWhoMayChangeIt) {
         LearnersService asked(*c.account.client);
         const app::learners::LearnerList listed = runTask(asked.studentsWithRights());
         EXPECT_EQ(listed.callerIsAdmin, c.admin) << c.who;
-        EXPECT_EQ(listed.learners, runTask(asked.students())) << c.who;
+        QJsonArray whole;
+        for (const QJsonValue& row : runTask(asked.students())) {
+            QJsonObject kept;
+            for (const QString& column : LearnersService::registerColumns().split(u','))
+                kept.insert(column, row.toObject().value(column));
+            whole.append(kept);
+        }
+        EXPECT_EQ(listed.learners, whole) << c.who;
         EXPECT_EQ(listed.learners.size(), 1) << c.who;
     }
     auto signedOut = signedOutClient();

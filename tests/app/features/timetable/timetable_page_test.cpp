@@ -7,6 +7,7 @@
 #include "app/core/timetable/timetable_service.h"
 #include "platform/backend/backend_client.h"
 #include "platform/notify/desktop_notifier.h"
+#include "tests/support/device_alerts_in_test.h"
 #include "tests/support/fake_account_lookup.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/hurried_hand.h"
@@ -225,10 +226,9 @@ TEST(TimetablePageTest, AnAlertSwitchDrawnAnewTakesNoSecondPressWhileItChanges) 
     QTemporaryDir folder;
     FakeAccountLookup lookup;
     lookup.userId = fixture.teacher.userId;
-    app::app::DeviceNotificationService& alerts = app::app::DeviceNotificationService::instance();
-    alerts.setAccountLookup(&lookup);
-    alerts.setNotifier(new notify::RecordingDesktopNotifier);
-    alerts.setPreferencesFile(folder.filePath(QStringLiteral("alerts.ini")));
+    const DeviceAlertsInTest inTest(&lookup, new notify::RecordingDesktopNotifier,
+                                    folder.filePath(QStringLiteral("alerts.ini")));
+    app::app::DeviceNotificationService& alerts = inTest.alerts;
     int polls = 0;
     QAction answer; // the school's answer to the poll, held until the test gives it
     alerts.setNoticeFetch([&](std::optional<QString>) -> QCoro::Task<QJsonArray> {
@@ -262,7 +262,6 @@ TEST(TimetablePageTest, AnAlertSwitchDrawnAnewTakesNoSecondPressWhileItChanges) 
     ASSERT_TRUE(waitUntil([&] { return again->isEnabled(); }));
     EXPECT_EQ(polls, 1);
     runTask(alerts.disable());
-    alerts.setAccountLookup(nullptr);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 -- the learner with a mobile number; and the decision that holds for the number. Runs in a
 -- rolled-back transaction.
 begin;
-select plan(5);
+select plan(7);
 \ir ../../assessment/sample_school.sql
 \ir ../guardian_numbers.sql
 
@@ -94,6 +94,20 @@ from (values (1, '0244123456', '+233244123456'), (2, '024 412 3456', '+233244123
              (16, null, null), (17, '0244l23456', null), (18, '+233+244123456', null),
              (19, '0024412345678', null), (20, '244123456', null), (21, U&'024\2003412\20033456', '+233244123456'),
              (22, E'024\013412\f3456\r', '+233244123456'), (23, U&'024\2003412 345', null)) numbers(n, written, read);
+
+-- The +233 form of each number is kept beside it as the number is written, by a client too, and
+-- nobody writes the kept form.
+select test_support.act_as(:'admin') \g /dev/null
+insert into public.students (school_id, full_name, guardian_phone) values (:'school', 'Kwame New', '020 888 8888');
+update public.students set guardian_phone = '(024) 555 0000' where id = :'yaw';
+update public.portal_access set phone = '050 444 4444' where id = :'esi_account';
+select throws_ok($$update public.students set guardian_phone_e164 = '+233200000000' where id = '$$ || :'yaw' || $$'$$,
+                 '428C9', null, 'nobody writes a number''s kept form');
+select set_config('role', 'none', true) \g /dev/null
+select is((select count(*) from public.students
+           where guardian_phone_e164 is distinct from velmora_private.sms_phone(guardian_phone))
+          + (select count(*) from public.portal_access where phone_e164 is distinct from velmora_private.sms_phone(phone)),
+          0::bigint, 'every number''s kept form is the number in +233 form');
 
 select * from finish();
 rollback;
