@@ -389,8 +389,11 @@ void AdmissionsPage::showList() {
     none->setContentsMargins(12, 24, 12, 24);
     m_rows->setEmpty(none);
     const QList<QJsonObject> visible = m_list.visible();
-    m_rows->setRows(static_cast<int>(visible.size()),
-                    [this, visible](int index) { return applicationRow(visible.at(index)); });
+    // A row shows its application alone: a search that keeps it in sight keeps its row.
+    m_rows->setRows(
+        static_cast<int>(visible.size()),
+        [this, visible](int index) { return applicationRow(visible.at(index)); },
+        [visible](int index) { return LongList::keyOf(visible.at(index)); });
 }
 
 QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {
