@@ -32,6 +32,16 @@ constexpr int windowReserve = 120;
 // The characters of a choice a drop-down shows however narrow its row.
 constexpr int leastCharacters = 10;
 
+// Whether box's list of choices is open. Asking the box for its view would build that list, a
+// window of its own, for every drop-down the rule meets (one in each row of a long list).
+bool listOpen(const QComboBox* box) {
+    const QObjectList& children = box->children();
+    return std::any_of(children.begin(), children.end(), [](const QObject* child) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        return widget && widget->isWindow() && widget->isVisible();
+    });
+}
+
 // The drop-down's look as it stands, as QComboBox describes itself to its style.
 QStyleOptionComboBox optionOf(const QComboBox* box) {
     QStyleOptionComboBox option;
@@ -39,7 +49,7 @@ QStyleOptionComboBox optionOf(const QComboBox* box) {
     option.editable = false;
     option.frame = box->hasFrame();
     option.subControls = QStyle::SC_All;
-    if (box->view() && box->view()->isVisible())
+    if (listOpen(box))
         option.state |= QStyle::State_On;
     option.currentText = box->currentText();
     option.currentIcon = box->itemIcon(box->currentIndex());

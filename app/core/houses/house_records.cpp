@@ -63,6 +63,10 @@ HouseLearners::HouseLearners(QList<QJsonObject> learners)
         return textOf(learner.value(QStringLiteral("full_name"))) + u' ' +
                textOf(learner.value(QStringLiteral("student_code")));
     });
+    const QString none = QStringLiteral("none");
+    m_unassigned =
+        std::count_if(m_sorted.begin(), m_sorted.end(),
+                      [&none](const QJsonObject& learner) { return passesHouse(learner, none); });
 }
 
 QList<QJsonObject> HouseLearners::filtered(const QString& classFilter, const QString& houseFilter,

@@ -25,10 +25,13 @@ public:
     // lower-cased name.
     QList<QJsonObject> filtered(const QString& classFilter, const QString& houseFilter,
                                 const QString& search) const;
+    // How many of the learners are in no house.
+    qsizetype unassigned() const { return m_unassigned; }
 
 private:
     QList<QJsonObject> m_sorted;
     SearchTexts m_texts;
+    qsizetype m_unassigned = 0;
 };
 
 QList<QJsonObject> filterHouseLearners(const QList<QJsonObject>& learners,

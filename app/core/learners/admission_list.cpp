@@ -36,20 +36,31 @@ void AdmissionList::setApplications(const QJsonArray& applications) {
                            application.value(QLatin1String("guardian_phone")).toString()}
             .join(QLatin1Char(' '));
     });
+    m_hashes.clear();
+    m_hashes.reserve(applications.size());
+    for (const QJsonValue& application : applications)
+        m_hashes.append(qHash(application.toObject()));
 }
 
-QList<QJsonObject> AdmissionList::visible() const {
+QList<qsizetype> AdmissionList::visibleIndexes() const {
     const QString search = SearchTexts::wanted(searchText);
-    QList<QJsonObject> shown;
+    QList<qsizetype> shown;
     for (qsizetype index = 0; index < m_applications.size(); ++index) {
-        const QJsonObject application = m_applications.at(index).toObject();
         if (!m_texts.holds(index, search))
             continue;
         if (statusFilter != QLatin1String("all") &&
-            application.value(QLatin1String("status")).toString() != statusFilter)
+            m_applications.at(index).toObject().value(QLatin1String("status")).toString() !=
+                statusFilter)
             continue;
-        shown.append(application);
+        shown.append(index);
     }
+    return shown;
+}
+
+QList<QJsonObject> AdmissionList::visible() const {
+    QList<QJsonObject> shown;
+    for (const qsizetype index : visibleIndexes())
+        shown.append(m_applications.at(index).toObject());
     return shown;
 }
 

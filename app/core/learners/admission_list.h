@@ -29,6 +29,11 @@ public:
     const QJsonArray& applications() const { return m_applications; }
 
     QList<QJsonObject> visible() const;
+    // Where the visible applications stand among applications(), in order.
+    QList<qsizetype> visibleIndexes() const;
+    // A hash of every field of application index, found once as the applications arrive: two
+    // applications with the same fields have the same hash.
+    size_t fieldsHash(qsizetype index) const { return m_hashes.at(index); }
     // "all" and one count per status found, over every loaded application.
     QMap<QString, int> stats() const;
 
@@ -36,6 +41,7 @@ private:
     QJsonArray m_applications;
     // Number, learner, guardian and guardian phone of each application, joined with spaces.
     SearchTexts m_texts;
+    QList<size_t> m_hashes;
 };
 
 } // namespace velmora::app::learners

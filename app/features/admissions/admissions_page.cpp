@@ -388,9 +388,19 @@ void AdmissionsPage::showList() {
     none->setAlignment(Qt::AlignCenter);
     none->setContentsMargins(12, 24, 12, 24);
     m_rows->setEmpty(none);
-    const QList<QJsonObject> visible = m_list.visible();
-    m_rows->setRows(static_cast<int>(visible.size()),
-                    [this, visible](int index) { return applicationRow(visible.at(index)); });
+    const QList<qsizetype> visible = m_list.visibleIndexes();
+    const QJsonArray& applications = m_list.applications();
+    // A row shows its application alone: a search that keeps it in sight keeps its row. Named by
+    // the hash of its fields found as the applications arrived, since every key names each row
+    // it keeps.
+    m_rows->setRows(
+        static_cast<int>(visible.size()),
+        [this, visible, applications](int index) {
+            return applicationRow(applications.at(visible.at(index)).toObject());
+        },
+        [this, visible](int index) {
+            return QString::number(m_list.fieldsHash(visible.at(index)), 36);
+        });
 }
 
 QWidget* AdmissionsPage::applicationRow(const QJsonObject& application) {

@@ -171,20 +171,6 @@ SchoolHousesPage::SchoolHousesPage(QWidget* parent)
     load();
 }
 
-QList<QJsonObject> SchoolHousesPage::learners() const {
-    return m_snapshot ? houseRecords(m_snapshot->value(QStringLiteral("learners")))
-                      : QList<QJsonObject>();
-}
-
-QList<QJsonObject> SchoolHousesPage::houses() const {
-    return m_snapshot ? houseRecords(m_snapshot->value(QStringLiteral("houses")))
-                      : QList<QJsonObject>();
-}
-
-QList<QJsonObject> SchoolHousesPage::shown() const {
-    return m_learners.filtered(m_classFilter, m_houseFilter, m_search);
-}
-
 bool SchoolHousesPage::canWrite() const {
     return m_snapshot && elections::isExactlyTrue(m_snapshot->value(QStringLiteral("can_write")));
 }
@@ -215,18 +201,21 @@ QCoro::Task<void> SchoolHousesPage::load() {
 
 void SchoolHousesPage::accept(QJsonObject snapshot) {
     m_snapshot = std::move(snapshot);
-    m_learners = houses::HouseLearners(learners());
+    m_learners = houses::HouseLearners(houseRecords(m_snapshot->value(QStringLiteral("learners"))));
+    m_houses = houseRecords(m_snapshot->value(QStringLiteral("houses")));
+    m_classes = houseRecords(m_snapshot->value(QStringLiteral("classes")));
     const auto known = [](const QList<QJsonObject>& rows, const QString& id) {
         return std::any_of(rows.begin(), rows.end(),
                            [&id](const QJsonObject& row) { return field(row, "id") == id; });
     };
     if (m_houseFilter != QLatin1String("all") && m_houseFilter != QLatin1String("none") &&
-        !known(houses(), m_houseFilter))
+        !known(m_houses, m_houseFilter))
         m_houseFilter = QStringLiteral("all");
-    if (m_classFilter != QLatin1String("all") &&
-        !known(houseRecords(m_snapshot->value(QStringLiteral("classes"))), m_classFilter))
+    if (m_classFilter != QLatin1String("all") && !known(m_classes, m_classFilter))
         m_classFilter = QStringLiteral("all");
     m_selection.clear();
+    m_shown = m_learners.filtered(m_classFilter, m_houseFilter, m_search);
+    renderSnapshot();
     renderFilters();
     renderList();
 }
@@ -234,8 +223,46 @@ void SchoolHousesPage::accept(QJsonObject snapshot) {
 void SchoolHousesPage::filtersChanged() {
     m_selection.clear();
     m_pager.setPage(0, 0);
+    m_shown = m_learners.filtered(m_classFilter, m_houseFilter, m_search);
     renderFilters();
     renderList();
+}
+
+void SchoolHousesPage::renderSnapshot() {
+    m_schoolLine->setText(
+        joinPresent({field(*m_snapshot, "school_name"), field(*m_snapshot, "academic_year")},
+                    QStringLiteral(" | ")));
+
+    QLayout* chips = m_chips->layout();
+    while (QLayoutItem* item = chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto chip = [chips](const QString& text) {
+        QLabel* label =
+            theme::label(text, theme::TextRole::CaptionStrong, theme::Tone::Accent, false);
+        theme::setSurface(label, theme::Surface::Tag);
+        chips->addWidget(label);
+    };
+    for (const QJsonObject& house : std::as_const(m_houses))
+        chip(field(house, "name") + QStringLiteral(": ") + field(house, "member_count"));
+    chip(QStringLiteral("Unassigned: %1").arg(m_learners.unassigned()));
+
+    {
+        const QSignalBlocker quiet(m_houseBox);
+        m_houseBox->clear();
+        m_houseBox->addItem(QStringLiteral("All houses"), QStringLiteral("all"));
+        m_houseBox->addItem(QStringLiteral("Unassigned"), QStringLiteral("none"));
+        for (const QJsonObject& house : std::as_const(m_houses))
+            m_houseBox->addItem(field(house, "name"), field(house, "id"));
+    }
+    {
+        const QSignalBlocker quiet(m_classBox);
+        m_classBox->clear();
+        m_classBox->addItem(QStringLiteral("All classes"), QStringLiteral("all"));
+        for (const QJsonObject& schoolClass : std::as_const(m_classes))
+            m_classBox->addItem(field(schoolClass, "name"), field(schoolClass, "id"));
+    }
 }
 
 void SchoolHousesPage::renderFilters() {
@@ -246,47 +273,8 @@ void SchoolHousesPage::renderFilters() {
     m_refresh->setEnabled(!working);
     if (!m_snapshot)
         return;
-    m_schoolLine->setText(
-        joinPresent({field(*m_snapshot, "school_name"), field(*m_snapshot, "academic_year")},
-                    QStringLiteral(" | ")));
-
-    QLayout* chips = m_chips->layout();
-    while (QLayoutItem* item = chips->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const QList<QJsonObject> all = learners();
-    const auto unassigned = std::count_if(all.begin(), all.end(), [](const QJsonObject& learner) {
-        return learner.value(QStringLiteral("house_id")).isNull();
-    });
-    const auto chip = [chips](const QString& text) {
-        QLabel* label =
-            theme::label(text, theme::TextRole::CaptionStrong, theme::Tone::Accent, false);
-        theme::setSurface(label, theme::Surface::Tag);
-        chips->addWidget(label);
-    };
-    for (const QJsonObject& house : houses())
-        chip(field(house, "name") + QStringLiteral(": ") + field(house, "member_count"));
-    chip(QStringLiteral("Unassigned: %1").arg(unassigned));
     m_readOnly->setVisible(!canWrite());
-
-    {
-        const QSignalBlocker quiet(m_houseBox);
-        m_houseBox->clear();
-        m_houseBox->addItem(QStringLiteral("All houses"), QStringLiteral("all"));
-        m_houseBox->addItem(QStringLiteral("Unassigned"), QStringLiteral("none"));
-        for (const QJsonObject& house : houses())
-            m_houseBox->addItem(field(house, "name"), field(house, "id"));
-    }
     showValue(m_houseBox, m_houseFilter);
-    {
-        const QSignalBlocker quiet(m_classBox);
-        m_classBox->clear();
-        m_classBox->addItem(QStringLiteral("All classes"), QStringLiteral("all"));
-        for (const QJsonObject& schoolClass :
-             houseRecords(m_snapshot->value(QStringLiteral("classes"))))
-            m_classBox->addItem(field(schoolClass, "name"), field(schoolClass, "id"));
-    }
     showValue(m_classBox, m_classFilter);
     for (QWidget* control : {static_cast<QWidget*>(m_searchField),
                              static_cast<QWidget*>(m_houseBox), static_cast<QWidget*>(m_classBox)})
@@ -312,10 +300,20 @@ void SchoolHousesPage::renderList() {
         m_cards->setRows(0, {});
         return;
     }
-    const QList<QJsonObject> list = shown();
+    const QList<QJsonObject>& list = shown();
     const QList<QJsonObject> page = m_pager.slice(list);
-    m_cards->setRows(static_cast<int>(page.size()),
-                     [this, page](int index) { return learnerCard(page.at(index)); });
+    // A card shows its learner, whether the learner is selected and whether the page lets them
+    // be changed: a redraw that changes none of these keeps it.
+    const bool change = !busy() && canWrite();
+    m_cards->setRows(
+        static_cast<int>(page.size()),
+        [this, page](int index) { return learnerCard(page.at(index)); },
+        [this, page, change](int index) {
+            const QJsonObject& learner = page.at(index);
+            return LongList::keyOf(learner) +
+                   (m_selection.contains(field(learner, "id")) ? QStringLiteral("+") : QString()) +
+                   (change ? QStringLiteral("~") : QString());
+        });
     if (m_pager.pageCount(list.size()) > 1) {
         auto* pages = new QWidget;
         auto* row = new QHBoxLayout(pages);
@@ -378,7 +376,7 @@ QWidget* SchoolHousesPage::learnerCard(const QJsonObject& learner) {
     row->addLayout(text, 1);
     QComboBox* house = dropDown(QStringLiteral("House"));
     house->addItem(QStringLiteral("Unassigned"), QStringLiteral("none"));
-    for (const QJsonObject& entry : houses())
+    for (const QJsonObject& entry : std::as_const(m_houses))
         house->addItem(field(entry, "name"), field(entry, "id"));
     const QString current = orText(learner, "house_id", QStringLiteral("none"));
     showValue(house, current);
@@ -439,7 +437,7 @@ QCoro::Task<void> SchoolHousesPage::assignSelected() {
         new DialogBase(this, QStringLiteral("House for %1 learner(s)").arg(m_selection.size()));
     QComboBox* house = dropDown(QStringLiteral("House"));
     house->addItem(QStringLiteral("Unassigned"), QStringLiteral("none"));
-    for (const QJsonObject& entry : houses())
+    for (const QJsonObject& entry : std::as_const(m_houses))
         house->addItem(field(entry, "name"), field(entry, "id"));
     dialog->setContent(captioned(QStringLiteral("House"), house));
     dialog->addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));

@@ -40,19 +40,23 @@ private:
     QCoro::Task<void> showAssigned(qsizetype count);
     QCoro::Task<void> assignSelected();
     QCoro::Task<void> exportCsv();
-    QList<QJsonObject> learners() const;
-    QList<QJsonObject> houses() const;
-    QList<QJsonObject> shown() const;
+    const QList<QJsonObject>& shown() const { return m_shown; }
     bool canWrite() const;
     bool busy() const;
     void setBusy(bool busy);
     void filtersChanged();
+    // The house chips and the drop-downs' choices, once per snapshot.
+    void renderSnapshot();
     void renderFilters();
     void renderList();
     QWidget* learnerCard(const QJsonObject& learner);
 
     std::optional<QJsonObject> m_snapshot;
-    houses::HouseLearners m_learners; // the snapshot's, sorted and searchable, once per snapshot
+    // The snapshot's rows, read once per snapshot: the learners sorted and searchable.
+    houses::HouseLearners m_learners;
+    QList<QJsonObject> m_houses;
+    QList<QJsonObject> m_classes;
+    QList<QJsonObject> m_shown; // the learners the filters keep, found again when they change
     QString m_houseFilter = QStringLiteral("all");
     QString m_classFilter = QStringLiteral("all");
     QString m_search;

@@ -25,6 +25,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -1294,6 +1295,25 @@ TEST(FieldTextRule, AHintStandsWholeAndAChoiceTooWideIsCutWithAnEllipsis) {
     window.resize(1366, 80);
     ASSERT_TRUE(test::layoutSettles(&window));
     EXPECT_EQ(FieldTextRule::shownChoice(year), year->currentText()) << "whole where it fits";
+}
+
+// The rule draws a drop-down without building its list of choices, a window of its own: a long
+// list with a drop-down in each row would build one for every row drawn.
+TEST(FieldTextRule, ADropDownsListIsBuiltOnlyWhenItOpens) {
+    FieldTextRule::install(*qApp);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* house = new QComboBox;
+    house->addItems({QStringLiteral("Unassigned"), QStringLiteral("Red House of the long name")});
+    row->addWidget(house);
+    window.resize(120, 60);
+    window.show();
+    ASSERT_TRUE(test::layoutSettles(&window));
+    window.repaint();
+    EXPECT_TRUE(house->findChildren<QAbstractItemView*>().isEmpty());
+    house->showPopup();
+    ASSERT_TRUE(test::waitUntil([house] { return house->view()->isVisible(); }));
+    house->hidePopup();
 }
 
 TEST(Theme, IconsByNameAndButtonTextDrawnAsWritten) {

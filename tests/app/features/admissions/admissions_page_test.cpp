@@ -11,6 +11,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -199,6 +200,28 @@ TEST_F(AdmissionsPageTest, ApplicationRowsStayInsideThePageAtEveryWidth) {
         const int nameBottom = applicant->mapTo(page, QPoint(0, applicant->height())).y();
         EXPECT_EQ(edit->mapTo(page, QPoint()).y() >= nameBottom, actionsUnder) << width;
     }
+}
+
+// A search redraws only the rows it changes: an application it keeps keeps its row as it stands.
+TEST_F(AdmissionsPageTest, ASearchKeepsTheRowsOfTheApplicationsItKeeps) {
+    for (const char* name : {"Ama Boateng", "Kofi Asare", "Kwame Mensah"})
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.admission_applications (school_id, "
+                           "academic_year_id, full_name, guardian_name, status) VALUES ($1::uuid, "
+                           "$2::uuid, $3, 'Efua Quaye', 'submitted') RETURNING id"),
+            {hill.school.id, year, QString::fromUtf8(name)});
+    ASSERT_EQ(window.open(QStringLiteral("/students")), QStringLiteral("/students"));
+    ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Kofi Asare")));
+    const QPointer<QWidget> kofi = findWidgetByText(page, QStringLiteral("Kofi Asare"));
+
+    typeInto(page, QStringLiteral("Search application, learner or guardian"), QStringLiteral("k"));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(page, QStringLiteral("Ama Boateng")); }));
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Kwame Mensah")));
+    ASSERT_FALSE(kofi.isNull()) << "the row was built again";
+    EXPECT_TRUE(kofi->isVisible());
+    EXPECT_EQ(findWidgetByText(page, QStringLiteral("Kofi Asare")), kofi.data());
 }
 
 TEST_F(AdmissionsPageTest, ATeacherIsSentAway) {

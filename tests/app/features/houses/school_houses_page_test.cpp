@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -161,6 +162,31 @@ TEST(SchoolHousesPageTest, AtMost500LearnersAreSelected) {
 // drop-down clicked open taking the focus: the page reloads and stays where it was, the learner's
 // card in view, so the next learner is placed without scrolling back down; on a desk's width and a
 // phone's.
+// A search redraws only the cards it changes: a learner it keeps keeps the card as it stands, and
+// the house chips go on counting the whole school.
+TEST(SchoolHousesPageTest, ASearchKeepsTheCardsOfTheLearnersItKeeps) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+    for (const QString& name : {QStringLiteral("Ama Boateng"), QStringLiteral("Kofi Asare"),
+                                QStringLiteral("Kwame Mensah")})
+        hill.school.addStudent(name);
+    AppWindow window(1280, 900);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/school-houses")), QStringLiteral("/school-houses"));
+    QWidget* root = &window.window;
+    ASSERT_TRUE(showsSoon(root, QStringLiteral("3 learner(s) shown")));
+    const QPointer<QWidget> kofi =
+        findWidgetByText(root, QStringLiteral("Kofi Asare"))->parentWidget();
+
+    typeInto(root, QStringLiteral("Search learner name or code"), QStringLiteral("k"));
+    ASSERT_TRUE(showsSoon(root, QStringLiteral("2 learner(s) shown")));
+    ASSERT_TRUE(layoutSettles(root));
+    EXPECT_FALSE(showsText(root, QStringLiteral("Ama Boateng")));
+    ASSERT_FALSE(kofi.isNull()) << "the card was built again";
+    EXPECT_TRUE(kofi->isVisible());
+    EXPECT_EQ(findWidgetByText(root, QStringLiteral("Kofi Asare"))->parentWidget(), kofi.data());
+    EXPECT_TRUE(showsText(root, QStringLiteral("Unassigned: 3")));
+}
+
 TEST(SchoolHousesPageTest, AnAssignmentKeepsTheLearnersCardInView) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     TestBackend::get().sql("INSERT INTO public.students (school_id, full_name) SELECT $1::uuid, "
