@@ -6,6 +6,14 @@
 
 namespace velmora::app {
 
+namespace {
+
+// Widths whose lines a label keeps: the one it stands at and the one of its size hint, with room
+// for a window being resized.
+constexpr qsizetype kWidthsKept = 4;
+
+} // namespace
+
 ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
     : QLabel(text, parent)
     , m_maxLines(std::max(1, maxLines)) {
@@ -14,9 +22,30 @@ ClampedLabel::ClampedLabel(const QString& text, int maxLines, QWidget* parent)
     setToolTip(text);
 }
 
+void ClampedLabel::forgetOutdatedMeasures() const {
+    if (m_measuredText == text() && m_measuredFont == font() && m_measuredDpi == logicalDpiY())
+        return;
+    m_measuredText = text();
+    m_measuredFont = font();
+    m_measuredDpi = logicalDpiY();
+    m_wholeWidth = -1;
+    m_oneLineWidth = -1;
+    m_linesAtWidth.clear();
+}
+
 QStringList ClampedLabel::linesFor(int width) const {
     if (width <= 0)
         return {};
+    forgetOutdatedMeasures();
+    const auto known = m_linesAtWidth.constFind(width);
+    if (known != m_linesAtWidth.constEnd())
+        return *known;
+    if (m_linesAtWidth.size() >= kWidthsKept)
+        m_linesAtWidth.clear();
+    return *m_linesAtWidth.insert(width, layOutLines(width));
+}
+
+QStringList ClampedLabel::layOutLines(int width) const {
     QString content = text();
     content.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
     QTextLayout layout(content, font());
@@ -66,7 +95,8 @@ bool ClampedLabel::fitsWhole(int width) const {
 }
 
 int ClampedLabel::wholeWidth() const {
-    if (m_wholeWidth < 0 || m_measuredText != text() || m_measuredFont != font()) {
+    forgetOutdatedMeasures();
+    if (m_wholeWidth < 0) {
         // The narrowest width that holds it, between nothing and its one line.
         int low = 0;
         int high = fontMetrics().horizontalAdvance(text()) + 1;
@@ -75,8 +105,6 @@ int ClampedLabel::wholeWidth() const {
             (fitsWhole(middle) ? high : low) = middle;
         }
         m_wholeWidth = high;
-        m_measuredText = text();
-        m_measuredFont = font();
     }
     const QMargins margins = contentsMargins();
     return m_wholeWidth + margins.left() + margins.right();
@@ -90,7 +118,10 @@ int ClampedLabel::heightForWidth(int width) const {
 }
 
 QSize ClampedLabel::sizeHint() const {
-    const int width = std::min(fontMetrics().horizontalAdvance(text()) + 1, 480);
+    forgetOutdatedMeasures();
+    if (m_oneLineWidth < 0)
+        m_oneLineWidth = fontMetrics().horizontalAdvance(text()) + 1;
+    const int width = std::min(m_oneLineWidth, 480);
     return {width, heightForWidth(width)};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QStringList>
 
@@ -31,15 +32,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The lines drawn at width: laid out once for each width, text and font, as a list builds many
+    // rows whose layouts and painting ask for the same lines again and again.
     QStringList linesFor(int width) const;
+    QStringList layOutLines(int width) const;
     // Whether the text stands whole on the lines at width, broken only between words.
     bool fitsWhole(int width) const;
+    // Forgets what was measured when the text, the font or the screen's resolution changed since.
+    void forgetOutdatedMeasures() const;
 
     int m_maxLines;
-    // wholeWidth() as last measured, for the text and font it was measured with.
-    mutable int m_wholeWidth = -1;
+    // What was measured, for the text, font and resolution it was measured with: wholeWidth(), the
+    // width of the text on one line and the lines at the last few widths asked for.
     mutable QString m_measuredText;
     mutable QFont m_measuredFont;
+    mutable int m_measuredDpi = -1;
+    mutable int m_wholeWidth = -1;
+    mutable int m_oneLineWidth = -1;
+    mutable QHash<int, QStringList> m_linesAtWidth;
 };
 
 } // namespace velmora::app

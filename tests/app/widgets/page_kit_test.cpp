@@ -1261,6 +1261,34 @@ TEST(ElidedLabel, ANameGivenItsWholeWidthStandsWholeOnTwoLines) {
     EXPECT_TRUE(name->isCutShort());
 }
 
+// A label measured and drawn at its width, then given a longer text or a larger font (a row drawn
+// again with what changed): it is measured and drawn anew, never with the lines it had.
+TEST(ElidedLabel, ANewTextOrFontIsMeasuredAndDrawnAnew) {
+    QWidget window;
+    auto* name = new ElidedLabel(QStringLiteral("Ama Mensah"), &window);
+    window.show();
+    const int width =
+        name->fontMetrics().horizontalAdvance(QStringLiteral("Abena Appiah-Kubi")) + 4;
+    name->resize(width, name->heightForWidth(width));
+    ASSERT_EQ(name->shownLines(), QStringList{QStringLiteral("Ama Mensah")});
+    const int oneLine = name->heightForWidth(width);
+
+    name->setText(QStringLiteral("Abena Appiah-Kubi Danquah"));
+    EXPECT_EQ(name->shownLines(),
+              (QStringList{QStringLiteral("Abena Appiah-Kubi"), QStringLiteral("Danquah")}));
+    EXPECT_GT(name->heightForWidth(width), oneLine);
+    EXPECT_GT(name->sizeHint().width(),
+              name->fontMetrics().horizontalAdvance(QStringLiteral("Ama Mensah")));
+
+    name->setText(QStringLiteral("Ama Mensah"));
+    ASSERT_EQ(name->shownLines(), QStringList{QStringLiteral("Ama Mensah")});
+    QFont larger = name->font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    name->setFont(larger);
+    EXPECT_EQ(name->shownLines().size(), 2);
+    EXPECT_GT(name->heightForWidth(width), 2 * oneLine);
+}
+
 // A text field's hint stands whole however its row shares its width out, and a drop-down's choice
 // or a read-only field's text too wide for it is cut with an ellipsis at its end; the drop-down
 // gives way to a narrow row rather than pushing it past its window.
