@@ -8,3 +8,8 @@
 create or replace function velmora_private.confirmed_email() returns text
 language sql stable security definer set search_path = public, pg_temp
 as $$ select lower(email) from auth.users where id = auth.uid() and auth.address_proven(id) $$;
+
+-- Accesses that such an account claimed before: given back, to be claimed again by the address's
+-- owner once the address is proven (the portal claims at every sign-in).
+update public.portal_access a set user_id = null, claimed_at = null
+ where a.user_id in (select s.user_id from auth.shared_link_accounts s);

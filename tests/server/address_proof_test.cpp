@@ -37,11 +37,15 @@ struct LinkHolder {
     explicit LinkHolder(std::string address)
         : email(std::move(address)) {}
 
-    // Accepts the copied link as a new account: answered as the invitee would be.
-    void makeAccount() {
+    // Accepts the copied link as a new account, or over a sign-up of the holder's own that was
+    // never confirmed (with its password): answered as the invitee would be.
+    void makeAccount(bool overOwnSignUp = false) {
+        if (overOwnSignUp) {
+            ASSERT_EQ(device.signUp(email, password).status, 200);
+        }
         const Answer accepted = device.send(
             "POST", "/functions/v1/send-teacher-invitation",
-            acceptance(school.copiedTeacherLink(administrator, email), password, false));
+            acceptance(school.copiedTeacherLink(administrator, email), password, overOwnSignUp));
         EXPECT_TRUE(accepted.succeeded()) << accepted.raw.body;
         signIn();
     }
@@ -52,7 +56,7 @@ struct LinkHolder {
         token = signedIn.text("access_token");
         refreshToken = signedIn.text("refresh_token");
     }
-    // The account's staff row at the holder's school, as the account reads it.
+    // The account's staff rows, as the account reads them.
     nlohmann::json staffRow() const {
         return device
             .send("GET", "/rest/v1/school_users?select=role,school_id&id=eq." + userId, nullptr,
@@ -79,18 +83,21 @@ std::string freshAddress(const char* prefix) {
 }
 
 // A parent of school V, whose portal invitation came before the holder's link (the account then
-// has no password yet) or after it. The holder signs in as the address but claims nothing of V's
-// and reads no learner; the parent's recovery link proves the address and shuts the holder out,
+// has no password yet) or after it (the link made the account, or adopted a sign-up of the
+// holder's own that was never confirmed). The holder signs in as the address but claims nothing of
+// V's and reads no learner; the parent's recovery link proves the address and shuts the holder out,
 // and the parent claims the portal and reads the child.
 TEST(AddressProofTest, AnAccountMadeThroughAnotherSchoolsLinkNeverReachesAParentsLearner) {
     struct Case {
         const char* road;
         bool invitedBeforeTheLink;
         bool holderLetsTheSeatGo;
+        bool overOwnSignUp;
     };
     const std::vector<Case> cases = {
-        {"a parent invited before the link, the holder's seat let go", true, true},
-        {"a parent invited after the link, the holder's seat kept", false, false},
+        {"a parent invited before the link, the holder's seat let go", true, true, false},
+        {"a parent invited after the link, the holder's seat kept", false, false, false},
+        {"a parent invited after the link adopted the holder's own sign-up", false, true, true},
     };
     for (const Case& c : cases) {
         const School parents = School::create();
@@ -108,7 +115,7 @@ TEST(AddressProofTest, AnAccountMadeThroughAnotherSchoolsLinkNeverReachesAParent
 
         if (c.invitedBeforeTheLink)
             invite();
-        holder.makeAccount();
+        holder.makeAccount(c.overOwnSignUp);
         ASSERT_FALSE(holder.token.empty()) << c.road;
         EXPECT_EQ(holder.staffRow(),
                   nlohmann::json::array({{{"role", "teacher"}, {"school_id", holder.school.id}}}))
@@ -145,10 +152,11 @@ TEST(AddressProofTest, AnAccountMadeThroughAnotherSchoolsLinkNeverReachesAParent
     }
 }
 
-// A teacher whom school V is about to invite. The holder's account takes V's seat on no road:
-// not in the application, not through V's link with the holder's password. V's e-mailed link stays
-// valid; the teacher's recovery link shuts the holder out, and the teacher accepts with a
-// password of their own. The holder's own school can still invite the account again.
+// A teacher whom school V is about to invite. The holder's account takes V's seat on no road: not
+// in the application, not through V's link (which V's administrator holds, and may be the holder)
+// with the holder's password or session. V's e-mailed link stays valid; the teacher's recovery
+// link shuts the holder out, and the teacher accepts with a password of their own. An invitation
+// of the holder's own school is still one the account may accept.
 TEST(AddressProofTest, AnAccountMadeThroughAnotherSchoolsLinkTakesNoTeacherSeat) {
     LinkHolder holder(freshAddress("teacher"));
     holder.makeAccount();
