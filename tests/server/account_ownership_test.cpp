@@ -10,8 +10,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <functional>
 #include <gmock/gmock.h>
+#include <latch>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
 
 namespace velmora::test {
 namespace {
@@ -346,6 +351,86 @@ TEST(AccountOwnershipTest, APasswordChangeEndsEveryOtherSessionAtOnce) {
             << road;
         EXPECT_EQ(changer.send("GET", "/auth/v1/user", nullptr, token).status, 200) << road;
         EXPECT_EQ(other.signIn(email, "new-secret").status, 200) << road;
+    }
+}
+
+// Sends the requests all at once, each on a connection of its own from the address: the status of
+// each reply, in the order of the requests (0 for none within a minute).
+std::vector<int> sendAtOnce(const std::vector<std::string>& requests, const std::string& address) {
+    std::vector<int> statuses(requests.size());
+    std::latch start(static_cast<std::ptrdiff_t>(requests.size()));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        threads.emplace_back([&, i] {
+            RawConnection connection(address);
+            start.arrive_and_wait();
+            connection.send(requests[i]);
+            statuses[i] = connection.read(std::chrono::seconds(60)).status;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    return statuses;
+}
+
+// Refreshes of an account's sessions sent at the same moment as a password change or a sign-out of
+// the same account, many times over: each request waits for the others and answers as it would
+// alone (a refresh whose session has just ended is refused with 400); none fails with a 500.
+TEST(AccountOwnershipTest, RefreshesRacingTheEndOfTheirSessionsNeverFail) {
+    struct Race {
+        const char* name;
+        std::function<std::string(const std::string& token)> ending;
+        std::set<int> endingStatuses;
+    };
+    const std::string json = "Content-Type: application/json\r\n";
+    const auto bearer = [](const std::string& token) {
+        return "Authorization: Bearer " + token + "\r\n";
+    };
+    const std::vector<Race> races = {
+        {"a password change",
+         [&](const std::string& token) {
+             return rawRequest("PUT", "/auth/v1/user", json + bearer(token),
+                               R"({"password":"changed-secret"})");
+         },
+         {200}},
+        {"a sign-out of every session",
+         [&](const std::string& token) {
+             return rawRequest("POST", "/auth/v1/logout?scope=global", bearer(token));
+         },
+         {204}},
+        {"a sign-out of the other sessions",
+         [&](const std::string& token) {
+             return rawRequest("POST", "/auth/v1/logout?scope=others", bearer(token));
+         },
+         {204}},
+    };
+    constexpr int kRounds = 8;
+    constexpr int kRefreshers = 4;
+    const Device device;
+    for (const Race& race : races) {
+        std::map<int, int> refreshes;
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string email = TestBackend::uniqueEmail("racing").toStdString();
+            TestBackend::get().createUser(QString::fromStdString(email), "racing-secret");
+            const Answer ender = device.signIn(email, "racing-secret");
+            ASSERT_EQ(ender.status, 200) << race.name;
+            std::vector<std::string> requests = {race.ending(ender.text("access_token"))};
+            for (int i = 0; i < kRefreshers; ++i) {
+                const Answer session = device.signIn(email, "racing-secret");
+                ASSERT_EQ(session.status, 200) << race.name;
+                requests.push_back(rawRequest(
+                    "POST", "/auth/v1/token?grant_type=refresh_token", json,
+                    nlohmann::json({{"refresh_token", session.text("refresh_token")}}).dump()));
+            }
+            const std::vector<int> statuses = sendAtOnce(requests, freshLoopbackAddress());
+            EXPECT_TRUE(race.endingStatuses.count(statuses[0]))
+                << race.name << ", round " << round << ": " << statuses[0];
+            for (size_t i = 1; i < statuses.size(); ++i)
+                ++refreshes[statuses[i]];
+        }
+        for (const auto& [status, count] : refreshes)
+            EXPECT_TRUE(status == 200 || status == 400)
+                << race.name << ": " << count << " refreshes answered " << status;
     }
 }
 
