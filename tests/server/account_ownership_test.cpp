@@ -15,6 +15,7 @@
 #include <latch>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -354,15 +355,17 @@ TEST(AccountOwnershipTest, APasswordChangeEndsEveryOtherSessionAtOnce) {
     }
 }
 
-// Sends the requests all at once, each on a connection of its own from the address: the status of
-// each reply, in the order of the requests (0 for none within a minute).
-std::vector<int> sendAtOnce(const std::vector<std::string>& requests, const std::string& address) {
+// Sends the requests all at once, each on a connection of its own from its address (the same one
+// for all when one is given): the status of each reply, in the order of the requests (0 for none
+// within a minute).
+std::vector<int> sendAtOnce(const std::vector<std::string>& requests,
+                            const std::vector<std::string>& addresses) {
     std::vector<int> statuses(requests.size());
     std::latch start(static_cast<std::ptrdiff_t>(requests.size()));
     std::vector<std::thread> threads;
     for (size_t i = 0; i < requests.size(); ++i) {
         threads.emplace_back([&, i] {
-            RawConnection connection(address);
+            RawConnection connection(addresses.size() == 1 ? addresses[0] : addresses.at(i));
             start.arrive_and_wait();
             connection.send(requests[i]);
             statuses[i] = connection.read(std::chrono::seconds(60)).status;
@@ -422,7 +425,7 @@ TEST(AccountOwnershipTest, RefreshesRacingTheEndOfTheirSessionsNeverFail) {
                     "POST", "/auth/v1/token?grant_type=refresh_token", json,
                     nlohmann::json({{"refresh_token", session.text("refresh_token")}}).dump()));
             }
-            const std::vector<int> statuses = sendAtOnce(requests, freshLoopbackAddress());
+            const std::vector<int> statuses = sendAtOnce(requests, {freshLoopbackAddress()});
             EXPECT_TRUE(race.endingStatuses.count(statuses[0]))
                 << race.name << ", round " << round << ": " << statuses[0];
             for (size_t i = 1; i < statuses.size(); ++i)
@@ -432,6 +435,144 @@ TEST(AccountOwnershipTest, RefreshesRacingTheEndOfTheirSessionsNeverFail) {
             EXPECT_TRUE(status == 200 || status == 400)
                 << race.name << ": " << count << " refreshes answered " << status;
     }
+}
+
+struct Pkce {
+    std::string verifier;
+    std::string challenge;
+
+    static Pkce make() {
+        const QByteArray verifier =
+            QUuid::createUuid().toString(QUuid::Id128).toLatin1().repeated(2);
+        return {verifier.toStdString(),
+                QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                    .toStdString()};
+    }
+};
+
+// A page that asks for an account's recovery mail: the application's (its link, a code challenge)
+// or the website's (its address, a session in the link), each at a device of its own.
+struct RecoveryPage {
+    std::string redirect;
+    std::optional<Pkce> pkce;
+    Device device;
+
+    static RecoveryPage application(const std::string& query) {
+        return {kDeepLink + query, Pkce::make(), {}};
+    }
+    static RecoveryPage website(const std::string& pathAndQuery) {
+        return {TestBackend::get().url.toStdString() + pathAndQuery, std::nullopt, {}};
+    }
+
+    std::string target() const {
+        return "/auth/v1/recover?redirect_to=" +
+               QUrl::toPercentEncoding(QString::fromStdString(redirect)).toStdString();
+    }
+    nlohmann::json body(const std::string& email) const {
+        nlohmann::json body = {{"email", email}};
+        if (pkce) {
+            body["code_challenge"] = pkce->challenge;
+            body["code_challenge_method"] = "s256";
+        }
+        return body;
+    }
+    std::string request(const std::string& email) const {
+        return rawRequest("POST", target(), "Content-Type: application/json\r\n",
+                          body(email).dump());
+    }
+    int ask(const std::string& email) const {
+        return device.send("POST", target(), body(email)).status;
+    }
+    // What the page makes of the link's redirect, as the page does: the address of the account
+    // whose session it gets, or an empty text when it gets none.
+    std::string signedInAs(const std::string& location) const {
+        std::string token;
+        if (pkce) {
+            const std::string code = QUrlQuery(QUrl(QString::fromStdString(location)).query())
+                                         .queryItemValue("code")
+                                         .toStdString();
+            token = device
+                        .send("POST", "/auth/v1/token?grant_type=pkce",
+                              {{"auth_code", code}, {"code_verifier", pkce->verifier}})
+                        .text("access_token");
+        } else {
+            token = Device::fragmentValue(location, "access_token");
+        }
+        if (token.empty())
+            return {};
+        return device.send("GET", "/auth/v1/user", nullptr, token).text("email");
+    }
+};
+
+int recoveryMails(const std::string& email) {
+    return TestBackend::get()
+        .sql("SELECT id FROM velmora_private.email_outbox WHERE to_email = $1 AND kind = "
+             "'recovery'",
+             {QString::fromStdString(email)})
+        .size();
+}
+
+// A stranger who asks for the owner's recovery mail, with a code challenge and a page of their
+// own, holds back no request of the owner's, before it or after it: the owner's request joins the
+// link already mailed (still one mail), or gets a link of its own when it comes from another kind
+// of page, and the link in the owner's mailbox gives the owner's page a session of the account.
+TEST(AccountOwnershipTest, AStrangersRecoveryRequestNeverSwallowsTheOwners) {
+    struct Case {
+        const char* name;
+        RecoveryPage stranger;
+        RecoveryPage owner;
+        bool strangerFirst;
+        int mails;
+    };
+    const std::vector<Case> cases = {
+        {"a stranger's challenge, then the owner's application",
+         RecoveryPage::application("?recover=1"),
+         RecoveryPage::application("?recover=1&school=ABC&portal_setup=1"), true, 1},
+        {"the owner's application, then a stranger's challenge",
+         RecoveryPage::application("?recover=1&school=ABC&portal_setup=1"),
+         RecoveryPage::application("?recover=1"), false, 1},
+        {"a stranger's request for the website's own page, then the owner's application",
+         RecoveryPage::website(""), RecoveryPage::application("?recover=1"), true, 2},
+        {"a stranger's challenge, then the owner at the portal's page",
+         RecoveryPage::application("?recover=1"),
+         RecoveryPage::website("/?recover=1&school=ABC&portal_setup=1"), true, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string email = lower(TestBackend::uniqueEmail("recovered").toStdString());
+        TestBackend::get().createUser(QString::fromStdString(email), "old-secret");
+        const RecoveryPage& first = c.strangerFirst ? c.stranger : c.owner;
+        const RecoveryPage& second = c.strangerFirst ? c.owner : c.stranger;
+        ASSERT_EQ(first.ask(email), 200) << c.name;
+        ASSERT_EQ(second.ask(email), 200) << c.name;
+        EXPECT_EQ(recoveryMails(email), c.mails) << c.name;
+
+        const std::string location = c.owner.device.open(Device::lastMailLink(email, "recovery"));
+        if (c.strangerFirst)
+            EXPECT_THAT(location, ::testing::StartsWith(c.owner.redirect)) << c.name;
+        EXPECT_EQ(c.owner.signedInAs(location), email) << c.name << ": " << location;
+    }
+}
+
+// Requests for one account's recovery mail sent all at once from many addresses, each with a
+// challenge of its own: one mail, whose link gives a code that any of them exchanges.
+TEST(AccountOwnershipTest, RecoveryRequestsSentAtOnceShareOneMail) {
+    const std::string email = lower(TestBackend::uniqueEmail("asked-at-once").toStdString());
+    TestBackend::get().createUser(QString::fromStdString(email), "old-secret");
+    std::vector<RecoveryPage> pages;
+    std::vector<std::string> requests;
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 8; ++i) {
+        pages.push_back(RecoveryPage::application("?recover=1"));
+        requests.push_back(pages.back().request(email));
+        addresses.push_back(freshLoopbackAddress());
+    }
+    const std::vector<int> statuses = sendAtOnce(requests, addresses);
+    EXPECT_EQ(statuses, std::vector<int>(requests.size(), 200));
+    EXPECT_EQ(recoveryMails(email), 1);
+    const RecoveryPage& owner = pages[3];
+    const std::string location = owner.device.open(Device::lastMailLink(email, "recovery"));
+    EXPECT_EQ(owner.signedInAs(location), email) << location;
 }
 
 // An access token is refused on every road once its session has ended (here by signing out), as
