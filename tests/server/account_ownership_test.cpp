@@ -3,6 +3,7 @@
 // ends the account's other sessions, and an access token lives no longer than its session; no auth
 // answer that carries a token is kept by a browser or a cache between.
 #include "tests/server/raw_http.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/test_backend.h"
 
 #include <QCryptographicHash>
@@ -573,6 +574,104 @@ TEST(AccountOwnershipTest, RecoveryRequestsSentAtOnceShareOneMail) {
     const RecoveryPage& owner = pages[3];
     const std::string location = owner.device.open(Device::lastMailLink(email, "recovery"));
     EXPECT_EQ(owner.signedInAs(location), email) << location;
+}
+
+// The newest mail of the kind to the address.
+struct Mail {
+    QString subject;
+    QString body;
+    QString link;
+
+    static Mail last(const std::string& email, const char* kind) {
+        const QJsonArray rows = TestBackend::get().sql(
+            "SELECT subject, body_text, action_link FROM velmora_private.email_outbox "
+            "WHERE to_email = lower($1) AND kind = $2 ORDER BY created_at DESC LIMIT 1",
+            {QString::fromStdString(email), QString::fromLatin1(kind)});
+        if (rows.isEmpty())
+            return {};
+        const QJsonObject row = rows.first().toObject();
+        return {row.value("subject").toString(), row.value("body_text").toString(),
+                row.value("action_link").toString()};
+    }
+    QStringList lines() const { return body.split(QLatin1Char('\n')); }
+};
+
+// Anyone can register a school and invite any address: a mail writes what another person typed (an
+// inviter's name for the invitee, a school's name and code, a portal holder's name) as one line of
+// at most 100 characters among its own words, however long it was and whatever line breaks,
+// invisible characters or web addresses it held. A name as people write them goes out as typed.
+TEST(AccountOwnershipTest, InvitationMailsWriteTypedNamesAsOneShortLine) {
+    const QString ellipsis(QChar(0x2026));
+    const QString sprawling =
+        QStringLiteral("Kwame\r\n\r\nMensah\u2028\u202e\tClick https://evil.example/claim ") +
+        QString(5000, QLatin1Char('y'));
+    const QString sprawlingShown =
+        QStringLiteral("Kwame Mensah Click https://evil.example/claim ") +
+        QString(53, QLatin1Char('y')) + ellipsis;
+    ASSERT_EQ(sprawlingShown.size(), 100);
+
+    School school = School::create();
+    const QString code = QString::fromStdString(school.code) + "\u2028 HTTPS://EVIL.EXAMPLE";
+    TestBackend::get().sql(
+        "UPDATE public.schools SET name = $2, school_code = $3 WHERE id = $1::uuid RETURNING id",
+        {QString::fromStdString(school.id), sprawling, code});
+    const Device administrator;
+
+    struct Invitee {
+        const char* name;
+        QString typed;
+        QString shown;
+    };
+    for (const Invitee& invitee :
+         {Invitee{"a sprawling name", sprawling, sprawlingShown},
+          Invitee{"a name as people write it", "Ama Serwaa-Boateng", "Ama Serwaa-Boateng"}}) {
+        const std::string email = lower(TestBackend::uniqueEmail("invited").toStdString());
+        const Answer made = administrator.send("POST", "/functions/v1/send-teacher-invitation",
+                                               {{"action", "create"},
+                                                {"linkTarget", "native"},
+                                                {"email", email},
+                                                {"fullName", invitee.typed.toStdString()},
+                                                {"role", "teacher"}},
+                                               school.adminToken);
+        ASSERT_TRUE(made.succeeded()) << invitee.name << ": " << made.raw.body;
+        const Mail mail = Mail::last(email, "teacher_invitation");
+        EXPECT_EQ(mail.subject, "You are invited to join " + sprawlingShown + " on Velmora")
+            << invitee.name;
+        ASSERT_EQ(mail.lines().size(), 5) << invitee.name << ": " << mail.body.toStdString();
+        EXPECT_EQ(mail.lines()[0], "Hello " + invitee.shown + ",") << invitee.name;
+        EXPECT_TRUE(mail.lines()[2].startsWith(sprawlingShown + " has invited you to join"))
+            << invitee.name;
+        EXPECT_EQ(mail.lines()[4], mail.link) << invitee.name;
+    }
+
+    const QString holder =
+        QStringLiteral("Akosua\nOwusu\r\nhttps://evil.example ") + QString(160, QLatin1Char('z'));
+    const std::string email = lower(TestBackend::uniqueEmail("holder").toStdString());
+    const std::string access =
+        sqlId("INSERT INTO public.portal_access (school_id, email, full_name, role, status) "
+              "VALUES ($1::uuid, $2, $3, 'guardian', 'active') RETURNING id",
+              {QString::fromStdString(school.id), QString::fromStdString(email), holder});
+    TestBackend::get().sql(
+        "INSERT INTO public.portal_access_students (portal_access_id, student_id) "
+        "VALUES ($1::uuid, $2::uuid) RETURNING student_id",
+        {QString::fromStdString(access), QString::fromStdString(school.learnerId)});
+    const Answer invited = administrator.send("POST", "/functions/v1/send-portal-invitation",
+                                              {{"portalAccessId", access}}, school.adminToken);
+    ASSERT_TRUE(invited.succeeded()) << invited.raw.body;
+    const Mail mail = Mail::last(email, "portal_invitation");
+    EXPECT_EQ(mail.subject, "Your " + sprawlingShown + " parent and learner portal account");
+    ASSERT_EQ(mail.lines().size(), 3) << mail.body.toStdString();
+    EXPECT_EQ(mail.lines()[0], "Hello Akosua Owusu https://evil.example " +
+                                   QString(65, QLatin1Char('z')) + ellipsis + ",");
+    EXPECT_TRUE(mail.lines()[2].startsWith(sprawlingShown + " has given you access"));
+    const QString codeShown = QString::fromStdString(school.code) + " HTTPS://EVIL.EXAMPLE";
+    EXPECT_TRUE(mail.lines()[2].contains("the school code " + codeShown + " is filled in"))
+        << mail.body.toStdString();
+    EXPECT_TRUE(mail.link.endsWith(
+        "?school=" + QString::fromLatin1(QUrl::toPercentEncoding(
+                         QString::fromStdString(school.code) + "\u2028 HTTPS://EVIL.EXAMPLE"))))
+        << mail.link.toStdString();
+    EXPECT_TRUE(mail.lines()[2].contains("Open " + mail.link + " in the browser"));
 }
 
 // An access token is refused on every road once its session has ended (here by signing out), as
