@@ -109,6 +109,16 @@ begin
   return v_code;
 end $$;
 
+-- Where an opened link leads: a recovery link to the page of the latest request that joined it
+-- (kept on the link), any other to the page its address names or, without one, to its own.
+create function auth.link_redirect(p_link auth.one_time_tokens, p_redirect text) returns text
+language sql stable security definer set search_path = pg_catalog
+as $$
+  select case when p_link.kind = 'recovery' and p_link.redirect_to is not null then p_link.redirect_to
+              when coalesce(p_redirect, '') <> '' then auth.safe_redirect(p_redirect)
+              else coalesce(p_link.redirect_to, auth.safe_redirect(null)) end
+$$;
+
 -- Consumes an e-mailed link: {redirect_to, type, code} for links of a PKCE flow (unless a session
 -- is asked for directly), else {redirect_to, type, session_id, refresh_token, user}. Opening any
 -- link but the sign-up's own proves the address to an owner who did not set its password. A
@@ -124,9 +134,7 @@ begin
   select * into v_row from auth.one_time_tokens
    where token_hash = auth.hash_token(coalesce(p_token, '')) and kind = p_type
      and kind <> 'pkce_code' for update;
-  v_redirect := case when v_row.kind = 'recovery' and v_row.redirect_to is not null then v_row.redirect_to
-                     when coalesce(p_redirect, '') <> '' then auth.safe_redirect(p_redirect)
-                     else coalesce(v_row.redirect_to, auth.safe_redirect(null)) end;
+  v_redirect := auth.link_redirect(v_row, p_redirect);
   if not found or v_row.used_at is not null or v_row.expires_at < now() then
     return auth.fail(403, 'otp_expired', 'Email link is invalid or has expired')
            || jsonb_build_object('redirect_to', v_redirect);
@@ -166,4 +174,5 @@ begin
 end $$;
 
 revoke execute on function auth.recovery_page(text, text),
-  auth.issue_link_code(auth.one_time_tokens, text, text) from public;
+  auth.issue_link_code(auth.one_time_tokens, text, text),
+  auth.link_redirect(auth.one_time_tokens, text) from public;
