@@ -96,6 +96,10 @@ bool StorageHandler::isOpenRoute(const std::string& method, const std::string& s
 
 void StorageHandler::handle(const HttpRequest& request, HttpResponse& response,
                             const std::optional<Caller>& caller, const std::string& subPath) {
+    // Signed addresses carry their tokens and listings name a school's objects: nothing is kept by
+    // a browser or a cache between, except an object's own bytes, which go with the
+    // Cache-Control they were stored with.
+    response.setHeader("Cache-Control", "no-store");
     try {
         if (subPath.rfind("object/", 0) != 0)
             throw storageError(404, "not_found", "Not found");
