@@ -1,6 +1,7 @@
 // The gateway's HTTP server on a port of its own, with a handler that answers or fails on demand:
 // a handler's failure of any kind becomes a 500, header fields the parser cannot store are a
-// 431, one address holds a few connections at most, and a connection that sends nothing is closed.
+// 431, one address holds a few connections at most, a connection that sends nothing is closed, and
+// one address's slow requests leave workers and room in the queue for another's.
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
 
@@ -215,6 +216,60 @@ TEST(HttpServerQueueTest, AFullQueueAnswers503AndAStopClosesTheConnectionsStillW
     server.stop();
     EXPECT_TRUE(waiting.closedWithin(3s));
     release.set_value();
+    running.join();
+}
+
+// One address's slow requests hold all the workers it may have and fill the queue behind them:
+// another address is served while they are all still held, taking the place in the full queue of
+// that address's newest request, which is answered 503 with Retry-After. Every request is answered.
+TEST(HttpServerQueueTest, OneAddressesSlowRequestsNeverMakeAnotherAddressWait) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    HttpLimits limits;
+    limits.workers = 2;
+    limits.workersPerAddress = 1;
+    limits.maxQueued = 3;
+    HttpServer server(
+        [&](const HttpRequest& request, HttpResponse& response) {
+            if (request.path == "/slow")
+                released.wait();
+            response.json(200, "{}");
+        },
+        limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+
+    // The address sends until one of its requests finds the queue full.
+    const std::string slow = "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::vector<std::unique_ptr<Socket>> held;
+    std::vector<pollfd> replies;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    int refused = 0;
+    while (refused == 0 && std::chrono::steady_clock::now() < until) {
+        held.push_back(std::make_unique<Socket>(server.port(), "127.0.0.20"));
+        held.back()->send(slow);
+        replies.push_back({held.back()->descriptor(), POLLIN, 0});
+        refused = ::poll(replies.data(), replies.size(), 100);
+    }
+    ASSERT_GT(refused, 0) << "the queue is full";
+
+    Socket other(server.port(), "127.0.0.21");
+    EXPECT_EQ(other.exchange("GET /fast HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 200)
+        << "another address is served while the slow requests are held";
+    release.set_value();
+    int served = 0;
+    int busy = 0;
+    for (auto& socket : held) {
+        const int status = socket->exchange("");
+        served += status == 200 ? 1 : 0;
+        busy += status == 503 && socket->reply().find("\r\nRetry-After: 2\r\n") != std::string::npos
+                    ? 1
+                    : 0;
+    }
+    EXPECT_EQ(served, 3) << "the one running and the two left in the queue";
+    EXPECT_EQ(busy, static_cast<int>(held.size()) - 3) << "every other one is told to come back";
+
+    server.stop();
     running.join();
 }
 
