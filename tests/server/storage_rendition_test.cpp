@@ -245,7 +245,7 @@ TEST_F(StorageRenditionTest, EachKindOfPictureKeepsItsLookAndTransparency) {
     {
         QPainter painter(&seeThrough);
         painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.fillRect(300, 0, 100, 400, Qt::transparent);
+        painter.fillRect(302, 0, 98, 400, Qt::transparent);
     }
     struct Case {
         const char* name;
@@ -273,8 +273,10 @@ TEST_F(StorageRenditionTest, EachKindOfPictureKeepsItsLookAndTransparency) {
         EXPECT_EQ(image.size(), QSize(100, 100));
         if (c.transparent) {
             EXPECT_EQ(image.pixelColor(95, 50).alpha(), 0);
-            EXPECT_EQ(colourAt(image, 40, 10), 'r') << "no dark fringe from the clear part";
             EXPECT_EQ(image.pixelColor(40, 10).alpha(), 255);
+            // Half of this pixel's part of the picture is clear: half seen, and no darker.
+            EXPECT_NEAR(image.pixelColor(75, 10).alpha(), 128, 8);
+            EXPECT_EQ(colourAt(image, 75, 10), 'r') << "no dark fringe from the clear part";
         } else if (std::string(c.name) != "a grey JPEG") {
             EXPECT_EQ(colourAt(image, 50, 5), 'r');
         }

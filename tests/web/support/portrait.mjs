@@ -1,8 +1,8 @@
 // A learner's portrait as a phone's picker stores one (1200 × 1600 JPEG at quality 88), drawn in
 // the browser: a plain backdrop, a face and shoulders with soft light, and the fine grain of a
 // photo. `grain` sets how much detail the picture carries, so its size on disk: about 118 KB at
-// 2.7, 219 KB at 5.25. The same seed gives the same picture.
-export async function portraitJpeg(page, { width = 1200, height = 1600, grain = 2.7, seed = 7 } = {}) {
+// 1.05, 219 KB at 2.9. The same seed gives the same picture.
+export async function portraitJpeg(page, { width = 1200, height = 1600, grain = 1.05, seed = 7 } = {}) {
   const address = await page.evaluate(([w, h, amount, start]) => {
     let state = start;
     const random = () => {
@@ -40,13 +40,23 @@ export async function portraitJpeg(page, { width = 1200, height = 1600, grain = 
     context.beginPath();
     context.ellipse(w / 2, h * 0.3, w * 0.21, h * 0.08, 0, Math.PI, 2 * Math.PI);
     context.fill();
+    // Detail at every scale, as a photo has (hair, cloth, skin, the backdrop's texture): noise in
+    // cells of 1, 3, 9 and 27 pixels.
     const pixels = context.getImageData(0, 0, w, h);
     const data = pixels.data;
-    for (let i = 0; i < data.length; i += 4) {
-      const grainHere = (random() - 0.5) * 2 * amount;
-      data[i] += grainHere;
-      data[i + 1] += grainHere;
-      data[i + 2] += grainHere;
+    for (const cell of [1, 3, 9, 27]) {
+      const columns = Math.ceil(w / cell);
+      const values = new Float32Array(columns * Math.ceil(h / cell)).map(() => (random() - 0.5) * 2 * amount);
+      for (let y = 0; y < h; y += 1) {
+        const row = Math.floor(y / cell) * columns;
+        for (let x = 0; x < w; x += 1) {
+          const value = values[row + Math.floor(x / cell)];
+          const at = 4 * (y * w + x);
+          data[at] += value;
+          data[at + 1] += value;
+          data[at + 2] += value;
+        }
+      }
     }
     context.putImageData(pixels, 0, 0);
     return canvas.toDataURL('image/jpeg', 0.88);
