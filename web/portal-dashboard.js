@@ -23,6 +23,8 @@ export function headerPhotoTransform(ratio = globalThis.devicePixelRatio) {
   return { width: side, height: side, resize: 'cover' };
 }
 export const cardPhotoTransform = { width: 312, height: 368, resize: 'cover' };
+// A card is made without the photo that has not come by then.
+const cardPhotoLimitMs = 8000;
 
 // The picture as a "data:" address, which the card reads without the network.
 function dataAddress(blob) {
@@ -136,7 +138,7 @@ export class PortalDashboardPage {
     const key = textOf(reference).trim();
     if (key === '') return Promise.resolve(null);
     if (!this.cardPhotos.has(key)) {
-      const fetching = this.service.photo(key, cardPhotoTransform)
+      const fetching = this.service.photo(key, cardPhotoTransform, cardPhotoLimitMs)
         .then((picture) => (picture ? dataAddress(picture) : null));
       this.cardPhotos.set(key, fetching);
       // A photo that did not come is asked for again with the next card.

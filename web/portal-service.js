@@ -4,7 +4,6 @@
 import { FormatError } from './backend-request.js';
 
 const unexpected = 'The portal returned an unexpected response.';
-const photoLimitMs = 8000;
 
 function isObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -128,10 +127,10 @@ export class PortalService {
   // A learner's photo brought into the page's memory (never the browser's cache) at the size it is
   // drawn: storage is asked for the rendition the transform names, as WebP where it can; a backend
   // that serves no renditions of pictures gives the stored photo whole. A picture given in place is
-  // taken as it is. Null when there is none or on any failure, or after `limitMs`.
-  async photo(reference, transform, limitMs = photoLimitMs) {
+  // taken as it is. Null when there is none or on any failure, or after `limitMs` when given.
+  async photo(reference, transform, limitMs = null) {
     const controller = new AbortController();
-    const timer = setTimeout(() => controller.abort(), limitMs);
+    const timer = limitMs === null ? null : setTimeout(() => controller.abort(), limitMs);
     const fetched = async (address) => {
       if (!address) return null;
       const response = await fetch(address, {
