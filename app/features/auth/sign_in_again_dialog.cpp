@@ -28,6 +28,7 @@ SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
     setDismissible(false);
     setPanelMaxWidth(460);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_email->setCursorPosition(0); // a long address shows from its start
     m_password->setEchoMode(QLineEdit::Password);
     QAction* eye = account_form::addEye(m_password);
     connect(eye, &QAction::triggered, this, [this, eye] {
@@ -53,6 +54,7 @@ SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
         addButton(QStringLiteral("Continue with Google"), QStringLiteral("outlined"));
     google->setIcon(
         theme::icon(QStringLiteral("g_mobiledata"), theme::toneColour(theme::Tone::Accent)));
+    google->setIconSize(QSize(22, 22));
     sendOnPress(google, [this] { return continueWithGoogle(); });
     QPushButton* signIn = addButton(QStringLiteral("Sign in"));
     setMainAction(signIn);

@@ -2412,6 +2412,8 @@ TEST_F(Screenshots, SessionEndedWhileWorking) {
         QWidget* dialog = shownDialog(&window.window);
         ASSERT_NE(dialog, nullptr);
         typeInto(dialog, QStringLiteral("Title"), QStringLiteral("Parent meeting"));
+        for (QPlainTextEdit* message : dialog->findChildren<QPlainTextEdit*>())
+            message->setPlainText(QStringLiteral("Friday at 2 pm in the school hall."));
         endSessionElsewhere(admin);
         ASSERT_TRUE(press(dialog, QStringLiteral("Save draft")));
         app::SignInAgainDialog* again = offerIn(&window.window);
@@ -2431,7 +2433,7 @@ TEST_F(Screenshots, SessionEndedWhileWorking) {
             return request.target.startsWith("/rest/v1/school_users");
         });
         AppWindow unchecked(size.width(), size.height(), network.url());
-        unchecked.signInAs(hill.school.admin);
+        unchecked.signInAs(admin);
         ASSERT_EQ(unchecked.open(QStringLiteral("/dashboard")), QStringLiteral("/account-error"));
         shoot(unchecked, QStringLiteral("account-error-") + at);
     }
