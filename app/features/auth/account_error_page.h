@@ -6,8 +6,8 @@
 namespace velmora::app {
 
 // Shown when the signed-in account could not be checked: its first button retries through
-// /dashboard, and "Sign out" leaves for the sign-in page, so that the page is never a room
-// without a door.
+// /dashboard, and "Sign out" leaves for the sign-in page, a way out while the account still cannot
+// be checked.
 class AccountErrorPage : public QWidget {
     Q_OBJECT
 public:
