@@ -31,6 +31,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/document_presenter.h"
+#include "tests/app/features/auth/session_ended.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/dashboard_school.h"
@@ -2390,6 +2391,51 @@ TEST_F(Screenshots, SuspendedWhileInviting) {
         ASSERT_TRUE(press(invitation, QStringLiteral("Send invitation")));
         ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("School workspace suspended")));
         shoot(window, QStringLiteral("suspended-after-invitation-%1").arg(width));
+    }
+}
+
+// The session ended on another device while the administrator typed an announcement: the sign-in
+// offered over it, then the dialog as it was once signed in again; and the page that could not
+// check the account, with its way out.
+TEST_F(Screenshots, SessionEndedWhileWorking) {
+    for (const QSize size : {QSize(1366, 768), QSize(1366, 600), QSize(420, 800)}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        StaffAccount admin = hill.school.admin;
+        AppWindow window(size.width(), size.height());
+        window.signInAs(admin);
+        ASSERT_EQ(window.open(QStringLiteral("/communications")),
+                  QStringLiteral("/communications"));
+        ASSERT_TRUE(
+            waitUntil([&] { return press(window.page(), QStringLiteral("Create announcement")); }));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, QStringLiteral("Title"), QStringLiteral("Parent meeting"));
+        for (QPlainTextEdit* message : dialog->findChildren<QPlainTextEdit*>())
+            message->setPlainText(QStringLiteral("Friday at 2 pm in the school hall."));
+        endSessionElsewhere(admin);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Save draft")));
+        app::SignInAgainDialog* again = offerIn(&window.window);
+        ASSERT_NE(again, nullptr);
+        shoot(window, QStringLiteral("session-ended-offer-") + at);
+        typeInto(again, QStringLiteral("Password"), QStringLiteral("wrong-password"));
+        ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
+        ASSERT_TRUE(showsSoon(again, QStringLiteral("Sign-in failed")));
+        shoot(window, QStringLiteral("session-ended-refused-") + at);
+        typeInto(again, QStringLiteral("Password"), admin.password);
+        ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
+        ASSERT_TRUE(offerGone(&window.window));
+        shoot(window, QStringLiteral("session-ended-back-") + at);
+
+        ForwardingProxy network;
+        network.loseAnswers([](const RecordedRequest& request) {
+            return request.target.startsWith("/rest/v1/school_users");
+        });
+        AppWindow unchecked(size.width(), size.height(), network.url());
+        unchecked.signInAs(admin);
+        ASSERT_EQ(unchecked.open(QStringLiteral("/dashboard")), QStringLiteral("/account-error"));
+        shoot(unchecked, QStringLiteral("account-error-") + at);
     }
 }
 
