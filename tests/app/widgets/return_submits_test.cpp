@@ -333,6 +333,9 @@ TEST_P(ReturnSubmits, EveryKeyOfAFormPressesItsMainActionOnce) {
                 return;
             SCOPED_TRACE(what + " " + nameAsSeen(on).toStdString());
             const int before = static_cast<int>(pressed.count());
+            // The window in front, as the person's is: the focus moves there as they see it.
+            window.window.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window.window));
             on->setFocus(Qt::TabFocusReason);
             keys();
             EXPECT_EQ(pressed.count() - before, 1) << "presses of the main action";

@@ -357,6 +357,9 @@ TEST(StaffHrPage, AnAdministratorRecordsReviewsAndDeletesLeave) {
     ASSERT_TRUE(waitUntil([&] { return !page.showsExactly(QStringLiteral("Select date")); }));
     EXPECT_TRUE(page.showsExactly(QStringLiteral("Record staff leave")));
     EXPECT_EQ(leaveCount(hill.school.id), QStringLiteral("1"));
+    // The window in front, as the person's is: the focus moves there as they see it.
+    page.window().window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window().window));
     member->setFocus(Qt::TabFocusReason);
     QTest::keyClick(member, Qt::Key_E);
     ASSERT_EQ(member->currentText(), QStringLiteral("Esi Owusu"));
