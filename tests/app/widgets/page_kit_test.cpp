@@ -982,6 +982,32 @@ TEST(ModalOverlay, AReturnWhileItOpensDoesNothingInIt) {
     EXPECT_EQ(form.saves, 2);
 }
 
+// A layer opened over another (a date's picker over its form) stays over it as the window is
+// resized: the form does not come up over the picker.
+TEST(ModalOverlay, ALayerOpenedOverAnotherStaysOverItAsTheWindowIsResized) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    FormDialog form(&window);
+    form.dialog->open();
+    ASSERT_TRUE(test::waitUntilOpened(form.dialog));
+    auto* picker = new DialogBase(&window, QStringLiteral("Select date"));
+    picker->addAction(QStringLiteral("OK"), true);
+    picker->open();
+    ASSERT_TRUE(test::waitUntilOpened(picker));
+    for (const QSize size : {QSize(1366, 600), QSize(420, 800), QSize(1366, 768)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window.resize(size);
+        ASSERT_TRUE(test::waitUntil([&] { return picker->geometry() == window.rect(); }));
+        QWidget* top = window.childAt(picker->panel()->geometry().center());
+        EXPECT_TRUE(top == picker || picker->isAncestorOf(top))
+            << "on top: " << (top ? top->metaObject()->className() : "nothing");
+    }
+    picker->reject();
+    form.dialog->reject();
+}
+
 TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
     QWidget window;
     auto* behind = new QPushButton(QStringLiteral("Behind"), &window);
