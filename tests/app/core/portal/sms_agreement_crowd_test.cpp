@@ -49,9 +49,9 @@ QString accountId(const QString& email) {
 TEST(SmsAgreementCrowdTest, PatchesSentAtOnceLeaveEveryAgreementAsRecorded) {
     constexpr int kAccounts = 5;
     constexpr int kPatches = 20;
-    // The gateway's workers, each on its own database connection; the other requests wait in its
-    // queue until a worker is free.
-    constexpr int kInTheDatabaseAtOnce = 16;
+    // The gateway's workers one address may hold at once (12 of 16, each on its own database
+    // connection); its other requests wait in the gateway's queue until one is free.
+    constexpr int kInTheDatabaseAtOnce = 12;
     const GuardianSmsSchool sms = GuardianSmsSchool::create(
         QStringLiteral("Cedar Basic"), GuardianSmsSchool::siblingsOnOneNumber());
     sms.withdrawThrough(QStringLiteral("Ama Boateng"));
