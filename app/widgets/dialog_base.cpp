@@ -506,11 +506,12 @@ QCoro::Task<bool> DialogBase::saveThenClose(PageAction save, SubmitFeedback feed
         co_return false;
     QPointer<DialogBase> self(this);
     m_saving = true;
+    const int closes = m_closes;
     const bool saved = co_await submit(this, std::move(feedback), std::move(save));
     if (!self)
         co_return false;
     m_saving = false;
-    if (saved)
+    if (saved && m_closes == closes)
         accept();
     co_return saved;
 }
@@ -518,6 +519,11 @@ QCoro::Task<bool> DialogBase::saveThenClose(PageAction save, SubmitFeedback feed
 void DialogBase::reject() {
     if (!m_saving)
         ModalOverlay::reject();
+}
+
+void DialogBase::done(int result) {
+    ++m_closes;
+    ModalOverlay::done(result);
 }
 
 QCoro::Task<bool> DialogBase::ask(QWidget* parent, QString title, QString message,

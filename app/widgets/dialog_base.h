@@ -99,6 +99,7 @@ public:
     bool isSaving() const { return m_saving; }
     // Refused while a save runs.
     void reject() override;
+    void done(int result) override;
 
     enum class Question {
         // Going ahead destroys, cannot be undone or reaches others at once (deleting, discarding,
@@ -166,6 +167,9 @@ private:
     QPointer<QLabel> m_echoed;
     FlowLayout* m_actions;
     bool m_saving = false;
+    // How often it has closed: a save whose dialog was closed from outside meanwhile (the part of
+    // the window that opened it went) closes nothing at its end.
+    int m_closes = 0;
     bool m_revealing = false;
     bool m_focusOnReveal = false;
     bool m_focusing = false;

@@ -1035,7 +1035,9 @@ TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
 
 // When a part of the window goes (the workspace a suspension replaces), the dialogs and sheets
 // opened from it go with it, the topmost first, also one opened from inside another and one whose
-// save still runs; a dialog opened from elsewhere in the window stays.
+// save still runs; a dialog opened from elsewhere in the window stays. The saving one, opened as
+// pages open theirs (run), is closed once: its save ending later closes nothing again, and the
+// page waiting on it hears "Rejected" once.
 TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
     QWidget window;
     auto* workspace = new QWidget(&window);
@@ -1050,6 +1052,10 @@ TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
     auto* saving = new DialogBase(inside, QStringLiteral("Saving"));
     auto* kept = new DialogBase(elsewhere, QStringLiteral("Kept"));
     QStringList closed;
+    QList<int> answers; // what the page that opened the saving dialog hears
+    auto waitFor = [&answers](DialogBase* dialog) -> QCoro::Task<void> {
+        answers.append(co_await dialog->run());
+    };
     const QList<std::pair<ModalOverlay*, QString>> layers = {{saving, QStringLiteral("saving")},
                                                              {nested, QStringLiteral("nested")},
                                                              {kept, QStringLiteral("kept")},
@@ -1057,13 +1063,16 @@ TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
     for (const auto& [layer, name] : layers) {
         QObject::connect(layer, &QDialog::finished, layer,
                          [&closed, name] { closed.append(name); });
-        if (layer != sheet)
+        if (layer == saving)
+            waitFor(saving);
+        else if (layer != sheet)
             layer->open();
     }
     QAction release; // the save's answer
     PageAction write = [&release]() -> QCoro::Task<void> {
         co_await qCoro(&release, &QAction::triggered);
     };
+    const QPointer<DialogBase> savingShown(saving);
     saving->saveThenClose(write, {[](bool) {}, [](const QString&) {}});
     ASSERT_TRUE(test::waitUntil([&] { return saving->isVisible() && saving->isSaving(); }));
 
@@ -1071,9 +1080,14 @@ TEST(ModalOverlay, ClosingWhatAPartOfTheWindowOpenedLeavesTheRestOpen) {
     EXPECT_EQ(closed.join(QStringLiteral(", ")), QStringLiteral("nested, saving, sheet"))
         << "the one opened last first";
     EXPECT_TRUE(kept->isVisible());
-    release.trigger();
-    ASSERT_TRUE(test::waitUntil([&] { return !saving->isSaving(); }));
-    EXPECT_FALSE(saving->isVisible()) << "its save ending does not bring it back";
+    release.trigger(); // the save succeeds before the closed dialog is gone
+    ASSERT_TRUE(test::waitUntil([&] { return !savingShown || !savingShown->isSaving(); }));
+    EXPECT_TRUE(!savingShown || !savingShown->isVisible())
+        << "its save ending does not bring it back";
+    EXPECT_TRUE(test::waitUntil([&] { return !savingShown; })) << "run() deletes it once closed";
+    EXPECT_EQ(closed.join(QStringLiteral(", ")), QStringLiteral("nested, saving, sheet"))
+        << "closed once";
+    EXPECT_EQ(answers, QList<int>{QDialog::Rejected});
     kept->reject();
 }
 
