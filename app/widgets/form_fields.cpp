@@ -1,6 +1,7 @@
 #include "app/widgets/form_fields.h"
 
 #include "app/theme/styles.h"
+#include "app/widgets/modal_overlay.h"
 #include "app/widgets/wrapping_check_box.h"
 
 #include <QAbstractButton>
@@ -187,7 +188,9 @@ void showRefusal(QLabel* line, const QString& sentence, QWidget* field) {
 namespace {
 
 // Keeps a form's scroll area as tall as its content needs at the width it is given (up to a
-// limit): text that wraps on a narrow window makes the content taller.
+// limit): text that wraps on a narrow window makes the content taller. In a dialog it asks no more
+// than the window leaves it beside the dialog's other parts (its title, a refusal shown above the
+// actions, the actions), so that on a short window the form scrolls rather than lie over them.
 class FormHeight : public QObject {
 public:
     FormHeight(QScrollArea* scroll, int maxHeight)
@@ -200,7 +203,9 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
+        const QEvent::Type type = event->type();
+        const bool dialogChanged = watched != m_scroll->viewport() && type == QEvent::LayoutRequest;
+        if (type == QEvent::Resize || dialogChanged)
             fitToWidth();
         return QObject::eventFilter(watched, event);
     }
@@ -214,11 +219,35 @@ private:
     }
 
     void fitTo(int contentHeight) {
-        m_scroll->setMinimumHeight(qMin(m_maxHeight, contentHeight + 8));
+        int height = qMin(m_maxHeight, contentHeight + 8);
+        if (ModalOverlay* dialog = holdingDialog()) {
+            const int room = dialog->roomLeftFor(m_scroll);
+            if (room >= 0)
+                height = qMin(height, qMax(room, kLeastHeight));
+        }
+        m_scroll->setMinimumHeight(height);
     }
 
+    // The dialog whose panel holds the form as one of its parts, watched from when it is found for
+    // the window's size and the other parts showing or going.
+    ModalOverlay* holdingDialog() {
+        if (!m_dialog) {
+            QWidget* panel = m_scroll->parentWidget();
+            auto* dialog = panel ? qobject_cast<ModalOverlay*>(panel->parentWidget()) : nullptr;
+            if (!dialog || dialog->panel() != panel)
+                return nullptr;
+            m_dialog = dialog;
+            dialog->installEventFilter(this);
+            panel->installEventFilter(this);
+        }
+        return m_dialog;
+    }
+
+    // About three fields: less than that, the form is not worth scrolling through.
+    static constexpr int kLeastHeight = 160;
     QScrollArea* m_scroll;
     int m_maxHeight;
+    QPointer<ModalOverlay> m_dialog;
 };
 
 } // namespace

@@ -104,6 +104,24 @@ void ModalOverlay::coverWindow() {
     }
 }
 
+int ModalOverlay::roomLeftFor(const QWidget* part) const {
+    if (m_panelLayout->indexOf(part) < 0)
+        return -1;
+    const QMargins inner = m_panelLayout->contentsMargins();
+    const int width = m_panel->width() - inner.left() - inner.right();
+    int taken = inner.top() + inner.bottom();
+    for (int i = 0; i < m_panelLayout->count(); ++i) {
+        QLayoutItem* item = m_panelLayout->itemAt(i);
+        if (item->widget() == part || item->isEmpty())
+            continue;
+        taken += (item->hasHeightForWidth() ? item->heightForWidth(width)
+                                            : item->minimumSize().height()) +
+                 m_panelLayout->spacing();
+    }
+    const QMargins outer = layout()->contentsMargins();
+    return height() - outer.top() - outer.bottom() - taken;
+}
+
 void ModalOverlay::fitPartsTo(int room) {
     for (int i = 0; i < m_panelLayout->count(); ++i) {
         QWidget* part = m_panelLayout->itemAt(i)->widget();

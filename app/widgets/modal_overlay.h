@@ -36,6 +36,9 @@ public:
 
     QWidget* panel() const { return m_panel; }
     QVBoxLayout* panelLayout() const { return m_panelLayout; }
+    // The height the window leaves part, one of the panel's parts, once every other part shown
+    // has the height it needs at the panel's width; -1 when it is no part of the panel.
+    int roomLeftFor(const QWidget* part) const;
 
     // Whether this layer was opened from area: from a widget inside it, or from another layer
     // that was.

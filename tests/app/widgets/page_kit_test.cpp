@@ -445,6 +445,53 @@ TEST(DialogBase, ARefusalIsDrawnInSightAndItsFieldTakesTheFocus) {
     }
 }
 
+// A form taller than a short window leaves room for the rest of its dialog: the refusal shown
+// above the actions stands whole, over nothing, and the actions under it, inside the window; the
+// form scrolls in what remains.
+TEST(DialogBase, ATallFormLeavesRoomForItsRefusalAndActionsOnAShortWindow) {
+    for (const QSize size : {QSize(1366, 600), QSize(1366, 768), QSize(420, 800)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QWidget window;
+        window.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* dialog = new DialogBase(&window, QStringLiteral("New school announcement"));
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        column->setContentsMargins(0, 0, 0, 0);
+        for (int field = 0; field < 14; ++field)
+            column->addWidget(
+                captioned(QStringLiteral("Field %1").arg(field + 1), textField(QString())));
+        auto* scroll = scrollingForm(form, 360);
+        dialog->setContent(scroll);
+        dialog->addSafeAnswer();
+        QPushButton* save = dialog->addAction(QStringLiteral("Save draft"), true);
+        dialog->open();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+        dialog->showError(QStringLiteral("Session expired — Please sign in again to continue."));
+        ASSERT_TRUE(test::layoutSettles(&window));
+
+        QLabel* refusal = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text().startsWith(QStringLiteral("Session expired")))
+                refusal = label;
+        }
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return test::drawnInView(refusal); }));
+        EXPECT_GE(refusal->height(), refusal->heightForWidth(refusal->width()))
+            << "the refusal is squeezed";
+        const QRect form_ = scroll->geometry();
+        EXPECT_FALSE(form_.intersects(refusal->geometry())) << "the form lies over the refusal";
+        EXPECT_LE(refusal->geometry().bottom(), save->geometry().top());
+        EXPECT_TRUE(test::drawnInView(save));
+        EXPECT_TRUE(dialog->rect().contains(
+            QRect(dialog->panel()->mapTo(dialog, QPoint(0, 0)), dialog->panel()->size())))
+            << "the dialog runs past the window";
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form scrolls";
+        dialog->done(QDialog::Rejected);
+    }
+}
+
 // A refusal standing in the form's line is replaced, once the answer to a later press comes back,
 // by a longer sentence that wraps to more lines: the whole of it comes into view, on a wide window
 // and at a phone's width, though the user had scrolled back up to the top meanwhile.
