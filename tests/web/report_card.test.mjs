@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { backendUrl, settings, siteFile, sql, staffToken } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
-import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWords } from './support/pdf.mjs';
+import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWordBoxes, pdfWords } from './support/pdf.mjs';
 import { TrueTypeFont } from '../../web/report-card/true-type-font.js';
 
 const shared = useBrowser();
@@ -200,6 +200,41 @@ test('the page\'s card has the desktop card\'s words in their order, every lette
       }
     });
   }
+});
+
+// What is wrong with where the class's name stands on the card: each of its words, once, in
+// order, right of "CLASS:", left of the second column's labels and between the rows above and
+// below it.
+function classNameFaults(path, className) {
+  const words = pdfWordBoxes(path);
+  const find = (text) => words.find((word) => word.text === text);
+  const [label, secondColumn, above, below] = ['CLASS:', 'NO.', 'LEARNER:', 'GENDER:'].map(find);
+  const expected = className.split(' ');
+  const found = words.filter((word) => expected.includes(word.text))
+    .sort((a, b) => (Math.abs(a.yMin - b.yMin) < 1 ? a.xMin - b.xMin : a.yMin - b.yMin));
+  const faults = [];
+  if (found.map((word) => word.text).join(' ') !== className) faults.push(`reads "${found.map((word) => word.text).join(' ')}"`);
+  for (const word of found) {
+    if (word.xMin < label.xMax || word.xMax > secondColumn.xMin) faults.push(`"${word.text}" is out of its column`);
+    if (word.yMin < above.yMax || word.yMax > below.yMin) faults.push(`"${word.text}" is out of its row`);
+  }
+  return faults;
+}
+
+test('a long class name stands whole in its box, on the page\'s card as on the desktop\'s', async (t) => {
+  const page = await sitePage();
+  for (const className of ['Basic 7',
+                           'Basic 7 Gold Stream, Morning Session of Adenta Annex',
+                           'Junior High School Form Two Gold Stream, Afternoon Session of the Adenta-Madina Annex Campus'])
+    await t.test(className, async () => {
+      const map = { school: { name: 'Hill School' }, student: { full_name: 'Ama Mensah', gender: 'Female' },
+                    class: { name: className }, term: { name: 'Term 1' } };
+      const web = await webCard(page, map, 'class-web.pdf');
+      const desktop = desktopCard(map, 'class-desktop.pdf');
+      assert.deepEqual({ web: classNameFaults(web, className), desktop: classNameFaults(desktop, className) },
+                       { web: [], desktop: [] });
+      assert.deepEqual(pdfWords(web), pdfWords(desktop));
+    });
 });
 
 test('every character a card can hold is drawn in both of its faces, in capitals too', async () => {
