@@ -37,14 +37,17 @@ test('the page announces what the sign-in page is drawn with, which loads beside
   const wanted = ['portal.css', ...await importedModules('portal.js')];
   assert.ok(wanted.includes('portal-login.js') && wanted.includes('portal-ui.js'));
   const page = await openPage(shared.browser);
-  // site.js is held back until everything else the sign-in page needs has been asked for: only
-  // the page itself can have asked for it.
+  // site.js and the page's style sheet are held back until everything else the sign-in page needs
+  // has been asked for: only the page itself can have asked for it, and nothing it does waits for
+  // either.
   let release;
   const held = new Promise((resolve) => { release = resolve; });
-  await page.route(await siteFile('site.js'), async (route) => {
-    await held;
-    await route.continue();
-  });
+  for (const name of ['site.js', 'site.css']) {
+    await page.route(await siteFile(name), async (route) => {
+      await held;
+      await route.continue();
+    });
+  }
   const asked = Promise.all(wanted.map(async (name) => page.waitForRequest(await siteFile(name))));
   const opened = page.goto(signInAddress);
   await asked;
