@@ -20,8 +20,9 @@ function field(label, input) {
 }
 
 export class PortalLoginPage {
-  // `portal`: the portal's services and navigation; `error` and `schoolCode`: the address's query.
-  constructor(portal, { error = null, schoolCode = null }) {
+  // `portal`: the portal's services and navigation; `error` and `schoolCode`: the address's query;
+  // `setup`: the page opens to ask for a set-up e-mail (the focus on what is still to type).
+  constructor(portal, { error = null, schoolCode = null, setup = false }) {
     this.portal = portal;
     this.busy = false;
     this.sent = false;
@@ -33,7 +34,22 @@ export class PortalLoginPage {
     this.#setError(error ?? '');
     const code = (schoolCode ?? portal.baseSchoolCode ?? '').trim().toUpperCase();
     if (code !== '') this.code.value = code;
+    this.email.value = portal.email;
     this.#showView();
+    if (setup) {
+      const next = [this.code, this.email].find((input) => input.value.trim() === '') ?? this.setupButton;
+      requestAnimationFrame(() => next.focus());
+    }
+    // Back from "Check your email" returns to the form (the view has an entry of its own in the
+    // browser's history).
+    this.onHistory = () => {
+      const sent = history.state?.portalView === 'sent' && this.sentText.textContent !== '';
+      if (sent === this.sent || this.busy) return;
+      this.sent = sent;
+      if (!sent) this.#setError('');
+      this.#showView();
+    };
+    window.addEventListener('popstate', this.onHistory);
     // The page takes typing at once; the session and the service arrive beside it.
     portal.services().then((services) => {
       if (!this.shown) return;
@@ -57,6 +73,7 @@ export class PortalLoginPage {
 
   close() {
     this.shown = false;
+    window.removeEventListener('popstate', this.onHistory);
     this.stopWatching?.();
     this.stopKeeping?.();
   }
@@ -79,6 +96,9 @@ export class PortalLoginPage {
     Object.assign(email, { type: 'email', placeholder: 'parent@example.com', autocomplete: 'username',
                            maxLength: 320, enterKeyHint: 'next' });
     email.setAttribute('autocapitalize', 'none');
+    email.addEventListener('input', () => {
+      this.portal.email = email.value;
+    });
     const password = el('input');
     Object.assign(password, { type: 'password', autocomplete: 'current-password', maxLength: 1024,
                               enterKeyHint: 'go' });
@@ -129,6 +149,10 @@ export class PortalLoginPage {
     this.sentText = el('p', 'role-body');
     const back = button('Back to sign in');
     back.addEventListener('click', () => {
+      if (history.state?.portalView === 'sent') {
+        history.back();
+        return;
+      }
       this.sent = false;
       this.#setError('');
       this.#showView();
@@ -308,6 +332,7 @@ export class PortalLoginPage {
         setText(this.sentText, `If an account exists for ${typed}, a password setup email will ` +
                                'arrive. Open it once to choose your password. Afterward, sign in ' +
                                'here with your email and password.');
+        history.pushState({ portalView: 'sent' }, '', location.href);
         this.#showView();
       }
     } catch (error) {

@@ -1,12 +1,16 @@
 // The website's own password page, opened by the set-up e-mail's link: the account chooses its
 // password, the session the link brought ends, and the parent signs in afresh on the portal's
-// sign-in page with the school code the link carried.
+// sign-in page with the school code the link carried. A link that brought no session (used
+// already, expired, or opened again from the history) says so and offers a new one.
 import { button, el, icon, keepInView, setLabel, setText } from './portal-ui.js';
+
+const linkUsed = 'This link has been used or has expired. Ask for a new one:';
 
 export class ResetPasswordPage {
   // `services`: the portal's data layer; `schoolCode`: the portal set-up's school code, or null;
-  // `error`: a failure the link itself reported (an expired link), shown from the start.
-  constructor(portal, services, { schoolCode = null, error = null }) {
+  // `linked`: whether the link brought a session; `error`: why it could not be taken, when that
+  // was not the auth's refusal of the link.
+  constructor(portal, services, { schoolCode = null, linked = true, error = null }) {
     this.portal = portal;
     this.services = services;
     this.schoolCode = schoolCode;
@@ -14,7 +18,10 @@ export class ResetPasswordPage {
     this.hidden = true;
     this.shown = true;
     this.#build();
-    this.#setError(error ? services.friendlyMessage(error) : '');
+    this.#setError('');
+    this.form.hidden = !linked;
+    this.unlinked.hidden = linked;
+    setText(this.unlinkedText, error ? `${services.friendlyMessage(error)} ${linkUsed}` : linkUsed);
   }
 
   close() {
@@ -73,7 +80,17 @@ export class ResetPasswordPage {
     heading.append(icon('lockReset', 'icon view-icon'), el('h1', 'role-title-small', 'Choose a new password'));
     form.append(heading, newCaption, box, confirmCaption, confirmBox, this.error, this.updateButton);
     this.stopKeeping = keepInView(confirm, this.updateButton);
-    panel.append(form);
+    this.form = form;
+
+    // The link brought no session.
+    this.unlinked = el('div', 'account-view centred');
+    this.unlinkedText = el('p', 'role-body');
+    this.unlinkedText.setAttribute('role', 'alert');
+    const again = button('Set or reset my password');
+    again.addEventListener('click', () => this.#toSignIn({ setup: true }));
+    this.unlinked.append(icon('lockReset', 'icon view-icon'),
+                         el('h1', 'role-title-small', 'Choose a new password'), this.unlinkedText, again);
+    panel.append(form, this.unlinked);
 
     const back = button('Back to sign in', 'text');
     back.addEventListener('click', () => this.#toSignIn());
@@ -87,7 +104,8 @@ export class ResetPasswordPage {
     const next = button('Continue');
     next.addEventListener('click', () => {
       this.dialog.close();
-      this.#toSignIn();
+      // The used link's page gives way to the sign-in page: Back does not return to it.
+      this.#toSignIn({ replace: true });
     });
     const actions = el('div', 'dialog-actions');
     actions.append(next);
@@ -120,9 +138,9 @@ export class ResetPasswordPage {
     setLabel(this.updateButton, busy ? 'Updating…' : 'Update password');
   }
 
-  #toSignIn() {
+  #toSignIn(how = {}) {
     const code = (this.schoolCode ?? '').trim();
-    this.portal.go('/portal-login', code === '' ? {} : { school: code });
+    this.portal.go('/portal-login', code === '' ? {} : { school: code }, how);
   }
 
   async update() {

@@ -2,7 +2,7 @@
 // report map, with the same words in the same order as the desktop's printed card, in Noto Sans
 // (embedded, so every Ghanaian letter is drawn), with the school's logo and the learner's photo.
 // Loaded only when a card is asked for (portal-card-files.js asks for its files together).
-import { cardFonts } from './portal-card-files.js';
+import { cardFontBytes } from './portal-card-files.js';
 import { Face } from './report-card/card-text.js';
 import { loadPicture, pictureForPdf } from './report-card/card-images.js';
 import { numberText } from './report-card/card-values.js';
@@ -15,18 +15,10 @@ const documentAuthor = 'Velmora';
 
 let fontsLoading = null;
 
-// Fetched as the card's files announce it (a plain fetch of the site's own file), so that the
-// announced fetch answers this one.
-async function fontAt(url) {
-  const response = await fetch(url);
-  if (!response.ok) throw new Error(`The report card's font could not be loaded (${response.status}).`);
-  return new TrueTypeFont(new Uint8Array(await response.arrayBuffer()));
-}
-
 function loadFonts() {
   if (!fontsLoading) {
-    fontsLoading = Promise.all([fontAt(cardFonts.regular), fontAt(cardFonts.bold)])
-      .then(([regular, bold]) => ({ regular, bold }));
+    fontsLoading = cardFontBytes()
+      .then(({ regular, bold }) => ({ regular: new TrueTypeFont(regular), bold: new TrueTypeFont(bold) }));
     // A failed load is tried again with the next card.
     fontsLoading.catch(() => {
       fontsLoading = null;

@@ -66,6 +66,7 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
   };
   let page = null;
   let claimed = null;
+  let offerSetup = false;
   let linkFailure = null;
 
   const portal = {
@@ -75,6 +76,9 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
     handOverStaffSignIn,
     // The school code of the site's own address, when it has one.
     baseSchoolCode: queryValue(location.search, 'school'),
+    // The e-mail address the parent typed last, or the one the set-up link was for: kept in the
+    // page's memory while it moves between its pages, never stored.
+    email: '',
     go,
     // The address the set-up e-mail's link returns to: this page with the set-up in its query.
     passwordSetupAddress: (code) => `${location.origin}${location.pathname}` +
@@ -86,8 +90,12 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
     return match ? queryValue(match[2], 'school') : portal.baseSchoolCode;
   }
 
-  function go(path, query, { replace = false, claimed: access = null } = {}) {
+  // Opens the portal's page at the path: a new entry of the browser's history, so that Back returns
+  // to the page before, or in place of the one shown. `claimed`: the access the sign-in page has
+  // just claimed; `setup`: the sign-in page opens to ask for a set-up e-mail.
+  function go(path, query, { replace = false, claimed: access = null, setup = false } = {}) {
     claimed = access;
+    offerSetup = setup;
     const address = `${location.pathname}${location.search}#${path}${queryText(query)}`;
     if (replace) history.replaceState(null, '', address);
     else history.pushState(null, '', address);
@@ -124,12 +132,14 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
     const [, name, query] = match;
     const school = queryValue(query, 'school');
     const access = claimed;
+    const setup = offerSetup;
     claimed = null;
+    offerSetup = false;
     const turn = ++renders;
     const latest = () => turn === renders;
     if (name === 'portal-login') {
       portal.alerts?.disable();
-      showPage(new PortalLoginPage(portal, { error: queryValue(query, 'error'), schoolCode: school }));
+      showPage(new PortalLoginPage(portal, { error: queryValue(query, 'error'), schoolCode: school, setup }));
       requestAnimationFrame(() => setTimeout(loadDashboardAhead));
     } else {
       try {
@@ -143,9 +153,17 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
   async function renderWithServices(name, query, school, access, latest) {
     if (name === 'reset-password') {
       const [{ ResetPasswordPage }, loaded] = await Promise.all([import('./portal-password.js'), services()]);
+      // Without the session a set-up link brings, no password can be set here: the link was used
+      // already, has expired, or the page was opened again from the history.
+      const linked = linkFailure === null && await loaded.session.current();
+      if (!latest()) return;
+      if (linked) portal.email = (await loaded.session.email()) ?? portal.email;
       if (!latest()) return;
       const setup = queryValue(query, 'portal_setup') === '1';
-      showPage(new ResetPasswordPage(portal, loaded, { schoolCode: setup ? school : null, error: linkFailure }));
+      // The auth's refusal of the link says no more than that; a connection that failed says so.
+      const failure = linkFailure instanceof loaded.AuthError ? null : linkFailure;
+      showPage(new ResetPasswordPage(portal, loaded, { schoolCode: setup ? school : null, linked: Boolean(linked),
+                                                       error: failure }));
       linkFailure = null;
       return;
     }

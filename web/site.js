@@ -49,19 +49,33 @@ function narrowPolicy(backend) {
 }
 
 // Hands the browser on to the Velmora application, at the fragment given. `back`, when given,
-// is offered as "Back to sign in" for a browser where the application does not open. A computer
+// is offered as "Back to sign in" for a browser where the application does not open, and is where
+// the browser's Back returns to (the hand-over has an entry of its own in its history). A computer
 // is handed on at once; a device without a mouse or touchpad (a phone or a tablet, where Velmora
-// does not run) is not sent to an address nothing there opens, which some browsers answer with an
-// error page in place of this one: there "Open Velmora" waits to be pressed.
+// does not run) is told that staff work on a computer, and is not sent to an address nothing there
+// opens, which some browsers answer with an error page in place of this one: there "Open Velmora"
+// waits to be pressed.
 function handOver(settings, fragment, back = null) {
+  const computer = matchMedia('(any-pointer: fine)').matches;
+  for (const words of document.querySelectorAll('#handover [data-device]'))
+    words.hidden = words.dataset.device !== (computer ? 'computer' : 'phone');
   show('handover');
   const backButton = document.getElementById('handover-back');
   backButton.hidden = back === null;
-  backButton.onclick = back;
+  if (back !== null) {
+    history.pushState({ siteView: 'handover' }, '', location.href);
+    const returned = () => {
+      if (history.state?.siteView === 'handover') return;
+      window.removeEventListener('popstate', returned);
+      back();
+    };
+    window.addEventListener('popstate', returned);
+    backButton.onclick = () => history.back();
+  }
   settings.then(({ deepLinkScheme }) => {
     const target = `${deepLinkScheme}://login-callback/${fragment}`;
     document.getElementById('open').href = target;
-    if (matchMedia('(any-pointer: fine)').matches) location.replace(target);
+    if (computer) location.replace(target);
   });
 }
 

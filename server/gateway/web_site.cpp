@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 #include <zlib.h>
 
 namespace velmora::gateway {
@@ -43,14 +44,51 @@ void sendPage(HttpResponse& response, std::string body, const std::string& polic
 
 namespace {
 
-// Scripts, styles and connections of the page's own site and this backend only; no inline code;
-// pictures from the site, the backend (school logos, learner photos) and the page's own memory
-// (photos given as data, or fetched into it); no forms, no framing.
+// How a policy names a script written in the page: 'sha256-' and the base64 of the SHA-256 of its
+// text.
+std::string scriptHash(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int size = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+    return "'sha256-" + std::string(reinterpret_cast<const char*>(encoded), size) + "'";
+}
+
+// The names of the scripts written in the page itself ("<script>" without a file), each after a
+// space: the page's own, which the policy lets run and no other.
+const std::string& pageScripts() {
+    static const std::string names = [] {
+        std::string found;
+        for (const WebFile& file : webFiles()) {
+            if (file.name != "index.html")
+                continue;
+            const std::string_view page = file.body;
+            constexpr std::string_view open = "<script>";
+            for (size_t at = page.find(open); at != std::string_view::npos;
+                 at = page.find(open, at)) {
+                at += open.size();
+                const size_t end = page.find("</script>", at);
+                if (end == std::string_view::npos)
+                    break;
+                found += " " + scriptHash(page.substr(at, end - at));
+                at = end;
+            }
+        }
+        return found;
+    }();
+    return names;
+}
+
+// Scripts, styles and connections of the page's own site and this backend only; no inline code
+// but the page's own script, named by its hash; pictures from the site, the backend (school
+// logos, learner photos) and the page's own memory (photos given as data, or fetched into it); no
+// forms, no framing.
 std::string contentSecurityPolicy(const GatewaySettings& settings) {
     const std::string backend = originOf(settings.baseUrl);
     const std::string also = backend.empty() ? std::string() : " " + backend;
-    return "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:" +
-           also + "; connect-src 'self'" + also +
+    return "default-src 'none'; script-src 'self'" + pageScripts() +
+           "; style-src 'self'; img-src 'self' data: blob:" + also + "; connect-src 'self'" + also +
            "; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 

@@ -19,6 +19,27 @@ QString pdfText(const QString& path) {
                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
+QList<PdfWordBox> pdfWordBoxes(const QString& path) {
+    const QString page =
+        runTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                 QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
+    QList<PdfWordBox> words;
+    QXmlStreamReader xml(page);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("word"))
+            continue;
+        const auto at = [&](const char* name) {
+            return xml.attributes().value(QLatin1String(name)).toDouble();
+        };
+        const QPointF topLeft(at("xMin"), at("yMin"));
+        const QPointF bottomRight(at("xMax"), at("yMax"));
+        words.append({xml.readElementText(), QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
 int pdfPageCount(const QString& path) {
     const QString info = runTool(QStringLiteral("pdfinfo"), {path});
     const auto match =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -7,6 +9,14 @@ namespace velmora::test {
 
 // The text of a PDF as pdftotext reads it (layout kept), or empty when it cannot be read.
 QString pdfText(const QString& path);
+// A word of a page and the box it takes, in points from the page's top left.
+struct PdfWordBox {
+    QString text;
+    QRectF box;
+};
+// The words of the first page with their boxes, as pdftotext -bbox places them, in reading order;
+// empty when the file cannot be read.
+QList<PdfWordBox> pdfWordBoxes(const QString& path);
 // The page count pdfinfo reports, or -1.
 int pdfPageCount(const QString& path);
 // The first page's width and height in points as pdfinfo reports them, rounded to whole points

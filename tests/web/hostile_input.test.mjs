@@ -2,6 +2,7 @@
 // show only as pictures; and the page runs nothing and reaches nothing but its own files and the
 // backend, whether or not the host sends the content security policy with it.
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { test } from 'node:test';
 import { backendUrl } from './support/backend.mjs';
 import { learnerNames, openElection } from './support/election.mjs';
@@ -49,9 +50,16 @@ test('names, titles and photos from the server are shown as text and pictures on
 });
 
 test('the page runs and reaches only its own files and the backend', async (t) => {
+  // The one script written in the page itself runs by the hash of its text, under the backend's
+  // header and the page's own policy alike; no other inline code does.
   const served = await fetch(`${backendUrl}/`);
+  const text = await served.text();
+  const [, ownScript] = /<script>([\s\S]*?)<\/script>/.exec(text);
+  const ownScriptName = `'sha256-${createHash('sha256').update(ownScript).digest('base64')}'`;
+  const pagePolicy = /http-equiv="Content-Security-Policy" content="([^"]*)"/.exec(text)[1];
+  assert.ok(pagePolicy.includes(`script-src 'self' ${ownScriptName};`), pagePolicy);
   assert.equal(served.headers.get('content-security-policy'),
-               `default-src 'none'; script-src 'self'; style-src 'self'; ` +
+               `default-src 'none'; script-src 'self' ${ownScriptName}; style-src 'self'; ` +
                `img-src 'self' data: blob: ${backendUrl}; connect-src 'self' ${backendUrl}; ` +
                `base-uri 'none'; form-action 'none'; frame-ancestors 'none'`);
   assert.equal(served.headers.get('x-content-type-options'), 'nosniff');

@@ -40,11 +40,12 @@ test('every view of the portal fits the screen, phone first', async (t) => {
       if (folder) await on.screenshot({ path: `${folder}/portal-${shown}-${name}.png`, fullPage });
     };
     await view('sign-in');
-    // "School staff sign in" hands over to Velmora; a phone is offered the way back. (A computer
-    // is sent to Velmora at once, which leaves a browser without it waiting: it goes last.)
+    // "School staff sign in" hands over to Velmora; a phone is told that staff work on a computer,
+    // and offered the way back. (A computer is sent to Velmora at once, which leaves a browser
+    // without it waiting: it goes last.)
     const handOver = async (on) => {
       await button(on, 'School staff sign in').click();
-      await sees(on, 'Opening Velmora…');
+      await sees(on, keyboardLeaves ? 'Staff work on a computer' : 'Opening Velmora…');
       await view('staff-handover', true, '#handover', on);
     };
     if (keyboardLeaves) {
@@ -121,7 +122,8 @@ test('every view of the portal fits the screen, phone first', async (t) => {
     const invited = await school.account();
     await school.invite(invited.access);
     const page = await openSignIn(shared.browser, '', phone);
-    await page.goto(await setupLink(invited.email, school.code));
+    const link = await setupLink(invited.email, school.code);
+    await page.goto(link);
     await sees(page, 'Choose a new password');
     const atEachWidth = async (shown) => {
       for (const { name, screen } of screens) {
@@ -145,6 +147,10 @@ test('every view of the portal fits the screen, phone first', async (t) => {
     await button(page, 'Update password').click();
     await sees(page, 'Password updated');
     await atEachWidth('password-updated');
+    // The same link opened again.
+    await page.goto(link);
+    await sees(page, 'This link has been used or has expired. Ask for a new one:');
+    await atEachWidth('password-link-used');
     noScriptErrors(page);
     await page.context().close();
   });

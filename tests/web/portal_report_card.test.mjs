@@ -89,6 +89,34 @@ test('a card that cannot be made says why and leaves the page as it was', async 
   });
 });
 
+// The network gone at the first press: the whole of it, or only the card's files (it dropped
+// after the report was read). That press says the connection was lost; the first press after the
+// network returns brings the card.
+test('a press without the network says the connection was lost; the next one brings the card', async (t) => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  const lost = 'Connection problem — Please check your internet connection and try again.';
+  const cases = [
+    { name: 'the network gone', drop: (page) => page.context().setOffline(true),
+      restore: (page) => page.context().setOffline(false) },
+    { name: 'the card\'s files unreachable', drop: async (page) => page.route(`${await siteFile('')}**`, (route) => route.abort()),
+      restore: async (page) => page.unroute(`${await siteFile('')}**`) },
+  ];
+  for (const { name, drop, restore } of cases) await t.test(name, async () => {
+    const page = await signedIn(shared.browser, school, parent);
+    await drop(page);
+    await button(page, 'Download / share report card').click();
+    await sees(page, lost);
+    await button(page, 'Download / share report card').waitFor();
+    await restore(page);
+    const download = page.waitForEvent('download');
+    await button(page, 'Download / share report card').click();
+    assert.equal((await download).suggestedFilename(), `Velmora_${school.studentCodes[school.learners[0]]}_Report.pdf`);
+    noScriptErrors(page);
+    await page.context().close();
+  });
+});
+
 // The real card, as the learner's guardian downloads it. The card's files (its modules and fonts)
 // are all asked for at the press, before any of them has arrived, and each once.
 test('the real report card is downloaded and reads back with the learner\'s card', async () => {

@@ -70,6 +70,11 @@ test('an invited parent sets a password, signs in, follows both children and sig
   await page.getByLabel('Registered email address').waitFor();
   assert.equal(page.url(), `${backendUrl}/#/portal-login?school=${school.code}`);
   assert.equal(await page.getByLabel('School code').inputValue(), school.code);
+  // The address the set-up was asked for is there still: only the password is left to type.
+  assert.equal(await page.getByLabel('Registered email address').inputValue(), email);
+  // No address the tab has been at holds the link's tokens.
+  const history = await (await page.context().newCDPSession(page)).send('Page.getNavigationHistory');
+  assert.deepEqual(history.entries.map(({ url }) => url).filter((url) => /token/.test(url)), []);
 
   await signIn(page, { email, password: 'parent-pass-1' });
   await sees(page, 'Ama Mensah');

@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { backendUrl, settings, siteFile, sql, staffToken } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
-import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWords } from './support/pdf.mjs';
+import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWordBoxes, pdfWords } from './support/pdf.mjs';
 import { TrueTypeFont } from '../../web/report-card/true-type-font.js';
 
 const shared = useBrowser();
@@ -202,25 +202,63 @@ test('the page\'s card has the desktop card\'s words in their order, every lette
   }
 });
 
+// What is wrong with where the class's name stands on the card: each of its words, once, in
+// order, right of "CLASS:", left of the second column's labels and between the rows above and
+// below it.
+function classNameFaults(path, className) {
+  const words = pdfWordBoxes(path);
+  const find = (text) => words.find((word) => word.text === text);
+  const [label, secondColumn, above, below] = ['CLASS:', 'NO.', 'LEARNER:', 'GENDER:'].map(find);
+  const expected = className.split(' ');
+  const found = words.filter((word) => expected.includes(word.text))
+    .sort((a, b) => (Math.abs(a.yMin - b.yMin) < 1 ? a.xMin - b.xMin : a.yMin - b.yMin));
+  const faults = [];
+  if (found.map((word) => word.text).join(' ') !== className) faults.push(`reads "${found.map((word) => word.text).join(' ')}"`);
+  for (const word of found) {
+    if (word.xMin < label.xMax || word.xMax > secondColumn.xMin) faults.push(`"${word.text}" is out of its column`);
+    if (word.yMin < above.yMax || word.yMax > below.yMin) faults.push(`"${word.text}" is out of its row`);
+  }
+  return faults;
+}
+
+test('a long class name stands whole in its box, on the page\'s card as on the desktop\'s', async (t) => {
+  const page = await sitePage();
+  for (const className of ['Basic 7',
+                           'Basic 7 Gold Stream, Morning Session of Adenta Annex',
+                           'Junior High School Form Two Gold Stream, Afternoon Session of the Adenta-Madina Annex Campus'])
+    await t.test(className, async () => {
+      const map = { school: { name: 'Hill School' }, student: { full_name: 'Ama Mensah', gender: 'Female' },
+                    class: { name: className }, term: { name: 'Term 1' } };
+      const web = await webCard(page, map, 'class-web.pdf');
+      const desktop = desktopCard(map, 'class-desktop.pdf');
+      assert.deepEqual({ web: classNameFaults(web, className), desktop: classNameFaults(desktop, className) },
+                       { web: [], desktop: [] });
+      assert.deepEqual(pdfWords(web), pdfWords(desktop));
+    });
+});
+
 test('every character a card can hold is drawn in both of its faces, in capitals too', async () => {
   const characters = cardCharacters();
   assert.ok(characters.length > 600, 'the list of characters is read');
   for (const letter of [...ghanaianLetters, '₵', '—', '…', '’', 'é', 'ß', 'ǒ', 'ɖ', 'ʋ'])
     assert.ok(characters.includes(letter), `${letter} is among the characters a card can hold`);
   const page = await sitePage();
-  // As they are: the learner's name in the regular face, the motto in the bold one, on one line.
-  // In capitals: the gender in the regular face, the subjects in the bold one.
+  // On one line each: as they are, the class teacher's remark in the regular face and the motto in
+  // the bold one; in capitals, the headteacher's remark in the regular face and the subjects (which
+  // the card writes in capitals) in the bold one.
   const all = `A${characters.join('')}Z`;
   const subjects = [];
   for (let at = 0; at < characters.length; at += 20)
     subjects.push({ subject: { name: `A${characters.slice(at, at + 20).join('')}Z` } });
   const card = await webCard(page, { school: { name: 'Every Letter School', motto: all },
-                                     student: { full_name: all, gender: all }, subjects },
+                                     details: { class_teacher_remarks: all, headteacher_remarks: all.toUpperCase() },
+                                     subjects },
                              'every-character.pdf');
   const drawn = glyphsDrawing(readFileSync(card));
   const faults = [];
   const named = (character) => `U+${character.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
-  for (const character of characters) {
+  // A character is written as its composed form (U+2000, the en quad, as U+2002, the en space).
+  for (const character of characters.map((listed) => listed.normalize('NFC'))) {
     if (new Set((drawn.get(character) ?? []).map((use) => use.font)).size !== 2)
       faults.push(`${named(character)} is not set in both faces`);
   }
@@ -232,6 +270,69 @@ test('every character a card can hold is drawn in both of its faces, in capitals
     }
   }
   assert.deepEqual(faults, []);
+});
+
+// Names written in the alphabets of Ghana and its neighbours, with the tone marks of the languages
+// that write them: the card is tested against these, not against its own list of characters.
+const westAfricanNames = [
+  ['Akan (Twi)', 'Ɔkɔmfo Anɔkye'], ['Akan (Twi)', 'Adwoa Sɛrwaa Ɔpɔku'], ['Fante', 'Esi Nyamekyɛ'],
+  ['Ewe', 'Dzidzɔ Agbɛnyɛga'], ['Ewe', 'Sena Ŋutifafa Aƒetɔ'], ['Ewe', 'Kɔku Ɖoe'], ['Ewe', 'Mawuli Ʋovor Ɣeyiɣi'],
+  ['Ga', 'Nii Ayikɔi Otoo'], ['Dangme', 'Tɛtɛ Kwao'], ['Dagbani', 'Naa Gbewaa Dagbaŋ'],
+  ['Gonja', 'Ndewura Jakpa'], ['Nzema', 'Kwame Nkrumah'], ['Kabiyè', 'Gnassingbé Ɛyadɛma'],
+  ['Hausa', 'Ɗanjuma Ƙaura'], ['Hausa', "Umaru Ƴar'Adua"],
+  ['Yoruba', 'Olúṣẹ́gun Ọbásanjọ́'], ['Yoruba', 'Wọlé Ṣóyínká'], ['Yoruba', 'Ayọ̀dèjì Fọláṣadé'],
+  ['Igbo', 'Chinụa Achebe'], ['Igbo', 'Chimamanda Ngọzi Adichie'], ['Igbo', 'Ńnàmdị Azịkịwe'],
+  ['Igbo', 'Aṅụlị Ụzọamaka Ọbịọma'], ['Igbo', 'Ḿmadụabụchi Ọkọnkwọ'],
+  ['Mooré', 'Wẽndkũuni Sawadogo'], ['Mooré', 'Wẽndyam Ouédraogo'], ['Baoulé', 'Kɔfi Yao'],
+  ['Dioula', 'Ɲɛlɛni Kulibali'],
+].map(([, name]) => name);
+
+test('names in the alphabets of Ghana and its neighbours print letter by letter, typed either way', async () => {
+  const page = await sitePage();
+  // On one line each, in both faces, as they are and in capitals (see the test above).
+  const card = async (form) => {
+    const written = westAfricanNames.join(' ').normalize(form);
+    const path = await webCard(page, {
+      school: { name: 'Alphabet School', motto: written },
+      details: { class_teacher_remarks: written, headteacher_remarks: written.toUpperCase() },
+      subjects: westAfricanNames.map((name) => ({ subject: { name: name.normalize(form) } })),
+    }, `names-${form}.pdf`);
+    return readFileSync(path);
+  };
+  const composed = await card('NFC');
+  const decomposed = await card('NFD');
+  // The same card whichever way the names were typed: the same glyphs at the same places.
+  const undated = (bytes) => bytes.toString('latin1').replace(/\/CreationDate \(D:\d+Z\)/, '');
+  assert.ok(undated(composed) === undated(decomposed), 'a name typed as letters and marks prints as typed whole');
+
+  // Every letter of every name, as the card sets it (composed), is drawn by a glyph of its own in
+  // both faces.
+  const letters = new Set();
+  for (const name of westAfricanNames)
+    for (const form of [name, name.toUpperCase()]) for (const letter of form.normalize('NFC')) letters.add(letter);
+  const drawn = glyphsDrawing(composed, [...letters].join(''));
+  const named = (letter) => `${letter} U+${letter.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}`;
+  const faults = [];
+  for (const letter of letters) {
+    const uses = drawn.get(letter) ?? [];
+    if (new Set(uses.map((use) => use.font)).size !== 2) faults.push(`${named(letter)} is not set in both faces`);
+    for (const use of uses) {
+      if (use.glyph === 0 || (!use.outlined && letter !== ' ')) faults.push(`${named(letter)} in ${use.font}: glyph ${use.glyph}`);
+    }
+  }
+  assert.deepEqual(faults, []);
+
+  // A letter with marks that the fonts were not cut to as one character (ḗ, ệ) is set as its letter
+  // and marks, each drawn, rather than as a box.
+  const rare = readFileSync(await webCard(page, { school: { name: 'Alphabet School', motto: 'Ḗ ḗ ệ' } }, 'rare.pdf'));
+  const rareFaults = [];
+  for (const [letter, uses] of glyphsDrawing(rare)) {
+    for (const use of uses) {
+      if (use.glyph === 0 || (!use.outlined && letter !== ' ')) rareFaults.push(`${named(letter)}: glyph ${use.glyph}`);
+    }
+  }
+  assert.deepEqual(rareFaults, []);
+  assert.ok(['e', '\u0304', '\u0301', '\u0323', '\u0302'].every((part) => glyphsDrawing(rare, part).get(part).length > 0));
 });
 
 test('the site\'s fonts are cut to those characters and travel packed', async (t) => {

@@ -1,5 +1,5 @@
 // How the website's files reach a phone: the page announces what the portal's sign-in page is
-// drawn with, so that it loads beside the page's first script; the files are in a folder named
+// drawn with, so that it loads beside the page's first script, on the portal's addresses only; the files are in a folder named
 // after their content, which the browser keeps for good, so that a revisit downloads only the page
 // and config.json; and every file carries a tag of its content, by which an unchanged one is
 // answered without a body.
@@ -37,20 +37,38 @@ test('the page announces what the sign-in page is drawn with, which loads beside
   const wanted = ['portal.css', ...await importedModules('portal.js')];
   assert.ok(wanted.includes('portal-login.js') && wanted.includes('portal-ui.js'));
   const page = await openPage(shared.browser);
-  // site.js is held back until everything else the sign-in page needs has been asked for: only
-  // the page itself can have asked for it.
+  // site.js and the page's style sheet are held back until everything else the sign-in page needs
+  // has been asked for: only the page itself can have asked for it, and nothing it does waits for
+  // either.
   let release;
   const held = new Promise((resolve) => { release = resolve; });
-  await page.route(await siteFile('site.js'), async (route) => {
-    await held;
-    await route.continue();
-  });
+  for (const name of ['site.js', 'site.css']) {
+    await page.route(await siteFile(name), async (route) => {
+      await held;
+      await route.continue();
+    });
+  }
   const asked = Promise.all(wanted.map(async (name) => page.waitForRequest(await siteFile(name))));
   const opened = page.goto(signInAddress);
   await asked;
   release();
   await opened;
   await page.getByLabel('Registered email address').waitFor();
+  noScriptErrors(page);
+});
+
+test('the voting station\'s address asks for none of the portal\'s files', async () => {
+  const page = await openPage(shared.browser);
+  const folder = await siteFile('');
+  const asked = [];
+  page.on('request', (request) => {
+    if (request.url().startsWith(folder)) asked.push(request.url().slice(folder.length));
+  });
+  await page.goto(`${backendUrl}/#/student-vote?election=e&station=s`);
+  await page.getByRole('button', { name: 'Open my ballot' }).waitFor();
+  await page.waitForLoadState('load');
+  assert.ok(asked.includes('station.js'), `the station's own files are asked for: ${asked}`);
+  assert.deepEqual(asked.filter((name) => name.startsWith('portal')), []);
   noScriptErrors(page);
 });
 

@@ -79,6 +79,28 @@ class CardDrawing {
     this.ops.push('ET', 'Q');
   }
 
+  // The text whole in the box: at its look when it fits there on one line; else in the largest
+  // whole size, down to 5 points, at which its lines fit the box with 1.5 points above and below
+  // (clear of the text of the rows beside it), centred where the line would stand.
+  wholeText(box, value, textLook) {
+    const all = 1000;
+    if (layOut(this.set(textLook), value, box.width, all).lines.length <= 1) {
+      this.text(box, value, textLook);
+      return;
+    }
+    const grown = rect(box.x, box.y - 1.5, box.width, box.height + 3);
+    let size = Math.round(textLook.size);
+    let lines = 1;
+    for (; size >= 5; size -= 1) {
+      const laid = layOut(this.set({ ...textLook, size }), value, box.width, all);
+      lines = laid.lines.length;
+      if (laid.height <= grown.height) break;
+    }
+    size = Math.max(size, 5);
+    const maxLines = Math.max(1, Math.min(lines, Math.floor(grown.height / this.set({ ...textLook, size }).lineHeight)));
+    this.text(grown, value, { ...textLook, size, maxLines });
+  }
+
   rule(x1, y1, x2, y2, width, ink) {
     this.ops.push(`q ${num(width)} w 0 J ${colour(ink)} RG ${num(x1)} ${num(y1)} m ${num(x2)} ${num(y2)} l S Q`);
   }
@@ -188,7 +210,7 @@ function drawLearner(card, area, report) {
     for (const [label, value, emphasised] of rows) {
       card.text(rect(x, y, 111, 17.3), label, look(7.35, { bold: true }));
       const valueLook = emphasised ? look(7.6, { bold: true, colour: card.accent }) : look(7.6);
-      card.text(rect(x + 111, y, columnWidth - 111, 17.3), value, valueLook);
+      card.wholeText(rect(x + 111, y, columnWidth - 111, 17.3), value, valueLook);
       y += 17.3;
     }
   };

@@ -12,6 +12,20 @@ export class Face {
     this.font = font;
     this.pdfFont = pdfFont;
   }
+
+  // The text as the card sets it in this face: a letter typed as its base and marks is set as the
+  // letter typed whole (composed), so that a name prints the same whichever way it was typed; a
+  // composed letter the face has no glyph of its own for is set as its base and marks, where the
+  // face draws those.
+  drawable(text) {
+    const drawn = (character) => this.font.glyphOf(character.codePointAt(0)) !== 0;
+    let out = '';
+    for (const character of text.normalize('NFC')) {
+      const parts = character.normalize('NFD');
+      out += drawn(character) || !Array.from(parts).every(drawn) ? character : parts;
+    }
+    return out;
+  }
 }
 
 // A face at one of the card's sizes.
@@ -116,7 +130,7 @@ function breakParagraph(set, paragraph, room, maxLines) {
 // line holds a whole paragraph when maxLines is 1.
 export function layOut(set, text, width, maxLines) {
   const lines = [];
-  for (const paragraph of text.split('\n')) {
+  for (const paragraph of set.face.drawable(text).split('\n')) {
     if (lines.length >= maxLines) break;
     const room = maxLines === 1 ? null : width;
     lines.push(...breakParagraph(set, paragraph, room, maxLines - lines.length));

@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,35 @@ public:
             y += textLine.height();
         }
         m_painter.restore();
+    }
+
+    // Draws the text whole in box: at its look when it fits there on one line; else in the largest
+    // whole size, down to 5 points, at which its lines fit the box with 1.5 points above and below
+    // (clear of the text of the rows beside it), centred where the line would stand.
+    void wholeText(const QRectF& box, const QString& text, const Look& look) {
+        constexpr int all = 1000;
+        Look wrapped = look;
+        wrapped.maxLines = all;
+        if (layOut(text, wrapped, box.width()).lines.size() <= 1) {
+            this->text(box, text, look);
+            return;
+        }
+        const QRectF grown = box.adjusted(0, -1.5, 0, 1.5);
+        int size = qRound(look.size);
+        std::size_t lines = 1;
+        for (; size >= 5; --size) {
+            wrapped.size = size;
+            const Laid laid = layOut(text, wrapped, box.width());
+            lines = laid.lines.size();
+            if (laid.height <= grown.height())
+                break;
+        }
+        Look fitted = look;
+        fitted.size = std::max(size, 5);
+        const qreal lineHeight = layOut(QStringLiteral("X"), fitted, box.width()).height;
+        fitted.maxLines = std::max(
+            1, std::min(static_cast<int>(lines), static_cast<int>(grown.height() / lineHeight)));
+        this->text(grown, text, fitted);
     }
 
     void rule(const QPointF& from, const QPointF& to, qreal width, const QColor& colour) {
@@ -268,7 +298,7 @@ void drawLearner(CardPainter& card, const QRectF& area, const QJsonObject& repor
         for (const LabelledValue& row : rows) {
             card.text(QRectF(x, y, 111, 17.3), row.label, {7.35, true});
             const Look value = row.emphasised ? Look{7.6, true, card.accent()} : Look{7.6};
-            card.text(QRectF(x + 111, y, columnWidth - 111, 17.3), row.value, value);
+            card.wholeText(QRectF(x + 111, y, columnWidth - 111, 17.3), row.value, value);
             y += 17.3;
         }
     };

@@ -11,6 +11,17 @@ export function pdfWords(path) {
     .split(/\s+/u).filter((word) => word !== '');
 }
 
+// The words of the first page with the box each takes (points, from the page's top left), as
+// pdftotext places them: { text, xMin, yMin, xMax, yMax }, in reading order.
+export function pdfWordBoxes(path) {
+  const page = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', path, '-'], { encoding: 'utf8' });
+  const unescaped = (text) => text.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+    .replace(/&apos;/g, "'").replace(/&amp;/g, '&');
+  return [...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+    .map(([, xMin, yMin, xMax, yMax, text]) => ({ text: unescaped(text), xMin: Number(xMin), yMin: Number(yMin),
+                                                 xMax: Number(xMax), yMax: Number(yMax) }));
+}
+
 // The fields pdfinfo reports ("Title", "Pages", "Page size", ...).
 export function pdfInfo(path) {
   const fields = {};

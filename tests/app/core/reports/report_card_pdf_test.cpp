@@ -16,6 +16,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -162,6 +164,52 @@ TEST(ReportCardPdf, OnePageOfEveryValueInTheSchoolsStyle) {
     EXPECT_TRUE(styled.contains(QStringLiteral("ATTITUDE: Positive")));
     EXPECT_TRUE(styled.contains(QStringLiteral("ARREARS TO PAY: GH₵ 120")));
     EXPECT_TRUE(styled.contains(QStringLiteral("CLASS TEACHER'S REMARKS: A steady term.")));
+}
+
+// A class's name stands whole: each of its words, once and in order, right of "CLASS:", left of
+// the second column's labels and between the rows above and below it, however long the name.
+TEST(ReportCardPdf, ALongClassNameStandsWholeInItsBox) {
+    const QTemporaryDir dir;
+    for (const QString& className :
+         {QStringLiteral("Basic 7"),
+          QStringLiteral("Basic 7 Gold Stream, Morning Session of Adenta Annex"),
+          QStringLiteral("Junior High School Form Two Gold Stream, Afternoon Session of the "
+                         "Adenta-Madina Annex Campus")}) {
+        SCOPED_TRACE(qPrintable(className));
+        QJsonObject report = reportOf(QStringLiteral("Ama Mensah"));
+        report.insert(QStringLiteral("class"), QJsonObject{{QStringLiteral("name"), className}});
+        const ReadBack card = readBack(runTask(ReportCardPdfService().build(report)), dir);
+        const QList<PdfWordBox> words = pdfWordBoxes(card.path);
+        const auto find = [&](const QString& text) {
+            for (const PdfWordBox& word : words)
+                if (word.text == text)
+                    return word.box;
+            ADD_FAILURE() << "no word " << qPrintable(text);
+            return QRectF();
+        };
+        const QRectF label = find(QStringLiteral("CLASS:"));
+        const QRectF secondColumn = find(QStringLiteral("NO."));
+        const QRectF above = find(QStringLiteral("LEARNER:"));
+        const QRectF below = find(QStringLiteral("GENDER:"));
+        const QStringList expected = className.split(QLatin1Char(' '));
+        QList<PdfWordBox> found;
+        for (const PdfWordBox& word : words)
+            if (expected.contains(word.text))
+                found.append(word);
+        std::sort(found.begin(), found.end(), [](const PdfWordBox& a, const PdfWordBox& b) {
+            return std::abs(a.box.top() - b.box.top()) < 1 ? a.box.left() < b.box.left()
+                                                           : a.box.top() < b.box.top();
+        });
+        QStringList read;
+        for (const PdfWordBox& word : found) {
+            read.append(word.text);
+            EXPECT_GE(word.box.left(), label.right()) << qPrintable(word.text);
+            EXPECT_LE(word.box.right(), secondColumn.left()) << qPrintable(word.text);
+            EXPECT_GE(word.box.top(), above.bottom()) << qPrintable(word.text);
+            EXPECT_LE(word.box.bottom(), below.top()) << qPrintable(word.text);
+        }
+        EXPECT_EQ(read.join(QLatin1Char(' ')), className);
+    }
 }
 
 TEST(ReportCardPdf, BatchesKeepOrderFitEveryCardOnItsPageAndRefuseNone) {
