@@ -25,8 +25,12 @@ public:
 
     auto executor() { return stream_.get_executor(); }
 
-    void start(bool asking) {
-        if (ended_ || (asking && !answer()))
+    void start(Answer answer) {
+        if (ended_)
+            return;
+        if (answer == Answer::None)
+            closeSending();
+        else if (answer == Answer::AtOnce && !this->answer())
             return;
         stream_.expires_after(owner_.wait_);
         read();
@@ -69,9 +73,15 @@ private:
             close();
             return false;
         }
+        closeSending();
+        return true;
+    }
+
+    // Nothing more will be said: the caller reads the end of the connection.
+    void closeSending() {
+        answered_ = true;
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        return true;
     }
 
     // What the caller sent meanwhile: a socket closed with unread bytes is reset.
@@ -100,7 +110,7 @@ Refusals::Refusals(std::string answer, size_t limit, std::chrono::seconds wait)
     , limit_(std::max<size_t>(limit, 1))
     , wait_(wait) {}
 
-void Refusals::refuse(tcp::socket socket, bool asking) {
+void Refusals::refuse(tcp::socket socket, Answer answer) {
     auto refused = std::make_shared<Refused>(std::move(socket), *this);
     std::shared_ptr<Refused> oldest;
     {
@@ -117,7 +127,7 @@ void Refusals::refuse(tcp::socket socket, bool asking) {
     // Each on its own thread.
     if (oldest)
         net::post(oldest->executor(), [oldest] { oldest->end(); });
-    net::post(refused->executor(), [refused, asking] { refused->start(asking); });
+    net::post(refused->executor(), [refused, answer] { refused->start(answer); });
 }
 
 void Refusals::forget(Refused& refused) {

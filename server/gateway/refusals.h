@@ -9,22 +9,30 @@
 
 namespace velmora::gateway {
 
-// Callers the server has no place for. Each is answered 503 with Retry-After as soon as its request
-// begins (at once when it has begun already), then its side of the connection is closed and what
-// it still sends is read and dropped for a while, so that its request arriving after the close
-// draws no reset, which some systems let wipe the answer before the caller reads it. A caller that
-// asks nothing is closed quietly when a new connection's first byte would be late. Until then it
-// holds no more than its socket, and does not come back at once for another. At most `limit` are
-// kept at a time: past that the oldest is answered at once and closed, so that however many are
-// refused together, each costs a bounded amount and none goes without an answer.
+// Callers the server has no place for, and connections that gave their place to another. Each
+// caller is answered 503 with Retry-After as soon as its request begins (at once when it has
+// begun already), then its side of the connection is closed and what it still sends is read and
+// dropped for a while, so that its request arriving after the close draws no reset, which some
+// systems let wipe the answer before the caller reads it. A caller that asks nothing is closed
+// quietly when a new connection's first byte would be late. Until then it holds no more than its
+// socket, and does not come back at once for another. A kept-alive connection that gave way
+// between requests is closed at once, gracefully: what it still sends is read and dropped the
+// same way. At most `limit` are kept at a time: past that the oldest is answered at once (if it
+// waits for its answer) and closed, so that however many are refused together, each costs a
+// bounded amount and none goes without an answer.
 class Refusals {
 public:
+    enum class Answer {
+        WhenAsked, // 503 when its request begins
+        AtOnce,    // 503 now: its request has begun
+        None,      // a kept-alive connection between requests: closed without a word
+    };
+
     Refusals(std::string answer, size_t limit, std::chrono::seconds wait);
     Refusals(const Refusals&) = delete;
     Refusals& operator=(const Refusals&) = delete;
 
-    // `asking`: its request has begun, so it is answered at once.
-    void refuse(boost::asio::ip::tcp::socket socket, bool asking);
+    void refuse(boost::asio::ip::tcp::socket socket, Answer answer);
 
     class Refused;
 

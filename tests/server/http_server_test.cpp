@@ -148,9 +148,10 @@ TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
         EXPECT_EQ(socket->exchange("Host: x\r\n\r\n"), 200) << "a request in the middle goes on";
 }
 
-// When the whole server is full, a new caller takes the place of the connection that has waited
-// longest for a next request from the address holding the most; the others keep theirs.
-TEST(HttpServerFullTest, AKeptAliveConnectionOfTheAddressHoldingTheMostGivesWayToANewCaller) {
+// When the whole server is full, a new caller takes the place of the kept-alive connection that
+// has waited longest for its next request, whatever its address holds; those used since keep
+// theirs.
+TEST(HttpServerFullTest, TheKeptAliveConnectionThatHasWaitedLongestGivesWayToANewCaller) {
     HttpLimits limits;
     limits.workers = 1;
     limits.maxConnections = 3;
@@ -164,10 +165,12 @@ TEST(HttpServerFullTest, AKeptAliveConnectionOfTheAddressHoldingTheMostGivesWayT
         kept.push_back(std::make_unique<Socket>(server.port(), address));
         EXPECT_EQ(kept.back()->exchange(kKeptAlive), 200) << address;
     }
+    EXPECT_EQ(kept[1]->exchange(kKeptAlive), 200);
+    EXPECT_EQ(kept[2]->exchange(kKeptAlive), 200);
     Socket newcomer(server.port(), "127.0.0.8");
     EXPECT_EQ(newcomer.exchange(kKeptAlive), 200);
-    EXPECT_TRUE(kept[1]->closedWithin(3s)) << "the longest waiting of the address holding most";
-    EXPECT_EQ(kept[0]->exchange(kKeptAlive), 200);
+    EXPECT_TRUE(kept[0]->closedWithin(3s)) << "the one that has waited longest";
+    EXPECT_EQ(kept[1]->exchange(kKeptAlive), 200);
     EXPECT_EQ(kept[2]->exchange(kKeptAlive), 200);
 
     server.stop();
