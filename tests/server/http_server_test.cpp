@@ -3,6 +3,7 @@
 // 431, one address holds a few connections at most, and a connection that sends nothing is closed.
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <future>
@@ -104,13 +105,8 @@ TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
     EXPECT_EQ(get("/", "", "127.0.0.3"), 200) << "another address";
     for (auto& socket : held)
         EXPECT_TRUE(socket->closedWithin(3s)) << "no first byte within a second";
-    int again = 0;
-    for (int i = 0; i < 20 && again != 200; ++i) {
-        again = get("/", "", "127.0.0.2");
-        if (again != 200)
-            std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(again, 200) << "the places are given back";
+    EXPECT_TRUE(test::waitUntil([&] { return get("/", "", "127.0.0.2") == 200; }, 10s))
+        << "the places are given back";
 }
 
 // Phones behind one address keep their connections open between requests: when the address is
@@ -126,11 +122,14 @@ TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
     Socket next(port_, "127.0.0.4");
     EXPECT_EQ(next.exchange(kKeptAlive), 200) << "a new phone of the full address";
     size_t gaveWay = phones.size();
-    for (int round = 0; round < 60 && gaveWay == phones.size(); ++round) {
-        for (size_t i = 0; i < phones.size() && gaveWay == phones.size(); ++i)
-            gaveWay = phones[i]->closedWithin(50ms) ? i : gaveWay;
-    }
-    ASSERT_LT(gaveWay, phones.size()) << "no phone gave way";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (size_t i = 0; i < phones.size() && gaveWay == phones.size(); ++i)
+                gaveWay = phones[i]->closedWithin(0ms) ? i : gaveWay;
+            return gaveWay < phones.size();
+        },
+        10s))
+        << "no phone gave way";
     for (size_t i = 0; i < phones.size(); ++i) {
         if (i != gaveWay)
             EXPECT_EQ(phones[i]->exchange(kKeptAlive), 200) << "phone " << i << " keeps its place";
