@@ -163,7 +163,8 @@ struct HttpServer::State {
         : handler(std::move(requestHandler))
         , limits(chosen)
         , table({chosen.maxConnections, chosen.maxConnectionsPerAddress})
-        , refusals(busyAnswer(), chosen.maxRefused, seconds(chosen.firstByteSeconds))
+        , refusals(busyAnswer(), chosen.maxRefused, seconds(chosen.firstByteSeconds),
+                   std::chrono::milliseconds(chosen.refusalDelayMilliseconds))
         , io(static_cast<int>(chosen.ioThreads))
         , acceptor(io)
         , pool(chosen.workers, chosen.maxQueued) {}

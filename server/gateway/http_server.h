@@ -40,10 +40,15 @@ struct HttpLimits {
     // it; failing that, of the oldest request still arriving of the address holding the most.
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 1024;
-    // Callers without a place are answered 503 with Retry-After as soon as their request begins.
-    // This many are kept at a time, waiting for their request or reading what follows the answer,
-    // with the kept-alive connections that gave their place away and are closing; past that the
-    // oldest is answered at once (if it still waits for its answer) and closed.
+    // Callers without a place are answered 503 with Retry-After as soon as their request begins,
+    // and kept-alive connections that gave their place away are closed, but neither before this
+    // delay: a caller that comes straight back would otherwise take its turn among the new
+    // connections ahead of everyone else as fast as the server answers it (and, coming back to a
+    // full server, another's place).
+    int refusalDelayMilliseconds = 1000;
+    // This many are kept at a time, waiting for their request or the delay or reading what
+    // follows; past that the oldest is answered at once (if it still waits for its answer) and
+    // closed.
     size_t maxRefused = 1024;
     size_t ioThreads = 1;    // read and write sockets, never wait for the database
     size_t workers = 16;     // run the handler, one request each, in arrival order

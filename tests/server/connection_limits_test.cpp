@@ -79,7 +79,7 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
     RawConnection more(crowd);
     ASSERT_TRUE(more.connected());
     more.send(rawRequest("GET", kAdd));
-    const RawReply refused = more.read(3s);
+    const RawReply refused = more.read(10s);
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.header("Retry-After"), "2");
     // ...and gets its places back when it lets go.

@@ -149,11 +149,14 @@ TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
 
 // When the whole server is full, a new caller takes the place of the kept-alive connection that
 // has waited longest for its next request, whatever its address holds; those used since keep
-// theirs.
+// theirs. A request the one that gave way sends as it is being closed is answered, never lost.
 TEST(HttpServerFullTest, TheKeptAliveConnectionThatHasWaitedLongestGivesWayToANewCaller) {
     HttpLimits limits;
     limits.workers = 1;
     limits.maxConnections = 3;
+    // Long enough that the request below comes before the connection is closed, however busy the
+    // machine.
+    limits.refusalDelayMilliseconds = 5000;
     HttpServer server([](const HttpRequest&, HttpResponse& response) { response.json(200, "{}"); },
                       limits);
     ASSERT_TRUE(server.listen("127.0.0.1", 0));
@@ -168,7 +171,9 @@ TEST(HttpServerFullTest, TheKeptAliveConnectionThatHasWaitedLongestGivesWayToANe
     EXPECT_EQ(kept[2]->exchange(kKeptAlive), 200);
     Socket newcomer(server.port(), "127.0.0.8");
     EXPECT_EQ(newcomer.exchange(kKeptAlive), 200);
-    EXPECT_TRUE(kept[0]->closedWithin(3s)) << "the one that has waited longest";
+    EXPECT_EQ(kept[0]->exchange(kKeptAlive, 30s), 503) << "the one that has waited longest";
+    EXPECT_THAT(kept[0]->reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
+    EXPECT_TRUE(kept[0]->closedWithin(10s));
     EXPECT_EQ(kept[1]->exchange(kKeptAlive), 200);
     EXPECT_EQ(kept[2]->exchange(kKeptAlive), 200);
 
