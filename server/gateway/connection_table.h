@@ -20,9 +20,9 @@ namespace velmora::gateway {
 // takes the place of the connection that has waited longest without a request (a new one that has
 // sent nothing yet, or a kept-alive one waiting for its next request) of the addresses holding more
 // than the newcomer's: one that holds nothing takes it wherever it is. A kept-alive connection that
-// has carried several requests (one in use every few seconds) gives way only after every one that
-// has carried one at most (one that only holds its place). Failing those, the newcomer takes the
-// place of the oldest request still arriving (its head or its body) of the address holding the
+// has carried more than one request (one in use every few seconds) gives way only after every one
+// that has carried one at most (one that only holds its place). Failing those, the newcomer takes
+// the place of the oldest request still arriving (its head or its body) of the address holding the
 // most. A newcomer of a full address, or of one that holds its share already, may take only the
 // place of its own address's kept-alive connection that has waited longest. A connection whose
 // request has begun to arrive is never taken as one without a request: it is answered instead.
@@ -68,8 +68,9 @@ public:
     // A request is arriving: its first bytes came (or were left over from the last one), or its
     // head is in and its body is still coming. False when the place was given away meanwhile.
     bool begun(Place& place);
-    // The request is in whole, or is being answered: from now on the connection does not give
-    // way. False when the place was given away meanwhile.
+    // The request is in whole, or is being answered: the connection does not give way until it
+    // waits again (for its body, or for its next request). False when the place was given away
+    // meanwhile.
     bool busy(Place& place);
     void release(Place& place);
 
