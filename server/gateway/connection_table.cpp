@@ -1,5 +1,6 @@
 #include "connection_table.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace velmora::gateway {
@@ -41,9 +42,17 @@ bool ConnectionTable::admit(const std::string& address, const std::shared_ptr<Me
     } else if (held_ >= limits_.total) {
         const size_t share = limits_.total / holders_.size();
         if (mine.held == 0 || mine.held < share) {
-            taken = takeLongestWaiting(mine.held, &mine);
+            // Of an address holding more than the newcomer: a place only held first, then a
+            // request still arriving of the heaviest. One that holds nothing takes a place
+            // wherever it is, but of an address holding one (a caller like itself, whose request
+            // may be on its way) only when no heavier one gives way, and a connection in use last.
+            taken = takeLongestWaiting(holding_, std::max<size_t>(mine.held, 1), &mine);
             if (!taken)
                 taken = takeOldestBegun(mine.held + 1, &mine);
+            if (!taken && mine.held == 0)
+                taken = takeLongestWaiting(holding_, 0, &mine);
+            if (!taken && mine.held == 0)
+                taken = takeLongestWaiting(inUse_, 0, &mine);
         }
         if (!taken)
             taken = takeOwnIdle(mine);
@@ -192,33 +201,28 @@ ConnectionTable::Ready ConnectionTable::firstReady(Holder& holder, std::list<Pla
     return {};
 }
 
-std::shared_ptr<ConnectionTable::Member> ConnectionTable::takeLongestWaiting(size_t held,
-                                                                             const Holder* keep) {
-    const std::pair<Rank*, std::list<Place*>* (*)(Holder&)> ranks[] = {{&holding_, longestHolding},
-                                                                       {&inUse_, longestInUse}};
-    for (const auto& [rank, longestOf] : ranks) {
-        while (true) {
-            // The longest waiting of each number of places held above `held`: there are few such
-            // numbers, since the places they stand for add up to the table at most.
-            Holder* longest = nullptr;
-            uint64_t since = std::numeric_limits<uint64_t>::max();
-            for (auto heavier = rank->lower_bound({held + 1, 0}); heavier != rank->end();
-                 heavier = rank->lower_bound({heavier->first.first + 1, 0})) {
-                if (heavier->first.second < since) {
-                    since = heavier->first.second;
-                    longest = heavier->second;
-                }
+std::shared_ptr<ConnectionTable::Member>
+ConnectionTable::takeLongestWaiting(Rank& rank, size_t held, const Holder* keep) {
+    while (true) {
+        // The longest waiting of each number of places held above `held`: there are few such
+        // numbers, since the places they stand for add up to the table at most.
+        Holder* longest = nullptr;
+        uint64_t since = std::numeric_limits<uint64_t>::max();
+        for (auto heavier = rank.lower_bound({held + 1, 0}); heavier != rank.end();
+             heavier = rank.lower_bound({heavier->first.first + 1, 0})) {
+            if (heavier->first.second < since) {
+                since = heavier->first.second;
+                longest = heavier->second;
             }
-            if (!longest)
-                break;
-            std::list<Place*>& list = *longestOf(*longest);
-            Place* candidate = list.front();
-            // Otherwise the candidate left the rank (ending, or its request came): look again.
-            if (Ready ready = firstReady(*longest, list); ready.place == candidate)
-                return take(*ready.place, ready.member, keep);
         }
+        if (!longest)
+            return nullptr;
+        std::list<Place*>& list = *(&rank == &holding_ ? longestHolding : longestInUse)(*longest);
+        Place* candidate = list.front();
+        // Otherwise the candidate left the rank (ending, or its request came): look again.
+        if (Ready ready = firstReady(*longest, list); ready.place == candidate)
+            return take(*ready.place, ready.member, keep);
     }
-    return nullptr;
 }
 
 std::shared_ptr<ConnectionTable::Member> ConnectionTable::takeOldestBegun(size_t held,

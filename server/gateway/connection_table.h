@@ -17,15 +17,17 @@ namespace velmora::gateway {
 // Who holds the gateway's connections, and who gives way when they are all taken. Every address
 // may hold up to its own limit. When the whole table is full, a newcomer from an address that
 // holds nothing, or less than its share (the table divided among the addresses holding places),
-// takes the place of the connection that has waited longest without a request (a new one that has
-// sent nothing yet, or a kept-alive one waiting for its next request) of the addresses holding more
-// than the newcomer's: one that holds nothing takes it wherever it is. A kept-alive connection that
-// has carried more than one request (one in use every few seconds) gives way only after every one
-// that has carried one at most (one that only holds its place). Failing those, the newcomer takes
-// the place of the oldest request still arriving (its head or its body) of the address holding the
-// most. A newcomer of a full address, or of one that holds its share already, may take only the
-// place of its own address's kept-alive connection that has waited longest. A connection whose
-// request has begun to arrive is never taken as one without a request: it is answered instead.
+// takes the place of a connection of an address holding more than the newcomer's: the one that has
+// waited longest without a request (a new one that has sent nothing yet, or a kept-alive one
+// waiting for its next request) that only holds its place (it has carried one request at most);
+// failing that, the oldest request still arriving (its head or its body) of the address holding
+// the most. One that holds nothing takes a place wherever it is, but of an address holding a
+// single place (a caller like itself, whose request may be on its way) only when no heavier
+// address gives way, and a kept-alive connection in use (it has carried more than one request, as
+// one used every few seconds has) only when nothing else does: the longest waiting of those. A
+// newcomer of a full address, or of one that holds its share already, may take only the place of
+// its own address's kept-alive connection that has waited longest. A connection whose request has
+// begun to arrive is never taken as one without a request: it is answered instead.
 class ConnectionTable {
 public:
     struct Limits {
@@ -95,8 +97,6 @@ public:
     };
 
 private:
-    using Rank = std::map<std::pair<size_t, uint64_t>, Holder*>;
-
     // Applies `change` to the holder and keeps its ranks current.
     template <typename Change> void update(Holder& holder, Change change);
     void forget(const Holder& holder); // one that holds nothing any more
@@ -113,9 +113,10 @@ private:
         std::shared_ptr<Member> member;
     };
     Ready firstReady(Holder& holder, std::list<Place*>& list);
-    // The connection without a request that has waited longest, of the addresses holding more
-    // than `held` places: those that only hold their place first, then those in use.
-    std::shared_ptr<Member> takeLongestWaiting(size_t held, const Holder* keep);
+    using Rank = std::map<std::pair<size_t, uint64_t>, Holder*>;
+    // The connection of `rank` that has waited longest, of the addresses holding more than `held`
+    // places.
+    std::shared_ptr<Member> takeLongestWaiting(Rank& rank, size_t held, const Holder* keep);
     // The oldest request still arriving of the address holding the most, if it holds more than
     // `held` places.
     std::shared_ptr<Member> takeOldestBegun(size_t held, const Holder* keep);

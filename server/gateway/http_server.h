@@ -35,9 +35,11 @@ struct HttpLimits {
     // mobile network's shared address) have room: a kept-alive connection waiting for its next
     // request gives its place to a new connection of its address when the address is full. When
     // every place is taken, a caller holding nothing, or less than its share (the places divided
-    // among the addresses holding some), takes the place of the connection that has waited
-    // longest without a request (new and silent, or kept alive) of an address holding more than
-    // it; failing that, of the oldest request still arriving of the address holding the most.
+    // among the addresses holding some), takes a place of an address holding more than it: the
+    // connection that has waited longest without a request (new and silent, or kept alive after
+    // one request) first, then the oldest request still arriving of the address holding the most.
+    // A caller holding nothing takes a place wherever it is, of an address holding one when no
+    // heavier one gives way, and a kept-alive connection in use every few seconds last.
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 1024;
     // Callers without a place are answered 503 with Retry-After as soon as their request begins,

@@ -1,7 +1,9 @@
 // Who gives way when the gateway's connections are all taken: a newcomer holding nothing, or less
-// than its share, takes the place of the connection that has waited longest without a request (new
-// and silent, or kept alive), those in use coming last, then of the oldest request still arriving
-// of the address holding the most; a full address gives only its own kept-alive connections to its
+// than its share, takes a place of an address holding more: the connection that has waited
+// longest without a request and only holds its place (new and silent, or kept alive after one
+// request), then the oldest request still arriving of the address holding the most; one holding
+// nothing spares an address of a single place while a heavier one gives way, and a connection in
+// use while anything else does. A full address gives only its own kept-alive connections to its
 // own newcomers; everyone else is refused. A connection whose request has come is never taken as
 // one without a request.
 #include "connection_table.h"
@@ -114,6 +116,21 @@ TEST(ConnectionTableTest, ANewcomerHoldingNothingTakesThePlaceThatHasWaitedLonge
     EXPECT_EQ(t.table.held(), 4u);
 }
 
+// A bystander has just connected and its request is on its way (its client has not got to send
+// it yet); an address holding nothing comes while another address holds two heads that come a
+// byte at a time. The bystander keeps its place: a heavier address gives way first.
+TEST(ConnectionTableTest, ANewcomerHoldingNothingSparesACallerOfASinglePlaceWhileAHeavierGivesWay) {
+    Table t({3, 3});
+    t.admit("f");
+    t.admit("f");
+    t.table.begun(t["f1"]);
+    t.table.begun(t["f2"]);
+    t.admit("b");
+    EXPECT_EQ(t.admit("g"), Admitted("g1", "f1"));
+    t.table.busy(t["g1"]);
+    EXPECT_EQ(t.admit("h"), Admitted("h1", "b1")) << "now nobody holds more than one";
+}
+
 // A school's phones behind one address keep their kept-alive connections and use them every few
 // seconds. Addresses that each open two kept-alive connections and never use them again come
 // after: though the phones last asked before them, the phones keep their places, and the newcomers
@@ -132,15 +149,59 @@ TEST(ConnectionTableTest, AConnectionInUseKeepsItsPlaceBeforeOnesThatOnlyHoldThe
     for (const char* address : {"f", "f", "g", "g", "h", "h"})
         serve(t.admit(address).first);
     EXPECT_EQ(t.admit("x"), Admitted("x1", "f1"));
-    EXPECT_EQ(t.admit("y"), Admitted("y1", "f2"));
-    EXPECT_EQ(t.admit("f"), Admitted("f3", "g1")) << "f holds nothing now";
-    EXPECT_EQ(t.admit("g"), Admitted("g3", "g2")) << "g holds its share: only its own";
+    EXPECT_EQ(t.admit("y"), Admitted("y1", "g1")) << "f holds a single place now";
+    EXPECT_EQ(t.admit("w"), Admitted("w1", "h1"));
+    // Every address but the school's holds a single place: the longest waiting of those goes.
+    EXPECT_EQ(t.admit("v"), Admitted("v1", "f2"));
+    EXPECT_EQ(t.admit("f"), Admitted("f3", "g2")) << "f holds nothing now";
     for (const char* phone : {"s1", "s2", "s3"})
         EXPECT_EQ(t.connections[phone].connection->toldToGiveWay, 0) << phone;
     // When only connections in use are left, the one that has waited longest goes first.
-    for (const char* name : {"x1", "y1", "f3", "g3", "h1", "h2"})
+    for (const char* name : {"x1", "y1", "w1", "v1", "f3", "h2"})
         t.table.busy(t[name]);
     EXPECT_EQ(t.admit("z"), Admitted("z1", "s1"));
+}
+
+// A school's phones in use, and an address whose two bodies come a byte at a time: a newcomer
+// takes the place of a slow body before that of a phone.
+TEST(ConnectionTableTest, ARequestStillArrivingOfTheHeaviestGoesBeforeAConnectionInUse) {
+    Table t({5, 5});
+    for (int i = 0; i < 3; ++i) {
+        const std::string phone = t.admit("s").first;
+        for (int request = 0; request < 2; ++request) {
+            ASSERT_TRUE(t.table.begun(t[phone]));
+            ASSERT_TRUE(t.table.busy(t[phone]));
+            t.table.idle(t[phone]);
+        }
+    }
+    for (const char* body : {"a1", "a2"}) {
+        ASSERT_EQ(t.admit("a").first, body);
+        t.table.busy(t[body]); // its head is in
+        t.table.begun(t[body]);
+    }
+    EXPECT_EQ(t.admit("x"), Admitted("x1", "a1"));
+    t.table.busy(t["x1"]);
+    EXPECT_EQ(t.admit("y"), Admitted("y1", "s1")) << "a holds a single place now";
+}
+
+// Phones in use give way to nobody who holds a place already, even under its share: only one
+// that holds nothing, when nothing else gives way, takes the one that has waited longest.
+TEST(ConnectionTableTest, OnlyANewcomerHoldingNothingTakesAConnectionInUse) {
+    Table t({6, 6});
+    for (int i = 0; i < 4; ++i) {
+        const std::string phone = t.admit("s").first;
+        for (int request = 0; request < 2; ++request) {
+            ASSERT_TRUE(t.table.begun(t[phone]));
+            ASSERT_TRUE(t.table.busy(t[phone]));
+            t.table.idle(t[phone]);
+        }
+    }
+    for (const char* name : {"c1", "c2"}) {
+        ASSERT_EQ(t.admit("c").first, name);
+        t.table.busy(t[name]);
+    }
+    EXPECT_EQ(t.admit("c").first, "refused") << "c holds two of its share of three";
+    EXPECT_EQ(t.admit("d"), Admitted("d1", "s1"));
 }
 
 // A kept-alive connection whose next request has come, though it has not been read yet, is not
