@@ -67,7 +67,9 @@ public:
         limits.workers = 2;
         limits.maxConnections = 300;
         limits.maxConnectionsPerAddress = 150;
-        limits.maxRefused = 8; // far fewer than are refused at once
+        // Fewer than a flood has beyond the places, about the gateway's own share of its places:
+        // past them the oldest is answered at once, and comes straight back.
+        limits.maxRefused = 64;
         limits.firstByteSeconds = 120;
         limits.headSeconds = 120;
         limits.bodySeconds = 120;
@@ -236,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         FloodShape{"SlowBodiesFromFiveAddresses", 5, 80, Kind::SlowBody, true},
         FloodShape{"SlowBodiesFromFiftyAddresses", 50, 8, Kind::SlowBody, true},
         // More addresses than places, each holding one.
-        FloodShape{"OneSilentSocketEachFromManyAddresses", 320, 1, Kind::Silent, true},
-        FloodShape{"OneKeptAliveConnectionEachFromManyAddresses", 320, 1, Kind::KeptAlive, true}),
+        FloodShape{"OneSilentSocketEachFromManyAddresses", 400, 1, Kind::Silent, true},
+        FloodShape{"OneKeptAliveConnectionEachFromManyAddresses", 400, 1, Kind::KeptAlive, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A school's phones behind one address keep their connections open and use them in turn, while
@@ -289,7 +291,8 @@ TEST(HttpServerBurstTest, EveryConnectionOfABurstIsServedOrAnswered503) {
     constexpr int kBurst = 200;
     if (!enoughOpenFiles())
         GTEST_SKIP() << "the test needs 1,200 open files";
-    const HttpLimits limits = RunningServer::floodLimits();
+    HttpLimits limits = RunningServer::floodLimits();
+    limits.maxRefused = 8; // far fewer than are refused at once
     RunningServer server(limits);
     ASSERT_TRUE(server.listening());
     std::vector<std::unique_ptr<LoopbackSocket>> burst;
