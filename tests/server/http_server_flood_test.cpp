@@ -88,7 +88,7 @@ private:
 
 // How a flood's connections hold their places: silent ones never send; slow heads send a request
 // head a byte at a time that never ends; slow bodies send a whole head, then its body a byte at a
-// time (one every 100 ms); kept-alive ones make one request and never use the connection again.
+// time (one a second); kept-alive ones make one request and never use the connection again.
 enum class Kind { Silent, SlowHead, SlowBody, KeptAlive };
 
 // Connections from each of `addresses` that hold the server's places as an attacker would: each is
@@ -162,7 +162,7 @@ private:
             }
             const bool slow = kind_ == Kind::SlowHead || kind_ == Kind::SlowBody;
             if (slow && Clock::now() >= nextByte) {
-                nextByte += 100ms;
+                nextByte += 1s;
                 for (Held& held : sockets_) {
                     const bool inHead = kind_ == Kind::SlowHead && held.sent < head.size();
                     const char byte = inHead ? head[held.sent] : 'a';
@@ -214,9 +214,9 @@ TEST_P(HttpServerFloodTest, ABystanderIsServedAndEveryCallerTurnedAwayIsAnswered
     if (!enoughOpenFiles())
         GTEST_SKIP() << "the test needs 1,200 open files";
     HttpLimits limits = RunningServer::floodLimits();
-    // Bodies that come at ten bytes a second stay within the floor: only giving way lets the
+    // Slow bodies are not cut off for their pace during the test: only giving way lets the
     // bystander in.
-    limits.slowBodyBytesPerSecond = 1;
+    limits.slowBodyGraceSeconds = 120;
     RunningServer server(limits);
     ASSERT_TRUE(server.listening());
     Flood flood(server.port(), shape.addresses, shape.perAddress, shape.kind);
