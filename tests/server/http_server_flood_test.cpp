@@ -242,10 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
         FloodShape{"OneKeptAliveConnectionEachFromManyAddresses", 400, 1, Kind::KeptAlive, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A school's phones behind one address keep their connections open and use them in turn, while
-// many addresses each open two kept-alive connections they never use again, more than there are
-// places left. The phones' connections are never the ones closed, and each of their requests is
-// answered 200 on its own connection; the flood's give way among themselves.
+// A school's phones behind one address keep their connections open and use them in turn, one
+// request every 0.2 s (each phone waits 4 s between its requests, longer than the flood's
+// connections that gave way wait before they come back), while many addresses each open two
+// kept-alive connections they never use again, more than there are places left. The phones'
+// connections are never the ones closed, and each of their requests is answered 200 on its own
+// connection; the flood's give way among themselves.
 TEST(HttpServerPhonesTest, PhonesInUseKeepTheirConnectionsUnderAFloodOfIdleOnes) {
     constexpr size_t kPhones = 20;
     if (!enoughOpenFiles())
@@ -264,6 +266,7 @@ TEST(HttpServerPhonesTest, PhonesInUseKeepTheirConnectionsUnderAFloodOfIdleOnes)
         const int status = phones[phone]->exchange(kKeptAlive, 30s);
         served += status == 200 ? 1 : 0;
         EXPECT_EQ(status, 200) << "phone " << phone << ", request " << asked;
+        std::this_thread::sleep_for(200ms); // a person's pace, not a wait for the server
     };
     // Each phone has carried a request since the flood's connections came.
     for (size_t i = 0; i < kPhones; ++i)
