@@ -94,6 +94,15 @@ TEST(ConnectionTableTest, TheLongestWaitingComesFirstWhetherKeptAliveOrNew) {
     EXPECT_EQ(t.admit("c"), Admitted("c1", "a2"));
     t.table.busy(t["a3"]); // its request is in: it keeps its place
     EXPECT_EQ(t.admit("d"), Admitted("d1", "a1"));
+
+    // The other way round: kept alive before a new one of its address came.
+    Table u({3, 3});
+    u.admit("a");
+    u.table.busy(u["a1"]);
+    u.table.idle(u["a1"]);
+    u.admit("a");
+    u.admit("b");
+    EXPECT_EQ(u.admit("c"), Admitted("c1", "a1"));
 }
 
 // More addresses than places, each holding one: nobody holds more than a share, and still a
