@@ -9,7 +9,6 @@ import json
 import multiprocessing
 import os
 import selectors
-import statistics
 import time
 
 SIGN_IN_ADDRESS = "127.0.10.1"
@@ -115,20 +114,8 @@ def run(port, key, connect_from, bystander):
     return measured, statuses, lasted
 
 
-def report(results, statuses, lasted):
-    """The bystander's line of the benchmark's table, and one on the sign-ins and the machine."""
-    answered = sum(1 for status, _ in results if status == 200)
-    times = sorted(ms for _, ms in results)
-    share = 100 * answered / len(results)
-    median = statistics.median(times)
-    p95 = times[min(len(times) - 1, int(0.95 * len(times)))]
-    met = share >= 99 and median <= 50 and all(status for status, _ in results)
-    print(f"{NAME:48} {answered:>4}/{len(results):<4}{share:6.1f} % {median:7.1f} ms {p95:6.1f} ms  "
-          f"{'met' if met else 'NOT MET'}")
-    print(describe(statuses, lasted))
-
-
 def describe(statuses, lasted):
+    """A line on the sign-ins answered meanwhile and the machine's load."""
     answered = sum(count for status, count in statuses.items() if status != "closed")
     by_status = ", ".join(f"{status}: {count}" for status, count in sorted(statuses.items(), key=str))
     load = ", ".join(f"{value:.1f}" for value in os.getloadavg())

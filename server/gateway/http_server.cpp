@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -162,7 +163,8 @@ struct HttpServer::State {
         : handler(std::move(requestHandler))
         , limits(chosen)
         , table({chosen.maxConnections, chosen.maxConnectionsPerAddress})
-        , refusals(busyAnswer(), chosen.maxRefused, seconds(chosen.firstByteSeconds))
+        , refusals(busyAnswer(), chosen.maxRefused, seconds(chosen.firstByteSeconds),
+                   std::chrono::milliseconds(chosen.refusalDelayMilliseconds))
         , io(static_cast<int>(chosen.ioThreads))
         , acceptor(io)
         , pool(chosen.workers, chosen.maxQueued, chosen.workersPerAddress) {}
@@ -219,16 +221,22 @@ public:
     }
 
     // No place for it, before it is started.
-    void turnAway() { handToRefusals(); }
+    void turnAway() { handToRefusals(Refusals::Answer::WhenAsked); }
 
     void giveWay() override {
         net::post(stream_.get_executor(), [self = shared_from_this()] { self->leave(); });
     }
 
+    bool asking() const override {
+        int unread = 0;
+        return ::ioctl(socket_, FIONREAD, &unread) == 0 && unread > 0;
+    }
+
 private:
-    // Where the connection is, as far as giving way goes: its request has begun (or it is new),
-    // it waits for its next request on a kept-alive connection, or its request is in.
-    enum class Stage { Waiting, Idle, Busy };
+    // Where the connection is, as far as giving way goes: new and silent so far, waiting for its
+    // next request on a kept-alive connection, its request arriving (head or body), or its request
+    // in whole (being served or answered).
+    enum class Stage { Fresh, Idle, Begun, Busy };
 
     // A new connection must start its first request soon; a kept-alive one waits for the first
     // byte of its next request with the idle deadline. From then on the head has a deadline of
@@ -236,9 +244,8 @@ private:
     void waitForRequest() {
         if (buffer_.size() > 0) {
             // The next request came right behind the last one.
-            stage_ = Stage::Waiting;
-            if (!server_.table.waiting(place_))
-                return leave();
+            if (!begin())
+                return;
             readHead();
             return;
         }
@@ -249,20 +256,45 @@ private:
             stage_ = Stage::Idle;
         }
         stream_.expires_after(seconds(kept ? limits_.idleSeconds : limits_.firstByteSeconds));
+        reading_ = true;
         stream_.async_read_some(buffer_.prepare(16 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
+                                    self->reading_ = false;
                                     if (self->ended_)
                                         return;
+                                    // Told to give way meanwhile: what has come decides how.
+                                    if (self->leaving_ &&
+                                        (!error || error == net::error::operation_aborted)) {
+                                        self->buffer_.commit(read);
+                                        return self->giveUpQuietPlace();
+                                    }
                                     if (error)
                                         return self->close();
                                     self->buffer_.commit(read);
-                                    if (self->stage_ == Stage::Idle) {
-                                        if (!self->server_.table.waiting(self->place_))
-                                            return self->leave();
-                                        self->stage_ = Stage::Waiting;
-                                    }
-                                    self->readHead();
+                                    if (self->begin())
+                                        self->readHead();
                                 });
+    }
+
+    // The first bytes of a request are here; false when the place was given away meanwhile (the
+    // request is answered then).
+    bool begin() {
+        stage_ = Stage::Begun;
+        if (server_.table.begun(place_))
+            return true;
+        leave();
+        return false;
+    }
+
+    // The request is in, or is about to be answered: the connection no longer gives way. False
+    // when its place was given away meanwhile.
+    bool settle() {
+        if (!server_.table.busy(place_)) {
+            leave();
+            return false;
+        }
+        stage_ = Stage::Busy;
+        return true;
     }
 
     void readHead() {
@@ -297,25 +329,36 @@ private:
                                 });
     }
 
-    // A head has some seconds from its first byte. While three quarters of the server's places
-    // are taken, one that comes slower than a modest rate once it has had its first seconds is cut
-    // off early: it holds a place that a caller who sends at a phone's pace could use.
-    Clock::time_point headDeadline() const {
-        const auto whole = headStarted_ + seconds(limits_.headSeconds);
+    // A head has some seconds from its first byte, and a body from the end of the head. While
+    // three quarters of the server's places are taken, one that comes slower than a modest rate
+    // once it has had its first seconds is cut off early: it holds a place that a caller who sends
+    // at a phone's pace could use.
+    Clock::time_point deadline(Clock::time_point started, size_t bytes, int wholeSeconds,
+                               int graceSeconds, size_t bytesPerSecond) const {
+        const auto whole = started + seconds(wholeSeconds);
         if (!server_.table.pressed())
             return whole;
         const auto atRate =
-            headStarted_ + seconds(limits_.slowHeadGraceSeconds) +
-            std::chrono::milliseconds(headBytes_ * 1000 /
-                                      std::max<size_t>(limits_.slowHeadBytesPerSecond, 1));
+            started + seconds(graceSeconds) +
+            std::chrono::milliseconds(bytes * 1000 / std::max<size_t>(bytesPerSecond, 1));
         return std::min(whole, atRate);
     }
 
+    Clock::time_point headDeadline() const {
+        return deadline(headStarted_, headBytes_, limits_.headSeconds, limits_.slowHeadGraceSeconds,
+                        limits_.slowHeadBytesPerSecond);
+    }
+
+    Clock::time_point bodyDeadline() const {
+        return deadline(bodyStarted_, bodyBytes_, limits_.bodySeconds, limits_.slowBodyGraceSeconds,
+                        limits_.slowBodyBytesPerSecond);
+    }
+
     void onHead(beast::error_code error) {
-        // The head is over, one way or another: the connection no longer gives way.
-        if (!server_.table.busy(place_))
-            return leave();
-        stage_ = Stage::Busy;
+        // The head is over, one way or another: the connection does not give way while it is
+        // answered, or until its body begins to be read.
+        if (!settle())
+            return;
         if (error == http::error::header_limit)
             return refuse(431, "Request Header Fields Too Large");
         if (error == http::error::body_limit)
@@ -331,7 +374,9 @@ private:
         if (length && *length > limits_.maxBodyBytes)
             return discardThenRefuse(*length, 413, "Payload too large");
         parser_->body_limit(limits_.maxBodyBytes);
-        stream_.expires_after(seconds(limits_.bodySeconds));
+        bodyStarted_ = Clock::now();
+        bodyBytes_ = 0;
+        stream_.expires_at(bodyDeadline());
         if (parser_->is_done())
             return dispatch();
         if (equalsIgnoreCase(parser_->field("Expect"), "100-continue")) {
@@ -349,17 +394,33 @@ private:
         readBody();
     }
 
+    // While its body arrives, the connection may give way again (it is answered then), and a body
+    // that comes too slowly under pressure is cut off as a slow head is.
     void readBody() {
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code error, size_t) {
-                             if (error == http::error::body_limit)
-                                 return self->refuse(413, "Payload too large");
-                             if (error)
-                                 return isHttpError(error) && error != http::error::partial_message
-                                            ? self->refuse(400, "Malformed request body")
-                                            : self->close();
-                             self->dispatch();
-                         });
+        if (begin())
+            readMoreBody();
+    }
+
+    void readMoreBody() {
+        stream_.expires_at(bodyDeadline());
+        http::async_read_some(stream_, buffer_, *parser_,
+                              [self = shared_from_this()](beast::error_code error, size_t read) {
+                                  if (self->ended_)
+                                      return;
+                                  self->bodyBytes_ += read;
+                                  if (!error && !self->parser_->is_done())
+                                      return self->readMoreBody();
+                                  if (!self->settle())
+                                      return;
+                                  if (error == http::error::body_limit)
+                                      return self->refuse(413, "Payload too large");
+                                  if (error)
+                                      return isHttpError(error) &&
+                                                     error != http::error::partial_message
+                                                 ? self->refuse(400, "Malformed request body")
+                                                 : self->close();
+                                  self->dispatch();
+                              });
     }
 
     // Reads and drops the body of a refused request, so that the client gets to see the refusal.
@@ -368,17 +429,26 @@ private:
         buffer_.consume(buffered);
         remaining_ = length - buffered;
         refusal_ = {status, message};
-        stream_.expires_after(seconds(limits_.bodySeconds));
-        discardMore();
+        bodyStarted_ = Clock::now();
+        bodyBytes_ = buffered;
+        if (begin())
+            discardMore();
     }
 
     void discardMore() {
-        if (remaining_ == 0)
-            return refuse(refusal_.first, refusal_.second);
+        if (remaining_ == 0) {
+            if (settle())
+                refuse(refusal_.first, refusal_.second);
+            return;
+        }
+        stream_.expires_at(bodyDeadline());
         stream_.async_read_some(buffer_.prepare(64 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
+                                    if (self->ended_)
+                                        return;
                                     if (error)
                                         return self->close();
+                                    self->bodyBytes_ += read;
                                     self->remaining_ -= std::min<uint64_t>(read, self->remaining_);
                                     self->discardMore();
                                 });
@@ -595,24 +665,34 @@ private:
         stream_.close();
     }
 
-    // Its place went to another connection. One that waited for its next request ends quietly,
-    // as an idle kept-alive connection may (the client opens another); a new one, or one whose
-    // request has begun, goes to the refusals.
+    // Its place went to another connection. One whose request is arriving is answered 503. One
+    // that waits for its first or next request is first asked whether bytes have come meanwhile:
+    // its pending read ends, and what it brought decides (giveUpQuietPlace).
     void leave() {
-        if (ended_)
+        if (ended_ || leaving_ || stage_ == Stage::Busy)
             return;
-        if (stage_ == Stage::Waiting)
-            handToRefusals();
-        else if (stage_ == Stage::Idle)
-            close();
+        if (stage_ == Stage::Begun)
+            return handToRefusals(Refusals::Answer::AtOnce);
+        if (!reading_)
+            return giveUpQuietPlace();
+        leaving_ = true;
+        stream_.cancel();
     }
 
-    // Answered 503 there, at once when its request has begun (bytes of it came).
-    void handToRefusals() {
+    // A request that has come (in part) is answered 503, never dropped. Without one, a kept-alive
+    // connection is closed gracefully, as an idle one may be (the client opens another); a new one
+    // is answered 503 if it asks soon.
+    void giveUpQuietPlace() {
+        if (buffer_.size() > 0 || asking())
+            return handToRefusals(Refusals::Answer::AtOnce);
+        handToRefusals(stage_ == Stage::Idle ? Refusals::Answer::None
+                                             : Refusals::Answer::WhenAsked);
+    }
+
+    void handToRefusals(Refusals::Answer answer) {
         ended_ = true;
-        const bool asking = parser_.has_value() || buffer_.size() > 0;
         stream_.expires_never();
-        server_.refusals.refuse(stream_.release_socket(), asking); // ends the pending read
+        server_.refusals.refuse(stream_.release_socket(), answer); // ends any pending operation
     }
 
     beast::tcp_stream stream_;
@@ -621,10 +701,12 @@ private:
     const HttpLimits& limits_;
     const std::string peer_;
     ConnectionTable::Place place_;
-    Stage stage_ = Stage::Waiting;
-    bool ended_ = false;  // closed, or handed to the refusals: later completions do nothing
-    bool served_ = false; // a request of this connection has gone to a worker
-    bool lent_ = false;   // to a worker: the socket thread does not watch the socket
+    Stage stage_ = Stage::Fresh;
+    bool ended_ = false;   // closed, or handed to the refusals: later completions do nothing
+    bool reading_ = false; // for the first byte of a request
+    bool leaving_ = false; // its place is taken: that read is ending
+    bool served_ = false;  // a request of this connection has gone to a worker
+    bool lent_ = false;    // to a worker: the socket thread does not watch the socket
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::string out_; // the part of a reply the socket did not take at once
@@ -632,6 +714,8 @@ private:
     std::pair<int, std::string_view> refusal_{413, "Payload too large"};
     Clock::time_point headStarted_;
     size_t headBytes_ = 0; // of the head so far, from its first byte
+    Clock::time_point bodyStarted_;
+    size_t bodyBytes_ = 0; // of the body so far
 };
 
 } // namespace

@@ -23,21 +23,34 @@ struct HttpLimits {
     int bodySeconds = 30;     // and its body this soon after the head
     int writeSeconds = 30;    // the client must take the reply within this
     // While three quarters of the places are taken, a head that comes slower than this rate after
-    // its first seconds is cut off early (a phone's head comes whole in a packet or two).
+    // its first seconds is cut off early (a phone's head comes whole in a packet or two), and so is
+    // a body slower than its own rate (the largest body must come at hundreds of kilobytes a
+    // second to arrive within its deadline at all).
     int slowHeadGraceSeconds = 2;
     size_t slowHeadBytesPerSecond = 128;
+    int slowBodyGraceSeconds = 2;
+    size_t slowBodyBytesPerSecond = 1024;
     // The server's places. One caller address holds at most maxConnectionsPerAddress, so that the
     // rest stays for everyone else, while a school's phones behind one address (its Wi-Fi, a
     // mobile network's shared address) have room: a kept-alive connection waiting for its next
     // request gives its place to a new connection of its address when the address is full. When
-    // every place is taken, a caller holding less than its share (the places divided among the
-    // addresses holding some) takes one from the address holding the most: that address's oldest
-    // connection that waits for its next request or whose request has not fully arrived.
+    // every place is taken, a caller holding nothing, or less than its share (the places divided
+    // among the addresses holding some), takes a place of an address holding more than it: the
+    // connection that has waited longest without a request (new and silent, or kept alive after
+    // one request) first, then the oldest request still arriving of the address holding the most.
+    // A caller holding nothing takes a place wherever it is, of an address holding one when no
+    // heavier one gives way, and a kept-alive connection in use every few seconds last.
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 1024;
-    // Callers without a place are answered 503 with Retry-After as soon as their request begins.
-    // This many are kept at a time, waiting for their request or reading what follows the answer;
-    // past that the oldest is answered at once and closed.
+    // Callers without a place are answered 503 with Retry-After as soon as their request begins,
+    // and kept-alive connections that gave their place away are closed, but neither before this
+    // delay: a caller that comes straight back would otherwise take its turn among the new
+    // connections ahead of everyone else as fast as the server answers it (and, coming back to a
+    // full server, another's place).
+    int refusalDelayMilliseconds = 1000;
+    // This many are kept at a time, waiting for their request or the delay or reading what
+    // follows; past that the oldest is answered at once (if it still waits for its answer) and
+    // closed.
     size_t maxRefused = 1024;
     size_t ioThreads = 1;    // read and write sockets, never wait for the database
     size_t workers = 16;     // run the handler, one request each, shared between addresses

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace velmora::gateway {
@@ -17,25 +19,44 @@ using tcp = net::ip::tcp;
 
 class Refusals::Refused : public std::enable_shared_from_this<Refused> {
 public:
-    Refused(tcp::socket socket, Refusals& owner)
+    Refused(tcp::socket socket, Refusals& owner, Answer kind)
         : stream_(std::move(socket))
-        , owner_(owner) {}
+        , owner_(owner)
+        , kind_(kind)
+        , delay_(stream_.get_executor()) {}
 
     ~Refused() { owner_.forget(*this); }
 
     auto executor() { return stream_.get_executor(); }
 
-    void start(bool asking) {
-        if (ended_ || (asking && !answer()))
+    void start() {
+        if (ended_)
             return;
-        stream_.expires_after(owner_.wait_);
-        read();
+        if (kind_ == Answer::AtOnce) {
+            if (!answer())
+                return;
+            stream_.expires_after(owner_.wait_);
+            read();
+            return;
+        }
+        // Nothing is said before the delay, whatever comes meanwhile.
+        delay_.expires_after(owner_.delay_);
+        delay_.async_wait([self = shared_from_this()](beast::error_code) {
+            if (!self->ended_)
+                self->afterDelay();
+        });
     }
 
-    // Answers now if it has not yet, and closes.
+    // Answers now if it has not yet and has something to answer, and closes.
     void end() {
-        if (ended_ || (!answered_ && !answer()))
+        if (ended_)
             return;
+        if (!answered_) {
+            if (kind_ == Answer::None && !asking())
+                closeSending();
+            else if (!answer())
+                return;
+        }
         drop();
         close();
     }
@@ -44,6 +65,26 @@ public:
     std::optional<std::list<Refused*>::iterator> entry;
 
 private:
+    // A request that came meanwhile is answered; a kept-alive connection without one is ended; a
+    // refused caller that has asked nothing keeps what is left of its wait to ask.
+    void afterDelay() {
+        if (asking()) {
+            if (!answer())
+                return;
+        } else if (kind_ == Answer::None) {
+            closeSending();
+        }
+        stream_.expires_after(
+            answered_ ? std::chrono::duration_cast<std::chrono::milliseconds>(owner_.wait_)
+                      : std::max(std::chrono::milliseconds(0), owner_.wait_ - owner_.delay_));
+        read();
+    }
+
+    bool asking() {
+        int unread = 0;
+        return ::ioctl(stream_.socket().native_handle(), FIONREAD, &unread) == 0 && unread > 0;
+    }
+
     void read() {
         stream_.async_read_some(net::buffer(dropped_),
                                 [self = shared_from_this()](beast::error_code error, size_t) {
@@ -69,9 +110,15 @@ private:
             close();
             return false;
         }
+        closeSending();
+        return true;
+    }
+
+    // Nothing more will be said: the caller reads the end of the connection.
+    void closeSending() {
+        answered_ = true;
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        return true;
     }
 
     // What the caller sent meanwhile: a socket closed with unread bytes is reset.
@@ -84,24 +131,29 @@ private:
 
     void close() {
         ended_ = true;
+        delay_.cancel();
         beast::error_code ignored;
         stream_.socket().close(ignored);
     }
 
     beast::tcp_stream stream_;
     Refusals& owner_;
+    const Answer kind_;
+    net::steady_timer delay_;
     bool answered_ = false;
     bool ended_ = false; // closed: later completions do nothing
     std::array<char, 1024> dropped_;
 };
 
-Refusals::Refusals(std::string answer, size_t limit, std::chrono::seconds wait)
+Refusals::Refusals(std::string answer, size_t limit, std::chrono::seconds wait,
+                   std::chrono::milliseconds delay)
     : answer_(std::move(answer))
     , limit_(std::max<size_t>(limit, 1))
-    , wait_(wait) {}
+    , wait_(wait)
+    , delay_(delay) {}
 
-void Refusals::refuse(tcp::socket socket, bool asking) {
-    auto refused = std::make_shared<Refused>(std::move(socket), *this);
+void Refusals::refuse(tcp::socket socket, Answer answer) {
+    auto refused = std::make_shared<Refused>(std::move(socket), *this, answer);
     std::shared_ptr<Refused> oldest;
     {
         std::lock_guard lock(mutex_);
@@ -117,7 +169,7 @@ void Refusals::refuse(tcp::socket socket, bool asking) {
     // Each on its own thread.
     if (oldest)
         net::post(oldest->executor(), [oldest] { oldest->end(); });
-    net::post(refused->executor(), [refused, asking] { refused->start(asking); });
+    net::post(refused->executor(), [refused] { refused->start(); });
 }
 
 void Refusals::forget(Refused& refused) {

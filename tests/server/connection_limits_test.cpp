@@ -3,6 +3,7 @@
 // address's places is answered, and a connection that never starts a request is closed soon.
 #include "tests/server/raw_http.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <gmock/gmock.h>
@@ -10,7 +11,6 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <thread>
 
 namespace velmora::test {
 namespace {
@@ -79,18 +79,13 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
     RawConnection more(crowd);
     ASSERT_TRUE(more.connected());
     more.send(rawRequest("GET", kAdd));
-    const RawReply refused = more.read(3s);
+    const RawReply refused = more.read(10s);
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.header("Retry-After"), "2");
     // ...and gets its places back when it lets go.
     idle.clear();
-    RawReply again;
-    for (int i = 0; i < 50 && again.status != 200; ++i) {
-        again = rawExchange(rawRequest("GET", kAdd), crowd, 1s);
-        if (again.status != 200)
-            std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_EQ(again.body, "11");
+    EXPECT_TRUE(waitUntil(
+        [&] { return rawExchange(rawRequest("GET", kAdd), crowd, 1s).body == "11"; }, 30s));
 }
 
 // More connections from one address at one instant than it may hold (1,024), and far more refused

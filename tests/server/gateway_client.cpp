@@ -1,9 +1,9 @@
 #include "tests/server/gateway_client.h"
 
 #include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
-#include <thread>
 
 namespace velmora::test {
 
@@ -74,13 +74,13 @@ Reply GatewayClient::post(const std::string& path, const std::string& body,
 Reply GatewayClient::postOnceKnown(const std::string& path, const std::string& body,
                                    httplib::Headers headers) {
     Reply reply;
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        reply = post(path, body, headers);
-        const std::string code = reply.status == 404 ? reply.json().value("code", "") : "";
-        if (code != "PGRST202" && code != "PGRST205")
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    waitUntil(
+        [&] {
+            reply = post(path, body, headers);
+            const std::string code = reply.status == 404 ? reply.json().value("code", "") : "";
+            return code != "PGRST202" && code != "PGRST205";
+        },
+        std::chrono::seconds(10));
     return reply;
 }
 

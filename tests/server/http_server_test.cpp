@@ -4,6 +4,7 @@
 // one address's slow requests leave workers and room in the queue for another's.
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
+#include "tests/support/wait_until.h"
 
 #include <atomic>
 #include <chrono>
@@ -107,13 +108,8 @@ TEST_F(HttpServerTest, OneAddressHoldsAFewConnectionsAndSilentOnesAreClosed) {
     EXPECT_EQ(get("/", "", "127.0.0.3"), 200) << "another address";
     for (auto& socket : held)
         EXPECT_TRUE(socket->closedWithin(3s)) << "no first byte within a second";
-    int again = 0;
-    for (int i = 0; i < 20 && again != 200; ++i) {
-        again = get("/", "", "127.0.0.2");
-        if (again != 200)
-            std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_EQ(again, 200) << "the places are given back";
+    EXPECT_TRUE(test::waitUntil([&] { return get("/", "", "127.0.0.2") == 200; }, 10s))
+        << "the places are given back";
 }
 
 // Phones behind one address keep their connections open between requests: when the address is
@@ -129,11 +125,14 @@ TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
     Socket next(port_, "127.0.0.4");
     EXPECT_EQ(next.exchange(kKeptAlive), 200) << "a new phone of the full address";
     size_t gaveWay = phones.size();
-    for (int round = 0; round < 60 && gaveWay == phones.size(); ++round) {
-        for (size_t i = 0; i < phones.size() && gaveWay == phones.size(); ++i)
-            gaveWay = phones[i]->closedWithin(50ms) ? i : gaveWay;
-    }
-    ASSERT_LT(gaveWay, phones.size()) << "no phone gave way";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (size_t i = 0; i < phones.size() && gaveWay == phones.size(); ++i)
+                gaveWay = phones[i]->closedWithin(0ms) ? i : gaveWay;
+            return gaveWay < phones.size();
+        },
+        10s))
+        << "no phone gave way";
     for (size_t i = 0; i < phones.size(); ++i) {
         if (i != gaveWay)
             EXPECT_EQ(phones[i]->exchange(kKeptAlive), 200) << "phone " << i << " keeps its place";
@@ -151,12 +150,16 @@ TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
         EXPECT_EQ(socket->exchange("Host: x\r\n\r\n"), 200) << "a request in the middle goes on";
 }
 
-// When the whole server is full, a new caller takes the place of the connection that has waited
-// longest for a next request from the address holding the most; the others keep theirs.
-TEST(HttpServerFullTest, AKeptAliveConnectionOfTheAddressHoldingTheMostGivesWayToANewCaller) {
+// When the whole server is full, a new caller takes the place of the kept-alive connection that
+// has waited longest for its next request, whatever its address holds; those used since keep
+// theirs. A request the one that gave way sends as it is being closed is answered, never lost.
+TEST(HttpServerFullTest, TheKeptAliveConnectionThatHasWaitedLongestGivesWayToANewCaller) {
     HttpLimits limits;
     limits.workers = 1;
     limits.maxConnections = 3;
+    // Long enough that the request below comes before the connection is closed, however busy the
+    // machine.
+    limits.refusalDelayMilliseconds = 5000;
     HttpServer server([](const HttpRequest&, HttpResponse& response) { response.json(200, "{}"); },
                       limits);
     ASSERT_TRUE(server.listen("127.0.0.1", 0));
@@ -167,10 +170,14 @@ TEST(HttpServerFullTest, AKeptAliveConnectionOfTheAddressHoldingTheMostGivesWayT
         kept.push_back(std::make_unique<Socket>(server.port(), address));
         EXPECT_EQ(kept.back()->exchange(kKeptAlive), 200) << address;
     }
+    EXPECT_EQ(kept[1]->exchange(kKeptAlive), 200);
+    EXPECT_EQ(kept[2]->exchange(kKeptAlive), 200);
     Socket newcomer(server.port(), "127.0.0.8");
     EXPECT_EQ(newcomer.exchange(kKeptAlive), 200);
-    EXPECT_TRUE(kept[1]->closedWithin(3s)) << "the longest waiting of the address holding most";
-    EXPECT_EQ(kept[0]->exchange(kKeptAlive), 200);
+    EXPECT_EQ(kept[0]->exchange(kKeptAlive, 30s), 503) << "the one that has waited longest";
+    EXPECT_THAT(kept[0]->reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
+    EXPECT_TRUE(kept[0]->closedWithin(10s));
+    EXPECT_EQ(kept[1]->exchange(kKeptAlive), 200);
     EXPECT_EQ(kept[2]->exchange(kKeptAlive), 200);
 
     server.stop();

@@ -1,5 +1,6 @@
 #include "tests/server/loopback_socket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -57,14 +58,16 @@ int LoopbackSocket::exchange(const std::string& request, std::chrono::millisecon
 
 bool LoopbackSocket::closedWithin(std::chrono::milliseconds wait) {
     const auto until = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < until) {
+    do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
         pollfd waiting{fd_, POLLIN, 0};
-        if (::poll(&waiting, 1, 50) > 0) {
+        if (::poll(&waiting, 1, static_cast<int>(std::clamp<int64_t>(left.count(), 0, 50))) > 0) {
             char chunk[4096];
             if (::recv(fd_, chunk, sizeof chunk, 0) <= 0)
                 return true;
         }
-    }
+    } while (std::chrono::steady_clock::now() < until);
     return false;
 }
 

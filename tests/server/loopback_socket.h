@@ -26,7 +26,7 @@ public:
     // The head of the last reply `exchange` read.
     const std::string& reply() const { return reply_; }
 
-    // True when the server closed the connection within `wait`.
+    // True when the server closed the connection within `wait` (looked at once at least).
     bool closedWithin(std::chrono::milliseconds wait);
 
 private:

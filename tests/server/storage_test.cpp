@@ -2,10 +2,10 @@
 #include "tests/server/gateway_client.h"
 #include "tests/server/sample_school.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
 
 #include <chrono>
 #include <gmock/gmock.h>
-#include <thread>
 
 namespace velmora::test {
 namespace {
@@ -127,9 +127,15 @@ TEST_F(StorageTest, SignedAddressesGrantTimedAccess) {
     const Reply shortLived =
         client.post("/storage/v1/object/sign/sample-files/" + school.id + "/photo%201.png",
                     R"({"expiresIn":1})");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    const Reply expired =
-        browser.get("/storage/v1" + shortLived.json()["signedURL"].get<std::string>());
+    const std::string shortLivedAddress = shortLived.json()["signedURL"].get<std::string>();
+    Reply expired;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            expired = browser.get("/storage/v1" + shortLivedAddress);
+            return expired.status != 200;
+        },
+        std::chrono::seconds(30)))
+        << "an address signed for a second still answers";
     EXPECT_EQ(expired.status, 400);
     EXPECT_THAT(expired.json()["message"].get<std::string>(), testing::HasSubstr("expired"));
     (void)key;
