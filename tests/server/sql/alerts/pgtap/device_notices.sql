@@ -61,12 +61,14 @@ update public.lesson_reminder_settings set enabled = false where school_id = :'s
 select is(pg_temp.reminders(:'teacher_a', '2026-09-13 00:00Z', '2026-09-15 00:00Z'), '', 'a school that turned reminders off has none');
 update public.lesson_reminder_settings set enabled = true where school_id = :'school_a';
 
--- The feed now: the Monday period moves to the weekday two days ago, in a term dated around today.
+-- The feed now: the Monday period alone moves to the weekday two days ago, in a term dated around
+-- today. The others go first: on a Friday or a Saturday it would meet the Wednesday draft or the
+-- Thursday period of the same class at the same hour.
 update public.terms set start_date = current_date - 9, end_date = current_date + 10 where id = :'term_a1';
 update public.terms set start_date = null where id = :'term_a2';
 update public.terms set start_date = null where id = :'term_a3';
+delete from public.timetable_entries where id <> :'monday';
 update public.timetable_entries set weekday = extract(isodow from current_date - 2) where id = :'monday';
-update public.timetable_entries set status = 'draft' where weekday <> extract(isodow from current_date - 2) or id <> :'monday';
 
 -- Stored notices of school A: for everyone, for staff (too old), for portal accounts, for one
 -- account, expired, not yet available, for Basic 7 and for one learner; and one of school B.
