@@ -198,14 +198,16 @@ public:
         , m_scroll(scroll)
         , m_maxHeight(maxHeight) {
         scroll->viewport()->installEventFilter(this);
+        m_viewport = scroll->viewport();
         // Until it is laid out the scroll area has no width of its own.
         fitTo(scroll->widget()->sizeHint().height());
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Only the type and the pointer are looked at first: the dialog and its panel send other
+        // events while the scroll area is being destroyed with them.
         const QEvent::Type type = event->type();
-        const bool dialogChanged = watched != m_scroll->viewport() && type == QEvent::LayoutRequest;
-        if (type == QEvent::Resize || dialogChanged)
+        if (type == QEvent::Resize || (type == QEvent::LayoutRequest && watched != m_viewport))
             fitToWidth();
         return QObject::eventFilter(watched, event);
     }
@@ -246,6 +248,7 @@ private:
     // About three fields: less than that, the form is not worth scrolling through.
     static constexpr int kLeastHeight = 160;
     QScrollArea* m_scroll;
+    const QObject* m_viewport = nullptr;
     int m_maxHeight;
     QPointer<ModalOverlay> m_dialog;
 };
