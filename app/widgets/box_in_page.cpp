@@ -4,7 +4,6 @@
 #include "app/widgets/responsive.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -40,7 +39,7 @@ public:
         box->setProperty(standsInPageName, true);
         box->setFixedHeight(height);
         box->installEventFilter(this);
-        // A click acts on what the user sees where it stands; the wheel brings the box whole.
+        // A click acts on what the user sees where it stands; Tab brings the box whole.
         revealOnFocus(box, AfterAClick::Stay, [self = QPointer<BoxInPage>(this)](QWidget*) {
             if (self)
                 self->reveal();
@@ -51,16 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Show:
-            if (watched == m_box) {
-                follow(pageAround(m_box));
-                // Every wheel turn of the application passes here while the box shows: only those
-                // over it are looked at.
-                qApp->installEventFilter(this);
-            }
-            break;
-        case QEvent::Hide:
             if (watched == m_box)
-                qApp->removeEventFilter(this);
+                follow(pageAround(m_box));
             break;
         case QEvent::ParentChange:
             if (watched == m_box)
@@ -70,15 +61,6 @@ protected:
             if (m_page && watched == m_page->viewport())
                 fit();
             break;
-        case QEvent::Wheel: {
-            auto* over = qobject_cast<QWidget*>(watched);
-            if (over && (over == m_box || m_box->isAncestorOf(over)) && !wholeInView()) {
-                reveal();
-                event->accept();
-                return true;
-            }
-            break;
-        }
         default:
             break;
         }

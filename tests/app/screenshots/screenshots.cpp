@@ -3449,7 +3449,7 @@ TEST_F(Screenshots, HurriedAdministratorAndTeacher) {
         window.open(QStringLiteral("/results"));
         waitUntil([&] { return showsText(window.page(), QStringLiteral("Walk Learner 02")); });
         shoot(window, QStringLiteral("hurried-results-1366"));
-        // A turn of the wheel over the table brings its box into view whole.
+        // A turn of the wheel over the table scrolls its rows; the page stays where it is.
         wheelOver(findWidgetByText(window.page(), QStringLiteral("Student")), -1);
         ASSERT_TRUE(layoutSettles(&window.window));
         shoot(window, QStringLiteral("hurried-results-1366-wheel"));
