@@ -185,6 +185,42 @@ TEST(BoxesInPage, TheFirstClickIntoABoxActs) {
     }
 }
 
+// The staff tabs shown each in turn on a wide window, which then narrows to a phone's width: each
+// tab chosen there stands within the window, its rows' buttons whole in it, however wide the tabs
+// hidden meanwhile were drawn.
+TEST(BoxesInPage, TheStaffTabsFitAWindowMadeNarrowWhileTheyWereHidden) {
+    const DashboardSchool made = longListsSchool();
+    AppWindow window(1366, 768);
+    ASSERT_TRUE(
+        openWithRows(window, made, QStringLiteral("/staff"), QStringLiteral("Walk Staff 16")));
+    QWidget* page = window.page();
+    for (const char* tab : {"Attendance", "Leave"}) {
+        ASSERT_TRUE(chooseTab(page, QString::fromLatin1(tab)));
+        ASSERT_TRUE(layoutSettles(&window.window));
+    }
+    window.resize(420, 800);
+    auto* column = page->findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    for (const char* tab : {"Staff directory", "Attendance", "Leave"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(chooseTab(page, QString::fromLatin1(tab)));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        EXPECT_LE(column->widget()->width(), column->viewport()->width())
+            << "the page is wider than its window";
+        QWidget* box = boxOfThePage(page);
+        ASSERT_NE(box, nullptr);
+        const QRect view(column->viewport()->mapTo(&window.window, QPoint(0, 0)),
+                         column->viewport()->size());
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || qobject_cast<QTabBar*>(button->parentWidget()))
+                continue;
+            const QRect at(button->mapTo(&window.window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(at.right() <= view.right())
+                << visibleText(button).toStdString() << " is cut at the window's right edge";
+        }
+    }
+}
+
 // At 1366 by 768 an administrator records a leave for today: the register lists the latest start
 // first, so the new record goes below the leave already planned, out of sight, yet it is brought
 // into view as the register comes back.
