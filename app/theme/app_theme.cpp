@@ -131,6 +131,10 @@ QToolButton[variant="floating"] { background: {primary}; border: none; border-ra
 QToolButton[variant="floating"]:hover { background: {primaryHover}; }
 QToolButton[variant="floating"]:focus { border: 3px solid {focusRingOnPrimary}; }
 
+QCheckBox { border: 2px solid transparent; border-radius: 6px; padding: 1px; }
+QCheckBox:focus { border-color: {focusRing}; }
+velmora--app--WrappingCheckBox { border: none; padding: 0px; }
+
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }
 QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px 2px 2px 2px; }

@@ -3512,9 +3512,10 @@ namespace velmora::test {
 namespace {
 
 // At 1366 by 768, 1366 by 600 and 420 by 800: the help button in a room of its own beside the
-// page (wide) or under it (narrow), over nothing of Students, Staff & HR and Results at rest; on Staff & HR's Leave tab, with the box's top in the middle of the window, four
-// notches of the wheel over its rows scroll them and leave the page where it was; the teaching
-// assignments of a teacher with a check box of the grid focused by Tab.
+// page (wide) or under it (narrow), over nothing of Students, Staff & HR and Results at rest; on
+// Staff & HR's Leave tab, with the box's top in the middle of the window, four notches of the wheel
+// over its rows scroll them and leave the page where it was; the teaching assignments of a teacher
+// with a check box of the grid focused by Tab.
 TEST_F(Screenshots, WheelAndHelpButtonRoom) {
     const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
     made.lengthenLists();

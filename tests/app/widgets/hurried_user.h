@@ -410,4 +410,28 @@ private:
     std::optional<StaffAccount> m_operator;
 };
 
+// The same, the page drawn in the application's looks (its style sheet, palette and font), as the
+// walks that judge what a person sees need it: a focus ring, what fits at a phone's width; the
+// looks before come back after.
+class ThemedHurriedUser : public HurriedUser {
+protected:
+    void SetUp() override {
+        app::initResources();
+        app::AppTheme::apply(*qApp);
+        ASSERT_NO_FATAL_FAILURE(HurriedUser::SetUp());
+    }
+
+    void TearDown() override {
+        HurriedUser::TearDown();
+        qApp->setStyleSheet(m_styleSheet);
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
+
+private:
+    const QPalette m_palette = QApplication::palette();
+    const QFont m_font = QApplication::font();
+    const QString m_styleSheet = qApp->styleSheet();
+};
+
 } // namespace velmora::test

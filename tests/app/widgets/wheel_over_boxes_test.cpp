@@ -12,9 +12,17 @@
 namespace velmora::test {
 namespace {
 
-// The routes whose page shows a box of its own height to an administrator: a walk that finds none
-// there has lost its way, not passed.
-const QStringList routesWithABox{app::paths::results, app::paths::attendance, app::paths::staff};
+// The visits whose page shows a box of its own height: a walk that finds none there has lost its
+// way, not passed.
+bool showsABox(const Visit& visit) {
+    const QList<std::pair<QString, QString>> visits{
+        {QStringLiteral("admin"), app::paths::results},
+        {QStringLiteral("teacher"), app::paths::results},
+        {QStringLiteral("admin"), app::paths::attendance},
+        {QStringLiteral("teacher"), app::paths::attendance},
+        {QStringLiteral("admin"), app::paths::staff}};
+    return visits.contains({visit.role, visit.path});
+}
 
 // More notches than any page and its lists take from one end to the other.
 constexpr int kMostNotches = 400;
@@ -38,7 +46,7 @@ QList<int> placesOf(const QList<QScrollBar*>& bars) {
     return places;
 }
 
-class WheelOverBoxes : public HurriedUser {
+class WheelOverBoxes : public ThemedHurriedUser {
 protected:
     // Lists longer than the window shows, in boxes the page cannot show whole at once.
     WheelOverBoxes() { longLists = true; }
@@ -196,7 +204,7 @@ protected:
         for (const QSize size : {QSize(1366, 768), QSize(1366, 600), QSize(420, 800)})
             ASSERT_NO_FATAL_FAILURE(walkAt(size));
         RecordProperty("boxes", m_boxes);
-        if (GetParam().role == QLatin1String("admin") && routesWithABox.contains(GetParam().path))
+        if (showsABox(GetParam()))
             EXPECT_GT(m_boxes, 0) << "no box found to turn the wheel over";
         EXPECT_EQ(m_faults.join(QLatin1Char('\n')).toStdString(), "");
     }
