@@ -3515,7 +3515,8 @@ namespace {
 // page (wide) or under it (narrow), over nothing of Students, Staff & HR and Results at rest; on
 // Staff & HR's Leave tab, with the box's top in the middle of the window, four notches of the wheel
 // over its rows scroll them and leave the page where it was; the teaching assignments of a teacher
-// with a check box of the grid focused by Tab.
+// with a check box of the grid focused by Tab; Marks entry where it was after another teaching
+// assignment is chosen.
 TEST_F(Screenshots, WheelAndHelpButtonRoom) {
     const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
     made.lengthenLists();
@@ -3600,6 +3601,53 @@ TEST_F(Screenshots, WheelAndHelpButtonRoom) {
         shoot(window, QStringLiteral("focus-teaching-assignments-") + at(size));
         ASSERT_TRUE(clickText(dialog, QStringLiteral("Cancel")));
         ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
+    }
+
+    // Marks entry of a teacher of two assignments in a class of 30, after the other one is chosen.
+    QStringList names;
+    for (int n = 1; n <= 30; ++n)
+        names.append(QStringLiteral("Place Learner %1").arg(n, 2, 10, QLatin1Char('0')));
+    const MarksSchool hill = MarksSchool::create(names, QStringLiteral("Marks Hill School"));
+    hill.addPeriod(hill.termId);
+    const TestBackend& db = TestBackend::get();
+    const QString english =
+        db.sql(QStringLiteral("INSERT INTO public.subjects (school_id, name, code) VALUES "
+                              "($1::uuid, 'English Language', 'ENG') RETURNING id"),
+               {hill.school.id})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    db.sql(QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, subject_id) "
+                          "VALUES ($1::uuid, $2::uuid, $3::uuid) RETURNING id"),
+           {hill.school.id, hill.classId, english});
+    db.sql(QStringLiteral("INSERT INTO public.teacher_assignments (school_id, teacher_user_id, "
+                          "class_id, subject_id, academic_year_id) VALUES ($1::uuid, $2::uuid, "
+                          "$3::uuid, $4::uuid, $5::uuid) RETURNING id"),
+           {hill.school.id, hill.teacher.userId, hill.classId, english, hill.yearId});
+    db.sql(QStringLiteral("INSERT INTO public.assessment_periods (school_id, term_id, class_id, "
+                          "subject_id, scheme_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
+                          "$5::uuid) RETURNING id"),
+           {hill.school.id, hill.termId, hill.classId, english, hill.schemeId});
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
+    for (const QSize size : sizes) {
+        window.resize(size.width(), size.height());
+        QComboBox* choice = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            choice = dropDownLabelled(window.page(), QStringLiteral("Teaching assignment"));
+            return choice && choice->isEnabled() && choice->count() == 2;
+        }));
+        const QString other = choice->itemText(1 - choice->currentIndex());
+        // The click that opens the list gives the drop-down the focus.
+        choice->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Teaching assignment"), other));
+        ASSERT_TRUE(waitUntil([&] {
+            return choice->isEnabled() && choice->currentText() == other &&
+                   findWidgetByText(window.page(), QStringLiteral("Place Learner 01"));
+        }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("marks-other-assignment-") + at(size));
     }
 }
 
