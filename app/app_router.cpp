@@ -4,6 +4,7 @@
 #include "app/core/routing/app_redirect.h"
 #include "app/core/routing/paths.h"
 #include "app/core/routing/router_refresh_stream.h"
+#include "app/features/auth/sign_in_again_offer.h"
 #include "app/routes.h"
 #include "app/shell/app_shell.h"
 #include "platform/router/router.h"
@@ -29,6 +30,9 @@ std::unique_ptr<router::Router> createAppRouter(bool configured, AccountLookup* 
     auto appRouter = std::make_unique<router::Router>(std::move(config));
     if (configured && lookup) {
         router::Router* shown = appRouter.get();
+        // Before the refresh below: another account signing in after an ended session has its
+        // pages built anew rather than kept where they stand.
+        new SignInAgainOffer(shown, lookup);
         auto* refresh = new RouterRefreshStream(lookup, shown);
         QObject::connect(refresh, &RouterRefreshStream::changed, shown, [shown] {
             // The portal sign-in page answers a sign-in made on it: its claim with the school code

@@ -1,15 +1,17 @@
 // The measuring part of tools/bench-portal-web. Each run opens the portal's sign-in address in a
 // fresh phone-sized Chromium (nothing cached) over the emulated slow network and waits until the
 // page is ready for typing; opens it again in a second tab of the same browser, as a parent coming
-// back does; then, in the first tab, signs in and waits for the dashboard's figures, and presses
-// "Download / share report card" until the file is offered. Times are the page's own clock.
+// back does; then, in the first tab, signs in and waits for the dashboard's figures and the
+// learner's photo, and presses "Download / share report card" until the file is offered. Times are
+// the page's own clock.
 import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
 import { backendUrl } from '../tests/web/support/backend.mjs';
 import { makeSchool } from '../tests/web/support/portal.mjs';
+import { portraitJpeg } from '../tests/web/support/portrait.mjs';
 
 const network = { offline: false, latency: 400, downloadThroughput: 400000 / 8, uploadThroughput: 400000 / 8 };
 const goals = { ready: 1500, again: 1000, figures: 4000, roundTrips: 4, kilobytes: 150, card: 3000,
-                cardKilobytes: 100 };
+                cardKilobytes: 100, headerPhotoKilobytes: 10 };
 const runs = Number(process.argv[2] ?? 3);
 const photo = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAD0lEQVR4nGNgKHyMQMRxABqiFUHxqE2RAAAAAElFTkSuQmCC',
                           'base64');
@@ -23,6 +25,8 @@ function watchMoments() {
     if (field && !window.moments.ready) window.moments.ready = performance.now();
     if (document.querySelector('#portal .tile .tile-value') && !window.moments.figures)
       window.moments.figures = performance.now();
+    if (document.querySelector('#portal .learner-picture') && !window.moments.photo)
+      window.moments.photo = performance.now();
   }).observe(document, { subtree: true, childList: true });
   const makeAddress = URL.createObjectURL.bind(URL);
   URL.createObjectURL = (object) => {
@@ -55,7 +59,8 @@ async function slowTab(context, phase) {
   await cdp.send('Network.emulateNetworkConditions', network);
   const requests = new Map();
   cdp.on('Network.requestWillBeSent', (event) => {
-    requests.set(event.requestId, { url: event.request.url, start: event.timestamp, phase: phase.now });
+    requests.set(event.requestId, { url: event.request.url, method: event.request.method, start: event.timestamp,
+                                    phase: phase.now });
   });
   // The status as it came over the network: none for a file the browser took from its cache.
   cdp.on('Network.responseReceivedExtraInfo', (event) => {
@@ -97,6 +102,8 @@ async function run(browser, school, account) {
   const pressed = await page.evaluate(() => performance.now());
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
   await page.waitForFunction(() => window.moments.figures !== undefined, null, { timeout: 120000 });
+  // Every learner here has a photo: the parent sees it in the header before pressing.
+  await page.waitForFunction(() => window.moments.photo !== undefined, null, { timeout: 120000 });
   await page.waitForLoadState('networkidle');
 
   phase.now = 'card';
@@ -114,6 +121,8 @@ async function run(browser, school, account) {
                                         request.phase === 'sign-in' && !request.url.includes('/storage/'));
   const ownFiles = all.filter((request) => !isBackend(request.url) && request.phase !== 'card');
   const card = all.filter((request) => request.phase === 'card');
+  const headerPhoto = all.filter((request) => request.phase === 'sign-in' && request.method === 'GET' &&
+                                              /^\/storage\/v1\/(render\/image|object)\//.test(new URL(request.url).pathname));
   await context.close();
   return {
     ready: moments.ready,
@@ -129,20 +138,36 @@ async function run(browser, school, account) {
     card: moments.offered - cardPressed,
     cardKilobytes: kilobytes(card),
     cardFiles: card.length,
+    headerPhotoKilobytes: kilobytes(headerPhoto),
   };
 }
 
-const school = makeSchool();
-await school.photo(0, photo);
-const account = await school.account({ password: 'parent-password-1' });
 const browser = await chromium.launch({
   executablePath: process.env.VELMORA_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
 });
-const results = [];
-for (let i = 0; i < runs; ++i) results.push(await run(browser, school, account));
+// Schools whose first learner has a photo: a 4 × 4 picture, and portraits as a phone's picker stores
+// them (1200 × 1600 at quality 88), an ordinary one and one of finer detail.
+const maker = await browser.newPage();
+const photos = [
+  { name: '4 × 4 photo', bytes: photo, type: 'image/png' },
+  { name: '1200 × 1600 portrait', bytes: await portraitJpeg(maker, { grain: 1.05 }), type: 'image/jpeg' },
+  { name: '1200 × 1600 portrait', bytes: await portraitJpeg(maker, { grain: 2.9 }), type: 'image/jpeg' },
+];
+await maker.close();
+const schools = [];
+for (const { name, bytes, type } of photos) {
+  const school = makeSchool();
+  await school.photo(0, bytes, type);
+  schools.push({ name: `${name}, ${(bytes.length / 1024).toFixed(0)} KB`, school,
+                 account: await school.account({ password: 'parent-password-1' }), results: [] });
+}
+for (let i = 0; i < runs; ++i) {
+  for (const school of schools) school.results.push(await run(browser, school.school, school.account));
+}
 await browser.close();
 
+let results = schools[0].results;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const line = (label, key, unit, goal, digits = 0) => {
   const values = results.map((result) => result[key]);
@@ -162,5 +187,10 @@ line('  bytes of the revisit', 'againKilobytes', ' KB', null, 1);
 line('"Sign in" to the dashboard\'s figures drawn', 'figures', ' ms', goals.figures);
 line('Dependent round trips to the backend after sign-in', 'roundTrips', '', goals.roundTrips);
 line(`The page's own files before the card (${results[0].files} files)`, 'kilobytes', ' KB', goals.kilobytes, 1);
-line('"Download / share report card" to the file offered', 'card', ' ms', goals.card);
-line(`  bytes on the wire for the card (${results[0].cardFiles} answers)`, 'cardKilobytes', ' KB', goals.cardKilobytes, 1);
+for (const school of schools) {
+  results = school.results;
+  console.log(`With a ${school.name}:`);
+  line('  the dashboard\'s header photo on the wire', 'headerPhotoKilobytes', ' KB', goals.headerPhotoKilobytes, 1);
+  line('  "Download / share report card" to the file offered', 'card', ' ms', goals.card);
+  line(`  bytes on the wire for the card (${results[0].cardFiles} answers)`, 'cardKilobytes', ' KB', goals.cardKilobytes, 1);
+}

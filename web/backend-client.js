@@ -41,15 +41,19 @@ export class BackendClient {
     return this.#request(`/rest/v1/${encodeURIComponent(table)}?${query}`, { method: 'GET' });
   }
 
-  // A signed address of an object of a storage bucket, valid for that many seconds.
-  async signedUrl(bucket, path, seconds) {
+  // A signed address of an object of a storage bucket, valid for that many seconds; with a
+  // `transform` ({ width, height, resize, quality, format }), the address of the picture's
+  // rendition of that size.
+  async signedUrl(bucket, path, seconds, transform = null) {
     const objectPath = path.split('/').map(encodeURIComponent).join('/');
     const answer = await this.#request(
       `/storage/v1/object/sign/${encodeURIComponent(bucket)}/${objectPath}`,
-      { body: { expiresIn: seconds } });
-    const signed = answer?.signedURL ?? answer?.signedUrl;
+      { body: transform ? { expiresIn: seconds, transform } : { expiresIn: seconds } });
+    let signed = answer?.signedURL ?? answer?.signedUrl;
     if (typeof signed !== 'string' || signed === '')
       throw new Error('The storage service did not return a signed URL.');
+    // Some versions of the storage service name the object's road for a rendition too.
+    if (transform) signed = signed.replace('/object/sign/', '/render/image/sign/');
     const { backendUrl } = await this.settings;
     return `${backendUrl}/storage/v1${signed}`;
   }

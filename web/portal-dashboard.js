@@ -1,7 +1,8 @@
 // The portal's dashboard: for one linked learner and one term at a time the learner, the figures,
 // the approved results, attendance, the published report card and the school's announcements,
 // each as far as the account's rights allow; device alerts and sign-out. It only reads. Photos
-// are fetched into this page's memory, never into the browser's cache.
+// are fetched into this page's memory, never into the browser's cache, each at the size it is
+// drawn.
 import { DeviceAlerts, deviceAlertControls } from './device-alerts.js';
 import { loadReportCard } from './portal-card-files.js';
 import { friendlyMessage } from './friendly-error.js';
@@ -13,6 +14,27 @@ import { appIcon, el, icon, iconButton, setLabel, showSnack, spinner } from './p
 
 // Pulling the page down this far from its top, on a touch screen, loads it again.
 const pullDistance = 72;
+
+// The learner's photo as storage is asked for it: for the header, its 76 px square at the screen's
+// pixel ratio (up to 3); for the report card, its 78 × 92 pt frame at 4 pixels to the point, as the
+// card puts pictures in its file.
+export function headerPhotoTransform(ratio = globalThis.devicePixelRatio) {
+  const side = Math.ceil(76 * Math.min(3, Math.max(1, Number(ratio) || 1)));
+  return { width: side, height: side, resize: 'cover' };
+}
+export const cardPhotoTransform = { width: 312, height: 368, resize: 'cover' };
+// A card is made without the photo that has not come by then.
+const cardPhotoLimitMs = 8000;
+
+// The picture as a "data:" address, which the card reads without the network.
+function dataAddress(blob) {
+  return new Promise((resolve) => {
+    const reader = new FileReader();
+    reader.addEventListener('load', () => resolve(typeof reader.result === 'string' ? reader.result : null));
+    reader.addEventListener('error', () => resolve(null));
+    reader.readAsDataURL(blob);
+  });
+}
 
 function isObject(value) {
   return value !== null && typeof value === 'object' && !Array.isArray(value);
@@ -35,6 +57,7 @@ export class PortalDashboardPage {
     this.shown = true;
     this.reads = 0;
     this.photos = new Map(); // photo reference -> promise of an object address or null
+    this.cardPhotos = new Map(); // photo reference -> promise of a "data:" address or null
     this.element = el('main', 'portal-page dashboard-page');
     portal.alerts ??= new DeviceAlerts(services.client, services.session);
     this.alertControls = deviceAlertControls(portal.alerts);
@@ -110,6 +133,20 @@ export class PortalDashboardPage {
     this.#switch((current) => readOtherTerm(this.service, current, this.schoolCode, termId));
   }
 
+  // The learner's photo at the card's size, fetched once per page.
+  #cardPhoto(reference) {
+    const key = textOf(reference).trim();
+    if (key === '') return Promise.resolve(null);
+    if (!this.cardPhotos.has(key)) {
+      const fetching = this.service.photo(key, cardPhotoTransform, cardPhotoLimitMs)
+        .then((picture) => (picture ? dataAddress(picture) : null));
+      this.cardPhotos.set(key, fetching);
+      // A photo that did not come is asked for again with the next card.
+      fetching.then((address) => address || this.cardPhotos.delete(key));
+    }
+    return this.cardPhotos.get(key);
+  }
+
   async downloadReport() {
     const snapshot = this.snapshot;
     if (!snapshot?.termId || this.working) return;
@@ -117,13 +154,16 @@ export class PortalDashboardPage {
     try {
       const reading = this.service.publishedReport(this.schoolCode, snapshot.learnerId,
                                                    snapshot.termId);
-      // The card's files come while the report is read.
+      // The card's files and the learner's photo come while the report is read.
       const loading = loadReportCard();
       loading.catch(() => {});
+      const shownPhoto = can(snapshot, 'can_view_profile')
+        ? textOf(selectedLearner(snapshot).photo_url).trim() : '';
+      if (shownPhoto !== '') this.#cardPhoto(shownPhoto);
       const report = await reading;
       const student = { ...(isObject(report.student) ? report.student : {}) };
-      const signed = await this.service.photoAddress(student.photo_url);
-      if (signed) student.photo_signed_url = signed;
+      const photo = await this.#cardPhoto(student.photo_url);
+      if (photo) student.photo_signed_url = photo;
       report.student = student;
       const card = await loading;
       const bytes = await card.buildReportCard(report);
@@ -162,13 +202,8 @@ export class PortalDashboardPage {
     const reference = textOf(learner.photo_url).trim();
     if (reference === '') return frame;
     if (!this.photos.has(reference)) {
-      this.photos.set(reference, this.service.photoAddress(reference).then(async (address) => {
-        if (!address) return null;
-        if (address.startsWith('data:image/')) return address;
-        const response = await fetch(address, { cache: 'no-store', credentials: 'omit' });
-        if (!response.ok) return null;
-        return URL.createObjectURL(await response.blob());
-      }).catch(() => null));
+      this.photos.set(reference, this.service.photo(reference, headerPhotoTransform())
+        .then((picture) => (picture ? URL.createObjectURL(picture) : null)));
     }
     this.photos.get(reference).then((address) => {
       if (!address || !this.shown) return;

@@ -20,6 +20,17 @@ function objectsOf(value) {
   return value.map(objectOf);
 }
 
+// The picture a "data:image/…;base64," address holds, or null.
+function blobOfAddress(address) {
+  const comma = address.indexOf(',');
+  const kind = /^data:(image\/[a-z+.-]+);base64$/i.exec(address.slice(0, comma));
+  if (comma < 0 || !kind) return null;
+  const text = atob(address.slice(comma + 1));
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+  return new Blob([bytes], { type: kind[1] });
+}
+
 // A school code travels as given, or as null when there is none.
 function code(schoolCode) {
   return schoolCode ?? null;
@@ -100,15 +111,46 @@ export class PortalService {
   }
 
   // A signed address of a learner's photo: an address or a picture given in place is answered as it
-  // is, a stored photo's path signed for an hour; null when blank or on any failure.
-  async photoAddress(reference) {
+  // is, a stored photo's path signed for an hour (with a `transform`, that of its rendition of that
+  // size); null when blank or on any failure.
+  async photoAddress(reference, transform = null) {
     const trimmed = typeof reference === 'string' ? reference.trim() : '';
     if (trimmed === '') return null;
     if (/^(https?:\/\/|data:image\/)/.test(trimmed)) return trimmed;
     try {
-      return await this.client.signedUrl('student-photos', trimmed, 3600);
+      return await this.client.signedUrl('student-photos', trimmed, 3600, transform);
     } catch {
       return null;
+    }
+  }
+
+  // A learner's photo brought into the page's memory (never the browser's cache) at the size it is
+  // drawn: storage is asked for the rendition the transform names, as WebP where it can; a backend
+  // that serves no renditions of pictures gives the stored photo whole. A picture given in place is
+  // taken as it is. Null when there is none or on any failure, or after `limitMs` when given.
+  async photo(reference, transform, limitMs = null) {
+    const controller = new AbortController();
+    const timer = limitMs === null ? null : setTimeout(() => controller.abort(), limitMs);
+    const fetched = async (address) => {
+      if (!address) return null;
+      const response = await fetch(address, {
+        cache: 'no-store', credentials: 'omit', referrerPolicy: 'no-referrer', signal: controller.signal,
+        headers: { Accept: 'image/webp,image/*;q=0.8' },
+      });
+      return response.ok ? response.blob() : null;
+    };
+    try {
+      const trimmed = typeof reference === 'string' ? reference.trim() : '';
+      if (trimmed === '') return null;
+      if (trimmed.startsWith('data:image/')) return blobOfAddress(trimmed);
+      const stored = !/^https?:\/\//.test(trimmed);
+      const picture = await fetched(await this.photoAddress(reference, stored ? transform : null));
+      if (picture || !stored) return picture;
+      return await fetched(await this.photoAddress(reference));
+    } catch {
+      return null;
+    } finally {
+      clearTimeout(timer);
     }
   }
 }

@@ -295,10 +295,6 @@ void setSurface(QWidget* widget, Surface surface) {
 void setButtonStyle(QPushButton* button, ButtonStyle style) {
     // A change back to the filled style is drawn at once, like any other change.
     setStyleProperty(button, "variant", QString::fromLatin1(buttonStyleName(style)));
-    // A value chosen elsewhere is a field of its form: Return there is the form's (its main
-    // action), as on any other field, and never opens the chooser.
-    if (style == ButtonStyle::Field)
-        button->setAutoDefault(false);
 }
 
 void setFieldStyle(QWidget* field, FieldStyle style) {

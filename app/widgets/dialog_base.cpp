@@ -92,6 +92,22 @@ bool inSight(const QWidget* widget, const QWidget* dialog) {
     return true;
 }
 
+// Whether object is a text of several lines a user types into.
+bool isNote(const QObject* object) {
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(object))
+        return !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(object))
+        return !text->isReadOnly();
+    return false;
+}
+
+// The widget that takes the focus for widget.
+QWidget* focusTaker(QWidget* widget) {
+    while (widget->focusProxy())
+        widget = widget->focusProxy();
+    return widget;
+}
+
 } // namespace
 
 DialogBase::DialogBase(QWidget* parent, const QString& title)
@@ -226,6 +242,11 @@ void DialogBase::hideEvent(QHideEvent* event) {
 }
 
 bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
+    // A Return while the dialog opens is no answer, in a note neither.
+    if (ModalOverlay::eventFilter(watched, event))
+        return true;
+    if (keyInNote(watched, event))
+        return true;
     // Content shown once it has been read (a form in place of its busy bar) takes the focus the
     // dialog kept for it.
     if (event->type() == QEvent::Show && !m_safeAnswer && focusWidget() == this &&
@@ -247,7 +268,78 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
                 revealRefusalSoon(false);
         }
     }
-    return ModalOverlay::eventFilter(watched, event);
+    return false;
+}
+
+bool DialogBase::keyInNote(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !isNote(watched) ||
+        !isAncestorOf(static_cast<QWidget*>(watched)))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        key->accept();
+        focusNextPrevChild(key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        return true;
+    }
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    QPushButton* main = enter && modifiers == Qt::ControlModifier ? mainAction() : nullptr;
+    if (!main)
+        return false;
+    key->accept();
+    if (!key->isAutoRepeat() && main->isVisible() && main->isEnabled())
+        main->click();
+    return true;
+}
+
+QList<QWidget*> DialogBase::tabStops() const {
+    QList<QWidget*> content;
+    QList<QWidget*> actions;
+    QList<QWidget*> takers;
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (!isAncestorOf(widget) || !widget->isVisible() || !widget->isEnabled() ||
+            !(widget->focusPolicy() & Qt::TabFocus) || takers.contains(focusTaker(widget)))
+            continue;
+        takers.append(focusTaker(widget));
+        (m_actions->indexOf(widget) >= 0 ? actions : content).append(widget);
+    }
+    if (QPushButton* main = mainAction(); main && actions.removeOne(main))
+        content.append(main);
+    return content + actions;
+}
+
+bool DialogBase::focusNextPrevChild(bool next) {
+    if (!parentWidget())
+        return ModalOverlay::focusNextPrevChild(next);
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty())
+        return true;
+    // The dialog's own focus, also while its window is not the active one.
+    QWidget* focused = focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < stops.size() && focused; ++i) {
+        if (stops.at(i) == focused || focusTaker(stops.at(i)) == focused)
+            at = i;
+    }
+    QWidget* to = nullptr;
+    if (at >= 0) {
+        to = stops.at((at + (next ? 1 : stops.size() - 1)) % stops.size());
+    } else if (focused && isAncestorOf(focused)) {
+        // Focus on a control Tab does not stop on: the stop that follows it in the chain.
+        for (QWidget* widget = focused; !to;) {
+            widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+            if (widget == focused)
+                break;
+            if (stops.contains(widget))
+                to = widget;
+        }
+    }
+    if (!to)
+        to = next ? stops.first() : stops.last();
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void DialogBase::revealRefusalSoon(bool focusing) {

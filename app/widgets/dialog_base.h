@@ -36,14 +36,19 @@ class FlowLayout;
 // dialog without a text field answers Return as one with fields does. A dialog with several such
 // actions, or none, leaves Return alone. It opens with the focus on its first control in reading
 // order, a field or a check box (the first to show, where its content is still being read), and
-// without one on its main action: never on "Cancel", which Return would then press.
+// without one on its main action: never on "Cancel", which Return would then press. Return on a
+// date field opens its picker, as on any button. Tab from the last control reaches the main
+// action, before the other actions of the row; Tab in a text of several lines moves on rather
+// than typing a tab, and Ctrl+Return there presses the main action.
 //
-// A question that destroys (deleting, discarding, revoking, a send that cannot be called back)
-// names its safe answer, the one that loses nothing ("Cancel", "Keep editing", "Restore draft"): it
-// is the default, focused when the dialog opens so that Enter gives it, and Escape gives it too,
-// also where a click outside does nothing. An answer that destroys work is therefore never given by
-// a key pressed out of habit. That is the one difference: a dialog without a safe answer, one that
-// stores, creates or changes what can be changed back, goes ahead on Return.
+// A question whose answer destroys, cannot be undone or reaches others at once (deleting,
+// discarding, revoking, a send that cannot be called back, applying a promotion, approving results
+// parents then see, finalizing a term) names its safe answer, the one that loses nothing
+// ("Cancel", "Keep editing", "Restore draft"): it is the default, focused when the dialog opens so
+// that Enter gives it, and Escape gives it too, also where a click outside does nothing. Such an
+// answer is therefore never given by a key pressed out of habit. That is the one difference: a
+// dialog without a safe answer, one that stores what can be undone in one step, goes ahead on
+// Return.
 class DialogBase : public ModalOverlay {
     Q_OBJECT
 public:
@@ -96,15 +101,16 @@ public:
     void reject() override;
 
     enum class Question {
-        // Going ahead destroys or cannot be called back (deleting, discarding, revoking, a
-        // chargeable send): a click outside, Enter or Escape give the safe answer.
+        // Going ahead destroys, cannot be undone or reaches others at once (deleting, discarding,
+        // revoking, a chargeable send, approving results, finalizing a term, creating what no
+        // one step takes back): a click outside, Enter or Escape give the safe answer.
         Ordinary,
         // The same where a click outside does nothing (deleting for good, reversing a payment,
         // signing others out): Enter and Escape give the safe answer.
         Destructive,
-        // Going ahead stores, creates or changes what can be changed back (preparing periods,
-        // archiving, finalizing a term that may be reopened): Return goes ahead, as in every
-        // dialog that stores; Escape and a click outside answer "Cancel".
+        // Going ahead changes what one step changes back (archiving and restoring, reopening):
+        // Return goes ahead, as in every dialog that stores; Escape and a click outside answer
+        // "Cancel".
         Storing,
     };
 
@@ -120,6 +126,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -139,6 +146,12 @@ private:
     void echo(QLabel* line);
     // Brings field into view and gives it the focus, when it can take it.
     void focusField(QWidget* field);
+
+    // What Tab stops on, in its order: the content's controls as they come, then the main action
+    // where it stands in the action row, then the other actions.
+    QList<QWidget*> tabStops() const;
+    // Tab and Ctrl+Return in a text of several lines; false for any other key.
+    bool keyInNote(QObject* watched, QEvent* event);
 
     // Gives the focus to the first control, or else the main action (see the class comment).
     void focusFirstControl();

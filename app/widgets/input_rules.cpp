@@ -7,9 +7,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTabBar>
@@ -48,6 +51,23 @@ bool isPartOfAValueField(const QObject* object) {
 }
 
 } // namespace
+
+bool InputRules::returnPressesButton(QObject* watched, QEvent* event) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+        button->window()->focusWidget() != button)
+        return false;
+    // Taken, pressed or not: a disabled button presses nothing, and the key goes no further to a
+    // form that would press its own action instead.
+    event->accept();
+    if (!key->isAutoRepeat() && button->isEnabled() && button->isVisible())
+        button->click();
+    return true;
+}
 
 bool InputRules::landsOnLayerJustOpened(const QWidget* widget, const QMouseEvent* press) const {
     const QWidget* layer = m_openedByLastPress;
@@ -88,6 +108,10 @@ bool InputRules::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease))
         m_throughWindow = static_cast<QMouseEvent*>(event)->timestamp();
     switch (event->type()) {
+    case QEvent::KeyPress:
+        if (returnPressesButton(watched, event))
+            return true;
+        break;
     case QEvent::Show:
         if (m_lastPress && qobject_cast<ModalOverlay*>(watched))
             m_openedByLastPress = static_cast<QWidget*>(watched);

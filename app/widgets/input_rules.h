@@ -11,6 +11,10 @@ class QWidget;
 
 namespace velmora::app {
 
+// What the keyboard does on a button, in every window of the application: Return (or Enter) on a
+// focused button or menu entry presses it, as Space does, inside a dialog or out of it; held down,
+// it presses once. A check box or option keeps Return for the form around it.
+//
 // What a hurried hand on the mouse never does, in every window of the application:
 // - the wheel never changes a value: over a drop-down, spin box, slider, date or time field, a
 //   tab bar or a calendar (whose month a picker's chosen day follows) it scrolls the page or
@@ -36,6 +40,9 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // Presses the focused button a Return is sent to; false when the key is not that.
+    static bool returnPressesButton(QObject* watched, QEvent* event);
 
     // Whether the press comes on the layer the previous press opened before a double click's
     // time had passed.

@@ -89,6 +89,18 @@ void ModalOverlay::coverWindow() {
         const QMargins margins = m_panelLayout->contentsMargins();
         fitPartsTo(panelWidth - margins.left() - margins.right());
         raise();
+        // The layers opened over this one (a date's picker over its form) stay over it, in the
+        // order they opened, whichever of them the window's resize reaches first.
+        QList<ModalOverlay*> above;
+        for (ModalOverlay* layer : owner->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly)) {
+            if (layer != this && layer->isVisible() && layer->m_order > m_order)
+                above.append(layer);
+        }
+        std::sort(above.begin(), above.end(), [](const ModalOverlay* a, const ModalOverlay* b) {
+            return a->m_order < b->m_order;
+        });
+        for (ModalOverlay* layer : above)
+            layer->raise();
     }
 }
 
@@ -170,6 +182,8 @@ bool ModalOverlay::focusNextPrevChild(bool next) {
 }
 
 void ModalOverlay::showEvent(QShowEvent* event) {
+    static quint64 shownSoFar = 0;
+    m_order = ++shownSoFar;
     coverWindow();
     QDialog::showEvent(event);
     m_shown.start();

@@ -75,6 +75,8 @@ private:
     QPointer<QWidget> m_focusBefore;
     QPointer<QWidget> m_opener; // the widget it was opened from
     QElapsedTimer m_shown;
+    // Where it stands among the layers by when it last showed: a later one lies above.
+    quint64 m_order = 0;
     bool m_opening = false;
     // Whether a Return pressed inside the layer is held down: its repeats are the user's.
     bool m_returnPressedHere = false;

@@ -6,7 +6,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -68,24 +67,11 @@ SubmitFeedback formFeedback(QWidget* button, QLabel* error) {
 
 namespace {
 
-// The choice a drop-down showed when it took the focus, or when a Return last settled it.
-constexpr char settledChoiceProperty[] = "returnSettledChoice";
-
-// The drop-down a focused widget belongs to: itself, or the one whose line it is.
-QComboBox* dropDownOf(QWidget* focused) {
-    if (auto* box = qobject_cast<QComboBox*>(focused))
-        return box;
-    if (qobject_cast<QLineEdit*>(focused))
-        return qobject_cast<QComboBox*>(focused->parentWidget());
-    return nullptr;
-}
-
-// Whether Return on focused, anywhere in a dialog's form, is the form's to answer.
+// Whether Return on focused, anywhere in a dialog's form, is the form's to answer. A button takes
+// it itself, a field that opens a chooser (a date) among them.
 bool answersAnywhere(const QWidget* focused) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(focused))
-        return qobject_cast<const QCheckBox*>(button) ||
-               qobject_cast<const QRadioButton*>(button) ||
-               button->property("variant").toString() == QLatin1String("field");
+        return qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
     if (const auto* line = qobject_cast<const QLineEdit*>(focused))
         return !line->property("findsInList").toBool();
     if (const auto* text = qobject_cast<const QTextEdit*>(focused))
@@ -105,12 +91,6 @@ public:
         , m_action(std::move(action))
         , m_from(from) {
         form->installEventFilter(this);
-        if (from == ReturnFrom::AnyControl)
-            connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-                QComboBox* box = now ? dropDownOf(now) : nullptr;
-                if (box && m_form->isAncestorOf(box))
-                    box->setProperty(settledChoiceProperty, box->currentIndex());
-            });
     }
 
 protected:
@@ -131,12 +111,6 @@ protected:
             return false;
         // Taken here: nothing above the form (a dialog's default button) answers the key again.
         event->accept();
-        if (QComboBox* box = dropDownOf(focused); box && m_from == ReturnFrom::AnyControl) {
-            const QVariant settled = box->property(settledChoiceProperty);
-            box->setProperty(settledChoiceProperty, box->currentIndex());
-            if (settled.isValid() && settled.toInt() != box->currentIndex())
-                return true; // a choice made from the keyboard, settled
-        }
         if (action->isVisible() && action->isEnabled())
             action->click();
         return true;

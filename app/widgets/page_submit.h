@@ -49,10 +49,10 @@ SubmitFeedback formFeedback(QWidget* button, QLabel* error);
 enum class ReturnFrom {
     // A one-line text field: a form on a page, whose other controls belong to the page as well.
     TextField,
-    // Any control of the form, the form itself included, but a button, which Return presses
-    // itself, a text of several lines, which takes it as a new line, and a search that narrows a
-    // list. On a drop-down whose choice was changed from the keyboard since it took the focus (a
-    // letter typed, an arrow), the first Return only settles that choice: a dialog.
+    // Any control of the form, the form itself included, a drop-down whose choice was just
+    // changed from the keyboard among them, but a button, which Return presses itself (a date
+    // field's opens its picker), a text of several lines, which takes it as a new line, and a
+    // search that narrows a list: a dialog.
     AnyControl,
 };
 

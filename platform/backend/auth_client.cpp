@@ -252,8 +252,14 @@ QCoro::Task<User> AuthClient::updateUser(const UserAttributes& attributes) {
 }
 
 QCoro::Task<void> AuthClient::signOut(SignOutScope scope) {
-    if (!m_session)
+    if (!m_session) {
+        // A session the server ended is over there already: only its account is forgotten here.
+        if (m_endedUser && scope != SignOutScope::Others) {
+            m_endedUser.reset();
+            Q_EMIT authStateChanged(AuthChangeEvent::SignedOut);
+        }
         co_return;
+    }
     const QString token = m_session->accessToken;
     if (scope != SignOutScope::Others) {
         clearSession();
@@ -296,10 +302,8 @@ QCoro::Task<void> AuthClient::refreshWith(QString refreshToken) {
     } catch (const AuthError& error) {
         m_refreshing = false;
         // A refused refresh token ends the session; a busy server leaves it for the next try.
-        if (error.variant() != AuthErrorVariant::RetryableFetch) {
-            clearSession();
-            Q_EMIT authStateChanged(AuthChangeEvent::SignedOut);
-        }
+        if (error.variant() != AuthErrorVariant::RetryableFetch)
+            endRefusedSession();
         Q_EMIT refreshFinished();
         throw;
     } catch (...) {
@@ -314,6 +318,8 @@ QCoro::Task<void> AuthClient::refreshWith(QString refreshToken) {
 QCoro::Task<QString> AuthClient::freshAccessToken() {
     if (m_refreshing)
         co_await qCoro(this, &AuthClient::refreshFinished);
+    if (!m_session && m_endedUser)
+        throw AuthError::sessionMissing();
     if (!m_session)
         co_return QString();
     if (m_session->expiresWithin(refreshMarginSeconds)) {
@@ -324,6 +330,24 @@ QCoro::Task<QString> AuthClient::freshAccessToken() {
             // is still valid serves this request.
             if (!m_session || m_session->expiresWithin(0))
                 throw;
+        }
+    }
+    if (!m_session)
+        throw AuthError::sessionMissing();
+    co_return QString(m_session->accessToken); // a copy, as in refreshSession()
+}
+
+QCoro::Task<QString> AuthClient::renewRefusedToken(QString usedToken) {
+    if (m_refreshing)
+        co_await qCoro(this, &AuthClient::refreshFinished);
+    // Renewed already when the session carries another token than the one refused.
+    if (m_session && m_session->accessToken == usedToken) {
+        try {
+            co_await refreshWith(m_session->refreshToken);
+        } catch (const AuthError&) {
+            if (!m_session)
+                throw AuthError::sessionMissing();
+            throw;
         }
     }
     if (!m_session)
@@ -397,11 +421,13 @@ QCoro::Task<void> AuthClient::restoreSession() {
             clearSession(); // unreadable: start signed out
     }
     if (m_session && m_session->expiresWithin(refreshMarginSeconds)) {
+        m_restoring = true;
         try {
             co_await refreshSession();
         } catch (const VelmoraError&) {
             // Signed out when the token was refused; kept for a later try when unreachable.
         }
+        m_restoring = false;
     }
     if (options.auth.autoRefreshToken)
         m_refreshTimer->start();
@@ -423,8 +449,19 @@ void AuthClient::onRefreshTick() {
 
 void AuthClient::setSession(const Session& session, AuthChangeEvent event) {
     m_session = session;
+    m_endedUser.reset();
     persist();
     Q_EMIT authStateChanged(event);
+}
+
+void AuthClient::endRefusedSession() {
+    if (!m_session)
+        return;
+    if (!m_restoring)
+        m_endedUser = m_session->user;
+    clearSession();
+    Q_EMIT authStateChanged(m_restoring ? AuthChangeEvent::SignedOut
+                                        : AuthChangeEvent::SessionExpired);
 }
 
 void AuthClient::clearSession() {

@@ -55,13 +55,23 @@ public:
 
     std::optional<Session> currentSession() const { return m_session; }
     std::optional<User> currentUser() const;
+    // The account whose session the server ended while this client used it (a renewal it refused,
+    // announced with SessionExpired), until someone signs in or out. Meanwhile requests are not
+    // sent without the session: they fail with the session-missing error.
+    std::optional<User> endedSessionUser() const { return m_endedUser; }
 
     // Restores the persisted session (refreshing it when it has expired) and emits
     // InitialSession. Called once by the client when it starts.
     QCoro::Task<void> restoreSession();
     // The access token for the next request, refreshed first when it is about to expire;
-    // empty when signed out.
+    // empty when signed out. Throws the session-missing error while a session ended by the server
+    // waits for its account to sign in again.
     QCoro::Task<QString> freshAccessToken();
+    // The token to send a request again with that the backend refused as expired or ended when it
+    // carried usedToken: the session is renewed once for all the requests that met the refusal
+    // with that token (a renewal running or done since is shared). Throws the session-missing
+    // error when the server refuses the renewal: the session has ended (SessionExpired).
+    QCoro::Task<QString> renewRefusedToken(QString usedToken);
 
 Q_SIGNALS:
     void authStateChanged(velmora::backend::AuthChangeEvent event);
@@ -79,15 +89,21 @@ private:
     QString takeVerifier();                  // the kept verifier with its mark, then forgotten
     void setSession(const Session& session, AuthChangeEvent event);
     void clearSession();
+    // The server refused to renew the session: it is gone, and its account is kept as the one
+    // that may sign in again (SessionExpired), except while the stored session is restored at
+    // start, where nothing was open yet (SignedOut).
+    void endRefusedSession();
     void persist();
     void onRefreshTick();
     QString verifierKey() const;
 
     BackendClient* m_client;
     std::optional<Session> m_session;
+    std::optional<User> m_endedUser;
     QString m_pendingVerifier; // also kept in the secure store, for a restart before the link
     QTimer* m_refreshTimer;
     bool m_refreshing = false;
+    bool m_restoring = false;
 };
 
 } // namespace velmora::backend

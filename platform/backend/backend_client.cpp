@@ -8,6 +8,7 @@
 #include "platform/base/errors.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 
 namespace velmora::backend {
@@ -88,10 +89,36 @@ QUrl BackendClient::endpointUrl(const QByteArray& encodedPath,
     return QUrl::fromEncoded(address, QUrl::StrictMode);
 }
 
+namespace {
+
+// The backend's answer to an access token that has expired or whose session has ended (a password
+// changed on another device), on REST, procedures, functions and storage alike: it refused the
+// request before running anything, so the request may be sent again with a renewed token. The
+// answer to a HEAD (a count) carries no body to name the refusal: its 401 is one, since the
+// signed-in caller is refused for want of a right with 403.
+bool refusesToken(const HttpRequest& request, const HttpResponse& response) {
+    if (response.status != 401)
+        return false;
+    if (request.method == "HEAD" && response.body.isEmpty())
+        return true;
+    return decodeBody(response.body).toObject().value(QLatin1String("code")).toString() ==
+           QLatin1String("PGRST301");
+}
+
+} // namespace
+
 QCoro::Task<HttpResponse> BackendClient::sendWithSession(HttpRequest request) {
     QPointer<BackendClient> self(this);
     const QString token = co_await m_auth->freshAccessToken();
-    HttpResponse response = co_await m_transport->send(std::move(request), token);
+    if (!self)
+        throw NetworkError(QStringLiteral("The backend client was closed."));
+    HttpResponse response = co_await m_transport->send(request, token);
+    if (self && !token.isEmpty() && refusesToken(request, response)) {
+        const QString renewed = co_await m_auth->renewRefusedToken(token);
+        if (!self)
+            throw NetworkError(QStringLiteral("The backend client was closed."));
+        response = co_await m_transport->send(std::move(request), renewed);
+    }
     if (self && response.status == 403)
         emit self->refused();
     co_return response;

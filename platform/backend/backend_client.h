@@ -52,6 +52,10 @@ public:
 
     // Used by the client's own parts: the address of an encoded path below the base URL, and a
     // request sent with the session's access token (refreshed first when it is about to expire).
+    // A request the backend refuses for its token (expired, or its session ended elsewhere) is
+    // sent once more after one renewal shared by every request that met it; where the auth
+    // refuses that renewal the session has ended and the request throws the session-missing
+    // error.
     QUrl endpointUrl(const QByteArray& encodedPath, const QByteArray& encodedQuery = {}) const;
     QCoro::Task<HttpResponse> sendWithSession(HttpRequest request);
     HttpTransport& transport();

@@ -39,6 +39,9 @@ enum class AuthChangeEvent {
     TokenRefreshed,
     UserUpdated,
     PasswordRecovery,
+    // The server refused to renew the session it had ended (a password changed on another
+    // device, a sign-out elsewhere): the same account may sign in again where it was.
+    SessionExpired,
 };
 
 enum class OAuthProvider { Google };

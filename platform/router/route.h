@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -28,6 +29,13 @@ struct ShellRoute {
 
 // Answers a new location to go to instead, or nothing to stay on the one given.
 using Redirect = std::function<QCoro::Task<std::optional<Location>>(Location)>;
+
+// Thrown by a redirect that cannot decide yet (the account must sign in again first): the move is
+// dropped and the page in sight stays, as when a LeaveGuard keeps it.
+class MoveHeld : public std::exception {
+public:
+    const char* what() const noexcept override { return "The move waits for the account."; }
+};
 
 struct RouterConfig {
     QList<Route> routes;

@@ -36,6 +36,13 @@ void Router::refresh() {
     go(m_pending.value_or(m_current));
 }
 
+void Router::startAfresh(const Location& target) {
+    m_current = Location();
+    if (m_view)
+        m_view->showPage(new QWidget);
+    go(target);
+}
+
 LeaveGuard::~LeaveGuard() = default;
 
 QCoro::Task<void> Router::navigate(Location target, quint64 generation) {
@@ -58,6 +65,12 @@ QCoro::Task<void> Router::navigate(Location target, quint64 generation) {
         std::optional<Location> next;
         try {
             next = co_await redirect(target);
+        } catch (const MoveHeld&) {
+            if (!self || generation != self->m_generation)
+                co_return;
+            self->m_pending.reset();
+            emit self->locationChanged(self->m_current);
+            co_return;
         } catch (const std::exception& error) {
             qWarning().noquote() << "Router redirect failed:" << error.what();
             next.reset();

@@ -40,6 +40,9 @@ public:
     void go(const QString& target) { go(Location::parse(target)); }
     // Runs the redirect again for the location being opened, or the current one.
     void refresh();
+    // Drops the page in sight, and its shell, without asking, and goes to target: the page the
+    // move lands on is built anew even where the old one stood (another account signed in).
+    void startAfresh(const Location& target);
 
     // The router whose view holds widget, or null.
     static Router* of(const QWidget* widget);

@@ -17,6 +17,11 @@ ApiError restError(int status, const std::string& code, const std::string& messa
                     {{"code", code}, {"details", details}, {"hint", hint}, {"message", message}});
 }
 
+ApiError storageError(int status, const std::string& error, const std::string& message) {
+    return ApiError(
+        status, {{"statusCode", std::to_string(status)}, {"error", error}, {"message", message}});
+}
+
 ApiError restNulCharacterError() {
     return restError(400, "22P05", "unsupported Unicode escape sequence",
                      "\\u0000 cannot be converted to text.");

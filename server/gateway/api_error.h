@@ -25,6 +25,8 @@ ApiError restError(int status, const std::string& code, const std::string& messa
                    const nlohmann::ordered_json& details = nullptr,
                    const nlohmann::ordered_json& hint = nullptr);
 ApiError restErrorFrom(const PgError& error, bool anonymous);
+// Storage's {statusCode, error, message} body.
+ApiError storageError(int status, const std::string& error, const std::string& message);
 // A NUL character in a value, refused in the words the database uses for one in text.
 ApiError restNulCharacterError();
 int httpStatusForSqlstate(const std::string& sqlstate, bool anonymous);

@@ -57,6 +57,16 @@ std::optional<std::string> newPassword(const nlohmann::json& body) {
     return found->get_ref<const std::string&>();
 }
 
+// The address a change of the account asks for: none when it is left out or null.
+std::optional<std::string> newEmail(const nlohmann::json& body) {
+    const auto found = body.find("email");
+    if (found == body.end() || found->is_null())
+        return std::nullopt;
+    if (!found->is_string())
+        throw authError(422, "validation_failed", "Email should be a string.");
+    return found->get_ref<const std::string&>();
+}
+
 std::string withQuery(const std::string& url, const std::string& query) {
     return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
 }
@@ -252,6 +262,11 @@ void AuthHandler::user(const HttpRequest& request, HttpResponse& response) {
                      {claims.userId, claims.sessionId});
     } else {
         const auto body = jsonBody(request);
+        // An account keeps its address: a change is refused before anything else of the request
+        // is carried out (the account's own address, sent again, changes nothing).
+        if (const auto email = newEmail(body))
+            call("SELECT auth.email_change_refusal($1::uuid, $2::uuid, $3)::text",
+                 {claims.userId, claims.sessionId, *email});
         std::optional<std::string> data;
         if (body.contains("data"))
             data = body["data"].dump();

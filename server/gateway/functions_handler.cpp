@@ -35,6 +35,9 @@ FunctionsHandler::FunctionsHandler(GatewayContext& context)
 
 void FunctionsHandler::handle(const HttpRequest& request, HttpResponse& response,
                               const Caller& caller, const std::string& name) {
+    // A function's answer may carry a token (an invitation's link) or a person's details (a
+    // guardian's contacts): no browser or cache between keeps any answer of any function.
+    response.setHeader("Cache-Control", "no-store");
     const bool validName =
         !name.empty() && name.size() <= 63 && std::all_of(name.begin(), name.end(), [](char c) {
             return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';

@@ -165,7 +165,7 @@ struct HttpServer::State {
         , refusals(busyAnswer(), chosen.maxRefused, seconds(chosen.firstByteSeconds))
         , io(static_cast<int>(chosen.ioThreads))
         , acceptor(io)
-        , pool(chosen.workers, chosen.maxQueued) {}
+        , pool(chosen.workers, chosen.maxQueued, chosen.workersPerAddress) {}
 
     void accept();
     void admit(tcp::socket socket, std::string address);
@@ -394,8 +394,17 @@ private:
         stream_.expires_never(); // the database work has no read or write to wait for
         if (!lend())
             return close();
+        // Queued behind the address's earlier requests only. One that a full queue later drops,
+        // for another address's, is answered as if it had found the queue full.
         const bool taken = server_.pool.trySubmit(
-            [self = shared_from_this(), request, keepAlive] { self->work(request, keepAlive); });
+            peer_,
+            [self = shared_from_this(), request, keepAlive] { self->work(request, keepAlive); },
+            [self = shared_from_this()] {
+                net::post(self->stream_.get_executor(), [self] {
+                    if (self->takeBack())
+                        self->refuse(503, "Service Unavailable");
+                });
+            });
         if (!taken && takeBack())
             refuse(503, "Service Unavailable");
     }
@@ -501,8 +510,11 @@ private:
     // unless a job comes that no idle worker is about to take; otherwise null, with any bytes read
     // kept for the connection's own thread. The wait is one poll of the socket and of the pool's
     // busy descriptor: slices of a millisecond cost every request a timer (some 15 us on a
-    // virtual machine) and kept the worker from giving way at once.
+    // virtual machine) and kept the worker from giving way at once. Meanwhile the worker does not
+    // count as one of its address's, and it serves the request only if it may still start one
+    // for the address: otherwise the request waits its turn in the queue like any other.
     std::shared_ptr<HttpRequest> nextRequestAtOnce(bool& keepAlive) {
+        server_.pool.setAside();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         RequestParser parser(limits_);
         parser.body_limit(limits_.maxBodyBytes);
@@ -535,7 +547,8 @@ private:
                 return nullptr;
             buffer_.commit(static_cast<size_t>(got));
         }
-        if (parser.get().target().size() > limits_.maxTarget || !parser.field("Expect").empty())
+        if (parser.get().target().size() > limits_.maxTarget || !parser.field("Expect").empty() ||
+            !server_.pool.resume())
             return nullptr;
         auto request = std::make_shared<HttpRequest>();
         keepAlive = parser.keep_alive();

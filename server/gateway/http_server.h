@@ -40,8 +40,11 @@ struct HttpLimits {
     // past that the oldest is answered at once and closed.
     size_t maxRefused = 1024;
     size_t ioThreads = 1;    // read and write sockets, never wait for the database
-    size_t workers = 16;     // run the handler, one request each, in arrival order
+    size_t workers = 16;     // run the handler, one request each, shared between addresses
     size_t maxQueued = 1024; // requests waiting for a worker; more are answered 503
+    // Workers serving one address at once: the rest stay free for other addresses, so that one
+    // address's slow requests never make another's wait behind them.
+    size_t workersPerAddress = 12;
 };
 
 // HTTP/1.1 on Boost.Beast: sockets are served asynchronously by a few threads with deadlines for

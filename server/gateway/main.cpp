@@ -4,6 +4,7 @@
 #include "gateway_router.h"
 #include "http_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     GatewayRouter router(context);
     HttpLimits limits;
     limits.workers = workers;
+    // A quarter of the workers (one at least) stays free for addresses other than a busy one.
+    limits.workersPerAddress = workers - std::min(workers, std::max<size_t>(1, workers / 4));
     // Room for every connection the server keeps, within what the system allows.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0) {

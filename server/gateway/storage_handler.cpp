@@ -17,11 +17,6 @@ namespace {
 
 const char* kServiceClaims = R"({"role":"service_role"})";
 
-ApiError storageError(int status, const std::string& error, const std::string& message) {
-    return ApiError(
-        status, {{"statusCode", std::to_string(status)}, {"error", error}, {"message", message}});
-}
-
 // Object keys are opaque: no empty, "." or ".." segments, no backslash, no leading "/", no
 // control characters.
 bool validKey(const std::string& key) {
@@ -87,19 +82,26 @@ ApiError fromPg(const PgError& error) {
 
 StorageHandler::StorageHandler(GatewayContext& context)
     : context_(context)
-    , store_(context.settings.dataDir + "/storage") {}
+    , store_(context.settings.dataDir + "/storage")
+    , renditions_(context, store_) {}
 
 bool StorageHandler::isOpenRoute(const std::string& method, const std::string& subPath) {
     return (method == "GET" || method == "HEAD") &&
-           (subPath.rfind("object/public/", 0) == 0 || subPath.rfind("object/sign/", 0) == 0);
+           (subPath.rfind("object/public/", 0) == 0 || subPath.rfind("object/sign/", 0) == 0 ||
+            subPath.rfind("render/image/sign/", 0) == 0);
 }
 
 void StorageHandler::handle(const HttpRequest& request, HttpResponse& response,
                             const std::optional<Caller>& caller, const std::string& subPath) {
+    // Signed addresses carry their tokens and listings name a school's objects: nothing is kept by
+    // a browser or a cache between, except an object's own bytes, which go with the
+    // Cache-Control they were stored with.
+    response.setHeader("Cache-Control", "no-store");
     try {
-        if (subPath.rfind("object/", 0) != 0)
+        const bool render = subPath.rfind("render/image/", 0) == 0;
+        if (!render && subPath.rfind("object/", 0) != 0)
             throw storageError(404, "not_found", "Not found");
-        std::string rest = subPath.substr(7);
+        std::string rest = subPath.substr(render ? 13 : 7);
         std::string mode;
         for (const char* prefix : {"public/", "sign/", "authenticated/"}) {
             if (rest.rfind(prefix, 0) == 0) {
@@ -118,7 +120,16 @@ void StorageHandler::handle(const HttpRequest& request, HttpResponse& response,
         const bool read = request.method == "GET" || request.method == "HEAD";
         const bool head = request.method == "HEAD";
 
-        if (mode == "public" && read) {
+        if (render) {
+            if (!read || (mode != "sign" && mode != "authenticated"))
+                throw storageError(404, "not_found", "Not found");
+            if (mode == "sign")
+                renditions_.signedRendition(request, response, bucket, key);
+            else if (!caller)
+                throw storageError(400, "Unauthorized", "Missing authorization");
+            else
+                renditions_.authenticatedRendition(request, response, *caller, bucket, key);
+        } else if (mode == "public" && read) {
             Transaction transaction(context_.db, "service_role", kServiceClaims);
             const PgResult bucketRow =
                 transaction.exec("SELECT public FROM storage.buckets WHERE id = $1", {bucket});
@@ -300,6 +311,9 @@ void StorageHandler::sign(const HttpRequest& request, HttpResponse& response, co
         expiresValue.get<long long>() > 365LL * 24 * 3600)
         throw storageError(400, "InvalidRequest", "expiresIn must be a positive number of seconds");
     const std::string expires = std::to_string(expiresValue.get<long long>());
+    // With a transform, the address is that of the picture's rendition.
+    const std::optional<std::string> transform = StorageRenditions::signedTransform(body);
+    const std::string route = transform ? "/render/image/sign/" : "/object/sign/";
 
     std::vector<std::string> keys;
     if (!key.empty()) {
@@ -333,10 +347,13 @@ void StorageHandler::sign(const HttpRequest& request, HttpResponse& response, co
             continue;
         }
         const PgResult token =
-            service.exec("SELECT storage.sign_token($1, $2, $3::integer)", {bucket, path, expires});
+            transform ? service.exec("SELECT storage.sign_token($1, $2, $3::integer, $4)",
+                                     {bucket, path, expires, *transform})
+                      : service.exec("SELECT storage.sign_token($1, $2, $3::integer)",
+                                     {bucket, path, expires});
         results.push_back({{"error", nullptr},
                            {"path", path},
-                           {"signedURL", "/object/sign/" + bucket + "/" + encodeKey(path) +
+                           {"signedURL", route + bucket + "/" + encodeKey(path) +
                                              "?token=" + token.value(0, 0)}});
     }
     service.commit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "object_store.h"
+#include "storage_renditions.h"
 
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@ struct Caller;
 struct HttpRequest;
 struct HttpResponse;
 
-// /storage/v1/object/...: uploads, removal, signed and public downloads.
+// /storage/v1/object/...: uploads, removal, signed and public downloads;
+// /storage/v1/render/image/...: renditions of stored pictures.
 class StorageHandler {
 public:
     explicit StorageHandler(GatewayContext& context);
@@ -37,6 +39,7 @@ private:
 
     GatewayContext& context_;
     ObjectStore store_;
+    StorageRenditions renditions_;
 };
 
 } // namespace velmora::gateway

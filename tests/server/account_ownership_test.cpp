@@ -2,198 +2,28 @@
 // before that person was invited keeps nothing once the owner proves the address; a password change
 // ends the account's other sessions, and an access token lives no longer than its session; no auth
 // answer that carries a token is kept by a browser or a cache between.
+#include "tests/server/account_roads.h"
 #include "tests/server/raw_http.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/test_backend.h"
 
 #include <QCryptographicHash>
-#include <QJsonObject>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <functional>
 #include <gmock/gmock.h>
+#include <latch>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <thread>
 
 namespace velmora::test {
 namespace {
 
 using ::testing::HasSubstr;
-
-const std::string kDeepLink = "io.supabase.velmora://login-callback/";
-
-struct Answer {
-    int status = 0;
-    nlohmann::json body;
-    RawReply raw;
-
-    // The body's text field, or an empty text when the body is not an object holding one.
-    std::string text(const char* key) const {
-        const auto found = body.is_object() ? body.find(key) : body.end();
-        return found != body.end() && found->is_string() ? found->get<std::string>()
-                                                         : std::string();
-    }
-    // An edge function's answer of success.
-    bool succeeded() const { return body.is_object() && body.value("success", false); }
-};
-
-// One person at one device: every request from a loopback address of its own, so that the limits
-// per caller address of other tests never meet it.
-class Device {
-public:
-    Answer send(const std::string& method, const std::string& target,
-                const nlohmann::json& body = nullptr, const std::string& token = "") const {
-        const std::string headers =
-            "Content-Type: application/json\r\n" +
-            (token.empty() ? std::string() : "Authorization: Bearer " + token + "\r\n");
-        Answer answer;
-        answer.raw = rawExchange(
-            rawRequest(method, target, headers, body.is_null() ? "" : body.dump()), address_);
-        answer.status = answer.raw.status;
-        answer.body = nlohmann::json::parse(answer.raw.body, nullptr, false);
-        return answer;
-    }
-
-    Answer signUp(const std::string& email, const std::string& password) const {
-        return send("POST", "/auth/v1/signup", {{"email", email}, {"password", password}});
-    }
-    Answer signIn(const std::string& email, const std::string& password) const {
-        return send("POST", "/auth/v1/token?grant_type=password",
-                    {{"email", email}, {"password", password}});
-    }
-    Answer refresh(const std::string& refreshToken) const {
-        return send("POST", "/auth/v1/token?grant_type=refresh_token",
-                    {{"refresh_token", refreshToken}});
-    }
-    Answer setPassword(const std::string& token, const std::string& password) const {
-        return send("PUT", "/auth/v1/user", {{"password", password}}, token);
-    }
-    Answer rpc(const std::string& token, const std::string& procedure,
-               const nlohmann::json& parameters) const {
-        return send("POST", "/rest/v1/rpc/" + procedure, parameters, token);
-    }
-    // Opens an e-mailed link: the verify redirect's Location.
-    std::string open(const std::string& link) const {
-        const QUrl url(QString::fromStdString(link));
-        const std::string target = (url.path() + "?" + url.query(QUrl::FullyEncoded)).toStdString();
-        return send("GET", target).raw.header("Location");
-    }
-    // Asks for a recovery mail and opens its link, as the recovery page's owner does: the access
-    // token of the recovery session the link gives.
-    std::string recoverySession(const std::string& email, const std::string& redirect) const {
-        const Answer asked =
-            send("POST",
-                 "/auth/v1/recover?redirect_to=" +
-                     QUrl::toPercentEncoding(QString::fromStdString(redirect)).toStdString(),
-                 {{"email", email}});
-        EXPECT_EQ(asked.status, 200) << asked.raw.body;
-        return fragmentValue(open(lastMailLink(email, "recovery")), "access_token");
-    }
-
-    static std::string fragmentValue(const std::string& location, const char* key) {
-        return QUrlQuery(QUrl(QString::fromStdString(location)).fragment())
-            .queryItemValue(key)
-            .toStdString();
-    }
-
-    static std::string lastMailLink(const std::string& email, const std::string& kind) {
-        const QJsonArray rows = TestBackend::get().sql(
-            "SELECT action_link FROM velmora_private.email_outbox WHERE to_email = lower($1) "
-            "AND kind = $2 ORDER BY created_at DESC LIMIT 1",
-            {QString::fromStdString(email), QString::fromStdString(kind)});
-        return rows.isEmpty()
-                   ? std::string()
-                   : rows.first().toObject().value("action_link").toString().toStdString();
-    }
-
-private:
-    std::string address_ = freshLoopbackAddress();
-};
-
-std::string firstId(const QJsonArray& rows) {
-    return rows.isEmpty() ? std::string()
-                          : rows.first().toObject().value("id").toString().toStdString();
-}
-
-std::string sqlId(const QString& statement, const QStringList& params) {
-    return firstId(TestBackend::get().sql(statement, params));
-}
-
-// A school made directly in the database: its administrator (with an access token) and one
-// learner, whom the school's parents are given portal access to.
-struct School {
-    std::string id;
-    std::string code;
-    std::string adminToken;
-    std::string learnerName;
-    std::string learnerId;
-
-    static School create() {
-        const TestBackend& backend = TestBackend::get();
-        School school;
-        school.code =
-            "OWN" + QUuid::createUuid().toString(QUuid::Id128).left(9).toUpper().toStdString();
-        school.id = sqlId("INSERT INTO public.schools (name, school_code) VALUES ('Hill View', $1) "
-                          "RETURNING id",
-                          {QString::fromStdString(school.code)});
-        const QString adminEmail = TestBackend::uniqueEmail("owner-admin");
-        const QString admin = backend.createUser(adminEmail, QStringLiteral("admin-secret"));
-        backend.sql("INSERT INTO public.school_users (id, school_id, role, full_name) "
-                    "VALUES ($1::uuid, $2::uuid, 'school_admin', 'Head Teacher') RETURNING id",
-                    {admin, QString::fromStdString(school.id)});
-        backend.sql("INSERT INTO public.staff_profiles (staff_user_id, school_id) "
-                    "VALUES ($1::uuid, $2::uuid) RETURNING staff_user_id",
-                    {admin, QString::fromStdString(school.id)});
-        school.adminToken = backend.accessTokenFor(admin, adminEmail).toStdString();
-        school.learnerName = "Ama Owusu";
-        school.learnerId =
-            sqlId("INSERT INTO public.students (school_id, full_name) "
-                  "VALUES ($1::uuid, $2) RETURNING id",
-                  {QString::fromStdString(school.id), QString::fromStdString(school.learnerName)});
-        return school;
-    }
-
-    // Active portal access for the address, linked to the learner: its id.
-    std::string parentAccess(const std::string& email) const {
-        const std::string access =
-            sqlId("INSERT INTO public.portal_access (school_id, email, full_name, role, status) "
-                  "VALUES ($1::uuid, $2, 'Akosua Owusu', 'guardian', 'active') RETURNING id",
-                  {QString::fromStdString(id), QString::fromStdString(email)});
-        TestBackend::get().sql(
-            "INSERT INTO public.portal_access_students (portal_access_id, student_id) "
-            "VALUES ($1::uuid, $2::uuid) RETURNING student_id",
-            {QString::fromStdString(access), QString::fromStdString(learnerId)});
-        return access;
-    }
-
-    // The school's teacher invitation to the address: the identifier and token of its link.
-    nlohmann::json inviteTeacher(const Device& administrator, const std::string& email) const {
-        const Answer made = administrator.send("POST", "/functions/v1/send-teacher-invitation",
-                                               {{"action", "create"},
-                                                {"linkTarget", "native"},
-                                                {"email", email},
-                                                {"fullName", "Kwame Mensah"},
-                                                {"role", "teacher"}},
-                                               adminToken);
-        EXPECT_EQ(made.body.value("success", false), true) << made.raw.body;
-        const QUrlQuery link(
-            QUrl(QString::fromStdString(Device::lastMailLink(email, "teacher_invitation")))
-                .query());
-        return {{"invitationId", link.queryItemValue("invitation").toStdString()},
-                {"token", link.queryItemValue("token").toStdString()}};
-    }
-};
-
-nlohmann::json acceptance(const nlohmann::json& link, const std::string& password,
-                          bool existingAccount) {
-    nlohmann::json body = link;
-    body["action"] = "accept";
-    body["password"] = password;
-    body["existingAccount"] = existingAccount;
-    return body;
-}
-
-std::string lower(const std::string& email) {
-    return QString::fromStdString(email).toLower().toStdString();
-}
 
 // The road as an attacker took it: a sign-up with the parent's address before the school invited
 // the parent, never confirmed; the invitation; the parent's password set-up link. The sign-up's
@@ -347,6 +177,324 @@ TEST(AccountOwnershipTest, APasswordChangeEndsEveryOtherSessionAtOnce) {
         EXPECT_EQ(changer.send("GET", "/auth/v1/user", nullptr, token).status, 200) << road;
         EXPECT_EQ(other.signIn(email, "new-secret").status, 200) << road;
     }
+}
+
+// Sends the requests all at once, each on a connection of its own from its address (the same one
+// for all when one is given): the status of each reply, in the order of the requests (0 for none
+// within a minute).
+std::vector<int> sendAtOnce(const std::vector<std::string>& requests,
+                            const std::vector<std::string>& addresses) {
+    std::vector<int> statuses(requests.size());
+    std::latch start(static_cast<std::ptrdiff_t>(requests.size()));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        threads.emplace_back([&, i] {
+            RawConnection connection(addresses.size() == 1 ? addresses[0] : addresses.at(i));
+            start.arrive_and_wait();
+            connection.send(requests[i]);
+            statuses[i] = connection.read(std::chrono::seconds(60)).status;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    return statuses;
+}
+
+// Refreshes of an account's sessions sent at the same moment as a password change or a sign-out of
+// the same account, many times over: each request waits for the others and answers as it would
+// alone (a refresh whose session has just ended is refused with 400); none fails with a 500.
+TEST(AccountOwnershipTest, RefreshesRacingTheEndOfTheirSessionsNeverFail) {
+    struct Race {
+        const char* name;
+        std::function<std::string(const std::string& token)> ending;
+        std::set<int> endingStatuses;
+    };
+    const std::string json = "Content-Type: application/json\r\n";
+    const auto bearer = [](const std::string& token) {
+        return "Authorization: Bearer " + token + "\r\n";
+    };
+    const std::vector<Race> races = {
+        {"a password change",
+         [&](const std::string& token) {
+             return rawRequest("PUT", "/auth/v1/user", json + bearer(token),
+                               R"({"password":"changed-secret"})");
+         },
+         {200}},
+        {"a sign-out of every session",
+         [&](const std::string& token) {
+             return rawRequest("POST", "/auth/v1/logout?scope=global", bearer(token));
+         },
+         {204}},
+        {"a sign-out of the other sessions",
+         [&](const std::string& token) {
+             return rawRequest("POST", "/auth/v1/logout?scope=others", bearer(token));
+         },
+         {204}},
+    };
+    constexpr int kRounds = 8;
+    constexpr int kRefreshers = 4;
+    const Device device;
+    for (const Race& race : races) {
+        std::map<int, int> refreshes;
+        for (int round = 0; round < kRounds; ++round) {
+            const std::string email = TestBackend::uniqueEmail("racing").toStdString();
+            TestBackend::get().createUser(QString::fromStdString(email), "racing-secret");
+            const Answer ender = device.signIn(email, "racing-secret");
+            ASSERT_EQ(ender.status, 200) << race.name;
+            std::vector<std::string> requests = {race.ending(ender.text("access_token"))};
+            for (int i = 0; i < kRefreshers; ++i) {
+                const Answer session = device.signIn(email, "racing-secret");
+                ASSERT_EQ(session.status, 200) << race.name;
+                requests.push_back(rawRequest(
+                    "POST", "/auth/v1/token?grant_type=refresh_token", json,
+                    nlohmann::json({{"refresh_token", session.text("refresh_token")}}).dump()));
+            }
+            const std::vector<int> statuses = sendAtOnce(requests, {freshLoopbackAddress()});
+            EXPECT_TRUE(race.endingStatuses.count(statuses[0]))
+                << race.name << ", round " << round << ": " << statuses[0];
+            for (size_t i = 1; i < statuses.size(); ++i)
+                ++refreshes[statuses[i]];
+        }
+        for (const auto& [status, count] : refreshes)
+            EXPECT_TRUE(status == 200 || status == 400)
+                << race.name << ": " << count << " refreshes answered " << status;
+    }
+}
+
+struct Pkce {
+    std::string verifier;
+    std::string challenge;
+
+    static Pkce make() {
+        const QByteArray verifier =
+            QUuid::createUuid().toString(QUuid::Id128).toLatin1().repeated(2);
+        return {verifier.toStdString(),
+                QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                    .toStdString()};
+    }
+};
+
+// A page that asks for an account's recovery mail: the application's (its link, a code challenge)
+// or the website's (its address, a session in the link), each at a device of its own.
+struct RecoveryPage {
+    std::string redirect;
+    std::optional<Pkce> pkce;
+    Device device;
+
+    static RecoveryPage application(const std::string& query) {
+        return {kDeepLink + query, Pkce::make(), {}};
+    }
+    static RecoveryPage website(const std::string& pathAndQuery) {
+        return {TestBackend::get().url.toStdString() + pathAndQuery, std::nullopt, {}};
+    }
+
+    std::string target() const {
+        return "/auth/v1/recover?redirect_to=" +
+               QUrl::toPercentEncoding(QString::fromStdString(redirect)).toStdString();
+    }
+    nlohmann::json body(const std::string& email) const {
+        nlohmann::json body = {{"email", email}};
+        if (pkce) {
+            body["code_challenge"] = pkce->challenge;
+            body["code_challenge_method"] = "s256";
+        }
+        return body;
+    }
+    std::string request(const std::string& email) const {
+        return rawRequest("POST", target(), "Content-Type: application/json\r\n",
+                          body(email).dump());
+    }
+    int ask(const std::string& email) const {
+        return device.send("POST", target(), body(email)).status;
+    }
+    // What the page makes of the link's redirect, as the page does: the address of the account
+    // whose session it gets, or an empty text when it gets none.
+    std::string signedInAs(const std::string& location) const {
+        std::string token;
+        if (pkce) {
+            const std::string code = QUrlQuery(QUrl(QString::fromStdString(location)).query())
+                                         .queryItemValue("code")
+                                         .toStdString();
+            token = device
+                        .send("POST", "/auth/v1/token?grant_type=pkce",
+                              {{"auth_code", code}, {"code_verifier", pkce->verifier}})
+                        .text("access_token");
+        } else {
+            token = Device::fragmentValue(location, "access_token");
+        }
+        if (token.empty())
+            return {};
+        return device.send("GET", "/auth/v1/user", nullptr, token).text("email");
+    }
+};
+
+int recoveryMails(const std::string& email) {
+    return TestBackend::get()
+        .sql("SELECT id FROM velmora_private.email_outbox WHERE to_email = $1 AND kind = "
+             "'recovery'",
+             {QString::fromStdString(email)})
+        .size();
+}
+
+// A stranger who asks for the owner's recovery mail, with a code challenge and a page of their
+// own, holds back no request of the owner's, before it or after it: the owner's request joins the
+// link already mailed (still one mail), or gets a link of its own when it comes from another kind
+// of page, and the link in the owner's mailbox gives the owner's page a session of the account.
+TEST(AccountOwnershipTest, AStrangersRecoveryRequestNeverSwallowsTheOwners) {
+    struct Case {
+        const char* name;
+        RecoveryPage stranger;
+        RecoveryPage owner;
+        bool strangerFirst;
+        int mails;
+    };
+    const std::vector<Case> cases = {
+        {"a stranger's challenge, then the owner's application",
+         RecoveryPage::application("?recover=1"),
+         RecoveryPage::application("?recover=1&school=ABC&portal_setup=1"), true, 1},
+        {"the owner's application, then a stranger's challenge",
+         RecoveryPage::application("?recover=1&school=ABC&portal_setup=1"),
+         RecoveryPage::application("?recover=1"), false, 1},
+        {"a stranger's request for the website's own page, then the owner's application",
+         RecoveryPage::website(""), RecoveryPage::application("?recover=1"), true, 2},
+        {"a stranger's challenge, then the owner at the portal's page",
+         RecoveryPage::application("?recover=1"),
+         RecoveryPage::website("/?recover=1&school=ABC&portal_setup=1"), true, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string email = lower(TestBackend::uniqueEmail("recovered").toStdString());
+        TestBackend::get().createUser(QString::fromStdString(email), "old-secret");
+        const RecoveryPage& first = c.strangerFirst ? c.stranger : c.owner;
+        const RecoveryPage& second = c.strangerFirst ? c.owner : c.stranger;
+        ASSERT_EQ(first.ask(email), 200) << c.name;
+        ASSERT_EQ(second.ask(email), 200) << c.name;
+        EXPECT_EQ(recoveryMails(email), c.mails) << c.name;
+
+        const std::string location = c.owner.device.open(Device::lastMailLink(email, "recovery"));
+        if (c.strangerFirst)
+            EXPECT_THAT(location, ::testing::StartsWith(c.owner.redirect)) << c.name;
+        EXPECT_EQ(c.owner.signedInAs(location), email) << c.name << ": " << location;
+    }
+}
+
+// Requests for one account's recovery mail sent all at once from many addresses, each with a
+// challenge of its own: one mail, whose link gives a code that any of them exchanges.
+TEST(AccountOwnershipTest, RecoveryRequestsSentAtOnceShareOneMail) {
+    const std::string email = lower(TestBackend::uniqueEmail("asked-at-once").toStdString());
+    TestBackend::get().createUser(QString::fromStdString(email), "old-secret");
+    std::vector<RecoveryPage> pages;
+    std::vector<std::string> requests;
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 8; ++i) {
+        pages.push_back(RecoveryPage::application("?recover=1"));
+        requests.push_back(pages.back().request(email));
+        addresses.push_back(freshLoopbackAddress());
+    }
+    const std::vector<int> statuses = sendAtOnce(requests, addresses);
+    EXPECT_EQ(statuses, std::vector<int>(requests.size(), 200));
+    EXPECT_EQ(recoveryMails(email), 1);
+    const RecoveryPage& owner = pages[3];
+    const std::string location = owner.device.open(Device::lastMailLink(email, "recovery"));
+    EXPECT_EQ(owner.signedInAs(location), email) << location;
+}
+
+// The newest mail of the kind to the address.
+struct Mail {
+    QString subject;
+    QString body;
+    QString link;
+
+    static Mail last(const std::string& email, const char* kind) {
+        const QJsonArray rows = TestBackend::get().sql(
+            "SELECT subject, body_text, action_link FROM velmora_private.email_outbox "
+            "WHERE to_email = lower($1) AND kind = $2 ORDER BY created_at DESC LIMIT 1",
+            {QString::fromStdString(email), QString::fromLatin1(kind)});
+        if (rows.isEmpty())
+            return {};
+        const QJsonObject row = rows.first().toObject();
+        return {row.value("subject").toString(), row.value("body_text").toString(),
+                row.value("action_link").toString()};
+    }
+    QStringList lines() const { return body.split(QLatin1Char('\n')); }
+};
+
+// Anyone can register a school and invite any address: a mail writes what another person typed (an
+// inviter's name for the invitee, a school's name and code, a portal holder's name) as one line of
+// at most 100 characters among its own words, however long it was and whatever line breaks,
+// invisible characters or web addresses it held. A name as people write them goes out as typed.
+TEST(AccountOwnershipTest, InvitationMailsWriteTypedNamesAsOneShortLine) {
+    const QString ellipsis(QChar(0x2026));
+    const QString sprawling =
+        QStringLiteral("Kwame\r\n\r\nMensah\u2028\u202e\tClick https://evil.example/claim ") +
+        QString(5000, QLatin1Char('y'));
+    const QString sprawlingShown =
+        QStringLiteral("Kwame Mensah Click https://evil.example/claim ") +
+        QString(53, QLatin1Char('y')) + ellipsis;
+    ASSERT_EQ(sprawlingShown.size(), 100);
+
+    School school = School::create();
+    const QString code = QString::fromStdString(school.code) + "\u2028 HTTPS://EVIL.EXAMPLE";
+    TestBackend::get().sql(
+        "UPDATE public.schools SET name = $2, school_code = $3 WHERE id = $1::uuid RETURNING id",
+        {QString::fromStdString(school.id), sprawling, code});
+    const Device administrator;
+
+    struct Invitee {
+        const char* name;
+        QString typed;
+        QString shown;
+    };
+    for (const Invitee& invitee :
+         {Invitee{"a sprawling name", sprawling, sprawlingShown},
+          Invitee{"a name as people write it", "Ama Serwaa-Boateng", "Ama Serwaa-Boateng"}}) {
+        const std::string email = lower(TestBackend::uniqueEmail("invited").toStdString());
+        const Answer made = administrator.send("POST", "/functions/v1/send-teacher-invitation",
+                                               {{"action", "create"},
+                                                {"linkTarget", "native"},
+                                                {"email", email},
+                                                {"fullName", invitee.typed.toStdString()},
+                                                {"role", "teacher"}},
+                                               school.adminToken);
+        ASSERT_TRUE(made.succeeded()) << invitee.name << ": " << made.raw.body;
+        const Mail mail = Mail::last(email, "teacher_invitation");
+        EXPECT_EQ(mail.subject, "You are invited to join " + sprawlingShown + " on Velmora")
+            << invitee.name;
+        ASSERT_EQ(mail.lines().size(), 5) << invitee.name << ": " << mail.body.toStdString();
+        EXPECT_EQ(mail.lines()[0], "Hello " + invitee.shown + ",") << invitee.name;
+        EXPECT_TRUE(mail.lines()[2].startsWith(sprawlingShown + " has invited you to join"))
+            << invitee.name;
+        EXPECT_EQ(mail.lines()[4], mail.link) << invitee.name;
+    }
+
+    const QString holder =
+        QStringLiteral("Akosua\nOwusu\r\nhttps://evil.example ") + QString(160, QLatin1Char('z'));
+    const std::string email = lower(TestBackend::uniqueEmail("holder").toStdString());
+    const std::string access =
+        sqlId("INSERT INTO public.portal_access (school_id, email, full_name, role, status) "
+              "VALUES ($1::uuid, $2, $3, 'guardian', 'active') RETURNING id",
+              {QString::fromStdString(school.id), QString::fromStdString(email), holder});
+    TestBackend::get().sql(
+        "INSERT INTO public.portal_access_students (portal_access_id, student_id) "
+        "VALUES ($1::uuid, $2::uuid) RETURNING student_id",
+        {QString::fromStdString(access), QString::fromStdString(school.learnerId)});
+    const Answer invited = administrator.send("POST", "/functions/v1/send-portal-invitation",
+                                              {{"portalAccessId", access}}, school.adminToken);
+    ASSERT_TRUE(invited.succeeded()) << invited.raw.body;
+    const Mail mail = Mail::last(email, "portal_invitation");
+    EXPECT_EQ(mail.subject, "Your " + sprawlingShown + " parent and learner portal account");
+    ASSERT_EQ(mail.lines().size(), 3) << mail.body.toStdString();
+    EXPECT_EQ(mail.lines()[0], "Hello Akosua Owusu https://evil.example " +
+                                   QString(65, QLatin1Char('z')) + ellipsis + ",");
+    EXPECT_TRUE(mail.lines()[2].startsWith(sprawlingShown + " has given you access"));
+    const QString codeShown = QString::fromStdString(school.code) + " HTTPS://EVIL.EXAMPLE";
+    EXPECT_TRUE(mail.lines()[2].contains("the school code " + codeShown + " is filled in"))
+        << mail.body.toStdString();
+    EXPECT_TRUE(mail.link.endsWith(
+        "?school=" + QString::fromLatin1(QUrl::toPercentEncoding(
+                         QString::fromStdString(school.code) + "\u2028 HTTPS://EVIL.EXAMPLE"))))
+        << mail.link.toStdString();
+    EXPECT_TRUE(mail.lines()[2].contains("Open " + mail.link + " in the browser"));
 }
 
 // An access token is refused on every road once its session has ended (here by signing out), as

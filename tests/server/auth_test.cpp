@@ -232,6 +232,56 @@ TEST_F(AuthTest, UserUpdatesPasswordAndMetadata) {
     EXPECT_EQ(missing.json()["msg"], "Auth session missing!");
 }
 
+// An account keeps the address it was made with: a change that names another one is refused in
+// a sentence before anything of it is carried out (a password sent with it is not set), and no
+// mail goes anywhere. The account's own address sent again, or none, changes nothing.
+TEST_F(AuthTest, AChangeOfOnesAddressIsRefusedBeforeAnythingChanges) {
+    const std::string email = createUser("secret-1");
+    const std::string elsewhere = TestBackend::uniqueEmail("elsewhere").toStdString();
+    GatewayClient user;
+    user.bearer(signIn(email, "secret-1").json()["access_token"]);
+    struct Case {
+        const char* name;
+        nlohmann::json email;
+        int status;
+        std::string msg;
+    };
+    const std::vector<Case> cases = {
+        {"another address", elsewhere, 422, "The email address of an account cannot be changed."},
+        {"another address in capitals", QString::fromStdString(elsewhere).toUpper().toStdString(),
+         422, "The email address of an account cannot be changed."},
+        {"an address that is not text", 5, 422, "Email should be a string."},
+        {"the account's own address", "  " + QString::fromStdString(email).toUpper().toStdString(),
+         200, ""},
+        {"no address", nullptr, 200, ""},
+    };
+    int password = 1;
+    for (const Case& c : cases) {
+        const std::string next = "secret-" + std::to_string(password + 1);
+        const Reply reply =
+            user.send("PUT", "/auth/v1/user",
+                      nlohmann::json({{"email", c.email}, {"password", next}}).dump(), {});
+        EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
+        if (c.status == 200) {
+            EXPECT_EQ(reply.json()["email"], QString::fromStdString(email).toLower().toStdString())
+                << c.name;
+            ++password;
+        } else {
+            EXPECT_EQ(reply.json()["error_code"], "validation_failed") << c.name;
+            EXPECT_EQ(reply.json()["msg"], c.msg) << c.name;
+        }
+        EXPECT_EQ(signIn(email, "secret-" + std::to_string(password)).status, 200) << c.name;
+    }
+    EXPECT_EQ(password, 3);
+    EXPECT_EQ(user.get("/auth/v1/user").json()["email"],
+              QString::fromStdString(email).toLower().toStdString());
+    EXPECT_TRUE(TestBackend::get().lastEmailLink(QString::fromStdString(elsewhere)).isEmpty());
+    EXPECT_TRUE(TestBackend::get()
+                    .sql("SELECT id FROM velmora_private.email_outbox WHERE to_email = lower($1)",
+                         {QString::fromStdString(elsewhere)})
+                    .isEmpty());
+}
+
 // The metadata an account keeps travels in each of its access tokens: past a bound it is refused
 // in a sentence, at sign-up and on a change of one's own account (which adds to what is kept), so
 // that every token fits a request. An account that kept larger metadata from before the bound

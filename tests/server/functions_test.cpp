@@ -3,6 +3,7 @@
 #include "tests/server/sample_school.h"
 
 #include <gmock/gmock.h>
+#include <set>
 
 namespace velmora::test {
 namespace {
@@ -39,6 +40,30 @@ TEST(FunctionsTest, UnknownFaultyOrMalformedCallsGetCleanErrors) {
               nlohmann::json::parse(
                   R"({"success":false,"error":"The service could not complete the request."})"));
     EXPECT_EQ(client.post("/functions/v1/sample-echo", "{oops").status, 400);
+}
+
+// A function's answer may carry a token (an invitation's link) or a person's details (a guardian's
+// contacts): no answer of any function, whatever its outcome, is kept by a browser or a cache
+// between.
+TEST(FunctionsTest, NoAnswerIsKeptByABrowserOrACache) {
+    const SampleSchool school = SampleSchool::create();
+    GatewayClient member;
+    member.bearer(school.token);
+    GatewayClient anonymous;
+    const std::vector<std::pair<std::string, Reply>> answers = {
+        {"an answer", member.post("/functions/v1/sample-echo", R"({"token":"secret"})")},
+        {"the function's refusal", anonymous.post("/functions/v1/sample-echo", "{}")},
+        {"an unknown function", member.post("/functions/v1/no-such-function", "{}")},
+        {"a read", member.get("/functions/v1/sample-echo")},
+        {"a malformed body", member.post("/functions/v1/sample-echo", "{oops")},
+        {"a failure", member.post("/functions/v1/sample-echo", R"({"fail":true})")},
+    };
+    std::set<int> statuses;
+    for (const auto& [outcome, reply] : answers) {
+        statuses.insert(reply.status);
+        EXPECT_EQ(reply.header("Cache-Control"), "no-store") << outcome;
+    }
+    EXPECT_EQ(statuses, (std::set<int>{200, 400, 401, 404, 405, 500}));
 }
 
 } // namespace

@@ -221,11 +221,15 @@ TEST(HttpServerBurstTest, EveryConnectionOfABurstIsServedOrAnswered503) {
     std::vector<pollfd> sockets;
     for (const auto& socket : burst)
         sockets.push_back({socket->descriptor(), POLLIN, 0});
+    // A poll returns at once while any socket has something to read: the wait is bounded in time.
     size_t heard = 0;
-    for (int i = 0; i < 300 && heard < atOnce; ++i) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (heard < atOnce && std::chrono::steady_clock::now() < until) {
         ::poll(sockets.data(), sockets.size(), 100);
         heard = std::count_if(sockets.begin(), sockets.end(),
                               [](const pollfd& socket) { return socket.revents != 0; });
+        if (heard < atOnce)
+            std::this_thread::sleep_for(10ms);
     }
     ASSERT_GE(heard, atOnce);
 

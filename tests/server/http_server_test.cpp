@@ -1,15 +1,18 @@
 // The gateway's HTTP server on a port of its own, with a handler that answers or fails on demand:
 // a handler's failure of any kind becomes a 500, header fields the parser cannot store are a
-// 431, one address holds a few connections at most, and a connection that sends nothing is closed.
+// 431, one address holds a few connections at most, a connection that sends nothing is closed, and
+// one address's slow requests leave workers and room in the queue for another's.
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <gmock/gmock.h>
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
 
 namespace velmora::gateway {
@@ -215,6 +218,172 @@ TEST(HttpServerQueueTest, AFullQueueAnswers503AndAStopClosesTheConnectionsStillW
     server.stop();
     EXPECT_TRUE(waiting.closedWithin(3s));
     release.set_value();
+    running.join();
+}
+
+// One address's slow requests hold all the workers it may have and fill the queue behind them:
+// another address is served while they are all still held, taking the place in the full queue of
+// that address's newest request, which is answered 503 with Retry-After. Every request is answered.
+TEST(HttpServerQueueTest, OneAddressesSlowRequestsNeverMakeAnotherAddressWait) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    HttpLimits limits;
+    limits.workers = 2;
+    limits.workersPerAddress = 1;
+    limits.maxQueued = 3;
+    HttpServer server(
+        [&](const HttpRequest& request, HttpResponse& response) {
+            if (request.path == "/slow")
+                released.wait();
+            response.json(200, "{}");
+        },
+        limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+
+    // The address sends until one of its requests finds the queue full.
+    const std::string slow = "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::vector<std::unique_ptr<Socket>> held;
+    std::vector<pollfd> replies;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    int refused = 0;
+    while (refused == 0 && std::chrono::steady_clock::now() < until) {
+        held.push_back(std::make_unique<Socket>(server.port(), "127.0.0.20"));
+        held.back()->send(slow);
+        replies.push_back({held.back()->descriptor(), POLLIN, 0});
+        refused = ::poll(replies.data(), replies.size(), 100);
+    }
+    EXPECT_GT(refused, 0) << "the queue is full";
+
+    Socket other(server.port(), "127.0.0.21");
+    EXPECT_EQ(other.exchange("GET /fast HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), 200)
+        << "another address is served while the slow requests are held";
+    release.set_value();
+    int served = 0;
+    int busy = 0;
+    for (auto& socket : held) {
+        const int status = socket->exchange("");
+        served += status == 200 ? 1 : 0;
+        busy += status == 503 && socket->reply().find("\r\nRetry-After: 2\r\n") != std::string::npos
+                    ? 1
+                    : 0;
+    }
+    EXPECT_EQ(served, 3) << "the one running and the two left in the queue";
+    EXPECT_EQ(busy, static_cast<int>(held.size()) - 3) << "every other one is told to come back";
+
+    server.stop();
+    running.join();
+}
+
+// A connection that sends request after request without a pause, in batches as fast as the server
+// takes them, and reads the answers as they come, until it is destroyed.
+class EagerConnection {
+public:
+    EagerConnection(int port, const char* source)
+        : socket_(port, source) {
+        for (int i = 0; i < 64; ++i)
+            batch_ += kKeptAlive;
+        writer_ = std::thread([this] {
+            while (!stop_ && socket_.send(batch_)) {
+            }
+        });
+        reader_ = std::thread([this] {
+            char chunk[65536];
+            while (!stop_) {
+                pollfd waiting{socket_.descriptor(), POLLIN, 0};
+                if (::poll(&waiting, 1, 50) <= 0)
+                    continue;
+                if (::recv(socket_.descriptor(), chunk, sizeof chunk, 0) <= 0)
+                    return;
+                answered_ = true;
+            }
+        });
+    }
+    ~EagerConnection() {
+        stop_ = true;
+        ::shutdown(socket_.descriptor(), SHUT_RDWR); // ends a send that waits
+        writer_.join();
+        reader_.join();
+    }
+
+    // True once an answer came, false if none comes within ten seconds.
+    bool answered() {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!answered_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        return answered_;
+    }
+
+private:
+    Socket socket_;
+    std::string batch_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> answered_{false};
+    std::thread writer_;
+    std::thread reader_;
+};
+
+// Phones behind one address: a connection that sends request after request without a pause keeps
+// no worker from its address's other connections, even while the address has all it may.
+TEST(HttpServerQueueTest, AConnectionAskingWithoutPauseLetsItsAddressesOtherConnectionsTakeTurns) {
+    HttpLimits limits;
+    limits.workers = 2;
+    limits.workersPerAddress = 1;
+    HttpServer server([](const HttpRequest&, HttpResponse& response) { response.json(200, "{}"); },
+                      limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    {
+        EagerConnection eager(server.port(), "127.0.0.22");
+        EXPECT_TRUE(eager.answered()) << "a worker serves the eager connection";
+        Socket phone(server.port(), "127.0.0.22");
+        EXPECT_EQ(phone.exchange(kKeptAlive, 20s), 200) << "served while the other keeps asking";
+    }
+    server.stop();
+    running.join();
+}
+
+// However fast one of its connections asks, an address has no more workers at once than it may: a
+// worker that served that connection's last request serves its next one only while the address
+// may start one. Another address is served meanwhile.
+TEST(HttpServerQueueTest, AnAddressHasNoMoreWorkersThanItMayHoweverFastItsConnectionsAsk) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{false};
+    std::atomic<int> servedBeside{0}; // requests of the eager connection served during the hold
+    HttpLimits limits;
+    limits.workers = 2;
+    limits.workersPerAddress = 1;
+    HttpServer server(
+        [&](const HttpRequest& request, HttpResponse& response) {
+            if (request.path == "/hold") {
+                holding = true;
+                released.wait();
+                holding = false;
+            } else if (holding && request.remoteAddress == "127.0.0.23") {
+                ++servedBeside;
+            }
+            response.json(200, "{}");
+        },
+        limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    {
+        EagerConnection eager(server.port(), "127.0.0.23");
+        EXPECT_TRUE(eager.answered());
+        Socket held(server.port(), "127.0.0.23");
+        held.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n");
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!holding && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(holding) << "the held request has the address's worker";
+        Socket other(server.port(), "127.0.0.24");
+        EXPECT_EQ(other.exchange(kKeptAlive), 200) << "another address";
+        EXPECT_EQ(servedBeside, 0) << "the eager connection waits for the address's worker";
+        release.set_value();
+        EXPECT_EQ(held.exchange(""), 200);
+    }
+    server.stop();
     running.join();
 }
 

@@ -135,6 +135,45 @@ TEST_F(StorageTest, SignedAddressesGrantTimedAccess) {
     (void)key;
 }
 
+// Signed addresses carry their tokens, and uploads, listings and refusals name a school's objects:
+// none of those answers is kept by a browser or a cache between. An object's bytes go with the
+// Cache-Control they were stored with, signed or not.
+TEST_F(StorageTest, AnswersWithTokensOrObjectNamesAreNeverStored) {
+    const std::string key = school.id + "/kept.png";
+    const Reply uploaded = upload(client, key, kPng, {{"cache-control", "max-age=3600"}});
+    const Reply signedOne =
+        client.post("/storage/v1/object/sign/sample-files/" + key, R"({"expiresIn":60})");
+    const Reply signedMany = client.post(
+        "/storage/v1/object/sign/sample-files",
+        nlohmann::json({{"expiresIn", 60}, {"paths", {key, school.id + "/none.png"}}}).dump());
+    const std::vector<std::pair<std::string, Reply>> answers = {
+        {"an upload", uploaded},
+        {"a signed address", signedOne},
+        {"signed addresses", signedMany},
+        {"a refused signature",
+         client.post("/storage/v1/object/sign/sample-files/" + school.id + "/none.png", "{}")},
+        {"a missing object", client.get(objectUrl(school.id + "/none.png"))},
+        {"a refused upload", upload(client, school.id + "/note.txt", "hello", {}, "text/plain")},
+        {"removed objects",
+         client.del("/storage/v1/object/sample-files",
+                    nlohmann::json({{"prefixes", {school.id + "/none.png"}}}).dump())},
+    };
+    for (const auto& [road, reply] : answers) {
+        EXPECT_NE(reply.status, 0) << road;
+        EXPECT_EQ(reply.header("Cache-Control"), "no-store") << road;
+    }
+    ASSERT_EQ(signedOne.status, 200) << signedOne.body;
+    EXPECT_THAT(signedOne.body, testing::HasSubstr("token="));
+
+    GatewayClient browser;
+    browser.apiKey("");
+    const Reply bytes =
+        browser.get("/storage/v1" + signedOne.json()["signedURL"].get<std::string>());
+    EXPECT_EQ(bytes.body, kPng);
+    EXPECT_EQ(bytes.header("Cache-Control"), "max-age=3600");
+    EXPECT_EQ(client.get(objectUrl(key)).header("Cache-Control"), "max-age=3600");
+}
+
 TEST_F(StorageTest, PublicBucketsServeWithoutCredentials) {
     const std::string serviceKey = TestBackend::get().serviceKey.toStdString();
     GatewayClient service;

@@ -3,6 +3,7 @@
 #include "app/widgets/modal_overlay.h"
 #include "tests/support/wait_until.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QTest>
 
@@ -24,6 +25,18 @@ inline bool keyOnOpened(QWidget* dialog, Qt::Key key = Qt::Key_Return) {
     QWidget* focused = dialog->focusWidget();
     QTest::keyClick(focused ? focused : dialog, key);
     return true;
+}
+
+// Presses Return in dialog once it has opened, where its focus is, as a user answers a question
+// with the key: the text of the button the focus was on, which Return answers with; empty when it
+// was on none or the dialog did not finish opening.
+inline QString returnOn(QWidget* dialog) {
+    if (!waitUntilOpened(dialog))
+        return {};
+    const auto* focused = qobject_cast<const QAbstractButton*>(dialog->focusWidget());
+    const QString answer = focused ? focused->text() : QString();
+    keyOnOpened(dialog);
+    return answer;
 }
 
 } // namespace velmora::test

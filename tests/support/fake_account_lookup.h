@@ -31,6 +31,8 @@ public:
 
     bool hasSession() const override { return !userId.isEmpty(); }
     QString currentUserId() const override { return userId; }
+    QString endedSessionUserId() const override { return endedUserId; }
+    QString endedSessionEmail() const override { return endedEmail; }
 
     QCoro::Task<std::optional<QJsonObject>> staffRow(QString) override {
         if (failStaffRow)
@@ -68,14 +70,26 @@ public:
     QCoro::Task<void> signOut() override {
         ++signOutCount;
         userId.clear();
+        endedUserId.clear();
         emit authStateChanged(app::AuthEvent::SignedOut);
         co_return;
     }
 
     void signIn(const QString& id) {
         userId = id;
+        endedUserId.clear();
         emit authStateChanged(app::AuthEvent::SignedIn);
     }
+    // The server ends the session of the signed-in account, as a password changed elsewhere does.
+    void endSession(const QString& email = QStringLiteral("ended@example.test")) {
+        endedUserId = userId;
+        endedEmail = email;
+        userId.clear();
+        emit authStateChanged(app::AuthEvent::SessionExpired);
+    }
+
+    QString endedUserId;
+    QString endedEmail;
 };
 
 } // namespace velmora::test

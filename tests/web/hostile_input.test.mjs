@@ -69,8 +69,21 @@ test('the page runs and reaches only its own files and the backend', async (t) =
         await route.fulfill({ response, headers });
       });
     }
+    // The station shows before the page has read its settings, under the page's own wide policy,
+    // which it narrows to the backend once they come. The settings are held back until the station
+    // shows, as a slow network may hold them, and the tries wait until the page has narrowed it.
+    let releaseSettings;
+    const settingsHeld = new Promise((resolve) => { releaseSettings = resolve; });
+    await page.route(`${backendUrl}/config.json`, async (route) => {
+      await settingsHeld;
+      await route.continue();
+    });
     await page.goto(`${backendUrl}/#/student-vote`);
     await page.getByRole('button', { name: 'Open my ballot' }).waitFor();
+    releaseSettings();
+    await page.waitForFunction((backend) => [
+      ...document.querySelectorAll('meta[http-equiv="Content-Security-Policy"]'),
+    ].some((policy) => policy.content.includes(backend)), new URL(backendUrl).origin);
     // Another host by every way a page connects, each refused: plain and secure HTTP, and both
     // kinds of socket.
     const elsewhere = ['http://127.0.0.2:9/', 'https://127.0.0.2:9/', 'ws://127.0.0.2:9/',

@@ -1,5 +1,5 @@
 // "Download / share report card" on the portal's dashboard: the published report is read, the
-// learner's photo signed, the card module loaded only then, and the card offered under its file
+// learner's photo brought at the card's size, the card module loaded only then, and the card offered under its file
 // name; a failure says why in a snack bar. The first tests serve a stand-in for the card module,
 // so that what the button hands it can be read; the last downloads the real card and reads it back.
 import assert from 'node:assert/strict';
@@ -28,7 +28,7 @@ async function withStandIn(school, parent) {
   return { page, asked };
 }
 
-test('the button hands the published report, with the photo signed, to the card and offers it', async () => {
+test('the button hands the published report, with the photo, to the card and offers it', async () => {
   const school = makeSchool();
   school.studentCodes[school.learners[0]] = 'B7/0012';
   sql(`update public.students set student_code = 'B7/0012' where id = :'p1'::uuid`, school.learners[0]);
@@ -48,7 +48,8 @@ test('the button hands the published report, with the photo signed, to the card 
   const handed = await page.evaluate(() => window.cardReport);
   assert.equal(handed.student.full_name, 'Ama Mensah');
   assert.equal(handed.student.photo_url, photo);
-  assert.ok(handed.student.photo_signed_url.startsWith(`${backendUrl}/storage/v1/object/sign/student-photos/`));
+  // The photo at the card's size, brought into the page's memory, which the card reads from there.
+  assert.match(handed.student.photo_signed_url, /^data:image\/webp;base64,/);
   assert.equal(handed.term.name, 'Term 2');
 
   const download = page.waitForEvent('download');

@@ -86,8 +86,10 @@ QCoro::Task<QString> AuthService::registerSchool(SchoolRegistration school) {
 }
 
 QCoro::Task<void> AuthService::signOut() {
+    // A session the server ended is signed out as well: its account's drafts go with it.
     const std::optional<Session> session = m_client.auth().currentSession();
-    const QString userId = session ? session->user.id : QString();
+    const std::optional<User> ended = m_client.auth().endedSessionUser();
+    const QString userId = session ? session->user.id : ended ? ended->id : QString();
     if (!userId.isEmpty()) {
         assessment::MarksDraftCleanup::instance().announce(userId);
         try {

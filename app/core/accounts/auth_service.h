@@ -42,7 +42,8 @@ public:
     // Calls register_school; answers its text reply (the new school's id).
     QCoro::Task<QString> registerSchool(SchoolRegistration school);
     // Clears the user's mark drafts and turns desktop alerts off (failures of both are ignored),
-    // then ends this device's session; only that last step can fail.
+    // then ends this device's session; only that last step can fail. A session the server ended
+    // is signed out the same way, its account's drafts cleared.
     QCoro::Task<void> signOut();
 
     // The application's own deep link, where browser sign-ins return.

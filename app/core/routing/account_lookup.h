@@ -15,7 +15,10 @@ enum class AuthEvent {
     SignedOut,
     TokenRefreshed,
     UserUpdated,
-    PasswordRecovery
+    PasswordRecovery,
+    // The server ended the session while it was in use and refused to renew it: the same account
+    // may sign in again where it was (endedSessionUserId).
+    SessionExpired
 };
 
 // What the router and the application root read of the signed-in account. The real one runs on
@@ -28,6 +31,10 @@ public:
     virtual bool hasSession() const = 0;
     // The signed-in user's id, empty when nobody is signed in.
     virtual QString currentUserId() const = 0;
+    // The account whose session the server ended while it was in use, until someone signs in or
+    // out: its id and e-mail address, empty when there is none.
+    virtual QString endedSessionUserId() const = 0;
+    virtual QString endedSessionEmail() const = 0;
 
     // The caller's school_users row with "role, school_id, staff_profiles(status)"; none without
     // one.
@@ -42,7 +49,7 @@ public:
     virtual QCoro::Task<std::optional<QString>> schoolCode(QString schoolId) = 0;
     // The reply of velmora_has_portal_identity.
     virtual QCoro::Task<QJsonValue> hasPortalIdentity() = 0;
-    // Ends the backend session (no other clean-up).
+    // Ends the backend session (no other clean-up), or forgets the account of an ended one.
     virtual QCoro::Task<void> signOut() = 0;
 
 signals:

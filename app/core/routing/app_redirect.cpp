@@ -3,6 +3,7 @@
 #include "app/core/routing/account_lookup.h"
 #include "app/core/routing/paths.h"
 #include "app/core/routing/staff_roles.h"
+#include "platform/router/route.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -25,8 +26,19 @@ Answer moveTo(const Location& location, QLatin1StringView path) {
     return Location(path);
 }
 
-Answer accountError(const Location& location, const char* logPrefix, const std::exception& error) {
+// Whether the server ended the account's session while it was in use: it is to sign in again,
+// and nothing can be decided for it until then.
+bool sessionEnded(const AccountLookup* lookup) {
+    return lookup && lookup->currentUserId().isEmpty() && !lookup->endedSessionUserId().isEmpty();
+}
+
+// A lookup failed: the move waits where the session ended meanwhile (the account signs in again
+// over the page in sight); otherwise the account could not be checked.
+Answer accountError(const AccountLookup* lookup, const Location& location, const char* logPrefix,
+                    const std::exception& error) {
     qDebug().noquote() << QString::fromLatin1(logPrefix) + QString::fromUtf8(error.what());
+    if (sessionEnded(lookup))
+        throw router::MoveHeld();
     return moveTo(location, paths::accountError);
 }
 
@@ -93,6 +105,8 @@ QCoro::Task<std::optional<Location>> AppRedirect::operator()(Location location) 
     }
 
     const bool connected = m_configured && m_lookup;
+    if (connected && sessionEnded(m_lookup) && !m_rules.isPublic(path))
+        throw router::MoveHeld();
     if (path == paths::root)
         co_return Location(connected && m_lookup->hasSession() ? paths::dashboard : paths::login);
 
@@ -114,7 +128,7 @@ QCoro::Task<std::optional<Location>> AppRedirect::signedIn(Location location,
         try {
             access = co_await lookup->claimPortalAccess(school);
         } catch (const std::exception& error) {
-            co_return accountError(location, "Portal access lookup failed: ", error);
+            co_return accountError(lookup, location, "Portal access lookup failed: ", error);
         }
         if (!lookup)
             co_return std::nullopt;
@@ -125,7 +139,7 @@ QCoro::Task<std::optional<Location>> AppRedirect::signedIn(Location location,
             code = co_await lookup->schoolCode(
                 text(firstRow(access).value(QStringLiteral("school_id"))));
         } catch (const std::exception& error) {
-            co_return accountError(location, "School code lookup failed: ", error);
+            co_return accountError(lookup, location, "School code lookup failed: ", error);
         }
         if (!lookup)
             co_return std::nullopt;
@@ -143,7 +157,7 @@ QCoro::Task<std::optional<Location>> AppRedirect::signedIn(Location location,
     try {
         row = co_await lookup->staffRow(lookup->currentUserId());
     } catch (const std::exception& error) {
-        co_return accountError(location, "Account profile lookup failed: ", error);
+        co_return accountError(lookup, location, "Account profile lookup failed: ", error);
     }
     if (!lookup)
         co_return std::nullopt;
@@ -172,7 +186,7 @@ AppRedirect::withoutStaffRow(Location location, std::optional<QString> school) c
     try {
         invitations = co_await lookup->myTeacherInvitations();
     } catch (const std::exception& error) {
-        co_return accountError(location, "Invitation account lookup failed: ", error);
+        co_return accountError(lookup, location, "Invitation account lookup failed: ", error);
     }
     if (!lookup)
         co_return std::nullopt;
@@ -183,7 +197,7 @@ AppRedirect::withoutStaffRow(Location location, std::optional<QString> school) c
     try {
         access = co_await lookup->claimPortalAccess(school);
     } catch (const std::exception& error) {
-        co_return accountError(location, "Portal access lookup failed: ", error);
+        co_return accountError(lookup, location, "Portal access lookup failed: ", error);
     }
     if (!lookup)
         co_return std::nullopt;
@@ -213,7 +227,7 @@ AppRedirect::withoutStaffRow(Location location, std::optional<QString> school) c
     try {
         identity = co_await lookup->hasPortalIdentity();
     } catch (const std::exception& error) {
-        co_return accountError(location, "Portal identity lookup failed: ", error);
+        co_return accountError(lookup, location, "Portal identity lookup failed: ", error);
     }
     if (!lookup)
         co_return std::nullopt;

@@ -13,8 +13,9 @@ class AccountLookup;
 
 // The access rules: where a location leads for the current account, or nothing to stay. Who may
 // open which path comes from the route table through rules. Without a lookup (the build has no
-// backend) only the public pages open. It never throws: a failed lookup is logged and leads to
-// /account-error.
+// backend) only the public pages open. A failed lookup is logged and leads to /account-error,
+// except where the server has ended the account's session: until the account signs in again every
+// move but to a public page is held (router::MoveHeld), and the page in sight stays.
 class AppRedirect {
 public:
     AppRedirect(bool configured, AccountLookup* lookup, AccessRules rules);

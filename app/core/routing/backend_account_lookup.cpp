@@ -23,6 +23,8 @@ AuthEvent toAuthEvent(AuthChangeEvent event) {
         return AuthEvent::UserUpdated;
     case AuthChangeEvent::PasswordRecovery:
         return AuthEvent::PasswordRecovery;
+    case AuthChangeEvent::SessionExpired:
+        return AuthEvent::SessionExpired;
     }
     return AuthEvent::UserUpdated;
 }
@@ -45,6 +47,20 @@ QString BackendAccountLookup::currentUserId() const {
         return {};
     const std::optional<backend::Session> session = m_client->auth().currentSession();
     return session ? session->user.id : QString();
+}
+
+QString BackendAccountLookup::endedSessionUserId() const {
+    if (!m_client)
+        return {};
+    const std::optional<backend::User> ended = m_client->auth().endedSessionUser();
+    return ended ? ended->id : QString();
+}
+
+QString BackendAccountLookup::endedSessionEmail() const {
+    if (!m_client)
+        return {};
+    const std::optional<backend::User> ended = m_client->auth().endedSessionUser();
+    return ended ? ended->email : QString();
 }
 
 QCoro::Task<std::optional<QJsonObject>> BackendAccountLookup::staffRow(QString userId) {

@@ -19,6 +19,8 @@ public:
 
     bool hasSession() const override;
     QString currentUserId() const override;
+    QString endedSessionUserId() const override;
+    QString endedSessionEmail() const override;
     QCoro::Task<std::optional<QJsonObject>> staffRow(QString userId) override;
     QCoro::Task<bool> hasStaffRow(QString userId) override;
     QCoro::Task<QJsonValue> myTeacherInvitations() override;

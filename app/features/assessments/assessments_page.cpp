@@ -187,10 +187,11 @@ QCoro::Task<void> AssessmentsPage::prepareTerm() {
             auto* dialog = new PrepareTermDialog(this, terms, m_schemes, std::move(review));
             if (co_await dialog->run() == QDialog::Accepted && self) {
                 const auto& [term, scheme, preview] = *reviewed;
+                // The periods made reach every teacher at once, and no one step removes
+                // them: Return gives "Cancel".
                 const bool confirmed = co_await DialogBase::ask(
                     this, QStringLiteral("Confirm term preparation"),
-                    rules::previewQuestion(preview), QStringLiteral("Prepare"),
-                    DialogBase::Question::Storing);
+                    rules::previewQuestion(preview), QStringLiteral("Prepare"));
                 if (self && confirmed) {
                     const QJsonObject run =
                         co_await service.prepareTermAssessments(scheme, term, false);

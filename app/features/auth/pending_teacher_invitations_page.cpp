@@ -152,8 +152,8 @@ QCoro::Task<void> PendingTeacherInvitationsPage::accept(QJsonObject invitation) 
                              QStringLiteral("?");
     const QString title = QStringLiteral("Accept teacher invitation?");
     const QString confirmText = QStringLiteral("Accept invitation");
-    const bool confirmed =
-        co_await DialogBase::ask(this, title, question, confirmText, DialogBase::Question::Storing);
+    // Joining a school is not taken back from here: Return gives "Cancel".
+    const bool confirmed = co_await DialogBase::ask(this, title, question, confirmText);
     if (!confirmed || !self)
         co_return;
     setLoading(true);

@@ -431,8 +431,8 @@ QCoro::Task<void> ClassesPage::setupStandardStructure() {
                        "class-subject links. Existing school data will be kept.");
     const QString confirm = QStringLiteral("Continue");
     QPointer<ClassesPage> self(this);
-    if (!co_await DialogBase::ask(this, title, question, confirm, DialogBase::Question::Storing) ||
-        !self || m_settingUp)
+    // What it creates no one step removes: Return gives "Cancel".
+    if (!co_await DialogBase::ask(this, title, question, confirm) || !self || m_settingUp)
         co_return;
     m_settingUp = true;
     rebuild();

@@ -337,9 +337,9 @@ QCoro::Task<void> LibraryPage::giveBack(QJsonObject loan) {
     QPointer<LibraryPage> self(this);
     const QString message =
         QStringLiteral("Mark “") + library::loanTitle(loan) + QStringLiteral("” as returned?");
-    const bool confirmed =
-        co_await DialogBase::ask(this, QStringLiteral("Return book?"), message,
-                                 QStringLiteral("Return"), DialogBase::Question::Storing);
+    // A loan marked returned is not opened again: Return gives "Cancel".
+    const bool confirmed = co_await DialogBase::ask(this, QStringLiteral("Return book?"), message,
+                                                    QStringLiteral("Return"));
     if (!self || !confirmed)
         co_return;
     PageAction giveBack = [loanId =

@@ -105,9 +105,8 @@ QCoro::Task<bool> askToApplyPromotion(QWidget* parent, QString scopeName, QJsonO
     layout->addWidget(scroll);
     dialog->setContent(content);
 
-    // Applying the plan read here creates the next year's places and keeps every record: Return
-    // applies it, as after any review.
-    dialog->addAction(QStringLiteral("Back to plan"), false, QStringLiteral("text"));
+    // Nothing undoes a promotion once applied: Return, and Escape, go back to the plan.
+    dialog->addSafeAnswer(QStringLiteral("Back to plan"));
     QPushButton* apply = dialog->addAction(QStringLiteral("Apply reviewed plan"), true);
     const QJsonValue canApply = preview.value(QStringLiteral("can_apply"));
     apply->setEnabled(canApply.isBool() && canApply.toBool());

@@ -169,7 +169,7 @@ QCoro::Task<void> ResultsPage::approve() {
         QStringLiteral("Approve results?"),
         QStringLiteral("Approved results are treated as final for reporting. You can reopen them "
                        "later from the administration workflow."),
-        QStringLiteral("Approve"), std::move(approve));
+        QStringLiteral("Approve"), std::move(approve), DialogBase::Question::Ordinary);
 }
 
 QCoro::Task<void> ResultsPage::reopen() {
@@ -182,16 +182,16 @@ QCoro::Task<void> ResultsPage::reopen() {
         QStringLiteral("Reopen assessment?"),
         QStringLiteral("The period will return to open status so marks can be edited. "
                        "Recalculation will be required before approval."),
-        QStringLiteral("Reopen"), std::move(reopen));
+        QStringLiteral("Reopen"), std::move(reopen), DialogBase::Question::Storing);
 }
 
-// Asks first; a click outside the question counts as no, Return as yes (approving and reopening
-// change what can be changed back). A change of the period's state ends with a full load.
+// Asks first; a click outside the question counts as no. Return gives "Cancel" where the answer
+// reaches others at once (parents see approved results), and goes ahead where one step takes it
+// back (reopening). A change of the period's state ends with a full load.
 QCoro::Task<void> ResultsPage::confirmThenRun(QString title, QString message, QString confirmText,
-                                              PageAction action) {
+                                              PageAction action, DialogBase::Question kind) {
     QPointer<ResultsPage> self(this);
-    const bool confirmed =
-        co_await DialogBase::ask(this, title, message, confirmText, DialogBase::Question::Storing);
+    const bool confirmed = co_await DialogBase::ask(this, title, message, confirmText, kind);
     if (!self || !confirmed)
         co_return;
     if (co_await submit(this, actionFeedback(), std::move(action)))

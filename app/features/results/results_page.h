@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/common/latest_request.h"
+#include "app/widgets/dialog_base.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/page_submit.h"
 
@@ -43,7 +44,7 @@ private:
     QCoro::Task<void> reopen();
     QCoro::Task<void> notifyParents();
     QCoro::Task<void> confirmThenRun(QString title, QString message, QString confirmText,
-                                     PageAction action);
+                                     PageAction action, DialogBase::Question kind);
     // One send attempt of the results notice; a retry of it goes out with the same key.
     QCoro::Task<void> sendResultsSms(QString periodId, QString requestKey);
 

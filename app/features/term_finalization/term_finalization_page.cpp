@@ -259,11 +259,13 @@ QCoro::Task<void> TermFinalizationPage::finalize() {
         co_return;
     }
     QPointer<TermFinalizationPage> self(this);
+    // Finalizing locks the whole school's term at once: Return gives "Cancel". Reopening, which
+    // one step takes back, goes ahead on Return.
     const bool confirmed = co_await DialogBase::ask(
         this, QStringLiteral("Finalize this term?"),
         QStringLiteral("Finalizing locks assessment and attendance changes for this term. An "
                        "administrator can reopen it later when a correction is required."),
-        QStringLiteral("Finalize term"), DialogBase::Question::Storing);
+        QStringLiteral("Finalize term"), DialogBase::Question::Ordinary);
     if (self && confirmed)
         co_await moveTerm(true);
 }

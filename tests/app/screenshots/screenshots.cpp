@@ -31,6 +31,7 @@
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/documents/document_presenter.h"
+#include "tests/app/features/auth/session_ended.h"
 #include "tests/app/features/elections/election_fixture.h"
 #include "tests/support/analytics_school.h"
 #include "tests/support/dashboard_school.h"
@@ -2395,6 +2396,51 @@ TEST_F(Screenshots, SuspendedWhileInviting) {
     }
 }
 
+// The session ended on another device while the administrator typed an announcement: the sign-in
+// offered over it, then the dialog as it was once signed in again; and the page that could not
+// check the account, with its way out.
+TEST_F(Screenshots, SessionEndedWhileWorking) {
+    for (const QSize size : {QSize(1366, 768), QSize(1366, 600), QSize(420, 800)}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        StaffAccount admin = hill.school.admin;
+        AppWindow window(size.width(), size.height());
+        window.signInAs(admin);
+        ASSERT_EQ(window.open(QStringLiteral("/communications")),
+                  QStringLiteral("/communications"));
+        ASSERT_TRUE(
+            waitUntil([&] { return press(window.page(), QStringLiteral("Create announcement")); }));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, QStringLiteral("Title"), QStringLiteral("Parent meeting"));
+        for (QPlainTextEdit* message : dialog->findChildren<QPlainTextEdit*>())
+            message->setPlainText(QStringLiteral("Friday at 2 pm in the school hall."));
+        endSessionElsewhere(admin);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Save draft")));
+        app::SignInAgainDialog* again = offerIn(&window.window);
+        ASSERT_NE(again, nullptr);
+        shoot(window, QStringLiteral("session-ended-offer-") + at);
+        typeInto(again, QStringLiteral("Password"), QStringLiteral("wrong-password"));
+        ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
+        ASSERT_TRUE(showsSoon(again, QStringLiteral("Sign-in failed")));
+        shoot(window, QStringLiteral("session-ended-refused-") + at);
+        typeInto(again, QStringLiteral("Password"), admin.password);
+        ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
+        ASSERT_TRUE(offerGone(&window.window));
+        shoot(window, QStringLiteral("session-ended-back-") + at);
+
+        ForwardingProxy network;
+        network.loseAnswers([](const RecordedRequest& request) {
+            return request.target.startsWith("/rest/v1/school_users");
+        });
+        AppWindow unchecked(size.width(), size.height(), network.url());
+        unchecked.signInAs(admin);
+        ASSERT_EQ(unchecked.open(QStringLiteral("/dashboard")), QStringLiteral("/account-error"));
+        shoot(unchecked, QStringLiteral("account-error-") + at);
+    }
+}
+
 TEST_F(Screenshots, GesStatistics) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     const QString year = hill.school.addYear(QStringLiteral("2025/2026"));
@@ -3811,6 +3857,132 @@ TEST_F(Screenshots, ReturnAndWholeWords) {
     shootAt(window, 1366, 768, QStringLiteral("words-admissions"));
     shootAt(window, 420, 800, QStringLiteral("words-admissions"));
     Q_UNUSED(basic7);
+}
+
+// The keys where a person expects them, at 1366×768, 1366×600 and 420×800: Return on the start
+// date of "Record staff leave" opens its picker over the form; Tab from the note of "Review leave"
+// stands on "Approve"; the questions whose answer cannot be undone or reaches others at once
+// ("Finalize this term?", "Approve results?", the promotion's review) open with the focus on their
+// safe answer.
+TEST_F(Screenshots, KeysWhereAPersonExpects) {
+    // The window in front, where the focus and its ring show as a person sees them.
+    const auto inFront = [](AppWindow& window) {
+        window.window.activateWindow();
+        return QTest::qWaitForWindowActive(&window.window);
+    };
+    const auto shootAtSizes = [&](AppWindow& window, const QString& name) {
+        for (const auto& [width, height] : {std::pair{1366, 768}, {1366, 600}, {420, 800}}) {
+            window.resize(width, height);
+            EXPECT_TRUE(inFront(window));
+            for (QWidget* dialog : window.window.findChildren<app::ModalOverlay*>()) {
+                if (dialog->isVisible())
+                    waitUntilOpened(dialog);
+            }
+            shoot(window, name + QStringLiteral("-%1x%2").arg(width).arg(height));
+        }
+        window.resize(1366, 768);
+    };
+    const auto closeDialogs = [](AppWindow& window) {
+        while (auto* dialog = qobject_cast<QDialog*>(shownDialog(&window.window)))
+            dialog->done(QDialog::Rejected);
+        waitUntil([&] { return !showsDialog(&window.window); });
+    };
+
+    {
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        const StaffAccount esi = hill.school.addStaff(QStringLiteral("class_teacher"),
+                                                      QStringLiteral("Esi Owusu-Mensah"));
+        app::staff::StaffHrService service(*hill.school.admin.client);
+        const QDate today = QDate::currentDate();
+        runTask(service.createLeave({esi.userId, QStringLiteral("study"), today.addDays(7),
+                                     today.addDays(9), QStringLiteral("Workshop")}));
+        StaffHrPageDriver page(hill.school.admin, 1366, 768);
+        ASSERT_EQ(page.open(), QStringLiteral("/staff"));
+        ASSERT_TRUE(page.clickTab(QStringLiteral("Leave")));
+        ASSERT_TRUE(clickText(page.root(), QStringLiteral("Record leave")));
+        QWidget* record = shownDialog(page.root());
+        ASSERT_TRUE(record && waitUntilOpened(record));
+        ASSERT_TRUE(inFront(page.window()));
+        QWidget* start = nullptr;
+        for (QPushButton* button : record->findChildren<QPushButton*>()) {
+            if (button->accessibleName() == QLatin1String("Start date"))
+                start = button;
+        }
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Return);
+        ASSERT_TRUE(showsSoon(page.root(), QStringLiteral("Select date")));
+        shootAtSizes(page.window(), QStringLiteral("keys-record-leave-date-picker"));
+        closeDialogs(page.window());
+
+        ASSERT_TRUE(
+            page.clickInEntry(QStringLiteral("Esi Owusu-Mensah"), QStringLiteral("Review")));
+        QWidget* review = shownDialog(page.root());
+        ASSERT_TRUE(review && waitUntilOpened(review));
+        ASSERT_TRUE(inFront(page.window()));
+        auto* note = review->findChild<QPlainTextEdit*>();
+        ASSERT_NE(note, nullptr);
+        note->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(note, QStringLiteral("Cover arranged with Mr Darko."));
+        QTest::keyClick(note, Qt::Key_Tab);
+        EXPECT_EQ(visibleText(review->focusWidget()), QStringLiteral("Approve"));
+        shootAtSizes(page.window(), QStringLiteral("keys-review-leave-tab"));
+        closeDialogs(page.window());
+    }
+
+    {
+        const AnalyticsSchool made =
+            AnalyticsSchool::create(QStringLiteral("Hill View Basic School"));
+        AppWindow window(1366, 768);
+        window.signInAs(made.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/term-finalization")),
+                  QStringLiteral("/term-finalization"));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Not ready")));
+        ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Term"), QStringLiteral("Term 1")));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Ready to finalize")));
+        ASSERT_TRUE(press(window.page(), QStringLiteral("Finalize term")));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Finalize this term?")));
+        shootAtSizes(window, QStringLiteral("keys-finalize-term"));
+        closeDialogs(window);
+    }
+
+    {
+        const ResultsSchool hill =
+            ResultsSchool::create(QStringLiteral("Hill View Basic School"),
+                                  {QStringLiteral("Ama Mensah"), QStringLiteral("Kofi Asare")});
+        hill.mark(hill.mathematicsPeriod, 0, 25, 60);
+        hill.mark(hill.mathematicsPeriod, 1, 20, 49);
+        hill.calculate(hill.mathematicsPeriod);
+        AppWindow window(1366, 768);
+        window.signInAs(hill.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/results?period=") +
+                              QString::fromUtf8(QUrl::toPercentEncoding(hill.mathematicsPeriod))),
+                  QStringLiteral("/results"));
+        ASSERT_TRUE(drawsSoon(window.page(), QStringLiteral("Kofi Asare")));
+        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Approve")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Approve results?")));
+        shootAtSizes(window, QStringLiteral("keys-approve-results"));
+        closeDialogs(window);
+    }
+
+    {
+        const AnalyticsSchool made =
+            AnalyticsSchool::create(QStringLiteral("Hill View Basic School"));
+        made.school.addYear(QStringLiteral("2027/2028"));
+        made.school.addClass(QStringLiteral("Basic 9"), 9);
+        AppWindow window(1366, 768);
+        window.signInAs(made.school.admin);
+        ASSERT_EQ(window.open(QStringLiteral("/promotion")), QStringLiteral("/promotion"));
+        ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Choose a source class above.")));
+        ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Source class to process"),
+                                 QStringLiteral("All source classes")));
+        ASSERT_TRUE(
+            waitUntil([&] { return press(window.page(), QStringLiteral("Preview plan")); }));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Review promotion plan")));
+        shootAtSizes(window, QStringLiteral("keys-promotion-review"));
+        closeDialogs(window);
+    }
 }
 
 // The print dialog for a fee statement of a learner whose name holds a "/", printed to a PDF

@@ -5,6 +5,7 @@
 #include "app/core/school/admin_service.h"
 #include "app/core/school/school_branding_state.h"
 #include "app/shell/app_shell.h"
+#include "app/widgets/input_rules.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/school_logo.h"
 #include "app/widgets/suspended_school_page.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,40 @@ TEST_F(ShellFrameTest, TitlesAndHighlightsTheCurrentEntry) {
     EXPECT_TRUE(test::showsText(shell, QStringLiteral("Page /class-learners")));
 
     ASSERT_TRUE(test::clickText(navigation, QStringLiteral("School Setup")));
+    EXPECT_TRUE(test::waitUntil([&] { return harness.currentPath() == "/settings"; }));
+}
+
+// Return on a focused menu entry opens its page, as Space does, in the sidebar and in the drawer,
+// and on the button that opens the drawer.
+TEST_F(ShellFrameTest, ReturnOnAFocusedMenuEntryOpensIt) {
+    app::InputRules::install(*qApp);
+    ShellHarness harness;
+    app::AppShell* shell = harness.open(QStringLiteral("/dashboard"));
+    QWidget* navigation = test::visibleChild(shell, QStringLiteral("shellNavigation"));
+    ASSERT_NE(navigation, nullptr);
+    QWidget* marks = test::findWidgetByText(navigation, QStringLiteral("Marks entry"));
+    ASSERT_NE(marks, nullptr);
+    marks->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(marks, Qt::Key_Return);
+    EXPECT_TRUE(test::waitUntil([&] { return harness.currentPath() == "/marks"; }));
+
+    harness.resizeTo(999);
+    QToolButton* openMenu = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        openMenu = test::buttonWithTooltip(shell, QStringLiteral("Open menu"));
+        return openMenu != nullptr;
+    }));
+    openMenu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(openMenu, Qt::Key_Return);
+    QWidget* drawer = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        drawer = test::visibleChild(shell, QStringLiteral("shellDrawer"));
+        return drawer != nullptr;
+    }));
+    QWidget* setup = test::findWidgetByText(drawer, QStringLiteral("School Setup"));
+    ASSERT_NE(setup, nullptr);
+    setup->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(setup, Qt::Key_Return);
     EXPECT_TRUE(test::waitUntil([&] { return harness.currentPath() == "/settings"; }));
 }
 

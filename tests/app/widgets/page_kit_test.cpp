@@ -40,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +54,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
@@ -805,11 +807,12 @@ struct FormDialog {
 
 // Return means the main action in a dialog with no text field to type into: it opens with the
 // focus on its first control (never on "Cancel", though "Cancel" was made first), and Return on a
-// drop-down, a check box, a date field or a read-only field saves as Return in a text field does.
-// A choice made from the keyboard on a drop-down is settled by the first Return and saved by the
-// next; a text of several lines takes Return as a new line, and a button Return is pressed on
-// presses itself.
+// drop-down, a check box or a read-only field saves as Return in a text field does, the first
+// Return after a choice made from the keyboard too. Return on a date field opens its picker and
+// saves nothing; a text of several lines takes Return as a new line, and a button Return is pressed
+// on presses itself.
 TEST(DialogBase, ReturnFromAnyControlRunsTheMainAction) {
+    InputRules::install(*qApp);
     QWidget window;
     window.resize(900, 700);
     window.show();
@@ -823,13 +826,14 @@ TEST(DialogBase, ReturnFromAnyControlRunsTheMainAction) {
         const char* on;
         QWidget* focused;
         int saves;
+        int pickers;
     } cases[] = {
-        {"the drop-down", form.staff, 1},
-        {"the check box", form.paid, 1},
-        {"the date field", form.start, 1},
-        {"the read-only field", form.code, 1},
-        {"the text of several lines", form.reason, 0},
-        {"Cancel, reached with Tab", form.cancel, 0},
+        {"the drop-down", form.staff, 1, 0},
+        {"the check box", form.paid, 1, 0},
+        {"the date field", form.start, 0, 1},
+        {"the read-only field", form.code, 1, 0},
+        {"the text of several lines", form.reason, 0, 0},
+        {"Cancel, reached with Tab", form.cancel, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.on);
@@ -837,26 +841,67 @@ TEST(DialogBase, ReturnFromAnyControlRunsTheMainAction) {
             form.dialog->open();
         ASSERT_TRUE(test::waitUntilOpened(form.dialog));
         c.focused->setFocus(Qt::TabFocusReason);
-        const int before = form.saves;
+        const int saves = form.saves;
+        const int pickers = form.pickersOpened;
         QTest::keyClick(c.focused, Qt::Key_Return);
-        EXPECT_EQ(form.saves - before, c.saves);
+        EXPECT_EQ(form.saves - saves, c.saves);
+        EXPECT_EQ(form.pickersOpened - pickers, c.pickers);
     }
     EXPECT_FALSE(form.dialog->isVisible()) << "Return on Cancel cancels";
-    EXPECT_EQ(form.pickersOpened, 0) << "Return on a date field saves rather than opening it";
     EXPECT_EQ(form.reason->toPlainText(), QStringLiteral("\n"));
 
-    // Kofi chosen with a key: the first Return settles him, the next saves.
+    // Another staff member chosen with a key, a letter or an arrow: one Return saves.
+    for (const Qt::Key key : {Qt::Key_K, Qt::Key_Down, Qt::Key_Up}) {
+        SCOPED_TRACE(QTest::toString(key));
+        form.dialog->open();
+        ASSERT_TRUE(test::waitUntilOpened(form.dialog));
+        ASSERT_EQ(form.dialog->focusWidget(), form.staff);
+        const QString before = form.staff->currentText();
+        QTest::keyClick(form.staff, key);
+        ASSERT_NE(form.staff->currentText(), before);
+        const int saves = form.saves;
+        QTest::keyClick(form.staff, Qt::Key_Return);
+        EXPECT_EQ(form.saves, saves + 1);
+        form.dialog->reject();
+    }
+}
+
+// Tab from the last field reaches the main action, though "Cancel" stands first in the row and
+// was made first; Shift+Tab goes back, and Tab from the main action on to the other actions. A
+// text of several lines moves the focus on Tab, also one made to take tabs, and Ctrl+Return there
+// presses the main action without a new line.
+TEST(DialogBase, TabFromTheLastFieldReachesTheMainActionAndCtrlReturnInANoteRunsIt) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    FormDialog form(&window);
+    form.reason->setTabChangesFocus(false);
     form.dialog->open();
     ASSERT_TRUE(test::waitUntilOpened(form.dialog));
-    ASSERT_EQ(form.dialog->focusWidget(), form.staff);
-    QTest::keyClick(form.staff, Qt::Key_K);
-    ASSERT_EQ(form.staff->currentText(), QStringLiteral("Kofi Asare"));
-    const int before = form.saves;
-    QTest::keyClick(form.staff, Qt::Key_Return);
-    EXPECT_EQ(form.saves, before);
-    EXPECT_TRUE(form.dialog->isVisible());
-    QTest::keyClick(form.staff, Qt::Key_Return);
-    EXPECT_EQ(form.saves, before + 1);
+    const auto focused = [&] { return form.dialog->focusWidget(); };
+
+    form.reason->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form.reason, Qt::Key_Tab);
+    EXPECT_EQ(focused(), form.save) << "Tab from the note";
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), form.reason) << "Shift+Tab from the main action";
+    QTest::keyClick(form.reason, Qt::Key_Tab);
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), form.cancel) << "Tab from the main action";
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), form.staff) << "Tab from the last action";
+    EXPECT_EQ(form.reason->toPlainText(), QString());
+    EXPECT_EQ(form.saves, 0);
+
+    form.reason->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form.reason, QStringLiteral("At a workshop"));
+    QTest::keyClick(form.reason, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(form.saves, 1);
+    QTest::keyClick(form.reason, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(form.saves, 2);
+    EXPECT_EQ(form.reason->toPlainText(), QStringLiteral("At a workshop"));
+    form.dialog->reject();
 }
 
 // A dialog whose form shows only once it has been read opens with the focus off "Cancel", and
@@ -935,6 +980,32 @@ TEST(ModalOverlay, AReturnWhileItOpensDoesNothingInIt) {
     form.paid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form.paid, Qt::Key_Return);
     EXPECT_EQ(form.saves, 2);
+}
+
+// A layer opened over another (a date's picker over its form) stays over it as the window is
+// resized: the form does not come up over the picker.
+TEST(ModalOverlay, ALayerOpenedOverAnotherStaysOverItAsTheWindowIsResized) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    FormDialog form(&window);
+    form.dialog->open();
+    ASSERT_TRUE(test::waitUntilOpened(form.dialog));
+    auto* picker = new DialogBase(&window, QStringLiteral("Select date"));
+    picker->addAction(QStringLiteral("OK"), true);
+    picker->open();
+    ASSERT_TRUE(test::waitUntilOpened(picker));
+    for (const QSize size : {QSize(1366, 600), QSize(420, 800), QSize(1366, 768)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window.resize(size);
+        ASSERT_TRUE(test::waitUntil([&] { return picker->geometry() == window.rect(); }));
+        QWidget* top = window.childAt(picker->panel()->geometry().center());
+        EXPECT_TRUE(top == picker || picker->isAncestorOf(top))
+            << "on top: " << (top ? top->metaObject()->className() : "nothing");
+    }
+    picker->reject();
+    form.dialog->reject();
 }
 
 TEST(ModalOverlay, IsDrawnInsideTheWindowItCoversAndKeepsTheKeyboard) {
@@ -1078,6 +1149,53 @@ TEST(InputRules, TheWheelScrollsTheDialogAndNeverChangesAValue) {
         }
     }
     dialog->reject();
+}
+
+// Return on a focused button presses it, outside a dialog too, as Space does: a button of a
+// page, a menu entry and a tool button, also where a form around it has a main action of its own;
+// held down it presses once. A check box keeps Return for its form and does not turn.
+TEST(InputRules, ReturnPressesTheFocusedButton) {
+    InputRules::install(*qApp);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* name = textField(QStringLiteral("School name"));
+    QPushButton* create = theme::button(QStringLiteral("Create school"));
+    QPushButton* sync =
+        theme::button(QStringLiteral("Sync term summary"), theme::ButtonStyle::Text);
+    QPushButton* entry = theme::button(QStringLiteral("Students"), theme::ButtonStyle::MenuEntry);
+    auto* more = new QToolButton;
+    more->setText(QStringLiteral("More"));
+    more->setFocusPolicy(Qt::StrongFocus);
+    QCheckBox* alerts = checkBox(QStringLiteral("Alerts"));
+    for (QWidget* widget : std::initializer_list<QWidget*>{name, create, sync, entry, more, alerts})
+        layout->addWidget(widget);
+    submitOnReturn(&window, create);
+    QMap<QAbstractButton*, int> pressed;
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{create, sync, entry, more})
+        QObject::connect(button, &QAbstractButton::clicked,
+                         [&pressed, button] { ++pressed[button]; });
+    window.resize(600, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{create, sync, entry, more}) {
+        SCOPED_TRACE(button->text().toStdString());
+        pressed.clear();
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(button, &held);
+        EXPECT_EQ(pressed.value(button), 2);
+        EXPECT_EQ(pressed.size(), 1) << "another button was pressed";
+    }
+    pressed.clear();
+    alerts->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(alerts, Qt::Key_Return);
+    EXPECT_FALSE(alerts->isChecked());
+    EXPECT_TRUE(pressed.isEmpty());
 }
 
 // The second press of a double click is no press: a button is pressed once, a switch turns

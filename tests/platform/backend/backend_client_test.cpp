@@ -438,6 +438,129 @@ TEST_F(BackendClientTest, SessionIsRestoredAndAnExpiredTokenRefreshed) {
     EXPECT_FALSE(store.read(QStringLiteral("velmora.auth.session")));
 }
 
+const QByteArray onePixelPng =
+    QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+"
+                           "M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+
+TEST_F(BackendClientTest, ATokenTheBackendRefusesIsRenewedOnceForAllTheRequestsThatMetIt) {
+    const QString school = test::signInSampleMember(*client, password);
+    const QString userId = client->auth().currentUser()->id;
+    const QString path = school + QStringLiteral("/renewed.png");
+    runTask(client->storage()
+                .from(QStringLiteral("sample-files"))
+                .upload(path, onePixelPng, {QStringLiteral("image/png")}));
+    client.reset();
+
+    // The stored session carries an access token the backend calls expired, while the device's
+    // clock still gives it an hour: nothing renews it before a request meets the refusal.
+    QJsonObject stored =
+        QJsonDocument::fromJson(store.read(QStringLiteral("velmora.auth.session"))->toUtf8())
+            .object();
+    const QString refusedToken = TestBackend::get().accessTokenFor(userId, QString(), -60);
+    stored.insert(QStringLiteral("access_token"), refusedToken);
+    stored.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() + 3600);
+    store.write(QStringLiteral("velmora.auth.session"),
+                QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    BackendClient restored(test::testClientOptions(&store));
+    runTask(restored.start());
+    ASSERT_EQ(restored.auth().currentSession()->accessToken, refusedToken);
+    QList<AuthChangeEvent> seen;
+    QObject::connect(&restored.auth(), &AuthClient::authStateChanged,
+                     [&](AuthChangeEvent event) { seen.append(event); });
+
+    // Every road at once, each refused with the same token: a second renewal with the refresh
+    // token the first one used up would end the session.
+    StorageBucket files = restored.storage().from(QStringLiteral("sample-files"));
+    QCoro::Task<QJsonArray> read =
+        restored.from(QStringLiteral("sample_classes")).select(QStringLiteral("name")).execute();
+    QCoro::Task<qint64> count = restored.from(QStringLiteral("sample_classes")).select().count();
+    QCoro::Task<QJsonValue> procedure = restored.rpc(QStringLiteral("sample_whoami"));
+    QCoro::Task<QJsonValue> function = restored.functions().invoke(
+        QStringLiteral("sample_echo"), {{QStringLiteral("kind"), QStringLiteral("renewed")}});
+    QCoro::Task<QByteArray> object = files.download(path);
+    EXPECT_TRUE(runTask(std::move(read)).isEmpty());
+    EXPECT_EQ(runTask(std::move(count)), 0);
+    EXPECT_EQ(runTask(std::move(procedure))[QStringLiteral("uid")].toString(), userId);
+    EXPECT_EQ(runTask(std::move(function))[QStringLiteral("uid")].toString(), userId);
+    EXPECT_EQ(runTask(std::move(object)), onePixelPng);
+    EXPECT_EQ(seen, QList<AuthChangeEvent>{AuthChangeEvent::TokenRefreshed});
+    EXPECT_NE(restored.auth().currentSession()->accessToken, refusedToken);
+    EXPECT_FALSE(restored.auth().endedSessionUser());
+}
+
+TEST_F(BackendClientTest, ASessionEndedByAPasswordChangedElsewhereExpiresOnEveryRoad) {
+    const QString school = test::signInSampleMember(*client, password);
+    const User user = *client->auth().currentUser();
+    const QString path = school + QStringLiteral("/ended.png");
+    StorageBucket files = client->storage().from(QStringLiteral("sample-files"));
+    runTask(files.upload(path, onePixelPng, {QStringLiteral("image/png")}));
+
+    // The account's password changed on another device, which ends every other session.
+    QString current = password;
+    int changes = 0;
+    const auto endElsewhere = [&] {
+        storage::MemorySecureStore otherStore;
+        BackendClient other(test::testClientOptions(&otherStore));
+        runTask(other.auth().signInWithPassword(user.email, current));
+        current = QStringLiteral("changed-Secret-%1").arg(++changes);
+        runTask(other.auth().updateUser({current, std::nullopt}));
+    };
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<>()> call;
+    } roads[] = {
+        {"a read",
+         [&] {
+             return discard(client->from(QStringLiteral("sample_classes"))
+                                .select(QStringLiteral("name"))
+                                .execute());
+         }},
+        {"a count",
+         [&] { return discard(client->from(QStringLiteral("sample_classes")).select().count()); }},
+        {"a procedure", [&] { return discard(client->rpc(QStringLiteral("sample_whoami"))); }},
+        {"an edge function",
+         [&] { return discard(client->functions().invoke(QStringLiteral("sample_echo"), {})); }},
+        {"storage", [&] { return discard(files.download(path)); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        endElsewhere();
+        events.clear();
+        EXPECT_EQ(expectThrows<AuthError>(road.call()).variant(), AuthErrorVariant::SessionMissing);
+        EXPECT_EQ(events, QList<AuthChangeEvent>{AuthChangeEvent::SessionExpired});
+        EXPECT_FALSE(client->auth().currentSession());
+        EXPECT_FALSE(store.read(QStringLiteral("velmora.auth.session")));
+        ASSERT_TRUE(client->auth().endedSessionUser());
+        EXPECT_EQ(client->auth().endedSessionUser()->email, user.email);
+        // Nothing goes anonymously meanwhile.
+        EXPECT_EQ(expectThrows<AuthError>(road.call()).variant(), AuthErrorVariant::SessionMissing);
+        EXPECT_EQ(events.size(), 1);
+
+        runTask(client->auth().signInWithPassword(user.email, current));
+        EXPECT_FALSE(client->auth().endedSessionUser());
+        EXPECT_NO_THROW(runTask(road.call()));
+    }
+
+    // Requests that meet the end together end the session once.
+    endElsewhere();
+    events.clear();
+    std::vector<QCoro::Task<>> together;
+    for (const auto& road : roads)
+        together.push_back(road.call());
+    for (QCoro::Task<>& call : together)
+        EXPECT_EQ(expectThrows<AuthError>(std::move(call)).variant(),
+                  AuthErrorVariant::SessionMissing);
+    EXPECT_EQ(events, QList<AuthChangeEvent>{AuthChangeEvent::SessionExpired});
+
+    // Signing out forgets the account that was to sign in again.
+    runTask(client->auth().signOut());
+    EXPECT_FALSE(client->auth().endedSessionUser());
+    EXPECT_EQ(events.last(), AuthChangeEvent::SignedOut);
+    EXPECT_EQ(runTask(client->rpc(QStringLiteral("sample_whoami")))[QStringLiteral("role")],
+              QStringLiteral("anon"))
+        << "signed out, requests go with the publishable key again";
+}
+
 TEST_F(BackendClientTest, RecoveryLinkSignsInForANewPassword) {
     const QString email = TestBackend::uniqueEmail(QStringLiteral("forgetful"));
     TestBackend::get().createUser(email, password);

@@ -463,6 +463,65 @@ TEST_F(ClientOffline, ASessionAboutToExpireIsRefreshedOnceBeforeTheNextRequests)
     EXPECT_EQ(sent[3].headers.value("authorization"), "Bearer fresh1");
 }
 
+// A request refused for its token is sent once more with a renewed one, and only once: a renewed
+// token refused as well fails the request as the backend answered; another refusal renews nothing.
+TEST_F(ClientOffline, ARequestRefusedForItsTokenIsSentOnceMoreAfterOneRenewal) {
+    QByteArray refusedToken = "Bearer first";
+    int renewals = 0;
+    server.setHandler([&](const RecordedRequest& request) {
+        if (request.target == "/auth/v1/token?grant_type=password")
+            return FakeReply{200, sessionJson(QStringLiteral("first"))};
+        if (request.target == "/auth/v1/token?grant_type=refresh_token")
+            return FakeReply{200, sessionJson(QStringLiteral("renewed%1").arg(++renewals))};
+        if (request.target.startsWith("/rest/v1/other"))
+            return FakeReply{401, R"({"code":"42501","message":"permission denied"})"};
+        if (refusedToken.isEmpty() || request.headers.value("authorization") == refusedToken)
+            return FakeReply{401,
+                             request.method == "HEAD"
+                                 ? QByteArray()
+                                 : QByteArray(R"({"code":"PGRST301","message":"JWT expired"})")};
+        return FakeReply{
+            200, "[]", {{"Content-Type", "application/json"}, {"Content-Range", "*/0"}}};
+    });
+    BackendClient client(options());
+    runTask(client.auth().signInWithPassword(QStringLiteral("a@b.c"), QStringLiteral("pw")));
+    const auto authorizations = [&](qsizetype from) {
+        QList<QByteArray> sent;
+        for (qsizetype i = from; i < server.requests().size(); ++i)
+            sent.append(server.requests().at(i).target.startsWith("/auth/")
+                            ? QByteArray("renewal")
+                            : server.requests().at(i).headers.value("authorization"));
+        return sent;
+    };
+
+    qsizetype from = server.requests().size();
+    EXPECT_TRUE(runTask(client.from(QStringLiteral("t")).select().execute()).isEmpty());
+    EXPECT_EQ(authorizations(from),
+              (QList<QByteArray>{"Bearer first", "renewal", "Bearer renewed1"}));
+
+    // A count's answer carries no body: its 401 is the refusal of the token.
+    refusedToken = "Bearer renewed1";
+    from = server.requests().size();
+    EXPECT_EQ(runTask(client.from(QStringLiteral("t")).select().count()), 0);
+    EXPECT_EQ(authorizations(from),
+              (QList<QByteArray>{"Bearer renewed1", "renewal", "Bearer renewed2"}));
+
+    refusedToken.clear(); // every token refused
+    from = server.requests().size();
+    try {
+        runTask(client.rpc(QStringLiteral("p")));
+        ADD_FAILURE() << "a refused renewed token fails the request";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.code(), QStringLiteral("PGRST301"));
+    }
+    EXPECT_EQ(authorizations(from),
+              (QList<QByteArray>{"Bearer renewed2", "renewal", "Bearer renewed3"}));
+
+    from = server.requests().size();
+    EXPECT_THROW(runTask(client.from(QStringLiteral("other")).select().execute()), DatabaseError);
+    EXPECT_EQ(authorizations(from), QList<QByteArray>{"Bearer renewed3"});
+}
+
 TEST_F(ClientOffline, ARefusedRefreshSignsOut) {
     store.write(QStringLiteral("velmora.auth.session"),
                 QString::fromUtf8(sessionJson(QStringLiteral("old"), -10)));

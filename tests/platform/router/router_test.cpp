@@ -213,3 +213,60 @@ TEST(Router, AsksAVisibleLeaveGuardBeforeMovingElsewhere) {
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(shownText(router), QStringLiteral("/top|/top"));
 }
+
+TEST(Router, AHeldMoveKeepsThePageInSight) {
+    bool hold = false;
+    Router router(config([&hold](Location) -> QCoro::Task<std::optional<Location>> {
+        if (hold)
+            throw MoveHeld();
+        co_return std::nullopt;
+    }));
+    router.go(QStringLiteral("/s1"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    auto* shell = router.view()->findChild<TestShell*>();
+    ASSERT_NE(shell, nullptr);
+    QPointer<QWidget> page = shell->current;
+
+    hold = true;
+    QSignalSpy changed(&router, &Router::locationChanged);
+    router.go(QStringLiteral("/top"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    EXPECT_EQ(router.currentLocation().path, QStringLiteral("/s1"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().value<Location>().path, QStringLiteral("/s1"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(page.isNull()) << "the page in sight stays";
+
+    hold = false;
+    router.go(QStringLiteral("/top"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    EXPECT_EQ(shownText(router), QStringLiteral("/top|/top"));
+}
+
+TEST(Router, StartingAfreshBuildsThePageAndItsShellAnewWhereTheyStood) {
+    bool answer = false;
+    int asked = 0;
+    RouterConfig guarded = config(stay);
+    guarded.shell->routes.append({QStringLiteral("/work"), [&](const Location&) -> QWidget* {
+                                      return new GuardedPage(&answer, &asked);
+                                  }});
+    Router router(std::move(guarded));
+    router.view()->show();
+    router.go(QStringLiteral("/work"));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    QPointer<TestShell> shell = router.view()->findChild<TestShell*>();
+    ASSERT_FALSE(shell.isNull());
+    QPointer<QWidget> page = shell->current;
+
+    router.startAfresh(Location(QStringLiteral("/work")));
+    ASSERT_TRUE(waitUntil([&] { return !router.isNavigating(); }));
+    EXPECT_EQ(asked, 0) << "nothing of the old page is asked about";
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull() && shell.isNull();
+    }));
+    auto* built = router.view()->findChild<TestShell*>();
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(built->current.data(), nullptr);
+    EXPECT_EQ(router.currentLocation().path, QStringLiteral("/work"));
+}

@@ -1,11 +1,13 @@
 // Drives the gateway with the official JavaScript client of the protocol, unchanged: sign-up and
 // sign-in, selects with an embedded row and filters, insert with representation, upsert, a remote
-// procedure, an edge function, and a storage upload with a signed address.
+// procedure, an edge function, a storage upload with a signed address, and a picture's renditions
+// by a signed address and by a download.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { randomUUID } from 'node:crypto';
+import { crc32, deflateSync } from 'node:zlib';
 import { createClient } from '@supabase/supabase-js';
 
 function readSettings() {
@@ -20,6 +22,28 @@ function readSettings() {
 }
 
 const settings = readSettings();
+
+// A PNG picture of one colour.
+function png(width, height) {
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const check = Buffer.alloc(4);
+    check.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, check]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x80)]);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(Buffer.concat(Array(height).fill(row)))), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// The width and height a PNG's header gives.
+const pngSize = (bytes) => [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
 const options = { auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false } };
 
 function sql(statement, ...params) {
@@ -110,6 +134,21 @@ test('the official client works against the gateway unchanged', async () => {
   const download = await fetch(signed.data.signedUrl);
   assert.equal(download.status, 200);
   assert.deepEqual(Buffer.from(await download.arrayBuffer()), bytes);
+
+  const picturePath = `${schoolId}/${userId}/${Date.now()}-picture.png`;
+  const picture = await client.storage.from('sample-files').upload(picturePath, png(40, 60), { contentType: 'image/png' });
+  assert.equal(picture.error, null);
+  const small = await client.storage.from('sample-files').createSignedUrl(picturePath, 3600, {
+    transform: { width: 20, height: 20, resize: 'cover', format: 'origin' },
+  });
+  assert.equal(small.error, null);
+  assert.match(small.data.signedUrl, /\/storage\/v1\/render\/image\/sign\/sample-files\//);
+  const rendered = await fetch(small.data.signedUrl);
+  assert.equal(rendered.headers.get('content-type'), 'image/png');
+  assert.deepEqual(pngSize(Buffer.from(await rendered.arrayBuffer())), [20, 20]);
+  const narrow = await client.storage.from('sample-files').download(picturePath, { transform: { width: 10, format: 'origin' } });
+  assert.equal(narrow.error, null);
+  assert.deepEqual(pngSize(Buffer.from(await narrow.data.arrayBuffer())), [10, 15]);
 
   assert.equal((await client.auth.signOut({ scope: 'local' })).error, null);
 });

@@ -120,13 +120,14 @@ export function makeSchool({ name = 'Hill View Basic School', learners = ['Ama M
       });
     },
 
-    // Stores the picture (PNG bytes) as the learner's photo, as the school's learner page does.
-    async photo(index, bytes) {
-      const path = `${id}/${learnerIds[index]}/${Date.now()}.png`;
+    // Stores the picture (PNG bytes, or of the type given) as the learner's photo, as the school's
+    // learner page does.
+    async photo(index, bytes, type = 'image/png') {
+      const path = `${id}/${learnerIds[index]}/${Date.now()}.${type === 'image/jpeg' ? 'jpg' : type.slice(6)}`;
       const response = await fetch(`${backendUrl}/storage/v1/object/student-photos/${path}`, {
         method: 'POST', body: bytes,
         headers: { apikey: settings.VELMORA_SERVICE_KEY, Authorization: `Bearer ${settings.VELMORA_SERVICE_KEY}`,
-                   'Content-Type': 'image/png' } });
+                   'Content-Type': type } });
       if (!response.ok) throw new Error(`photo: ${response.status} ${await response.text()}`);
       sql(`update public.students set photo_url = :'p1' where id = :'p2'::uuid`, path, learnerIds[index]);
       return path;

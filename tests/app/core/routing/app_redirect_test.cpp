@@ -200,3 +200,33 @@ TEST(AppRedirect, EveryAuthEventRunsTheRulesAgain) {
     EXPECT_TRUE(test::waitUntil(
         [&] { return appRouter->currentLocation().path == QLatin1String("/login"); }));
 }
+
+TEST(AppRedirect, AnEndedSessionHoldsEveryMoveButToAPublicPage) {
+    FakeAccountLookup account;
+    account.staff = staffRow(QStringLiteral("school_admin"));
+    account.userId = QStringLiteral("u1");
+    auto appRouter = app::createAppRouter(true, &account);
+    const auto settlesAt = [&](const QString& path) {
+        return test::waitUntil([&] {
+            return !appRouter->isNavigating() && appRouter->currentLocation().path == path;
+        });
+    };
+    appRouter->go(QStringLiteral("/fees"));
+    ASSERT_TRUE(settlesAt(QStringLiteral("/fees")));
+
+    account.endSession();
+    for (const char* elsewhere : {"/dashboard", "/", "/account-error", "/students"}) {
+        appRouter->go(QString::fromLatin1(elsewhere));
+        EXPECT_TRUE(settlesAt(QStringLiteral("/fees"))) << elsewhere;
+    }
+    EXPECT_EQ(account.signOutCount, 0);
+
+    appRouter->go(QStringLiteral("/manual"));
+    EXPECT_TRUE(settlesAt(QStringLiteral("/manual")));
+    appRouter->go(QStringLiteral("/fees"));
+    EXPECT_TRUE(settlesAt(QStringLiteral("/manual")));
+
+    account.signIn(QStringLiteral("u1"));
+    appRouter->go(QStringLiteral("/fees"));
+    EXPECT_TRUE(settlesAt(QStringLiteral("/fees")));
+}

@@ -184,7 +184,10 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
 // From the keyboard alone: Return in "Prepare term assessments", which opens on its first drop-down
 // and has no text field, reviews the term shown; Return in "Confirm term preparation" prepares it,
 // as "Prepare" does (creating the missing periods keeps everything there is).
-TEST_F(AssessmentsPageTest, ReturnReviewsAndPreparesATerm) {
+// Return reviews the term chosen; the periods made reach every teacher at once and no one step
+// removes them, so Return on the question that follows gives "Cancel", and only "Prepare" makes
+// them.
+TEST_F(AssessmentsPageTest, ReturnReviewsATermAndOnlyPrepareMakesItsPeriods) {
     QWidget* page = openAs(hill.school.admin);
     ASSERT_TRUE(press(page, QStringLiteral("Prepare term assessments")));
     ASSERT_TRUE(showsSoon(dialog(), QStringLiteral("Existing periods and marks are kept.")));
@@ -196,7 +199,15 @@ TEST_F(AssessmentsPageTest, ReturnReviewsAndPreparesATerm) {
                                                          "existing periods will be preserved.")));
     QPointer<QWidget> question = dialog();
     ASSERT_TRUE(showsText(question, QStringLiteral("Confirm term preparation")));
-    ASSERT_TRUE(keyOnOpened(question));
+    EXPECT_EQ(returnOn(question), QStringLiteral("Cancel"));
+    ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }));
+    EXPECT_EQ(periodsOfTerm(hill.secondTermId), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return press(page, QStringLiteral("Prepare term assessments")); }));
+    ASSERT_TRUE(showsSoon(dialog(), QStringLiteral("Existing periods and marks are kept.")));
+    ASSERT_TRUE(keyOnOpened(dialog()));
+    ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Confirm term preparation")));
+    ASSERT_TRUE(press(dialog(), QStringLiteral("Prepare")));
     const QString created =
         QStringLiteral("1 assessment periods created. 0 existing periods preserved.");
     EXPECT_EQ(snackBarText(page, created), created);

@@ -1,6 +1,7 @@
 // The fees page against the local backend, clicking what an administrator sees: a fee item,
 // its charges, a payment, an overpayment and a reversal, with the totals read back exactly; the
 // payment form checked only when "Record" is pressed; and the teacher the route keeps out.
+#include "tests/support/dialog_keys.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/test_backend.h"
@@ -203,20 +204,22 @@ TEST_F(FeesPageTest, ThePaymentFormIsCheckedWhenRecordIsPressed) {
         return shown;
     };
 
-    // Ama chosen from the keyboard: her first letter, then Enter to settle it.
+    // Ama chosen from the keyboard, by her first letter.
     QComboBox* learner = test::dropDownLabelled(dialog, QStringLiteral("Learner"));
     ASSERT_NE(learner, nullptr);
     learner->setFocus(Qt::TabFocusReason);
     QTest::keyClick(learner, Qt::Key_A);
     ASSERT_TRUE(learner->currentText().startsWith(QStringLiteral("Ama")));
-    QTest::keyClick(learner, Qt::Key_Return);
     ASSERT_TRUE(waitUntil(
         [&] { return test::optionsOf(dialog, QStringLiteral("Fee charge")).size() == 1; }));
     EXPECT_EQ(refusalsShown(), QStringList()) << "nothing is checked before \"Record\"";
     EXPECT_EQ(shownDialog(root()), dialog);
 
-    // "Record" checks the form; a charge picked then takes its refusal away.
-    ASSERT_TRUE(test::press(dialog, QStringLiteral("Record")));
+    // Return there, as "Record" does, checks the form; a charge picked then takes its refusal
+    // away.
+    ASSERT_TRUE(test::waitUntilOpened(dialog));
+    learner->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(learner, Qt::Key_Return);
     EXPECT_EQ(refusalsShown(), (QStringList{QStringLiteral("Select a fee charge"),
                                             QStringLiteral("Enter a valid amount")}));
     ASSERT_TRUE(test::chooseOption(dialog, QStringLiteral("Fee charge"),

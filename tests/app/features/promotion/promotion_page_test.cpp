@@ -2,6 +2,7 @@
 // the promotion of a school of three classes; a teacher only sees that the page is not theirs.
 #include "app/features/promotion/promotion_page.h"
 #include "tests/support/analytics_school.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
 #include "tests/support/qt_printers.h"
@@ -89,6 +90,14 @@ TEST(PromotionPage, AdministratorPreviewsAndAppliesThePromotionOfThreeClasses) {
                              "6 ready • 0 already enrolled • 0 conflicts"})
         EXPECT_TRUE(drawsSoon(dialog, QString::fromUtf8(text))) << text;
     EXPECT_TRUE(drawsSoon(dialog, QStringLiteral("Basic 9 → Complete Basic 9 • complete")));
+    // Nothing undoes a promotion: Return goes back to the plan and writes nothing.
+    EXPECT_EQ(returnOn(dialog), QStringLiteral("Back to plan"));
+    ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
+    EXPECT_EQ(school.targetEnrolments(), 0);
+    ASSERT_TRUE(waitUntil([&] { return press(page, QStringLiteral("Preview plan")); }));
+    dialog = shownDialog(&window.window);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(drawsSoon(dialog, QStringLiteral("6 ready • 0 already enrolled • 0 conflicts")));
     ASSERT_TRUE(press(dialog, QStringLiteral("Apply reviewed plan")));
     const QString done =
         QStringLiteral("Promotion completed: 6 learners · 4 promoted · 1 repeating · 1 completed.");

@@ -4,6 +4,7 @@
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/snack_bar.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
@@ -304,7 +305,13 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
     hill.mark(hill.mathematicsPeriod, 1, std::nullopt, 49);
     ASSERT_TRUE(clickText(page, QStringLiteral("Calculate")));
     ASSERT_TRUE(settled(page));
+    // Parents see approved results at once: Return on the question gives "Cancel".
     ASSERT_TRUE(clickText(window.page(), QStringLiteral("Approve")));
+    EXPECT_EQ(returnOn(shownDialog(window)), QStringLiteral("Cancel"));
+    ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
+    ASSERT_TRUE(settled(window.page()));
+    EXPECT_EQ(hill.status(hill.mathematicsPeriod), QStringLiteral("submitted"));
+    ASSERT_TRUE(waitUntil([&] { return clickText(window.page(), QStringLiteral("Approve")); }));
     ASSERT_TRUE(answer(window, QStringLiteral("Approve")));
     ASSERT_TRUE(waitUntil([&] { return hill.status(hill.mathematicsPeriod) == "approved"; }));
     page = window.page();
@@ -340,9 +347,10 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
     ASSERT_TRUE(answer(window, QStringLiteral("Close")));
     ASSERT_TRUE(settled(page));
 
+    // Approving again takes a reopening back in one step: Return reopens.
     ASSERT_TRUE(clickText(page, QStringLiteral("Reopen")));
     EXPECT_TRUE(showsText(&window.window, QStringLiteral("Reopen assessment?")));
-    ASSERT_TRUE(answer(window, QStringLiteral("Reopen")));
+    EXPECT_EQ(returnOn(shownDialog(window)), QStringLiteral("Reopen"));
     ASSERT_TRUE(waitUntil([&] { return hill.status(hill.mathematicsPeriod) == "open"; }));
     ASSERT_TRUE(waitUntil([&] { return buttonShowing(window.page(), "Results SMS") == nullptr; }));
     ASSERT_TRUE(settled(window.page()));

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -333,32 +334,64 @@ TEST(StaffHrPage, AnAdministratorRecordsReviewsAndDeletesLeave) {
     ASSERT_TRUE(page.settled());
 
     // Left as it opens: the first staff member of the list (Z to A), annual leave for today. From
-    // the keyboard alone: the dialog opens on its first drop-down, a letter chooses Esi, the first
-    // Return settles that choice and the next records the leave, as "Create leave record" does.
+    // the keyboard alone: the dialog opens on its first drop-down; Return on a date field opens
+    // its picker and stores nothing; a letter chooses Esi and one Return records the leave, as
+    // "Create leave record" does.
     ASSERT_TRUE(openRecordDialog());
     QComboBox* member = page.dropDown(QStringLiteral("Staff member"));
     EXPECT_EQ(member->currentText(), QStringLiteral("Kofi Boateng"));
     QWidget* dialog = shownDialog(page.root());
     ASSERT_TRUE(waitUntilOpened(dialog));
     ASSERT_EQ(dialog->focusWidget(), member);
+    QPushButton* start = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->accessibleName() == QLatin1String("Start date"))
+            start = button;
+    }
+    ASSERT_NE(start, nullptr);
+    start->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(start, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page.showsExactly(QStringLiteral("Select date")); }))
+        << "Return on the start date opened no picker";
+    ASSERT_TRUE(keyOnOpened(shownDialog(page.root()), Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return !page.showsExactly(QStringLiteral("Select date")); }));
+    EXPECT_TRUE(page.showsExactly(QStringLiteral("Record staff leave")));
+    EXPECT_EQ(leaveCount(hill.school.id), QStringLiteral("1"));
+    // The window in front, as the person's is: the focus moves there as they see it.
+    page.window().window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page.window().window));
+    member->setFocus(Qt::TabFocusReason);
     QTest::keyClick(member, Qt::Key_E);
     ASSERT_EQ(member->currentText(), QStringLiteral("Esi Owusu"));
-    QTest::keyClick(member, Qt::Key_Return);
-    EXPECT_TRUE(page.showsExactly(QStringLiteral("Record staff leave")))
-        << "the first Return settles the choice";
     QTest::keyClick(member, Qt::Key_Return);
     EXPECT_EQ(page.snack(), QStringLiteral("Leave record created."));
     ASSERT_TRUE(page.settled());
 
+    // Tab from the reason reaches "Create leave record", not "Cancel"; Ctrl+Return in the reason
+    // records the leave with it.
     ASSERT_TRUE(openRecordDialog());
     ASSERT_TRUE(page.choose(page.dropDown(QStringLiteral("Staff member")),
                             QStringLiteral("Head Hill School")));
     ASSERT_TRUE(page.choose(page.dropDown(QStringLiteral("Leave type")), QStringLiteral("Study")));
     ASSERT_TRUE(page.pickDate(QStringLiteral("Start date"), today.addDays(10)));
     ASSERT_TRUE(page.pickDate(QStringLiteral("End date"), today.addDays(12)));
-    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Create leave record")));
+    ASSERT_TRUE(page.type(QStringLiteral("Reason / notes"), QStringLiteral("Conference")));
+    dialog = shownDialog(page.root());
+    auto* reason = dialog->findChild<QPlainTextEdit*>();
+    ASSERT_NE(reason, nullptr);
+    reason->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reason, Qt::Key_Tab);
+    EXPECT_EQ(visibleText(dialog->focusWidget()), QStringLiteral("Create leave record"));
+    reason->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(reason, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(page.snack(), QStringLiteral("Leave record created."));
     ASSERT_TRUE(page.settled());
+    EXPECT_EQ(firstRow(QStringLiteral("SELECT reason FROM public.staff_leave WHERE staff_user_id = "
+                                      "$1::uuid"),
+                       {hill.school.admin.userId})
+                  .value(QStringLiteral("reason"))
+                  .toString(),
+              QStringLiteral("Conference"));
 
     const QString iso = today.toString(Qt::ISODate);
     EXPECT_TRUE(page.showsExactly(QStringLiteral("Annual · ") + iso + QStringLiteral(" → ") + iso));
@@ -368,11 +401,19 @@ TEST(StaffHrPage, AnAdministratorRecordsReviewsAndDeletesLeave) {
     EXPECT_TRUE(page.showsExactly(QStringLiteral("Pending leave requests: 3")));
     EXPECT_EQ(page.counter(QStringLiteral("Approved leave now")), QStringLiteral("0"));
 
-    // Approve with a note: the approver is the signed-in administrator.
+    // Approve with a note, from the keyboard: Tab from the note reaches "Approve", not "Reject",
+    // and Return presses it. The approver is the signed-in administrator.
     ASSERT_TRUE(page.clickInEntry(QStringLiteral("Kofi Boateng"), QStringLiteral("Review")));
     ASSERT_TRUE(waitUntil([&] { return page.showsExactly(QStringLiteral("Review leave")); }));
     ASSERT_TRUE(page.type(QStringLiteral("Admin note"), QStringLiteral("Cover arranged")));
-    ASSERT_TRUE(clickText(page.root(), QStringLiteral("Approve")));
+    dialog = shownDialog(page.root());
+    auto* note = dialog->findChild<QPlainTextEdit*>();
+    ASSERT_NE(note, nullptr);
+    ASSERT_TRUE(waitUntilOpened(dialog));
+    note->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(note, Qt::Key_Tab);
+    ASSERT_EQ(visibleText(dialog->focusWidget()), QStringLiteral("Approve"));
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(page.snack(), QStringLiteral("Leave approved."));
     ASSERT_TRUE(page.settled());
     EXPECT_EQ(page.counter(QStringLiteral("Approved leave now")), QStringLiteral("1"));

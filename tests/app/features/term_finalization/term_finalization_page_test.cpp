@@ -3,6 +3,7 @@
 // their questions, and an overview of an earlier choice that arrives late.
 #include "app/widgets/snack_bar.h"
 #include "tests/support/analytics_school.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -11,6 +12,7 @@
 #include "tests/support/widget_finder.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,15 @@ TEST(TermFinalizationPage, AdministratorFinalizesAReadyTermAndReopensIt) {
 
     ASSERT_TRUE(chooseOption(page, QStringLiteral("Term"), QStringLiteral("Term 1")));
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Ready to finalize")));
+    // Finalizing locks the whole school: Return on the question gives "Cancel".
+    ASSERT_TRUE(press(page, finalizeTerm));
+    EXPECT_EQ(returnOn(shownDialog(&window.window)), QStringLiteral("Cancel"));
+    ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
+    EXPECT_TRUE(waitUntil([&] {
+        QPushButton* finalize = buttonShowing(page, finalizeTerm);
+        return finalize && finalize->isEnabled();
+    }));
+    EXPECT_TRUE(showsText(page, QStringLiteral("Ready to finalize")));
     ASSERT_TRUE(press(page, finalizeTerm));
     ASSERT_TRUE(confirm(window, finalizeTerm));
     EXPECT_EQ(snackBarText(page, QStringLiteral("Term finalized successfully.")),
@@ -69,8 +80,9 @@ TEST(TermFinalizationPage, AdministratorFinalizesAReadyTermAndReopensIt) {
     ASSERT_TRUE(drawsSoon(page, QStringLiteral("Term locked")));
     EXPECT_EQ(buttonShowing(page, finalizeTerm), nullptr);
 
+    // Finalizing again takes a reopening back in one step: Return reopens.
     ASSERT_TRUE(press(page, QStringLiteral("Reopen term")));
-    ASSERT_TRUE(confirm(window, QStringLiteral("Reopen term")));
+    EXPECT_EQ(returnOn(shownDialog(&window.window)), QStringLiteral("Reopen term"));
     EXPECT_EQ(snackBarText(page, QStringLiteral("Term reopened.")),
               QStringLiteral("Term reopened."));
     EXPECT_TRUE(drawsSoon(page, QStringLiteral("Ready to finalize")));
