@@ -82,8 +82,9 @@ TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
         })) << width
             << " px: the grade column is out of sight";
     }
-    // The page's buttons stand beside its title from 1400 pixels of page, under it below that.
-    for (const auto& [width, beside] : {std::pair{1800, true}, std::pair{1600, false}}) {
+    // The page's buttons stand beside its title from 1400 pixels of page (the window less the menu
+    // and the help button's room), under it below that.
+    for (const auto& [width, beside] : {std::pair{1896, true}, std::pair{1696, false}}) {
         window.resize(width, 760);
         EXPECT_TRUE(waitUntil([&, beside = beside] {
             QWidget* save = button(page, QStringLiteral("Save marks"));

@@ -146,7 +146,7 @@ TEST(ResultsPage, TheColumnTitlesStayInViewWhileTheRowsScroll) {
     AppWindow window(1366, 768);
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(resultsOf(hill.mathematicsPeriod)), QStringLiteral("/results"));
-    for (const int width : {1366, 1040}) {
+    for (const int width : {1366, 1136}) {
         SCOPED_TRACE(width);
         window.resize(width, 768);
         QWidget* page = window.page();
