@@ -97,7 +97,9 @@ TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.width));
-        AppWindow window(c.width, 900);
+        // A narrow window keeps the help button's room under the page: a taller one leaves the
+        // page as much height as a wide one of 900.
+        AppWindow window(c.width, c.width < 800 ? 996 : 900);
         ASSERT_TRUE(
             openWithRows(window, made, QString::fromLatin1(c.path), QString::fromLatin1(c.row)));
         QWidget* page = window.page();
@@ -135,7 +137,8 @@ TEST(BoxesInPage, TheFirstClickIntoABoxActs) {
         const char* button; // the first of that name in sight in the box
     } cases[] = {
         {"/attendance", {1366, 768}, nullptr, "Walk Learner 01", "present"},
-        {"/attendance", {420, 800}, nullptr, "Walk Learner 01", "late"},
+        // The page as high as on a window of 420 by 800 without the help button's room under it.
+        {"/attendance", {420, 896}, nullptr, "Walk Learner 01", "late"},
         {"/staff", {1366, 768}, "Leave", "Walk Staff 16", "Record leave"},
         {"/staff", {1366, 768}, "Attendance", "Walk Staff 16", "All present"},
     };
