@@ -395,6 +395,8 @@ protected:
 
     // The open-file dialog's answers, a cancel when none is left.
     ui::ScriptedFileDialogs& files() { return m_files; }
+    // The picker of pictures, which answers as a person who cancels it.
+    const ui::ScriptedImagePicker& pictures() const { return m_pictures; }
     // The school of a staff visit (of the operator's, one school of the platform); null for a
     // visitor's or a parent's.
     const DashboardSchool* school() const { return m_school.get(); }
