@@ -1,10 +1,13 @@
 // The kit's rules of the keyboard's focus, offscreen: a control the page disables or hides under
 // the focus keeps it, without the page moving; Tab passes over a plain scroll area that holds
 // controls and stops, ringed, on one that holds none; a table that scrolls sideways only on a
-// narrow page is a stop at every width; a check box shows the theme's focus ring all round.
+// narrow page is a stop at every width; a check box shows the theme's focus ring all round; a
+// button of each look, as wide as it asks to be, draws its words whole with the focus ring on.
 #include "app/theme/app_colors.h"
 #include "app/theme/app_resources.h"
 #include "app/theme/app_theme.h"
+#include "app/theme/icons.h"
+#include "app/theme/styles.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/scroll_area_stops.h"
@@ -222,6 +225,55 @@ TEST(FocusKit, ACheckBoxShowsTheThemesFocusRingAllRound) {
     for (const auto& [side, at] : sides)
         EXPECT_TRUE(showsRing(at)) << "no ring on the " << side;
 
+    qApp->setStyleSheet(styleSheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
+}
+
+// A button of each of the theme's looks, with an icon, as wide as it asks to be (a page header's
+// action, a segment): Tab to it draws its focus ring inside the same box, its words still whole,
+// also for a chosen segment.
+TEST(FocusKit, AButtonOfEachLookDrawsItsWordsWholeWithTheFocusRing) {
+    initResources();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+    const QString styleSheet = qApp->styleSheet();
+    AppTheme::apply(*qApp);
+    const QList<std::pair<const char*, theme::ButtonStyle>> looks{
+        {"filled", theme::ButtonStyle::Filled},
+        {"bright", theme::ButtonStyle::Bright},
+        {"outlined", theme::ButtonStyle::Outlined},
+        {"text", theme::ButtonStyle::Text},
+        {"menu entry", theme::ButtonStyle::MenuEntry},
+        {"light", theme::ButtonStyle::Light},
+        {"outlined on a blue panel", theme::ButtonStyle::OutlinedOnHero},
+        {"text on a dark band", theme::ButtonStyle::TextOnDark},
+        {"field", theme::ButtonStyle::Field}};
+    for (const auto& [look, style] : looks) {
+        for (const bool chosen : {false, true}) {
+            SCOPED_TRACE(std::string(look) + (chosen ? ", chosen" : ""));
+            QWidget window;
+            auto* layout = new QHBoxLayout(&window);
+            auto* before = new QLineEdit;
+            QPushButton* button = theme::button(QStringLiteral("Refresh"), style);
+            button->setIcon(
+                theme::icon(QStringLiteral("refresh"), theme::toneColour(theme::Tone::Accent)));
+            button->setCheckable(chosen);
+            button->setChecked(chosen);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            layout->addWidget(before);
+            layout->addWidget(button);
+            layout->addStretch(1);
+            window.resize(500, 120);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            before->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            ASSERT_TRUE(test::layoutSettles(&window));
+            EXPECT_EQ(test::textsDrawnShort(button).join(QLatin1Char('\n')).toStdString(), "");
+        }
+    }
     qApp->setStyleSheet(styleSheet);
     QApplication::setPalette(palette);
     QApplication::setFont(font);
