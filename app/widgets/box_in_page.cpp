@@ -1,7 +1,7 @@
 #include "app/widgets/box_in_page.h"
 
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/focus_reveal.h"
-#include "app/widgets/responsive.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
@@ -87,10 +87,11 @@ private:
         fit();
     }
 
-    // The band of the page's window the box stands in whole: below a little room at the top and
-    // above the help button's room at the foot.
+    // The band of the page's window the box stands in whole: below a little room at the top, and
+    // above the help button's corner where the page's window reaches it (in the shell it never
+    // does: the shell keeps the button's room beside or under the page).
     int band() const {
-        return m_page ? m_page->viewport()->height() - kTopRoom - responsive::floatingButtonRoom
+        return m_page ? m_page->viewport()->height() - kTopRoom - helpButtonRoomIn(m_page)
                       : m_height;
     }
 
@@ -115,12 +116,12 @@ private:
         QScrollBar* bar = m_page->verticalScrollBar();
         const int top = m_box->mapTo(m_page->viewport(), QPoint(0, 0)).y();
         const int bottom = top + m_box->height();
-        const int shown = m_page->viewport()->height();
+        const int shown = m_page->viewport()->height() - helpButtonRoomIn(m_page);
         int move = 0;
         if (top < kTopRoom)
             move = top - kTopRoom;
-        else if (bottom > shown - responsive::floatingButtonRoom)
-            move = std::min(bottom - (shown - responsive::floatingButtonRoom), top - kTopRoom);
+        else if (bottom > shown)
+            move = std::min(bottom - shown, top - kTopRoom);
         bar->setValue(std::clamp(bar->value() + move, bar->minimum(), bar->maximum()));
     }
 

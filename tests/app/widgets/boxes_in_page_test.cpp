@@ -115,7 +115,7 @@ TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
                 << "the results table scrolls both ways";
 
         // A window too short for the box: the page can still show it whole.
-        window.resize(c.width, 620);
+        window.resize(c.width, 520);
         ASSERT_TRUE(layoutSettles(&window.window));
         box = boxOfThePage(page);
         ASSERT_NE(box, nullptr);
