@@ -11,6 +11,7 @@
 #include "app/widgets/field_text_rule.h"
 #include "app/widgets/input_rules.h"
 #include "app/widgets/plain_text_rule.h"
+#include "app/widgets/scroll_area_stops.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/host/module_host.h"
@@ -107,6 +108,7 @@ int startModule(platform::ModuleHost* host) {
         InputRules::install(*application);
         PlainTextRule::install(*application);
         FieldTextRule::install(*application);
+        ScrollAreaStops::install(*application);
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(host->window);

@@ -43,6 +43,9 @@ constexpr int sidebarWidth = 268;
 constexpr int nameChipWidth = 150;
 constexpr int helpButtonSize = 56;
 constexpr int helpButtonMargin = 20;
+// The room the page area leaves for the help button, beside the page on a wide window and under
+// it on a narrow one: nothing of a page ever lies under the button, wherever it is scrolled to.
+constexpr int helpButtonRoom = helpButtonSize + 2 * helpButtonMargin;
 
 QColor ink() {
     return theme::toneColour(theme::Tone::Normal);
@@ -291,6 +294,7 @@ QWidget* AppShell::wideFrame() {
     column->addWidget(wideTopBar());
     column->addWidget(m_pageArea, 1);
     row->addLayout(column, 1);
+    m_pageLayout->setContentsMargins(0, 0, helpButtonRoom, 0);
     m_pageArea->show();
     return frame;
 }
@@ -302,6 +306,7 @@ QWidget* AppShell::narrowFrame() {
     column->setSpacing(0);
     column->addWidget(narrowTopBar());
     column->addWidget(m_pageArea, 1);
+    m_pageLayout->setContentsMargins(0, 0, 0, helpButtonRoom);
     m_pageArea->show();
     return frame;
 }

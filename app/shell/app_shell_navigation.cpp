@@ -5,6 +5,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/bring_into_view.h"
 #include "app/widgets/clamped_label.h"
+#include "app/widgets/focus_reveal.h"
 #include "app/widgets/velmora_logo.h"
 
 #include <QFrame>
@@ -140,8 +141,11 @@ AppShellNavigation::AppShellNavigation(const ShellNavigationState& state, QWidge
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    // Tab goes from entry to entry, each brought into view; the list is no stop of its own.
+    // Tab goes from entry to entry, each brought into view, also where it comes into the list from
+    // outside (from the help button, the last stop of the window); the list is no stop of its own.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    revealOnFocus(m_scroll, AfterAClick::Stay,
+                  [scroll = m_scroll](QWidget* focused) { bringIntoView(scroll, focused, 0, 24); });
     entries->setAutoFillBackground(false);
     outer->addWidget(m_scroll, 1);
 

@@ -85,7 +85,7 @@ QPushButton[variant="outlined"] {
   background: transparent; color: {primaryText}; border: 1px solid {fieldBorder};
 }
 QPushButton[variant="outlined"]:hover { background: {hoverTint}; }
-QPushButton[variant="outlined"]:focus { border: 2px solid {focusRing}; }
+QPushButton[variant="outlined"]:focus { border: 2px solid {focusRing}; padding: 11px 19px; }
 QPushButton[variant="text"] {
   min-height: 18px; padding: 6px 12px; border-radius: 12px; background: transparent;
   color: {primaryText};
@@ -100,7 +100,9 @@ QPushButton[variant="outlined"]:checked {
   background: {accentTint}; border: 1.5px solid {primary}; color: {primaryText};
 }
 QPushButton[variant="outlined"]:checked:disabled { background: {accentTint}; color: {disabledText}; }
-QPushButton[variant="outlined"]:checked:focus { border: 2px solid {focusRingOnPrimary}; }
+QPushButton[variant="outlined"]:checked:focus {
+  border: 2px solid {focusRingOnPrimary}; padding: 11px 19px;
+}
 QPushButton[variant="menuEntry"] {
   min-height: 20px; padding: 5px 10px; border-radius: 10px; text-align: left;
   background: transparent; color: {onSurface}; font-weight: 500; border: 1px solid transparent;
@@ -130,6 +132,10 @@ QToolButton:focus { border-color: {focusRing}; }
 QToolButton[variant="floating"] { background: {primary}; border: none; border-radius: 28px; }
 QToolButton[variant="floating"]:hover { background: {primaryHover}; }
 QToolButton[variant="floating"]:focus { border: 3px solid {focusRingOnPrimary}; }
+
+QCheckBox { border: 2px solid transparent; border-radius: 6px; padding: 1px; }
+QCheckBox:focus { border-color: {focusRing}; }
+velmora--app--WrappingCheckBox { border: none; padding: 0px; }
 
 QScrollArea { background: transparent; border: none; }
 QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0px; }
@@ -266,7 +272,7 @@ QPushButton[variant="outlinedOnHero"] {
   background: transparent; color: {onHero}; border: 1px solid {onHeroMuted};
 }
 QPushButton[variant="outlinedOnHero"]:hover { background: {heroTile}; }
-QPushButton[variant="outlinedOnHero"]:focus { border: 2px solid {onHero}; }
+QPushButton[variant="outlinedOnHero"]:focus { border: 2px solid {onHero}; padding: 11px 19px; }
 QPushButton[variant="textOnDark"] {
   min-height: 18px; padding: 6px 12px; border-radius: 12px; background: transparent;
   color: {onNavyMuted};

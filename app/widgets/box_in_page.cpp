@@ -1,10 +1,9 @@
 #include "app/widgets/box_in_page.h"
 
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/focus_reveal.h"
-#include "app/widgets/responsive.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -40,7 +39,7 @@ public:
         box->setProperty(standsInPageName, true);
         box->setFixedHeight(height);
         box->installEventFilter(this);
-        // A click acts on what the user sees where it stands; the wheel brings the box whole.
+        // A click acts on what the user sees where it stands; Tab brings the box whole.
         revealOnFocus(box, AfterAClick::Stay, [self = QPointer<BoxInPage>(this)](QWidget*) {
             if (self)
                 self->reveal();
@@ -51,16 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::Show:
-            if (watched == m_box) {
-                follow(pageAround(m_box));
-                // Every wheel turn of the application passes here while the box shows: only those
-                // over it are looked at.
-                qApp->installEventFilter(this);
-            }
-            break;
-        case QEvent::Hide:
             if (watched == m_box)
-                qApp->removeEventFilter(this);
+                follow(pageAround(m_box));
             break;
         case QEvent::ParentChange:
             if (watched == m_box)
@@ -70,15 +61,6 @@ protected:
             if (m_page && watched == m_page->viewport())
                 fit();
             break;
-        case QEvent::Wheel: {
-            auto* over = qobject_cast<QWidget*>(watched);
-            if (over && (over == m_box || m_box->isAncestorOf(over)) && !wholeInView()) {
-                reveal();
-                event->accept();
-                return true;
-            }
-            break;
-        }
         default:
             break;
         }
@@ -105,10 +87,11 @@ private:
         fit();
     }
 
-    // The band of the page's window the box stands in whole: below a little room at the top and
-    // above the help button's room at the foot.
+    // The band of the page's window the box stands in whole: below a little room at the top, and
+    // above the help button's corner where the page's window reaches it (in the shell it never
+    // does: the shell keeps the button's room beside or under the page).
     int band() const {
-        return m_page ? m_page->viewport()->height() - kTopRoom - responsive::floatingButtonRoom
+        return m_page ? m_page->viewport()->height() - kTopRoom - helpButtonRoomIn(m_page)
                       : m_height;
     }
 
@@ -133,12 +116,12 @@ private:
         QScrollBar* bar = m_page->verticalScrollBar();
         const int top = m_box->mapTo(m_page->viewport(), QPoint(0, 0)).y();
         const int bottom = top + m_box->height();
-        const int shown = m_page->viewport()->height();
+        const int shown = m_page->viewport()->height() - helpButtonRoomIn(m_page);
         int move = 0;
         if (top < kTopRoom)
             move = top - kTopRoom;
-        else if (bottom > shown - responsive::floatingButtonRoom)
-            move = std::min(bottom - (shown - responsive::floatingButtonRoom), top - kTopRoom);
+        else if (bottom > shown)
+            move = std::min(bottom - shown, top - kTopRoom);
         bar->setValue(std::clamp(bar->value() + move, bar->minimum(), bar->maximum()));
     }
 

@@ -7,11 +7,11 @@ namespace velmora::app {
 // A box of a fixed height in a page that scrolls, whose lists scroll inside it (a table that
 // scrolls both ways, a tab's list, a register): it stands height pixels high, or less where the
 // page's window is shorter, so that the page can always show it whole, with its scroll bars clear
-// of the floating help button. Whenever the user turns the wheel over it or moves the focus into
-// it by the keyboard while the page shows only part of it, the page first scrolls it into view
-// whole, and that turn of the wheel moves nothing inside it: the next turns scroll its lists,
-// whose scroll bars are then in sight. A click into it scrolls nothing (focus_reveal.h): it acts
-// on what the user clicked, where it stands.
+// of the floating help button. Whenever the user moves the focus into it by the keyboard while the
+// page shows only part of it, the page scrolls it into view whole. The wheel over it scrolls its
+// lists while they can go that way and then the page, as over any list, and never moves the page
+// to the box; a click into it scrolls nothing (focus_reveal.h): it acts on what the user clicked,
+// where it stands.
 void standInPage(QWidget* box, int height);
 
 // Whether widget is, or stands in, such a box.

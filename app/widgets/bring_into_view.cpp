@@ -12,19 +12,6 @@ namespace velmora::app {
 
 namespace {
 
-// How far the viewport of area reaches down into the help button's corner of the window (the
-// square of the button's room at the bottom right); 0 where it stays clear of it.
-int helpButtonRoomIn(const QScrollArea* area) {
-    const QWidget* viewport = area->viewport();
-    const QWidget* window = viewport->window();
-    if (viewport == window)
-        return 0;
-    const int room = responsive::floatingButtonRoom;
-    const QRect corner(window->width() - room, window->height() - room, room, room);
-    const QRect shown(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
-    return shown.intersects(corner) ? shown.bottom() + 1 - corner.top() : 0;
-}
-
 // How far to scroll one way so that the span [start, end) is in sight in [0, length - endRoom):
 // nothing when it is; else far enough to leave startMargin before it or endMargin after it, its
 // start first when it does not fit.
@@ -37,6 +24,17 @@ int moveFor(int start, int end, int length, int startMargin, int endMargin, int 
 }
 
 } // namespace
+
+int helpButtonRoomIn(const QAbstractScrollArea* area) {
+    const QWidget* viewport = area->viewport();
+    const QWidget* window = viewport->window();
+    if (viewport == window)
+        return 0;
+    const int room = responsive::floatingButtonRoom;
+    const QRect corner(window->width() - room, window->height() - room, room, room);
+    const QRect shown(viewport->mapTo(window, QPoint(0, 0)), viewport->size());
+    return shown.intersects(corner) ? shown.bottom() + 1 - corner.top() : 0;
+}
 
 void bringIntoView(QScrollArea* area, QWidget* widget, int xmargin, int ymargin) {
     if (!area || !widget || !area->widget() || !area->widget()->isAncestorOf(widget))

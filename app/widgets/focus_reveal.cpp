@@ -12,6 +12,7 @@ namespace {
 
 const QString revealName = QStringLiteral("reveals the focus");
 const QString ruleName = QStringLiteral("focus reveal rule");
+const QString waitingName = QStringLiteral("focus waiting");
 // Set on a scope, so that the rule looks for reveals only on the widgets that have one.
 const char* const scopeProperty = "revealsFocus";
 
@@ -121,11 +122,61 @@ private:
     QPointer<QWidget> m_clicked;
 };
 
+// Waits beside a control that lost the focus as it was disabled or hidden, while its holder keeps
+// the focus; a child of the holder, it goes with it, and with the control.
+class FocusWaiting : public QObject {
+public:
+    FocusWaiting(QWidget* control, QWidget* holder)
+        : QObject(holder)
+        , m_control(control)
+        , m_holder(holder) {
+        setObjectName(waitingName);
+        control->installEventFilter(this);
+        connect(control, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_control &&
+            (event->type() == QEvent::EnabledChange || event->type() == QEvent::Show)) {
+            // Looked at once the change is over: a control is enabled before it is shown again.
+            QTimer::singleShot(0, this, [this] { comeBack(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void comeBack() {
+        if (!m_control || !m_holder)
+            return;
+        if (m_holder->window()->focusWidget() != m_holder) {
+            deleteLater(); // the user put the focus elsewhere
+            return;
+        }
+        if (!m_control->isEnabled() || !m_control->isVisible())
+            return;
+        deleteLater();
+        giveFocusBack(m_control);
+    }
+
+    QPointer<QWidget> m_control;
+    QPointer<QWidget> m_holder;
+};
+
 } // namespace
 
 void giveFocusBack(QWidget* widget) {
     givingBack = true;
     widget->setFocus(Qt::OtherFocusReason);
+    givingBack = false;
+}
+
+void keepFocusWaiting(QWidget* control, QWidget* holder) {
+    for (QObject* earlier : holder->findChildren<QObject*>(waitingName, Qt::FindDirectChildrenOnly))
+        earlier->deleteLater();
+    new FocusWaiting(control, holder);
+    givingBack = true;
+    holder->setFocus(Qt::OtherFocusReason);
     givingBack = false;
 }
 

@@ -30,4 +30,11 @@ void revealOnFocus(QWidget* scope, AfterAClick afterAClick,
 // comes back: the page stays where the user had it.
 void giveFocusBack(QWidget* widget);
 
+// For a control that holds the focus as it is disabled or hidden under the user (a drop-down
+// while the choice it made loads): the focus waits on holder, unseen, and goes back to the
+// control (as giveFocusBack does) once it is enabled and shown again, unless the user has put the
+// focus elsewhere meanwhile. Qt would hand it on by the rule of Tab, to whatever comes next,
+// scrolled into view: far down the page, or the shell's help button.
+void keepFocusWaiting(QWidget* control, QWidget* holder);
+
 } // namespace velmora::app

@@ -148,7 +148,9 @@ void KeptScrollArea::setContent(QWidget* content) {
 
 bool KeptScrollArea::isTabStopNow() const {
     const bool scrolls = verticalScrollBar()->maximum() > 0 || horizontalScrollBar()->maximum() > 0;
-    if (!scrolls || !widget())
+    // A table that scrolls sideways on a narrow page is a stop at every width, so that Tab brings
+    // it into view on a wide page too, where nothing else would.
+    if ((!scrolls && m_scrolls != Scrolls::Sideways) || !widget())
         return false;
     const QList<QWidget*> held = widget()->findChildren<QWidget*>();
     return std::none_of(held.cbegin(), held.cend(), [this](const QWidget* control) {

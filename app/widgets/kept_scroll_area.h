@@ -24,9 +24,10 @@ namespace velmora::app {
 // same, keeps it across those columns with keepAcrossRedraws, and puts it into each new column.
 //
 // Tab reaches what the content holds right after what stands before the area, however late the
-// content was drawn. Tab stops on the area itself only where it scrolls and holds no control Tab
-// reaches (a table of figures, a text), for its keys to scroll it, and it then shows the focus
-// ring; a click into it leaves the focus where it was.
+// content was drawn. Tab stops on the area itself only where it holds no control Tab reaches (a
+// table of figures, a text) and scrolls, for its keys to scroll it, or scrolls sideways where the
+// page is narrow (Sideways: at every width, so that Tab brings it into view), and it then shows
+// the focus ring; a click into it leaves the focus where it was.
 class KeptScrollArea : public QScrollArea {
     Q_OBJECT
 public:

@@ -11,8 +11,10 @@ inline bool isWide(int width) {
     return width >= wideBreakpoint;
 }
 
-// Room below the last section of a scrolling page, so that it scrolls clear of the shell's
-// floating help button (56 high, 20 from the window's corner).
+// The corner of the window the shell's floating help button stands in (56 high, 20 from the
+// window's corner), and the room a page leaves below its last section. The shell keeps its page
+// area out of the corner; only an area that still reaches into it keeps this room clear
+// (bring_into_view.h, box_in_page.h).
 inline constexpr int floatingButtonRoom = 88;
 
 // The width of a panel of at most maxWidth inside an area, keeping margin free on each side.

@@ -41,11 +41,13 @@ QPoint reachablePoint(QWidget* widget) {
 } // namespace
 
 void wheelOver(QWidget* widget, int notches) {
-    const QPoint centre = widget->rect().center();
-    QWindowSystemInterface::handleWheelEvent(widget->window()->windowHandle(),
-                                             inWindow(widget, centre), widget->mapToGlobal(centre),
-                                             QPoint(), QPoint(0, 120 * notches), Qt::NoModifier,
-                                             Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
+    wheelAt(widget->window(), inWindow(widget, widget->rect().center()), notches);
+}
+
+void wheelAt(QWidget* window, QPoint point, int notches) {
+    QWindowSystemInterface::handleWheelEvent(
+        window->windowHandle(), point, window->mapToGlobal(point), QPoint(),
+        QPoint(0, 120 * notches), Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
     QCoreApplication::processEvents();
 }
 

@@ -13,6 +13,8 @@ namespace velmora::test {
 // Notches of the wheel over the middle of widget: below zero towards the user (down the page),
 // above zero away.
 void wheelOver(QWidget* widget, int notches = -1);
+// Notches of the wheel with the pointer at point of window, whatever stands there now.
+void wheelAt(QWidget* window, QPoint point, int notches = -1);
 // One click where a user clicks widget: the press, what the application does until its next wait,
 // and the release at the same point of the window, wherever the page moved in between.
 void clickWhereItStands(QWidget* widget);

@@ -6,6 +6,7 @@
 #include "app/widgets/field_text_rule.h"
 #include "app/widgets/input_rules.h"
 #include "app/widgets/plain_text_rule.h"
+#include "app/widgets/scroll_area_stops.h"
 #include "app/widgets/snack_bar.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
@@ -39,6 +40,7 @@ AppWindow::AppWindow(storage::SecureStore* store, int width, int height, const Q
     app::InputRules::install(*qApp);
     app::PlainTextRule::install(*qApp);
     app::FieldTextRule::install(*qApp);
+    app::ScrollAreaStops::install(*qApp);
     m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
     m_router = app::createAppRouter(true, m_lookup.get());
     auto* layout = new QVBoxLayout(&window);

@@ -160,7 +160,7 @@ QWidget* AttendancePage::registerCard() {
     m_registerEmpty = attendance_parts::emptyLine(QString());
     layout->addWidget(m_registerEmpty);
     // The register scrolls in a box of its own height, which the page brings into view whole
-    // when the user reaches into it. It is drawn again into the same area, so that it keeps
+    // when Tab reaches into it. It is drawn again into the same area, so that it keeps
     // where the user had scrolled to.
     m_registerList = new KeptScrollArea(KeptScrollArea::Scrolls::Down);
     standInPage(m_registerList, registerHeight);

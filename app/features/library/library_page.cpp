@@ -11,6 +11,7 @@
 #include "app/features/library/library_views.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/box_in_page.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/kept_scroll_area.h"
@@ -229,7 +230,8 @@ void LibraryPage::applyFit() {
         m_metricsGrid->addWidget(m_metricCards.at(index), index / columns, index % columns);
     for (int column = 0; column < 4; ++column)
         m_metricsGrid->setColumnStretch(column, column < columns ? 1 : 0);
-    m_tabs->setFixedHeight(tabHeightFor(window()->height()));
+    // A box of its own height, whose lists scroll inside it: never taller than the page's window.
+    standInPage(m_tabs, tabHeightFor(window()->height()));
 }
 
 void LibraryPage::redraw() {

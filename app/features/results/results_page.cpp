@@ -10,6 +10,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/focus_reveal.h"
 #include "app/widgets/glass_card.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page_submit.h"
@@ -271,6 +272,11 @@ void ResultsPage::updateControls() {
 }
 
 void ResultsPage::render() {
+    // The drop-down is made anew with the column: the focus that was on it when a period was
+    // chosen goes to the new one, unless the user has put it elsewhere meanwhile.
+    QWidget* focus = window()->focusWidget();
+    if (focus != this && focus != m_picker)
+        m_pickerFocused = false;
     m_picker = nullptr;
     m_calculate = m_reopen = m_sms = m_approve = nullptr;
     auto* column = new QWidget;
@@ -293,6 +299,12 @@ void ResultsPage::render() {
 
     showContent(column);
     updateControls();
+    if (m_pickerFocused) {
+        if (m_picker->isEnabled())
+            giveFocusBack(m_picker);
+        else
+            keepFocusWaiting(m_picker, this);
+    }
 }
 
 QWidget* ResultsPage::controlsCard() {
@@ -308,6 +320,7 @@ QWidget* ResultsPage::controlsCard() {
     }
     m_picker->setCurrentIndex(m_selected ? m_picker->findData(*m_selected) : -1);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_pickerFocused = window()->focusWidget() == m_picker;
         const QString id = m_picker->itemData(index).toString();
         if (!m_selected || id != *m_selected)
             choosePeriod(id);

@@ -64,6 +64,8 @@ private:
     QJsonArray m_results;
     bool m_busy = false;
     bool m_admin = false;
+    // Whether the drop-down had the focus when its period was chosen.
+    bool m_pickerFocused = false;
     Layout m_layout = Layout::Wide;
     LatestRequest m_resultReads;
 

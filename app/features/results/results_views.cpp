@@ -116,7 +116,7 @@ void showResultsTable(KeptScrollArea* box, const QJsonArray& rows) {
 
 KeptScrollArea* resultsBox() {
     // A box of its own height that scrolls both ways, however many rows and columns: the page
-    // brings it into view whole when the user reaches into it.
+    // brings it into view whole when Tab reaches into it.
     auto* box = new KeptScrollArea(KeptScrollArea::Scrolls::BothWays);
     standInPage(box, tableHeight);
     return box;

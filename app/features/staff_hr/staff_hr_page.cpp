@@ -106,6 +106,17 @@ QWidget* StaffHrPage::tabCard() {
         connect(tab, &StaffHrTab::reloadRequested, this, [this] { load(); });
     }
     connect(m_tabBar, &QTabBar::currentChanged, m_tabs, &QStackedWidget::setCurrentIndex);
+    // The box asks for the room of the tab shown alone: a tab last drawn for a wide page, hidden
+    // since, would hold a page made narrow wider than its window, cut at its right edge.
+    const auto sizeByShownTab = [this](int shown) {
+        for (int index = 0; index < m_tabs->count(); ++index) {
+            const QSizePolicy::Policy policy =
+                index == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+            m_tabs->widget(index)->setSizePolicy(policy, policy);
+        }
+    };
+    connect(m_tabs, &QStackedWidget::currentChanged, this, sizeByShownTab);
+    sizeByShownTab(m_tabs->currentIndex());
     connect(m_directory, &StaffDirectoryTab::filtersChanged, this, [this] {
         m_directory->refresh();
         m_attendance->refresh();

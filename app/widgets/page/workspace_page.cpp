@@ -3,6 +3,7 @@
 #include "app/core/common/friendly_error.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
+#include "app/widgets/focus_reveal.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/error_banner.h"
 #include "app/widgets/page/loading_view.h"
@@ -94,6 +95,14 @@ bool WorkspacePage::arrangeFor(int /*width*/) {
 }
 
 bool WorkspacePage::focusNextPrevChild(bool next) {
+    // Qt hands the focus of a control it disables or hides on by the rule of Tab; no key was
+    // pressed, and the page stays as it is while the focus waits for the control.
+    QWidget* focus = window()->focusWidget();
+    if (focus && isVisible() && isAncestorOf(focus) &&
+        (!focus->isEnabled() || !focus->isVisible())) {
+        keepFocusWaiting(focus, this);
+        return true;
+    }
     orderTabsByLayout(this);
     return QWidget::focusNextPrevChild(next);
 }

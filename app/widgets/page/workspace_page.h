@@ -140,7 +140,9 @@ protected:
     // (wider than the window for a moment, its rows in the old arrangement).
     virtual bool arrangeFor(int width);
     // Tab within the page follows the page down as its layouts show it (tab_order.h), however late
-    // a part of it was drawn.
+    // a part of it was drawn. A control the page disables or hides while it has the focus keeps
+    // it: the focus waits on the page, which moves nowhere, and comes back to the control as the
+    // control does (keepFocusWaiting).
     bool focusNextPrevChild(bool next) override;
 
 private:

@@ -68,11 +68,13 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -3495,7 +3497,7 @@ TEST_F(Screenshots, HurriedAdministratorAndTeacher) {
         window.open(QStringLiteral("/results"));
         waitUntil([&] { return showsText(window.page(), QStringLiteral("Walk Learner 02")); });
         shoot(window, QStringLiteral("hurried-results-1366"));
-        // A turn of the wheel over the table brings its box into view whole.
+        // A turn of the wheel over the table scrolls its rows; the page stays where it is.
         wheelOver(findWidgetByText(window.page(), QStringLiteral("Student")), -1);
         ASSERT_TRUE(layoutSettles(&window.window));
         shoot(window, QStringLiteral("hurried-results-1366-wheel"));
@@ -3554,6 +3556,146 @@ TEST_F(Screenshots, HurriedAdministratorAndTeacher) {
 
 namespace velmora::test {
 namespace {
+
+// At 1366 by 768, 1366 by 600 and 420 by 800: the help button in a room of its own beside the
+// page (wide) or under it (narrow), over nothing of Students, Staff & HR and Results at rest; on
+// Staff & HR's Leave tab, with the box's top in the middle of the window, four notches of the wheel
+// over its rows scroll them and leave the page where it was; the teaching assignments of a teacher
+// with a check box of the grid focused by Tab; Marks entry where it was after another teaching
+// assignment is chosen.
+TEST_F(Screenshots, WheelAndHelpButtonRoom) {
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    made.lengthenLists();
+    made.addResults();
+    made.dateTerm3();
+    const QList<QSize> sizes{{1366, 768}, {1366, 600}, {420, 800}};
+    const auto at = [](QSize size) {
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
+    AppWindow window(1366, 768);
+    window.signInAs(made.school.admin);
+    const QList<std::pair<QString, QString>> pages{
+        {QStringLiteral("/students"), QStringLiteral("Walk Learner")},
+        {QStringLiteral("/staff"), QStringLiteral("Walk Staff")},
+        {QStringLiteral("/results"), QStringLiteral("Walk Learner")}};
+    // Whether the page has drawn a row starting with start.
+    const auto drawsRow = [&window](const QString& start) {
+        return waitUntil([&] {
+            const QList<QWidget*> shown = window.page()->findChildren<QWidget*>();
+            return std::any_of(shown.cbegin(), shown.cend(), [&](QWidget* widget) {
+                return widget->isVisible() && visibleText(widget).startsWith(start);
+            });
+        });
+    };
+    for (const auto& [path, row] : pages) {
+        window.resize(1366, 768);
+        ASSERT_EQ(window.open(path), path);
+        ASSERT_TRUE(drawsRow(row)) << path.toStdString();
+        for (const QSize size : sizes) {
+            window.resize(size.width(), size.height());
+            shoot(window, QStringLiteral("room") + QString(path).replace(QLatin1Char('/'), '-') +
+                              QLatin1Char('-') + at(size));
+        }
+    }
+
+    window.resize(1366, 768);
+    ASSERT_EQ(window.open(QStringLiteral("/staff")), QStringLiteral("/staff"));
+    ASSERT_TRUE(drawsRow(QStringLiteral("Walk Staff")));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Leave")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Leave register")));
+    for (const QSize size : sizes) {
+        window.resize(size.width(), size.height());
+        QWidget* box = nullptr;
+        for (QWidget* widget : window.page()->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->property("standsInPage").toBool())
+                box = widget;
+        }
+        ASSERT_NE(box, nullptr);
+        QScrollArea* page = window.page()->findChild<QScrollArea*>();
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        page->verticalScrollBar()->setValue(box->mapTo(page->widget(), QPoint(0, 0)).y() -
+                                            page->viewport()->height() / 2);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("wheel-staff-leave-before-") + at(size));
+        const QPoint pointer = box->mapTo(&window.window, QPoint(box->width() / 2, 80));
+        for (int notch = 0; notch < 4; ++notch)
+            wheelAt(&window.window, pointer, -1);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("wheel-staff-leave-after-") + at(size));
+    }
+
+    ASSERT_EQ(window.open(QStringLiteral("/teachers")), QStringLiteral("/teachers"));
+    for (const QSize size : {QSize(1366, 768), QSize(420, 800)}) {
+        window.resize(size.width(), size.height());
+        // The first teacher's.
+        ASSERT_TRUE(waitUntil([&] { return press(window.page(), QStringLiteral("Manage")); }));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitUntilOpened(dialog));
+        QCheckBox* box = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            box = dialog->findChild<QCheckBox*>();
+            return box && box->isVisible();
+        }));
+        window.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+        for (int tabs = 0; tabs < 20 && QApplication::focusWidget() != box; ++tabs)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("focus-teaching-assignments-") + at(size));
+        ASSERT_TRUE(clickText(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
+    }
+
+    // Marks entry of a teacher of two assignments in a class of 30, after the other one is chosen.
+    QStringList names;
+    for (int n = 1; n <= 30; ++n)
+        names.append(QStringLiteral("Place Learner %1").arg(n, 2, 10, QLatin1Char('0')));
+    const MarksSchool hill = MarksSchool::create(names, QStringLiteral("Marks Hill School"));
+    hill.addPeriod(hill.termId);
+    const TestBackend& db = TestBackend::get();
+    const QString english =
+        db.sql(QStringLiteral("INSERT INTO public.subjects (school_id, name, code) VALUES "
+                              "($1::uuid, 'English Language', 'ENG') RETURNING id"),
+               {hill.school.id})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    db.sql(QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, subject_id) "
+                          "VALUES ($1::uuid, $2::uuid, $3::uuid) RETURNING id"),
+           {hill.school.id, hill.classId, english});
+    db.sql(QStringLiteral("INSERT INTO public.teacher_assignments (school_id, teacher_user_id, "
+                          "class_id, subject_id, academic_year_id) VALUES ($1::uuid, $2::uuid, "
+                          "$3::uuid, $4::uuid, $5::uuid) RETURNING id"),
+           {hill.school.id, hill.teacher.userId, hill.classId, english, hill.yearId});
+    db.sql(QStringLiteral("INSERT INTO public.assessment_periods (school_id, term_id, class_id, "
+                          "subject_id, scheme_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
+                          "$5::uuid) RETURNING id"),
+           {hill.school.id, hill.termId, hill.classId, english, hill.schemeId});
+    window.signInAs(hill.teacher);
+    ASSERT_EQ(window.open(QStringLiteral("/marks")), QStringLiteral("/marks"));
+    for (const QSize size : sizes) {
+        window.resize(size.width(), size.height());
+        QComboBox* choice = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            choice = dropDownLabelled(window.page(), QStringLiteral("Teaching assignment"));
+            return choice && choice->isEnabled() && choice->count() == 2;
+        }));
+        const QString other = choice->itemText(1 - choice->currentIndex());
+        // The click that opens the list gives the drop-down the focus.
+        choice->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(chooseOption(window.page(), QStringLiteral("Teaching assignment"), other));
+        ASSERT_TRUE(waitUntil([&] {
+            return choice->isEnabled() && choice->currentText() == other &&
+                   findWidgetByText(window.page(), QStringLiteral("Place Learner 01"));
+        }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("marks-other-assignment-") + at(size));
+    }
+}
 
 // Return and whole words: each dialog as it opens (the focus on its first control, or on its main
 // action), names and class names longer than their columns, hints, a drop-down's long choice, the

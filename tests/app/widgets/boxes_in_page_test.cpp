@@ -97,7 +97,9 @@ TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " at " + std::to_string(c.width));
-        AppWindow window(c.width, 900);
+        // A narrow window keeps the help button's room under the page: a taller one leaves the
+        // page as much height as a wide one of 900.
+        AppWindow window(c.width, c.width < 800 ? 996 : 900);
         ASSERT_TRUE(
             openWithRows(window, made, QString::fromLatin1(c.path), QString::fromLatin1(c.row)));
         QWidget* page = window.page();
@@ -113,7 +115,7 @@ TEST(BoxesInPage, EachListScrollsInABoxOfItsOwnHeight) {
                 << "the results table scrolls both ways";
 
         // A window too short for the box: the page can still show it whole.
-        window.resize(c.width, 620);
+        window.resize(c.width, 520);
         ASSERT_TRUE(layoutSettles(&window.window));
         box = boxOfThePage(page);
         ASSERT_NE(box, nullptr);
@@ -135,7 +137,8 @@ TEST(BoxesInPage, TheFirstClickIntoABoxActs) {
         const char* button; // the first of that name in sight in the box
     } cases[] = {
         {"/attendance", {1366, 768}, nullptr, "Walk Learner 01", "present"},
-        {"/attendance", {420, 800}, nullptr, "Walk Learner 01", "late"},
+        // The page as high as on a window of 420 by 800 without the help button's room under it.
+        {"/attendance", {420, 896}, nullptr, "Walk Learner 01", "late"},
         {"/staff", {1366, 768}, "Leave", "Walk Staff 16", "Record leave"},
         {"/staff", {1366, 768}, "Attendance", "Walk Staff 16", "All present"},
     };
@@ -181,6 +184,42 @@ TEST(BoxesInPage, TheFirstClickIntoABoxActs) {
         } else if (QString::fromLatin1(c.path) == QLatin1String("/attendance")) {
             EXPECT_TRUE(waitUntil([&] { return markedCount() != marked; }))
                 << "the register marked nobody: still " << marked.toStdString();
+        }
+    }
+}
+
+// The staff tabs shown each in turn on a wide window, which then narrows to a phone's width: each
+// tab chosen there stands within the window, its rows' buttons whole in it, however wide the tabs
+// hidden meanwhile were drawn.
+TEST(BoxesInPage, TheStaffTabsFitAWindowMadeNarrowWhileTheyWereHidden) {
+    const DashboardSchool made = longListsSchool();
+    AppWindow window(1366, 768);
+    ASSERT_TRUE(
+        openWithRows(window, made, QStringLiteral("/staff"), QStringLiteral("Walk Staff 16")));
+    QWidget* page = window.page();
+    for (const char* tab : {"Attendance", "Leave"}) {
+        ASSERT_TRUE(chooseTab(page, QString::fromLatin1(tab)));
+        ASSERT_TRUE(layoutSettles(&window.window));
+    }
+    window.resize(420, 800);
+    auto* column = page->findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    for (const char* tab : {"Staff directory", "Attendance", "Leave"}) {
+        SCOPED_TRACE(tab);
+        ASSERT_TRUE(chooseTab(page, QString::fromLatin1(tab)));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        EXPECT_LE(column->widget()->width(), column->viewport()->width())
+            << "the page is wider than its window";
+        QWidget* box = boxOfThePage(page);
+        ASSERT_NE(box, nullptr);
+        const QRect view(column->viewport()->mapTo(&window.window, QPoint(0, 0)),
+                         column->viewport()->size());
+        for (QAbstractButton* button : box->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || qobject_cast<QTabBar*>(button->parentWidget()))
+                continue;
+            const QRect at(button->mapTo(&window.window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(at.right() <= view.right())
+                << visibleText(button).toStdString() << " is cut at the window's right edge";
         }
     }
 }

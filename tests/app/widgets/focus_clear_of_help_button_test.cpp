@@ -1,20 +1,20 @@
 // The keyboard on every page of the workspace, against the local backend, with the shell's floating
 // help button over the window's corner: on each route, as each staff role that may open it, in a
-// school whose lists run longer than the window, on each tab of the page, on a wide window and at
-// a phone's width. The user clicks into the page's first control and Tabs through the window
+// school whose lists run longer than the window, on each tab of the page, at 1366 by 768, 1366 by
+// 600 and 420 by 800. The user clicks into the page's first control and Tabs through the window
 // until the focus comes back there, pressing End in each long list on the way (and in each one
 // Tab does not reach, after clicking into one of its rows): after each key the control that has
-// the focus is in sight and not under the help button; every control Tab stops at, the shell's
-// included, looks otherwise once it has the focus than just before (a focus ring); and
-// within the page Tab never goes back up to a control above the last one in the same column (the
-// order follows the page down, a box's rows in their turn).
+// the focus is in sight and not under the help button, and a stop of the shell (an entry of its
+// menu) whole in sight; every control Tab stops at, the shell's included, looks otherwise once it
+// has the focus than just before (a focus ring); and within the page Tab never goes back up to a
+// control above the last one in the same column (the order follows the page down, a box's rows in
+// their turn).
 #include "app/core/elections/election_service.h"
 #include "app/widgets/long_list.h"
+#include "tests/app/widgets/focus_seen.h"
 #include "tests/app/widgets/help_button_reach.h"
 #include "tests/app/widgets/hurried_user.h"
 #include "tests/support/run_task.h"
-
-#include <QPainter>
 
 namespace velmora::test {
 namespace {
@@ -112,65 +112,10 @@ QWidget* nextStop(QWidget* from) {
     return nullptr;
 }
 
-// What a widget stands on, in its window: the part of the window it covers, as drawn now.
-QImage backdropOf(QWidget* widget) {
-    QWidget* window = widget->window();
-    return window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
-}
-
-// A widget's own look drawn over what it stands on (white where that is not known whole): what it
-// leaves see-through shows what lies under it.
-QImage over(const QImage& look, const QImage& backdrop) {
-    QImage drawn(look.size(), QImage::Format_RGB32);
-    drawn.fill(Qt::white);
-    QPainter painter(&drawn);
-    if (backdrop.size() == look.size())
-        painter.drawImage(0, 0, backdrop);
-    painter.drawImage(0, 0, look);
-    return drawn;
-}
-
-// Whether a person tells two looks apart: enough of their pixels differ plainly (a ring a pixel
-// wide round a small box), not by a shade the eye misses, as a ring in the blue of a button it
-// stands on does.
-bool toldApart(const QImage& one, const QImage& other) {
-    if (one.size() != other.size())
-        return true;
-    constexpr int plainly = 48;
-    constexpr int enough = 24;
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y) {
-        const auto* lineA = reinterpret_cast<const QRgb*>(one.constScanLine(y));
-        const auto* lineB = reinterpret_cast<const QRgb*>(other.constScanLine(y));
-        for (int x = 0; x < one.width(); ++x) {
-            const int apart = std::max({std::abs(qRed(lineA[x]) - qRed(lineB[x])),
-                                        std::abs(qGreen(lineA[x]) - qGreen(lineB[x])),
-                                        std::abs(qBlue(lineA[x]) - qBlue(lineB[x]))});
-            if (apart >= plainly && ++differing >= enough)
-                return true;
-        }
-    }
-    return false;
-}
-
-class FocusClearOfHelpButton : public HurriedUser {
+class FocusClearOfHelpButton : public ThemedHurriedUser {
 protected:
     // Lists longer than the window shows, and nothing written.
     FocusClearOfHelpButton() { longLists = true; }
-
-    // The application's looks, whose focus rings are looked for; those before come back after.
-    void SetUp() override {
-        app::initResources();
-        app::AppTheme::apply(*qApp);
-        ASSERT_NO_FATAL_FAILURE(HurriedUser::SetUp());
-    }
-
-    void TearDown() override {
-        HurriedUser::TearDown();
-        qApp->setStyleSheet(m_styleSheet);
-        QApplication::setPalette(m_palette);
-        QApplication::setFont(m_font);
-    }
 
     // The lists whose rows hold buttons run longer than the window too: each staff visitor
     // teaches a class of 15 learners of their own, an election's codes are issued to every
@@ -243,6 +188,12 @@ protected:
         QWidget* focus = focusInPage();
         if (!focus) {
             m_lastStop.reset();
+            // A stop of the shell (an entry of its menu, the help button) comes into sight whole.
+            QWidget* shell = QApplication::focusWidget();
+            if (shell && shownPart(shell, shell->rect()) !=
+                             QRect(shell->mapTo(shell->window(), QPoint(0, 0)), shell->size()))
+                fault(m_at + QStringLiteral(", ") + what + QStringLiteral(" to ") +
+                      controlName(shell) + QStringLiteral(": out of sight"));
             return;
         }
         const PlaceInPage place = placeInPage(focus, window.page());
@@ -328,8 +279,8 @@ protected:
     }
 
     // The page and each tab of the tab bars it shows, walked by the keyboard.
-    void walkAt(int width) {
-        window.resize(width, 900);
+    void walkAt(QSize size) {
+        window.resize(size.width(), size.height());
         settle();
         ASSERT_NO_FATAL_FAILURE(backToThePage());
         QWidget* help = helpButtonOf(window);
@@ -340,7 +291,7 @@ protected:
             if (bar->isVisible())
                 bars.append(bar);
         }
-        const QString at = QString::number(width) + QStringLiteral(" px");
+        const QString at = QStringLiteral("%1 by %2").arg(size.width()).arg(size.height());
         m_at = at;
         ASSERT_NO_FATAL_FAILURE(walkTheKeyboard());
         for (QTabBar* bar : bars) {
@@ -355,9 +306,6 @@ protected:
         }
     }
 
-    const QPalette m_palette = QApplication::palette();
-    const QFont m_font = QApplication::font();
-    const QString m_styleSheet = qApp->styleSheet();
     QRect m_button;
     QString m_at;
     QStringList m_faults;
@@ -373,8 +321,8 @@ TEST_P(FocusClearOfHelpButton, EndInListsAndTabKeepTheFocusInSightAndClearOfTheH
     if (chooseOption(window.page(), QStringLiteral("Election"),
                      QStringLiteral("Walk election (draft)")))
         settle();
-    for (const int width : {1366, 420})
-        ASSERT_NO_FATAL_FAILURE(walkAt(width));
+    for (const QSize size : {QSize(1366, 768), QSize(1366, 600), QSize(420, 800)})
+        ASSERT_NO_FATAL_FAILURE(walkAt(size));
     EXPECT_EQ(m_faults.join(QLatin1Char('\n')).toStdString(), "");
 }
 

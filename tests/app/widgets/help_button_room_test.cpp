@@ -1,8 +1,9 @@
 // The shell's floating help button over every page of the workspace, against the local backend:
-// on each route, as each staff role that may open it, in a school whose lists run longer than the
-// window, on each tab of the page, on a wide window and at a phone's width, every list scrolled to
-// its end (as a user reaching for its last row does): no control a user can reach is under the
-// help button. Every page leaves room for it below its last control.
+// on each route, as each staff role that may open it and as the platform operator, in a school
+// whose lists run longer than the window, on each tab of the page, at 1366 by 768, 1366 by 600 and
+// 420 by 800: at rest, as the page opens, and with every list scrolled to its end (as a user
+// reaching for its last row does), no control a user can reach, nor a scroll bar, is under the help
+// button.
 #include "tests/app/widgets/help_button_reach.h"
 #include "tests/app/widgets/hurried_user.h"
 
@@ -53,16 +54,19 @@ protected:
                 }
                 continue;
             }
-            if (isControl(widget) && shownPart(widget, widget->rect()).intersects(button))
+            const auto* bar = qobject_cast<QScrollBar*>(widget);
+            const bool scrolls = bar && bar->isEnabled() && bar->maximum() > bar->minimum();
+            if ((isControl(widget) || scrolls) &&
+                shownPart(widget, widget->rect()).intersects(button))
                 under.append(QString::fromStdString(where) + QStringLiteral(": ") +
-                             controlName(widget));
+                             (bar ? QStringLiteral("a scroll bar") : controlName(widget)));
         }
         return under;
     }
 
-    // The page and each tab of the tab bars it shows, every list at its end.
-    void expectRoomAt(int width) {
-        window.resize(width, 900);
+    // The page and each tab of the tab bars it shows, at rest and with every list at its end.
+    void expectRoomAt(QSize size) {
+        window.resize(size.width(), size.height());
         settle();
         ASSERT_NO_FATAL_FAILURE(backToThePage());
         QList<QTabBar*> bars;
@@ -71,7 +75,9 @@ protected:
                 bars.append(bar);
         }
         QStringList under;
-        const std::string at = std::to_string(width) + " px";
+        const std::string at =
+            std::to_string(size.width()) + " by " + std::to_string(size.height());
+        under += controlsUnderTheButton(at + ", at rest");
         ASSERT_NO_FATAL_FAILURE(scrollToTheEnds());
         under += controlsUnderTheButton(at);
         for (QTabBar* bar : bars) {
@@ -80,25 +86,40 @@ protected:
                     continue;
                 bar->setCurrentIndex(index);
                 settle();
+                const std::string tab = at + ", tab " + bar->tabText(index).toStdString();
+                under += controlsUnderTheButton(tab + ", at rest");
                 ASSERT_NO_FATAL_FAILURE(scrollToTheEnds());
-                under += controlsUnderTheButton(at + ", tab " + bar->tabText(index).toStdString());
+                under += controlsUnderTheButton(tab);
             }
         }
         EXPECT_EQ(under.join(QLatin1Char('\n')).toStdString(), "")
             << "under the help button at " << at;
     }
+
+    void expectRoom() {
+        if (!window.shell())
+            GTEST_SKIP() << "no help button outside the workspace";
+        ASSERT_NE(helpButton(), nullptr);
+        for (const QSize size : {QSize(1366, 768), QSize(1366, 600), QSize(420, 800)})
+            ASSERT_NO_FATAL_FAILURE(expectRoomAt(size));
+    }
 };
 
-TEST_P(HelpButtonRoom, NoControlIsUnderTheHelpButtonAtAnyListsEnd) {
-    if (!window.shell())
-        GTEST_SKIP() << "no help button outside the workspace";
-    ASSERT_NE(helpButton(), nullptr);
-    for (const int width : {1366, 420})
-        ASSERT_NO_FATAL_FAILURE(expectRoomAt(width));
+TEST_P(HelpButtonRoom, NoControlIsUnderTheHelpButtonAtRestNorAtAnyListsEnd) {
+    ASSERT_NO_FATAL_FAILURE(expectRoom());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRoute, HelpButtonRoom, ::testing::ValuesIn(everyStaffVisit()),
                          nameOf);
+
+class OperatorHelpButtonRoom : public HelpButtonRoom {};
+
+TEST_P(OperatorHelpButtonRoom, NoControlIsUnderTheHelpButtonAtRestNorAtAnyListsEnd) {
+    ASSERT_NO_FATAL_FAILURE(expectRoom());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoute, OperatorHelpButtonRoom,
+                         ::testing::ValuesIn(everyOperatorVisit()), nameOf);
 
 } // namespace
 } // namespace velmora::test

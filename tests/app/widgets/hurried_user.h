@@ -395,6 +395,8 @@ protected:
 
     // The open-file dialog's answers, a cancel when none is left.
     ui::ScriptedFileDialogs& files() { return m_files; }
+    // The picker of pictures, which answers as a person who cancels it.
+    const ui::ScriptedImagePicker& pictures() const { return m_pictures; }
     // The school of a staff visit (of the operator's, one school of the platform); null for a
     // visitor's or a parent's.
     const DashboardSchool* school() const { return m_school.get(); }
@@ -408,6 +410,30 @@ private:
     std::unique_ptr<DashboardSchool> m_school;
     std::unique_ptr<PortalSchool> m_portal;
     std::optional<StaffAccount> m_operator;
+};
+
+// The same, the page drawn in the application's looks (its style sheet, palette and font), as the
+// walks that judge what a person sees need it: a focus ring, what fits at a phone's width; the
+// looks before come back after.
+class ThemedHurriedUser : public HurriedUser {
+protected:
+    void SetUp() override {
+        app::initResources();
+        app::AppTheme::apply(*qApp);
+        ASSERT_NO_FATAL_FAILURE(HurriedUser::SetUp());
+    }
+
+    void TearDown() override {
+        HurriedUser::TearDown();
+        qApp->setStyleSheet(m_styleSheet);
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
+
+private:
+    const QPalette m_palette = QApplication::palette();
+    const QFont m_font = QApplication::font();
+    const QString m_styleSheet = qApp->styleSheet();
 };
 
 } // namespace velmora::test

@@ -412,6 +412,7 @@ protected:
         const qsizetype sent = network.requests().size();
         const qsizetype links = m_links.opened.size();
         const qsizetype documents = documentsHandedOn();
+        const qsizetype pictureRequests = pictures().requests.size();
         bool copied = false;
         const QMetaObject::Connection copying = QObject::connect(
             QGuiApplication::clipboard(), &QClipboard::dataChanged, [&copied] { copied = true; });
@@ -431,7 +432,8 @@ protected:
         ++m_steps;
         const bool opened = openDialog(&window.window) ||
                             !ownWindowDialogs(&window.window).isEmpty() ||
-                            m_links.opened.size() != links || documentsHandedOn() != documents;
+                            m_links.opened.size() != links || documentsHandedOn() != documents ||
+                            pictures().requests.size() != pictureRequests;
         ASSERT_NO_FATAL_FAILURE(expectOpenedDrawnWhole(step));
         files().answers.clear();
         closeWhatOpened();

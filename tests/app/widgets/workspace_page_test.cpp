@@ -606,11 +606,12 @@ TEST(WorkspacePage, AReplyArrivingAfterThePageClosedIsDropped) {
     EXPECT_EQ(script->applied, 0);
 }
 
-// A box of its own height in a page that scrolls (a table, a register): where the page shows only
-// part of it, the first turn of the wheel over it brings it into view whole, its scroll bar clear
-// of the help button's room, and moves nothing inside it; the next turns scroll its rows. In a
-// window too short for its height it stands only as high as the page can show whole.
-TEST(WorkspacePage, ABoxOfItsOwnHeightComesIntoViewWholeAsTheWheelTurnsOverIt) {
+// A box of its own height in a page that scrolls (a table, a register), standing partly below the
+// window: the wheel over it scrolls its rows while they can go that way and then the page, one
+// notch's step at a time, down to the page's end and back up to its top, with the pointer held
+// still; it never moves the page to the box. In a window too short for its height the box stands
+// only as high as the page can show whole.
+TEST(WorkspacePage, TheWheelOverABoxOfItsOwnHeightScrollsItsRowsAndThenThePage) {
     initResources();
     WorkspacePage page;
     auto* above = new QWidget;
@@ -634,37 +635,43 @@ TEST(WorkspacePage, ABoxOfItsOwnHeightComesIntoViewWholeAsTheWheelTurnsOverIt) {
     auto* column = page.findChild<QScrollArea*>();
     ASSERT_NE(column, nullptr);
     ASSERT_FALSE(test::drawnInView(box)) << "the box is to stand in part below the window";
-    const auto inView = [&] {
-        const QRect shown(box->mapTo(column->viewport(), QPoint(0, 0)), box->size());
-        return shown.top() >= 0 &&
-               shown.bottom() < column->viewport()->height() - responsive::floatingButtonRoom;
-    };
+    QScrollBar* pageBar = column->verticalScrollBar();
+    QScrollBar* rowsBar = box->verticalScrollBar();
+    const int notch = QApplication::wheelScrollLines() * pageBar->singleStep();
 
-    // Over its first row, the part of it in sight.
+    // Over its first row, the part of it in sight, where the pointer then stays.
     QWidget* first = test::findWidgetByText(box, QStringLiteral("Row 1"));
     ASSERT_NE(first, nullptr);
-    test::wheelOver(first, -1);
-    ASSERT_TRUE(test::layoutSettles(&page));
-    EXPECT_TRUE(inView()) << "the page did not bring the box into view whole";
-    EXPECT_EQ(box->verticalScrollBar()->value(), 0) << "the turn that brought it moved its rows";
-    const int pageAt = column->verticalScrollBar()->value();
-    test::wheelOver(box->viewport(), -1);
-    ASSERT_TRUE(test::layoutSettles(&page));
-    EXPECT_GT(box->verticalScrollBar()->value(), 0) << "the next turn did not scroll its rows";
-    EXPECT_EQ(column->verticalScrollBar()->value(), pageAt);
+    const QPoint pointer = first->mapTo(&page, first->rect().center());
+    test::wheelAt(&page, pointer, -1);
+    EXPECT_EQ(pageBar->value(), 0) << "the first notch moved the page to the box";
+    EXPECT_GT(rowsBar->value(), 0) << "the first notch did not scroll the rows";
+    // Down: the rows to their end, the page still; then the page, a notch at a time.
+    int notches = 0;
+    for (; rowsBar->value() < rowsBar->maximum() && notches < 200; ++notches)
+        test::wheelAt(&page, pointer, -1);
+    EXPECT_EQ(rowsBar->value(), rowsBar->maximum());
+    EXPECT_EQ(pageBar->value(), 0) << "the page moved before the rows reached their end";
+    for (notches = 0; pageBar->value() < pageBar->maximum() && notches < 200; ++notches) {
+        const int before = pageBar->value();
+        test::wheelAt(&page, pointer, -1);
+        EXPECT_GT(pageBar->value(), before) << "a notch down did not move the page down";
+        EXPECT_LE(pageBar->value() - before, notch) << "the page jumped";
+    }
+    EXPECT_EQ(pageBar->value(), pageBar->maximum()) << "the page never reached its end";
+    // Up, the pointer where it was: whatever stands under it now, the page comes back to its top.
+    for (notches = 0; pageBar->value() > 0 && notches < 200; ++notches) {
+        const int before = pageBar->value();
+        test::wheelAt(&page, pointer, 1);
+        EXPECT_LE(pageBar->value(), before) << "a notch up moved the page down";
+        EXPECT_LE(before - pageBar->value(), notch) << "the page jumped";
+    }
+    EXPECT_EQ(pageBar->value(), 0) << "the page never reached its top";
 
     // A window shorter than the box: it stands as high as the page shows whole.
     page.resize(1000, 500);
     ASSERT_TRUE(test::layoutSettles(&page));
     EXPECT_LE(box->height(), column->viewport()->height() - responsive::floatingButtonRoom);
-    column->verticalScrollBar()->setValue(0);
-    box->verticalScrollBar()->setValue(0);
-    ASSERT_TRUE(test::layoutSettles(&page));
-    above->setFixedHeight(300);
-    ASSERT_TRUE(test::layoutSettles(&page));
-    test::wheelOver(first, -1);
-    ASSERT_TRUE(test::layoutSettles(&page));
-    EXPECT_TRUE(inView());
 }
 
 // A click on a button of a box of its own height that stands partly below the window acts where

@@ -95,7 +95,8 @@ class AssessmentsPageTest : public ::testing::Test {
 protected:
     MarksSchool hill = MarksSchool::create();
     QString mathsTerm1 = hill.addPeriod(hill.termId);
-    AppWindow window{1280, 900};
+    // A page of 1012 pixels beside the menu and the help button's room.
+    AppWindow window{1376, 900};
 
     QWidget* openAs(const StaffAccount& account) {
         window.signInAs(account);

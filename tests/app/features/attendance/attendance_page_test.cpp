@@ -5,6 +5,7 @@
 #include "app/widgets/snack_bar.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/forwarding_proxy.h"
+#include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -123,6 +124,40 @@ TEST_F(AttendancePageTest, AnAdministratorMarksTheDayAndSyncsTheTerm) {
         {made.termId});
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records.first().toObject().value(QStringLiteral("school_days")).toInt(), 1);
+}
+
+// At 1366 by 768, where the term summary needs no scrolling sideways, Tab from the register's
+// last mark reaches the summary and brings it into view, at every width.
+TEST_F(AttendancePageTest, TabReachesTheTermSummaryAndShowsIt) {
+    AppWindow window(1366, 768);
+    window.signInAs(made.school.admin);
+    ASSERT_EQ(window.open(QStringLiteral("/attendance")), QStringLiteral("/attendance"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(chooseOption(page, QStringLiteral("Term"), QStringLiteral("Term 1")));
+    ASSERT_TRUE(showsSoon(page, QStringLiteral("Kofi Boateng")));
+    ASSERT_TRUE(press(page, QStringLiteral("Mark all present")));
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("100.0%"))) << "the summary shows a row";
+    ASSERT_TRUE(layoutSettles(&window.window));
+    QWidget* summary = findWidgetByText(page, QStringLiteral("100.0%"));
+    window.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+    // The last learner's last mark, where Tab leaves the register.
+    QAbstractButton* last = nullptr;
+    for (QAbstractButton* chip : page->findChildren<QAbstractButton*>()) {
+        if (chip->accessibleName().endsWith(QStringLiteral(" absent")))
+            last = chip;
+    }
+    ASSERT_NE(last, nullptr);
+    last->setFocus(Qt::TabFocusReason);
+    bool reached = false;
+    for (int tabs = 0; tabs < 10 && !reached; ++tabs) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        reached = focus && (focus == summary || focus->isAncestorOf(summary));
+    }
+    ASSERT_TRUE(reached) << "Tab never reached the term summary";
+    ASSERT_TRUE(layoutSettles(&window.window));
+    EXPECT_TRUE(drawnInView(summary)) << "the term summary is out of view";
 }
 
 TEST_F(AttendancePageTest, ATeacherMarksOnlyTheClassesTheyTeachThisYear) {

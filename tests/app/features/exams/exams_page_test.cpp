@@ -145,7 +145,8 @@ QString onlyPaperId(const QString& schoolId) {
 class ExamsPageTest : public ::testing::Test {
 protected:
     ExamSchool exams = ExamSchool::create(QStringLiteral("Hill School"));
-    AppWindow window{1280, 900};
+    // A page of 1012 pixels beside the menu and the help button's room.
+    AppWindow window{1376, 900};
 
     QWidget* root() { return &window.window; }
     void openAs(const StaffAccount& account) {

@@ -6,12 +6,16 @@
 #include "tests/app/features/marks/marks_page_support.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/marks_school.h"
+#include "tests/support/page_helpers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -78,8 +82,9 @@ TEST(MarksRoad, TeacherTypesSavesAndSubmitsAPeriodTheAdministratorCreated) {
         })) << width
             << " px: the grade column is out of sight";
     }
-    // The page's buttons stand beside its title from 1400 pixels of page, under it below that.
-    for (const auto& [width, beside] : {std::pair{1800, true}, std::pair{1600, false}}) {
+    // The page's buttons stand beside its title from 1400 pixels of page (the window less the menu
+    // and the help button's room), under it below that.
+    for (const auto& [width, beside] : {std::pair{1896, true}, std::pair{1696, false}}) {
         window.resize(width, 760);
         EXPECT_TRUE(waitUntil([&, beside = beside] {
             QWidget* save = button(page, QStringLiteral("Save marks"));
@@ -277,6 +282,108 @@ TEST(MarksRoad, AtAPhonesWidthEachRowKeepsItsNameBesideItsMarks) {
 // F5 in a cell reads the period again and gives the focus back to that cell, its text cursor
 // where it stood and the page where it was: the next Tab goes on to the next cell, not back to
 // the top of the window.
+// The class score cell of the learner the grid shows first, at its top; null before a grid shows.
+QLineEdit* firstRowCell(QWidget* page) {
+    QLineEdit* first = nullptr;
+    int top = 0;
+    for (QLineEdit* cell : page->findChildren<QLineEdit*>()) {
+        if (!cell->isVisible() ||
+            !cell->accessibleName().endsWith(QStringLiteral(" — ") + classScoreTitle))
+            continue;
+        const int at = cell->mapTo(page, QPoint(0, 0)).y();
+        if (!first || at < top) {
+            first = cell;
+            top = at;
+        }
+    }
+    return first;
+}
+
+// A teacher with two teaching assignments of a class of 30 chooses the other one at 1366 by 768,
+// with the mouse and then with the keyboard, the page at its top: the page stays there all along,
+// with the first learner in view, "Submit for review" stays where the pointer left it, and the
+// focus stays on the drop-down.
+TEST(MarksRoad, AnotherTeachingAssignmentKeepsThePagesPlace) {
+    QStringList names;
+    for (int n = 1; n <= 30; ++n)
+        names.append(QStringLiteral("Place Learner %1").arg(n, 2, 10, QLatin1Char('0')));
+    const MarksSchool hill = MarksSchool::create(names);
+    hill.addPeriod(hill.termId);
+    const TestBackend& db = TestBackend::get();
+    const QString english =
+        db.sql(QStringLiteral("INSERT INTO public.subjects (school_id, name, code) VALUES "
+                              "($1::uuid, 'English Language', 'ENG') RETURNING id"),
+               {hill.school.id})
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    db.sql(QStringLiteral("INSERT INTO public.class_subjects (school_id, class_id, subject_id) "
+                          "VALUES ($1::uuid, $2::uuid, $3::uuid) RETURNING id"),
+           {hill.school.id, hill.classId, english});
+    db.sql(QStringLiteral("INSERT INTO public.teacher_assignments (school_id, teacher_user_id, "
+                          "class_id, subject_id, academic_year_id) VALUES ($1::uuid, $2::uuid, "
+                          "$3::uuid, $4::uuid, $5::uuid) RETURNING id"),
+           {hill.school.id, hill.teacher.userId, hill.classId, english, hill.yearId});
+    db.sql(QStringLiteral("INSERT INTO public.assessment_periods (school_id, term_id, class_id, "
+                          "subject_id, scheme_id) VALUES ($1::uuid, $2::uuid, $3::uuid, $4::uuid, "
+                          "$5::uuid) RETURNING id"),
+           {hill.school.id, hill.termId, hill.classId, english, hill.schemeId});
+
+    AppWindow window(1366, 768);
+    window.signInAs(hill.teacher);
+    window.open(QStringLiteral("/marks"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(waitUntil([&] { return firstRowCell(page); }));
+    ASSERT_TRUE(layoutSettles(&window.window));
+    auto* column = page->findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    QScrollBar* bar = column->verticalScrollBar();
+    ASSERT_EQ(bar->value(), 0);
+    ASSERT_TRUE(drawnInView(firstRowCell(page)));
+    int farthest = 0;
+    QObject::connect(bar, &QScrollBar::valueChanged, bar,
+                     [&farthest](int value) { farthest = std::max(farthest, value); });
+    QComboBox* choice = dropDownLabelled(page, QStringLiteral("Teaching assignment"));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->count(), 2);
+    QPushButton* submit = button(page, QStringLiteral("Submit for review"));
+    ASSERT_NE(submit, nullptr);
+    const QPoint submitAt = submit->mapTo(&window.window, QPoint(0, 0));
+
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "by the keyboard" : "with the mouse");
+        const QPointer<QLineEdit> before = firstRowCell(page);
+        const int other = 1 - choice->currentIndex();
+        if (byKeyboard) {
+            // The window in front again, after the list the mouse chose from.
+            window.window.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+            ASSERT_EQ(window.window.focusWidget(), choice);
+            QTest::keyClick(choice, other > choice->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+        } else {
+            // The click that opens the list gives the drop-down the focus.
+            choice->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(
+                chooseOption(page, QStringLiteral("Teaching assignment"), choice->itemText(other)));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            QLineEdit* cell = firstRowCell(page);
+            return !before && cell && cell->isEnabled();
+        })) << "the other assignment's period never showed";
+        ASSERT_TRUE(layoutSettles(&window.window));
+        EXPECT_EQ(choice->currentIndex(), other);
+        EXPECT_EQ(farthest, 0) << "the page moved down";
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(drawnInView(firstRowCell(page))) << "the first learner is out of view";
+        submit = button(page, QStringLiteral("Submit for review"));
+        ASSERT_NE(submit, nullptr);
+        EXPECT_EQ(submit->mapTo(&window.window, QPoint(0, 0)), submitAt)
+            << "Submit for review left the pointer";
+        EXPECT_EQ(window.window.focusWidget(), choice) << "the focus left the drop-down";
+    }
+}
+
 TEST(MarksRoad, F5GivesTheFocusBackToTheCellThatHadIt) {
     const MarksSchool hill = MarksSchool::create({ama, kofi});
     const QString period = hill.addPeriod(hill.termId);

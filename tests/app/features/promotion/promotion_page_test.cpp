@@ -50,7 +50,8 @@ struct PromotionSchool {
 
 TEST(PromotionPage, AdministratorPreviewsAndAppliesThePromotionOfThreeClasses) {
     const PromotionSchool school = PromotionSchool::create(QStringLiteral("Promotion Page School"));
-    AppWindow window(1280, 900);
+    // A page of 1012 pixels beside the menu and the help button's room.
+    AppWindow window(1376, 900);
     window.signInAs(school.made.school.admin);
     ASSERT_EQ(window.open(promotion), promotion);
     QWidget* page = window.page();

@@ -2,6 +2,7 @@
 // calculating, approving, reopening and telling guardians, at the wide and the narrow width.
 #include "app/widgets/box_in_page.h"
 #include "app/widgets/dialog_base.h"
+#include "app/widgets/page/workspace_page.h"
 #include "app/widgets/snack_bar.h"
 #include "tests/support/dialog_keys.h"
 #include "tests/support/forwarding_proxy.h"
@@ -13,6 +14,7 @@
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonObject>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -143,7 +146,7 @@ TEST(ResultsPage, TheColumnTitlesStayInViewWhileTheRowsScroll) {
     AppWindow window(1366, 768);
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(resultsOf(hill.mathematicsPeriod)), QStringLiteral("/results"));
-    for (const int width : {1366, 1040}) {
+    for (const int width : {1366, 1136}) {
         SCOPED_TRACE(width);
         window.resize(width, 768);
         QWidget* page = window.page();
@@ -173,6 +176,67 @@ TEST(ResultsPage, TheColumnTitlesStayInViewWhileTheRowsScroll) {
                   inWindow(last).left());
         EXPECT_EQ(inWindow(findWidgetByText(box, QStringLiteral("Status"))).left(),
                   inWindow(drawnAfterWidget(last, QStringLiteral("calculated"))).left());
+    }
+}
+
+// An administrator chooses another period at 1366 by 600, with the mouse and then with the
+// keyboard: the focus stays on the drop-down all through the load (never on the help button nor
+// anything after it), and the page does not move.
+TEST(ResultsPage, ChoosingAPeriodKeepsTheFocusOnTheDropDown) {
+    QStringList names;
+    for (int n = 1; n <= 30; ++n)
+        names.append(QStringLiteral("Learner %1").arg(n, 2, 10, QLatin1Char('0')));
+    const ResultsSchool hill = ResultsSchool::create(QStringLiteral("Hill School"), names);
+    for (const QString& each : {hill.mathematicsPeriod, hill.sciencePeriod}) {
+        for (int n = 0; n < 30; ++n)
+            hill.mark(each, n, 20, 50);
+        hill.calculate(each);
+    }
+    AppWindow window(1366, 600);
+    window.signInAs(hill.school.admin);
+    ASSERT_EQ(window.open(resultsOf(hill.mathematicsPeriod)), QStringLiteral("/results"));
+    QWidget* page = window.page();
+    ASSERT_TRUE(settled(page));
+    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Learner 30")));
+    ASSERT_TRUE(layoutSettles(&window.window));
+    auto* column = page->findChild<QScrollArea*>();
+    ASSERT_NE(column, nullptr);
+    QScrollBar* bar = column->verticalScrollBar();
+    const int place = bar->value();
+    // Wherever the focus goes between the choice and the end of the load, it is seen.
+    QStringList wentTo;
+    QObject::connect(qApp, &QApplication::focusChanged, page, [&](QWidget*, QWidget* now) {
+        // Not the list the drop-down opens, a window of its own.
+        if (now && now->window() == &window.window && !qobject_cast<QComboBox*>(now) &&
+            !qobject_cast<app::WorkspacePage*>(now))
+            wentTo.append(QString::fromLatin1(now->metaObject()->className()) + QLatin1Char(' ') +
+                          now->accessibleName() + now->toolTip());
+    });
+    for (const bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "by the keyboard" : "with the mouse");
+        window.window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));
+        QComboBox* picker = dropDownLabelled(page, period);
+        ASSERT_NE(picker, nullptr);
+        const QString other =
+            picker->currentText() == mathematicsTerm1 ? scienceTerm1 : mathematicsTerm1;
+        // The click that opens the list gives the drop-down the focus; Tab reaches it too.
+        picker->setFocus(byKeyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
+        if (byKeyboard)
+            QTest::keyClick(picker, picker->findText(other) > picker->currentIndex() ? Qt::Key_Down
+                                                                                     : Qt::Key_Up);
+        else
+            ASSERT_TRUE(chooseOption(page, period, other));
+        ASSERT_TRUE(waitUntil([&] {
+            QComboBox* shown = dropDownLabelled(page, period);
+            return shown && shown->currentText() == other && shown->isEnabled();
+        }));
+        ASSERT_TRUE(settled(page));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        EXPECT_EQ(wentTo.join(QStringLiteral(", ")).toStdString(), "")
+            << "the focus left the drop-down";
+        EXPECT_EQ(window.window.focusWidget(), dropDownLabelled(page, period));
+        EXPECT_EQ(bar->value(), place) << "the page moved";
     }
 }
 
