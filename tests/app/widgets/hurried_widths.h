@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/responsive.h"
 #include "platform/ui/url_launcher.h"
 #include "tests/app/widgets/hurried_long_lists.h"
 #include "tests/app/widgets/hurried_user.h"
@@ -84,7 +85,9 @@ protected:
     // The page opened afresh at width: nothing a pass at another width left behind counts.
     void freshPageAt(int width) {
         closeWhatOpened();
-        window.resize(width, 900);
+        // A narrow window keeps the help button's room under the page: a taller one leaves the
+        // page as much height as a wide one of 900.
+        window.resize(width, app::responsive::isWide(width) ? 900 : 900 + 96);
         ASSERT_NO_FATAL_FAILURE(freshPage());
         m_walked.clear();
         m_menusWalked.clear();
