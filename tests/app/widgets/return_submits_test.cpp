@@ -198,6 +198,11 @@ TEST_P(ReturnSubmits, EveryDialogOpensWhereAPersonStartsAndReturnDoesWhatTheyExp
         hints->setKeyboardInputInterval(interval);
         ASSERT_TRUE(waitUntilOpened(dialog));
         met.insert(title);
+        // A form still being read keeps the focus on its dialog until its fields come, which on a
+        // slow machine is after the dialog has opened: a person starts where they see the focus.
+        waitUntil(
+            [&] { return !dialog || (dialog->focusWidget() && dialog->focusWidget() != dialog); });
+        ASSERT_TRUE(dialog);
 
         QPointer<QWidget> start = dialog->focusWidget();
         const std::optional<SeenDialog> seen = seenDialog(GetParam().role, GetParam().path, title);
