@@ -5,14 +5,14 @@
 import { databaseFailure, send } from './backend-request.js';
 
 export class BackendClient {
-  // `settings`: a promise of the site's settings; `session`: the AuthSession.
+  // `settings`: answers a promise of the site's settings; `session`: the AuthSession.
   constructor(settings, session) {
     this.settings = settings;
     this.session = session;
   }
 
   async #request(path, { method = 'POST', body, headers = {} } = {}) {
-    const { backendUrl, publishableKey } = await this.settings;
+    const { backendUrl, publishableKey } = await this.settings();
     const attempt = async (token) => send(`${backendUrl}${path}`, {
       method,
       headers: {
@@ -54,7 +54,7 @@ export class BackendClient {
       throw new Error('The storage service did not return a signed URL.');
     // Some versions of the storage service name the object's road for a rendition too.
     if (transform) signed = signed.replace('/object/sign/', '/render/image/sign/');
-    const { backendUrl } = await this.settings;
+    const { backendUrl } = await this.settings();
     return `${backendUrl}/storage/v1${signed}`;
   }
 }

@@ -155,7 +155,7 @@ export class PortalDashboardPage {
       const reading = this.service.publishedReport(this.schoolCode, snapshot.learnerId,
                                                    snapshot.termId);
       // The card's files and the learner's photo come while the report is read.
-      const loading = loadReportCard();
+      const loading = loadReportCard(this.portal.load);
       loading.catch(() => {});
       const shownPhoto = can(snapshot, 'can_view_profile')
         ? textOf(selectedLearner(snapshot).photo_url).trim() : '';
