@@ -10,6 +10,7 @@ const portalAddress = /^#\/(portal-login|portal|reset-password)(\?[^#]*)?$/.test
                       new URLSearchParams(location.search).get('portal_setup') === '1';
 let station = null;
 let portal = null;
+const connectionProblem = 'Connection problem — Please check your internet connection and try again.';
 
 function show(id) {
   for (const view of ['site', 'handover', 'station', 'portal', 'unreachable'])
@@ -52,17 +53,42 @@ async function readSettings() {
   };
 }
 
-// A module of the site by its name, imported afresh after a failure. A browser may keep the
-// failure of an import for the page's life: a module asked for again comes from an address of its
-// own, the same file with the attempt in its query (the page's policy allows it as the site's).
-const failedImports = new Map();
-function loadModule(name) {
+// The address of a file of the site by its name. A file asked for again after a failure comes at an
+// address of its own, the attempt in its query (the page's policy allows it as the site's): a
+// browser may keep the failure of an import for the page's life.
+const failures = new Map();
+function siteAddress(name) {
   const address = new URL(`./${name}`, import.meta.url);
-  const failed = failedImports.get(name) ?? 0;
-  if (failed > 0) address.searchParams.set('attempt', String(failed + 1));
-  return import(address.href).catch((error) => {
-    failedImports.set(name, failed + 1);
+  const before = failures.get(name) ?? 0;
+  if (before > 0) address.searchParams.set('attempt', String(before + 1));
+  return address.href;
+}
+
+function failed(name) {
+  failures.set(name, (failures.get(name) ?? 0) + 1);
+}
+
+// A module of the site by its name, imported afresh after a failure.
+function loadModule(name) {
+  return import(siteAddress(name)).catch((error) => {
+    failed(name);
     throw error;
+  });
+}
+
+// A style sheet of the site by its name, once it has come; asked for afresh after a failure.
+function loadStyles(name) {
+  return new Promise((resolve, reject) => {
+    const link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = siteAddress(name);
+    link.addEventListener('load', resolve);
+    link.addEventListener('error', () => {
+      link.remove();
+      failed(name);
+      reject(new Error(`${name} did not arrive`));
+    });
+    document.head.append(link);
   });
 }
 
@@ -134,27 +160,6 @@ function queryValue(query, key) {
   return '';
 }
 
-// A style sheet of the site by its name, once it has come; asked for afresh, as a module is, after
-// a failure.
-const failedStyles = new Map();
-function loadStyles(name) {
-  const address = new URL(`./${name}`, import.meta.url);
-  const failed = failedStyles.get(name) ?? 0;
-  if (failed > 0) address.searchParams.set('attempt', String(failed + 1));
-  return new Promise((resolve, reject) => {
-    const link = document.createElement('link');
-    link.rel = 'stylesheet';
-    link.href = address.href;
-    link.addEventListener('load', resolve);
-    link.addEventListener('error', () => {
-      link.remove();
-      failedStyles.set(name, failed + 1);
-      reject(new Error(`${name} did not arrive`));
-    });
-    document.head.append(link);
-  });
-}
-
 // Whether the site answers at all: config.json is small and never kept.
 function siteAnswers() {
   return fetch('config.json', { cache: 'no-store', credentials: 'omit', redirect: 'error' })
@@ -167,17 +172,23 @@ function siteAnswers() {
 // the site answers again (some keep a failed file's failure for the page's life) opens the page
 // afresh: nothing has been done on it yet.
 function showWhenLoaded(view, loading, open) {
+  const again = document.getElementById('try-again');
+  const reason = document.getElementById('unreachable-reason');
+  // The words are in the page only while they are shown, and are said anew at each failure, so
+  // that they are heard again.
+  const unreachable = () => {
+    show('unreachable');
+    reason.replaceChildren(connectionProblem);
+  };
   const attempt = () => loading().then((loaded) => {
+    reason.replaceChildren();
     show(view);
     open(loaded);
   });
-  const again = document.getElementById('try-again');
-  const reason = document.getElementById('unreachable-reason');
-  const sentence = reason.textContent;
   again.addEventListener('click', async () => {
     if (again.disabled) return;
     again.disabled = true;
-    reason.textContent = '';
+    again.textContent = 'Trying again…';
     try {
       await attempt();
       return;
@@ -188,12 +199,12 @@ function showWhenLoaded(view, loading, open) {
       }
     } finally {
       again.disabled = false;
+      again.textContent = 'Try again';
     }
-    // Said again, so that it is heard again.
-    reason.textContent = sentence;
+    unreachable();
   });
   show(view);
-  attempt().catch(() => show('unreachable'));
+  attempt().catch(unreachable);
 }
 
 if (route && route[1] === 'student-vote') {

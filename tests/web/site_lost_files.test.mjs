@@ -80,8 +80,7 @@ test('a portal file lost on a first visit: "Try again" brings the sign-in page o
     // Still without the network, "Try again" asks again, says so again and stays.
     await page.context().setOffline(true);
     await button(page, 'Try again').click();
-    await page.waitForFunction(() => !document.getElementById('try-again').disabled &&
-                                     document.getElementById('unreachable-reason').textContent !== '');
+    await page.waitForFunction(() => !document.getElementById('try-again').disabled);
     await sees(page, lost);
 
     await page.context().setOffline(false);
