@@ -7,12 +7,20 @@
 import { chromium } from '../tests/web/node_modules/playwright-core/index.mjs';
 import { backendUrl } from '../tests/web/support/backend.mjs';
 import { makeSchool } from '../tests/web/support/portal.mjs';
-import { portraitJpeg } from '../tests/web/support/portrait.mjs';
+import { photographJpeg, portraitJpeg } from '../tests/web/support/portrait.mjs';
+import { readFileSync } from 'node:fs';
 
 const network = { offline: false, latency: 400, downloadThroughput: 400000 / 8, uploadThroughput: 400000 / 8 };
 const goals = { ready: 1500, again: 1000, figures: 4000, roundTrips: 4, kilobytes: 150, card: 3000,
                 cardKilobytes: 100, headerPhotoKilobytes: 10 };
 const runs = Number(process.argv[2] ?? 3);
+// Real faces: a close portrait, and the largest face of a group of portraits (the part of the
+// photograph it fills).
+const facesFolder = '/usr/share/doc/libdlib19.1/examples/faces';
+const realFaces = [
+  { file: 'Tom_Cruise_avp_2014_4.jpg', crop: null },
+  { file: 'bald_guys.jpg', crop: { x: 1180, y: 20, width: 590, height: 640 } },
+];
 const photo = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAD0lEQVR4nGNgKHyMQMRxABqiFUHxqE2RAAAAAElFTkSuQmCC',
                           'base64');
 
@@ -146,14 +154,19 @@ const browser = await chromium.launch({
   executablePath: process.env.VELMORA_CHROMIUM || '/usr/bin/chromium',
   args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking'],
 });
-// Schools whose first learner has a photo: a 4 × 4 picture, and portraits as a phone's picker stores
-// them (1200 × 1600 at quality 88), an ordinary one and one of finer detail.
+// Schools whose first learner has a photo: a 4 × 4 picture; portraits as a phone's picker stores
+// them (1200 × 1600 at quality 88), an ordinary one and one of finer detail, drawn; and real
+// photographs of people, the test photographs Debian's libdlib19.1 ships, made portraits so.
 const maker = await browser.newPage();
 const photos = [
   { name: '4 × 4 photo', bytes: photo, type: 'image/png' },
   { name: '1200 × 1600 portrait', bytes: await portraitJpeg(maker, { grain: 1.05 }), type: 'image/jpeg' },
   { name: '1200 × 1600 portrait', bytes: await portraitJpeg(maker, { grain: 2.9 }), type: 'image/jpeg' },
 ];
+for (const { file, crop } of realFaces) {
+  photos.push({ name: `1200 × 1600 photograph of a face (${file})`, type: 'image/jpeg',
+                bytes: await photographJpeg(maker, readFileSync(`${facesFolder}/${file}`), { crop }) });
+}
 await maker.close();
 const schools = [];
 for (const { name, bytes, type } of photos) {

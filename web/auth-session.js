@@ -40,12 +40,14 @@ export class AuthSession {
   #settings;
   #listeners = new Set();
 
-  // `settings` is a promise of the site's settings: the backend's address and publishable key.
+  // `settings` answers a promise of the site's settings (the backend's address and publishable
+  // key), asked for again after a failure.
   constructor(settings) {
     this.#settings = settings;
     // Another tab of the site that signs in, renews or signs out changes this tab's session too.
     window.addEventListener('storage', async (event) => {
-      const { key } = await this.#place();
+      const key = await this.#place().then((place) => place.key, () => null);
+      if (key === null) return;
       if (event.key !== key && event.key !== null) return;
       const now = this.#read(key);
       const before = event.key === null ? null : this.#parse(event.oldValue);
@@ -66,7 +68,7 @@ export class AuthSession {
   }
 
   async #place() {
-    const { backendUrl, publishableKey } = await this.#settings;
+    const { backendUrl, publishableKey } = await this.#settings();
     return { backendUrl, publishableKey,
              key: `sb-${new URL(backendUrl).hostname.split('.')[0]}-auth-token` };
   }

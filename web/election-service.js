@@ -94,13 +94,14 @@ function requireAccepted(answer) {
 }
 
 export class ElectionService {
-  // `settings` is a promise of the site's settings: the backend's address and publishable key.
+  // `settings` answers a promise of the site's settings (the backend's address and publishable
+  // key), asked for again after a failure.
   constructor(settings) {
     this.settings = settings;
   }
 
   async #rpc(procedure, parameters) {
-    const { backendUrl, publishableKey } = await this.settings;
+    const { backendUrl, publishableKey } = await this.settings();
     const response = await fetch(`${backendUrl}/rest/v1/rpc/${encodeURIComponent(procedure)}`, {
       method: 'POST',
       headers: {

@@ -49,8 +49,9 @@ export function cardFontBytes() {
   return fonts;
 }
 
-// The card module (a promise), with all of the card's files on their way.
-export function loadReportCard() {
+// The card module (a promise), with all of the card's files on their way; `load` imports a module
+// of the site by its name, afresh after a failure.
+export function loadReportCard(load) {
   if (!announced) {
     announced = true;
     for (const file of cardModules) {
@@ -61,7 +62,7 @@ export function loadReportCard() {
     }
   }
   cardFontBytes().catch(() => {});
-  return import('./portal-report-card.js').catch((error) => {
+  return load('portal-report-card.js').catch((error) => {
     // Announced again with the next card. A module that did not arrive fails as a TypeError.
     announced = false;
     throw error instanceof TypeError ? lostConnection() : error;

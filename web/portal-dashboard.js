@@ -23,8 +23,10 @@ export function headerPhotoTransform(ratio = globalThis.devicePixelRatio) {
   return { width: side, height: side, resize: 'cover' };
 }
 export const cardPhotoTransform = { width: 312, height: 368, resize: 'cover' };
-// A card is made without the photo that has not come by then.
+// A card is made without the photo that has not come by then, and says so.
 const cardPhotoLimitMs = 8000;
+const photoMissing = 'The learner\'s photo could not be fetched, so the card was made without it. Press ' +
+                     '“Download / share report card” again to try the photo again.';
 
 // The picture as a "data:" address, which the card reads without the network.
 function dataAddress(blob) {
@@ -155,7 +157,7 @@ export class PortalDashboardPage {
       const reading = this.service.publishedReport(this.schoolCode, snapshot.learnerId,
                                                    snapshot.termId);
       // The card's files and the learner's photo come while the report is read.
-      const loading = loadReportCard();
+      const loading = loadReportCard(this.portal.load);
       loading.catch(() => {});
       const shownPhoto = can(snapshot, 'can_view_profile')
         ? textOf(selectedLearner(snapshot).photo_url).trim() : '';
@@ -168,6 +170,8 @@ export class PortalDashboardPage {
       const card = await loading;
       const bytes = await card.buildReportCard(report);
       if (this.shown) await card.shareOrDownload(bytes, card.reportCardFileName(report));
+      // The card keeps its empty frame; the next press asks for the photo again.
+      if (this.shown && !photo && textOf(student.photo_url).trim() !== '') showSnack(photoMissing);
     } catch (error) {
       if (this.shown) showSnack(friendlyMessage(error));
     }

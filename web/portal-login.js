@@ -215,7 +215,9 @@ export class PortalLoginPage {
 
   async #claimOnOpening() {
     const { session, service, cleanError } = await this.portal.services();
-    if (!this.shown || !(await session.current())) return;
+    // Without the site's settings (the network) nobody is signed in here yet: "Sign in" asks again.
+    const signedIn = await session.current().catch(() => null);
+    if (!this.shown || !signedIn) return;
     if (this.#codeInput() !== '') {
       this.tryCompleteClaim();
       return;

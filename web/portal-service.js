@@ -110,20 +110,6 @@ export class PortalService {
     return typeof found === 'string' && found !== '' ? found : null;
   }
 
-  // A signed address of a learner's photo: an address or a picture given in place is answered as it
-  // is, a stored photo's path signed for an hour (with a `transform`, that of its rendition of that
-  // size); null when blank or on any failure.
-  async photoAddress(reference, transform = null) {
-    const trimmed = typeof reference === 'string' ? reference.trim() : '';
-    if (trimmed === '') return null;
-    if (/^(https?:\/\/|data:image\/)/.test(trimmed)) return trimmed;
-    try {
-      return await this.client.signedUrl('student-photos', trimmed, 3600, transform);
-    } catch {
-      return null;
-    }
-  }
-
   // A learner's photo brought into the page's memory (never the browser's cache) at the size it is
   // drawn: storage is asked for the rendition the transform names, as WebP where it can; a backend
   // that serves no renditions of pictures gives the stored photo whole. A picture given in place is
@@ -131,22 +117,19 @@ export class PortalService {
   async photo(reference, transform, limitMs = null) {
     const controller = new AbortController();
     const timer = limitMs === null ? null : setTimeout(() => controller.abort(), limitMs);
-    const fetched = async (address) => {
-      if (!address) return null;
-      const response = await fetch(address, {
-        cache: 'no-store', credentials: 'omit', referrerPolicy: 'no-referrer', signal: controller.signal,
-        headers: { Accept: 'image/webp,image/*;q=0.8' },
-      });
-      return response.ok ? response.blob() : null;
-    };
     try {
       const trimmed = typeof reference === 'string' ? reference.trim() : '';
       if (trimmed === '') return null;
       if (trimmed.startsWith('data:image/')) return blobOfAddress(trimmed);
-      const stored = !/^https?:\/\//.test(trimmed);
-      const picture = await fetched(await this.photoAddress(reference, stored ? transform : null));
-      if (picture || !stored) return picture;
-      return await fetched(await this.photoAddress(reference));
+      if (/^https?:\/\//.test(trimmed)) {
+        const response = await fetch(trimmed, {
+          cache: 'no-store', credentials: 'omit', referrerPolicy: 'no-referrer', signal: controller.signal,
+          headers: { Accept: 'image/webp,image/*;q=0.8' },
+        });
+        return response.ok ? await response.blob() : null;
+      }
+      return await this.client.picture('student-photos', trimmed, transform, controller.signal) ??
+             await this.client.picture('student-photos', trimmed, null, controller.signal);
     } catch {
       return null;
     } finally {

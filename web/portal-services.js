@@ -8,7 +8,7 @@ import { cleanError, friendlyMessage } from './friendly-error.js';
 import { noAccessSentence } from './portal-rules.js';
 import { PortalService } from './portal-service.js';
 
-// `settings`: a promise of the site's settings.
+// `settings`: answers a promise of the site's settings.
 export function portalServices(settings) {
   const session = new AuthSession(settings);
   const client = new BackendClient(settings, session);

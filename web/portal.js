@@ -42,16 +42,17 @@ function linkOutcome(hash) {
   return {};
 }
 
-// Opens the portal in `root` on the site's settings (a promise). `handOverStaffSignIn` hands the
-// browser on to the Velmora application. Answers the portal, which tells whether it follows an
-// address itself.
-export function openPortal(root, settings, { handOverStaffSignIn }) {
+// Opens the portal in `root` on the site's settings (a function answering a promise of them).
+// `load` imports a module of the site by its name, afresh after a failure; `handOverStaffSignIn`
+// hands the browser on to the Velmora application. Answers the portal, which tells whether it
+// follows an address itself.
+export function openPortal(root, settings, { load, handOverStaffSignIn }) {
   document.title = 'Parent & Learner Portal';
   // The data layer, made once; a load that failed (the network) is tried again when next asked for.
   let made = null;
   let watched = false;
   const services = () => {
-    made ??= import('./portal-services.js').then(({ portalServices }) => {
+    made ??= load('portal-services.js').then(({ portalServices }) => {
       const loaded = portalServices(settings);
       if (!watched) {
         watched = true;
@@ -73,6 +74,7 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
     // Answers a promise of the session, the backend client, the portal's service and the wording
     // of failures.
     services,
+    load,
     handOverStaffSignIn,
     // The school code of the site's own address, when it has one.
     baseSchoolCode: queryValue(location.search, 'school'),
@@ -152,7 +154,7 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
 
   async function renderWithServices(name, query, school, access, latest) {
     if (name === 'reset-password') {
-      const [{ ResetPasswordPage }, loaded] = await Promise.all([import('./portal-password.js'), services()]);
+      const [{ ResetPasswordPage }, loaded] = await Promise.all([load('portal-password.js'), services()]);
       // Without the session a set-up link brings, no password can be set here: the link was used
       // already, has expired, or the page was opened again from the history.
       const linked = linkFailure === null && await loaded.session.current();
@@ -172,7 +174,7 @@ export function openPortal(root, settings, { handOverStaffSignIn }) {
       if (latest()) go('/portal-login', { school }, { replace: true });
       return;
     }
-    const { PortalDashboardPage } = await import('./portal-dashboard.js');
+    const { PortalDashboardPage } = await load('portal-dashboard.js');
     if (latest()) showPage(new PortalDashboardPage(portal, loaded, { schoolCode: school, claimed: access }));
   }
 

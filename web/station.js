@@ -333,8 +333,8 @@ class StudentVotePage {
   }
 }
 
-// Opens the station of the link on the page's own elements; `settings` is a promise of the site's
-// settings. Answers the page, which tells whether it may be left.
+// Opens the station of the link on the page's own elements; `settings` answers a promise of the
+// site's settings. Answers the page, which tells whether it may be left.
 export function openStation(document, link, settings) {
   return new StudentVotePage(document, link, new ElectionService(settings));
 }

@@ -24,8 +24,8 @@ async function eventually(check, what) {
 }
 
 // Every request of the page to storage, once answered: its method and road (the address without
-// the object's path and query), the transform a sign request asked for, the answer's status, type
-// and size.
+// the object's path and query), the transform its query asked for, the answer's status, type and
+// size.
 function recordStorage(page) {
   const requests = [];
   page.on('requestfinished', async (request) => {
@@ -33,9 +33,10 @@ function recordStorage(page) {
     if (!url.href.startsWith(`${backendUrl}/storage/v1/`)) return;
     const response = await request.response();
     const road = url.pathname.replace(/\/student-photos\/.*$/, '');
+    const query = Object.fromEntries([...url.searchParams].map(([key, value]) =>
+      [key, /^\d+$/.test(value) ? Number(value) : value]));
     requests.push({
-      method: request.method(), road,
-      transform: request.method() === 'POST' ? request.postDataJSON()?.transform ?? null : undefined,
+      method: request.method(), road, transform: url.search === '' ? null : query,
       status: response.status(), type: response.headers()['content-type']?.split(';')[0],
       bytes: (await request.sizes()).responseBodySize,
     });
@@ -85,13 +86,13 @@ test('the header and the card ask storage for the photo at the size each draws i
   await page.locator('.learner-picture').waitFor();
   assert.deepEqual(await page.locator('.learner-picture').evaluate((picture) =>
     [picture.naturalWidth, picture.naturalHeight]), [152, 152]);
-  await eventually(() => storage.length === 2, 'the header photo\'s requests');
+  // One request: the rendition read as the signed-in account, with no signed address asked first.
+  await eventually(() => storage.length === 1, 'the header photo\'s request');
   assert.deepEqual(storage.map(({ method, road, transform, status }) => ({ method, road, transform, status })), [
-    { method: 'POST', road: '/storage/v1/object/sign', transform: header, status: 200 },
-    { method: 'GET', road: '/storage/v1/render/image/sign', transform: undefined, status: 200 },
+    { method: 'GET', road: '/storage/v1/render/image/authenticated', transform: header, status: 200 },
   ]);
-  assert.equal(storage[1].type, 'image/webp');
-  assert.ok(storage[1].bytes <= 10 * 1024, `the header photo is ${storage[1].bytes} bytes`);
+  assert.equal(storage[0].type, 'image/webp');
+  assert.ok(storage[0].bytes <= 10 * 1024, `the header photo is ${storage[0].bytes} bytes`);
 
   // Another term, another learner and back: the picture the page holds is drawn again.
   await page.getByLabel('Term').selectOption({ label: '2026/2027 · Term 1' });
@@ -100,23 +101,22 @@ test('the header and the card ask storage for the photo at the size each draws i
   await page.locator('.learner-picture').waitFor();
   await page.getByLabel('Term').selectOption({ label: '2026/2027 · Term 2' });
   await button(page, 'Download / share report card').waitFor();
-  assert.equal(storage.length, 2);
+  assert.equal(storage.length, 1);
 
   // The card: its photo frame at the card's resolution, drawn in the card from that picture.
   const card = { width: 312, height: 368, resize: 'cover' };
   const first = await downloadCard(page);
   assert.deepEqual(await cardPictures(first), [[312, 368]]);
-  await eventually(() => storage.length === 4, 'the card photo\'s requests');
-  assert.deepEqual(storage.slice(2).map(({ method, road, transform, status, type }) =>
+  await eventually(() => storage.length === 2, 'the card photo\'s request');
+  assert.deepEqual(storage.slice(1).map(({ method, road, transform, status, type }) =>
     ({ method, road, transform, status, type })), [
-    { method: 'POST', road: '/storage/v1/object/sign', transform: card, status: 200, type: 'application/json' },
-    { method: 'GET', road: '/storage/v1/render/image/sign', transform: undefined, status: 200, type: 'image/webp' },
+    { method: 'GET', road: '/storage/v1/render/image/authenticated', transform: card, status: 200, type: 'image/webp' },
   ]);
-  assert.ok(storage[3].bytes < stored.length / 4, `the card photo is ${storage[3].bytes} bytes`);
+  assert.ok(storage[1].bytes < stored.length / 4, `the card photo is ${storage[1].bytes} bytes`);
 
   // A second card is made from the picture the page holds.
   assert.deepEqual(await cardPictures(await downloadCard(page)), [[312, 368]]);
-  assert.equal(storage.length, 4);
+  assert.equal(storage.length, 2);
   noScriptErrors(page);
 });
 
@@ -148,6 +148,28 @@ test('a backend that serves no renditions of pictures still shows the stored pho
   assert.deepEqual(await page.locator('.learner-picture').evaluate((picture) =>
     [picture.naturalWidth, picture.naturalHeight]), [1200, 1600]);
   assert.deepEqual(await cardPictures(await downloadCard(page)), [[312, 368]]);
-  assert.ok(storage.some(({ method, road }) => method === 'GET' && road === '/storage/v1/object/sign'));
+  assert.ok(storage.some(({ method, road }) => method === 'GET' && road === '/storage/v1/object/authenticated'));
+  noScriptErrors(page);
+});
+
+test('a photo that cannot be fetched: the card comes with an empty frame, says so, and the next press tries again', async () => {
+  const school = makeSchool();
+  await storedPortrait(school);
+  const parent = await school.account({ password: 'parent-password-1' });
+  const { page } = await dashboard(school, parent);
+  await page.locator('.learner-picture').waitFor();
+  const missing = 'The learner\'s photo could not be fetched, so the card was made without it. Press ' +
+                  '“Download / share report card” again to try the photo again.';
+  // The passing note's words stay in the page after it has gone.
+  const note = () => page.evaluate(() => document.getElementById('snack')?.textContent ?? '');
+  await page.route(`${backendUrl}/storage/**`, (route) => route.abort('internetdisconnected'));
+  assert.deepEqual(await cardPictures(await downloadCard(page)), []);
+  assert.equal(await note(), missing);
+
+  // The note has gone; the next press brings the photo and says nothing of it.
+  await page.evaluate(() => document.getElementById('snack').replaceChildren());
+  await page.unroute(`${backendUrl}/storage/**`);
+  assert.deepEqual(await cardPictures(await downloadCard(page)), [[312, 368]]);
+  assert.equal(await note(), '');
   noScriptErrors(page);
 });

@@ -276,16 +276,21 @@ test('files that do not arrive are told as a connection problem, and tried again
   const school = makeSchool();
   const parent = await school.account({ password: 'parent-password-1' });
   const page = await openSignIn(shared.browser);
-  for (const file of ['portal-services.js', 'portal-dashboard.js'])
-    await page.route(await siteFile(file), (route) => route.abort());
+  // Each file, at whatever address the page asks for it again.
+  const lost = {};
+  for (const file of ['portal-services.js', 'portal-dashboard.js']) {
+    const path = new URL(await siteFile(file)).pathname;
+    lost[file] = (url) => url.pathname === path;
+    await page.route(lost[file], (route) => route.abort());
+  }
   await page.reload();
   await signIn(page, parent, school.code);
   assert.equal(await signInError(page),
                'Connection problem — Please check your internet connection and try again.');
-  await page.unroute(await siteFile('portal-services.js'));
+  await page.unroute(lost['portal-services.js']);
   await button(page, 'Sign in').click();
   await sees(page, 'Connection problem — Please check your internet connection and try again.');
-  await page.unroute(await siteFile('portal-dashboard.js'));
+  await page.unroute(lost['portal-dashboard.js']);
   await button(page, 'Try again').click();
   await sees(page, 'School announcements');
   noScriptErrors(page);

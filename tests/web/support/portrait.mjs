@@ -63,3 +63,31 @@ export async function portraitJpeg(page, { width = 1200, height = 1600, grain = 
   }, [width, height, grain, seed]);
   return Buffer.from(address.slice(address.indexOf(',') + 1), 'base64');
 }
+
+// A photograph (JPEG or PNG bytes) as a phone's picker stores a portrait: the part `crop` names
+// ({ x, y, width, height } in its pixels; the whole when none), cut to the portrait's proportions
+// about its middle and scaled to 1200 × 1600, as a JPEG at quality 88.
+export async function photographJpeg(page, bytes, { crop = null, width = 1200, height = 1600 } = {}) {
+  const address = await page.evaluate(async ([source, part, w, h]) => {
+    const picture = new Image();
+    picture.src = source;
+    await picture.decode();
+    let { x, y, width: cw, height: ch } = part ?? { x: 0, y: 0, width: picture.naturalWidth,
+                                                     height: picture.naturalHeight };
+    if (cw / ch > w / h) {
+      x += (cw - ch * w / h) / 2;
+      cw = ch * w / h;
+    } else {
+      y += (ch - cw * h / w) / 2;
+      ch = cw * h / w;
+    }
+    const canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    const context = canvas.getContext('2d');
+    context.imageSmoothingQuality = 'high';
+    context.drawImage(picture, x, y, cw, ch, 0, 0, w, h);
+    return canvas.toDataURL('image/jpeg', 0.88);
+  }, [`data:image/jpeg;base64,${bytes.toString('base64')}`, crop, width, height]);
+  return Buffer.from(address.slice(address.indexOf(',') + 1), 'base64');
+}
