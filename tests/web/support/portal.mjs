@@ -122,21 +122,12 @@ export function makeSchool({ name = 'Hill View Basic School', learners = ['Ama M
 
     // Stores the picture (PNG bytes, or of the type given) as the learner's photo, as the school's
     // learner page does.
-    // A connection the gateway closed as idle just as the upload began on it is tried again, at a
-    // path of its own.
     async photo(index, bytes, type = 'image/png') {
-      let path;
-      let response;
-      for (let attempt = 1; !response; attempt += 1) {
-        path = `${id}/${learnerIds[index]}/${Date.now() + attempt}.${type === 'image/jpeg' ? 'jpg' : type.slice(6)}`;
-        response = await fetch(`${backendUrl}/storage/v1/object/student-photos/${path}`, {
-          method: 'POST', body: bytes,
-          headers: { apikey: settings.VELMORA_SERVICE_KEY, Authorization: `Bearer ${settings.VELMORA_SERVICE_KEY}`,
-                     'Content-Type': type } }).catch((error) => {
-          if (attempt === 3) throw error;
-          return null;
-        });
-      }
+      const path = `${id}/${learnerIds[index]}/${Date.now()}.${type === 'image/jpeg' ? 'jpg' : type.slice(6)}`;
+      const response = await fetch(`${backendUrl}/storage/v1/object/student-photos/${path}`, {
+        method: 'POST', body: bytes,
+        headers: { apikey: settings.VELMORA_SERVICE_KEY, Authorization: `Bearer ${settings.VELMORA_SERVICE_KEY}`,
+                   'Content-Type': type } });
       if (!response.ok) throw new Error(`photo: ${response.status} ${await response.text()}`);
       sql(`update public.students set photo_url = :'p1' where id = :'p2'::uuid`, path, learnerIds[index]);
       return path;
