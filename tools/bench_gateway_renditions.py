@@ -20,8 +20,9 @@ import zlib
 
 from bench_gateway_sign_ins import answer_length
 
-SHAPES = [("renditions from one address (ten in flight)", "127.0.11", 1, 10),
-          ("renditions from 64 addresses x 4", "127.0.12", 64, 4)]
+# (name, second byte of the crowd's addresses, addresses, renditions in flight from each)
+SHAPES = [("renditions from one address (ten in flight)", 31, 1, 10),
+          ("renditions from 64 addresses x 4", 32, 64, 4)]
 
 
 def png(width, height, colour, rows, before=b""):
@@ -87,7 +88,7 @@ def crowd(port, connect_from, picture, block, addresses, per_address, ready, sto
 
     for n in range(addresses):
         for _ in range(per_address):
-            open_one(f"{block}.{n // 250}.{n % 250 + 1}")
+            open_one(f"127.{block}.{n // 250}.{n % 250 + 1}")
     ready.release()
     while not stop.is_set():
         for selected, _ in watched.select(timeout=0.05):
@@ -173,7 +174,7 @@ def packed_comments_line(port, address, gateway_pid, connect_from):
 
     def ask(width, answers):
         start = time.perf_counter()
-        connection = connect_from("127.0.13.1", port, True)
+        connection = connect_from("127.33.0.1", port, True)
         connection.settimeout(120)
         with connection:
             connection.sendall(rendition_request(address, width))

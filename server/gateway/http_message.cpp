@@ -147,7 +147,7 @@ struct LateReply::State {
         try {
             deliver();
         } catch (...) {
-            // The connection ends with its session, unanswered only if the server has stopped.
+            // Nothing leaves a destructor: the connection is closed as its session ends.
         }
     }
 };

@@ -1,7 +1,8 @@
 // The gateway's HTTP server on a port of its own, with a handler that answers or fails on demand:
 // a handler's failure of any kind becomes a 500, header fields the parser cannot store are a
-// 431, one address holds a few connections at most, a connection that sends nothing is closed, and
-// one address's slow requests leave workers and room in the queue for another's.
+// 431, one address holds a few connections at most, a connection that sends nothing is closed,
+// one address's slow requests leave workers and room in the queue for another's, and a reply made
+// on another thread holds no worker.
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
 #include "tests/support/wait_until.h"

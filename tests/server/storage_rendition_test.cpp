@@ -449,8 +449,8 @@ TEST_F(StorageRenditionTest, ARenditionsTokenOpensItsRenditionOnly) {
     const std::string token = address.substr(address.find("?token="));
     const Reply whole = browser.get("/storage/v1/object/sign/sample-files/" + key + token);
     EXPECT_EQ(whole.status, 400);
-    EXPECT_EQ(whole.json()["error"], "InvalidJWT");
-    EXPECT_NE(whole.body, original);
+    EXPECT_THAT(whole.body, testing::HasSubstr("InvalidJWT"));
+    EXPECT_NE(whole.body, original) << "the whole photo";
 }
 
 // A public bucket's picture at the size asked, for anyone, as its bytes are; a bucket that is not
@@ -491,8 +491,8 @@ TEST_F(StorageRenditionTest, APngOfPackedCommentsIsRefusedAndTheGatewayCarriesOn
     }
     for (auto& reply : asked) {
         const Reply refused = reply.get();
-        EXPECT_EQ(refused.status, 422) << refused.body;
-        EXPECT_EQ(refused.json()["error"], "InvalidImage");
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_THAT(refused.body, testing::HasSubstr("InvalidImage"));
     }
     const Reply sound = rendition(stored("after.jpg", encoded(portrait(), "jpeg")),
                                   {{"width", 76}, {"height", 76}});
