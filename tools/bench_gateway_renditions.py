@@ -20,9 +20,11 @@ import zlib
 
 from bench_gateway_sign_ins import answer_length
 
-# (name, second byte of the crowd's addresses, addresses, renditions in flight from each)
-SHAPES = [("renditions from one address (ten in flight)", 31, 1, 10),
-          ("renditions from 64 addresses x 4", 32, 64, 4)]
+# (name, second byte of the crowd's addresses, addresses, renditions in flight from each, the
+# bystander's renditions: among 65 addresses taking turns, each of its own waits some 30 of the
+# crowd's, so it asks for fewer)
+SHAPES = [("renditions from one address (ten in flight)", 31, 1, 10, 75),
+          ("renditions from 64 addresses x 4", 32, 64, 4, 10)]
 
 
 def png(width, height, colour, rows, before=b""):
@@ -123,7 +125,7 @@ def crowd(port, connect_from, picture, block, addresses, per_address, ready, sto
 def run(port, connect_from, picture, shape, bystander):
     """Runs `bystander()` while the shape's crowd goes on; its results and the crowd's answers by
     status."""
-    _, block, addresses, per_address = shape
+    _, block, addresses, per_address, _ = shape
     stop = multiprocessing.Event()
     ready = multiprocessing.Semaphore(0)
     results = multiprocessing.Queue()

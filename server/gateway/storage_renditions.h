@@ -54,11 +54,12 @@ public:
     };
 
     // Renditions made at once: each takes a core and its picture's pixels. One address makes one
-    // at a time, so that the other is free for anyone else; 64 wait, all addresses together, and
-    // past that a newcomer from an address with fewer waiting takes the place of the newest of
-    // the address with the most, which is answered 503 with Retry-After.
+    // at a time, so that the other is free for anyone else. 256 wait, all addresses together (a
+    // waiting one holds its transform, not its picture): room for several of each of dozens of
+    // addresses, so that a newcomer finds the address with the most waiting with more than one,
+    // takes the place of its newest (answered 503 with Retry-After) and is made in its turn.
     static constexpr size_t renditionThreads = 2;
-    static constexpr size_t renditionsWaiting = 64;
+    static constexpr size_t renditionsWaiting = 256;
 
 private:
     void serve(const HttpRequest& request, HttpResponse& response, const std::string& role,
