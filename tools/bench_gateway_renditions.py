@@ -4,7 +4,7 @@ for the next as soon as its answer comes, at a width of its own each time (so th
 from the renditions the gateway keeps), while the bystander asks for a rendition of its own every
 0.2 s, each at a new width on a new connection. Prints the bystander's renditions answered, its
 median and those left without an answer, and the crowd's answers by status.
-Then a logo of one pixel after 250 packed comments that unpack to 4 MB each (1 GB, some 1 MB as
+First a logo of one pixel after 250 packed comments that unpack to 4 MB each (1 GB, some 1 MB as
 stored), asked for eight times at once: the answers, the longest wait and the gateway's memory."""
 import collections
 import itertools
@@ -25,6 +25,7 @@ from bench_gateway_sign_ins import answer_length
 # crowd's, so it asks for fewer)
 SHAPES = [("renditions from one address (ten in flight)", 31, 1, 10, 75),
           ("renditions from 64 addresses x 4", 32, 64, 4, 10)]
+WAIT = 120  # seconds the bystander waits for a rendition's answer
 
 
 def png(width, height, colour, rows, before=b""):
@@ -176,16 +177,19 @@ def packed_comments_line(port, address, gateway_pid, connect_from):
 
     def ask(width, answers):
         start = time.perf_counter()
-        connection = connect_from("127.33.0.1", port, True)
-        connection.settimeout(120)
-        with connection:
-            connection.sendall(rendition_request(address, width))
-            received = b""
-            while not answer_length(received):
-                chunk = connection.recv(65536)
-                if not chunk:
-                    break
-                received += chunk
+        received = b""
+        try:
+            connection = connect_from("127.33.0.1", port, True)
+            connection.settimeout(120)
+            with connection:
+                connection.sendall(rendition_request(address, width))
+                while not answer_length(received):
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        break
+                    received += chunk
+        except OSError:
+            pass
         answers.append((int(received[9:12]) if received.startswith(b"HTTP/1.1 ") else 0,
                         (time.perf_counter() - start) * 1000))
 
