@@ -28,6 +28,16 @@ std::string claimsOf(const std::string& key, const std::string& secret) {
     return checked.status == JwtStatus::Valid ? checked.claims : std::string();
 }
 
+std::string logLine(const std::string& request, int status,
+                    std::chrono::steady_clock::time_point started) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " %d %.1fms\n", status, static_cast<double>(micros) / 1000.0);
+    return request + tail;
+}
+
 ApiError apiKeyError(bool missing) {
     if (missing)
         return ApiError(401, {{"message", "No API key found in request"},
@@ -65,14 +75,22 @@ void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
         std::fprintf(stderr, "unexpected: %s\n", error.what());
         sendError(response, restError(500, "PGRST000", "Internal server error"));
     }
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - started)
-                            .count();
     // Paths only: query strings may carry tokens.
-    char tail[48];
-    std::snprintf(tail, sizeof tail, " %d %.1fms\n", response.status,
-                  static_cast<double>(micros) / 1000.0);
-    response.logLine = request.method + " " + request.path + tail;
+    std::string line = request.method + " " + request.path;
+    if (!response.later) {
+        response.logLine = logLine(line, response.status, started);
+        return;
+    }
+    // A reply made on another thread is logged as it is sent.
+    response.later = [later = std::move(response.later), line = std::move(line),
+                      started](LateReply reply) {
+        HttpResponse handled = std::move(reply.response());
+        later(LateReply(std::move(handled), [reply, line, started](HttpResponse done) mutable {
+            done.logLine = logLine(line, done.status, started);
+            reply.response() = std::move(done);
+            reply.send();
+        }));
+    };
 }
 
 void GatewayRouter::route(const HttpRequest& request, HttpResponse& response) {

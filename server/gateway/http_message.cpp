@@ -1,5 +1,6 @@
 #include "http_message.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -127,6 +128,43 @@ void HttpResponse::json(int code, std::string text) {
     status = code;
     setHeader("Content-Type", "application/json; charset=utf-8");
     body = std::move(text);
+}
+
+struct LateReply::State {
+    HttpResponse response;
+    Sender sender;
+    std::atomic<bool> sent{false};
+
+    void deliver() {
+        if (!sent.exchange(true))
+            sender(std::move(response));
+    }
+    ~State() {
+        if (sent)
+            return;
+        response.json(503, R"({"code":503,"message":"Service Unavailable"})");
+        response.setHeader("Retry-After", "2");
+        try {
+            deliver();
+        } catch (...) {
+            // Nothing leaves a destructor: the connection is closed as its session ends.
+        }
+    }
+};
+
+LateReply::LateReply(HttpResponse started, Sender sender)
+    : state_(std::make_shared<State>()) {
+    state_->response = std::move(started);
+    state_->response.later = nullptr;
+    state_->sender = std::move(sender);
+}
+
+HttpResponse& LateReply::response() {
+    return state_->response;
+}
+
+void LateReply::send() {
+    state_->deliver();
 }
 
 static int hexValue(char c) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,8 @@ struct HttpRequest {
     bool hasParam(std::string_view name) const;
 };
 
+class LateReply;
+
 struct HttpResponse {
     int status = 200;
     HeaderList headers;
@@ -34,9 +38,30 @@ struct HttpResponse {
     // A line for the log, written once the reply is on its way, so that the client does not wait
     // for it.
     std::string logLine;
+    // Set by a handler whose reply is made on another thread (a picture's rendition): once the
+    // handler has returned, its worker calls this with the connection's LateReply and goes on to
+    // other work while the connection waits.
+    std::function<void(LateReply)> later;
 
     void setHeader(std::string name, std::string value);
     void json(int code, std::string text);
+};
+
+// A reply finished on another thread. It starts as the reply the handler left (its headers kept)
+// for the finishing code to complete, and send() answers the connection, once. When its last copy
+// goes unsent (its work was dropped), the connection is answered 503 with Retry-After: a request
+// is never left without an answer.
+class LateReply {
+public:
+    using Sender = std::function<void(HttpResponse)>;
+    LateReply(HttpResponse started, Sender sender);
+
+    HttpResponse& response();
+    void send();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 std::string percentDecode(std::string_view text, bool plusIsSpace);

@@ -531,6 +531,8 @@ private:
                 response = HttpResponse();
                 response.json(500, errorJson(500, "Internal server error"));
             }
+            if (response.later)
+                return replyLater(std::move(response), request->method == "HEAD", keepAlive);
             const std::string logLine = std::move(response.logLine);
             std::string bytes =
                 serialize(std::move(response), request->method == "HEAD", keepAlive);
@@ -558,6 +560,32 @@ private:
                 });
                 return;
             }
+        }
+    }
+
+    // The reply is made on another thread: the worker moves on, and the connection, still lent,
+    // waits for it; its own thread then writes it.
+    void replyLater(HttpResponse response, bool headOnly, bool keepAlive) {
+        const auto later = std::move(response.later);
+        LateReply reply(std::move(response), [self = shared_from_this(), headOnly,
+                                              keepAlive](HttpResponse done) {
+            const std::string logLine = std::move(done.logLine);
+            net::post(self->stream_.get_executor(),
+                      [self, keepAlive,
+                       bytes = serialize(std::move(done), headOnly, keepAlive)]() mutable {
+                          if (self->takeBack())
+                              self->writeRest(std::move(bytes), 0, keepAlive);
+                      });
+            if (!logLine.empty())
+                std::fputs(logLine.c_str(), stderr);
+        });
+        try {
+            later(std::move(reply));
+        } catch (const std::exception& failure) {
+            // The reply, dropped unsent, has answered 503.
+            std::fprintf(stderr, "unexpected: %s\n", failure.what());
+        } catch (...) {
+            std::fprintf(stderr, "unexpected: a failure without description\n");
         }
     }
 

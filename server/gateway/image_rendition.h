@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -33,13 +34,16 @@ struct Transform {
     static std::optional<Transform> fromText(std::string_view text);
 };
 
-// What decoding a stored picture may cost: its pixels, the scans of a progressive JPEG, the
-// memory of JPEG's coefficient buffers, and the time from start to the encoded rendition.
+// What making a rendition may cost, checked before a pixel is decoded: the picture's pixels (a
+// loader that needs the whole picture at once, as an interlaced PNG, a progressive JPEG's
+// coefficients or a WebP do, holds at most 4096 x 4096 at 8 bytes each, 128 MiB), and a PNG's
+// packed text as stored (its loader unpacks each byte to at most some thousand: 16 KiB of it to
+// about 16 MiB); and the time from start to the encoded rendition, which holds while the picture
+// is decoded.
 struct RenditionLimits {
     std::uint64_t maxSourcePixels = 4096ULL * 4096ULL;
     int maxSourceSide = 16383;
-    int maxJpegScans = 200;
-    long maxJpegMemory = 128L * 1024 * 1024;
+    std::size_t maxPackedPngText = 16 * 1024;
     std::chrono::milliseconds timeLimit{10000};
 };
 

@@ -88,7 +88,8 @@ StorageHandler::StorageHandler(GatewayContext& context)
 bool StorageHandler::isOpenRoute(const std::string& method, const std::string& subPath) {
     return (method == "GET" || method == "HEAD") &&
            (subPath.rfind("object/public/", 0) == 0 || subPath.rfind("object/sign/", 0) == 0 ||
-            subPath.rfind("render/image/sign/", 0) == 0);
+            subPath.rfind("render/image/sign/", 0) == 0 ||
+            subPath.rfind("render/image/public/", 0) == 0);
 }
 
 void StorageHandler::handle(const HttpRequest& request, HttpResponse& response,
@@ -121,21 +122,20 @@ void StorageHandler::handle(const HttpRequest& request, HttpResponse& response,
         const bool head = request.method == "HEAD";
 
         if (render) {
-            if (!read || (mode != "sign" && mode != "authenticated"))
+            if (!read || mode.empty())
                 throw storageError(404, "not_found", "Not found");
-            if (mode == "sign")
+            if (mode == "sign") {
                 renditions_.signedRendition(request, response, bucket, key);
-            else if (!caller)
+            } else if (mode == "public") {
+                requirePublic(bucket);
+                renditions_.publicRendition(request, response, bucket, key);
+            } else if (!caller) {
                 throw storageError(400, "Unauthorized", "Missing authorization");
-            else
+            } else {
                 renditions_.authenticatedRendition(request, response, *caller, bucket, key);
+            }
         } else if (mode == "public" && read) {
-            Transaction transaction(context_.db, "service_role", kServiceClaims);
-            const PgResult bucketRow =
-                transaction.exec("SELECT public FROM storage.buckets WHERE id = $1", {bucket});
-            transaction.commit();
-            if (bucketRow.rows() == 0 || bucketRow.value(0, 0) != "t")
-                throw storageError(404, "not_found", "Object not found");
+            requirePublic(bucket);
             download(response, "service_role", kServiceClaims, bucket, key, head);
         } else if (mode == "sign" && read) {
             signedDownload(request, response, bucket, key);
@@ -159,6 +159,16 @@ void StorageHandler::handle(const HttpRequest& request, HttpResponse& response,
     } catch (const PgError& error) {
         sendError(response, fromPg(error));
     }
+}
+
+// The objects of a bucket that is not public are not found at its public addresses.
+void StorageHandler::requirePublic(const std::string& bucket) {
+    Transaction transaction(context_.db, "service_role", kServiceClaims);
+    const PgResult bucketRow =
+        transaction.exec("SELECT public FROM storage.buckets WHERE id = $1", {bucket});
+    transaction.commit();
+    if (bucketRow.rows() == 0 || bucketRow.value(0, 0) != "t")
+        throw storageError(404, "not_found", "Object not found");
 }
 
 void StorageHandler::upload(const HttpRequest& request, HttpResponse& response,

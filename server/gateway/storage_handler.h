@@ -36,6 +36,7 @@ private:
     void signedDownload(const HttpRequest& request, HttpResponse& response,
                         const std::string& bucket, const std::string& key);
     void removeUnreferenced(const std::vector<std::string>& hashes);
+    void requirePublic(const std::string& bucket);
 
     GatewayContext& context_;
     ObjectStore store_;

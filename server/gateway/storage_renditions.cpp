@@ -6,7 +6,6 @@
 #include "http_message.h"
 #include "object_store.h"
 
-#include <chrono>
 #include <cstdio>
 
 namespace velmora::gateway {
@@ -88,18 +87,34 @@ bool takesWebp(const HttpRequest& request) {
     return accept.find("image/webp") != std::string::npos;
 }
 
-std::shared_ptr<const StorageRenditions::Made> refusal(int status, const std::string& message) {
+std::shared_ptr<const StorageRenditions::Made> refusal(int status, const std::string& error,
+                                                       const std::string& message) {
     auto made = std::make_shared<StorageRenditions::Made>();
     made->status = status;
+    made->error = error;
     made->bytes = message;
     return made;
+}
+
+// The rendition, or its refusal, as the reply the handler began.
+void answer(HttpResponse& response, const StorageRenditions::Made& made,
+            const std::string& cacheControl, const Transform& transform, bool headOnly) {
+    if (made.status != 200)
+        return sendError(response, storageError(made.status, made.error, made.bytes));
+    response.status = 200;
+    response.setHeader("Content-Type", made.contentType);
+    response.setHeader("Cache-Control", cacheControl);
+    if (!transform.originFormat)
+        response.setHeader("Vary", "Accept");
+    response.body = headOnly ? std::string() : made.bytes;
 }
 
 } // namespace
 
 StorageRenditions::StorageRenditions(GatewayContext& context, ObjectStore& store)
     : context_(context)
-    , store_(store) {}
+    , store_(store)
+    , pool_(renditionThreads, renditionsWaiting, 1) {}
 
 std::optional<std::string> StorageRenditions::signedTransform(const nlohmann::json& body) {
     if (!body.contains("transform") || body["transform"].is_null())
@@ -138,6 +153,12 @@ void StorageRenditions::authenticatedRendition(const HttpRequest& request, HttpR
     serve(request, response, caller.role, caller.claims, bucket, key, transformOfQuery(request));
 }
 
+void StorageRenditions::publicRendition(const HttpRequest& request, HttpResponse& response,
+                                        const std::string& bucket, const std::string& key) {
+    serve(request, response, "service_role", kServiceClaims, bucket, key,
+          transformOfQuery(request));
+}
+
 void StorageRenditions::serve(const HttpRequest& request, HttpResponse& response,
                               const std::string& role, const std::string& claims,
                               const std::string& bucket, const std::string& key,
@@ -150,36 +171,50 @@ void StorageRenditions::serve(const HttpRequest& request, HttpResponse& response
     if (row.rows() == 0)
         throw storageError(404, "not_found", "Object not found");
     const std::string hash = row.value(0, 1);
+    const std::string cacheControl = row.isNull(0, 0) ? "no-cache" : row.value(0, 0);
     const bool webp = takesWebp(request) && !transform.originFormat;
+    const bool headOnly = request.method == "HEAD";
     const std::string cacheKey = hash + "|" + transform.text() + (webp ? "|webp" : "|origin");
-    std::shared_ptr<const Made> rendition = kept_.find(cacheKey);
-    if (!rendition)
-        rendition = made(cacheKey, hash, transform, webp);
-    if (rendition->status != 200) {
-        ApiError error =
-            storageError(rendition->status, rendition->status == 503 ? "SlowDown" : "InvalidImage",
-                         rendition->bytes);
-        if (rendition->status == 503)
+    if (const auto kept = kept_.find(cacheKey))
+        return answer(response, *kept, cacheControl, transform, headOnly);
+    response.later = [this, address = request.remoteAddress, cacheKey, hash, cacheControl,
+                      transform, webp, headOnly](LateReply reply) {
+        auto busy = [reply]() mutable {
+            ApiError error = storageError(
+                503, "SlowDown", "Too many pictures are being transformed; try again shortly");
             error.headers.emplace_back("Retry-After", "2");
-        throw error;
-    }
-    response.status = 200;
-    response.setHeader("Content-Type", rendition->contentType);
-    response.setHeader("Cache-Control", row.isNull(0, 0) ? "no-cache" : row.value(0, 0));
-    if (!transform.originFormat)
-        response.setHeader("Vary", "Accept");
-    response.body = request.method == "HEAD" ? std::string() : rendition->bytes;
+            sendError(reply.response(), error);
+            reply.send();
+        };
+        const bool taken = pool_.trySubmit(
+            address,
+            [this, reply, cacheKey, hash, cacheControl, transform, webp, headOnly]() mutable {
+                std::shared_ptr<const Made> rendition;
+                try {
+                    rendition = made(cacheKey, hash, transform, webp);
+                } catch (const std::exception& failure) {
+                    std::fprintf(stderr, "rendition: %s\n", failure.what());
+                    rendition = refusal(500, "Internal", "Internal Server Error");
+                }
+                answer(reply.response(), *rendition, cacheControl, transform, headOnly);
+                reply.send();
+            },
+            busy);
+        if (!taken)
+            busy();
+    };
 }
 
 std::shared_ptr<const StorageRenditions::Made> StorageRenditions::made(const std::string& cacheKey,
                                                                        const std::string& hash,
                                                                        const Transform& transform,
                                                                        bool webp) {
+    // Made meanwhile for another reader of the same picture.
+    if (auto kept = kept_.find(cacheKey))
+        return kept;
     const auto source = store_.get(hash);
     if (!source)
-        throw storageError(404, "not_found", "Object not found");
-    if (!places_.enter())
-        return refusal(503, "Too many pictures are being transformed; try again shortly");
+        return refusal(404, "not_found", "Object not found");
     std::shared_ptr<const Made> result;
     try {
         const Rendition rendition = renderPicture(*source, transform, webp);
@@ -188,17 +223,11 @@ std::shared_ptr<const StorageRenditions::Made> StorageRenditions::made(const std
         done->contentType = rendition.contentType;
         result = done;
     } catch (const RenditionError& error) {
-        result = refusal(422, error.what());
+        result = refusal(422, "InvalidImage", error.what());
         // A picture refused for its time may go through when the machine is less busy.
-        if (error.reason == RenditionError::Reason::TooSlow) {
-            places_.leave();
+        if (error.reason == RenditionError::Reason::TooSlow)
             return result;
-        }
-    } catch (...) {
-        places_.leave();
-        throw;
     }
-    places_.leave();
     kept_.keep(cacheKey, result);
     return result;
 }
@@ -232,31 +261,6 @@ void StorageRenditions::Kept::keep(const std::string& key, std::shared_ptr<const
         index_.erase(oldest.first);
         order_.pop_back();
     }
-}
-
-bool StorageRenditions::Places::enter() {
-    std::unique_lock lock(mutex_);
-    if (busy_ < running) {
-        ++busy_;
-        return true;
-    }
-    if (queued_ >= waiting)
-        return false;
-    ++queued_;
-    const bool free =
-        freed_.wait_for(lock, std::chrono::seconds(10), [&] { return busy_ < running; });
-    --queued_;
-    if (free)
-        ++busy_;
-    return free;
-}
-
-void StorageRenditions::Places::leave() {
-    {
-        std::lock_guard lock(mutex_);
-        --busy_;
-    }
-    freed_.notify_one();
 }
 
 } // namespace velmora::gateway

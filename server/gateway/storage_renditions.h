@@ -1,8 +1,8 @@
 #pragma once
 
 #include "image_rendition.h"
+#include "work_pool.h"
 
-#include <condition_variable>
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -22,9 +22,12 @@ class ObjectStore;
 
 // /storage/v1/render/image/...: a stored picture at the size it is drawn. A rendition is read
 // under the same row rules as its object: a signed address names both the object and the
-// rendition; an authenticated read asks with the caller's token and the transform in its query.
-// Renditions are made a few at a time, and the latest ones are kept in memory, by the object's
-// content and the transform, for the next reader of the same picture.
+// rendition; an authenticated read asks with the caller's token and the transform in its query,
+// and a public one, of a public bucket's object, with the transform in its query alone. The
+// database worker reads the object's row; the rendition is then made on a pool of its own, shared
+// between the callers' addresses as the database work is, while the connection waits without a
+// worker. The latest renditions are kept in memory, by the object's content and the transform,
+// for the next reader of the same picture.
 class StorageRenditions {
 public:
     StorageRenditions(GatewayContext& context, ObjectStore& store);
@@ -36,20 +39,33 @@ public:
     void authenticatedRendition(const HttpRequest& request, HttpResponse& response,
                                 const Caller& caller, const std::string& bucket,
                                 const std::string& key);
+    // GET or HEAD render/image/public/<bucket>/<key>?width=…, of a public bucket
+    void publicRendition(const HttpRequest& request, HttpResponse& response,
+                         const std::string& bucket, const std::string& key);
     // The "transform" of a sign request's body as its token carries it; none when the body asks
     // for none. Throws a 400 for a transform out of bounds.
     static std::optional<std::string> signedTransform(const nlohmann::json& body);
 
     struct Made {
         int status = 200;
+        std::string error; // the refusal's code
         std::string bytes; // the picture, or the refusal's message
         std::string contentType;
     };
+
+    // Renditions made at once: each takes a core and its picture's pixels. One address makes one
+    // at a time, so that the other is free for anyone else. 256 wait, all addresses together (a
+    // waiting one holds its transform, not its picture): room for several of each of dozens of
+    // addresses, so that a newcomer finds the address with the most waiting with more than one,
+    // takes the place of its newest (answered 503 with Retry-After) and is made in its turn.
+    static constexpr size_t renditionThreads = 2;
+    static constexpr size_t renditionsWaiting = 256;
 
 private:
     void serve(const HttpRequest& request, HttpResponse& response, const std::string& role,
                const std::string& claims, const std::string& bucket, const std::string& key,
                const Transform& transform);
+    // On a rendition thread.
     std::shared_ptr<const Made> made(const std::string& cacheKey, const std::string& hash,
                                      const Transform& transform, bool webp);
 
@@ -68,26 +84,10 @@ private:
         size_t bytes_ = 0;
     };
 
-    // Places for making renditions: decoding takes memory, so a few run at once and a few more
-    // wait their turn for a while; the rest are told to come back.
-    class Places {
-    public:
-        bool enter();
-        void leave();
-
-    private:
-        static constexpr int running = 2;
-        static constexpr int waiting = 6;
-        std::mutex mutex_;
-        std::condition_variable freed_;
-        int busy_ = 0;
-        int queued_ = 0;
-    };
-
     GatewayContext& context_;
     ObjectStore& store_;
     Kept kept_;
-    Places places_;
+    WorkPool pool_; // last: its threads end before what they use goes
 };
 
 } // namespace velmora::gateway

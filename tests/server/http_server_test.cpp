@@ -1,7 +1,8 @@
 // The gateway's HTTP server on a port of its own, with a handler that answers or fails on demand:
 // a handler's failure of any kind becomes a 500, header fields the parser cannot store are a
-// 431, one address holds a few connections at most, a connection that sends nothing is closed, and
-// one address's slow requests leave workers and room in the queue for another's.
+// 431, one address holds a few connections at most, a connection that sends nothing is closed,
+// one address's slow requests leave workers and room in the queue for another's, and a reply made
+// on another thread holds no worker.
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
 #include "tests/support/wait_until.h"
@@ -11,10 +12,12 @@
 #include <future>
 #include <gmock/gmock.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 namespace velmora::gateway {
 namespace {
@@ -390,6 +393,62 @@ TEST(HttpServerQueueTest, AnAddressHasNoMoreWorkersThanItMayHoweverFastItsConnec
         release.set_value();
         EXPECT_EQ(held.exchange(""), 200);
     }
+    server.stop();
+    running.join();
+}
+
+// A reply made on another thread holds no worker while it is made: the one worker serves another
+// request meanwhile. Finished, it is sent with the headers its handler set, on a connection that
+// goes on serving; one dropped unsent is answered 503 with Retry-After.
+TEST(HttpServerLateReplyTest, AReplyMadeElsewhereHoldsNoWorkerAndOneDroppedIsAnswered) {
+    std::mutex mutex;
+    std::vector<LateReply> pending;
+    HttpLimits limits;
+    limits.workers = 1;
+    HttpServer server(
+        [&](const HttpRequest& request, HttpResponse& response) {
+            if (request.path != "/later")
+                return response.json(200, "{}");
+            response.setHeader("X-Begun", "by its handler");
+            response.later = [&](LateReply reply) {
+                std::lock_guard lock(mutex);
+                pending.push_back(std::move(reply));
+            };
+        },
+        limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    const auto waiting = [&] {
+        std::lock_guard lock(mutex);
+        return pending.size();
+    };
+
+    const std::string later = "GET /later HTTP/1.1\r\nHost: x\r\n\r\n";
+    Socket finished(server.port(), "127.0.0.30");
+    Socket dropped(server.port(), "127.0.0.31");
+    finished.send(later);
+    ASSERT_TRUE(test::waitUntil([&] { return waiting() == 1; }));
+    dropped.send(later);
+    ASSERT_TRUE(test::waitUntil([&] { return waiting() == 2; }));
+    Socket other(server.port(), "127.0.0.32");
+    EXPECT_EQ(other.exchange(kKeptAlive), 200) << "the worker serves others meanwhile";
+
+    {
+        std::lock_guard lock(mutex);
+        pending.front().response().json(200, R"({"made":"elsewhere"})");
+        pending.front().send();
+    }
+    EXPECT_EQ(finished.exchange(""), 200);
+    EXPECT_THAT(finished.reply(), testing::HasSubstr("\r\nX-Begun: by its handler\r\n"));
+    EXPECT_EQ(finished.exchange(kKeptAlive), 200) << "the connection goes on";
+
+    {
+        std::lock_guard lock(mutex);
+        pending.clear();
+    }
+    EXPECT_EQ(dropped.exchange(""), 503);
+    EXPECT_THAT(dropped.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
+
     server.stop();
     running.join();
 }

@@ -1,15 +1,18 @@
 // /storage/v1/render/image: a stored picture at the size asked, by a signed address whose token
-// names the rendition or with the caller's token; the object's row rules, bounds of the request,
-// and pictures made to hurt a server.
+// names the rendition (and opens nothing else), with the caller's token, or at a public bucket's
+// address; the object's row rules, bounds of the request, and pictures made to hurt a server.
 #include "tests/server/gateway_client.h"
 #include "tests/server/sample_school.h"
+#include "tests/support/test_backend.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <future>
 #include <gmock/gmock.h>
+#include <vector>
 
 namespace velmora::test {
 namespace {
@@ -105,6 +108,25 @@ std::string animatedWebp() {
            "WEBP" + chunk;
 }
 
+// A PNG chunk with its checksum.
+std::string pngChunk(const std::string& type, const std::string& data) {
+    return bigEndian(uint32_t(data.size())) + type + data + bigEndian(crc32Of(type + data));
+}
+
+// A 1 x 1 PNG whose 250 packed comments, some 1 MB as stored, each unpack to 4 MB.
+std::string pngOfPackedComments() {
+    // qCompress puts the length before the zlib stream a PNG holds.
+    const std::string fourMegabytes =
+        qCompress(QByteArray(4 * 1024 * 1024, '\0'), 9).mid(4).toStdString();
+    const std::string png = encoded(blank(1, 1), "png");
+    const size_t pixels = png.find("IDAT") - 4;
+    std::string comments;
+    for (int i = 0; i < 250; ++i)
+        comments += pngChunk("zTXt", "Comment" + std::to_string(i) + std::string("\0\0", 2) +
+                                         fourMegabytes);
+    return png.substr(0, pixels) + comments + png.substr(pixels);
+}
+
 class StorageRenditionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -140,6 +162,19 @@ protected:
         if (!accept.empty())
             headers.emplace("Accept", accept);
         return browser.get("/storage/v1" + signedAddress(key, transform), headers);
+    }
+
+    // A school's logo, uploaded as the platform does.
+    std::string storedLogo(const std::string& name, const std::string& bytes,
+                           const std::string& type) {
+        const std::string serviceKey = TestBackend::get().serviceKey.toStdString();
+        GatewayClient service;
+        service.apiKey(serviceKey).bearer(serviceKey);
+        const std::string key = school.id + "/" + name;
+        const Reply uploaded = service.post("/storage/v1/object/school-logos/" + key, bytes,
+                                            {{"x-upsert", "true"}}, type);
+        EXPECT_EQ(uploaded.status, 200) << uploaded.body;
+        return key;
     }
 
     SampleSchool school;
@@ -401,6 +436,66 @@ TEST_F(StorageRenditionTest, PicturesMadeToHurtAreRefusedAndTheGatewayCarriesOn)
             EXPECT_EQ(decoded(reply.body).size(), QSize(76, 76));
     }
     const Reply sound = rendition(stored("sound.jpg", jpeg), {{"width", 76}, {"height", 76}});
+    EXPECT_EQ(sound.status, 200);
+    EXPECT_EQ(decoded(sound.body).size(), QSize(76, 76));
+}
+
+// A token signed for a rendition opens that rendition, and never the object it is made of.
+TEST_F(StorageRenditionTest, ARenditionsTokenOpensItsRenditionOnly) {
+    const std::string original = encoded(portrait(), "jpeg");
+    const std::string key = stored("token.jpg", original);
+    const std::string address = signedAddress(key, {{"width", 76}, {"height", 76}});
+    ASSERT_EQ(browser.get("/storage/v1" + address).status, 200);
+    const std::string token = address.substr(address.find("?token="));
+    const Reply whole = browser.get("/storage/v1/object/sign/sample-files/" + key + token);
+    EXPECT_EQ(whole.status, 400);
+    EXPECT_THAT(whole.body, testing::HasSubstr("InvalidJWT"));
+    EXPECT_NE(whole.body, original) << "the whole photo";
+}
+
+// A public bucket's picture at the size asked, for anyone, as its bytes are; a bucket that is not
+// public has no such address.
+TEST_F(StorageRenditionTest, APublicBucketsPictureIsServedAtTheSizeAskedToAnyone) {
+    const std::string logo = storedLogo("logo-1.jpg", encoded(portrait(), "jpeg"), "image/jpeg");
+    const std::string address = "/storage/v1/render/image/public/school-logos/" + logo;
+    const Reply reply = browser.get(address + "?width=76&height=76", {{"Accept", "image/webp"}});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.header("Content-Type"), "image/webp");
+    EXPECT_EQ(reply.header("Cache-Control"), "max-age=3600");
+    EXPECT_EQ(decoded(reply.body).size(), QSize(76, 76));
+    EXPECT_EQ(browser.get(address + "?width=0").status, 400);
+
+    const std::string own = stored("own.jpg", encoded(portrait(40, 40), "jpeg"));
+    EXPECT_EQ(
+        browser.get("/storage/v1/render/image/public/sample-files/" + own + "?width=20").status,
+        404);
+    EXPECT_EQ(
+        browser.get("/storage/v1/render/image/public/no-such-bucket/" + own + "?width=20").status,
+        404);
+}
+
+// A logo of one pixel behind 250 packed comments that unpack to 1 GB: refused before any comment
+// is unpacked, eight at once, and the gateway goes on making renditions.
+TEST_F(StorageRenditionTest, APngOfPackedCommentsIsRefusedAndTheGatewayCarriesOn) {
+    const std::string bytes = pngOfPackedComments();
+    ASSERT_LE(bytes.size(), 2097152u);
+    const std::string address = "/storage/v1/render/image/public/school-logos/" +
+                                storedLogo("logo-2.png", bytes, "image/png");
+    std::vector<std::future<Reply>> asked;
+    for (int width = 70; width < 78; ++width) {
+        asked.push_back(std::async(std::launch::async, [address, width] {
+            GatewayClient anyone;
+            anyone.apiKey("");
+            return anyone.get(address + "?width=" + std::to_string(width));
+        }));
+    }
+    for (auto& reply : asked) {
+        const Reply refused = reply.get();
+        EXPECT_EQ(refused.status, 422);
+        EXPECT_THAT(refused.body, testing::HasSubstr("InvalidImage"));
+    }
+    const Reply sound = rendition(stored("after.jpg", encoded(portrait(), "jpeg")),
+                                  {{"width", 76}, {"height", 76}});
     EXPECT_EQ(sound.status, 200);
     EXPECT_EQ(decoded(sound.body).size(), QSize(76, 76));
 }
