@@ -207,6 +207,11 @@ function showWhenLoaded(view, loading, open) {
   attempt().catch(unreachable);
 }
 
+// The settings are asked for as the page loads, beside its modules, so that the first press need not
+// wait for them (and the page's policy narrows as soon as it can); a failure leaves them to the
+// next request that needs them.
+if (route || portalAddress) siteSettings().catch(() => {});
+
 if (route && route[1] === 'student-vote') {
   const query = route[2] || '';
   showWhenLoaded('station', () => loadModule('station.js'), ({ openStation }) => {
