@@ -26,7 +26,8 @@ $$;
 
 -- The owner proved the address of an account made through a shared link: what its holder set
 -- (the password, links asked for meanwhile, sessions) goes, and the address counts as proven.
--- Nothing happens to any other account. Returns whether the account was one.
+-- Nothing happens to any other account. Returns whether the account was one. Opening a link
+-- (`auth.verify`, as 0016 writes it) calls it.
 create function auth.owner_takes_shared_link_account(p_user_id uuid) returns boolean
 language plpgsql security definer set search_path = pg_catalog
 as $$
@@ -39,44 +40,6 @@ begin
   delete from auth.one_time_tokens where user_id = p_user_id and used_at is null;
   delete from auth.sessions where user_id = p_user_id;
   return true;
-end $$;
-
--- Consumes an e-mailed link: {redirect_to, type, code} for links of a PKCE flow (unless a session
--- is asked for directly), else {redirect_to, type, session_id, refresh_token, user}. Opening any
--- link but the sign-up's own proves the address to an owner who did not set its password, and any
--- link proves it over an account made through a shared link. The session it gives is the owner's,
--- started after the others ended.
-create or replace function auth.verify(p_token text, p_type text, p_redirect text, p_want_session boolean)
-returns jsonb
-language plpgsql security definer set search_path = pg_catalog
-as $$
-declare
-  v_row auth.one_time_tokens;
-  v_redirect text;
-begin
-  select * into v_row from auth.one_time_tokens
-   where token_hash = auth.hash_token(coalesce(p_token, '')) and kind = p_type
-     and kind <> 'pkce_code' for update;
-  v_redirect := case when coalesce(p_redirect, '') <> '' then auth.safe_redirect(p_redirect)
-                     else coalesce(v_row.redirect_to, auth.safe_redirect(null)) end;
-  if not found or v_row.used_at is not null or v_row.expires_at < now() then
-    return auth.fail(403, 'otp_expired', 'Email link is invalid or has expired')
-           || jsonb_build_object('redirect_to', v_redirect);
-  end if;
-  update auth.one_time_tokens set used_at = now() where token_hash = v_row.token_hash;
-  -- An invitation adopting the account at the same moment comes wholly before or after the proof.
-  perform from auth.users where id = v_row.user_id for update;
-  if v_row.kind <> 'signup' then
-    perform auth.drop_unproven(v_row.user_id);
-  end if;
-  perform auth.owner_takes_shared_link_account(v_row.user_id);
-  update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), updated_at = now()
-   where id = v_row.user_id;
-  if v_row.code_challenge is not null and not p_want_session then
-    return jsonb_build_object('redirect_to', v_redirect, 'type', p_type,
-      'code', auth.issue_code(v_row.user_id, v_row.code_challenge, 's256', p_type, v_redirect));
-  end if;
-  return auth.start_session(v_row.user_id) || jsonb_build_object('redirect_to', v_redirect, 'type', p_type);
 end $$;
 
 -- The sign-up's confirmation mail tells a reader who never signed up what its link does: anyone

@@ -8,9 +8,13 @@
 #include "tests/support/test_backend.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <gmock/gmock.h>
 #include <latch>
@@ -329,38 +333,50 @@ struct RecoveryPage {
     }
 };
 
-int recoveryMails(const std::string& email) {
-    return TestBackend::get()
-        .sql("SELECT id FROM velmora_private.email_outbox WHERE to_email = $1 AND kind = "
-             "'recovery'",
-             {QString::fromStdString(email)})
-        .size();
+// The links of the recovery mails to the address, oldest first.
+std::vector<std::string> recoveryLinks(const std::string& email) {
+    std::vector<std::string> links;
+    for (const QJsonValue& row : TestBackend::get().sql(
+             "SELECT action_link FROM velmora_private.email_outbox WHERE to_email = $1 AND kind = "
+             "'recovery' ORDER BY created_at",
+             {QString::fromStdString(email)}))
+        links.push_back(row.toObject().value("action_link").toString().toStdString());
+    return links;
+}
+
+// Whether the code in a link's redirect is exchanged with the verifier of this page.
+bool exchangesCode(const RecoveryPage& page, const std::string& location) {
+    const std::string code = QUrlQuery(QUrl(QString::fromStdString(location)).query())
+                                 .queryItemValue("code")
+                                 .toStdString();
+    return page.device
+               .send("POST", "/auth/v1/token?grant_type=pkce",
+                     {{"auth_code", code}, {"code_verifier", page.pkce->verifier}})
+               .status == 200;
 }
 
 // A stranger who asks for the owner's recovery mail, with a code challenge and a page of their
-// own, holds back no request of the owner's, before it or after it: the owner's request joins the
-// link already mailed (still one mail), or gets a link of its own when it comes from another kind
-// of page, and the link in the owner's mailbox gives the owner's page a session of the account.
+// own, holds back no request of the owner's, before it or after it: each request gets a mail and
+// a link of its own, and the owner's link gives the owner's page a session of the account.
 TEST(AccountOwnershipTest, AStrangersRecoveryRequestNeverSwallowsTheOwners) {
     struct Case {
         const char* name;
         RecoveryPage stranger;
         RecoveryPage owner;
         bool strangerFirst;
-        int mails;
     };
     const std::vector<Case> cases = {
         {"a stranger's challenge, then the owner's application",
          RecoveryPage::application("?recover=1"),
-         RecoveryPage::application("?recover=1&school=ABC&portal_setup=1"), true, 1},
+         RecoveryPage::application("?recover=1&school=ABC&portal_setup=1"), true},
         {"the owner's application, then a stranger's challenge",
          RecoveryPage::application("?recover=1&school=ABC&portal_setup=1"),
-         RecoveryPage::application("?recover=1"), false, 1},
+         RecoveryPage::application("?recover=1"), false},
         {"a stranger's request for the website's own page, then the owner's application",
-         RecoveryPage::website(""), RecoveryPage::application("?recover=1"), true, 2},
+         RecoveryPage::website(""), RecoveryPage::application("?recover=1"), true},
         {"a stranger's challenge, then the owner at the portal's page",
          RecoveryPage::application("?recover=1"),
-         RecoveryPage::website("/?recover=1&school=ABC&portal_setup=1"), true, 2},
+         RecoveryPage::website("/?recover=1&school=ABC&portal_setup=1"), true},
     };
     for (const Case& c : cases) {
         const std::string email = lower(TestBackend::uniqueEmail("recovered").toStdString());
@@ -369,34 +385,113 @@ TEST(AccountOwnershipTest, AStrangersRecoveryRequestNeverSwallowsTheOwners) {
         const RecoveryPage& second = c.strangerFirst ? c.owner : c.stranger;
         ASSERT_EQ(first.ask(email), 200) << c.name;
         ASSERT_EQ(second.ask(email), 200) << c.name;
-        EXPECT_EQ(recoveryMails(email), c.mails) << c.name;
+        const std::vector<std::string> links = recoveryLinks(email);
+        ASSERT_EQ(links.size(), 2u) << c.name;
 
-        const std::string location = c.owner.device.open(Device::lastMailLink(email, "recovery"));
-        if (c.strangerFirst)
-            EXPECT_THAT(location, ::testing::StartsWith(c.owner.redirect)) << c.name;
+        const std::string location = c.owner.device.open(links[c.strangerFirst ? 1 : 0]);
+        EXPECT_THAT(location, ::testing::StartsWith(c.owner.redirect)) << c.name;
         EXPECT_EQ(c.owner.signedInAs(location), email) << c.name << ": " << location;
     }
 }
 
-// Requests for one account's recovery mail sent all at once from many addresses, each with a
-// challenge of its own: one mail, whose link gives a code that any of them exchanges.
-TEST(AccountOwnershipTest, RecoveryRequestsSentAtOnceShareOneMail) {
+// The owner asks for a recovery link to the portal's set-up page; a stranger then asks for the same
+// address again and again from devices of his own: for the website's "expired" page, and
+// for the application's link with an invitation's address and a challenge of his own. Each
+// distinct request answered gets a link of its own, up to the bound of mails, and the rest are
+// refused with the seconds to wait. The owner's link lands on the owner's page with a session of
+// the account, and each code a link gives is exchanged with the verifier of its own request only.
+TEST(AccountOwnershipTest, AStrangerNeverMovesTheOwnersRecoveryLink) {
+    const std::string email = lower(TestBackend::uniqueEmail("recovery-kept").toStdString());
+    TestBackend::get().createUser(QString::fromStdString(email), "old-secret");
+    const RecoveryPage owner = RecoveryPage::website("/?recover=1&school=ABC&portal_setup=1");
+    ASSERT_EQ(owner.ask(email), 200);
+    // Each round from six devices, with a challenge of each request's own.
+    std::deque<RecoveryPage> strangers;
+    std::vector<const RecoveryPage*> mailed = {&owner};
+    int refused = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            strangers.push_back(i % 2 == 0
+                                    ? RecoveryPage::website("/?link=expired")
+                                    : RecoveryPage::application("?invitation=" + std::to_string(i) +
+                                                                "&token=held"));
+            const RecoveryPage& stranger = strangers.back();
+            const Answer asked =
+                stranger.device.send("POST", stranger.target(), stranger.body(email));
+            if (asked.status == 200) {
+                // The same page and challenge asked for again while its link is unused: no mail.
+                if (recoveryLinks(email).size() > mailed.size())
+                    mailed.push_back(&stranger);
+                continue;
+            }
+            ++refused;
+            EXPECT_EQ(asked.status, 429) << asked.raw.body;
+            EXPECT_EQ(asked.text("error_code"), "over_email_send_rate_limit");
+            EXPECT_THAT(asked.text("msg"),
+                        ::testing::MatchesRegex(
+                            "For security purposes, you can only request this after [0-9]+ "
+                            "seconds\\."));
+        }
+    }
+    const std::vector<std::string> links = recoveryLinks(email);
+    EXPECT_EQ(links.size(), mailed.size());
+    EXPECT_LE(links.size(), 5u) << "the bound of recovery mails";
+    EXPECT_GT(refused, 0);
+
+    const std::string location = owner.device.open(links.at(0));
+    EXPECT_THAT(location, ::testing::StartsWith(owner.redirect));
+    EXPECT_EQ(owner.signedInAs(location), email) << location;
+    const RecoveryPage* other = nullptr;
+    for (size_t i = 1; i < links.size() && i < mailed.size(); ++i) {
+        const RecoveryPage& page = *mailed[i];
+        const std::string landed = page.device.open(links[i]);
+        EXPECT_THAT(landed, ::testing::StartsWith(page.redirect));
+        if (!page.pkce)
+            continue;
+        if (other)
+            EXPECT_FALSE(exchangesCode(*other, landed)) << "another request's verifier";
+        EXPECT_TRUE(exchangesCode(page, landed)) << landed;
+        other = &page;
+    }
+    EXPECT_NE(other, nullptr) << "an application's link was tried";
+}
+
+// Requests for one account's recovery mail sent all at once from many addresses, each with a page
+// and a challenge of its own: as many mails as the bound allows, one for each request answered,
+// whose link leads to that request's page with a code that its verifier alone exchanges; the other
+// requests are refused.
+TEST(AccountOwnershipTest, RecoveryRequestsSentAtOnceEachGetALinkOfTheirOwnWithinTheBound) {
     const std::string email = lower(TestBackend::uniqueEmail("asked-at-once").toStdString());
     TestBackend::get().createUser(QString::fromStdString(email), "old-secret");
     std::vector<RecoveryPage> pages;
     std::vector<std::string> requests;
     std::vector<std::string> addresses;
     for (int i = 0; i < 8; ++i) {
-        pages.push_back(RecoveryPage::application("?recover=1"));
+        pages.push_back(RecoveryPage::application("?recover=1&page=" + std::to_string(i)));
         requests.push_back(pages.back().request(email));
         addresses.push_back(freshLoopbackAddress());
     }
     const std::vector<int> statuses = sendAtOnce(requests, addresses);
-    EXPECT_EQ(statuses, std::vector<int>(requests.size(), 200));
-    EXPECT_EQ(recoveryMails(email), 1);
-    const RecoveryPage& owner = pages[3];
-    const std::string location = owner.device.open(Device::lastMailLink(email, "recovery"));
-    EXPECT_EQ(owner.signedInAs(location), email) << location;
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 5);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), 3);
+    const std::vector<std::string> links = recoveryLinks(email);
+    ASSERT_EQ(links.size(), 5u);
+    std::set<const RecoveryPage*> reached;
+    for (const std::string& link : links) {
+        const std::string location = pages.front().device.open(link);
+        const QString index =
+            QUrlQuery(QUrl(QString::fromStdString(location)).query()).queryItemValue("page");
+        const auto page = std::find_if(pages.begin(), pages.end(), [&](const RecoveryPage& p) {
+            return QUrlQuery(QUrl(QString::fromStdString(p.redirect)).query())
+                       .queryItemValue("page") == index;
+        });
+        ASSERT_NE(page, pages.end()) << location;
+        EXPECT_EQ(statuses[page - pages.begin()], 200) << location;
+        EXPECT_TRUE(reached.insert(&*page).second) << "one link for each request: " << location;
+        const RecoveryPage& another = *(page == pages.begin() ? page + 1 : pages.begin());
+        EXPECT_FALSE(exchangesCode(another, location)) << location;
+        EXPECT_TRUE(exchangesCode(*page, location)) << location;
+    }
 }
 
 // The newest mail of the kind to the address.
@@ -418,6 +513,52 @@ struct Mail {
     }
     QStringList lines() const { return body.split(QLatin1Char('\n')); }
 };
+
+// The mail that sets a parent's first password, asked for on the portal's page after the portal
+// invitation made the account ("the email that follows lets you choose your password"), says it
+// chooses a password, not that it resets one; once the password is set, a recovery is a reset.
+TEST(AccountOwnershipTest, TheFirstPasswordsMailSetsItUpAndALaterOneResetsIt) {
+    const School school = School::create();
+    const Device administrator;
+    const Device parent;
+    const std::string email = lower(TestBackend::uniqueEmail("set-up").toStdString());
+    const Answer invited = administrator.send(
+        "POST", "/functions/v1/send-portal-invitation",
+        {{"portalAccessId", school.parentAccess(email)}, {"appUrl", "https://elsewhere.example"}},
+        school.adminToken);
+    ASSERT_TRUE(invited.succeeded()) << invited.raw.body;
+    EXPECT_THAT(Mail::last(email, "portal_invitation").body.toStdString(),
+                HasSubstr("the email that follows lets you choose your password"));
+    const RecoveryPage setUp =
+        RecoveryPage::website("/?recover=1&school=" + school.code + "&portal_setup=1");
+
+    struct Step {
+        const char* name;
+        QString subject;
+        const char* words;
+    };
+    const std::vector<Step> steps = {
+        {"the first password", "Choose your Velmora password",
+         "Follow this link to choose the password of your Velmora account"},
+        {"a password forgotten later", "Reset your password", "Follow this link to continue:"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(setUp.ask(email), 200) << step.name;
+        const Mail mail = Mail::last(email, "recovery");
+        EXPECT_EQ(mail.subject, step.subject) << step.name;
+        EXPECT_THAT(mail.body.toStdString(), HasSubstr(step.words)) << step.name;
+        EXPECT_THAT(mail.body.toStdString(), HasSubstr(mail.link.toStdString())) << step.name;
+        if (mail.subject != QLatin1String("Reset your password")) {
+            EXPECT_THAT(mail.body.toStdString(), ::testing::Not(HasSubstr("Reset your password")));
+            EXPECT_THAT(mail.body.toStdString(),
+                        ::testing::Not(HasSubstr("Follow this link to continue:")));
+        }
+        const std::string token =
+            Device::fragmentValue(parent.open(mail.link.toStdString()), "access_token");
+        ASSERT_FALSE(token.empty()) << step.name;
+        EXPECT_EQ(parent.setPassword(token, "parent-secret").status, 200) << step.name;
+    }
+}
 
 // Anyone can register a school and invite any address: a mail writes what another person typed (an
 // inviter's name for the invitee, a school's name and code, a portal holder's name) as one line of

@@ -6,12 +6,12 @@
 // holder set. Each road is taken as an attacker would, from outside, through the auth, REST and
 // functions.
 #include "tests/server/account_roads.h"
+#include "tests/server/link_holder.h"
 #include "tests/support/test_backend.h"
-#include "tests/support/test_paths.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
+#include <QUuid>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
@@ -22,70 +22,11 @@ using ::testing::HasSubstr;
 
 const std::string kProofFirst = "Confirm that this email address is yours first";
 
-// The administrator of a school of their own who makes an account for another person's address
-// through the copied link of their own invitation, with a password of their own, and signs in.
-struct LinkHolder {
-    School school = School::create();
-    Device administrator;
-    Device device;
-    std::string email;
-    std::string password = "holder-secret";
-    std::string userId;
-    std::string token;
-    std::string refreshToken;
-
-    explicit LinkHolder(std::string address)
-        : email(std::move(address)) {}
-
-    // Accepts the copied link as a new account, or over a sign-up of the holder's own that was
-    // never confirmed (with its password): answered as the invitee would be.
-    void makeAccount(bool overOwnSignUp = false) {
-        if (overOwnSignUp) {
-            ASSERT_EQ(device.signUp(email, password).status, 200);
-        }
-        const Answer accepted = device.send(
-            "POST", "/functions/v1/send-teacher-invitation",
-            acceptance(school.copiedTeacherLink(administrator, email), password, overOwnSignUp));
-        EXPECT_TRUE(accepted.succeeded()) << accepted.raw.body;
-        signIn();
-    }
-    void signIn() {
-        const Answer signedIn = device.signIn(email, password);
-        ASSERT_EQ(signedIn.status, 200) << signedIn.raw.body;
-        userId = signedIn.body.at("user").at("id").get<std::string>();
-        token = signedIn.text("access_token");
-        refreshToken = signedIn.text("refresh_token");
-    }
-    // The account's staff rows, as the account reads them.
-    nlohmann::json staffRow() const {
-        return device
-            .send("GET", "/rest/v1/school_users?select=role,school_id&id=eq." + userId, nullptr,
-                  token)
-            .body;
-    }
-    // The holder's school lets the account go, as its administrator may.
-    void removeStaffRow() const {
-        const Answer removed = administrator.rpc(school.adminToken, "remove_school_teacher",
-                                                 {{"p_teacher_id", userId}});
-        EXPECT_LT(removed.status, 300) << removed.raw.body;
-    }
-    // After the owner's proof: the holder's password, sessions and tokens are all gone.
-    void expectShutOut(const char* road) const {
-        EXPECT_EQ(device.signIn(email, password).text("error_code"), "invalid_credentials") << road;
-        EXPECT_EQ(device.refresh(refreshToken).status, 400) << road;
-        EXPECT_EQ(device.send("GET", "/rest/v1/schools?select=id", nullptr, token).status, 401)
-            << road;
-    }
-};
-
-std::string freshAddress(const char* prefix) {
-    return lower(TestBackend::uniqueEmail(prefix).toStdString());
-}
-
 // A parent of school V, whose portal invitation came before the holder's link (the account then
 // has no password yet) or after it (the link made the account, or adopted a sign-up of the
 // holder's own that was never confirmed). The holder signs in as the address but claims nothing of
-// V's and reads no learner; the parent's recovery link proves the address and shuts the holder out,
+// V's (the claim says to prove the address first, with the portal's own button) and reads no
+// learner; the parent's recovery link proves the address and shuts the holder out,
 // and the parent claims the portal and reads the child.
 TEST(AddressProofTest, AnAccountMadeThroughAnotherSchoolsLinkNeverReachesAParentsLearner) {
     struct Case {
@@ -127,8 +68,9 @@ TEST(AddressProofTest, AnAccountMadeThroughAnotherSchoolsLinkNeverReachesAParent
 
         const Answer claimed = holder.device.rpc(holder.token, "claim_portal_access",
                                                  {{"p_school_code", parents.code}});
-        EXPECT_EQ(claimed.status, 200) << c.road << ": " << claimed.raw.body;
-        EXPECT_EQ(claimed.body, nlohmann::json::array()) << c.road;
+        EXPECT_EQ(claimed.status, 400) << c.road << ": " << claimed.raw.body;
+        EXPECT_THAT(claimed.text("message"), HasSubstr(kProofFirst)) << c.road;
+        EXPECT_THAT(claimed.text("message"), HasSubstr("Set or reset my password")) << c.road;
         const Answer read = holder.device.rpc(holder.token, "velmora_portal_learners",
                                               {{"p_school_code", parents.code}});
         EXPECT_EQ(read.body, nlohmann::json::array()) << c.road << ": " << read.raw.body;
@@ -211,24 +153,6 @@ TEST(AddressProofTest, AnAccountMadeThroughAnotherSchoolsLinkTakesNoTeacherSeat)
     EXPECT_EQ(staff.body, nlohmann::json::array({{{"school_id", school.id}}})) << staff.raw.body;
 }
 
-struct CommandResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-CommandResult makeOperator(const std::string& email) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(sourcePath(QStringLiteral("tools/backend")),
-                  {QStringLiteral("make-operator"), QString::fromStdString(email),
-                   QStringLiteral("Platform Support"), QStringLiteral("--data"),
-                   TestBackend::get().dataDir});
-    const bool finished = process.waitForFinished(120000);
-    EXPECT_TRUE(finished) << "make-operator did not finish";
-    return {finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAll().trimmed().toStdString()};
-}
-
 // A platform operator's address. tools/backend make-operator takes no account whose address is
 // not proven, and says why: one made through a school's link (the holder then never reaches the
 // console), or a sign-up never confirmed. Once the operator's recovery link proves the address,
@@ -281,6 +205,40 @@ TEST(AddressProofTest, OnlyAProvenAccountBecomesAPlatformOperator) {
                   200)
             << c.road;
     }
+}
+
+// Registering a school needs a proven address, as the sign-up's own road has. The account that
+// another school's copied link made, its seat let go, is told to prove the address first and makes
+// no school; once the owner's recovery link proves the address, the owner registers one.
+TEST(AddressProofTest, OnlyAProvenAccountRegistersASchool) {
+    LinkHolder holder(freshAddress("founder"));
+    holder.makeAccount();
+    holder.removeStaffRow();
+    const std::string code =
+        "SHD" + QUuid::createUuid().toString(QUuid::Id128).left(9).toUpper().toStdString();
+    const nlohmann::json registration = {
+        {"school_name", "Shadow School"}, {"school_code", code}, {"region", "Ashanti"},
+        {"district", "Kumasi"},           {"school_email", ""},  {"phone", "0244123456"},
+        {"admin_name", "Kofi Boateng"}};
+
+    const Answer refused = holder.device.rpc(holder.token, "register_school", registration);
+    EXPECT_EQ(refused.status, 400) << refused.raw.body;
+    EXPECT_THAT(refused.text("message"), HasSubstr(kProofFirst));
+    EXPECT_TRUE(TestBackend::get()
+                    .sql("SELECT id FROM public.schools WHERE school_code = $1",
+                         {QString::fromStdString(code)})
+                    .isEmpty());
+    EXPECT_EQ(holder.staffRow(), nlohmann::json::array());
+
+    const Device owner;
+    const std::string recovery = owner.recoverySession(holder.email, kDeepLink + "?recover=1");
+    ASSERT_FALSE(recovery.empty());
+    holder.expectShutOut("after the owner's recovery link");
+    const Answer registered = owner.rpc(recovery, "register_school", registration);
+    EXPECT_EQ(registered.status, 200) << registered.raw.body;
+    const Answer staff = owner.send(
+        "GET", "/rest/v1/school_users?select=role&id=eq." + holder.userId, nullptr, recovery);
+    EXPECT_EQ(staff.body, nlohmann::json::array({{{"role", "school_admin"}}})) << staff.raw.body;
 }
 
 // The sign-up's own confirmation mail: whoever opens it confirms the account someone made with

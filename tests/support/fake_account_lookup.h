@@ -25,6 +25,8 @@ public:
     bool failPortalAccess = false;
     bool failSchoolCode = false;
     bool failPortalIdentity = false;
+    // A sentence of the server's own that the claim is refused with (SQLSTATE P0001), if any.
+    QString portalClaimRefusal;
 
     int signOutCount = 0;
     QList<std::optional<QString>> claimedCodes;
@@ -53,6 +55,8 @@ public:
         claimedCodes.append(code);
         if (failPortalAccess)
             throw velmora::DatabaseError(QStringLiteral("boom"), QStringLiteral("XX000"));
+        if (!portalClaimRefusal.isEmpty())
+            throw velmora::DatabaseError(portalClaimRefusal, QStringLiteral("P0001"));
         co_return QJsonValue(portalAccess);
     }
     QCoro::Task<std::optional<QString>> schoolCode(QString schoolId) override {

@@ -112,6 +112,22 @@ test('a refusal is told in the auth service\'s own words, a failed connection in
   noScriptErrors(page);
 });
 
+test('an account whose address is not proven is told to prove it before it claims the portal', async () => {
+  const school = makeSchool();
+  const parent = await school.account({ password: 'parent-password-1' });
+  // As if another school's teacher invitation link, which its administrator holds too, made it.
+  sql(`insert into auth.shared_link_accounts (user_id, school_id)
+       select id, gen_random_uuid() from auth.users where email = :'p1' returning user_id`, parent.email);
+  const page = await openSignIn(shared.browser, `?school=${school.code}`);
+  await signIn(page, parent);
+  assert.equal(await signInError(page),
+               'Confirm that this email address is yours first: choose "Set or reset my password" ' +
+               'on the portal\'s sign-in page, open the link we email you and set your password, ' +
+               'then sign in again.');
+  noScriptErrors(page);
+  await page.context().close();
+});
+
 test('a claim whose answer holds no access row is told as no active access', async (t) => {
   const school = makeSchool();
   const parent = await school.account({ password: 'parent-password-1' });

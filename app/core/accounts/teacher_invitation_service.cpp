@@ -123,6 +123,15 @@ QCoro::Task<void> TeacherInvitationService::acceptMine(QString invitationId) {
         throw FormatError(QStringLiteral("Invitation acceptance could not be confirmed."));
 }
 
+QCoro::Task<void> TeacherInvitationService::answerWaitingSeat(bool accept) {
+    const QJsonObject args{{QStringLiteral("p_accept"), accept}};
+    const QJsonValue reply =
+        co_await m_client.rpc(QStringLiteral("velmora_answer_waiting_seat"), args);
+    if (!reply.isObject() || reply.toObject().value(QStringLiteral("success")) != QJsonValue(true))
+        throw FormatError(
+            QStringLiteral("The answer about the school seat could not be confirmed."));
+}
+
 QCoro::Task<void> TeacherInvitationService::endSession() {
     co_await m_client.auth().signOut(SignOutScope::Local);
 }

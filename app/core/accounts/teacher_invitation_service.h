@@ -44,6 +44,9 @@ public:
     QCoro::Task<QList<QJsonObject>> myInvitations();
     // Accepts one of them; fails unless the server confirms.
     QCoro::Task<void> acceptMine(QString invitationId);
+    // Answers the seat that waits for the account's word (the list's "waiting_seat" row): kept as
+    // it was when accepted, let go when declined. Fails unless the server confirms.
+    QCoro::Task<void> answerWaitingSeat(bool accept);
     // Ends the session and nothing else: no account clean-up runs.
     QCoro::Task<void> endSession();
 

@@ -1,8 +1,10 @@
 #include "app/core/routing/app_redirect.h"
 
+#include "app/core/common/friendly_error.h"
 #include "app/core/routing/account_lookup.h"
 #include "app/core/routing/paths.h"
 #include "app/core/routing/staff_roles.h"
+#include "platform/base/errors.h"
 #include "platform/router/route.h"
 
 #include <QDebug>
@@ -196,6 +198,15 @@ AppRedirect::withoutStaffRow(Location location, std::optional<QString> school) c
     QJsonValue access;
     try {
         access = co_await lookup->claimPortalAccess(school);
+    } catch (const DatabaseError& error) {
+        // The claim's own sentence (an address to prove first) is told on the portal's sign-in.
+        if (error.code() != QLatin1String("P0001"))
+            co_return accountError(lookup, location, "Portal access lookup failed: ", error);
+        Location target(paths::portalLogin);
+        if (school)
+            target.query.append({QStringLiteral("school"), *school});
+        target.query.append({QStringLiteral("error"), FriendlyError::ownWords(error)});
+        co_return target;
     } catch (const std::exception& error) {
         co_return accountError(lookup, location, "Portal access lookup failed: ", error);
     }

@@ -26,6 +26,10 @@ QString field(const QJsonObject& row, const char* key) {
     return row.value(QLatin1String(key)).toString();
 }
 
+bool isWaitingSeat(const QJsonObject& row) {
+    return field(row, "state") == QLatin1String("waiting_seat");
+}
+
 } // namespace
 
 PendingTeacherInvitationsPage::PendingTeacherInvitationsPage(QWidget* parent)
@@ -65,6 +69,11 @@ PendingTeacherInvitationsPage::PendingTeacherInvitationsPage(QWidget* parent)
 }
 
 QString PendingTeacherInvitationsPage::stateLine(const QString& state) {
+    if (state == QLatin1String("waiting_seat"))
+        return QStringLiteral(
+            "This school gave your email address a seat through an invitation link that someone "
+            "else could also open, before you confirmed the address. Accept to keep the seat as "
+            "it was, or decline to leave the school; the school keeps its records.");
     if (state == QLatin1String("verify_email"))
         return QStringLiteral("Verify your email, then sign in again to accept.");
     if (state == QLatin1String("expired"))
@@ -85,6 +94,8 @@ void PendingTeacherInvitationsPage::setLoading(bool loading) {
         const QJsonValue canAccept = m_invitations.at(i).value(QStringLiteral("can_accept"));
         m_acceptButtons.at(i)->setEnabled(!loading && canAccept == QJsonValue(true));
     }
+    for (QPushButton* decline : std::as_const(m_declineButtons))
+        decline->setEnabled(!loading);
 }
 
 void PendingTeacherInvitationsPage::showError(const QString& text) {
@@ -114,6 +125,35 @@ QWidget* PendingTeacherInvitationsPage::invitationCard(const QJsonObject& invita
     return card;
 }
 
+QWidget* PendingTeacherInvitationsPage::waitingSeatCard(const QJsonObject& seat) {
+    auto* card = new QFrame;
+    theme::setSurface(card, Surface::Card);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(18, 16, 18, 16);
+    layout->setSpacing(6);
+    layout->addWidget(theme::label(QStringLiteral("A school seat waits for your answer"),
+                                   TextRole::BodySmall, Tone::Secondary));
+    layout->addWidget(theme::label(field(seat, "school_name"), TextRole::Title));
+    layout->addWidget(theme::label(QStringLiteral("School code: ") + field(seat, "school_code"),
+                                   TextRole::Body, Tone::Secondary));
+    layout->addWidget(
+        theme::label(field(seat, "full_name") + QStringLiteral(" · ") + field(seat, "role")));
+    QLabel* line =
+        theme::label(stateLine(field(seat, "state")), TextRole::BodySmall, Tone::Secondary);
+    layout->addWidget(line);
+    QPushButton* keep = theme::button(QStringLiteral("Accept"));
+    QPushButton* decline =
+        account_form::button(QStringLiteral("Decline"), QStringLiteral("outlined"));
+    layout->addSpacing(4);
+    layout->addWidget(keep);
+    layout->addWidget(decline);
+    m_acceptButtons.append(keep);
+    m_declineButtons.append(decline);
+    sendOnPress(keep, [this, seat] { return answerSeat(seat, true); });
+    sendOnPress(decline, [this, seat] { return answerSeat(seat, false); });
+    return card;
+}
+
 void PendingTeacherInvitationsPage::showInvitations() {
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         if (QWidget* card = item->widget())
@@ -121,8 +161,10 @@ void PendingTeacherInvitationsPage::showInvitations() {
         delete item;
     }
     m_acceptButtons.clear();
+    m_declineButtons.clear();
     for (const QJsonObject& invitation : std::as_const(m_invitations))
-        m_cards->addWidget(invitationCard(invitation));
+        m_cards->addWidget(isWaitingSeat(invitation) ? waitingSeatCard(invitation)
+                                                     : invitationCard(invitation));
 }
 
 QCoro::Task<void> PendingTeacherInvitationsPage::load() {
@@ -162,6 +204,37 @@ QCoro::Task<void> PendingTeacherInvitationsPage::accept(QJsonObject invitation) 
         accounts::TeacherInvitationService service;
         const QString invitationId = field(invitation, "id");
         co_await service.acceptMine(invitationId);
+        if (!self)
+            co_return;
+        account_form::goTo(this, paths::dashboard);
+        if (!self)
+            co_return;
+    } catch (const std::exception& error) {
+        if (!self)
+            co_return;
+        showError(FriendlyError::message(error));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> PendingTeacherInvitationsPage::answerSeat(QJsonObject seat, bool keep) {
+    QPointer<PendingTeacherInvitationsPage> self(this);
+    if (!keep) {
+        const QString question =
+            QStringLiteral("Leave ") + field(seat, "school_name") + QStringLiteral(" (") +
+            field(seat, "school_code") +
+            QStringLiteral(")? The school keeps its records, and you can join another school.");
+        // Leaving is not taken back from here: Return gives "Cancel".
+        const bool confirmed = co_await DialogBase::ask(this, QStringLiteral("Decline this seat?"),
+                                                        question, QStringLiteral("Decline seat"));
+        if (!confirmed || !self)
+            co_return;
+    }
+    setLoading(true);
+    showError(QString());
+    try {
+        accounts::TeacherInvitationService service;
+        co_await service.answerWaitingSeat(keep);
         if (!self)
             co_return;
         account_form::goTo(this, paths::dashboard);

@@ -379,6 +379,32 @@ TEST_F(Screenshots, TeacherInvitationPages) {
     shoot(pending, QStringLiteral("pending-invitations-question"));
 }
 
+TEST_F(Screenshots, WaitingSeat) {
+    const TestSchool hill = TestSchool::create(QStringLiteral("Hill View Basic School"));
+    const StaffAccount owner = newcomer();
+    for (const char* statement :
+         {"INSERT INTO public.school_users (id, school_id, role, full_name) VALUES ($1::uuid, "
+          "$2::uuid, 'class_teacher', 'Kofi Boateng') RETURNING id",
+          "INSERT INTO public.staff_profiles (staff_user_id, school_id) VALUES ($1::uuid, "
+          "$2::uuid) RETURNING staff_user_id",
+          "INSERT INTO velmora_private.waiting_seats (user_id, school_id) VALUES ($1::uuid, "
+          "$2::uuid) RETURNING user_id"})
+        TestBackend::get().sql(QString::fromLatin1(statement), {owner.userId, hill.id});
+
+    AppWindow window(1280, 800);
+    window.signInAs(owner);
+    ASSERT_EQ(window.open(QStringLiteral("/teacher-invitations")),
+              QStringLiteral("/teacher-invitations"));
+    ASSERT_TRUE(waitUntil([&] {
+        return showsText(window.page(), QStringLiteral("A school seat waits for your answer"));
+    }));
+    shoot(window, QStringLiteral("waiting-seat"));
+    window.resize(420, 800);
+    shoot(window, QStringLiteral("waiting-seat-narrow"));
+    ASSERT_TRUE(clickText(window.page(), QStringLiteral("Decline")));
+    shoot(window, QStringLiteral("waiting-seat-decline-question"));
+}
+
 TEST_F(Screenshots, SchoolStructurePages) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     hill.school.addStaff(QStringLiteral("class_teacher"), QStringLiteral("Abena Sarpong"));

@@ -70,6 +70,10 @@ Location landing(bool configured, FakeAccountLookup& account, const QString& ope
 
 } // namespace
 
+// The claim's refusal of an account whose address is not proven: shown where a parent signs in.
+constexpr const char* proveFirst = "Confirm that this email address is yours first: choose \"Set "
+                                   "or reset my password\" on the portal's sign-in page.";
+
 TEST(AppRedirect, RuleTable) {
     const QString error = QString::fromLatin1(QUrl::toPercentEncoding(pendingPortal));
     const std::vector<RuleCase> cases = {
@@ -143,6 +147,12 @@ TEST(AppRedirect, RuleTable) {
         {"portal_claim_fails",
          newAccount([](FakeAccountLookup& account) { account.failPortalAccess = true; }),
          "/dashboard", "/account-error"},
+        {"portal_claim_refused_with_a_sentence", newAccount([](FakeAccountLookup& account) {
+             account.portalClaimRefusal = QString::fromLatin1(proveFirst);
+         }),
+         "/dashboard?school=ABC",
+         "/portal-login?school=ABC&error=" +
+             QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(proveFirst)))},
         {"portal_identity_fails",
          newAccount([](FakeAccountLookup& account) { account.failPortalIdentity = true; }),
          "/dashboard", "/account-error"},

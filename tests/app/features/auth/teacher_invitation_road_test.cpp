@@ -69,6 +69,48 @@ protected:
     QPushButton* buttonShowing(const QString& text) {
         return test::buttonShowing(root.get(), text);
     }
+    // An account holding a seat of the school that waits for its owner's word, as a seat made
+    // through a link someone else could open is left by the owner's first proof: its id.
+    QString waitingSeat(const QString& email) {
+        const QString userId = TestBackend::get().createUser(email, kPassword);
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.school_users (id, school_id, role, full_name) "
+                           "VALUES ($1::uuid, $2::uuid, 'teacher', 'Yaw Darko') RETURNING id"),
+            {userId, hill.id});
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO public.staff_profiles (staff_user_id, school_id) "
+                           "VALUES ($1::uuid, $2::uuid) RETURNING staff_user_id"),
+            {userId, hill.id});
+        TestBackend::get().sql(
+            QStringLiteral("INSERT INTO velmora_private.waiting_seats (user_id, school_id) "
+                           "VALUES ($1::uuid, $2::uuid) RETURNING user_id"),
+            {userId, hill.id});
+        return userId;
+    }
+    // Whether the account still holds a seat, and whether it still waits.
+    std::pair<bool, bool> seat(const QString& userId) {
+        const QJsonObject row =
+            TestBackend::get()
+                .sql(QStringLiteral(
+                         "SELECT EXISTS (SELECT FROM public.school_users WHERE id = $1::uuid) "
+                         "AS held, EXISTS (SELECT FROM velmora_private.waiting_seats "
+                         "WHERE user_id = $1::uuid) AS waits"),
+                     {userId})
+                .first()
+                .toObject();
+        return {row.value(QStringLiteral("held")).toBool(),
+                row.value(QStringLiteral("waits")).toBool()};
+    }
+    // Signs in as the seat's owner, who meets the waiting seat among the pending invitations.
+    void meetWaitingSeat(const QString& email) {
+        ASSERT_TRUE(reaches(QStringLiteral("/login")));
+        signIn(email, kPassword);
+        ASSERT_TRUE(reaches(QStringLiteral("/teacher-invitations")));
+        ASSERT_TRUE(shows(QStringLiteral("A school seat waits for your answer")));
+        EXPECT_TRUE(showsText(root.get(), QStringLiteral("Hill School")));
+        EXPECT_TRUE(showsText(root.get(), QStringLiteral("School code: ") + hill.code));
+        EXPECT_TRUE(showsText(root.get(), QStringLiteral("Yaw Darko · teacher")));
+    }
 
     test::TestSchool hill = test::TestSchool::create(QStringLiteral("Hill School"));
 };
@@ -284,6 +326,36 @@ TEST_F(TeacherInvitationRoad, AnAccountThatSignedUpByItselfAcceptsFromItsPending
     click(QStringLiteral("Accept invitation"));
     EXPECT_TRUE(inTeacherWorkspace());
     EXPECT_EQ(acceptanceRows(email), std::make_pair(1, 1));
+}
+
+// The owner of a seat that waits for the owner's word meets it after signing in, and one "Accept"
+// keeps it as it was: the teacher's workspace opens.
+TEST_F(TeacherInvitationRoad, AWaitingSeatAcceptedOpensTheWorkspace) {
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("kept-seat"));
+    const QString userId = waitingSeat(email);
+    meetWaitingSeat(email);
+    click(QStringLiteral("Accept"));
+    EXPECT_TRUE(inTeacherWorkspace());
+    EXPECT_EQ(seat(userId), std::make_pair(true, false));
+}
+
+// "Decline", confirmed, lets the waiting seat go and leads where an account of no school goes;
+// dismissing the question keeps it waiting.
+TEST_F(TeacherInvitationRoad, AWaitingSeatDeclinedLetsTheOwnerGo) {
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("declined-seat"));
+    const QString userId = waitingSeat(email);
+    meetWaitingSeat(email);
+    click(QStringLiteral("Decline"));
+    ASSERT_TRUE(shows(QStringLiteral("Decline this seat?")));
+    click(QStringLiteral("Cancel"));
+    EXPECT_TRUE(
+        waitUntil([&] { return !showsText(root.get(), QStringLiteral("Decline this seat?")); }));
+    EXPECT_EQ(seat(userId), std::make_pair(true, true));
+
+    click(QStringLiteral("Decline"));
+    click(QStringLiteral("Decline seat"));
+    EXPECT_TRUE(reaches(QStringLiteral("/school-setup")));
+    EXPECT_EQ(seat(userId), std::make_pair(false, false));
 }
 
 // What changed on the server between the list and the teacher's confirmation reaches the page as

@@ -70,7 +70,8 @@ select is(pg_temp.as_user_value(:'teacher', 'select count(*) from public.scores'
 update public.schools set platform_status = 'active' where id = :'school';
 
 -- Registration gives the new school one standard scheme with its two components.
-insert into auth.users (email) values ('founder-' || :'run' || '@t.test') returning id as founder \gset
+insert into auth.users (email, email_confirmed_at) values ('founder-' || :'run' || '@t.test', now())
+  returning id as founder \gset
 select lives_ok(format('select pg_temp.as_user(%L, %L)', :'founder',
                        format($q$select public.register_school('New Basic', %L, 'Ashanti', 'Kumasi', '', '0244000000',
                                                                'Founder')$q$, 'N' || left(:'run', 8))),

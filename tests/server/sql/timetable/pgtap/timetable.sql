@@ -137,7 +137,8 @@ select is((select minutes_before from public.lesson_reminder_settings where scho
           'the other school keeps its settings');
 
 -- Registration seeds the settings of a new school.
-insert into auth.users (email) values ('founder-' || gen_random_uuid() || '@t.test') returning id as founder \gset
+insert into auth.users (email, email_confirmed_at) values ('founder-' || gen_random_uuid() || '@t.test', now())
+  returning id as founder \gset
 select test_support.act_as(:'founder');
 select public.register_school('Cedar Basic', 'CED' || left(gen_random_uuid()::text, 6), 'Ashanti', 'Kumasi', '',
                               '0244123456', 'Ama Founder') as cedar \gset
