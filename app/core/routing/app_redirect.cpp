@@ -129,6 +129,11 @@ QCoro::Task<std::optional<Location>> AppRedirect::signedIn(Location location,
         QJsonValue access;
         try {
             access = co_await lookup->claimPortalAccess(school);
+        } catch (const DatabaseError& error) {
+            // The claim's own sentence stays on the sign-in page, which tells it.
+            if (error.code() == QLatin1String("P0001"))
+                co_return std::nullopt;
+            co_return accountError(lookup, location, "Portal access lookup failed: ", error);
         } catch (const std::exception& error) {
             co_return accountError(lookup, location, "Portal access lookup failed: ", error);
         }

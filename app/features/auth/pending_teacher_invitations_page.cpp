@@ -8,6 +8,7 @@
 #include "app/widgets/dialog_base.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -69,11 +70,6 @@ PendingTeacherInvitationsPage::PendingTeacherInvitationsPage(QWidget* parent)
 }
 
 QString PendingTeacherInvitationsPage::stateLine(const QString& state) {
-    if (state == QLatin1String("waiting_seat"))
-        return QStringLiteral(
-            "This school gave your email address a seat through an invitation link that someone "
-            "else could also open, before you confirmed the address. Accept to keep the seat as "
-            "it was, or decline to leave the school; the school keeps its records.");
     if (state == QLatin1String("verify_email"))
         return QStringLiteral("Verify your email, then sign in again to accept.");
     if (state == QLatin1String("expired"))
@@ -131,22 +127,20 @@ QWidget* PendingTeacherInvitationsPage::waitingSeatCard(const QJsonObject& seat)
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(18, 16, 18, 16);
     layout->setSpacing(6);
-    layout->addWidget(theme::label(QStringLiteral("A school seat waits for your answer"),
-                                   TextRole::BodySmall, Tone::Secondary));
     layout->addWidget(theme::label(field(seat, "school_name"), TextRole::Title));
     layout->addWidget(theme::label(QStringLiteral("School code: ") + field(seat, "school_code"),
                                    TextRole::Body, Tone::Secondary));
     layout->addWidget(
         theme::label(field(seat, "full_name") + QStringLiteral(" · ") + field(seat, "role")));
-    QLabel* line =
-        theme::label(stateLine(field(seat, "state")), TextRole::BodySmall, Tone::Secondary);
-    layout->addWidget(line);
     QPushButton* keep = theme::button(QStringLiteral("Accept"));
     QPushButton* decline =
         account_form::button(QStringLiteral("Decline"), QStringLiteral("outlined"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(keep, 1);
+    buttons->addWidget(decline, 1);
     layout->addSpacing(4);
-    layout->addWidget(keep);
-    layout->addWidget(decline);
+    layout->addLayout(buttons);
     m_acceptButtons.append(keep);
     m_declineButtons.append(decline);
     sendOnPress(keep, [this, seat] { return answerSeat(seat, true); });
@@ -162,9 +156,18 @@ void PendingTeacherInvitationsPage::showInvitations() {
     }
     m_acceptButtons.clear();
     m_declineButtons.clear();
-    for (const QJsonObject& invitation : std::as_const(m_invitations))
+    for (const QJsonObject& invitation : std::as_const(m_invitations)) {
+        if (isWaitingSeat(invitation))
+            m_cards->addWidget(theme::label(
+                QStringLiteral("A school seat waits for your answer. The school gave your email "
+                               "address this seat through an invitation link that someone else "
+                               "could also open, before you confirmed the address. Accept to keep "
+                               "the seat as it was, or decline to leave the school; the school "
+                               "keeps its records either way."),
+                TextRole::Body, Tone::Secondary));
         m_cards->addWidget(isWaitingSeat(invitation) ? waitingSeatCard(invitation)
                                                      : invitationCard(invitation));
+    }
 }
 
 QCoro::Task<void> PendingTeacherInvitationsPage::load() {
