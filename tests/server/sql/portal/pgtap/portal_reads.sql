@@ -26,7 +26,13 @@ begin
   return v_count;
 end $$;
 
-select is(pg_temp.claimed(:'late', 'A' || left(:'run', 8)), 0, 'an unconfirmed address claims nothing');
+select test_support.act_as(:'late');
+select is(test_support.outcome(format('select public.claim_portal_access(%L)', 'A' || left(:'run', 8))),
+          'P0001: Confirm that this email address is yours first: choose "Set or reset my password" '
+          || 'on the portal''s sign-in page, open the link we email you and set your password, then '
+          || 'sign in again.',
+          'an unconfirmed address claims nothing: it is told to prove the address first');
+reset role;
 select is((select user_id from public.portal_access where id = :'late_access'), null, 'and links nothing');
 select is(pg_temp.as_user_value(:'late', 'select public.velmora_has_portal_identity()'), 'false',
           'nor counts as a portal identity');
