@@ -85,11 +85,14 @@ void GatewayRouter::handle(const HttpRequest& request, HttpResponse& response) {
     response.later = [later = std::move(response.later), line = std::move(line),
                       started](LateReply reply) {
         HttpResponse handled = std::move(reply.response());
-        later(LateReply(std::move(handled), [reply, line, started](HttpResponse done) mutable {
-            done.logLine = logLine(line, done.status, started);
-            reply.response() = std::move(done);
-            reply.send();
-        }));
+        later(LateReply(
+            std::move(handled),
+            [reply, line, started](HttpResponse done) mutable {
+                done.logLine = logLine(line, done.status, started);
+                reply.response() = std::move(done);
+                reply.send();
+            },
+            [reply] { return reply.abandoned(); }));
     };
 }
 

@@ -133,6 +133,7 @@ void HttpResponse::json(int code, std::string text) {
 struct LateReply::State {
     HttpResponse response;
     Sender sender;
+    Gone gone;
     std::atomic<bool> sent{false};
 
     void deliver() {
@@ -152,11 +153,16 @@ struct LateReply::State {
     }
 };
 
-LateReply::LateReply(HttpResponse started, Sender sender)
+LateReply::LateReply(HttpResponse started, Sender sender, Gone gone)
     : state_(std::make_shared<State>()) {
     state_->response = std::move(started);
     state_->response.later = nullptr;
     state_->sender = std::move(sender);
+    state_->gone = std::move(gone);
+}
+
+bool LateReply::abandoned() const {
+    return state_->gone && state_->gone();
 }
 
 HttpResponse& LateReply::response() {

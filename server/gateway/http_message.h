@@ -29,12 +29,15 @@ struct HttpRequest {
     bool hasParam(std::string_view name) const;
 };
 
+class BodyFile;
 class LateReply;
 
 struct HttpResponse {
     int status = 200;
     HeaderList headers;
     std::string body;
+    // Sent instead of `body`, a piece at a time as the client takes it (a stored object).
+    std::shared_ptr<const BodyFile> file;
     // A line for the log, written once the reply is on its way, so that the client does not wait
     // for it.
     std::string logLine;
@@ -54,10 +57,14 @@ struct HttpResponse {
 class LateReply {
 public:
     using Sender = std::function<void(HttpResponse)>;
-    LateReply(HttpResponse started, Sender sender);
+    // Whether the client has gone (its connection closed or reset).
+    using Gone = std::function<bool()>;
+    LateReply(HttpResponse started, Sender sender, Gone gone = {});
 
     HttpResponse& response();
     void send();
+    // True when nobody waits for the reply any more: work on it may be left undone.
+    bool abandoned() const;
 
 private:
     struct State;

@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include "body_file.h"
 #include "connection_table.h"
 #include "refusals.h"
 #include "work_pool.h"
@@ -88,8 +89,10 @@ std::string errorJson(int status, std::string_view message) {
 }
 
 // The reply as bytes on the wire. A header value with a control character is never written: the
-// reply becomes a 500 instead.
-std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
+// reply becomes a 500 instead. A reply that keeps the connection says for how long the client may
+// send its next request on it (`keepAliveSeconds`); 0 closes the connection. A body kept in a file
+// is left in `response.file` to be sent after these bytes (and taken out when nothing of it is).
+std::string serialize(HttpResponse& response, bool headOnly, int keepAliveSeconds) {
     for (const auto& [name, value] : response.headers) {
         if (hasControlCharacters(name) || hasControlCharacters(value)) {
             std::fprintf(stderr, "refused to send a header with control characters: %s\n",
@@ -103,6 +106,11 @@ std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
         http::obsolete_reason(http::int_to_status(static_cast<unsigned>(response.status)));
     // A 304 has no body, and its length would be that of the file the browser already holds.
     const bool hasBody = response.status >= 200 && response.status != 204 && response.status != 304;
+    if (!hasBody)
+        response.file.reset();
+    const uint64_t length = response.file ? response.file->size() : response.body.size();
+    if (headOnly)
+        response.file.reset();
     size_t size = 128 + reason.size() + (hasBody && !headOnly ? response.body.size() : 0);
     for (const auto& [name, value] : response.headers)
         size += name.size() + value.size() + 4;
@@ -113,11 +121,13 @@ std::string serialize(HttpResponse response, bool headOnly, bool keepAlive) {
     for (const auto& [name, value] : response.headers)
         out.append(name).append(": ").append(value).append("\r\n");
     if (hasBody)
-        out.append("Content-Length: ").append(std::to_string(response.body.size())).append("\r\n");
-    if (!keepAlive)
+        out.append("Content-Length: ").append(std::to_string(length)).append("\r\n");
+    if (keepAliveSeconds > 0)
+        out.append("Keep-Alive: timeout=").append(std::to_string(keepAliveSeconds)).append("\r\n");
+    else
         out.append("Connection: close\r\n");
     out.append("\r\n");
-    if (hasBody && !headOnly)
+    if (hasBody && !headOnly && !response.file)
         out.append(response.body);
     return out;
 }
@@ -153,7 +163,13 @@ std::string busyAnswer() {
     HttpResponse response;
     response.json(503, errorJson(503, "Service Unavailable"));
     response.setHeader("Retry-After", kRetryAfterSeconds);
-    return serialize(std::move(response), false, false);
+    return serialize(response, false, 0);
+}
+
+std::string timedOutAnswer() {
+    HttpResponse response;
+    response.json(408, errorJson(408, "Request Timeout"));
+    return serialize(response, false, 0);
 }
 
 } // namespace
@@ -163,7 +179,8 @@ struct HttpServer::State {
         : handler(std::move(requestHandler))
         , limits(chosen)
         , table({chosen.maxConnections, chosen.maxConnectionsPerAddress})
-        , refusals(busyAnswer(), chosen.maxRefused, seconds(chosen.firstByteSeconds),
+        , refusals(busyAnswer(), timedOutAnswer(), chosen.maxRefused,
+                   seconds(chosen.firstByteSeconds),
                    std::chrono::milliseconds(chosen.refusalDelayMilliseconds))
         , io(static_cast<int>(chosen.ioThreads))
         , acceptor(io)
@@ -199,7 +216,8 @@ public:
         , socket_(stream_.socket().native_handle())
         , server_(server)
         , limits_(server.limits)
-        , peer_(std::move(peer)) {}
+        , peer_(std::move(peer))
+        , deadline_(stream_.get_executor()) {}
 
     ~Session() override {
         if (lent_)
@@ -221,7 +239,7 @@ public:
     }
 
     // No place for it, before it is started.
-    void turnAway() { handToRefusals(Refusals::Answer::WhenAsked); }
+    void turnAway() { handToRefusals(Refusals::Answer::AfterDelay); }
 
     void giveWay() override {
         net::post(stream_.get_executor(), [self = shared_from_this()] { self->leave(); });
@@ -231,6 +249,17 @@ public:
         int unread = 0;
         return ::ioctl(socket_, FIONREAD, &unread) == 0 && unread > 0;
     }
+
+    // The client closed its connection or reset it: checked while the socket is lent, as a reply
+    // is made elsewhere.
+    bool clientGone() const {
+        char byte = 0;
+        const ssize_t got = ::recv(socket_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+
+    // What a reply announces of how long its connection stays open for the next request.
+    int keptFor(bool keepAlive) const { return keepAlive ? limits_.keepAliveSeconds : 0; }
 
 private:
     // Where the connection is, as far as giving way goes: new and silent so far, waiting for its
@@ -255,25 +284,60 @@ private:
             server_.table.idle(place_);
             stage_ = Stage::Idle;
         }
-        stream_.expires_after(seconds(kept ? limits_.idleSeconds : limits_.firstByteSeconds));
+        expireAt(Clock::now() + seconds(kept ? limits_.idleSeconds : limits_.firstByteSeconds));
         reading_ = true;
-        stream_.async_read_some(buffer_.prepare(16 * 1024),
-                                [self = shared_from_this()](beast::error_code error, size_t read) {
-                                    self->reading_ = false;
-                                    if (self->ended_)
-                                        return;
-                                    // Told to give way meanwhile: what has come decides how.
-                                    if (self->leaving_ &&
-                                        (!error || error == net::error::operation_aborted)) {
-                                        self->buffer_.commit(read);
-                                        return self->giveUpQuietPlace();
-                                    }
-                                    if (error)
-                                        return self->close();
-                                    self->buffer_.commit(read);
-                                    if (self->begin())
-                                        self->readHead();
-                                });
+        stream_.async_read_some(
+            buffer_.prepare(16 * 1024),
+            [self = shared_from_this()](beast::error_code error, size_t read) {
+                self->reading_ = false;
+                self->disarm();
+                if (self->ended_)
+                    return;
+                const bool stopped = self->leaving_ || self->timedOut_;
+                if (error && !(stopped && error == net::error::operation_aborted))
+                    return self->close();
+                self->buffer_.commit(read);
+                // Told to give way meanwhile: what has come decides how.
+                if (self->leaving_)
+                    return self->giveUpQuietPlace();
+                // Nothing came in time, unless a request is arriving: a new
+                // connection is told to come back, as a caller without a
+                // place is; a kept-alive one that its client should have
+                // left by now is told 408 (a browser sends again a request met
+                // by it on a connection it had used).
+                if (self->buffer_.size() == 0 && !self->asking())
+                    return self->handToRefusals(self->served_ ? Refusals::Answer::TimedOut
+                                                              : Refusals::Answer::AtOnce);
+                if (self->begin())
+                    self->readHead();
+            });
+    }
+
+    // The deadline of the read about to start. Past it the read ends (aborted) with timedOut_ set,
+    // and the connection is answered 408 before it is closed: the stream's own deadline would
+    // close the socket bare while a request may be on its way.
+    void expireAt(Clock::time_point when) {
+        stream_.expires_never();
+        timedOut_ = false;
+        const uint64_t armed = ++deadlineArmed_;
+        deadline_.expires_at(when);
+        deadline_.async_wait([self = shared_from_this(), armed](beast::error_code error) {
+            if (error || self->ended_ || self->leaving_ || armed != self->deadlineArmed_)
+                return;
+            self->timedOut_ = true;
+            beast::error_code ignored;
+            self->stream_.socket().cancel(ignored);
+        });
+    }
+
+    void disarm() {
+        ++deadlineArmed_;
+        deadline_.cancel();
+    }
+
+    // A read that ended because its deadline passed.
+    bool expired(const beast::error_code& error) const {
+        return error == net::error::operation_aborted && timedOut_;
     }
 
     // The first bytes of a request are here; false when the place was given away meanwhile (the
@@ -314,11 +378,13 @@ private:
             if (error != http::error::need_more)
                 return onHead(error);
         }
-        stream_.expires_at(headDeadline());
+        expireAt(headDeadline());
         stream_.async_read_some(buffer_.prepare(16 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
                                     if (self->ended_)
                                         return;
+                                    if (self->expired(error))
+                                        return self->handToRefusals(Refusals::Answer::TimedOut);
                                     if (error)
                                         return self->onHead(error == net::error::eof
                                                                 ? http::error::partial_message
@@ -376,7 +442,7 @@ private:
         parser_->body_limit(limits_.maxBodyBytes);
         bodyStarted_ = Clock::now();
         bodyBytes_ = 0;
-        stream_.expires_at(bodyDeadline());
+        expireAt(bodyDeadline());
         if (parser_->is_done())
             return dispatch();
         if (equalsIgnoreCase(parser_->field("Expect"), "100-continue")) {
@@ -402,11 +468,13 @@ private:
     }
 
     void readMoreBody() {
-        stream_.expires_at(bodyDeadline());
+        expireAt(bodyDeadline());
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code error, size_t read) {
                                   if (self->ended_)
                                       return;
+                                  if (self->expired(error))
+                                      return self->handToRefusals(Refusals::Answer::TimedOut);
                                   self->bodyBytes_ += read;
                                   if (!error && !self->parser_->is_done())
                                       return self->readMoreBody();
@@ -441,11 +509,13 @@ private:
                 refuse(refusal_.first, refusal_.second);
             return;
         }
-        stream_.expires_at(bodyDeadline());
+        expireAt(bodyDeadline());
         stream_.async_read_some(buffer_.prepare(64 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
                                     if (self->ended_)
                                         return;
+                                    if (self->expired(error))
+                                        return self->handToRefusals(Refusals::Answer::TimedOut);
                                     if (error)
                                         return self->close();
                                     self->bodyBytes_ += read;
@@ -461,7 +531,7 @@ private:
             return refuse(400, "The request is not valid UTF-8");
         parser_.reset();
         served_ = true;
-        stream_.expires_never(); // the database work has no read or write to wait for
+        disarm(); // the database work has no read or write to wait for
         if (!lend())
             return close();
         // Queued behind the address's earlier requests only. One that a full queue later drops,
@@ -534,8 +604,19 @@ private:
             if (response.later)
                 return replyLater(std::move(response), request->method == "HEAD", keepAlive);
             const std::string logLine = std::move(response.logLine);
-            std::string bytes =
-                serialize(std::move(response), request->method == "HEAD", keepAlive);
+            std::string bytes = serialize(response, request->method == "HEAD", keptFor(keepAlive));
+            if (response.file) {
+                // Read from its file as the client takes it, by the connection's own thread.
+                net::post(stream_.get_executor(),
+                          [self = shared_from_this(), bytes = std::move(bytes),
+                           file = std::move(response.file), keepAlive]() mutable {
+                              if (self->takeBack())
+                                  self->writeRest(std::move(bytes), 0, keepAlive, std::move(file));
+                          });
+                if (!logLine.empty())
+                    std::fputs(logLine.c_str(), stderr);
+                return;
+            }
             size_t sent = 0;
             const bool failed = !sendNow(bytes, sent);
             if (!logLine.empty())
@@ -567,18 +648,20 @@ private:
     // waits for it; its own thread then writes it.
     void replyLater(HttpResponse response, bool headOnly, bool keepAlive) {
         const auto later = std::move(response.later);
-        LateReply reply(std::move(response), [self = shared_from_this(), headOnly,
-                                              keepAlive](HttpResponse done) {
-            const std::string logLine = std::move(done.logLine);
-            net::post(self->stream_.get_executor(),
-                      [self, keepAlive,
-                       bytes = serialize(std::move(done), headOnly, keepAlive)]() mutable {
-                          if (self->takeBack())
-                              self->writeRest(std::move(bytes), 0, keepAlive);
-                      });
-            if (!logLine.empty())
-                std::fputs(logLine.c_str(), stderr);
-        });
+        LateReply reply(
+            std::move(response),
+            [self = shared_from_this(), headOnly, keepAlive](HttpResponse done) {
+                const std::string logLine = std::move(done.logLine);
+                std::string bytes = serialize(done, headOnly, self->keptFor(keepAlive));
+                net::post(self->stream_.get_executor(), [self, keepAlive, bytes = std::move(bytes),
+                                                         file = std::move(done.file)]() mutable {
+                    if (self->takeBack())
+                        self->writeRest(std::move(bytes), 0, keepAlive, std::move(file));
+                });
+                if (!logLine.empty())
+                    std::fputs(logLine.c_str(), stderr);
+            },
+            [self = shared_from_this()] { return self->clientGone(); });
         try {
             later(std::move(reply));
         } catch (const std::exception& failure) {
@@ -656,21 +739,40 @@ private:
         return request;
     }
 
-    void writeRest(std::string bytes, size_t from, bool keepAlive) {
-        if (from == bytes.size())
-            return afterReply(keepAlive);
+    // The reply from `from` on, then its file a piece at a time, within one deadline.
+    void writeRest(std::string bytes, size_t from, bool keepAlive,
+                   std::shared_ptr<const BodyFile> file = nullptr) {
+        disarm();
         out_ = std::move(bytes);
+        outFrom_ = from;
+        file_ = std::move(file);
+        fileSent_ = 0;
         stream_.expires_after(seconds(limits_.writeSeconds));
-        net::async_write(stream_, net::buffer(out_.data() + from, out_.size() - from),
+        writeOut(keepAlive);
+    }
+
+    void writeOut(bool keepAlive) {
+        if (outFrom_ == out_.size()) {
+            if (!file_ || fileSent_ == file_->size())
+                return afterReply(keepAlive);
+            constexpr size_t kPiece = 32 * 1024;
+            if (!file_->read(fileSent_, kPiece, out_))
+                return close();
+            fileSent_ += out_.size();
+            outFrom_ = 0;
+        }
+        net::async_write(stream_, net::buffer(out_.data() + outFrom_, out_.size() - outFrom_),
                          [self = shared_from_this(), keepAlive](beast::error_code error, size_t) {
                              if (error)
                                  return self->close();
-                             self->afterReply(keepAlive);
+                             self->outFrom_ = self->out_.size();
+                             self->writeOut(keepAlive);
                          });
     }
 
     void afterReply(bool keepAlive) {
-        out_.clear();
+        out_ = std::string();
+        file_.reset();
         if (!keepAlive)
             return close();
         waitForRequest();
@@ -683,11 +785,12 @@ private:
         response.json(status, errorJson(status, message));
         if (status == 503)
             response.setHeader("Retry-After", kRetryAfterSeconds);
-        writeRest(serialize(std::move(response), false, false), 0, false);
+        writeRest(serialize(response, false, 0), 0, false);
     }
 
     void close() {
         ended_ = true;
+        disarm();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.close();
@@ -707,18 +810,16 @@ private:
         stream_.cancel();
     }
 
-    // A request that has come (in part) is answered 503, never dropped. Without one, a kept-alive
-    // connection is closed gracefully, as an idle one may be (the client opens another); a new one
-    // is answered 503 if it asks soon.
+    // A request that has come (in part) is answered 503 at once. Without one, the connection is
+    // told 503 after the refusals' delay: its request may be on its way.
     void giveUpQuietPlace() {
-        if (buffer_.size() > 0 || asking())
-            return handToRefusals(Refusals::Answer::AtOnce);
-        handToRefusals(stage_ == Stage::Idle ? Refusals::Answer::None
-                                             : Refusals::Answer::WhenAsked);
+        handToRefusals(buffer_.size() > 0 || asking() ? Refusals::Answer::AtOnce
+                                                      : Refusals::Answer::AfterDelay);
     }
 
     void handToRefusals(Refusals::Answer answer) {
         ended_ = true;
+        disarm();
         stream_.expires_never();
         server_.refusals.refuse(stream_.release_socket(), answer); // ends any pending operation
     }
@@ -730,14 +831,20 @@ private:
     const std::string peer_;
     ConnectionTable::Place place_;
     Stage stage_ = Stage::Fresh;
-    bool ended_ = false;   // closed, or handed to the refusals: later completions do nothing
-    bool reading_ = false; // for the first byte of a request
-    bool leaving_ = false; // its place is taken: that read is ending
-    bool served_ = false;  // a request of this connection has gone to a worker
-    bool lent_ = false;    // to a worker: the socket thread does not watch the socket
+    bool ended_ = false;         // closed, or handed to the refusals: later completions do nothing
+    net::steady_timer deadline_; // of the read in progress
+    uint64_t deadlineArmed_ = 0; // deadlines set so far: one set before the last has no effect
+    bool reading_ = false;       // for the first byte of a request
+    bool leaving_ = false;       // its place is taken: that read is ending
+    bool timedOut_ = false;      // the read's deadline passed: that read is ending
+    bool served_ = false;        // a request of this connection has gone to a worker
+    bool lent_ = false;          // to a worker: the socket thread does not watch the socket
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
-    std::string out_; // the part of a reply the socket did not take at once
+    std::string out_; // the part of a reply the socket did not take at once, or a piece of its file
+    size_t outFrom_ = 0;                   // of out_, sent
+    std::shared_ptr<const BodyFile> file_; // the reply's body, read as it is sent
+    uint64_t fileSent_ = 0;                // bytes of it read
     uint64_t remaining_ = 0;
     std::pair<int, std::string_view> refusal_{413, "Payload too large"};
     Clock::time_point headStarted_;

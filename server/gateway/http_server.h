@@ -18,10 +18,16 @@ struct HttpLimits {
     size_t maxBodyBytes = 8 * 1024 * 1024;
     size_t maxDiscardBytes = 64 * 1024 * 1024; // larger bodies are cut off without a reply
     int firstByteSeconds = 5; // a new connection must send its first byte this soon
-    int idleSeconds = 60;     // a kept-alive connection may wait this long for its next request
-    int headSeconds = 10;     // a request head must arrive whole this soon after its first byte
-    int bodySeconds = 30;     // and its body this soon after the head
-    int writeSeconds = 30;    // the client must take the reply within this
+    // A reply that keeps its connection tells the client to send its next request on it within
+    // keepAliveSeconds; the server closes a kept-alive connection only after idleSeconds, well
+    // after that, so that a client never sends on a connection the server is closing. A connection
+    // whose wait ran out is told before it is closed, as a request may be on its way: 408 for a
+    // kept-alive one, 503 with Retry-After for a new one.
+    int keepAliveSeconds = 5;
+    int idleSeconds = 60;
+    int headSeconds = 10;  // a request head must arrive whole this soon after its first byte
+    int bodySeconds = 30;  // and its body this soon after the head
+    int writeSeconds = 30; // the client must take the reply within this
     // While three quarters of the places are taken, a head that comes slower than this rate after
     // its first seconds is cut off early (a phone's head comes whole in a packet or two), and so is
     // a body slower than its own rate (the largest body must come at hundreds of kilobytes a

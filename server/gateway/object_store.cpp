@@ -33,8 +33,20 @@ std::string ObjectStore::put(const std::string& bytes) {
     return hash;
 }
 
+namespace {
+
+bool isHash(const std::string& hash) {
+    return hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+} // namespace
+
+std::shared_ptr<const BodyFile> ObjectStore::open(const std::string& hash) const {
+    return isHash(hash) ? BodyFile::open(pathFor(hash)) : nullptr;
+}
+
 std::optional<std::string> ObjectStore::get(const std::string& hash) const {
-    if (hash.size() != 64 || hash.find_first_not_of("0123456789abcdef") != std::string::npos)
+    if (!isHash(hash))
         return std::nullopt;
     std::ifstream in(pathFor(hash), std::ios::binary);
     if (!in)
@@ -49,7 +61,7 @@ bool ObjectStore::contains(const std::string& hash) const {
 }
 
 void ObjectStore::remove(const std::string& hash) {
-    if (hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos)
+    if (isHash(hash))
         std::remove(pathFor(hash).c_str());
 }
 

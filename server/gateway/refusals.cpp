@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace velmora::gateway {
@@ -32,31 +31,22 @@ public:
     void start() {
         if (ended_)
             return;
-        if (kind_ == Answer::AtOnce) {
-            if (!answer())
-                return;
-            stream_.expires_after(owner_.wait_);
-            read();
-            return;
-        }
+        if (kind_ != Answer::AfterDelay)
+            return tell();
         // Nothing is said before the delay, whatever comes meanwhile.
         delay_.expires_after(owner_.delay_);
         delay_.async_wait([self = shared_from_this()](beast::error_code) {
             if (!self->ended_)
-                self->afterDelay();
+                self->tell();
         });
     }
 
-    // Answers now if it has not yet and has something to answer, and closes.
+    // Tells it now if it has not been told yet, and closes.
     void end() {
         if (ended_)
             return;
-        if (!answered_) {
-            if (kind_ == Answer::None && !asking())
-                closeSending();
-            else if (!answer())
-                return;
-        }
+        if (!answered_ && !answer())
+            return;
         drop();
         close();
     }
@@ -65,24 +55,12 @@ public:
     std::optional<std::list<Refused*>::iterator> entry;
 
 private:
-    // A request that came meanwhile is answered; a kept-alive connection without one is ended; a
-    // refused caller that has asked nothing keeps what is left of its wait to ask.
-    void afterDelay() {
-        if (asking()) {
-            if (!answer())
-                return;
-        } else if (kind_ == Answer::None) {
-            closeSending();
-        }
-        stream_.expires_after(
-            answered_ ? std::chrono::duration_cast<std::chrono::milliseconds>(owner_.wait_)
-                      : std::max(std::chrono::milliseconds(0), owner_.wait_ - owner_.delay_));
+    // The answer, then what the caller still sends is dropped until it closes or the wait ends.
+    void tell() {
+        if (!answer())
+            return;
+        stream_.expires_after(owner_.wait_);
         read();
-    }
-
-    bool asking() {
-        int unread = 0;
-        return ::ioctl(stream_.socket().native_handle(), FIONREAD, &unread) == 0 && unread > 0;
     }
 
     void read() {
@@ -92,11 +70,6 @@ private:
                                         return;
                                     if (error)
                                         return self->close();
-                                    if (!self->answered_) {
-                                        if (!self->answer())
-                                            return;
-                                        self->stream_.expires_after(self->owner_.wait_);
-                                    }
                                     self->read();
                                 });
     }
@@ -104,21 +77,15 @@ private:
     // A new socket takes a short answer whole; closed when it did not.
     bool answer() {
         answered_ = true;
-        const std::string& bytes = owner_.answer_;
+        const std::string& bytes = kind_ == Answer::TimedOut ? owner_.timedOut_ : owner_.busy_;
         if (::send(stream_.socket().native_handle(), bytes.data(), bytes.size(),
                    MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(bytes.size())) {
             close();
             return false;
         }
-        closeSending();
-        return true;
-    }
-
-    // Nothing more will be said: the caller reads the end of the connection.
-    void closeSending() {
-        answered_ = true;
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        return true;
     }
 
     // What the caller sent meanwhile: a socket closed with unread bytes is reset.
@@ -145,9 +112,10 @@ private:
     std::array<char, 1024> dropped_;
 };
 
-Refusals::Refusals(std::string answer, size_t limit, std::chrono::seconds wait,
+Refusals::Refusals(std::string busy, std::string timedOut, size_t limit, std::chrono::seconds wait,
                    std::chrono::milliseconds delay)
-    : answer_(std::move(answer))
+    : busy_(std::move(busy))
+    , timedOut_(std::move(timedOut))
     , limit_(std::max<size_t>(limit, 1))
     , wait_(wait)
     , delay_(delay) {}

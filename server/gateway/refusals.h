@@ -9,29 +9,29 @@
 
 namespace velmora::gateway {
 
-// Callers the server has no place for, and connections that gave their place to another. None of
-// them hears from the server before a short delay: a flood's connection that comes straight back
-// would otherwise take its turn among the new connections, and another's place, as fast as the
-// server answers it. Then each caller is answered 503 with Retry-After if its request has begun,
-// or as soon as it does; its side of the connection is closed and what it still sends is read and
-// dropped for a while, so that its request arriving after the close draws no reset, which some
-// systems let wipe the answer before the caller reads it. A caller that asks nothing is closed
-// quietly when a new connection's first byte would be late. Until then it holds no more than its
-// socket. A kept-alive connection that gave way between requests is closed gracefully after the
-// delay, unless a request came meanwhile (that one is answered): what it still sends is read and
-// dropped the same way. One whose request has begun to arrive when it gives way is answered at
-// once. At most `limit` are kept at a time: past that the oldest is answered at once (if it waits
-// for its answer) and closed, so that however many are refused together, each costs a bounded
+// Connections the server ends without serving them: callers it has no place for, connections that
+// gave their place to another, and connections that waited too long for a request. None of them is
+// closed without a word, so that a request sent as the server ends its connection is answered,
+// never met by a bare close: each is told first (503 with Retry-After, or 408 for a request that
+// came too slowly or a kept-alive connection past its time), its side of the connection is closed,
+// and what it still sends is read and dropped for a while, so that its request arriving after the
+// close draws no reset, which some systems let wipe the answer before the caller reads it. Callers
+// refused for want of a place and connections that gave way hear nothing before a short delay: a
+// flood's connection that comes straight back would otherwise take its turn among the new
+// connections, and another's place, as fast as the server answers it. Until then each holds no more
+// than its socket. At most `limit` are kept at a time: past that the oldest is told at once (if it
+// has not been yet) and closed, so that however many are refused together, each costs a bounded
 // amount and none goes without an answer.
 class Refusals {
 public:
     enum class Answer {
-        WhenAsked, // 503 when its request begins, after the delay
-        AtOnce,    // 503 now: its request has begun
-        None,      // a kept-alive connection between requests: closed after the delay
+        AfterDelay, // 503 after the delay: no place for it, or it gave its place away
+        AtOnce,     // 503 now: its request has begun
+        TimedOut,   // 408 now: it waited too long for a request
     };
 
-    Refusals(std::string answer, size_t limit, std::chrono::seconds wait,
+    // `busy` and `timedOut` are the whole answers, bytes as sent.
+    Refusals(std::string busy, std::string timedOut, size_t limit, std::chrono::seconds wait,
              std::chrono::milliseconds delay);
     Refusals(const Refusals&) = delete;
     Refusals& operator=(const Refusals&) = delete;
@@ -44,7 +44,8 @@ private:
     friend class Refused;
     void forget(Refused& refused);
 
-    const std::string answer_;
+    const std::string busy_;
+    const std::string timedOut_;
     const size_t limit_;
     const std::chrono::seconds wait_;
     const std::chrono::milliseconds delay_;

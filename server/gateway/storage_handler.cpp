@@ -256,13 +256,14 @@ void StorageHandler::download(HttpResponse& response, const std::string& role,
     transaction.commit();
     if (row.rows() == 0)
         throw storageError(404, "not_found", "Object not found");
-    const auto bytes = store_.get(row.value(0, 2));
-    if (!bytes)
+    auto file = store_.open(row.value(0, 2));
+    if (!file)
         throw storageError(404, "not_found", "Object not found");
     response.status = 200;
     response.setHeader("Content-Type", row.value(0, 0));
     response.setHeader("Cache-Control", row.isNull(0, 1) ? "no-cache" : row.value(0, 1));
-    response.body = headOnly ? std::string() : *bytes;
+    if (!headOnly)
+        response.file = std::move(file);
 }
 
 void StorageHandler::removeMany(const HttpRequest& request, HttpResponse& response,

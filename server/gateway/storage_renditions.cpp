@@ -189,6 +189,9 @@ void StorageRenditions::serve(const HttpRequest& request, HttpResponse& response
         const bool taken = pool_.trySubmit(
             address,
             [this, reply, cacheKey, hash, cacheControl, transform, webp, headOnly]() mutable {
+                // Its client left while it waited: not made.
+                if (reply.abandoned())
+                    return;
                 std::shared_ptr<const Made> rendition;
                 try {
                     rendition = made(cacheKey, hash, transform, webp);

@@ -5,6 +5,7 @@
 #include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 
+#include <cerrno>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <memory>
@@ -20,24 +21,35 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kAdd = "/rest/v1/rpc/sample_add?p_a=1";
 
-// How many of the connections the server has closed, counted until there are `expected` or the
-// time is up.
+// How many of the connections the server has closed, each told first to come back (503 with
+// Retry-After), counted until there are `expected` or the time is up.
 int closedByServer(const std::vector<std::unique_ptr<RawConnection>>& connections, int expected,
                    std::chrono::milliseconds timeout) {
     std::vector<pollfd> open;
     for (const auto& connection : connections)
         open.push_back({connection->descriptor(), POLLIN, 0});
+    std::vector<std::string> said(connections.size());
     const auto until = Clock::now() + timeout;
     int closed = 0;
     while (closed < expected && Clock::now() < until) {
         if (::poll(open.data(), open.size(), 100) <= 0)
             continue;
-        for (pollfd& connection : open) {
-            char byte;
-            if (connection.revents == 0)
+        for (size_t i = 0; i < open.size(); ++i) {
+            if (open[i].revents == 0)
                 continue;
-            closed += ::recv(connection.fd, &byte, 1, MSG_DONTWAIT) <= 0 ? 1 : 0;
-            connection.fd = -1; // poll passes over it from now on
+            char chunk[4096];
+            const ssize_t got = ::recv(open[i].fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (got > 0) {
+                said[i].append(chunk, static_cast<size_t>(got));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;
+            open[i].fd = -1; // poll passes over it from now on
+            closed += said[i].rfind("HTTP/1.1 503 ", 0) == 0 &&
+                              said[i].find("\r\nRetry-After: 2\r\n") != std::string::npos
+                          ? 1
+                          : 0;
         }
     }
     return closed;
@@ -124,7 +136,8 @@ TEST(ConnectionLimitsTest, EveryConnectionOfABurstFromOneAddressIsServedOrAnswer
 // thousand start their requests at the same moment, their heads arriving in pieces over a slow
 // network, and keep their connections open afterwards as browsers do: every one is served. More
 // phones come while those wait for their next request: each of them is served too, as a phone
-// that waits gives its place to a new one (it finds its connection closed and opens another).
+// that waits gives its place to a new one (it is told to come back, its connection is closed, and
+// it opens another).
 // Callers of the address beyond its share while every place is in the middle of a request are
 // told when to come back.
 TEST(ConnectionLimitsTest, AThousandPhonesBehindOneAddressAreAllServed) {

@@ -3,12 +3,15 @@
 // 431, one address holds a few connections at most, a connection that sends nothing is closed,
 // one address's slow requests leave workers and room in the queue for another's, and a reply made
 // on another thread holds no worker.
+#include "body_file.h"
 #include "http_server.h"
 #include "tests/server/loopback_socket.h"
 #include "tests/support/wait_until.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <gmock/gmock.h>
 #include <memory>
@@ -151,6 +154,120 @@ TEST_F(HttpServerTest, AKeptAliveConnectionGivesWayToANewOneOfItsFullAddress) {
     EXPECT_THAT(beyond.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
     for (auto& socket : busy)
         EXPECT_EQ(socket->exchange("Host: x\r\n\r\n"), 200) << "a request in the middle goes on";
+}
+
+// Connections opened together from one address, each sending its request only once all are open
+// and after the server has given up waiting for it: those that had a place and those that had
+// none are each told to come back (503 with Retry-After), and the request sent after that is met
+// by that answer, never by a bare close.
+TEST_F(HttpServerTest, ConnectionsCutWhileWaitingForARequestAreToldFirst) {
+    std::vector<std::unique_ptr<Socket>> opened;
+    for (int i = 0; i < 6; ++i)
+        opened.push_back(std::make_unique<Socket>(port_, "127.0.0.40"));
+    for (auto& socket : opened) {
+        pollfd heard{socket->descriptor(), POLLIN, 0};
+        ASSERT_EQ(::poll(&heard, 1, 30000), 1) << "the server gave up waiting";
+    }
+    for (size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_EQ(opened[i]->exchange(kKeptAlive), 503) << "connection " << i;
+        EXPECT_THAT(opened[i]->reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
+        EXPECT_THAT(opened[i]->reply(), testing::HasSubstr("\r\nConnection: close\r\n"));
+    }
+}
+
+// A reply that keeps its connection says how long the next request may take to come, and the
+// connection stays open at least that long. A request sent just as the server closes it after a
+// longer wait is answered 408, never met by a bare close.
+TEST(HttpServerIdleTest, AKeptAliveConnectionIsClosedOnlyAfterTheTimeItAnnouncedAndSaysSo) {
+    HttpLimits limits;
+    limits.keepAliveSeconds = 1;
+    limits.idleSeconds = 3;
+    HttpServer server([](const HttpRequest&, HttpResponse& response) { response.json(200, "{}"); },
+                      limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    {
+        Socket socket(server.port(), "127.0.0.42");
+        EXPECT_EQ(socket.exchange(kKeptAlive), 200);
+        EXPECT_THAT(socket.reply(), testing::HasSubstr("\r\nKeep-Alive: timeout=1\r\n"));
+        EXPECT_FALSE(socket.closedWithin(1s)) << "open for the time announced";
+        EXPECT_EQ(socket.exchange(kKeptAlive), 200) << "used again within it";
+        pollfd heard{socket.descriptor(), POLLIN, 0};
+        ASSERT_EQ(::poll(&heard, 1, 30000), 1) << "the server closes it at last";
+        EXPECT_EQ(socket.exchange(kKeptAlive), 408) << "the request sent as it is closed";
+        EXPECT_THAT(socket.reply(), testing::HasSubstr("\r\nConnection: close\r\n"));
+        EXPECT_TRUE(socket.closedWithin(10s));
+    }
+    server.stop();
+    running.join();
+}
+
+// The resident memory of this process, in bytes.
+size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// A body kept in a file is read as its client takes it: clients that ask for a large one and read
+// nothing hold a piece of it each, not the whole of it; each gets all of it once it reads.
+TEST(HttpServerFileTest, AnAnswerNobodyReadsHoldsAPieceOfItsFile) {
+    constexpr size_t kSize = 32 * 1024 * 1024;
+    constexpr int kReaders = 8;
+    const std::string path = ::testing::TempDir() + "/velmora-body-file";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.seekp(kSize - 5);
+        file << "last.";
+    }
+    HttpLimits limits;
+    limits.writeSeconds = 120;
+    HttpServer server(
+        [&](const HttpRequest&, HttpResponse& response) { response.file = BodyFile::open(path); },
+        limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    {
+        const size_t before = residentBytes();
+        std::vector<std::unique_ptr<Socket>> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.push_back(std::make_unique<Socket>(server.port(), "127.0.0.43"));
+            readers.back()->send(kKeptAlive);
+        }
+        // Every answer has begun: each reader has its head waiting. What the sockets have taken
+        // is the system's; the server holds a piece of each file.
+        for (auto& reader : readers) {
+            pollfd heard{reader->descriptor(), POLLIN, 0};
+            ASSERT_EQ(::poll(&heard, 1, 30000), 1);
+        }
+        EXPECT_LT(residentBytes(), before + kSize) << "the answers are held whole";
+        for (auto& reader : readers) {
+            std::string received;
+            char chunk[65536];
+            while (received.size() < kSize + 100) {
+                pollfd waiting{reader->descriptor(), POLLIN, 0};
+                if (::poll(&waiting, 1, 30000) <= 0)
+                    break;
+                const ssize_t got = ::recv(reader->descriptor(), chunk, sizeof chunk, 0);
+                if (got <= 0)
+                    break;
+                received.append(chunk, static_cast<size_t>(got));
+                const size_t head = received.find("\r\n\r\n");
+                if (head != std::string::npos && received.size() == head + 4 + kSize)
+                    break;
+            }
+            EXPECT_THAT(received, testing::StartsWith("HTTP/1.1 200 "));
+            EXPECT_THAT(received, testing::HasSubstr("\r\nContent-Length: 33554432\r\n"));
+            EXPECT_THAT(received, testing::EndsWith("last."));
+        }
+    }
+    server.stop();
+    running.join();
+    std::remove(path.c_str());
 }
 
 // When the whole server is full, a new caller takes the place of the kept-alive connection that
@@ -449,6 +566,52 @@ TEST(HttpServerLateReplyTest, AReplyMadeElsewhereHoldsNoWorkerAndOneDroppedIsAns
     EXPECT_EQ(dropped.exchange(""), 503);
     EXPECT_THAT(dropped.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
 
+    server.stop();
+    running.join();
+}
+
+// A reply made elsewhere knows when its client has gone, so that its work is left undone.
+TEST(HttpServerLateReplyTest, AReplyWhoseClientHasGoneIsAbandoned) {
+    std::mutex mutex;
+    std::vector<LateReply> pending;
+    HttpServer server(
+        [&](const HttpRequest&, HttpResponse& response) {
+            response.later = [&](LateReply reply) {
+                std::lock_guard lock(mutex);
+                pending.push_back(std::move(reply));
+            };
+        },
+        HttpLimits());
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+    const auto abandoned = [&](size_t i) {
+        std::lock_guard lock(mutex);
+        return pending.size() > i && pending[i].abandoned();
+    };
+    const auto waiting = [&] {
+        std::lock_guard lock(mutex);
+        return pending.size();
+    };
+    {
+        Socket staying(server.port(), "127.0.0.33");
+        staying.send(kKeptAlive);
+        ASSERT_TRUE(test::waitUntil([&] { return waiting() == 1; }));
+        {
+            Socket leaving(server.port(), "127.0.0.34");
+            leaving.send(kKeptAlive);
+            ASSERT_TRUE(test::waitUntil([&] { return waiting() == 2; }));
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return abandoned(1); })) << "its client closed";
+        EXPECT_FALSE(abandoned(0)) << "its client waits";
+        {
+            std::lock_guard lock(mutex);
+            pending.front().response().json(200, "{}");
+            pending.front().send();
+        }
+        EXPECT_EQ(staying.exchange(""), 200);
+        std::lock_guard lock(mutex);
+        pending.clear();
+    }
     server.stop();
     running.join();
 }
