@@ -244,7 +244,8 @@ function glyphBox(font, glyph) {
   return { xMin, yMin, xMax, yMax };
 }
 
-// Every glyph the first page draws, in the order drawn: { text (what its code maps back to),
+// Every glyph the first page draws, in the order drawn: { font (its name in the file), text (what
+// its code maps back to),
 // glyph, box (its outline's box in font units), unitsPerEm, x, y (its origin on the page, in
 // points, y up), em (the size of its em on the page, in points), advance (its width, in
 // thousandths of the em) }. Reads the fonts of Type 0 over TrueType that both cards write.
@@ -268,7 +269,7 @@ export function drawnGlyphs(bytes) {
     const gids = gidMap === null ? null : objects.get(gidMap).stream;
     const toUnicode = objects.get(referenceOf(dictionary, 'ToUnicode'))?.stream;
     fonts.set(name, {
-      program, gids, widths: widthsOf(descendant),
+      name: /\/BaseFont\s*\/(\S+)/.exec(dictionary)[1], program, gids, widths: widthsOf(descendant),
       defaultWidth: Number(/\/DW\s+(\d+)/.exec(descendant)?.[1] ?? 1000),
       texts: toUnicode ? unicodeMapOf(toUnicode.toString('latin1')) : new Map(),
     });
@@ -287,7 +288,7 @@ export function drawnGlyphs(bytes) {
       const glyph = font.gids ? (font.gids[2 * code] << 8) | font.gids[2 * code + 1] : code;
       const trm = multiply(multiply([text.size * text.scale, 0, 0, text.size, 0, text.rise], text.tm), state.ctm);
       const advance = font.widths.get(code) ?? font.defaultWidth;
-      drawn.push({ text: font.texts.get(code) ?? '', glyph, box: glyphBox(font.program, glyph),
+      drawn.push({ font: font.name, text: font.texts.get(code) ?? '', glyph, box: glyphBox(font.program, glyph),
                    unitsPerEm: font.program.unitsPerEm, x: trm[4], y: trm[5], em: Math.hypot(trm[2], trm[3]),
                    advance });
       const tx = (advance / 1000 * text.size + text.charSpacing) * text.scale;
