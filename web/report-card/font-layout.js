@@ -1,7 +1,8 @@
 // Where a font puts its marks, read from its own layout tables as text shaping reads them: the
 // glyphs its 'ccmp' feature puts in place of others (an i losing its dot under a mark above), and
 // the anchors of its 'mark' and 'mkmk' features that attach each mark to its letter or to the mark
-// under it. Only the kinds of lookup these features use for Latin letters are read; any other is
+// under it. Only the kinds of lookup these features use for Latin letters typed whole are read
+// (single and contextual substitutions, mark-to-base and mark-to-mark attachments); any other is
 // passed over, leaving its glyphs as they are.
 
 const markClass = 3;
@@ -222,28 +223,6 @@ export class FontLayout {
       items[index].glyph = format === 1 ? (glyph + view.getInt16(at + 4)) & 0xffff
         : view.getUint16(at + 6 + 2 * position);
       return true;
-    }
-    if (lookup.type === 4 && format === 1) {
-      const position = this.subtable(at, (v, a) => readCoverage(v, a + v.getUint16(a + 2))).get(glyph);
-      if (position === undefined) return false;
-      const set = at + view.getUint16(at + 6 + 2 * position);
-      for (let i = 0; i < view.getUint16(set); i += 1) {
-        const ligature = set + view.getUint16(set + 2 + 2 * i);
-        const parts = [index];
-        for (let k = 1; k < view.getUint16(ligature + 2); k += 1) {
-          const next = this.next(lookup, items, parts[parts.length - 1], 1);
-          if (next < 0 || items[next].glyph !== view.getUint16(ligature + 2 + 2 * k)) break;
-          parts.push(next);
-        }
-        if (parts.length !== view.getUint16(ligature + 2)) continue;
-        items[index].glyph = view.getUint16(ligature);
-        for (const part of parts.slice(1).reverse()) {
-          items[index].text += items[part].text;
-          items.splice(part, 1);
-        }
-        return true;
-      }
-      return false;
     }
     if (lookup.type === 6 && format === 3) {
       const tables = this.subtable(at, readChainContext);

@@ -24,8 +24,7 @@ private:
 
 // Sorts rows by the name nameOf gives each, as NameOrder orders names; rows of the same name keep
 // their order.
-template <typename Rows, typename NameOf>
-void sortByName(Rows& rows, NameOf nameOf) {
+template <typename Rows, typename NameOf> void sortByName(Rows& rows, NameOf nameOf) {
     const NameOrder order;
     std::vector<std::pair<QCollatorSortKey, std::size_t>> keys;
     keys.reserve(static_cast<std::size_t>(rows.size()));

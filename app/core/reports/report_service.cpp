@@ -161,8 +161,9 @@ QCoro::Task<TermLearners> ReportService::termLearners(std::optional<QString> ter
     std::vector<QJsonObject> learners;
     for (const QJsonValue& row : reply.toObject().value(key("learners")).toArray())
         learners.push_back(row.toObject());
-    sortByName(learners,
-               [](const QJsonObject& row) { return nameOf(row, key("students"), key("full_name")); });
+    sortByName(learners, [](const QJsonObject& row) {
+        return nameOf(row, key("students"), key("full_name"));
+    });
     for (const QJsonObject& row : learners)
         term.learners.append(row);
     co_return term;

@@ -236,7 +236,6 @@ TEST(DialogImagePicker, ReadsAndPreparesTheChosenFileAndAnswersNothingOnCancel) 
     EXPECT_EQ(picker.pickImage(nullptr, logoOptions), std::nullopt);
 }
 
-
 TEST(DialogImagePicker, ReportsThatThereIsNoCameraWithoutOpeningADialog) {
     ScriptedCamera absent;
     absent.present = false;

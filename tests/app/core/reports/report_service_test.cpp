@@ -342,8 +342,8 @@ TEST(ReportService, TheTermsLearnersComeInTheOrderPeopleReadNamesTypedEitherWay)
         made.enrol(QString::fromUtf8(name).normalized(QString::NormalizationForm_D), made.basic8);
     }
     QStringList names;
-    for (const QJsonValue& row : runTask(ReportService(*made.school.admin.client)
-                                             .studentsForTerm(made.term)))
+    for (const QJsonValue& row :
+         runTask(ReportService(*made.school.admin.client).studentsForTerm(made.term)))
         names.append(row.toObject()
                          .value("students")
                          .toObject()
