@@ -354,27 +354,31 @@ function shapedLetters(face, text) {
 
 // The letters a card draws in the face as a letter's glyph followed by marks' glyphs (glyphs
 // that do not advance the pen), in the order drawn: each glyph's origin from the letter's, and
-// its outline's box (font units).
+// its outline's box, in thousandths of the em (the units of Noto Sans; a PDF writer may embed the
+// font in units of its own).
 function drawnLetters(bytes, face) {
   const letters = [];
   let letter = null;
+  const boxIn = (box, unitsPerEm) => Object.fromEntries(Object.entries(box ?? {})
+    .map(([side, value]) => [side, value * 1000 / unitsPerEm]));
   for (const glyph of drawnGlyphs(bytes)) {
     if (/Bold/.test(glyph.font) !== (face === 'Bold')) continue;
-    const units = glyph.unitsPerEm / glyph.em;
+    const perMille = 1000 / glyph.em;
+    const box = glyph.box && boxIn(glyph.box, glyph.unitsPerEm);
     if (glyph.advance === 0 && glyph.box && letter) {
       const [first] = letter.drawn;
       if (letter.glyphs.length === 1) letters.push(letter);
-      letter.glyphs.push({ x: (glyph.x - first.x) * units, y: (glyph.y - first.y) * units, box: glyph.box });
+      letter.glyphs.push({ x: (glyph.x - first.x) * perMille, y: (glyph.y - first.y) * perMille, box });
     } else {
-      letter = { drawn: [glyph], glyphs: [{ x: 0, y: 0, box: glyph.box }] };
+      letter = { drawn: [glyph], glyphs: [{ x: 0, y: 0, box }] };
     }
   }
   return letters.map(({ glyphs }) => glyphs);
 }
 
 // What differs between the glyphs a card draws for the letters and where the font puts them: a
-// glyph more or less, a glyph placed more than 3 units of the 1000 of the em away (0.3 %), or
-// another glyph than the font's (its outline's box differs: an i that kept its dot).
+// glyph more or less, a glyph placed more than 3 thousandths of the em away, or another glyph
+// than the font's (its outline's box differs by more than a thousandth: an i that kept its dot).
 function misplacedMarks(expected, drawn, where) {
   const faults = [];
   if (drawn.length !== expected.length) faults.push(`${where}: ${drawn.length} letters with marks, not ${expected.length}`);
