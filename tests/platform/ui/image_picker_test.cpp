@@ -150,8 +150,8 @@ TEST(PrepareImage, StoresAPhonePhotoUprightOnEveryRoadAPhotoComesBy) {
         QBuffer buffer(const_cast<QByteArray*>(&phone));
         QImageReader reader(&buffer);
         reader.setAutoTransform(false);
-        ASSERT_EQ(reader.size(), QSize(1600, 1200));
         ASSERT_EQ(reader.transformation(), QImageIOHandler::TransformationRotate90);
+        ASSERT_EQ(reader.read().size(), QSize(1600, 1200));
     }
     // What each road asks for: a learner's photo (the students' and classes' editors, admissions)
     // chosen or taken with the camera, an election candidate's photo, a school's logo.

@@ -140,7 +140,8 @@ TEST(PortalServiceTest, LearnersComeInTheOrderPeopleReadNamesTypedEitherWay) {
         expected << QString::fromUtf8(name).normalized(QString::NormalizationForm_C)
                  << QString::fromUtf8(name).normalized(QString::NormalizationForm_C);
     // The parent's learner picker, and the learners the administrator links on Portal Access.
-    PortalService parent(*signedInClient(email, QStringLiteral("parent-pass-1")));
+    const auto client = signedInClient(email, QStringLiteral("parent-pass-1"));
+    PortalService parent(*client);
     EXPECT_EQ(shownNames(runTask(parent.linkedStudents(school.code))), expected);
     PortalService admin(*school.admin.client);
     EXPECT_EQ(shownNames(runTask(admin.adminStudents())), expected);
