@@ -115,9 +115,16 @@ QByteArray sidewaysPhoneJpeg() {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(80);
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
     EXPECT_TRUE(writer.write(sensor));
-    return bytes;
+    // Qt's writer turns the pixels rather than tagging them: the tag is written here, as an Exif
+    // segment right after the start of the image (big-endian TIFF, one entry: orientation = 6).
+    const QByteArray exif = QByteArray::fromHex("ffe10022"
+                                                "457869660000"
+                                                "4d4d002a00000008"
+                                                "0001"
+                                                "011200030000000100060000"
+                                                "00000000");
+    return bytes.left(2) + exif + bytes.mid(2);
 }
 
 // What a reader that ignores orientation tags sees of stored bytes: their size, whether a tag is

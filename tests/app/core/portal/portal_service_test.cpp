@@ -142,6 +142,7 @@ TEST(PortalServiceTest, LearnersComeInTheOrderPeopleReadNamesTypedEitherWay) {
     // The parent's learner picker, and the learners the administrator links on Portal Access.
     const auto client = signedInClient(email, QStringLiteral("parent-pass-1"));
     PortalService parent(*client);
+    ASSERT_TRUE(runTask(parent.claimAccess(school.code)));
     EXPECT_EQ(shownNames(runTask(parent.linkedStudents(school.code))), expected);
     PortalService admin(*school.admin.client);
     EXPECT_EQ(shownNames(runTask(admin.adminStudents())), expected);
