@@ -12,8 +12,8 @@ export const cardFonts = {
 };
 
 const cardModules = ['portal-report-card.js', 'report-card/card-images.js', 'report-card/card-painter.js',
-  'report-card/card-text.js', 'report-card/card-values.js', 'report-card/pdf-file.js',
-  'report-card/true-type-font.js'];
+  'report-card/card-text.js', 'report-card/card-values.js', 'report-card/font-layout.js',
+  'report-card/pdf-file.js', 'report-card/true-type-font.js'];
 
 const lostConnection = () => new NetworkError('The network connection failed.');
 

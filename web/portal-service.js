@@ -2,6 +2,7 @@
 // learner calls. The backend decides, from the signed-in identity, what each answer holds; this
 // service only sends the parameters and checks the answers' shapes.
 import { FormatError } from './backend-request.js';
+import { sortedByName } from './name-order.js';
 
 const unexpected = 'The portal returned an unexpected response.';
 
@@ -75,8 +76,9 @@ export class PortalService {
   }
 
   async linkedStudents(schoolCode) {
-    return objectsOf(await this.client.rpc('velmora_portal_learners',
-                                           { p_school_code: code(schoolCode) }));
+    const learners = objectsOf(await this.client.rpc('velmora_portal_learners',
+                                                     { p_school_code: code(schoolCode) }));
+    return sortedByName(learners, (learner) => (typeof learner.full_name === 'string' ? learner.full_name : ''));
   }
 
   async termsForStudent(studentId) {

@@ -225,7 +225,8 @@ if (route && route[1] === 'student-vote') {
   // what the sign-in page is drawn with, and here follows the data layer it takes its first
   // request with.
   for (const file of ['portal-services.js', 'auth-session.js', 'backend-request.js', 'backend-client.js',
-                      'portal-service.js', 'friendly-error.js', 'portal-rules.js']) {
+                      'portal-service.js', 'name-order.js', 'friendly-error.js',
+                      'portal-rules.js']) {
     const link = document.createElement('link');
     link.rel = 'modulepreload';
     link.href = new URL(`./${file}`, import.meta.url).href;

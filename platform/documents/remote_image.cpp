@@ -23,6 +23,8 @@ QImage decodeDocumentImage(const QByteArray& bytes) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // A photo stored with an orientation tag stands as the tag says, as a browser shows it.
+    reader.setAutoTransform(true);
     const QByteArray format = reader.format();
     if (format != "png" && format != "jpeg" && format != "webp")
         return QImage();

@@ -61,13 +61,16 @@ PickedImage prepareImage(const QString& fileName, const QByteArray& bytes,
     QSize size = reader.size();
     if (!size.isValid())
         throw ImagePickError("The selected image could not be read.");
-    // A photo turned by its orientation tag is measured as it will be shown.
+    // A photo turned by its orientation tag (as a phone tags the photos it takes) is measured as
+    // it will be shown, and stored turned so, without the tag: not every reader of a stored photo
+    // turns it.
+    const bool turned = reader.transformation() != QImageIOHandler::TransformationNone;
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         size.transpose();
     const QSize target = fittedSize(size, options);
     const bool shrink = target != size;
     const bool recompress = format == "jpeg" && options.quality && *options.quality < 100;
-    if (!shrink && !recompress)
+    if (!shrink && !recompress && !turned)
         return {fileName, mimeType, bytes};
 
     QImage image = reader.read();
@@ -76,7 +79,7 @@ PickedImage prepareImage(const QString& fileName, const QByteArray& bytes,
     if (shrink)
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray encoded = encode(image, format, options.quality);
-    if (!shrink && encoded.size() >= bytes.size())
+    if (!shrink && !turned && encoded.size() >= bytes.size())
         return {fileName, mimeType, bytes};
     return {fileName, mimeType, encoded};
 }

@@ -112,6 +112,29 @@ test('names, classes, subjects and announcements with markup are shown as text',
   noScriptErrors(page);
 });
 
+test('the learner picker lists names in the order people read them, whichever way they were typed', async () => {
+  const school = makeSchool();
+  // Six names, each typed whole and as letters with combining marks, in no order.
+  const names = ['Ṅnamdi', 'Ẹ̀kọ́', 'Aisha', 'Ɛkuwa', 'Ẽdem', 'Ɓello'];
+  const linked = [];
+  for (const name of names) {
+    for (const form of ['NFC', 'NFD']) {
+      school.learners.push(sql(`insert into public.students (school_id, full_name) values (:'p1'::uuid, :'p2')
+                                returning id`, school.id, name.normalize(form)));
+      linked.push(school.learners.length - 1);
+    }
+  }
+  const parent = await school.account({ password: 'parent-password-1', linked });
+  const page = await signedIn(shared.browser, school, parent);
+  const shown = (await page.getByLabel('Learner').locator('option').allTextContents())
+    .map((text) => text.normalize('NFC'));
+  const expected = ['Aisha', 'Ɓello', 'Ẽdem', 'Ẹ̀kọ́', 'Ɛkuwa', 'Ṅnamdi'].flatMap((name) => [name, name])
+    .map((name) => name.normalize('NFC'));
+  assert.deepEqual(shown, expected);
+  assert.equal((await page.locator('.learner-name').textContent()).normalize('NFC'), 'Aisha');
+  noScriptErrors(page);
+});
+
 test('an expired session is renewed before a read; a refused renewal returns to the sign-in page', async () => {
   const school = makeSchool();
   const parent = await school.account({ password: 'parent-password-1' });

@@ -11,7 +11,8 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { backendUrl, settings, siteFile, sql, staffToken } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
-import { glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWordBoxes, pdfWords } from './support/pdf.mjs';
+import { drawnGlyphs, glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWordBoxes, pdfWords } from './support/pdf.mjs';
+import { fontFile, shaped } from './support/shaping.mjs';
 import { TrueTypeFont } from '../../web/report-card/true-type-font.js';
 
 const shared = useBrowser();
@@ -333,6 +334,90 @@ test('names in the alphabets of Ghana and its neighbours print letter by letter,
   }
   assert.deepEqual(rareFaults, []);
   assert.ok(['e', '\u0304', '\u0301', '\u0323', '\u0302'].every((part) => glyphsDrawing(rare, part).get(part).length > 0));
+});
+
+// Capitals and letters whose marks have no glyph of their own with them (Yoruba, Igbo, Akan, Ewe,
+// Dagbani), and names holding them.
+const markedText = 'Ẹ̀ Ọ̀ Ọ́ Ẹ́ Ụ́ Ɛ̃ Ɔ̃ Ɛ́ Ɔ̀ Ŋ́ M̀ ị̀ Ẹ̀kọ́ Ńnàmdị̀';
+
+// The letters of the text that the face ('Regular' or 'Bold') sets as more than one glyph (a letter
+// and its marks), each with its glyphs as the font places them.
+function shapedLetters(face, text) {
+  const font = fontFile(face);
+  const letters = [];
+  for (const [letter] of text.normalize('NFC').matchAll(/\P{M}\p{M}*/gu)) {
+    const glyphs = shaped(font, letter);
+    if (glyphs.length > 1) letters.push({ letter, glyphs });
+  }
+  return letters;
+}
+
+// The letters a card draws in the face as a letter's glyph followed by marks' glyphs (glyphs
+// that do not advance the pen), in the order drawn: each glyph's origin from the letter's, and
+// its outline's box, in thousandths of the em (the units of Noto Sans; a PDF writer may embed the
+// font in units of its own).
+function drawnLetters(bytes, face) {
+  const letters = [];
+  let letter = null;
+  const boxIn = (box, unitsPerEm) => Object.fromEntries(Object.entries(box ?? {})
+    .map(([side, value]) => [side, value * 1000 / unitsPerEm]));
+  for (const glyph of drawnGlyphs(bytes)) {
+    if (/Bold/.test(glyph.font) !== (face === 'Bold')) continue;
+    const perMille = 1000 / glyph.em;
+    const box = glyph.box && boxIn(glyph.box, glyph.unitsPerEm);
+    if (glyph.advance === 0 && glyph.box && letter) {
+      const [first] = letter.drawn;
+      if (letter.glyphs.length === 1) letters.push(letter);
+      letter.glyphs.push({ x: (glyph.x - first.x) * perMille, y: (glyph.y - first.y) * perMille, box });
+    } else {
+      letter = { drawn: [glyph], glyphs: [{ x: 0, y: 0, box }] };
+    }
+  }
+  return letters.map(({ glyphs }) => glyphs);
+}
+
+// What differs between the glyphs a card draws for the letters and where the font puts them: a
+// glyph more or less, a glyph placed more than 3 thousandths of the em away, or another glyph
+// than the font's (its outline's box differs by more than a thousandth: an i that kept its dot).
+function misplacedMarks(expected, drawn, where) {
+  const faults = [];
+  if (drawn.length !== expected.length) faults.push(`${where}: ${drawn.length} letters with marks, not ${expected.length}`);
+  expected.forEach(({ letter, glyphs }, index) => {
+    const found = drawn[index] ?? [];
+    if (found.length !== glyphs.length) {
+      faults.push(`${where}: ${letter} is drawn with ${found.length} glyphs, not ${glyphs.length}`);
+      return;
+    }
+    glyphs.forEach((glyph, k) => {
+      const at = found[k];
+      if (Math.abs(at.x - glyph.x) > 3 || Math.abs(at.y - glyph.y) > 3)
+        faults.push(`${where}: ${letter}, glyph ${k}, at (${Math.round(at.x)}, ${Math.round(at.y)}) where the font ` +
+                    `puts it at (${glyph.x}, ${glyph.y})`);
+      if (['xMin', 'yMin', 'xMax', 'yMax'].some((side) => Math.abs((at.box?.[side] ?? NaN) - glyph.box[side]) > 1))
+        faults.push(`${where}: ${letter}, glyph ${k}, is not the font's glyph: ${JSON.stringify(at.box)} where the ` +
+                    `font's is ${JSON.stringify(glyph.box)}`);
+    });
+  });
+  return faults;
+}
+
+test('each mark stands where the font puts it, on the page\'s card and the desktop\'s, typed either way', async (t) => {
+  const page = await sitePage();
+  const expected = { Regular: shapedLetters('Regular', markedText), Bold: shapedLetters('Bold', markedText) };
+  assert.equal(expected.Regular.length, 15, 'the letters with marks are found');
+  for (const form of ['NFC', 'NFD']) await t.test(form, async () => {
+    // In the bold face the school's motto, in the regular one the class teacher's remarks.
+    const map = { school: { name: 'Mark School', motto: markedText.normalize(form) },
+                  student: { full_name: 'Ama Mensah' },
+                  details: { class_teacher_remarks: markedText.normalize(form) } };
+    const cards = { web: readFileSync(await webCard(page, map, `marks-${form}.pdf`)),
+                    desktop: readFileSync(desktopCard(map, `marks-${form}-desktop.pdf`)) };
+    const faults = [];
+    for (const [card, bytes] of Object.entries(cards))
+      for (const face of ['Regular', 'Bold'])
+        faults.push(...misplacedMarks(expected[face], drawnLetters(bytes, face), `${card} card, ${face}`));
+    assert.deepEqual(faults, []);
+  });
 });
 
 test('the site\'s fonts are cut to those characters and travel packed', async (t) => {

@@ -73,7 +73,7 @@ class CardDrawing {
       let x = box.x;
       if (textLook.horizontal === 'center') x += (box.width - line.width) / 2;
       else if (textLook.horizontal === 'right') x = box.x + box.width - line.width;
-      this.ops.push(`1 0 0 -1 ${num(x)} ${num(y + set.ascent)} Tm ${pdfFont.encode(line.text)} Tj`);
+      this.ops.push(`1 0 0 -1 ${num(x)} ${num(y + set.ascent)} Tm ${pdfFont.show(set.face.glyphs(line.text), set.size)}`);
       y += set.lineHeight;
     }
     this.ops.push('ET', 'Q');

@@ -3,6 +3,8 @@
 // ascent and descent raised to 1/64, each line as high as both raised to a whole point, lines
 // broken between words (and inside a word only when it is longer than a whole line).
 
+import { FontLayout } from './font-layout.js';
+
 const sixtyFourths = 64;
 const marks = /\p{M}/u;
 
@@ -11,6 +13,13 @@ export class Face {
   constructor(font, pdfFont) {
     this.font = font;
     this.pdfFont = pdfFont;
+    this.layout = new FontLayout(font);
+  }
+
+  // The glyphs that set the text (as drawable() gives it), each mark placed on its letter by the
+  // font's anchors.
+  glyphs(text) {
+    return this.layout.shape(text, (point) => this.font.glyphOf(point), (glyph) => this.font.advanceOf(glyph));
   }
 
   // The text as the card sets it in this face: a letter typed as its base and marks is set as the

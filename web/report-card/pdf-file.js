@@ -31,31 +31,49 @@ export function num(value) {
   return Object.is(rounded, -0) ? '0' : String(rounded);
 }
 
-// The text of a font as codes of its own: each character gets a code of the document's font in
-// the order first used, so that every character (also one the font has no glyph for) maps back.
+// The glyphs of a font as codes of its own: each glyph, with the text it stands for, gets a code
+// of the document's font in the order first used, so that every glyph (also the missing glyph of a
+// character the font does not draw, and a glyph put in a character's place) maps back to its text.
 class PdfFont {
   constructor(name, font) {
     this.name = name;
     this.font = font;
-    this.codes = new Map(); // code point -> code
-    this.characters = [null]; // code -> code point; code 0 is unused
+    this.codes = new Map(); // glyph and text -> code
+    this.characters = [null]; // code -> { glyph, text }; code 0 is unused
   }
 
-  // The hexadecimal string that draws the text.
-  encode(text) {
-    let hex = '<';
-    for (const character of text) {
-      const point = character.codePointAt(0);
-      let code = this.codes.get(point);
-      if (code === undefined) {
-        code = this.characters.length;
-        if (code > 0xffff) throw new Error('too many characters for one font');
-        this.codes.set(point, code);
-        this.characters.push(point);
-      }
-      hex += hex4(code);
+  codeOf(glyph, text) {
+    const key = `${glyph} ${text}`;
+    let code = this.codes.get(key);
+    if (code === undefined) {
+      code = this.characters.length;
+      if (code > 0xffff) throw new Error('too many glyphs for one font');
+      this.codes.set(key, code);
+      this.characters.push({ glyph, text });
     }
-    return `${hex}>`;
+    return code;
+  }
+
+  // The operators that show the glyphs ({ glyph, text, dx, dy }, offsets in font units) at the
+  // font's size from where the pen stands: a glyph drawn away from the pen (a mark on its letter)
+  // is moved there, and the pen put back after it.
+  show(glyphs, size) {
+    const perMille = 1000 / this.font.unitsPerEm;
+    const parts = [];
+    let run = '';
+    for (const { glyph, text, dx, dy } of glyphs) {
+      const code = hex4(this.codeOf(glyph, text));
+      if (dx === 0 && dy === 0) {
+        run += code;
+        continue;
+      }
+      if (run !== '') parts.push(`<${run}> Tj`);
+      run = '';
+      parts.push(`${num(dy * size / this.font.unitsPerEm)} Ts ` +
+                 `[${num(-dx * perMille)} <${code}> ${num(dx * perMille)}] TJ 0 Ts`);
+    }
+    if (run !== '' || parts.length === 0) parts.push(`<${run}> Tj`);
+    return parts.join(' ');
   }
 }
 
@@ -165,7 +183,7 @@ export class PdfFile {
     const toUnicode = reserve();
     const glyphMap = reserve();
 
-    const glyphs = pdfFont.characters.map((point) => (point === null ? 0 : font.glyphOf(point)));
+    const glyphs = pdfFont.characters.map((character) => (character === null ? 0 : character.glyph));
     const subset = font.subset(new Set(glyphs));
     const scale = 1000 / font.unitsPerEm;
     // A subset's name begins with six capitals that tell it from the whole font and other subsets.
@@ -203,12 +221,12 @@ export class PdfFile {
   }
 }
 
-// The CMap that turns each code of a font back into its character (UTF-16BE).
+// The CMap that turns each code of a font back into its text (UTF-16BE).
 function unicodeMap(characters) {
   const entries = [];
-  characters.forEach((point, code) => {
-    if (point === null) return;
-    const units = String.fromCodePoint(point);
+  characters.forEach((character, code) => {
+    if (character === null) return;
+    const units = character.text;
     let target = '';
     for (let i = 0; i < units.length; i += 1) target += hex4(units.charCodeAt(i));
     entries.push(`<${hex4(code)}> <${target}>`);

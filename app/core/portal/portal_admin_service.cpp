@@ -1,6 +1,7 @@
 // The administrator's operations of the portal service: the school's accounts, their links,
 // rights and SMS contact, and the two invitations.
 #include "app/core/common/my_school.h"
+#include "app/core/common/name_order.h"
 #include "app/core/common/request_key.h"
 #include "app/core/config/app_config.h"
 #include "app/core/portal/portal_rules.h"
@@ -52,7 +53,11 @@ QCoro::Task<QList<QJsonObject>> PortalService::adminStudents() {
                                         QStringLiteral("id,student_code,full_name,gender,status"))
                                 .order(QStringLiteral("full_name"), false)
                                 .execute();
-    co_return objects(rows);
+    QList<QJsonObject> learners = objects(rows);
+    sortByName(learners, [](const QJsonObject& row) {
+        return row.value(QStringLiteral("full_name")).toString();
+    });
+    co_return learners;
 }
 
 QCoro::Task<void> PortalService::createAccount(const PortalAccountDraft& draft) {

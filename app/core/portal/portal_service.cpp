@@ -1,5 +1,6 @@
 #include "app/core/portal/portal_service.h"
 
+#include "app/core/common/name_order.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/base/errors.h"
@@ -87,7 +88,12 @@ QCoro::Task<std::optional<QJsonObject>> PortalService::myAccess(std::optional<QS
 
 QCoro::Task<QList<QJsonObject>> PortalService::linkedStudents(std::optional<QString> schoolCode) {
     const QJsonObject args{{QStringLiteral("p_school_code"), codeValue(schoolCode)}};
-    co_return objectsOf(co_await m_client.rpc(QStringLiteral("velmora_portal_learners"), args));
+    QList<QJsonObject> learners =
+        objectsOf(co_await m_client.rpc(QStringLiteral("velmora_portal_learners"), args));
+    sortByName(learners, [](const QJsonObject& row) {
+        return row.value(QStringLiteral("full_name")).toString();
+    });
+    co_return learners;
 }
 
 QCoro::Task<QList<QJsonObject>> PortalService::termsForStudent(QString studentId) {

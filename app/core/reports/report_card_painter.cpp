@@ -65,8 +65,13 @@ public:
         font.setPointSizeF(look.size * 72.0 / m_dpi);
         font.setBold(look.bold);
         font.setHintingPreference(QFont::PreferNoHinting);
-        // No ligatures: a name such as "Kofi" stays four letters when the text is copied or read.
-        font.setStyleStrategy(QFont::PreferNoShaping);
+        // The text is shaped, so that each mark stands where the font's anchors put it (a tone
+        // mark over a capital, an i without its dot under a mark), but neither kerned nor joined
+        // into ligatures: each letter keeps its advance, as on the card made in the browser, and a
+        // name such as "Kofi" stays four letters when the text is copied or read. A letter spacing
+        // set at 100 per cent changes no advance and is what turns ligatures off in shaping.
+        font.setKerning(false);
+        font.setLetterSpacing(QFont::PercentageSpacing, 100);
         return font;
     }
 
@@ -146,7 +151,10 @@ private:
         qreal height = 0;
     };
 
-    Laid layOut(const QString& text, const Look& look, qreal width) const {
+    // A letter typed as its base and marks is set as the letter typed whole, so that a name
+    // prints the same whichever way it was typed.
+    Laid layOut(const QString& typed, const Look& look, qreal width) const {
+        const QString text = typed.normalized(QString::NormalizationForm_C);
         Laid laid;
         QTextOption option;
         option.setWrapMode(look.maxLines == 1 ? QTextOption::NoWrap

@@ -2,6 +2,7 @@
 
 #include "app/core/common/caller.h"
 #include "app/core/common/my_school.h"
+#include "app/core/common/name_order.h"
 #include "app/core/common/row_values.h"
 #include "app/core/common/service_support.h"
 #include "app/core/common/when_all.h"
@@ -36,14 +37,11 @@ QString nameOf(const QJsonObject& row, const QString& embedded, const QString& c
     return rowOf(row, embedded).value(column).toString();
 }
 
-// The rows by the name in their embedded row, in code-unit order (lower-cased first when case
-// does not count); a missing name counts as empty text.
+// The rows by the name in their embedded row, in code-unit order; a missing name counts as empty
+// text.
 std::vector<QJsonObject> sortedByName(const QJsonArray& rows, const QString& embedded,
-                                      const QString& column, Qt::CaseSensitivity sensitivity) {
-    const auto name = [&](const QJsonObject& row) {
-        const QString text = nameOf(row, embedded, column);
-        return sensitivity == Qt::CaseInsensitive ? text.toLower() : text;
-    };
+                                      const QString& column) {
+    const auto name = [&](const QJsonObject& row) { return nameOf(row, embedded, column); };
     std::vector<QJsonObject> sorted;
     for (const QJsonValue& row : rows)
         sorted.push_back(row.toObject());
@@ -160,9 +158,13 @@ QCoro::Task<TermLearners> ReportService::termLearners(std::optional<QString> ter
         throw FormatError(MySchool::profileNotFound);
     TermLearners term;
     term.termId = textOf(reply.toObject().value(key("term_id")));
-    for (const QJsonObject& row :
-         sortedByName(reply.toObject().value(key("learners")).toArray(), key("students"),
-                      key("full_name"), Qt::CaseInsensitive))
+    std::vector<QJsonObject> learners;
+    for (const QJsonValue& row : reply.toObject().value(key("learners")).toArray())
+        learners.push_back(row.toObject());
+    sortByName(learners, [](const QJsonObject& row) {
+        return nameOf(row, key("students"), key("full_name"));
+    });
+    for (const QJsonObject& row : learners)
         term.learners.append(row);
     co_return term;
 }
@@ -207,7 +209,7 @@ QCoro::Task<QJsonObject> ReportService::buildReport(QString studentId, QString t
     const QJsonObject student = co_await withSignedPhoto(learner);
 
     const std::vector<QJsonObject> classSubjects =
-        sortedByName(classSubjectRows, key("subjects"), key("name"), Qt::CaseSensitive);
+        sortedByName(classSubjectRows, key("subjects"), key("name"));
     const auto subjectIdOf = [](const QJsonObject& classSubject) {
         const QJsonValue embedded = rowOf(classSubject, key("subjects")).value(key("id"));
         return embedded.isString() ? embedded.toString()

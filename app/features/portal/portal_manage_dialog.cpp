@@ -95,12 +95,15 @@ PortalManageDialog::PortalManageDialog(QWidget* parent, QJsonObject account,
 void PortalManageDialog::showLearners() {
     parts::clear(m_rows);
     m_boxes.clear();
-    const QString search = m_search->text().toLower();
+    // A name typed with its letters' marks apart is found by the same name typed whole.
+    const QString search = m_search->text().normalized(QString::NormalizationForm_C).toLower();
     for (const QJsonObject& learner : m_learners) {
         const QString id = learner.value(QStringLiteral("id")).toString();
         const QString name = learner.value(QStringLiteral("full_name")).toString();
         const QString code = learner.value(QStringLiteral("student_code")).toString();
-        if (!(name.toLower() + QLatin1Char(' ') + code.toLower()).contains(search))
+        if (!(name.normalized(QString::NormalizationForm_C).toLower() + QLatin1Char(' ') +
+              code.toLower())
+                 .contains(search))
             continue;
         auto* row = new QWidget;
         auto* rowLayout = new QVBoxLayout(row);

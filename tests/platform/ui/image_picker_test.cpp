@@ -80,6 +80,124 @@ TEST(PrepareImage, MeasuresAPhotoTurnedByItsOrientationTagAsItIsShown) {
     EXPECT_EQ(sizeOf(picked.bytes), QSize(50, 200));
 }
 
+// Answers the photos a test queued, or reports that there is no camera.
+class ScriptedCamera : public CameraCapture {
+public:
+    bool available() const override { return present; }
+    std::optional<QByteArray> capture(QWidget*) override {
+        ++captures;
+        return photo;
+    }
+
+    bool present = true;
+    std::optional<QByteArray> photo;
+    int captures = 0;
+};
+
+// A phone's photo as its camera writes it: 1600 x 1200 pixels as the sensor saw them, tagged with
+// orientation 6 (turn a quarter clockwise to show it). Shown upright, its top half is red and its
+// bottom half blue; a little noise, so that encoding it again at a higher quality makes it larger.
+QByteArray sidewaysPhoneJpeg() {
+    QImage sensor(1600, 1200, QImage::Format_RGB32);
+    quint32 seed = 11;
+    for (int y = 0; y < sensor.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(sensor.scanLine(y));
+        for (int x = 0; x < sensor.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>(seed >> 28);
+            // The sensor's left edge is the photo's top once it is turned clockwise.
+            line[x] = x < 800 ? qRgb(220 + noise, 20 + noise, 20 + noise)
+                              : qRgb(20 + noise, 20 + noise, 220 + noise);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(80);
+    EXPECT_TRUE(writer.write(sensor));
+    // Qt's writer turns the pixels rather than tagging them: the tag is written here, as an Exif
+    // segment right after the start of the image (big-endian TIFF, one entry: orientation = 6).
+    const QByteArray exif = QByteArray::fromHex("ffe10022"
+                                                "457869660000"
+                                                "4d4d002a00000008"
+                                                "0001"
+                                                "011200030000000100060000"
+                                                "00000000");
+    return bytes.left(2) + exif + bytes.mid(2);
+}
+
+// What a reader that ignores orientation tags sees of stored bytes: their size, whether a tag is
+// left, and the colour of the middle of the top and bottom quarters.
+struct StoredPicture {
+    QSize size;
+    bool tagged = false;
+    QRgb top = 0;
+    QRgb bottom = 0;
+};
+
+StoredPicture storedPicture(const QByteArray& bytes) {
+    QBuffer buffer(const_cast<QByteArray*>(&bytes));
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    StoredPicture stored;
+    stored.tagged = reader.transformation() != QImageIOHandler::TransformationNone;
+    const QImage image = reader.read();
+    stored.size = image.size();
+    if (!image.isNull()) {
+        stored.top = image.pixel(image.width() / 2, image.height() / 4);
+        stored.bottom = image.pixel(image.width() / 2, image.height() * 3 / 4);
+    }
+    return stored;
+}
+
+TEST(PrepareImage, StoresAPhonePhotoUprightOnEveryRoadAPhotoComesBy) {
+    const QByteArray phone = sidewaysPhoneJpeg();
+    {
+        QBuffer buffer(const_cast<QByteArray*>(&phone));
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        ASSERT_EQ(reader.transformation(), QImageIOHandler::TransformationRotate90);
+        ASSERT_EQ(reader.read().size(), QSize(1600, 1200));
+    }
+    // What each road asks for: a learner's photo (the students' and classes' editors, admissions)
+    // chosen or taken with the camera, an election candidate's photo, a school's logo.
+    const struct {
+        const char* road;
+        ImagePickOptions options;
+        QSize expected;
+    } roads[] = {
+        {"learner photo chosen", {1200, 1600, 88, ImageSource::gallery}, {1200, 1600}},
+        {"learner photo taken", {1200, 1600, 88, ImageSource::camera}, {1200, 1600}},
+        {"candidate photo", {384, 384, 65}, {288, 384}},
+        {"logo", {1600, 1600, 90}, {1200, 1600}},
+        {"no limits", {std::nullopt, std::nullopt, std::nullopt}, {1200, 1600}},
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("IMG_0001.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(phone);
+    file.close();
+    for (const auto& road : roads) {
+        ScriptedFileDialogs dialogs;
+        dialogs.answers = {path};
+        ScriptedCamera camera;
+        camera.photo = phone;
+        DialogImagePicker picker(&dialogs, &camera);
+        const auto picked = picker.pickImage(nullptr, road.options);
+        ASSERT_TRUE(picked.has_value()) << road.road;
+        EXPECT_EQ(picked->mimeType, QStringLiteral("image/jpeg")) << road.road;
+        const StoredPicture stored = storedPicture(picked->bytes);
+        EXPECT_EQ(stored.size, road.expected) << road.road;
+        EXPECT_FALSE(stored.tagged) << road.road;
+        EXPECT_GT(qRed(stored.top), 150) << road.road << ": the top is not red";
+        EXPECT_LT(qBlue(stored.top), 100) << road.road << ": the top is not red";
+        EXPECT_GT(qBlue(stored.bottom), 150) << road.road << ": the bottom is not blue";
+        EXPECT_LT(qRed(stored.bottom), 100) << road.road << ": the bottom is not blue";
+    }
+}
+
 TEST(PrepareImage, KeepsTheBytesOfAPictureThatFitsUnlessAJpegCanBeMadeSmaller) {
     const QByteArray png = picture(400, 300, "png");
     EXPECT_EQ(prepareImage(QStringLiteral("a.png"), png, logoOptions).bytes, png);
@@ -124,20 +242,6 @@ TEST(DialogImagePicker, ReadsAndPreparesTheChosenFileAndAnswersNothingOnCancel) 
               QStringList{QStringLiteral("Images (*.png *.jpg *.jpeg *.webp)")});
     EXPECT_EQ(picker.pickImage(nullptr, logoOptions), std::nullopt);
 }
-
-// Answers the photos a test queued, or reports that there is no camera.
-class ScriptedCamera : public CameraCapture {
-public:
-    bool available() const override { return present; }
-    std::optional<QByteArray> capture(QWidget*) override {
-        ++captures;
-        return photo;
-    }
-
-    bool present = true;
-    std::optional<QByteArray> photo;
-    int captures = 0;
-};
 
 TEST(DialogImagePicker, ReportsThatThereIsNoCameraWithoutOpeningADialog) {
     ScriptedCamera absent;

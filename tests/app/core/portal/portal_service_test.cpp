@@ -105,6 +105,49 @@ TEST(PortalServiceTest, AParentReadsOnlyWhatItsClaimedAccessIsLinkedTo) {
                              "the school administrator."));
 }
 
+// Six names of West African learners, each typed whole (as a keyboard with the letters types
+// them) and as letters with combining marks (as a keyboard with dead keys types them), in no order.
+QStringList learnersTypedBothWays() {
+    const QStringList names{QStringLiteral("Ṅnamdi"), QStringLiteral("Ẹ̀kọ́"),
+                            QStringLiteral("Aisha"),  QStringLiteral("Ɛkuwa"),
+                            QStringLiteral("Ẽdem"),   QStringLiteral("Ɓello")};
+    QStringList typed;
+    for (const QString& name : names)
+        typed << name.normalized(QString::NormalizationForm_C)
+              << name.normalized(QString::NormalizationForm_D);
+    return typed;
+}
+
+// The names of the rows as a reader sees them (composed), in the rows' order.
+QStringList shownNames(const QList<QJsonObject>& rows) {
+    QStringList names;
+    for (const QJsonObject& row : rows)
+        names.append(row["full_name"].toString().normalized(QString::NormalizationForm_C));
+    return names;
+}
+
+TEST(PortalServiceTest, LearnersComeInTheOrderPeopleReadNamesTypedEitherWay) {
+    const TestSchool school = TestSchool::create(QStringLiteral("Reading Order School"));
+    QStringList learners;
+    for (const QString& name : learnersTypedBothWays())
+        learners.append(school.addStudent(name));
+    const QString email = TestBackend::uniqueEmail(QStringLiteral("parent"));
+    TestBackend::get().createUser(email, QStringLiteral("parent-pass-1"));
+    grantAccess(school, email, learners);
+
+    QStringList expected;
+    for (const char* name : {"Aisha", "Ɓello", "Ẽdem", "Ẹ̀kọ́", "Ɛkuwa", "Ṅnamdi"})
+        expected << QString::fromUtf8(name).normalized(QString::NormalizationForm_C)
+                 << QString::fromUtf8(name).normalized(QString::NormalizationForm_C);
+    // The parent's learner picker, and the learners the administrator links on Portal Access.
+    const auto client = signedInClient(email, QStringLiteral("parent-pass-1"));
+    PortalService parent(*client);
+    ASSERT_TRUE(runTask(parent.claimAccess(school.code)));
+    EXPECT_EQ(shownNames(runTask(parent.linkedStudents(school.code))), expected);
+    PortalService admin(*school.admin.client);
+    EXPECT_EQ(shownNames(runTask(admin.adminStudents())), expected);
+}
+
 // Answers of the wrong shape, from a server that signs anyone in and answers every procedure
 // with the case's body, fail with the service's sentence; empty answers mean nothing.
 TEST(PortalServiceTest, AnswersOfTheWrongShapeAreRefused) {

@@ -1,6 +1,7 @@
 // Printed report cards read back with pdftotext, pdfinfo and pdffonts: one A4 page per learner
 // with every value of its report map, the school's style, and placeholders where an image cannot
 // be had.
+#include "app/core/reports/report_card_painter.h"
 #include "app/core/reports/report_card_pdf_service.h"
 #include "app/core/reports/report_image_cache.h"
 #include "platform/base/errors.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -164,6 +166,45 @@ TEST(ReportCardPdf, OnePageOfEveryValueInTheSchoolsStyle) {
     EXPECT_TRUE(styled.contains(QStringLiteral("ATTITUDE: Positive")));
     EXPECT_TRUE(styled.contains(QStringLiteral("ARREARS TO PAY: GH₵ 120")));
     EXPECT_TRUE(styled.contains(QStringLiteral("CLASS TEACHER'S REMARKS: A steady term.")));
+}
+
+// The card of the report map drawn on a picture of an A4 page at 150 dots per inch.
+QImage drawnCard(const QJsonObject& report) {
+    QImage page(1240, 1754, QImage::Format_RGB32);
+    page.setDotsPerMeterX(5906);
+    page.setDotsPerMeterY(5906);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(150.0 / 72, 150.0 / 72);
+    app::reports::paintReportCard(painter, {report, {}, {}});
+    painter.end();
+    return page;
+}
+
+// Names of Yoruba, Igbo, Ewe and Akan learners are typed with letters that hold their marks (Ẹ,
+// Ṅ, Ẽ) or as base letters followed by combining marks: the card prints them alike, pixel for
+// pixel, each letter and each mark in its place, and reads them back as typed whole.
+TEST(ReportCardPdf, ANameTypedWithCombiningMarksPrintsAsTheNameTypedWhole) {
+    const QString name = QStringLiteral("Ẹ̀kọ́ Ṅnamdi Ẽdem Ɛ̃kuwa Ńnàmdị̀ Kofi");
+    const auto typed = [&](QString::NormalizationForm form) {
+        QJsonObject report = reportOf(name.normalized(form));
+        QJsonObject details = report.value(QStringLiteral("details")).toObject();
+        details.insert(QStringLiteral("class_teacher_remarks"), name.normalized(form));
+        report.insert(QStringLiteral("details"), details);
+        return report;
+    };
+    const QImage whole = drawnCard(typed(QString::NormalizationForm_C));
+    const QImage apart = drawnCard(typed(QString::NormalizationForm_D));
+    EXPECT_TRUE(whole == apart) << "the card of the name typed with combining marks differs";
+
+    const QTemporaryDir dir;
+    const QString text = squeezed(
+        readBack(runTask(ReportCardPdfService().build(typed(QString::NormalizationForm_D))), dir)
+            .text);
+    // "Kofi" keeps its four letters (no ligature joins f and i).
+    for (const QString& word :
+         {QStringLiteral("Ṅnamdi"), QStringLiteral("Ẽdem"), QStringLiteral("Kofi")})
+        EXPECT_TRUE(text.contains(word)) << qPrintable(word) << "\n" << qPrintable(text);
 }
 
 // A class's name stands whole: each of its words, once and in order, right of "CLASS:", left of

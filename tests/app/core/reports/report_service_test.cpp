@@ -333,6 +333,30 @@ TEST(ReportService, DetailsPublicationAndWhoMayDoWhat) {
     EXPECT_FALSE(failureOf(otherAdmin.buildReport(ama, made.term)).isEmpty());
 }
 
+// The Report Card page's learners: six names of West African learners, each typed whole and as
+// letters with combining marks, come in the order people read them, each name's two ways together.
+TEST(ReportService, TheTermsLearnersComeInTheOrderPeopleReadNamesTypedEitherWay) {
+    ReportSchool made = ReportSchool::create();
+    for (const char* name : {"Ṅnamdi", "Ẹ̀kọ́", "Aisha", "Ɛkuwa", "Ẽdem", "Ɓello"}) {
+        made.enrol(QString::fromUtf8(name).normalized(QString::NormalizationForm_C), made.basic7);
+        made.enrol(QString::fromUtf8(name).normalized(QString::NormalizationForm_D), made.basic8);
+    }
+    QStringList names;
+    for (const QJsonValue& row :
+         runTask(ReportService(*made.school.admin.client).studentsForTerm(made.term)))
+        names.append(row.toObject()
+                         .value("students")
+                         .toObject()
+                         .value("full_name")
+                         .toString()
+                         .normalized(QString::NormalizationForm_C));
+    QStringList expected;
+    for (const char* name : {"Aisha", "Ɓello", "Ẽdem", "Ẹ̀kọ́", "Ɛkuwa", "Ṅnamdi"})
+        expected << QString::fromUtf8(name).normalized(QString::NormalizationForm_C)
+                 << QString::fromUtf8(name).normalized(QString::NormalizationForm_C);
+    EXPECT_EQ(names, expected);
+}
+
 // The backend chooses the term the card opens on as report_card_rules does from the term list,
 // whatever the day: a term running that day (its last day included), else the list's first.
 TEST(ReportService, TheLearnersComeWithTheTermTheCardOpensOn) {
