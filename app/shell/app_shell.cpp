@@ -28,7 +28,6 @@
 #include "app/widgets/velmora_support_sheet.h"
 #include "platform/router/router.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,7 +131,7 @@ void AppShell::setPage(QWidget* page) {
     QWidget* previous = m_child;
     // A control of the old page that opened the new one (a page button) goes with it: the focus
     // goes on to the new page, not where the rule of Tab would hand it.
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = window()->focusWidget();
     const bool focusInPage = previous && focus && previous->isAncestorOf(focus);
     if (focusInPage)
         focus->clearFocus();

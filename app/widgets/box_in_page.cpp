@@ -222,6 +222,15 @@ void standInPage(QWidget* box, int height) {
         new BoxInPage(box, height);
 }
 
+void bringBoxIntoView(QWidget* widget) {
+    for (QWidget* up = widget; up && !up->isWindow(); up = up->parentWidget()) {
+        if (BoxInPage* standing = standingOf(up)) {
+            standing->bringIntoView();
+            return;
+        }
+    }
+}
+
 void bringRowIntoSight(QScrollArea* list, QWidget* row) {
     // The row just built stands where the list's layouts put it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -20,6 +20,10 @@ void standInPage(QWidget* box, int height);
 // Whether widget is, or stands in, such a box.
 bool standsInPage(const QWidget* widget);
 
+// Scrolls the page so that the box widget stands in comes into view whole (nothing when it
+// stands in none).
+void bringBoxIntoView(QWidget* widget);
+
 // Scrolls list, which scrolls in a box in a page, so that row (one of its rows, built) stands whole
 // in the part of the list that the page's window shows, the page itself staying where the user
 // has it: a row the page itself just wrote, which the user looks for where the list is in sight.

@@ -99,7 +99,7 @@ TEST_P(DialogFocusSeen, TheFocusStartsOnTheFirstControlAndEveryStopOfADialogShow
                     break;
                 }
             }
-            QWidget* focus = QApplication::focusWidget();
+            QWidget* focus = window.window.focusWidget();
             if (focus != first)
                 faults.append(pressed + QStringLiteral(" opened ") + window.currentPath() +
                               QStringLiteral(" with the focus on ") +

@@ -4,6 +4,7 @@
 // once in a column drawn anew, let go once the page is laid out.
 #include "app/theme/app_resources.h"
 #include "app/widgets/box_in_page.h"
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/expandable_section.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/workspace_page.h"
@@ -640,8 +641,10 @@ TEST(WorkspacePage, TheWheelOverABoxOfItsOwnHeightBringsItIntoViewThenScrollsIts
     QScrollBar* rowsBar = box->verticalScrollBar();
     const int notch = QApplication::wheelScrollLines() * pageBar->singleStep();
     const auto boxTop = [&] { return box->mapTo(column->viewport(), QPoint(0, 0)).y(); };
+    // Clear of the help button's corner, which the page's window reaches into here.
     const auto wholeInView = [&] {
-        return boxTop() >= 0 && boxTop() + box->height() <= column->viewport()->height();
+        return boxTop() >= 0 &&
+               boxTop() + box->height() <= column->viewport()->height() - helpButtonRoomIn(column);
     };
 
     // Over its first row, the part of it in sight, where the pointer then stays.

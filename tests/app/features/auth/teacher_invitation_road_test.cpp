@@ -18,7 +18,9 @@
 
 using namespace velmora;
 using test::clickText;
+using test::returnOn;
 using test::runTask;
+using test::shownDialog;
 using test::showsText;
 using test::TestBackend;
 using test::typeInto;
