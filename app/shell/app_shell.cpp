@@ -14,6 +14,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/focus_reveal.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/page/loading_view.h"
@@ -128,6 +129,12 @@ AppShell::AppShell(ShellMenuSource menus, QWidget* parent)
 
 void AppShell::setPage(QWidget* page) {
     QWidget* previous = m_child;
+    // A control of the old page that opened the new one (a page button) goes with it: the focus
+    // goes on to the new page, not where the rule of Tab would hand it.
+    QWidget* focus = window()->focusWidget();
+    const bool focusInPage = previous && focus && previous->isAncestorOf(focus);
+    if (focusInPage)
+        focus->clearFocus();
     m_child = page;
     m_pageLayout->addWidget(page);
     if (previous) {
@@ -139,6 +146,8 @@ void AppShell::setPage(QWidget* page) {
     }
     page->show();
     followLocation();
+    if (focusInPage)
+        focusFirstControl(page);
 }
 
 QCoro::Task<void> AppShell::loadProfile() {

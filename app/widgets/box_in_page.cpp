@@ -4,11 +4,14 @@
 #include "app/widgets/focus_reveal.h"
 
 #include <QAbstractScrollArea>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace velmora::app {
 
@@ -29,12 +32,25 @@ QAbstractScrollArea* pageAround(const QWidget* widget) {
     return nullptr;
 }
 
+// The wheel over the boxes of the whole application; installed once, with the first box.
+class BoxWheelRule : public QObject {
+public:
+    static void install();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
 class BoxInPage : public QObject {
 public:
     BoxInPage(QWidget* box, int height)
         : QObject(box)
         , m_box(box)
         , m_height(height) {
+        BoxWheelRule::install();
         setObjectName(QString::fromLatin1(standsInPageName));
         box->setProperty(standsInPageName, true);
         box->setFixedHeight(height);
@@ -70,9 +86,31 @@ protected:
 public:
     void bringIntoView() { reveal(); }
 
+    QScrollBar* pageBar() const { return m_page ? m_page->verticalScrollBar() : nullptr; }
+
     void setHeight(int height) {
         m_height = height;
         fit();
+    }
+
+    // Scrolls the page by one turn of the wheel, down for positive pixels, no further than
+    // brings the box into view (as much of it as the page's window holds) where it stands cut
+    // by the window's edge on that side; false when that moves nothing.
+    bool bringIntoViewBy(int pixels) {
+        if (!m_page || !m_box->isVisible() || pixels == 0)
+            return false;
+        const int top = m_box->mapTo(m_page->viewport(), QPoint(0, 0)).y();
+        const int bottom = top + m_box->height();
+        const int shown = m_page->viewport()->height() - helpButtonRoomIn(m_page);
+        int move = 0;
+        if (pixels > 0 && bottom > shown)
+            move = std::max(0, std::min({pixels, bottom - shown, top - kTopRoom}));
+        else if (pixels < 0 && top < 0)
+            move = std::min(0, std::max({pixels, top - kTopRoom, bottom - shown}));
+        QScrollBar* bar = m_page->verticalScrollBar();
+        const int before = bar->value();
+        bar->setValue(std::clamp(before + move, bar->minimum(), bar->maximum()));
+        return bar->value() != before;
     }
 
 private:
@@ -130,12 +168,55 @@ private:
     QPointer<QAbstractScrollArea> m_page;
 };
 
+BoxInPage* standingOf(const QWidget* box) {
+    return static_cast<BoxInPage*>(box->findChild<QObject*>(QString::fromLatin1(standsInPageName),
+                                                            Qt::FindDirectChildrenOnly));
+}
+
+void BoxWheelRule::install() {
+    const QString name = QStringLiteral("boxWheelRule");
+    if (qApp->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* rule = new BoxWheelRule(qApp);
+    rule->setObjectName(name);
+    qApp->installEventFilter(rule);
+}
+
+bool BoxWheelRule::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->angleDelta();
+    if (delta.y() == 0 || std::abs(delta.x()) > std::abs(delta.y()) ||
+        (wheel->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)))
+        return QObject::eventFilter(watched, event);
+    // The page of each box around the widget under the pointer, the innermost first, scrolls by
+    // what one turn scrolls a list, as its own bar would.
+    for (auto* up = static_cast<QWidget*>(watched); up && !up->isWindow();
+         up = up->parentWidget()) {
+        BoxInPage* standing = up->property(standsInPageName).toBool() ? standingOf(up) : nullptr;
+        if (!standing)
+            continue;
+        const QScrollBar* bar = standing->pageBar();
+        if (!bar)
+            continue;
+        const int notch =
+            std::min(bar->pageStep(), QApplication::wheelScrollLines() * bar->singleStep());
+        const double turned = -delta.y() / 120.0 * notch;
+        const int pixels = turned > 0 ? std::max(1, int(std::lround(turned)))
+                                      : std::min(-1, int(std::lround(turned)));
+        if (standing->bringIntoViewBy(pixels)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 } // namespace
 
 void standInPage(QWidget* box, int height) {
-    auto* standing = static_cast<BoxInPage*>(box->findChild<QObject*>(
-        QString::fromLatin1(standsInPageName), Qt::FindDirectChildrenOnly));
-    if (standing)
+    if (BoxInPage* standing = standingOf(box))
         standing->setHeight(height);
     else
         new BoxInPage(box, height);
@@ -143,13 +224,36 @@ void standInPage(QWidget* box, int height) {
 
 void bringBoxIntoView(QWidget* widget) {
     for (QWidget* up = widget; up && !up->isWindow(); up = up->parentWidget()) {
-        auto* standing = static_cast<BoxInPage*>(up->findChild<QObject*>(
-            QString::fromLatin1(standsInPageName), Qt::FindDirectChildrenOnly));
-        if (standing) {
+        if (BoxInPage* standing = standingOf(up)) {
             standing->bringIntoView();
             return;
         }
     }
+}
+
+void bringRowIntoSight(QScrollArea* list, QWidget* row) {
+    // The row just built stands where the list's layouts put it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    bringIntoView(list, row, 0, 8);
+    const QAbstractScrollArea* page = pageAround(list);
+    if (!page)
+        return;
+    // The part of the list's window that the page's window shows, in the page's window.
+    const int listTop = list->viewport()->mapTo(page->viewport(), QPoint(0, 0)).y();
+    const int sightTop = std::max(listTop, 0);
+    const int sightBottom = std::min(listTop + list->viewport()->height(),
+                                     page->viewport()->height() - helpButtonRoomIn(page));
+    if (sightBottom <= sightTop)
+        return;
+    const int top = row->mapTo(page->viewport(), QPoint(0, 0)).y();
+    const int bottom = top + row->height();
+    int move = 0;
+    if (bottom > sightBottom)
+        move = std::min(bottom - sightBottom, top - sightTop);
+    else if (top < sightTop)
+        move = top - sightTop;
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(std::clamp(bar->value() + move, bar->minimum(), bar->maximum()));
 }
 
 bool standsInPage(const QWidget* widget) {

@@ -79,6 +79,15 @@ bool isFirstControl(const QWidget* widget) {
            qobject_cast<const QCalendarWidget*>(widget);
 }
 
+// Whether a control at one place comes before another at other as a reader goes: on a line above
+// it, or on the same line (the two overlapping in height, however their captions or the line's
+// alignment shift them) to its left.
+bool readsBefore(const QRect& one, const QRect& other) {
+    if (one.bottom() < other.top() || other.bottom() < one.top())
+        return one.top() < other.top();
+    return one.left() != other.left() ? one.left() < other.left() : one.top() < other.top();
+}
+
 // Whether widget is drawn whole in every scrolled part of the dialog that holds it.
 bool inSight(const QWidget* widget, const QWidget* dialog) {
     for (QWidget* up = widget->parentWidget(); up && up != dialog; up = up->parentWidget()) {
@@ -412,13 +421,13 @@ void DialogBase::focusFirstControl() {
     // Where each part stands is known once the layouts of what just showed have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* first = nullptr;
-    QPoint firstAt;
+    QRect firstAt;
     for (QWidget* widget : panel()->findChildren<QWidget*>()) {
         if (!isFirstControl(widget) || !widget->isVisible() || !widget->isEnabled() ||
             !(widget->focusPolicy() & Qt::TabFocus))
             continue;
-        const QPoint at = widget->mapTo(panel(), QPoint(0, 0));
-        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+        const QRect at(widget->mapTo(panel(), QPoint(0, 0)), widget->size());
+        if (!first || readsBefore(at, firstAt)) {
             first = widget;
             firstAt = at;
         }

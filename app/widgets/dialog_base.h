@@ -109,8 +109,9 @@ public:
         // The same where a click outside does nothing (deleting for good, reversing a payment,
         // signing others out): Enter and Escape give the safe answer.
         Destructive,
-        // Going ahead changes what one step changes back (archiving and restoring, reopening):
-        // Return goes ahead, as in every dialog that stores; Escape and a click outside answer
+        // Going ahead changes what one step changes back (archiving and restoring, reopening, a
+        // book marked returned), or only adds what is missing and keeps all there is: Return
+        // goes ahead, as in every dialog that stores; Escape and a click outside answer
         // "Cancel".
         Storing,
     };

@@ -1,5 +1,7 @@
 #include "app/widgets/focus_reveal.h"
 
+#include "app/widgets/tab_order.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPointer>
@@ -13,6 +15,7 @@ namespace {
 const QString revealName = QStringLiteral("reveals the focus");
 const QString ruleName = QStringLiteral("focus reveal rule");
 const QString waitingName = QStringLiteral("focus waiting");
+const QString firstWaitingName = QStringLiteral("focus waiting for the first control");
 // Set on a scope, so that the rule looks for reveals only on the widgets that have one.
 const char* const scopeProperty = "revealsFocus";
 
@@ -163,7 +166,72 @@ private:
     QPointer<QWidget> m_holder;
 };
 
+// The first control of scope in the order of Tab that takes the focus, shown and enabled; null
+// when none is.
+QWidget* firstControlOf(QWidget* scope) {
+    orderTabsByLayout(scope);
+    for (QWidget* widget = scope->nextInFocusChain(); widget && widget != scope;
+         widget = widget->nextInFocusChain()) {
+        if (scope->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy())
+            return widget;
+    }
+    return nullptr;
+}
+
+// Waits in scope, which holds the focus, for its first control to show or be enabled; a child of
+// scope, it goes with it.
+class FirstControlWaiting : public QObject {
+public:
+    explicit FirstControlWaiting(QWidget* scope)
+        : QObject(scope)
+        , m_scope(scope) {
+        setObjectName(firstWaitingName);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::EnabledChange) &&
+            watched->isWidgetType() && m_scope->isAncestorOf(static_cast<QWidget*>(watched)) &&
+            !m_queued) {
+            // Looked at once the change is over and laid out.
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] { tryAgain(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void tryAgain() {
+        m_queued = false;
+        if (!m_scope->isVisible() || m_scope->window()->focusWidget() != m_scope) {
+            deleteLater(); // the user put the focus elsewhere
+            return;
+        }
+        if (QWidget* first = firstControlOf(m_scope)) {
+            deleteLater();
+            first->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    QWidget* m_scope;
+    bool m_queued = false;
+};
+
 } // namespace
+
+void focusFirstControl(QWidget* scope) {
+    for (QObject* earlier :
+         scope->findChildren<QObject*>(firstWaitingName, Qt::FindDirectChildrenOnly))
+        earlier->deleteLater();
+    if (QWidget* first = firstControlOf(scope)) {
+        first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    scope->setFocus(Qt::OtherFocusReason);
+    new FirstControlWaiting(scope);
+}
 
 void giveFocusBack(QWidget* widget) {
     givingBack = true;

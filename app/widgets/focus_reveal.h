@@ -30,6 +30,13 @@ void revealOnFocus(QWidget* scope, AfterAClick afterAClick,
 // comes back: the page stays where the user had it.
 void giveFocusBack(QWidget* widget);
 
+// Gives the focus to the first control of scope in the order of Tab, shown and enabled (a page
+// opened by a control of the page before it, which went with it): scope itself holds the focus,
+// unseen, until such a control shows, unless the user puts the focus elsewhere meanwhile.
+// Without it, Qt hands the focus of a control that goes on by the rule of Tab, to whatever follows
+// the old page: the shell's help button.
+void focusFirstControl(QWidget* scope);
+
 // For a control that holds the focus as it is disabled or hidden under the user (a drop-down
 // while the choice it made loads): the focus waits on holder, unseen, and goes back to the
 // control (as giveFocusBack does) once it is enabled and shown again, unless the user has put the

@@ -184,8 +184,4 @@ QDateTime latestDueDate(const QDateTime& now) {
     return now.addSecs(365 * 24 * 3600);
 }
 
-QString dueDateText(const QDate& day) {
-    return QLocale::c().toString(day, QStringLiteral("MMMM d, yyyy"));
-}
-
 } // namespace velmora::app::library

@@ -80,7 +80,5 @@ std::optional<int> parseCopyCount(const QString& text);
 // The issue dialog's due dates: 14 days from now when it opens, at most 365 days ahead.
 QDateTime defaultDueDate(const QDateTime& now);
 QDateTime latestDueDate(const QDateTime& now);
-// "December 27, 2026".
-QString dueDateText(const QDate& day);
 
 } // namespace velmora::app::library

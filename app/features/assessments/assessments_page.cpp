@@ -187,11 +187,12 @@ QCoro::Task<void> AssessmentsPage::prepareTerm() {
             auto* dialog = new PrepareTermDialog(this, terms, m_schemes, std::move(review));
             if (co_await dialog->run() == QDialog::Accepted && self) {
                 const auto& [term, scheme, preview] = *reviewed;
-                // The periods made reach every teacher at once, and no one step removes
-                // them: Return gives "Cancel".
+                // It confirms the review just asked for, and only adds the periods missing,
+                // keeping every mark there is: Return goes ahead.
                 const bool confirmed = co_await DialogBase::ask(
                     this, QStringLiteral("Confirm term preparation"),
-                    rules::previewQuestion(preview), QStringLiteral("Prepare"));
+                    rules::previewQuestion(preview), QStringLiteral("Prepare"),
+                    DialogBase::Question::Storing);
                 if (self && confirmed) {
                     const QJsonObject run =
                         co_await service.prepareTermAssessments(scheme, term, false);

@@ -139,7 +139,7 @@ void LibraryIssueDialog::fillBorrowers() {
 }
 
 void LibraryIssueDialog::showState() {
-    m_dueText->setText(library::dueDateText(m_due.date()));
+    m_dueText->setText(DateField::shown(m_due.date()));
     m_issue->setText(m_issuing ? QStringLiteral("Issuing…") : QStringLiteral("Issue book"));
     m_issue->setEnabled(!m_issuing && m_book->currentIndex() >= 0 &&
                         m_borrower->currentIndex() >= 0);

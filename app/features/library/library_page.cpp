@@ -339,9 +339,11 @@ QCoro::Task<void> LibraryPage::giveBack(QJsonObject loan) {
     QPointer<LibraryPage> self(this);
     const QString message =
         QStringLiteral("Mark “") + library::loanTitle(loan) + QStringLiteral("” as returned?");
-    // A loan marked returned is not opened again: Return gives "Cancel".
-    const bool confirmed = co_await DialogBase::ask(this, QStringLiteral("Return book?"), message,
-                                                    QStringLiteral("Return"));
+    // It confirms the librarian's own press on the row, and issuing the book again undoes it:
+    // Return goes ahead.
+    const bool confirmed =
+        co_await DialogBase::ask(this, QStringLiteral("Return book?"), message,
+                                 QStringLiteral("Return"), DialogBase::Question::Storing);
     if (!self || !confirmed)
         co_return;
     PageAction giveBack = [loanId =

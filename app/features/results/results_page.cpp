@@ -343,19 +343,16 @@ QWidget* ResultsPage::controlsCard() {
                                          theme::TextRole::BodySmall, theme::Tone::Secondary));
     pickerLayout->addWidget(m_picker);
 
-    // The buttons that come and go with the status stand at the loose end of the row, those shown
-    // for every status at its fixed end, so none changes place when the status changes: the
-    // right-aligned wide row reads from the right, the wrapping narrow one from the left.
-    // ("Results SMS" shows only with "Reopen".)
+    // The buttons read in the same order in both layouts, those the status hides left out.
     auto* controls = new QWidget;
-    const QList<QPushButton*> actions{m_calculate, m_approve, m_reopen, m_sms};
+    const QList<QPushButton*> actions{m_calculate, m_reopen, m_sms, m_approve};
     if (m_layout == Layout::Wide) {
         auto* row = new QHBoxLayout(controls);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         row->addWidget(picker, 1);
-        for (auto button = actions.crbegin(); button != actions.crend(); ++button)
-            row->addWidget(*button, 0, Qt::AlignBottom);
+        for (QPushButton* button : actions)
+            row->addWidget(button, 0, Qt::AlignBottom);
     } else {
         auto* stacked = new QVBoxLayout(controls);
         stacked->setContentsMargins(0, 0, 0, 0);

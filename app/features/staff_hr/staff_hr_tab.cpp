@@ -2,13 +2,10 @@
 
 #include "app/features/staff_hr/staff_hr_parts.h"
 #include "app/widgets/box_in_page.h"
-#include "app/widgets/bring_into_view.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/long_list.h"
 #include "app/widgets/snack_bar.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -90,10 +87,8 @@ void StaffHrTab::bringEntryIntoView(int index) {
     QWidget* entry = m_rows->rowWidget(index);
     if (!entry)
         return;
-    // The list takes the height of the rows it has just measured before it scrolls to them.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    bringIntoView(m_list, entry, 0, 8);
-    bringBoxIntoView(m_list);
+    // In the list, where the page shows it: the page stays where the user has it.
+    bringRowIntoSight(m_list, entry);
 }
 
 void StaffHrTab::refresh() {

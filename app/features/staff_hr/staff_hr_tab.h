@@ -39,8 +39,8 @@ protected:
     // Shows count entries in the list, entry index built by entryAt when it comes into sight,
     // parted by lines on a wide page and as cards on a narrow one; empty says there are none.
     void showEntries(int count, std::function<QWidget*(int index)> entryAt, const QString& empty);
-    // Scrolls the list to entry index, building it, and the page to the tab's box, so that the
-    // entry stands whole in view (an entry just written).
+    // Scrolls the list to entry index, building it, so that the entry stands whole in the part of
+    // the list the window shows (an entry just written); the page does not move.
     void bringEntryIntoView(int index);
     // Puts bar at the top of the tab in place of the previous one, which is deleted.
     void setTopBar(QWidget* bar);

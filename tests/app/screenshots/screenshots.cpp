@@ -4013,6 +4013,120 @@ TEST_F(Screenshots, KeysWhereAPersonExpects) {
 
 // The print dialog for a fee statement of a learner whose name holds a "/", printed to a PDF
 // file: the file it proposes is one file name.
+// The wheel and the keys, at 1366 by 768, 1366 by 600 and a phone's width: the wheel turned four
+// notches over the library's catalogue, the attendance register and the leave register from a
+// slit of them at the window's foot; "New admission" as it opens; the page "Academic setup"
+// opens; the leave register after a leave is recorded; the results' buttons.
+TEST_F(Screenshots, WheelAndKeysLastMile) {
+    const DashboardSchool made = DashboardSchool::create(QStringLiteral("Hill View Basic School"));
+    made.lengthenLists();
+    made.addResults();
+    made.dateTerm3();
+    const TestBackend& db = TestBackend::get();
+    db.sql(QStringLiteral("INSERT INTO public.library_books (school_id, title, total_copies, "
+                          "available_copies) SELECT $1::uuid, 'Shelf Book ' || lpad(n::text, 2, "
+                          "'0'), 2, 2 FROM generate_series(1, 40) n RETURNING id"),
+           {made.school.id});
+    const QList<QSize> sizes{{1366, 768}, {1366, 600}, {420, 800}};
+    const auto at = [](QSize size) {
+        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    };
+    AppWindow window(1366, 768);
+    window.signInAs(made.school.admin);
+    const auto box = [&window] {
+        QWidget* found = nullptr;
+        for (QWidget* widget : window.page()->findChildren<QWidget*>()) {
+            if (widget->isVisible() && widget->property("standsInPage").toBool())
+                found = widget;
+        }
+        return found;
+    };
+    for (const auto& [path, shown] : QList<std::pair<QString, QString>>{
+             {QStringLiteral("/library"), QStringLiteral("Shelf Book 01")},
+             {QStringLiteral("/attendance"), QStringLiteral("Walk Learner")}}) {
+        window.resize(1366, 768);
+        ASSERT_EQ(window.open(path), path);
+        // Shot however far the rows have come.
+        waitUntil([&] {
+            const QList<QWidget*> all = window.page()->findChildren<QWidget*>();
+            return std::any_of(all.cbegin(), all.cend(), [&](QWidget* widget) {
+                return widget->isVisible() && visibleText(widget).startsWith(shown);
+            });
+        });
+        for (const QSize size : sizes) {
+            window.resize(size.width(), size.height());
+            QWidget* standing = box();
+            ASSERT_NE(standing, nullptr);
+            QScrollArea* page = window.page()->findChild<QScrollArea*>();
+            for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+                area->verticalScrollBar()->setValue(0);
+            page->verticalScrollBar()->setValue(standing->mapTo(page->widget(), QPoint(0, 0)).y() -
+                                                page->viewport()->height() + 90);
+            ASSERT_TRUE(layoutSettles(&window.window));
+            const QString name = QStringLiteral("lastmile-wheel") +
+                                 QString(path).replace(QLatin1Char('/'), '-') + QLatin1Char('-');
+            shoot(window, name + QStringLiteral("before-") + at(size));
+            const QPoint pointer =
+                standing->mapTo(&window.window, QPoint(standing->width() / 2, 40));
+            for (int notch = 0; notch < 4; ++notch)
+                wheelAt(&window.window, pointer, -1);
+            ASSERT_TRUE(layoutSettles(&window.window));
+            shoot(window, name + QStringLiteral("after-") + at(size));
+        }
+    }
+
+    window.resize(1366, 768);
+    ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
+    for (const QSize size : sizes) {
+        window.resize(size.width(), size.height());
+        ASSERT_TRUE(
+            waitUntil([&] { return press(window.page(), QStringLiteral("New admission")); }));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitUntilOpened(dialog));
+        shoot(window, QStringLiteral("lastmile-new-admission-") + at(size));
+        ASSERT_TRUE(clickText(dialog, QStringLiteral("Cancel")));
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
+    }
+
+    for (const QSize size : sizes) {
+        window.resize(1366, 768);
+        ASSERT_EQ(window.open(QStringLiteral("/dashboard")), QStringLiteral("/dashboard"));
+        window.resize(size.width(), size.height());
+        ASSERT_TRUE(
+            waitUntil([&] { return press(window.page(), QStringLiteral("Academic setup")); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return window.currentPath() == QStringLiteral("/assessments"); }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("lastmile-academic-setup-") + at(size));
+    }
+
+    window.resize(1366, 768);
+    ASSERT_EQ(window.open(QStringLiteral("/staff")), QStringLiteral("/staff"));
+    ASSERT_TRUE(clickTab(window.page(), QStringLiteral("Leave")));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Leave register")));
+    for (const QSize size : sizes) {
+        window.resize(size.width(), size.height());
+        for (QScrollArea* area : window.page()->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        ASSERT_TRUE(press(window.page(), QStringLiteral("Record leave")));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Create leave record")));
+        ASSERT_TRUE(waitUntil([&] { return !showsDialog(&window.window); }));
+        ASSERT_TRUE(layoutSettles(&window.window));
+        shoot(window, QStringLiteral("lastmile-leave-recorded-") + at(size));
+    }
+
+    window.resize(1366, 768);
+    ASSERT_EQ(window.open(QStringLiteral("/results")), QStringLiteral("/results"));
+    ASSERT_TRUE(
+        waitUntil([&] { return findWidgetByText(window.page(), QStringLiteral("Approve")); }));
+    ASSERT_TRUE(layoutSettles(&window.window));
+    shoot(window, QStringLiteral("lastmile-results-1366x768"));
+}
+
 TEST_F(Screenshots, PrintToFileName) {
     AppWindow window(1366, 768);
     window.window.show();

@@ -2,13 +2,15 @@
 // school whose lists run longer than the window: the results table in a box 520 high that scrolls
 // both ways, the staff tabs 640 high on a wide page and 720 on a narrow one, the attendance
 // register 500 high; on a short window each stands as high as the page can show whole. A leave
-// just recorded on the staff page is brought into view, wherever the register's order puts it. The
-// first click into a box standing partly below the window acts.
+// just recorded on the staff page is brought into view in the register, wherever its order puts it,
+// and the page stays where it was. The first click into a box standing partly below the window
+// acts.
 #include "tests/support/dashboard_school.h"
 #include "tests/support/hurried_hand.h"
 #include "tests/support/layout_settles.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
+#include "tests/support/test_backend.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/widget_finder.h"
 
@@ -224,27 +226,52 @@ TEST(BoxesInPage, TheStaffTabsFitAWindowMadeNarrowWhileTheyWereHidden) {
     }
 }
 
-// At 1366 by 768 an administrator records a leave for today: the register lists the latest start
-// first, so the new record goes below the leave already planned, out of sight, yet it is brought
-// into view as the register comes back.
-TEST(BoxesInPage, ALeaveJustRecordedIsInView) {
+// An administrator records a leave for today at 1366 by 768 and 1366 by 600: the register lists the
+// latest start first, so the new record goes below the leave already planned, out of sight, yet
+// the register brings it into its own view as it comes back; the page itself stays where it was,
+// its counters in sight.
+TEST(BoxesInPage, ALeaveJustRecordedIsInViewAndThePageStaysPut) {
     const DashboardSchool made = longListsSchool();
-    AppWindow window(1366, 768);
-    ASSERT_TRUE(
-        openWithRows(window, made, QStringLiteral("/staff"), QStringLiteral("Walk Staff 16")));
-    QWidget* page = window.page();
-    ASSERT_TRUE(chooseTab(page, QStringLiteral("Leave")));
-    ASSERT_TRUE(drawsSoon(page, QStringLiteral("Leave register")));
-    ASSERT_TRUE(press(page, QStringLiteral("Record leave")));
-    QWidget* dialog = shownDialog(&window.window);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(press(dialog, QStringLiteral("Create leave record")));
-    EXPECT_EQ(snackBarSaying(page, QStringLiteral("Leave record created.")),
-              QStringLiteral("Leave record created."));
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const QString period = QStringLiteral("Annual · ") + today + QStringLiteral(" → ") + today;
-    EXPECT_TRUE(waitUntil([&] { return showsTextInView(page, period); }))
-        << period.toStdString() << " is not in view";
+    for (const QSize size : {QSize(1366, 768), QSize(1366, 600)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " by " + std::to_string(size.height()));
+        AppWindow window(size.width(), size.height());
+        ASSERT_TRUE(
+            openWithRows(window, made, QStringLiteral("/staff"), QStringLiteral("Walk Staff 16")));
+        QWidget* page = window.page();
+        ASSERT_TRUE(chooseTab(page, QStringLiteral("Leave")));
+        ASSERT_TRUE(drawsSoon(page, QStringLiteral("Leave register")));
+        auto* column = page->findChild<QScrollArea*>();
+        ASSERT_NE(column, nullptr);
+        ASSERT_TRUE(layoutSettles(&window.window));
+        const int stood = column->verticalScrollBar()->value();
+        ASSERT_TRUE(press(page, QStringLiteral("Record leave")));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Create leave record")));
+        EXPECT_EQ(snackBarSaying(page, QStringLiteral("Leave record created.")),
+                  QStringLiteral("Leave record created."));
+        // In the register's own window, whole.
+        const auto inTheRegister = [&] {
+            QWidget* entry = findWidgetByText(page, period);
+            QScrollArea* list = nullptr;
+            for (QWidget* up = entry ? entry->parentWidget() : nullptr; up && !list;
+                 up = up->parentWidget())
+                list = qobject_cast<QScrollArea*>(up);
+            return list && list->viewport()->rect().contains(
+                               QRect(entry->mapTo(list->viewport(), QPoint(0, 0)), entry->size()));
+        };
+        EXPECT_TRUE(waitUntil(inTheRegister)) << period.toStdString() << " is not in view";
+        ASSERT_TRUE(layoutSettles(&window.window));
+        EXPECT_EQ(column->verticalScrollBar()->value(), stood) << "the page moved by itself";
+        // Recorded for another day, so that each size records a new one.
+        TestBackend::get().sql(
+            QStringLiteral("UPDATE public.staff_leave SET start_date = start_date - 400, "
+                           "end_date = end_date - 400 WHERE school_id = $1::uuid AND "
+                           "start_date = current_date RETURNING id"),
+            {made.school.id});
+    }
 }
 
 } // namespace

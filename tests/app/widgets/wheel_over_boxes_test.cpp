@@ -1,11 +1,14 @@
 // The wheel over the boxes of their own height that the pages' lists scroll in (a register, a
-// table, a tab's list), against the local backend: on every route, as each staff role that may
-// open it and as the platform operator, in a school whose lists run longer than the window, on the
-// page and each of its tabs, at 1366 by 768, 1366 by 600 and 420 by 800. With the box's top in the
-// middle of the window and the pointer held still near it, the wheel turns down, notch after
-// notch, until nothing moves, and then up until nothing moves. Each notch scrolls the list under
-// the pointer while it can go that way and else the page, never the page the other way nor further
-// than one notch scrolls it; the page reaches its end, and then its top.
+// table, a tab's list, the library's catalogue), against the local backend: on every route, as
+// each staff role that may open it and as the platform operator, in a school whose lists run
+// longer than the window, on the page and each of its tabs, at 1366 by 768, 1366 by 600 and 420
+// by 800. With the box's top in the middle of the window and the pointer held still near it, the
+// wheel turns down, notch after notch, until nothing moves, and then up until nothing moves. A
+// notch over a box that the window's edge cuts on the side the wheel turns towards scrolls the
+// page and no list, no further than brings the box into view; each other notch scrolls the list
+// under the pointer while it can go that way and else the page; never the page the other way nor
+// further than one notch scrolls it; the page reaches its end, and then its top.
+#include "app/widgets/bring_into_view.h"
 #include "tests/app/widgets/help_button_reach.h"
 #include "tests/app/widgets/hurried_user.h"
 
@@ -20,7 +23,8 @@ bool showsABox(const Visit& visit) {
         {QStringLiteral("teacher"), app::paths::results},
         {QStringLiteral("admin"), app::paths::attendance},
         {QStringLiteral("teacher"), app::paths::attendance},
-        {QStringLiteral("admin"), app::paths::staff}};
+        {QStringLiteral("admin"), app::paths::staff},
+        {QStringLiteral("admin"), app::paths::library}};
     return visits.contains({visit.role, visit.path});
 }
 
@@ -50,6 +54,45 @@ class WheelOverBoxes : public ThemedHurriedUser {
 protected:
     // Lists longer than the window shows, in boxes the page cannot show whole at once.
     WheelOverBoxes() { longLists = true; }
+
+    // A catalogue longer than the library's tab shows.
+    void furnishMore() override {
+        if (const DashboardSchool* made = school())
+            TestBackend::get().sql(
+                QStringLiteral("INSERT INTO public.library_books (school_id, title, total_copies, "
+                               "available_copies) SELECT $1::uuid, 'Walk Book ' || lpad(n::text, "
+                               "2, '0'), 1, 1 FROM generate_series(1, 40) n RETURNING id"),
+                {made->school.id});
+    }
+
+    // The box of its own height that point of the window stands in, in page; null when none.
+    QWidget* boxAt(QPoint point, const QScrollArea* page) const {
+        QWidget* under = window.window.childAt(point);
+        for (QWidget* up = under; up && up != page; up = up->parentWidget()) {
+            if (up->property("standsInPage").toBool() && pageOf(up) == page)
+                return up;
+        }
+        return nullptr;
+    }
+
+    // Whether page's window cuts box on the side a notch turns towards (below for a notch
+    // towards the user, below zero) while the page can still go that way.
+    static bool cutAhead(const QWidget* box, const QScrollArea* page, int notch) {
+        const QScrollBar* bar = page->verticalScrollBar();
+        const int top = box->mapTo(page->viewport(), QPoint(0, 0)).y();
+        const int bottom = top + box->height();
+        const int shown = page->viewport()->height() - app::helpButtonRoomIn(page);
+        return notch < 0 ? bottom > shown && top > 0 && bar->value() < bar->maximum()
+                         : top < 0 && bottom < shown && bar->value() > bar->minimum();
+    }
+
+    // Whether page's window cuts box on the side a notch turns away from.
+    static bool cutBehind(const QWidget* box, const QScrollArea* page, int notch) {
+        const int top = box->mapTo(page->viewport(), QPoint(0, 0)).y();
+        const int bottom = top + box->height();
+        const int shown = page->viewport()->height() - app::helpButtonRoomIn(page);
+        return notch < 0 ? top < 0 : bottom > shown;
+    }
 
     QList<QWidget*> boxesShown() const {
         QList<QWidget*> boxes;
@@ -107,6 +150,9 @@ protected:
             }
             if (auto* bar = qobject_cast<QScrollBar*>(shown->childAt(point)))
                 bars.append(bar);
+            QWidget* box = boxAt(point, page);
+            const bool cut = box && cutAhead(box, page, notch);
+            const bool behind = box && cutBehind(box, page, notch);
             const QList<int> before = placesOf(bars);
             const int pageBefore = pageBar->value();
             wheelAt(shown, point, notch);
@@ -125,9 +171,19 @@ protected:
                 fault(step, QStringLiteral("the page jumped back %1 px").arg(std::abs(moved)));
             else if (std::abs(moved) > reach)
                 fault(step, QStringLiteral("the page jumped %1 px for one notch").arg(moved));
-            if (moved != 0 && underCanGo)
+            if (cut) {
+                ++m_brought;
+                if (underMoved)
+                    fault(step,
+                          QStringLiteral("a list scrolled in a box cut by the window's edge"));
+                if (moved == 0)
+                    fault(step, QStringLiteral("the page left a box cut by the window's edge"));
+                else if (!behind && box && cutBehind(box, page, notch))
+                    fault(step, QStringLiteral("the page went past the box it brought into view"));
+            } else if (moved != 0 && underCanGo) {
                 fault(step, QStringLiteral("the page moved while the list under the pointer could "
                                            "still scroll"));
+            }
         }
         fault(step, QStringLiteral("the wheel never came to an end"));
     }
@@ -204,12 +260,17 @@ protected:
         for (const QSize size : {QSize(1366, 768), QSize(1366, 600), QSize(420, 800)})
             ASSERT_NO_FATAL_FAILURE(walkAt(size));
         RecordProperty("boxes", m_boxes);
-        if (showsABox(GetParam()))
+        RecordProperty("brought", m_brought);
+        if (showsABox(GetParam())) {
             EXPECT_GT(m_boxes, 0) << "no box found to turn the wheel over";
+            EXPECT_GT(m_brought, 0) << "no box found cut by the window's edge";
+        }
         EXPECT_EQ(m_faults.join(QLatin1Char('\n')).toStdString(), "");
     }
 
     int m_boxes = 0;
+    // Notches turned over a box cut by the window's edge.
+    int m_brought = 0;
     QStringList m_faults;
 };
 

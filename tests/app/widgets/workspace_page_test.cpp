@@ -4,6 +4,7 @@
 // once in a column drawn anew, let go once the page is laid out.
 #include "app/theme/app_resources.h"
 #include "app/widgets/box_in_page.h"
+#include "app/widgets/bring_into_view.h"
 #include "app/widgets/expandable_section.h"
 #include "app/widgets/kept_scroll_area.h"
 #include "app/widgets/page/workspace_page.h"
@@ -607,15 +608,16 @@ TEST(WorkspacePage, AReplyArrivingAfterThePageClosedIsDropped) {
 }
 
 // A box of its own height in a page that scrolls (a table, a register), standing partly below the
-// window: the wheel over it scrolls its rows while they can go that way and then the page, one
-// notch's step at a time, down to the page's end and back up to its top, with the pointer held
-// still; it never moves the page to the box. In a window too short for its height the box stands
-// only as high as the page can show whole.
-TEST(WorkspacePage, TheWheelOverABoxOfItsOwnHeightScrollsItsRowsAndThenThePage) {
+// window: the wheel over it first scrolls the page, one notch's step at a time, until the box
+// stands whole in view, its rows still; then its rows while they can go that way, the page still;
+// then the page, down to its end. Back up, with the pointer held still, the same in reverse: the
+// page until the box stands whole in view, then its rows to their top, then the page to its top.
+// In a window too short for its height the box stands only as high as the page can show whole.
+TEST(WorkspacePage, TheWheelOverABoxOfItsOwnHeightBringsItIntoViewThenScrollsItsRows) {
     initResources();
     WorkspacePage page;
     auto* above = new QWidget;
-    above->setFixedHeight(600);
+    above->setFixedHeight(300);
     page.body()->addWidget(above);
     auto* rows = new QWidget;
     auto* rowsLayout = new QVBoxLayout(rows);
@@ -638,20 +640,34 @@ TEST(WorkspacePage, TheWheelOverABoxOfItsOwnHeightScrollsItsRowsAndThenThePage) 
     QScrollBar* pageBar = column->verticalScrollBar();
     QScrollBar* rowsBar = box->verticalScrollBar();
     const int notch = QApplication::wheelScrollLines() * pageBar->singleStep();
+    const auto boxTop = [&] { return box->mapTo(column->viewport(), QPoint(0, 0)).y(); };
+    // Clear of the help button's corner, which the page's window reaches into here.
+    const auto wholeInView = [&] {
+        return boxTop() >= 0 &&
+               boxTop() + box->height() <= column->viewport()->height() - helpButtonRoomIn(column);
+    };
 
     // Over its first row, the part of it in sight, where the pointer then stays.
     QWidget* first = test::findWidgetByText(box, QStringLiteral("Row 1"));
     ASSERT_NE(first, nullptr);
     const QPoint pointer = first->mapTo(&page, first->rect().center());
-    test::wheelAt(&page, pointer, -1);
-    EXPECT_EQ(pageBar->value(), 0) << "the first notch moved the page to the box";
-    EXPECT_GT(rowsBar->value(), 0) << "the first notch did not scroll the rows";
-    // Down: the rows to their end, the page still; then the page, a notch at a time.
+    // Down: the page until the box stands whole in view, the rows still.
     int notches = 0;
-    for (; rowsBar->value() < rowsBar->maximum() && notches < 200; ++notches)
+    for (; !wholeInView() && notches < 200; ++notches) {
+        const int before = pageBar->value();
+        test::wheelAt(&page, pointer, -1);
+        EXPECT_GT(pageBar->value(), before) << "a notch left the box cut by the window's edge";
+        EXPECT_LE(pageBar->value() - before, notch) << "the page jumped";
+        EXPECT_EQ(rowsBar->value(), 0) << "the rows scrolled in a box cut by the window's edge";
+    }
+    EXPECT_TRUE(wholeInView()) << "the box never came whole into view";
+    EXPECT_GE(boxTop(), 0) << "the page went past the box";
+    const int broughtTo = pageBar->value();
+    // Then the rows to their end, the page still; then the page, a notch at a time.
+    for (notches = 0; rowsBar->value() < rowsBar->maximum() && notches < 200; ++notches)
         test::wheelAt(&page, pointer, -1);
     EXPECT_EQ(rowsBar->value(), rowsBar->maximum());
-    EXPECT_EQ(pageBar->value(), 0) << "the page moved before the rows reached their end";
+    EXPECT_EQ(pageBar->value(), broughtTo) << "the page moved before the rows reached their end";
     for (notches = 0; pageBar->value() < pageBar->maximum() && notches < 200; ++notches) {
         const int before = pageBar->value();
         test::wheelAt(&page, pointer, -1);
@@ -659,11 +675,27 @@ TEST(WorkspacePage, TheWheelOverABoxOfItsOwnHeightScrollsItsRowsAndThenThePage) 
         EXPECT_LE(pageBar->value() - before, notch) << "the page jumped";
     }
     EXPECT_EQ(pageBar->value(), pageBar->maximum()) << "the page never reached its end";
-    // Up, the pointer where it was: whatever stands under it now, the page comes back to its top.
+    // Up, the pointer where it was: the page until the box stands whole in view again, its rows
+    // still at their end; then the rows to their top; then the page to its top.
+    ASSERT_LT(boxTop(), 0) << "the box is to stand in part above the window";
+    for (notches = 0; !wholeInView() && notches < 200; ++notches) {
+        const int before = pageBar->value();
+        test::wheelAt(&page, pointer, 1);
+        EXPECT_LT(pageBar->value(), before) << "a notch left the box cut by the window's edge";
+        EXPECT_LE(before - pageBar->value(), notch) << "the page jumped";
+        EXPECT_EQ(rowsBar->value(), rowsBar->maximum())
+            << "the rows scrolled in a box cut by the window's edge";
+    }
+    EXPECT_TRUE(wholeInView()) << "the box never came whole into view";
+    const int backTo = pageBar->value();
+    for (notches = 0; rowsBar->value() > 0 && notches < 200; ++notches)
+        test::wheelAt(&page, pointer, 1);
+    EXPECT_EQ(rowsBar->value(), 0);
+    EXPECT_EQ(pageBar->value(), backTo) << "the page moved before the rows reached their top";
     for (notches = 0; pageBar->value() > 0 && notches < 200; ++notches) {
         const int before = pageBar->value();
         test::wheelAt(&page, pointer, 1);
-        EXPECT_LE(pageBar->value(), before) << "a notch up moved the page down";
+        EXPECT_LT(pageBar->value(), before) << "a notch up did not move the page up";
         EXPECT_LE(before - pageBar->value(), notch) << "the page jumped";
     }
     EXPECT_EQ(pageBar->value(), 0) << "the page never reached its top";

@@ -165,5 +165,4 @@ TEST(LibraryTitles, CopyCountsAndDueDates) {
     const QDateTime lateEvening(QDate(2026, 12, 13), QTime(23, 30));
     EXPECT_EQ(defaultDueDate(lateEvening), QDateTime(QDate(2026, 12, 27), QTime(23, 30)));
     EXPECT_EQ(latestDueDate(lateEvening).date(), QDate(2027, 12, 13));
-    EXPECT_EQ(dueDateText(QDate(2026, 12, 27)), QStringLiteral("December 27, 2026"));
 }

@@ -184,11 +184,9 @@ TEST_F(AssessmentsPageTest, AnAdministratorPreparesATermOnceAndCreatesAPeriodByH
 
 // From the keyboard alone: Return in "Prepare term assessments", which opens on its first drop-down
 // and has no text field, reviews the term shown; Return in "Confirm term preparation" prepares it,
-// as "Prepare" does (creating the missing periods keeps everything there is).
-// Return reviews the term chosen; the periods made reach every teacher at once and no one step
-// removes them, so Return on the question that follows gives "Cancel", and only "Prepare" makes
-// them.
-TEST_F(AssessmentsPageTest, ReturnReviewsATermAndOnlyPrepareMakesItsPeriods) {
+// as "Prepare" does: it confirms the review just asked for, and creating the missing periods keeps
+// everything there is. Escape there gives "Cancel" and makes nothing.
+TEST_F(AssessmentsPageTest, ReturnReviewsATermAndReturnAgainPreparesIt) {
     QWidget* page = openAs(hill.school.admin);
     ASSERT_TRUE(press(page, QStringLiteral("Prepare term assessments")));
     ASSERT_TRUE(showsSoon(dialog(), QStringLiteral("Existing periods and marks are kept.")));
@@ -200,7 +198,7 @@ TEST_F(AssessmentsPageTest, ReturnReviewsATermAndOnlyPrepareMakesItsPeriods) {
                                                          "existing periods will be preserved.")));
     QPointer<QWidget> question = dialog();
     ASSERT_TRUE(showsText(question, QStringLiteral("Confirm term preparation")));
-    EXPECT_EQ(returnOn(question), QStringLiteral("Cancel"));
+    ASSERT_TRUE(keyOnOpened(question, Qt::Key_Escape));
     ASSERT_TRUE(waitUntil([&] { return !question || !question->isVisible(); }));
     EXPECT_EQ(periodsOfTerm(hill.secondTermId), 0);
 
@@ -208,7 +206,8 @@ TEST_F(AssessmentsPageTest, ReturnReviewsATermAndOnlyPrepareMakesItsPeriods) {
     ASSERT_TRUE(showsSoon(dialog(), QStringLiteral("Existing periods and marks are kept.")));
     ASSERT_TRUE(keyOnOpened(dialog()));
     ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Confirm term preparation")));
-    ASSERT_TRUE(press(dialog(), QStringLiteral("Prepare")));
+    question = dialog();
+    EXPECT_EQ(returnOn(question), QStringLiteral("Prepare"));
     const QString created =
         QStringLiteral("1 assessment periods created. 0 existing periods preserved.");
     EXPECT_EQ(snackBarText(page, created), created);

@@ -5,6 +5,7 @@
 // sentences where the teacher meets them, and nothing is accepted twice.
 #include "app/core/staff/teachers_service.h"
 #include "tests/app/features/auth/running_app.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/run_task.h"
 #include "tests/support/school_fixture.h"
@@ -17,7 +18,9 @@
 
 using namespace velmora;
 using test::clickText;
+using test::returnOn;
 using test::runTask;
+using test::shownDialog;
 using test::showsText;
 using test::TestBackend;
 using test::typeInto;
@@ -313,14 +316,21 @@ TEST_F(TeacherInvitationRoad, AnAccountThatSignedUpByItselfAcceptsFromItsPending
                           QStringLiteral("Confirm below to join this school with your signed-in "
                                          "account.")));
 
-    // Dismissing the question changes nothing.
-    click(QStringLiteral("Review and accept invitation"));
-    ASSERT_TRUE(
-        shows(QStringLiteral("Join Hill School (") + hill.code + QStringLiteral(") as teacher?")));
-    click(QStringLiteral("Cancel"));
-    EXPECT_TRUE(waitUntil(
-        [&] { return !showsText(root.get(), QStringLiteral("Accept teacher invitation?")); }));
-    EXPECT_EQ(acceptanceRows(email), std::make_pair(0, 0));
+    // Dismissing the question changes nothing, nor does Return, which gives its safe answer:
+    // joining a school is not taken back from here.
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "Return" : "Cancel");
+        click(QStringLiteral("Review and accept invitation"));
+        ASSERT_TRUE(shows(QStringLiteral("Join Hill School (") + hill.code +
+                          QStringLiteral(") as teacher?")));
+        if (byReturn)
+            EXPECT_EQ(returnOn(shownDialog(root.get())), QStringLiteral("Cancel"));
+        else
+            click(QStringLiteral("Cancel"));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !showsText(root.get(), QStringLiteral("Accept teacher invitation?")); }));
+        EXPECT_EQ(acceptanceRows(email), std::make_pair(0, 0));
+    }
 
     click(QStringLiteral("Review and accept invitation"));
     click(QStringLiteral("Accept invitation"));

@@ -2,6 +2,7 @@
 // catalogue with its search and archive, issuing a copy, returning it, and the overdue loans.
 #include "app/widgets/page/workspace_page.h"
 #include "app/widgets/snack_bar.h"
+#include "tests/support/dialog_keys.h"
 #include "tests/support/fixed_clock.h"
 #include "tests/support/forwarding_proxy.h"
 #include "tests/support/page_helpers.h"
@@ -140,7 +141,8 @@ TEST_F(LibraryPageTest, IssuingAndReturningACopy) {
     EXPECT_EQ(optionsOf(dialog, QStringLiteral("Book *")),
               QStringList{QStringLiteral("Atlas (1 available)")})
         << "an archived title is not offered";
-    EXPECT_TRUE(showsText(dialog, QStringLiteral("December 24, 2026")));
+    // The due date as every page writes a day.
+    EXPECT_TRUE(showsText(dialog, QStringLiteral("24 Dec 2026")));
     EXPECT_FALSE(buttonShowing(dialog, QStringLiteral("Issue book"))->isEnabled());
     ASSERT_TRUE(
         chooseOption(dialog, QStringLiteral("Book *"), QStringLiteral("Atlas (1 available)")));
@@ -162,7 +164,8 @@ TEST_F(LibraryPageTest, IssuingAndReturningACopy) {
     QWidget* question = shownDialog(&window.window);
     ASSERT_TRUE(question);
     EXPECT_TRUE(showsText(question, QStringLiteral("Mark “Atlas” as returned?")));
-    ASSERT_TRUE(press(question, QStringLiteral("Return")));
+    // The librarian's own press on the row, which issuing again undoes: Return confirms it.
+    EXPECT_EQ(returnOn(question), QStringLiteral("Return"));
     ASSERT_TRUE(waitUntil([&] { return counts(atlas) == QStringLiteral("1/2"); }));
     ASSERT_TRUE(waitUntil([&] {
         return showsText(page, QStringLiteral("Kofi Boateng • Due Dec 24, 2026")) &&

@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -63,15 +64,30 @@ QStringList actions(QWidget* page) {
     return shown;
 }
 
-// Where each of the four actions shown stands in its right-aligned row, counted from the row's
-// end (the page's scroll bar, which comes with the results, narrows the whole row), added to the
-// places seen so far.
-void notePlaces(QWidget* page, QMap<QString, QSet<int>>& places) {
+// The actions shown as their row reads, from the left.
+QStringList readingOrder(QWidget* page) {
+    QList<QPushButton*> shown;
     for (const QString& text : {QStringLiteral("Calculate"), QStringLiteral("Reopen"),
                                 QStringLiteral("Results SMS"), QStringLiteral("Approve")}) {
         if (QPushButton* button = buttonShowing(page, text))
-            places[text].insert(button->parentWidget()->width() - button->x());
+            shown.append(button);
     }
+    std::sort(shown.begin(), shown.end(), [](const QPushButton* one, const QPushButton* other) {
+        const QPoint a = one->mapTo(one->window(), QPoint(0, 0));
+        const QPoint b = other->mapTo(other->window(), QPoint(0, 0));
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    QStringList texts;
+    for (const QPushButton* button : shown)
+        texts.append(button->text());
+    return texts;
+}
+
+// Whichever of them the status shows read in one order: Calculate, Reopen, Results SMS, Approve.
+void expectTheActionsInOrder(QWidget* page) {
+    QStringList expected = actions(page);
+    expected.replaceInStrings(QStringLiteral(" (off)"), QString());
+    EXPECT_EQ(readingOrder(page), expected);
 }
 
 // The texts drawn after the first one equal to start, count of them.
@@ -265,9 +281,7 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
     EXPECT_EQ(actions(page), QStringList({QStringLiteral("Calculate"), QStringLiteral("Reopen"),
                                           QStringLiteral("Approve (off)")}))
         << "a submitted period without results";
-    // Whichever buttons the status shows, each stands where it stood before.
-    QMap<QString, QSet<int>> places;
-    notePlaces(page, places);
+    expectTheActionsInOrder(page);
 
     ASSERT_TRUE(clickText(page, QStringLiteral("Calculate")));
     ASSERT_TRUE(settled(page));
@@ -322,7 +336,7 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
               QStringList({QStringLiteral("Calculate (off)"), QStringLiteral("Reopen"),
                            QStringLiteral("Results SMS"), QStringLiteral("Approve (off)")}));
     EXPECT_EQ(drawnAfter(page, QStringLiteral("Kofi Asare"), 6).last(), QStringLiteral("approved"));
-    notePlaces(page, places);
+    expectTheActionsInOrder(page);
 
     ASSERT_TRUE(clickText(page, QStringLiteral("Results SMS")));
     ASSERT_TRUE(waitUntil([&] {
@@ -356,9 +370,7 @@ TEST(ResultsPage, AdministratorCalculatesApprovesTellsGuardiansAndReopens) {
     ASSERT_TRUE(settled(window.page()));
     page = window.page();
     EXPECT_EQ(actions(page), QStringList({QStringLiteral("Calculate"), QStringLiteral("Approve")}));
-    notePlaces(page, places);
-    for (auto place = places.cbegin(); place != places.cend(); ++place)
-        EXPECT_EQ(place.value().size(), 1) << place.key().toStdString() << " moved";
+    expectTheActionsInOrder(page);
     EXPECT_EQ(drawnAfter(page, QStringLiteral("Kofi Asare"), 6).last(),
               QStringLiteral("calculated"));
 
