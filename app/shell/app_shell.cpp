@@ -236,7 +236,7 @@ QWidget* AppShell::buildFrame() {
         // The workspace goes, and with it what lies over it: its dialogs and sheets (one may
         // still show the refusal that brought this view) and the failure a snack bar was telling.
         if (takesOver) {
-            ModalOverlay::closeAllOpenedFrom(this);
+            ModalOverlay::closeAllBut(window(), nullptr);
             if (SnackBar* told = SnackBar::current(this))
                 told->close();
         }

@@ -1,5 +1,10 @@
 #include "app/widgets/dialog_base.h"
 
+#include "app/core/common/friendly_error.h"
+#include "app/core/routing/session_return.h"
+
+#include "app/widgets/focus_reveal.h"
+
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/form_fields.h"
@@ -216,6 +221,13 @@ QPushButton* DialogBase::addSaveAction(const QString& text, std::function<PageAc
 
 void DialogBase::showError(const QString& sentence, QWidget* field) {
     showRefusal(m_error, sentence, field);
+    // No longer true once the account is back.
+    if (sentence == FriendlyError::sessionExpired() && SessionReturn::instance().awaited()) {
+        SessionReturn::instance().whenBack(this, [this] {
+            if (m_error->text() == FriendlyError::sessionExpired())
+                showRefusal(m_error, QString(), nullptr);
+        });
+    }
 }
 
 void DialogBase::refuseInSnackBar(const QString& sentence, QWidget* field) {
@@ -249,8 +261,9 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
         return true;
     // Content shown once it has been read (a form in place of its busy bar) takes the focus the
     // dialog kept for it.
-    if (event->type() == QEvent::Show && !m_safeAnswer && focusWidget() == this &&
-        watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched)))
+    if (event->type() == QEvent::Show && !m_safeAnswer && focusWidget() == this && !isCovered() &&
+        !focusWaitingFor(this) && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched)))
         focusFirstControlSoon();
     if (watched != m_echo && isRefusalLine(watched) &&
         isAncestorOf(static_cast<QWidget*>(watched))) {
@@ -313,6 +326,14 @@ QList<QWidget*> DialogBase::tabStops() const {
 bool DialogBase::focusNextPrevChild(bool next) {
     if (!parentWidget())
         return ModalOverlay::focusNextPrevChild(next);
+    // Qt hands the focus of a control it disables (a button while its press runs) on by the rule
+    // of Tab, to the first field with its text selected: no key was pressed, and the focus waits
+    // on the dialog for the control.
+    if (QWidget* focus = focusWidget();
+        focus && focus != this && isAncestorOf(focus) && (!focus->isEnabled() || !focus->isVisible())) {
+        keepFocusWaiting(focus, this);
+        return true;
+    }
     const QList<QWidget*> stops = tabStops();
     if (stops.isEmpty())
         return true;
@@ -387,7 +408,7 @@ void DialogBase::revealRefusal() {
         field = nullptr;
     if (field)
         bringIntoView(field, this);
-    if (field && focusing)
+    if (field && focusing && !isCovered())
         field->setFocus(Qt::OtherFocusReason);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     echo(inSight(line, this) ? nullptr : line);
@@ -401,8 +422,8 @@ void DialogBase::focusFirstControlSoon() {
         this,
         [this] {
             m_focusing = false;
-            // Unless the user has put the focus elsewhere meanwhile.
-            if (isVisible() && focusWidget() == this)
+            // Unless the user has put the focus elsewhere meanwhile, or a layer lies over it.
+            if (isVisible() && focusWidget() == this && !isCovered() && !focusWaitingFor(this))
                 focusFirstControl();
         },
         Qt::QueuedConnection);
@@ -441,7 +462,7 @@ void DialogBase::echo(QLabel* line) {
 }
 
 void DialogBase::focusField(QWidget* field) {
-    if (!field || !field->isVisible() || !field->isEnabled())
+    if (!field || !field->isVisible() || !field->isEnabled() || isCovered())
         return;
     bringIntoView(field, this);
     field->setFocus(Qt::OtherFocusReason);

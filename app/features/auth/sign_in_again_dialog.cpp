@@ -3,6 +3,7 @@
 #include "app/core/accounts/auth_service.h"
 #include "app/core/common/friendly_error.h"
 #include "app/features/auth/account_form.h"
+#include "app/features/auth/reset_link_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
@@ -17,7 +18,7 @@
 namespace velmora::app {
 
 QString SignInAgainDialog::sentence() {
-    return QStringLiteral("Session expired — Please sign in again to continue.");
+    return FriendlyError::sessionExpired();
 }
 
 SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
@@ -46,6 +47,9 @@ SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     layout->addWidget(captioned(QStringLiteral("Email address"), m_email));
     layout->addWidget(captioned(QStringLiteral("Password"), m_password));
+    QPushButton* forgot = theme::button(QStringLiteral("Forgot password?"), theme::ButtonStyle::Text);
+    layout->addWidget(forgot, 0, Qt::AlignRight);
+    connect(forgot, &QPushButton::clicked, this, [this] { askForResetLink(); });
     setContent(content);
 
     QPushButton* signOut = addButton(QStringLiteral("Sign out"), QStringLiteral("text"));
@@ -70,6 +74,15 @@ void SignInAgainDialog::showEvent(QShowEvent* event) {
     // The address is known: the password is what is left to type.
     if (!m_email->text().isEmpty())
         m_password->setFocus(Qt::TabFocusReason);
+}
+
+QCoro::Task<void> SignInAgainDialog::askForResetLink() {
+    QPointer<SignInAgainDialog> self(this);
+    auto* asking = new ResetLinkDialog(this, m_email->text().trimmed());
+    co_await asking->run();
+    // Back to the password, which the link lets the person choose anew.
+    if (self && isVisible())
+        m_password->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> SignInAgainDialog::signIn(QPushButton* button) {
