@@ -2,11 +2,9 @@
 
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/session_return.h"
-
-#include "app/widgets/focus_reveal.h"
-
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/focus_reveal.h"
 #include "app/widgets/form_fields.h"
 #include "app/widgets/snack_bar.h"
 
@@ -329,8 +327,8 @@ bool DialogBase::focusNextPrevChild(bool next) {
     // Qt hands the focus of a control it disables (a button while its press runs) on by the rule
     // of Tab, to the first field with its text selected: no key was pressed, and the focus waits
     // on the dialog for the control.
-    if (QWidget* focus = focusWidget();
-        focus && focus != this && isAncestorOf(focus) && (!focus->isEnabled() || !focus->isVisible())) {
+    if (QWidget* focus = focusWidget(); focus && focus != this && isAncestorOf(focus) &&
+                                        (!focus->isEnabled() || !focus->isVisible())) {
         keepFocusWaiting(focus, this);
         return true;
     }

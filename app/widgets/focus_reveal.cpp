@@ -187,7 +187,8 @@ QWidget* focusWaitingFor(const QWidget* holder) {
     // The latest: an earlier one may not have been deleted yet.
     const QList<QObject*> waiting =
         holder->findChildren<QObject*>(waitingName, Qt::FindDirectChildrenOnly);
-    return waiting.isEmpty() ? nullptr : static_cast<const FocusWaiting*>(waiting.last())->control();
+    return waiting.isEmpty() ? nullptr
+                             : static_cast<const FocusWaiting*>(waiting.last())->control();
 }
 
 void revealOnFocus(QWidget* scope, AfterAClick afterAClick,

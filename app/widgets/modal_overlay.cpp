@@ -71,9 +71,8 @@ void ModalOverlay::closeTopmostFirst(QWidget* window,
         if (layer->isVisible() && pick(layer))
             shown.append(layer);
     }
-    std::sort(shown.begin(), shown.end(), [](const ModalOverlay* a, const ModalOverlay* b) {
-        return a->m_order > b->m_order;
-    });
+    std::sort(shown.begin(), shown.end(),
+              [](const ModalOverlay* a, const ModalOverlay* b) { return a->m_order > b->m_order; });
     const QList<QPointer<ModalOverlay>> open(shown.cbegin(), shown.cend());
     for (const QPointer<ModalOverlay>& layer : open) {
         // done() and not reject(): a dialog refuses to be cancelled while its save runs.
@@ -154,7 +153,8 @@ bool ModalOverlay::isCovered() const {
     const QWidget* owner = parentWidget();
     if (!owner || !isVisible())
         return false;
-    const QList<ModalOverlay*> layers = owner->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly);
+    const QList<ModalOverlay*> layers =
+        owner->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly);
     return std::any_of(layers.cbegin(), layers.cend(), [this](const ModalOverlay* layer) {
         return layer != this && layer->isVisible() && layer->m_order > m_order;
     });

@@ -91,7 +91,7 @@ private:
     QVBoxLayout* m_panelLayout;
     QPointer<QWidget> m_focusBefore;
     QPointer<QWidget> m_focusInside; // the last widget inside the layer to take the focus
-    QPointer<QWidget> m_opener; // the widget it was opened from
+    QPointer<QWidget> m_opener;      // the widget it was opened from
     QElapsedTimer m_shown;
     // Where it stands among the layers by when it last showed: a later one lies above.
     quint64 m_order = 0;

@@ -8,9 +8,8 @@ SessionReturn& SessionReturn::instance() {
 }
 
 void SessionReturn::whenBack(QObject* context, std::function<void()> action) {
-    m_waiting.append(
-        connect(this, &SessionReturn::accountBack, context, std::move(action),
-                Qt::ConnectionType(Qt::AutoConnection | Qt::SingleShotConnection)));
+    m_waiting.append(connect(this, &SessionReturn::accountBack, context, std::move(action),
+                             Qt::ConnectionType(Qt::AutoConnection | Qt::SingleShotConnection)));
 }
 
 void SessionReturn::ended() {

@@ -39,8 +39,8 @@ ResetLinkDialog::ResetLinkDialog(QWidget* parent, const QString& email)
     auto* sent = new QWidget;
     auto* sentLayout = new QVBoxLayout(sent);
     sentLayout->setContentsMargins(0, 0, 0, 0);
-    sentLayout->addWidget(theme::label(QStringLiteral("Check your email"),
-                                       theme::TextRole::TitleSmall));
+    sentLayout->addWidget(
+        theme::label(QStringLiteral("Check your email"), theme::TextRole::TitleSmall));
     sentLayout->addWidget(m_sent);
     m_states->addWidget(sent);
     setContent(m_states);

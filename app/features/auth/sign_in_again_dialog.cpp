@@ -47,7 +47,8 @@ SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     layout->addWidget(captioned(QStringLiteral("Email address"), m_email));
     layout->addWidget(captioned(QStringLiteral("Password"), m_password));
-    QPushButton* forgot = theme::button(QStringLiteral("Forgot password?"), theme::ButtonStyle::Text);
+    QPushButton* forgot =
+        theme::button(QStringLiteral("Forgot password?"), theme::ButtonStyle::Text);
     layout->addWidget(forgot, 0, Qt::AlignRight);
     connect(forgot, &QPushButton::clicked, this, [this] { askForResetLink(); });
     setContent(content);

@@ -1027,8 +1027,10 @@ TEST(DialogBase, AFormShownUnderALayerLeavesTheKeysInTheLayer) {
     EXPECT_EQ(note->text(), QString());
 
     over.done(QDialog::Accepted);
-    EXPECT_TRUE(test::waitUntil([&] { return dialog.isAncestorOf(QApplication::focusWidget()) ||
-                                             QApplication::focusWidget() == &dialog; }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return dialog.isAncestorOf(QApplication::focusWidget()) ||
+               QApplication::focusWidget() == &dialog;
+    }));
     dialog.reject();
 }
 

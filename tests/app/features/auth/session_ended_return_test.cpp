@@ -113,8 +113,8 @@ TEST(SessionEndedReturn, TeachingAssignmentsOpenedAfterTheEndReadAgainOnceTheAcc
     EXPECT_TRUE(box(grid, QStringLiteral("English in Basic 5"))->isChecked());
     EXPECT_FALSE(showsText(grid, QStringLiteral("No active classes have been configured yet.")));
     ASSERT_TRUE(press(grid, QStringLiteral("Save assignments")));
-    ASSERT_TRUE(showsSoon(&window.window,
-                          QStringLiteral("2 teaching assignments saved successfully.")));
+    ASSERT_TRUE(
+        showsSoon(&window.window, QStringLiteral("2 teaching assignments saved successfully.")));
     EXPECT_EQ(school.storedAssignments(), 2);
 }
 
