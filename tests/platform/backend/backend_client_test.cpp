@@ -527,9 +527,8 @@ TEST_F(BackendClientTest, ARenewalThatAnswersAfterTheSessionChangedHandsNothingB
         QObject::connect(&device.auth(), &AuthClient::authStateChanged,
                          [&](AuthChangeEvent event) { seen.append(event); });
         QCoro::Task<QJsonValue> waiting = device.rpc(QStringLiteral("sample_whoami"));
-        ASSERT_TRUE(waitUntil(
-            [&] { return std::ranges::any_of(network.requests(), isRenewal); },
-            std::chrono::seconds(20)));
+        ASSERT_TRUE(waitUntil([&] { return std::ranges::any_of(network.requests(), isRenewal); },
+                              std::chrono::seconds(20)));
 
         if (which.anotherSignsIn)
             runTask(device.auth().signInWithPassword(nextEmail, password));
@@ -562,8 +561,8 @@ TEST_F(BackendClientTest, ARenewalThatAnswersAfterTheSessionChangedHandsNothingB
             EXPECT_FALSE(device.auth().currentSession());
             EXPECT_FALSE(kept) << "nothing is left for the next person";
         }
-        const auto asked = std::ranges::count_if(
-            network.requests(), [](const test::RecordedRequest& request) {
+        const auto asked =
+            std::ranges::count_if(network.requests(), [](const test::RecordedRequest& request) {
                 return request.target.contains("sample_whoami");
             });
         EXPECT_EQ(asked, 1) << "the refused request is not sent again";
