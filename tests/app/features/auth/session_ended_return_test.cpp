@@ -139,6 +139,35 @@ TEST(SessionEndedReturn, TeachingAssignmentsThatCouldNotBeReadSaySoAndSaveNothin
     ASSERT_TRUE(press(grid, QStringLiteral("Cancel")));
 }
 
+TEST(SessionEndedReturn, APressMadeWhileTheSessionHadEndedIsCarriedOutOnceBack) {
+    const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Pressed Basic"));
+    hill.school.addYear(QStringLiteral("2026/2027"));
+    hill.school.addClass(QStringLiteral("Basic 4 Gold"), 4);
+    StaffAccount admin = hill.school.admin;
+    AppWindow window(1366, 768);
+    window.signInAs(admin);
+    ASSERT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+    ASSERT_TRUE(showsSoon(window.page(), QStringLiteral("Basic 4 Gold")));
+    endSessionElsewhere(admin);
+
+    ASSERT_TRUE(
+        clickNear(window.page(), QStringLiteral("Basic 4 Gold"), QStringLiteral("Class teacher")));
+    SignInAgainDialog* again = offerIn(&window.window);
+    ASSERT_NE(again, nullptr) << "no sign-in offered";
+    typeInto(again, QStringLiteral("Password"), admin.password);
+    ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
+    ASSERT_TRUE(offerGone(&window.window));
+    EXPECT_TRUE(waitUntil([&] {
+        for (app::DialogBase* shown : window.window.findChildren<app::DialogBase*>()) {
+            if (shown->isVisible() && fieldLabelled(shown, QStringLiteral("Class teacher")))
+                return true;
+            if (shown->isVisible() && dropDownLabelled(shown, QStringLiteral("Class teacher")))
+                return true;
+        }
+        return false;
+    })) << "the class teacher's dialog opens";
+}
+
 QString messageIn(QWidget* dialog) {
     for (QPlainTextEdit* field : dialog->findChildren<QPlainTextEdit*>())
         if (field->accessibleName() == QLatin1String("Message"))
