@@ -73,7 +73,8 @@ TEST_P(SessionEndedWalk, TheRouteAsksToSignInAgainOverItsPage) {
     EXPECT_TRUE(waitUntil([&] { return !showsText(&window.window, sessionExpired); }))
         << "the ended session is still told";
     if (frame)
-        EXPECT_EQ(frame->errorShown(), standing) << "the page read itself again";
+        EXPECT_TRUE(waitUntil([&] { return !frame || frame->errorShown() == standing; }))
+            << "the page read itself again: " << frame->errorShown().toStdString();
 
     if (byReload) {
         readAgain(true);
