@@ -25,6 +25,7 @@ namespace {
 
 using test::runTask;
 using test::TestBackend;
+using test::waitUntil;
 
 const QString password = QStringLiteral("first-Secret-1");
 const QString callback = QStringLiteral("io.supabase.velmora://login-callback/");
