@@ -14,6 +14,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/elided_label.h"
+#include "app/widgets/layers.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/page/loading_view.h"
@@ -236,7 +237,7 @@ QWidget* AppShell::buildFrame() {
         // The workspace goes, and with it what lies over it: its dialogs and sheets (one may
         // still show the refusal that brought this view) and the failure a snack bar was telling.
         if (takesOver) {
-            ModalOverlay::closeAllBut(window(), nullptr);
+            closeLayersBut(window(), nullptr);
             if (SnackBar* told = SnackBar::current(this))
                 told->close();
         }

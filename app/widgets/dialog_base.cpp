@@ -5,8 +5,11 @@
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
 #include "app/widgets/focus_reveal.h"
+#include "app/widgets/focus_waiting.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/layers.h"
 #include "app/widgets/snack_bar.h"
+#include "platform/base/errors.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -220,9 +223,10 @@ QPushButton* DialogBase::addSaveAction(const QString& text, std::function<PageAc
 void DialogBase::showError(const QString& sentence, QWidget* field) {
     showRefusal(m_error, sentence, field);
     // No longer true once the account is back.
-    if (sentence == FriendlyError::sessionExpired() && SessionReturn::instance().awaited()) {
-        SessionReturn::instance().whenBack(this, [this] {
-            if (m_error->text() == FriendlyError::sessionExpired())
+    const QString ended = FriendlyError::message(AuthError::sessionMissing());
+    if (sentence == ended && SessionReturn::instance().awaited()) {
+        SessionReturn::instance().whenBack(this, [this, ended] {
+            if (m_error->text() == ended)
                 showRefusal(m_error, QString(), nullptr);
         });
     }
@@ -259,8 +263,8 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
         return true;
     // Content shown once it has been read (a form in place of its busy bar) takes the focus the
     // dialog kept for it.
-    if (event->type() == QEvent::Show && !m_safeAnswer && focusWidget() == this && !isCovered() &&
-        !focusWaitingFor(this) && watched->isWidgetType() &&
+    if (event->type() == QEvent::Show && !m_safeAnswer && focusWidget() == this &&
+        !isCovered(this) && !focusWaitingFor(this) && watched->isWidgetType() &&
         isAncestorOf(static_cast<QWidget*>(watched)))
         focusFirstControlSoon();
     if (watched != m_echo && isRefusalLine(watched) &&
@@ -406,7 +410,7 @@ void DialogBase::revealRefusal() {
         field = nullptr;
     if (field)
         bringIntoView(field, this);
-    if (field && focusing && !isCovered())
+    if (field && focusing && !isCovered(this))
         field->setFocus(Qt::OtherFocusReason);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     echo(inSight(line, this) ? nullptr : line);
@@ -421,7 +425,7 @@ void DialogBase::focusFirstControlSoon() {
         [this] {
             m_focusing = false;
             // Unless the user has put the focus elsewhere meanwhile, or a layer lies over it.
-            if (isVisible() && focusWidget() == this && !isCovered() && !focusWaitingFor(this))
+            if (isVisible() && focusWidget() == this && !isCovered(this) && !focusWaitingFor(this))
                 focusFirstControl();
         },
         Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #include "app/widgets/focus_reveal.h"
 
+#include "app/widgets/focus_waiting.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPointer>

@@ -36,7 +36,5 @@ void giveFocusBack(QWidget* widget);
 // focus elsewhere meanwhile. Qt would hand it on by the rule of Tab, to whatever comes next,
 // scrolled into view: far down the page, or the shell's help button.
 void keepFocusWaiting(QWidget* control, QWidget* holder);
-// The control whose focus waits on holder (keepFocusWaiting), or null.
-QWidget* focusWaitingFor(const QWidget* holder);
 
 } // namespace velmora::app

@@ -2,7 +2,8 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/styles.h"
-#include "app/widgets/focus_reveal.h"
+#include "app/widgets/focus_waiting.h"
+#include "app/widgets/layers.h"
 #include "app/widgets/responsive.h"
 
 #include <QApplication>
@@ -22,6 +23,49 @@ namespace {
 
 // The least width a part of the panel asked for, kept while a narrow window gives it less.
 constexpr char askedWidthProperty[] = "askedMinimumWidth";
+
+// The last widget inside a layer to take the focus, kept beside the layer as its child.
+class FocusInside : public QObject {
+public:
+    explicit FocusInside(QObject* layer)
+        : QObject(layer) {
+        setObjectName(QStringLiteral("focus inside"));
+    }
+    QPointer<QWidget> widget;
+
+    static FocusInside* of(QObject* layer) {
+        auto* kept =
+            layer->findChild<QObject*>(QStringLiteral("focus inside"), Qt::FindDirectChildrenOnly);
+        return kept ? static_cast<FocusInside*>(kept) : new FocusInside(layer);
+    }
+};
+
+// A widget outside layer that takes the focus while layer lies on top (a page or a dialog under
+// it that went on loading) gives it back: the keys typed go where the person looks.
+void keepKeyboard(ModalOverlay* layer, QObject* watched) {
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || !layer->parentWidget() || !layer->isVisible())
+        return;
+    if (target == layer || layer->isAncestorOf(target)) {
+        FocusInside::of(layer)->widget = target;
+        return;
+    }
+    if (target->window() != layer->window() || isCovered(layer))
+        return;
+    QMetaObject::invokeMethod(
+        layer,
+        [layer] {
+            QWidget* focused = QApplication::focusWidget();
+            if (!layer->isVisible() || isCovered(layer) || !focused || focused == layer ||
+                layer->isAncestorOf(focused) || focused->window() != layer->window())
+                return;
+            QWidget* inside = FocusInside::of(layer)->widget;
+            if (!inside || !inside->isVisible() || !inside->isEnabled())
+                inside = layer;
+            inside->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -64,32 +108,18 @@ bool ModalOverlay::openedFrom(const QWidget* area) const {
     return false;
 }
 
-void ModalOverlay::closeTopmostFirst(QWidget* window,
-                                     const std::function<bool(const ModalOverlay*)>& pick) {
-    QList<ModalOverlay*> shown;
-    for (ModalOverlay* layer : window->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly)) {
-        if (layer->isVisible() && pick(layer))
-            shown.append(layer);
+void ModalOverlay::closeAllOpenedFrom(QWidget* area) {
+    QList<QPointer<ModalOverlay>> open;
+    for (ModalOverlay* layer :
+         area->window()->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly)) {
+        if (layer->isVisible() && layer->openedFrom(area))
+            open.prepend(layer); // the one opened last lies on top
     }
-    std::sort(shown.begin(), shown.end(),
-              [](const ModalOverlay* a, const ModalOverlay* b) { return a->m_order > b->m_order; });
-    const QList<QPointer<ModalOverlay>> open(shown.cbegin(), shown.cend());
     for (const QPointer<ModalOverlay>& layer : open) {
         // done() and not reject(): a dialog refuses to be cancelled while its save runs.
         if (layer)
             layer->done(QDialog::Rejected);
     }
-}
-
-void ModalOverlay::closeAllOpenedFrom(QWidget* area) {
-    closeTopmostFirst(area->window(),
-                      [area](const ModalOverlay* layer) { return layer->openedFrom(area); });
-}
-
-void ModalOverlay::closeAllBut(QWidget* window, const ModalOverlay* keep) {
-    closeTopmostFirst(window->window(), [keep](const ModalOverlay* layer) {
-        return !keep || (layer != keep && !layer->openedFrom(keep));
-    });
 }
 
 void ModalOverlay::setPanelMaxWidth(int width) {
@@ -149,17 +179,6 @@ void ModalOverlay::fitPartsTo(int room) {
     }
 }
 
-bool ModalOverlay::isCovered() const {
-    const QWidget* owner = parentWidget();
-    if (!owner || !isVisible())
-        return false;
-    const QList<ModalOverlay*> layers =
-        owner->findChildren<ModalOverlay*>(Qt::FindDirectChildrenOnly);
-    return std::any_of(layers.cbegin(), layers.cend(), [this](const ModalOverlay* layer) {
-        return layer != this && layer->isVisible() && layer->m_order > m_order;
-    });
-}
-
 bool ModalOverlay::isOpening() const {
     return m_opening && m_shown.isValid() &&
            m_shown.elapsed() < QGuiApplication::styleHints()->keyboardInputInterval();
@@ -202,37 +221,10 @@ bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (takenWhileOpening(watched, event))
         return true;
     if (event->type() == QEvent::FocusIn)
-        keepKeyboard(watched);
+        keepKeyboard(this, watched);
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         coverWindow();
     return QDialog::eventFilter(watched, event);
-}
-
-void ModalOverlay::keepKeyboard(QObject* watched) {
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || !parentWidget() || !isVisible())
-        return;
-    if (target == this || isAncestorOf(target)) {
-        m_focusInside = target;
-        return;
-    }
-    // What lies under the topmost layer (a page or a dialog that went on loading) takes no focus
-    // from it: the keys typed into it stay in it.
-    if (target->window() != window() || isCovered())
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QWidget* focused = QApplication::focusWidget();
-            if (!isVisible() || isCovered() || !focused || focused == this ||
-                isAncestorOf(focused) || focused->window() != window())
-                return;
-            if (m_focusInside && m_focusInside->isVisible() && m_focusInside->isEnabled())
-                m_focusInside->setFocus(Qt::OtherFocusReason);
-            else
-                focusNextPrevChild(true);
-        },
-        Qt::QueuedConnection);
 }
 
 // Tab and Shift+Tab go round the overlay's own controls only.

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <functional>
 
 class QVBoxLayout;
 
@@ -47,13 +46,6 @@ public:
     // Closes every layer opened from area, the topmost first, as if cancelled, also one whose save
     // still runs: what they belong to is going away (the workspace a suspension replaces).
     static void closeAllOpenedFrom(QWidget* area);
-    // Closes every layer over window but keep and those opened from it, the topmost first, in the
-    // same way, whatever each was opened from: the account they were opened for has gone.
-    static void closeAllBut(QWidget* window, const ModalOverlay* keep);
-
-    // Whether a layer shown after this one lies over it now (the sign-in offered over a dialog):
-    // what this one does meanwhile leaves the keyboard with that layer.
-    bool isCovered() const;
 
     // Whether the layer still opens: a Return now does nothing in it.
     bool isOpening() const;
@@ -71,16 +63,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Closes the visible layers over window that pick chooses, the one opened last first.
-    static void closeTopmostFirst(QWidget* window,
-                                  const std::function<bool(const ModalOverlay*)>& pick);
     // Whether event is a key or a press the opening layer takes as the user's: a Return while it
     // opens is not, and another key or a press inside it ends the opening.
     bool takenWhileOpening(QObject* watched, QEvent* event);
     void coverWindow();
-    // A widget outside the layer that takes the focus while the layer is the topmost gives it
-    // back to the layer.
-    void keepKeyboard(QObject* watched);
     // The panel keeps its margins at every width: a part asking for more width than the panel
     // has inside them (a form of a fixed or least width) is given what there is.
     void fitPartsTo(int room);
@@ -90,8 +76,7 @@ private:
     QWidget* m_panel;
     QVBoxLayout* m_panelLayout;
     QPointer<QWidget> m_focusBefore;
-    QPointer<QWidget> m_focusInside; // the last widget inside the layer to take the focus
-    QPointer<QWidget> m_opener;      // the widget it was opened from
+    QPointer<QWidget> m_opener; // the widget it was opened from
     QElapsedTimer m_shown;
     // Where it stands among the layers by when it last showed: a later one lies above.
     quint64 m_order = 0;

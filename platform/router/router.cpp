@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QLabel>
-#include <utility>
 
 namespace velmora::router {
 
@@ -30,16 +29,11 @@ void Router::start() {
 
 void Router::go(const Location& target) {
     m_pending = target;
-    m_held.reset();
     navigate(target, ++m_generation);
 }
 
 void Router::refresh() {
     go(m_pending.value_or(m_current));
-}
-
-std::optional<Location> Router::takeHeldMove() {
-    return std::exchange(m_held, std::nullopt);
 }
 
 void Router::startAfresh(const Location& target) {
@@ -75,7 +69,6 @@ QCoro::Task<void> Router::navigate(Location target, quint64 generation) {
             if (!self || generation != self->m_generation)
                 co_return;
             self->m_pending.reset();
-            self->m_held = target;
             emit self->locationChanged(self->m_current);
             co_return;
         } catch (const std::exception& error) {

@@ -44,10 +44,6 @@ public:
     // move lands on is built anew even where the old one stood (another account signed in).
     void startAfresh(const Location& target);
 
-    // The last move a redirect held (MoveHeld) since the last move asked for, which it then
-    // forgets; none when there is none.
-    std::optional<Location> takeHeldMove();
-
     // The router whose view holds widget, or null.
     static Router* of(const QWidget* widget);
 
@@ -66,7 +62,6 @@ private:
     QPointer<RouterView> m_view;
     Location m_current;
     std::optional<Location> m_pending;
-    std::optional<Location> m_held;
     quint64 m_generation = 0;
     QString m_lastError;
 };

@@ -50,7 +50,7 @@ QString authMessage(const AuthError& error) {
     if (containsAny(text, {"already registered", "already exists"}))
         return QStringLiteral("Account already exists — Try signing in instead.");
     if (containsAny(text, {"expired", "session"}))
-        return FriendlyError::sessionExpired();
+        return QStringLiteral("Session expired — Please sign in again to continue.");
     return QStringLiteral("Authentication problem — Please try again.");
 }
 
@@ -121,10 +121,6 @@ QString FriendlyError::message(const std::exception& error) {
     if (const auto* known = dynamic_cast<const VelmoraError*>(&error))
         return otherMessage(known->textForm());
     return otherMessage(QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
-}
-
-QString FriendlyError::sessionExpired() {
-    return QStringLiteral("Session expired — Please sign in again to continue.");
 }
 
 QString FriendlyError::ownText(const std::exception& error) {

@@ -11,8 +11,6 @@ public:
     FriendlyError() = delete;
     static QString message(const std::exception& error);
     static QString message(const std::exception_ptr& error);
-    // The sentence of a failure for want of a session the server ended (or that expired).
-    static QString sessionExpired();
     // The failure's own text, as whatever raised it wrote it, without the shared wording (and
     // without a leading "Exception: "): for the few places that show a failure as it comes.
     static QString ownText(const std::exception& error);

@@ -14,6 +14,7 @@ void SessionReturn::whenBack(QObject* context, std::function<void()> action) {
 
 void SessionReturn::ended() {
     m_awaited = true;
+    m_heldMove.clear();
 }
 
 void SessionReturn::back() {
@@ -26,6 +27,7 @@ void SessionReturn::back() {
 
 void SessionReturn::givenUp() {
     m_awaited = false;
+    m_heldMove.clear();
     forgetWaiting();
 }
 

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QString>
 #include <functional>
+#include <utility>
 
 namespace velmora::app {
 
@@ -22,6 +24,11 @@ public:
     // Runs action once, when the account is back, unless context has gone by then.
     void whenBack(QObject* context, std::function<void()> action);
 
+    // The place a move was held at for want of the session (the router's MoveHeld): the last one
+    // is taken on the account's return, to go on there.
+    void holdMove(const QString& location) { m_heldMove = location; }
+    QString takeHeldMove() { return std::exchange(m_heldMove, QString()); }
+
     void ended();
     void back();
     void givenUp();
@@ -31,6 +38,7 @@ private:
     void forgetWaiting();
 
     bool m_awaited = false;
+    QString m_heldMove;
     QList<QMetaObject::Connection> m_waiting;
 
 signals:

@@ -7,6 +7,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "platform/base/errors.h"
 
 #include <QAction>
 #include <QLabel>
@@ -18,7 +19,7 @@
 namespace velmora::app {
 
 QString SignInAgainDialog::sentence() {
-    return FriendlyError::sessionExpired();
+    return FriendlyError::message(AuthError::sessionMissing());
 }
 
 SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)

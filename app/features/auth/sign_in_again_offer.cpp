@@ -5,6 +5,7 @@
 #include "app/core/routing/paths.h"
 #include "app/core/routing/session_return.h"
 #include "app/features/auth/sign_in_again_dialog.h"
+#include "app/widgets/layers.h"
 #include "platform/router/router.h"
 #include "platform/router/router_view.h"
 #include "platform/router/shell_widget.h"
@@ -49,10 +50,9 @@ void SignInAgainOffer::follow(AuthEvent event) {
         if (m_dialog && m_dialog->isVisible())
             m_dialog->done(QDialog::Accepted);
         // The move the end held goes on; what failed meanwhile reads again.
-        if (m_router) {
-            if (const std::optional<router::Location> held = m_router->takeHeldMove())
-                m_router->go(*held);
-        }
+        const QString held = SessionReturn::instance().takeHeldMove();
+        if (m_router && !held.isEmpty())
+            m_router->go(router::Location::parse(held));
         SessionReturn::instance().back();
         return;
     }
@@ -85,7 +85,7 @@ void SignInAgainOffer::dropWorkInSight() {
     // Every layer over the window, the offer too, whether a page, the shell or a dialog opened
     // it: none of it is for the person who comes next.
     if (m_router && m_router->view())
-        ModalOverlay::closeAllBut(m_router->view()->window(), nullptr);
+        closeLayersBut(m_router->view()->window(), nullptr);
 }
 
 QCoro::Task<void> SignInAgainOffer::signOut() {

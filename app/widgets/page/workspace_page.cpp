@@ -197,10 +197,12 @@ void WorkspacePage::endLoad(const LatestRequest::Ticket& ticket,
         SnackBar::show(this, *failure);
     // A read that failed for want of a session the server ended runs again once its account is
     // back: the page does not stay short of what it could not read meanwhile.
-    if (failure && m_reload && !m_readsWhenBack && SessionReturn::instance().awaited()) {
-        m_readsWhenBack = true;
+    constexpr char readsWhenBack[] = "readsWhenBack";
+    if (failure && m_reload && !property(readsWhenBack).toBool() &&
+        SessionReturn::instance().awaited()) {
+        setProperty(readsWhenBack, true);
         SessionReturn::instance().whenBack(this, [this] {
-            m_readsWhenBack = false;
+            setProperty(readsWhenBack, false);
             if (m_reload)
                 m_reload();
         });

@@ -173,7 +173,6 @@ private:
     Wording m_wording;
     QString m_pageError;
     bool m_loading = false;
-    bool m_readsWhenBack = false; // a failed read waits for the account's return
     int m_arrangedWidth = -1;
     LatestRequest m_loads;
 };
