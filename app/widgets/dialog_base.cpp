@@ -464,7 +464,7 @@ void DialogBase::echo(QLabel* line) {
 }
 
 void DialogBase::focusField(QWidget* field) {
-    if (!field || !field->isVisible() || !field->isEnabled() || isCovered())
+    if (!field || !field->isVisible() || !field->isEnabled() || isCovered(this))
         return;
     bringIntoView(field, this);
     field->setFocus(Qt::OtherFocusReason);
