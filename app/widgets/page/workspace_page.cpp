@@ -197,7 +197,7 @@ void WorkspacePage::endLoad(const LatestRequest::Ticket& ticket,
         SnackBar::show(this, *failure);
     // A read that failed for want of a session the server ended runs again once its account is
     // back: the page does not stay short of what it could not read meanwhile.
-    constexpr char readsWhenBack[] = "readsWhenBack";
+    static constexpr char readsWhenBack[] = "readsWhenBack";
     if (failure && m_reload && !property(readsWhenBack).toBool() &&
         SessionReturn::instance().awaited()) {
         setProperty(readsWhenBack, true);
