@@ -55,7 +55,7 @@ void keepKeyboard(ModalOverlay* layer, QObject* watched) {
     QMetaObject::invokeMethod(
         layer,
         [layer] {
-            QWidget* focused = QApplication::focusWidget();
+            QWidget* focused = layer->window()->focusWidget();
             if (!layer->isVisible() || isCovered(layer) || !focused || focused == layer ||
                 layer->isAncestorOf(focused) || focused->window() != layer->window())
                 return;
@@ -257,7 +257,8 @@ void ModalOverlay::showEvent(QShowEvent* event) {
     // Every key and press on its way to a widget inside, before the widget acts on it.
     qApp->installEventFilter(this);
     if (parentWidget()) {
-        QWidget* focused = QApplication::focusWidget();
+        // The window's focus, also while another window is the active one.
+        QWidget* focused = window()->focusWidget();
         // A control whose focus waits while its press runs is where the focus was.
         if (QWidget* waiting = focusWaitingFor(focused))
             focused = waiting;

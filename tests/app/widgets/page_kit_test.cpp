@@ -1012,24 +1012,23 @@ TEST(DialogBase, AFormShownUnderALayerLeavesTheKeysInTheLayer) {
     over.addButton(QStringLiteral("Sign in"));
     over.open();
     ASSERT_TRUE(test::waitUntilOpened(&over));
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == password; }));
+    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == password; }));
 
     form->show();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sec"));
+    QTest::keyClicks(window.focusWidget(), QStringLiteral("sec"));
     EXPECT_TRUE(test::waitUntil([&] {
-        return QApplication::focusWidget() == password && password->text() == "sec";
+        return window.focusWidget() == password && password->text() == "sec";
     })) << "the form under the layer took the focus";
     note->setFocus(Qt::OtherFocusReason);
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == password; }))
+    EXPECT_TRUE(test::waitUntil([&] { return window.focusWidget() == password; }))
         << "a field under the layer kept the focus";
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ret"));
+    QTest::keyClicks(window.focusWidget(), QStringLiteral("ret"));
     EXPECT_EQ(password->text(), QStringLiteral("secret"));
     EXPECT_EQ(note->text(), QString());
 
     over.done(QDialog::Accepted);
     EXPECT_TRUE(test::waitUntil([&] {
-        return dialog.isAncestorOf(QApplication::focusWidget()) ||
-               QApplication::focusWidget() == &dialog;
+        return dialog.isAncestorOf(window.focusWidget()) || window.focusWidget() == &dialog;
     }));
     dialog.reject();
 }

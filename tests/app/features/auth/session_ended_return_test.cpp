@@ -74,9 +74,9 @@ QAbstractButton* box(QWidget* dialog, const QString& name) {
     return nullptr;
 }
 
-// Types text where the keyboard's focus is, as a person does who looks at the window.
-void typeWhereTheFocusIs(const QString& text) {
-    QWidget* focused = QApplication::focusWidget();
+// Types text where the window's keyboard focus is, as a person does who looks at the window.
+void typeWhereTheFocusIs(QWidget* window, const QString& text) {
+    QWidget* focused = window->focusWidget();
     ASSERT_NE(focused, nullptr);
     QTest::keyClicks(focused, text);
 }
@@ -100,7 +100,7 @@ TEST(SessionEndedReturn, TeachingAssignmentsOpenedAfterTheEndReadAgainOnceTheAcc
     }
     ASSERT_TRUE(grid && grid != again) << "the dialog waits under the offer";
     // The password typed goes into the offer, whatever the dialog under it does meanwhile.
-    ASSERT_NO_FATAL_FAILURE(typeWhereTheFocusIs(school.admin.password));
+    ASSERT_NO_FATAL_FAILURE(typeWhereTheFocusIs(&window.window, school.admin.password));
     EXPECT_EQ(fieldLabelled(again, QStringLiteral("Password"))->text(), school.admin.password);
     ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
     ASSERT_TRUE(offerGone(&window.window));
@@ -195,12 +195,12 @@ TEST(SessionEndedReturn, BackAsTheSameAccountTheFocusIsWhereItWasAndTheEndIsNoLo
     ASSERT_TRUE(press(dialog, QStringLiteral("Save draft")));
     SignInAgainDialog* again = offerIn(&window.window);
     ASSERT_NE(again, nullptr) << "no sign-in offered";
-    ASSERT_NO_FATAL_FAILURE(typeWhereTheFocusIs(admin.password));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeWhereTheFocusIs(&window.window, admin.password));
+    QTest::keyClick(window.window.focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(offerGone(&window.window));
 
     ASSERT_TRUE(dialog && dialog->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), save) << "the focus is back on the press it left";
+    EXPECT_EQ(window.window.focusWidget(), save) << "the focus is back on the press it left";
     QLineEdit* title = fieldLabelled(dialog, QStringLiteral("Title"));
     EXPECT_FALSE(title->hasSelectedText()) << "no key replaces the title";
     EXPECT_TRUE(waitUntil([&] { return !showsText(dialog, sessionExpired); }))
@@ -246,7 +246,7 @@ TEST(SessionEndedReturn, TheOfferAsksForAResetLinkAndComesBackAndASignOutKeepsTh
     ASSERT_TRUE(press(reset, QStringLiteral("Back")));
     ASSERT_TRUE(waitUntil([&] { return !reset || !reset->isVisible(); }));
     EXPECT_TRUE(again->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), fieldLabelled(again, QStringLiteral("Password")));
+    EXPECT_EQ(window.window.focusWidget(), fieldLabelled(again, QStringLiteral("Password")));
     EXPECT_EQ(markCell(window.page(), ama, classScoreTitle)->text(), QStringLiteral("24"));
 
     // Signing out instead: the marks typed wait on the device for the account.

@@ -232,6 +232,7 @@ TEST(SessionEndedRoad, AnotherAccountOrASignOutLeavesNothingTypedInSight) {
             QPointer<QWidget> dialog = shownDialog(&window.window);
             ASSERT_TRUE(dialog);
             typeInto(dialog, d.field, d.typed);
+            typeMessage(dialog, QStringLiteral("Friday at 2 pm in the school hall."));
             endSessionElsewhere(admin);
             ASSERT_TRUE(press(dialog, d.saves));
             SignInAgainDialog* again = offerIn(&window.window);
