@@ -3,7 +3,6 @@
 #include "app/theme/app_colors.h"
 #include "app/theme/styles.h"
 #include "app/widgets/focus_waiting.h"
-#include "app/widgets/layers.h"
 #include "app/widgets/responsive.h"
 
 #include <QApplication>
@@ -23,49 +22,6 @@ namespace {
 
 // The least width a part of the panel asked for, kept while a narrow window gives it less.
 constexpr char askedWidthProperty[] = "askedMinimumWidth";
-
-// The last widget inside a layer to take the focus, kept beside the layer as its child.
-class FocusInside : public QObject {
-public:
-    explicit FocusInside(QObject* layer)
-        : QObject(layer) {
-        setObjectName(QStringLiteral("focus inside"));
-    }
-    QPointer<QWidget> widget;
-
-    static FocusInside* of(QObject* layer) {
-        auto* kept =
-            layer->findChild<QObject*>(QStringLiteral("focus inside"), Qt::FindDirectChildrenOnly);
-        return kept ? static_cast<FocusInside*>(kept) : new FocusInside(layer);
-    }
-};
-
-// A widget outside layer that takes the focus while layer lies on top (a page or a dialog under
-// it that went on loading) gives it back: the keys typed go where the person looks.
-void keepKeyboard(ModalOverlay* layer, QObject* watched) {
-    auto* target = qobject_cast<QWidget*>(watched);
-    if (!target || !layer->parentWidget() || !layer->isVisible())
-        return;
-    if (target == layer || layer->isAncestorOf(target)) {
-        FocusInside::of(layer)->widget = target;
-        return;
-    }
-    if (target->window() != layer->window() || isCovered(layer))
-        return;
-    QMetaObject::invokeMethod(
-        layer,
-        [layer] {
-            QWidget* focused = layer->window()->focusWidget();
-            if (!layer->isVisible() || isCovered(layer) || !focused || focused == layer ||
-                layer->isAncestorOf(focused) || focused->window() != layer->window())
-                return;
-            QWidget* inside = FocusInside::of(layer)->widget;
-            if (!inside || !inside->isVisible() || !inside->isEnabled())
-                inside = layer;
-            inside->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
-}
 
 } // namespace
 
@@ -220,8 +176,6 @@ bool ModalOverlay::takenWhileOpening(QObject* watched, QEvent* event) {
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (takenWhileOpening(watched, event))
         return true;
-    if (event->type() == QEvent::FocusIn)
-        keepKeyboard(this, watched);
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
         coverWindow();
     return QDialog::eventFilter(watched, event);

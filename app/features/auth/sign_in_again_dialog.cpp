@@ -79,12 +79,9 @@ void SignInAgainDialog::showEvent(QShowEvent* event) {
 }
 
 QCoro::Task<void> SignInAgainDialog::askForResetLink() {
-    QPointer<SignInAgainDialog> self(this);
+    // It closes back to this dialog, the focus where it was.
     auto* asking = new ResetLinkDialog(this, m_email->text().trimmed());
     co_await asking->run();
-    // Back to the password, which the link lets the person choose anew.
-    if (self && isVisible())
-        m_password->setFocus(Qt::OtherFocusReason);
 }
 
 QCoro::Task<void> SignInAgainDialog::signIn(QPushButton* button) {

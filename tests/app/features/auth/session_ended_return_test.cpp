@@ -246,7 +246,8 @@ TEST(SessionEndedReturn, TheOfferAsksForAResetLinkAndComesBackAndASignOutKeepsTh
     ASSERT_TRUE(press(reset, QStringLiteral("Back")));
     ASSERT_TRUE(waitUntil([&] { return !reset || !reset->isVisible(); }));
     EXPECT_TRUE(again->isVisible());
-    EXPECT_EQ(window.window.focusWidget(), fieldLabelled(again, QStringLiteral("Password")));
+    EXPECT_EQ(window.window.focusWidget(), buttonShowing(again, QStringLiteral("Forgot password?")))
+        << "the focus is back where it was";
     EXPECT_EQ(markCell(window.page(), ama, classScoreTitle)->text(), QStringLiteral("24"));
 
     // Signing out instead: the marks typed wait on the device for the account.
