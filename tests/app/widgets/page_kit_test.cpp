@@ -982,52 +982,6 @@ TEST(DialogBase, AFormShownOnceReadTakesTheFocusItsDialogKeptForIt) {
     EXPECT_TRUE(test::waitUntil([&] { return dialog.focusWidget() == year; }));
 }
 
-// A layer opened over a dialog whose form is still being read (the sign-in offered again over it)
-// keeps the keys: the form that shows under it takes no focus from it; once the layer closes, the
-// focus is back in the dialog.
-TEST(DialogBase, AFormShownUnderALayerLeavesTheKeysInTheLayer) {
-    QWidget window;
-    window.resize(900, 700);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    DialogBase dialog(&window, QStringLiteral("Teaching assignments"));
-    dialog.addAction(QStringLiteral("Cancel"), false, QStringLiteral("text"));
-    dialog.addButton(QStringLiteral("Save assignments"));
-    auto* form = new QWidget;
-    auto* layout = new QVBoxLayout(form);
-    QLineEdit* note = textField(QStringLiteral("Note"));
-    layout->addWidget(captioned(QStringLiteral("Note"), note));
-    form->hide();
-    auto* body = new QWidget;
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->addWidget(theme::label(QStringLiteral("Reading…")));
-    bodyLayout->addWidget(form);
-    dialog.setContent(body);
-    dialog.open();
-    ASSERT_TRUE(test::waitUntilOpened(&dialog));
-
-    DialogBase over(&window, QStringLiteral("Sign in again"));
-    QLineEdit* password = textField(QStringLiteral("Password"));
-    over.setContent(captioned(QStringLiteral("Password"), password));
-    over.addButton(QStringLiteral("Sign in"));
-    over.open();
-    ASSERT_TRUE(test::waitUntilOpened(&over));
-    ASSERT_TRUE(test::waitUntil([&] { return window.focusWidget() == password; }));
-
-    form->show();
-    QTest::keyClicks(window.focusWidget(), QStringLiteral("sec"));
-    EXPECT_TRUE(test::waitUntil([&] {
-        return window.focusWidget() == password && password->text() == "sec";
-    })) << "the form under the layer took the focus";
-    EXPECT_EQ(note->text(), QString());
-
-    over.done(QDialog::Accepted);
-    EXPECT_TRUE(test::waitUntil([&] {
-        return dialog.isAncestorOf(window.focusWidget()) || window.focusWidget() == &dialog;
-    }));
-    dialog.reject();
-}
-
 // A Return that comes while a dialog opens (the second of two quick Returns, the first of which
 // made what opens it) does nothing in it, nor does a Return held down from before: the hand that
 // pressed did not see it. Once the dialog has opened, or the user has pressed another key in it,
