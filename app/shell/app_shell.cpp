@@ -15,6 +15,7 @@
 #include "app/theme/styles.h"
 #include "app/widgets/elided_label.h"
 #include "app/widgets/focus_reveal.h"
+#include "app/widgets/layers.h"
 #include "app/widgets/modal_bottom_sheet.h"
 #include "app/widgets/modal_overlay.h"
 #include "app/widgets/page/loading_view.h"
@@ -245,7 +246,7 @@ QWidget* AppShell::buildFrame() {
         // The workspace goes, and with it what lies over it: its dialogs and sheets (one may
         // still show the refusal that brought this view) and the failure a snack bar was telling.
         if (takesOver) {
-            ModalOverlay::closeAllOpenedFrom(this);
+            closeLayersBut(window(), nullptr);
             if (SnackBar* told = SnackBar::current(this))
                 told->close();
         }

@@ -1,9 +1,15 @@
 #include "app/widgets/dialog_base.h"
 
+#include "app/core/common/friendly_error.h"
+#include "app/core/routing/session_return.h"
 #include "app/theme/styles.h"
 #include "app/widgets/flow_layout.h"
+#include "app/widgets/focus_reveal.h"
+#include "app/widgets/focus_waiting.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/layers.h"
 #include "app/widgets/snack_bar.h"
+#include "platform/base/errors.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -225,6 +231,14 @@ QPushButton* DialogBase::addSaveAction(const QString& text, std::function<PageAc
 
 void DialogBase::showError(const QString& sentence, QWidget* field) {
     showRefusal(m_error, sentence, field);
+    // No longer true once the account is back.
+    const QString ended = FriendlyError::message(AuthError::sessionMissing());
+    if (sentence == ended && SessionReturn::instance().awaited()) {
+        SessionReturn::instance().whenBack(this, [this, ended] {
+            if (m_error->text() == ended)
+                showRefusal(m_error, QString(), nullptr);
+        });
+    }
 }
 
 void DialogBase::refuseInSnackBar(const QString& sentence, QWidget* field) {
@@ -259,7 +273,8 @@ bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
     // Content shown once it has been read (a form in place of its busy bar) takes the focus the
     // dialog kept for it.
     if (event->type() == QEvent::Show && !m_safeAnswer && focusWidget() == this &&
-        watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched)))
+        !isCovered(this) && !focusWaitingFor(this) && watched->isWidgetType() &&
+        isAncestorOf(static_cast<QWidget*>(watched)))
         focusFirstControlSoon();
     if (watched != m_echo && isRefusalLine(watched) &&
         isAncestorOf(static_cast<QWidget*>(watched))) {
@@ -322,6 +337,14 @@ QList<QWidget*> DialogBase::tabStops() const {
 bool DialogBase::focusNextPrevChild(bool next) {
     if (!parentWidget())
         return ModalOverlay::focusNextPrevChild(next);
+    // Qt hands the focus of a control it disables (a button while its press runs) on by the rule
+    // of Tab, to the first field with its text selected: no key was pressed, and the focus waits
+    // on the dialog for the control.
+    if (QWidget* focus = focusWidget(); focus && focus != this && isAncestorOf(focus) &&
+                                        (!focus->isEnabled() || !focus->isVisible())) {
+        keepFocusWaiting(focus, this);
+        return true;
+    }
     const QList<QWidget*> stops = tabStops();
     if (stops.isEmpty())
         return true;
@@ -396,7 +419,7 @@ void DialogBase::revealRefusal() {
         field = nullptr;
     if (field)
         bringIntoView(field, this);
-    if (field && focusing)
+    if (field && focusing && !isCovered(this))
         field->setFocus(Qt::OtherFocusReason);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     echo(inSight(line, this) ? nullptr : line);
@@ -410,8 +433,8 @@ void DialogBase::focusFirstControlSoon() {
         this,
         [this] {
             m_focusing = false;
-            // Unless the user has put the focus elsewhere meanwhile.
-            if (isVisible() && focusWidget() == this)
+            // Unless the user has put the focus elsewhere meanwhile, or a layer lies over it.
+            if (isVisible() && focusWidget() == this && !isCovered(this) && !focusWaitingFor(this))
                 focusFirstControl();
         },
         Qt::QueuedConnection);
@@ -450,7 +473,7 @@ void DialogBase::echo(QLabel* line) {
 }
 
 void DialogBase::focusField(QWidget* field) {
-    if (!field || !field->isVisible() || !field->isEnabled())
+    if (!field || !field->isVisible() || !field->isEnabled() || isCovered(this))
         return;
     bringIntoView(field, this);
     field->setFocus(Qt::OtherFocusReason);

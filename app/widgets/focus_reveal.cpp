@@ -1,5 +1,6 @@
 #include "app/widgets/focus_reveal.h"
 
+#include "app/widgets/focus_waiting.h"
 #include "app/widgets/tab_order.h"
 
 #include <QApplication>
@@ -137,6 +138,7 @@ public:
         control->installEventFilter(this);
         connect(control, &QObject::destroyed, this, &QObject::deleteLater);
     }
+    QWidget* control() const { return m_control; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -246,6 +248,16 @@ void keepFocusWaiting(QWidget* control, QWidget* holder) {
     givingBack = true;
     holder->setFocus(Qt::OtherFocusReason);
     givingBack = false;
+}
+
+QWidget* focusWaitingFor(const QWidget* holder) {
+    if (!holder || holder->window()->focusWidget() != holder)
+        return nullptr;
+    // The latest: an earlier one may not have been deleted yet.
+    const QList<QObject*> waiting =
+        holder->findChildren<QObject*>(waitingName, Qt::FindDirectChildrenOnly);
+    return waiting.isEmpty() ? nullptr
+                             : static_cast<const FocusWaiting*>(waiting.last())->control();
 }
 
 void revealOnFocus(QWidget* scope, AfterAClick afterAClick,

@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "app/theme/styles.h"
+#include "app/widgets/focus_waiting.h"
 #include "app/widgets/responsive.h"
 
 #include <QApplication>
@@ -210,7 +211,11 @@ void ModalOverlay::showEvent(QShowEvent* event) {
     // Every key and press on its way to a widget inside, before the widget acts on it.
     qApp->installEventFilter(this);
     if (parentWidget()) {
-        QWidget* focused = QApplication::focusWidget();
+        // The window's focus, also while another window is the active one.
+        QWidget* focused = window()->focusWidget();
+        // A control whose focus waits while its press runs is where the focus was.
+        if (QWidget* waiting = focusWaitingFor(focused))
+            focused = waiting;
         m_focusBefore = focused && !isAncestorOf(focused) ? focused : nullptr;
         setFocus(Qt::PopupFocusReason);
         focusNextPrevChild(true);

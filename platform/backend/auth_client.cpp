@@ -292,17 +292,22 @@ QCoro::Task<Session> AuthClient::refreshSession() {
 
 QCoro::Task<void> AuthClient::refreshWith(QString refreshToken) {
     m_refreshing = true;
+    // Someone may sign out, or another account sign in, while the renewal is on its way: its
+    // answer then belongs to a session that is no longer this device's, and is dropped.
+    const quint64 renewed = m_sessionTurn;
     try {
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
         HttpRequest request = jsonRequest("POST", authUrl("token", query),
                                           {{QStringLiteral("refresh_token"), refreshToken}});
         const HttpResponse response = co_await sendChecked(std::move(request), {});
-        setSession(sessionFromReply(decodeBody(response.body)), AuthChangeEvent::TokenRefreshed);
+        const Session session = sessionFromReply(decodeBody(response.body));
+        if (m_sessionTurn == renewed)
+            setSession(session, AuthChangeEvent::TokenRefreshed);
     } catch (const AuthError& error) {
         m_refreshing = false;
         // A refused refresh token ends the session; a busy server leaves it for the next try.
-        if (error.variant() != AuthErrorVariant::RetryableFetch)
+        if (error.variant() != AuthErrorVariant::RetryableFetch && m_sessionTurn == renewed)
             endRefusedSession();
         Q_EMIT refreshFinished();
         throw;
@@ -316,8 +321,14 @@ QCoro::Task<void> AuthClient::refreshWith(QString refreshToken) {
 }
 
 QCoro::Task<QString> AuthClient::freshAccessToken() {
-    if (m_refreshing)
+    if (m_refreshing) {
+        const bool hadSession = m_session.has_value();
+        const quint64 turn = m_sessionTurn;
         co_await qCoro(this, &AuthClient::refreshFinished);
+        // A request meant for the session that was renewing goes with it or not at all.
+        if (hadSession && m_sessionTurn != turn)
+            throw AuthError::sessionMissing();
+    }
     if (!m_session && m_endedUser)
         throw AuthError::sessionMissing();
     if (!m_session)
@@ -340,6 +351,10 @@ QCoro::Task<QString> AuthClient::freshAccessToken() {
 QCoro::Task<QString> AuthClient::renewRefusedToken(QString usedToken) {
     if (m_refreshing)
         co_await qCoro(this, &AuthClient::refreshFinished);
+    // The refused request goes again only as the session that sent it: not after a sign-out, nor
+    // as an account that signed in since.
+    if (!m_sessionTokens.contains(usedToken))
+        throw AuthError::sessionMissing();
     // Renewed already when the session carries another token than the one refused.
     if (m_session && m_session->accessToken == usedToken) {
         try {
@@ -350,7 +365,7 @@ QCoro::Task<QString> AuthClient::renewRefusedToken(QString usedToken) {
             throw;
         }
     }
-    if (!m_session)
+    if (!m_session || !m_sessionTokens.contains(usedToken))
         throw AuthError::sessionMissing();
     co_return QString(m_session->accessToken); // a copy, as in refreshSession()
 }
@@ -419,6 +434,8 @@ QCoro::Task<void> AuthClient::restoreSession() {
             m_session = Session::fromJson(QJsonDocument::fromJson(stored->toUtf8()).object());
         if (stored && !m_session)
             clearSession(); // unreadable: start signed out
+        if (m_session)
+            m_sessionTokens.insert(m_session->accessToken);
     }
     if (m_session && m_session->expiresWithin(refreshMarginSeconds)) {
         m_restoring = true;
@@ -448,7 +465,10 @@ void AuthClient::onRefreshTick() {
 }
 
 void AuthClient::setSession(const Session& session, AuthChangeEvent event) {
+    if (event != AuthChangeEvent::TokenRefreshed && event != AuthChangeEvent::UserUpdated)
+        beginSessionTurn();
     m_session = session;
+    m_sessionTokens.insert(session.accessToken);
     m_endedUser.reset();
     persist();
     Q_EMIT authStateChanged(event);
@@ -464,7 +484,13 @@ void AuthClient::endRefusedSession() {
                                         : AuthChangeEvent::SessionExpired);
 }
 
+void AuthClient::beginSessionTurn() {
+    ++m_sessionTurn;
+    m_sessionTokens.clear();
+}
+
 void AuthClient::clearSession() {
+    beginSessionTurn();
     m_session.reset();
     persist();
 }

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -89,6 +90,8 @@ private:
     QString takeVerifier();                  // the kept verifier with its mark, then forgotten
     void setSession(const Session& session, AuthChangeEvent event);
     void clearSession();
+    // Someone signed in or out: what was on its way for the session before is not this one's.
+    void beginSessionTurn();
     // The server refused to renew the session: it is gone, and its account is kept as the one
     // that may sign in again (SessionExpired), except while the stored session is restored at
     // start, where nothing was open yet (SignedOut).
@@ -100,6 +103,10 @@ private:
     BackendClient* m_client;
     std::optional<Session> m_session;
     std::optional<User> m_endedUser;
+    // Counts sign-ins and sign-outs (renewals keep the turn); the access tokens this turn's
+    // session has carried, so a refused one is known as its own.
+    quint64 m_sessionTurn = 0;
+    QSet<QString> m_sessionTokens;
     QString m_pendingVerifier; // also kept in the secure store, for a restart before the link
     QTimer* m_refreshTimer;
     bool m_refreshing = false;

@@ -100,6 +100,14 @@ QCoro::Task<void> AuthService::signOut() {
                                       QString::fromUtf8(error.what());
         }
     }
+    co_await turnAlertsOffAndSignOut();
+}
+
+QCoro::Task<void> AuthService::giveUpEndedSession() {
+    co_await turnAlertsOffAndSignOut();
+}
+
+QCoro::Task<void> AuthService::turnAlertsOffAndSignOut() {
     try {
         co_await app::DeviceNotificationService::instance().disable(true);
     } catch (const std::exception& error) {

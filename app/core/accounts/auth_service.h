@@ -45,6 +45,10 @@ public:
     // then ends this device's session; only that last step can fail. A session the server ended
     // is signed out the same way, its account's drafts cleared.
     QCoro::Task<void> signOut();
+    // Gives up a session the server ended (the person signs out instead of signing in again):
+    // desktop alerts are turned off and the account forgotten on this device, but its mark drafts
+    // stay for its return, as when the session ends before anything was open.
+    QCoro::Task<void> giveUpEndedSession();
 
     // The application's own deep link, where browser sign-ins return.
     static QString appDeepLink();
@@ -52,6 +56,8 @@ public:
     static QString browserFailedMessage();
 
 private:
+    QCoro::Task<void> turnAlertsOffAndSignOut();
+
     backend::BackendClient& m_client;
 };
 

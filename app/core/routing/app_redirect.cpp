@@ -3,6 +3,7 @@
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/account_lookup.h"
 #include "app/core/routing/paths.h"
+#include "app/core/routing/session_return.h"
 #include "app/core/routing/staff_roles.h"
 #include "platform/base/errors.h"
 #include "platform/router/route.h"
@@ -39,8 +40,10 @@ bool sessionEnded(const AccountLookup* lookup) {
 Answer accountError(const AccountLookup* lookup, const Location& location, const char* logPrefix,
                     const std::exception& error) {
     qDebug().noquote() << QString::fromLatin1(logPrefix) + QString::fromUtf8(error.what());
-    if (sessionEnded(lookup))
+    if (sessionEnded(lookup)) {
+        SessionReturn::instance().holdMove(location.toString());
         throw router::MoveHeld();
+    }
     return moveTo(location, paths::accountError);
 }
 
@@ -107,8 +110,10 @@ QCoro::Task<std::optional<Location>> AppRedirect::operator()(Location location) 
     }
 
     const bool connected = m_configured && m_lookup;
-    if (connected && sessionEnded(m_lookup) && !m_rules.isPublic(path))
+    if (connected && sessionEnded(m_lookup) && !m_rules.isPublic(path)) {
+        SessionReturn::instance().holdMove(location.toString());
         throw router::MoveHeld();
+    }
     if (path == paths::root)
         co_return Location(connected && m_lookup->hasSession() ? paths::dashboard : paths::login);
 

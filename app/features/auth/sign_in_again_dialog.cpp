@@ -3,9 +3,11 @@
 #include "app/core/accounts/auth_service.h"
 #include "app/core/common/friendly_error.h"
 #include "app/features/auth/account_form.h"
+#include "app/features/auth/reset_link_dialog.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "platform/base/errors.h"
 
 #include <QAction>
 #include <QLabel>
@@ -17,7 +19,7 @@
 namespace velmora::app {
 
 QString SignInAgainDialog::sentence() {
-    return QStringLiteral("Session expired — Please sign in again to continue.");
+    return FriendlyError::message(AuthError::sessionMissing());
 }
 
 SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
@@ -46,6 +48,10 @@ SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
         theme::TextRole::BodySmall, theme::Tone::Secondary));
     layout->addWidget(captioned(QStringLiteral("Email address"), m_email));
     layout->addWidget(captioned(QStringLiteral("Password"), m_password));
+    QPushButton* forgot =
+        theme::button(QStringLiteral("Forgot password?"), theme::ButtonStyle::Text);
+    layout->addWidget(forgot, 0, Qt::AlignRight);
+    connect(forgot, &QPushButton::clicked, this, [this] { askForResetLink(); });
     setContent(content);
 
     QPushButton* signOut = addButton(QStringLiteral("Sign out"), QStringLiteral("text"));
@@ -70,6 +76,12 @@ void SignInAgainDialog::showEvent(QShowEvent* event) {
     // The address is known: the password is what is left to type.
     if (!m_email->text().isEmpty())
         m_password->setFocus(Qt::TabFocusReason);
+}
+
+QCoro::Task<void> SignInAgainDialog::askForResetLink() {
+    // It closes back to this dialog, the focus where it was.
+    auto* asking = new ResetLinkDialog(this, m_email->text().trimmed());
+    co_await asking->run();
 }
 
 QCoro::Task<void> SignInAgainDialog::signIn(QPushButton* button) {

@@ -3,7 +3,9 @@
 #include "app/core/accounts/auth_service.h"
 #include "app/core/common/shared_client.h"
 #include "app/core/routing/paths.h"
+#include "app/core/routing/session_return.h"
 #include "app/features/auth/sign_in_again_dialog.h"
+#include "app/widgets/layers.h"
 #include "platform/router/router.h"
 #include "platform/router/router_view.h"
 #include "platform/router/shell_widget.h"
@@ -25,14 +27,17 @@ void SignInAgainOffer::follow(AuthEvent event) {
     if (event == AuthEvent::SessionExpired) {
         m_endedUserId = m_lookup->endedSessionUserId();
         // Once the failure that brought the end has been told where it happened.
-        if (!m_endedUserId.isEmpty())
+        if (!m_endedUserId.isEmpty()) {
+            SessionReturn::instance().ended();
             QMetaObject::invokeMethod(this, &SignInAgainOffer::offer, Qt::QueuedConnection);
+        }
         return;
     }
     if (m_endedUserId.isEmpty())
         return;
     if (event == AuthEvent::SignedOut) {
         m_endedUserId.clear();
+        SessionReturn::instance().givenUp();
         dropWorkInSight();
         return;
     }
@@ -44,8 +49,14 @@ void SignInAgainOffer::follow(AuthEvent event) {
     if (sameAccount) {
         if (m_dialog && m_dialog->isVisible())
             m_dialog->done(QDialog::Accepted);
+        // The move the end held goes on; what failed meanwhile reads again.
+        const QString held = SessionReturn::instance().takeHeldMove();
+        if (m_router && !held.isEmpty())
+            m_router->go(router::Location::parse(held));
+        SessionReturn::instance().back();
         return;
     }
+    SessionReturn::instance().givenUp();
     // Before the router's own refresh, which would keep the page where it stands.
     dropWorkInSight();
     if (m_router)
@@ -71,8 +82,10 @@ void SignInAgainOffer::offer() {
 }
 
 void SignInAgainOffer::dropWorkInSight() {
-    if (m_router)
-        ModalOverlay::closeAllOpenedFrom(m_router->view());
+    // Every layer over the window, the offer too, whether a page, the shell or a dialog opened
+    // it: none of it is for the person who comes next.
+    if (m_router && m_router->view())
+        closeLayersBut(m_router->view()->window(), nullptr);
 }
 
 QCoro::Task<void> SignInAgainOffer::signOut() {
@@ -81,9 +94,10 @@ QCoro::Task<void> SignInAgainOffer::signOut() {
     m_endedUserId.clear();
     dropWorkInSight();
     try {
-        // As the workspace signs out: the account's mark drafts go as well.
+        // Forced by the end, not chosen: the account's mark drafts stay for its return, as on the
+        // road where the session ends before anything was open.
         if (hasSharedClient())
-            co_await accounts::AuthService().signOut();
+            co_await accounts::AuthService().giveUpEndedSession();
         else if (lookup)
             co_await lookup->signOut();
     } catch (const std::exception& error) {

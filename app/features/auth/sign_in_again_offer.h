@@ -19,7 +19,8 @@ class SignInAgainDialog;
 // in sight and its dialogs under it as they were, with everything typed. The same account signing
 // in again takes up its work where it was. Another account finds none of it: the dialogs close and
 // its pages are built anew. Signing out gives the work up for the sign-in page; a session that ends
-// with no page open (as the application starts) leads there too, the account's drafts kept.
+// with no page open (as the application starts) leads there too. Either way the account's mark
+// drafts are kept for its return: the end was forced on it.
 class SignInAgainOffer : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "app/core/common/caller.h"
 #include "app/core/common/friendly_error.h"
 #include "app/core/routing/paths.h"
+#include "app/core/routing/session_return.h"
 #include "app/core/school/class_list_rules.h"
 #include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
@@ -487,7 +488,13 @@ QCoro::Task<void> ClassesPage::assignClassTeacher(QJsonObject row) {
         initial.mayRegister =
             stored && stored->value(QStringLiteral("can_register_learners")).toBool();
     } catch (const std::exception& error) {
-        if (self)
+        if (!self)
+            co_return;
+        // Pressed while the session had ended elsewhere: the press is carried out once the
+        // account is back.
+        if (SessionReturn::instance().awaited())
+            SessionReturn::instance().whenBack(this, [this, row] { assignClassTeacher(row); });
+        else
             showFailure(error);
         co_return;
     }

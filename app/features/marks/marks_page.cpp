@@ -9,6 +9,7 @@
 #include "app/core/common/performance_trace.h"
 #include "app/core/common/shared_client.h"
 #include "app/core/common/when_all.h"
+#include "app/core/routing/session_return.h"
 #include "app/features/marks/marks_grid.h"
 #include "app/features/marks/marks_period_summary.h"
 #include "app/features/marks/marks_restore_dialog.h"
@@ -334,8 +335,10 @@ QCoro::Task<void> MarksPage::chooseAssignment(QJsonObject assignment,
         if (period)
             co_await openPeriod(*period, std::move(opening));
     } catch (...) {
-        if (self)
+        if (self) {
+            readAgainWhenBack(assignment, preferredPeriodId);
             fail(std::current_exception());
+        }
     }
     if (!self)
         co_return;
@@ -392,8 +395,21 @@ QCoro::Task<void> MarksPage::openPeriod(QJsonObject period,
         m_loadingPeriod = false;
         showPeriod();
         refresh();
+        readAgainWhenBack(m_assignment, idOf(period));
         fail(std::current_exception());
     }
+}
+
+void MarksPage::readAgainWhenBack(const QJsonObject& assignment,
+                                  const std::optional<QString>& periodId) {
+    // A read that failed for want of a session the server ended: the class chosen meanwhile and
+    // its period are read again once the account is back, unless another was chosen since.
+    if (!SessionReturn::instance().awaited() || assignment.isEmpty())
+        return;
+    SessionReturn::instance().whenBack(this, [this, assignment, periodId] {
+        if (idOf(m_assignment) == idOf(assignment) && !m_sheet.hasPeriod())
+            chooseAssignment(assignment, periodId);
+    });
 }
 
 QCoro::Task<void> MarksPage::persistDraft() {

@@ -53,6 +53,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void readAgainWhenBack(const QJsonObject& assignment, const std::optional<QString>& periodId);
     // Whether marks may be edited, imported, saved and submitted now.
     bool entryOpen() const;
     QString draftKey() const;

@@ -1,6 +1,7 @@
 #include "app/features/teachers/teaching_assignments_dialog.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/core/routing/session_return.h"
 #include "app/core/school/classes_service.h"
 #include "app/core/school/school_rows.h"
 #include "app/core/school/subjects_service.h"
@@ -176,9 +177,22 @@ QCoro::Task<void> TeachingAssignmentsDialog::load() {
             co_return;
         m_offered = offered;
         m_selection = staff::teacher_rules::savedKeys(m_assignments, m_teacherId, m_yearId);
+        m_unread.clear();
     } catch (...) {
-        if (self && isVisible())
-            SnackBar::show(this, FriendlyError::message(std::current_exception()));
+        if (!self)
+            co_return;
+        // Read for want of a session the server ended: read again once the account is back,
+        // loading meanwhile.
+        if (SessionReturn::instance().awaited()) {
+            SessionReturn::instance().whenBack(this, [this] { load(); });
+            co_return;
+        }
+        // Nothing read is nothing to save: the grid says so and "Save assignments" stays off.
+        m_unread = QStringLiteral("The classes and subjects could not be read: ") +
+                   FriendlyError::message(std::current_exception());
+        m_classes.clear();
+        m_subjects.clear();
+        m_selection.clear();
     }
     if (!self)
         co_return;
@@ -201,6 +215,14 @@ void TeachingAssignmentsDialog::buildGrid() {
         delete child;
     auto* layout = new QVBoxLayout(m_gridHost);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (!m_unread.isEmpty()) {
+        QLabel* unread = theme::label(m_unread, theme::TextRole::Body, theme::Tone::Error);
+        unread->setWordWrap(true);
+        layout->addWidget(unread);
+        layout->addStretch(1);
+        m_grid = nullptr;
+        return;
+    }
     if (m_classes.isEmpty() || m_subjects.isEmpty()) {
         layout->addWidget(theme::label(m_classes.isEmpty()
                                            ? QStringLiteral("No active classes have been "
@@ -308,10 +330,13 @@ void TeachingAssignmentsDialog::refresh() {
     m_cancel->setEnabled(!m_saving);
     m_saveButton->setText(m_saving ? QStringLiteral("Saving...")
                                    : QStringLiteral("Save assignments"));
-    m_saveButton->setEnabled(!m_loading && !m_saving);
+    m_saveButton->setEnabled(!m_loading && !m_saving && m_unread.isEmpty());
 }
 
 QCoro::Task<void> TeachingAssignmentsDialog::save() {
+    // Only what was read and shown is saved.
+    if (m_loading || !m_unread.isEmpty())
+        co_return;
     if (m_yearId.isEmpty()) {
         SnackBar::show(this, QStringLiteral("Please select an academic year."));
         co_return;

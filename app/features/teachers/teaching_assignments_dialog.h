@@ -51,6 +51,7 @@ private:
     QString m_yearId;
     QList<QString> m_selection;              // keys in the order they were ticked
     QHash<QString, QSet<QString>> m_offered; // class id → subject ids with an active link
+    QString m_unread;                        // why the grid could not be read; empty once it was
 
     QLabel* m_badge;
     QComboBox* m_year;

@@ -1,6 +1,7 @@
 #include "app/widgets/page/workspace_page.h"
 
 #include "app/core/common/friendly_error.h"
+#include "app/core/routing/session_return.h"
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/focus_reveal.h"
@@ -194,6 +195,18 @@ void WorkspacePage::endLoad(const LatestRequest::Ticket& ticket,
         showError(failure.value_or(QString()));
     else
         SnackBar::show(this, *failure);
+    // A read that failed for want of a session the server ended runs again once its account is
+    // back: the page does not stay short of what it could not read meanwhile.
+    static constexpr char readsWhenBack[] = "readsWhenBack";
+    if (failure && m_reload && !property(readsWhenBack).toBool() &&
+        SessionReturn::instance().awaited()) {
+        setProperty(readsWhenBack, true);
+        SessionReturn::instance().whenBack(this, [this] {
+            setProperty(readsWhenBack, false);
+            if (m_reload)
+                m_reload();
+        });
+    }
 }
 
 void WorkspacePage::dropLoads() {

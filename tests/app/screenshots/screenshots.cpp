@@ -2467,6 +2467,35 @@ TEST_F(Screenshots, SessionEndedWhileWorking) {
     }
 }
 
+// The session ended while the administrator typed an admission in its dialog over the window:
+// the sign-in offered over it, and the reset link asked for from the offer.
+TEST_F(Screenshots, SessionEndedOverAnAdmission) {
+    for (const QSize size : {QSize(1366, 768), QSize(420, 800)}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        const SchoolWithStaff hill =
+            SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
+        hill.school.addYear(QStringLiteral("2026/2027"));
+        hill.school.addClass(QStringLiteral("Basic 4"), 4);
+        StaffAccount admin = hill.school.admin;
+        AppWindow window(size.width(), size.height());
+        window.signInAs(admin);
+        ASSERT_EQ(window.open(QStringLiteral("/admissions")), QStringLiteral("/admissions"));
+        ASSERT_TRUE(
+            waitUntil([&] { return press(window.page(), QStringLiteral("New admission")); }));
+        QWidget* dialog = shownDialog(&window.window);
+        ASSERT_NE(dialog, nullptr);
+        typeInto(dialog, QStringLiteral("Full name *"), QStringLiteral("Fatima Mensah"));
+        endSessionElsewhere(admin);
+        ASSERT_TRUE(press(dialog, QStringLiteral("Save application")));
+        app::SignInAgainDialog* again = offerIn(&window.window);
+        ASSERT_NE(again, nullptr);
+        shoot(window, QStringLiteral("session-ended-admission-") + at);
+        ASSERT_TRUE(press(again, QStringLiteral("Forgot password?")));
+        ASSERT_TRUE(showsSoon(&window.window, QStringLiteral("Send reset link")));
+        shoot(window, QStringLiteral("session-ended-reset-link-") + at);
+    }
+}
+
 TEST_F(Screenshots, GesStatistics) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Hill View Basic School"));
     const QString year = hill.school.addYear(QStringLiteral("2025/2026"));

@@ -7,13 +7,16 @@
 #include "platform/base/errors.h"
 #include "platform/storage/secure_store.h"
 #include "tests/platform/backend/backend_session.h"
+#include "tests/support/forwarding_proxy.h"
 #include "tests/support/run_task.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -22,6 +25,7 @@ namespace {
 
 using test::runTask;
 using test::TestBackend;
+using test::waitUntil;
 
 const QString password = QStringLiteral("first-Secret-1");
 const QString callback = QStringLiteral("io.supabase.velmora://login-callback/");
@@ -486,6 +490,84 @@ TEST_F(BackendClientTest, ATokenTheBackendRefusesIsRenewedOnceForAllTheRequestsT
     EXPECT_EQ(seen, QList<AuthChangeEvent>{AuthChangeEvent::TokenRefreshed});
     EXPECT_NE(restored.auth().currentSession()->accessToken, refusedToken);
     EXPECT_FALSE(restored.auth().endedSessionUser());
+}
+
+TEST_F(BackendClientTest, ARenewalThatAnswersAfterTheSessionChangedHandsNothingBack) {
+    const struct {
+        const char* name;
+        bool anotherSignsIn;
+    } cases[] = {{"signed out", false}, {"another account signed in", true}};
+    for (const auto& which : cases) {
+        SCOPED_TRACE(which.name);
+        storage::MemorySecureStore shared;
+        BackendClient first(test::testClientOptions(&shared));
+        test::signInSampleMember(first, password);
+        const QString userId = first.auth().currentUser()->id;
+        QJsonObject stored =
+            QJsonDocument::fromJson(shared.read(QStringLiteral("velmora.auth.session"))->toUtf8())
+                .object();
+        const QString refusedToken = TestBackend::get().accessTokenFor(userId, QString(), -60);
+        stored.insert(QStringLiteral("access_token"), refusedToken);
+        stored.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() + 3600);
+        shared.write(QStringLiteral("velmora.auth.session"),
+                     QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+        const QString nextEmail = TestBackend::uniqueEmail(QStringLiteral("next"));
+        const QString nextId = TestBackend::get().createUser(nextEmail, password);
+
+        // The device's renewal reaches the backend, but its answer is slow to come back.
+        test::ForwardingProxy network;
+        const auto isRenewal = [](const test::RecordedRequest& request) {
+            return request.target.contains("grant_type=refresh_token");
+        };
+        network.delayAnswers(isRenewal, 5000);
+        ClientOptions options = test::testClientOptions(&shared);
+        options.baseUrl = network.url();
+        BackendClient device(options);
+        runTask(device.start());
+        QList<AuthChangeEvent> seen;
+        QObject::connect(&device.auth(), &AuthClient::authStateChanged,
+                         [&](AuthChangeEvent event) { seen.append(event); });
+        QCoro::Task<QJsonValue> waiting = device.rpc(QStringLiteral("sample_whoami"));
+        ASSERT_TRUE(waitUntil([&] { return std::ranges::any_of(network.requests(), isRenewal); },
+                              std::chrono::seconds(20)));
+
+        if (which.anotherSignsIn)
+            runTask(device.auth().signInWithPassword(nextEmail, password));
+        else
+            runTask(device.auth().signOut());
+        ASSERT_TRUE(std::ranges::any_of(network.trips(),
+                                        [&](const test::ForwardingProxy::Trip& trip) {
+                                            return trip.target.contains("refresh_token") &&
+                                                   trip.answeredMs > network.elapsedMs();
+                                        }))
+            << "the renewal answers after the change";
+
+        const AuthError dropped = expectThrows<AuthError>(discard(std::move(waiting)));
+        EXPECT_EQ(dropped.variant(), AuthErrorVariant::SessionMissing);
+        EXPECT_FALSE(seen.contains(AuthChangeEvent::TokenRefreshed));
+        EXPECT_FALSE(device.auth().endedSessionUser());
+        const std::optional<QString> kept = shared.read(QStringLiteral("velmora.auth.session"));
+        if (which.anotherSignsIn) {
+            ASSERT_TRUE(device.auth().currentUser());
+            EXPECT_EQ(device.auth().currentUser()->id, nextId);
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(QJsonDocument::fromJson(kept->toUtf8())
+                          .object()
+                          .value(QStringLiteral("user"))
+                          .toObject()
+                          .value(QStringLiteral("id"))
+                          .toString(),
+                      nextId);
+        } else {
+            EXPECT_FALSE(device.auth().currentSession());
+            EXPECT_FALSE(kept) << "nothing is left for the next person";
+        }
+        const auto asked =
+            std::ranges::count_if(network.requests(), [](const test::RecordedRequest& request) {
+                return request.target.contains("sample_whoami");
+            });
+        EXPECT_EQ(asked, 1) << "the refused request is not sent again";
+    }
 }
 
 TEST_F(BackendClientTest, ASessionEndedByAPasswordChangedElsewhereExpiresOnEveryRoad) {

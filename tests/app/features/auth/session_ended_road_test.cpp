@@ -119,7 +119,7 @@ TEST(SessionEndedRoad, AnAnnouncementTypedBeforeTheEndIsSavedOnceTheSameAccountS
               QStringLiteral("Friday at 2 pm in the school hall."));
 }
 
-TEST(SessionEndedRoad, AMoveAfterTheEndAsksToSignInWhereThePersonWas) {
+TEST(SessionEndedRoad, AMoveAfterTheEndAsksToSignInWhereThePersonWasAndGoesOnAfter) {
     const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Moving Basic"));
     StaffAccount admin = hill.school.admin;
     AppWindow window(1366, 768);
@@ -136,13 +136,12 @@ TEST(SessionEndedRoad, AMoveAfterTheEndAsksToSignInWhereThePersonWas) {
     EXPECT_EQ(window.page(), page.data()) << "the page in sight stays";
     EXPECT_EQ(foreignWordingIn(&window.window), QStringList());
 
+    // Back as the same account, the press made meanwhile is carried out.
     typeInto(again, QStringLiteral("Password"), admin.password);
     ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
     ASSERT_TRUE(offerGone(&window.window));
-    ASSERT_TRUE(
-        waitUntil([&] { return window.currentPath() == QLatin1String("/communications"); }));
-    EXPECT_EQ(window.page(), page.data());
-    EXPECT_EQ(window.open(QStringLiteral("/classes")), QStringLiteral("/classes"));
+    EXPECT_TRUE(waitUntil([&] { return window.currentPath() == QLatin1String("/classes"); }))
+        << window.currentPath().toStdString();
 }
 
 TEST(SessionEndedRoad, TypedMarksAndTheirDeviceDraftWaitForTheSameAccount) {
@@ -182,43 +181,75 @@ TEST(SessionEndedRoad, TypedMarksAndTheirDeviceDraftWaitForTheSameAccount) {
 }
 
 TEST(SessionEndedRoad, AnotherAccountOrASignOutLeavesNothingTypedInSight) {
+    // Dialogs a page opens over itself and over the whole window alike.
     const struct {
         const char* name;
-        std::function<void(TypedAnnouncement&, SignInAgainDialog*)> leave;
+        QString route;
+        QString opens;
+        QString field;
+        QString typed;
+        QString saves;
+    } dialogs[] = {
+        {"an announcement", QStringLiteral("/communications"),
+         QStringLiteral("Create announcement"), QStringLiteral("Title"),
+         QStringLiteral("Parent meeting"), QStringLiteral("Save draft")},
+        {"an admission", QStringLiteral("/admissions"), QStringLiteral("New admission"),
+         QStringLiteral("Full name *"), QStringLiteral("Fatima Mensah"),
+         QStringLiteral("Save application")},
+        {"a learner", QStringLiteral("/students"), QStringLiteral("Add learner"),
+         QStringLiteral("Full name (surname first) *"), QStringLiteral("Owusu Abena"),
+         QStringLiteral("Save learner")},
+    };
+    const struct {
+        const char* name;
+        std::function<void(const SchoolWithStaff&, SignInAgainDialog*)> leave;
         QString landsOn;
     } cases[] = {
         {"another account signs in",
-         [](TypedAnnouncement& typed, SignInAgainDialog* again) {
-             typeInto(again, QStringLiteral("Email address"), typed.hill.teacher.email);
-             typeInto(again, QStringLiteral("Password"), typed.hill.teacher.password);
+         [](const SchoolWithStaff& hill, SignInAgainDialog* again) {
+             typeInto(again, QStringLiteral("Email address"), hill.teacher.email);
+             typeInto(again, QStringLiteral("Password"), hill.teacher.password);
              ASSERT_TRUE(press(again, QStringLiteral("Sign in")));
          },
          QStringLiteral("/dashboard")},
         {"the person signs out",
-         [](TypedAnnouncement&, SignInAgainDialog* again) {
+         [](const SchoolWithStaff&, SignInAgainDialog* again) {
              ASSERT_TRUE(press(again, QStringLiteral("Sign out")));
          },
          QStringLiteral("/login")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TypedAnnouncement typed;
-        ASSERT_TRUE(typed.open());
-        endSessionElsewhere(typed.admin);
-        ASSERT_TRUE(press(typed.dialog, QStringLiteral("Save draft")));
-        SignInAgainDialog* again = offerIn(&typed.window.window);
-        ASSERT_NE(again, nullptr) << "no sign-in offered";
+    for (const auto& d : dialogs) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(d.name) + ", " + c.name);
+            const SchoolWithStaff hill = SchoolWithStaff::create(QStringLiteral("Left Basic"));
+            hill.school.addYear(QStringLiteral("2026/2027"));
+            hill.school.addClass(QStringLiteral("Basic 4"), 4);
+            StaffAccount admin = hill.school.admin;
+            AppWindow window(1366, 768);
+            window.signInAs(admin);
+            ASSERT_EQ(window.open(d.route), d.route);
+            ASSERT_TRUE(waitUntil([&] { return press(window.page(), d.opens); }));
+            QPointer<QWidget> dialog = shownDialog(&window.window);
+            ASSERT_TRUE(dialog);
+            typeInto(dialog, d.field, d.typed);
+            typeMessage(dialog, QStringLiteral("Friday at 2 pm in the school hall."));
+            endSessionElsewhere(admin);
+            ASSERT_TRUE(press(dialog, d.saves));
+            SignInAgainDialog* again = offerIn(&window.window);
+            ASSERT_NE(again, nullptr) << "no sign-in offered";
+            ASSERT_TRUE(dialog && dialog->isVisible()) << "the dialog waits under the offer";
 
-        ASSERT_NO_FATAL_FAILURE(c.leave(typed, again));
-        ASSERT_TRUE(offerGone(&typed.window.window));
-        ASSERT_TRUE(waitUntil([&] { return typed.window.currentPath() == c.landsOn; }))
-            << typed.window.currentPath().toStdString();
-        EXPECT_TRUE(waitUntil([&] { return !typed.dialog || !typed.dialog->isVisible(); }));
-        EXPECT_FALSE(showsText(&typed.window.window, QStringLiteral("Parent meeting")));
-        EXPECT_FALSE(showsText(&typed.window.window, QStringLiteral("Friday at 2 pm")));
-        if (app::AppShell* shell = typed.window.shell()) {
-            ASSERT_TRUE(waitUntil([&] { return !shell->isLoading(); }));
-            EXPECT_EQ(shell->role(), QStringLiteral("teacher")) << "the shell is the teacher's";
+            ASSERT_NO_FATAL_FAILURE(c.leave(hill, again));
+            ASSERT_TRUE(offerGone(&window.window));
+            ASSERT_TRUE(waitUntil([&] { return window.currentPath() == c.landsOn; }))
+                << window.currentPath().toStdString();
+            EXPECT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+            EXPECT_FALSE(showsDialog(&window.window));
+            EXPECT_FALSE(showsText(&window.window, d.typed));
+            if (app::AppShell* shell = window.shell()) {
+                ASSERT_TRUE(waitUntil([&] { return !shell->isLoading(); }));
+                EXPECT_EQ(shell->role(), QStringLiteral("teacher")) << "the shell is the teacher's";
+            }
         }
     }
 }

@@ -3,7 +3,8 @@
 // the route reads again as a person makes it (F5 where the page reloads; a route without reads of
 // its own is opened again, which checks the account). The person is asked to sign in again over
 // the page, which stays as it was, and is never shown a failure worded as the backend's own or
-// the account-error page; once signed in again the page is the same and reads without a failure.
+// the account-error page; once signed in again the page is the same, has read again by itself
+// what failed meanwhile, and reads without a failure.
 #include "tests/app/features/auth/session_ended.h"
 #include "tests/app/widgets/hurried_user.h"
 #include "tests/support/qt_printers.h"
@@ -67,6 +68,13 @@ TEST_P(SessionEndedWalk, TheRouteAsksToSignInAgainOverItsPage) {
     settle();
     EXPECT_EQ(window.currentPath(), GetParam().path);
     EXPECT_EQ(window.page(), page.data()) << "the page is the one left";
+    // What failed for want of the session has been read again, unasked, and the end is no
+    // longer told anywhere.
+    EXPECT_TRUE(waitUntil([&] { return !showsText(&window.window, sessionExpired); }))
+        << "the ended session is still told";
+    if (frame)
+        EXPECT_TRUE(waitUntil([&] { return !frame || frame->errorShown() == standing; }))
+            << "the page read itself again: " << frame->errorShown().toStdString();
 
     if (byReload) {
         readAgain(true);
