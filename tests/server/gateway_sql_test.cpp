@@ -10,7 +10,6 @@
 #include "tests/server/fuzz/sample_schema.h"
 #include "value_binding.h"
 
-#include <chrono>
 #include <gmock/gmock.h>
 
 namespace velmora::gateway {
@@ -34,6 +33,26 @@ Built buildRead(const std::string& query, bool count = false) {
     builder.checkAllLevelsUsed();
     built.binds = params.values;
     return built;
+}
+
+// The details of a refusal, or "" when the text is accepted.
+template <typename Parse> std::string refusal(Parse parse) {
+    try {
+        parse();
+        return "";
+    } catch (const ApiError& error) {
+        EXPECT_EQ(error.status, 400);
+        EXPECT_EQ(error.body.value("code", ""), "PGRST100");
+        return error.body["details"].get<std::string>();
+    }
+}
+
+std::string selectRefusal(const std::string& select) {
+    return refusal([&] { parseSelect(select); });
+}
+
+std::string logicRefusal(const std::string& text) {
+    return refusal([&] { parseLogicTree(text, true, false); });
 }
 
 TEST(GatewaySqlTest, QueryStringsBecomeSqlWithBindValues) {
@@ -127,15 +146,33 @@ TEST(GatewaySqlTest, GrammarRefusals) {
         "select=full_name,(x",
         "limit=-1",
     };
-    for (const auto& query : refused) {
-        const auto started = std::chrono::steady_clock::now();
+    for (const auto& query : refused)
         EXPECT_THROW(buildRead(query), ApiError) << query.substr(0, 80);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500))
-            << "refused in linear time: " << query.substr(0, 80);
-    }
     EXPECT_NO_THROW(buildRead("or=(" + nested("or(", "id.eq.1", kMaxLogicDepth - 1, ")") + ")"));
+
+    // Nesting is refused at the level that crosses the bound, before the rest is read: what
+    // follows that level, even text that does not parse, does not change the refusal.
+    auto opens = [](const std::string& open, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += open;
+        return text;
+    };
+    const std::string tooDeepEmbeds = "embeds nest deeper than 16 levels";
+    const std::string tooDeepGroups = "and/or groups nest deeper than 16 levels";
+    for (const std::string& rest :
+         {std::string("a") + std::string(17000, ')'), std::string(")("), std::string(",\"")}) {
+        EXPECT_EQ(selectRefusal(opens("a(", kMaxEmbedDepth) + "a(" + rest), tooDeepEmbeds);
+        EXPECT_EQ(logicRefusal("(" + opens("and(", kMaxLogicDepth - 1) + "or(" + rest),
+                  tooDeepGroups);
+    }
+    EXPECT_EQ(selectRefusal(nested("a(", "a", 17000, ")")), tooDeepEmbeds);
+    EXPECT_EQ(logicRefusal("(" + nested("and(", "id.eq.1", 20000, ")") + ")"), tooDeepGroups);
 }
 
+// A wide select is refused at the item that crosses a bound, before the rest is read: whatever
+// follows that item, even text that does not parse, the refusal is the same. A parser that read
+// the whole select (or built SQL from it) before counting would answer with the syntax error.
 TEST(GatewaySqlTest, SelectsAreBoundedInWidthBeforeAnySqlIsBuilt) {
     auto list = [](size_t count, const std::string& item) {
         std::string text;
@@ -143,35 +180,34 @@ TEST(GatewaySqlTest, SelectsAreBoundedInWidthBeforeAnySqlIsBuilt) {
             text += (i ? "," : "") + std::string("a") + std::to_string(i) + ":" + item;
         return text;
     };
+    EXPECT_EQ(selectRefusal(list(kMaxSelectListItems, "id")), "");
+    // Seven lists, none too long: 400 items together at most.
+    EXPECT_EQ(selectRefusal(list(6, "notes(" + list(56, "id") + ")") + "," + list(58, "id")), "");
+    EXPECT_EQ(selectRefusal(list(kMaxSelectEmbeds, "classes(name)")), "");
+
+    const std::string group = "notes(" + list(2, "classes()") + ")"; // three embeds
     struct Case {
-        std::string select;
-        bool accepted;
+        std::string upToTheBound; // the select as far as the item that crosses a bound
+        std::string rest;         // the rest of a well-formed select
+        std::string refusal;
     };
     const std::vector<Case> cases = {
-        {list(kMaxSelectListItems, "id"), true},
-        {list(kMaxSelectListItems + 1, "id"), false},
-        // Seven lists, none too long: 400 items together at most.
-        {list(6, "notes(" + list(56, "id") + ")") + "," + list(58, "id"), true},
-        {list(6, "notes(" + list(57, "id") + ")") + "," + list(58, "id"), false},
-        {list(kMaxSelectEmbeds, "classes(name)"), true},
-        {list(kMaxSelectEmbeds / 2 + 1, "notes(" + list(2, "classes()") + ")"), false},
+        {list(kMaxSelectListItems, "id") + ",", "z:id",
+         "a list selects more than 64 columns and embeds"},
+        {list(6, "notes(" + list(57, "id") + ")") + "," + list(52, "id") + ",", "z:id",
+         "the select names more than 400 columns and embeds"},
+        {list(21, group) + ",z:notes(classes(", "))", "the select embeds more than 64 tables"},
         // A probe's select: 1,600 sibling embeds, 45 KB.
-        {"id," + list(1600, "student_enrolments(id)"), false},
+        {"id," + list(kMaxSelectListItems - 1, "student_enrolments(id)") + ",",
+         list(1600 - kMaxSelectListItems + 1, "student_enrolments(id)"),
+         "a list selects more than 64 columns and embeds"},
     };
     for (const auto& c : cases) {
-        const auto started = std::chrono::steady_clock::now();
-        if (c.accepted) {
-            EXPECT_NO_THROW(parseSelect(c.select)) << c.select.substr(0, 80);
-            continue;
-        }
-        try {
-            parseSelect(c.select);
-            ADD_FAILURE() << "accepted: " << c.select.substr(0, 80);
-        } catch (const ApiError& error) {
-            EXPECT_EQ(error.status, 400);
-            EXPECT_EQ(error.body.value("code", ""), "PGRST100");
-        }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+        const std::string select = c.upToTheBound + c.rest;
+        EXPECT_EQ(selectRefusal(select), c.refusal) << select.substr(0, 80);
+        for (const std::string unreadable : {"", ")(", "!!,((", "\"\"\"", "a:b::"})
+            EXPECT_EQ(selectRefusal(c.upToTheBound + unreadable), c.refusal)
+                << "read past the bound: " << (c.upToTheBound + unreadable).substr(0, 80);
     }
 }
 

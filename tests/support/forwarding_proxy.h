@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http/http_request.h"
 #include "tests/support/local_http_server.h"
 
 #include <QElapsedTimer>
@@ -53,7 +54,9 @@ public:
     void forgetTrips() { m_trips.clear(); }
 
 private:
-    FakeReply forward(const RecordedRequest& request);
+    void forward(const RecordedRequest& request, LocalHttpServer::Respond respond);
+    FakeReply answered(const RecordedRequest& request, qint64 came,
+                       const std::optional<http::HttpResponse>& answer);
     void record(Trip trip);
 
     LocalHttpServer m_server;

@@ -1,5 +1,6 @@
 #include "tests/support/local_http_server.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -12,6 +13,41 @@ namespace {
 
 QByteArray statusLine(int status) {
     return "HTTP/1.1 " + QByteArray::number(status) + " Fake\r\n";
+}
+
+void answer(QTcpSocket* socket, const FakeReply& reply) {
+    switch (reply.kind) {
+    case FakeReply::Kind::silent:
+        return;
+    case FakeReply::Kind::truncated:
+        socket->write(statusLine(reply.status) + "Content-Length: 100\r\n\r\n0123456789");
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    case FakeReply::Kind::endless: {
+        socket->write(statusLine(reply.status) + "Connection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket,
+                         [socket] { socket->write(QByteArray(512, 'y')); });
+        timer->start(5);
+        return;
+    }
+    case FakeReply::Kind::answer:
+        break;
+    }
+    QByteArray text = statusLine(reply.status);
+    for (const auto& [name, value] : reply.headers)
+        text += name + ": " + value + "\r\n";
+    text += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    text += "Connection: close\r\n\r\n" + reply.body;
+    const auto send = [socket, text] {
+        socket->write(text);
+        socket->disconnectFromHost();
+    };
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, socket, send);
+    else
+        send();
 }
 
 } // namespace
@@ -58,6 +94,9 @@ QUrl LocalHttpServer::unreachableUrl(const QString& path) {
 }
 
 void LocalHttpServer::serve(QTcpSocket* socket) {
+    // A request waiting for a later answer owns its connection: what else comes on it waits.
+    if (socket->property("answering").toBool())
+        return;
     QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
     socket->setProperty("buffer", buffer);
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
@@ -81,38 +120,16 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
     request.body = buffer.mid(headerEnd + 4, length);
     socket->setProperty("buffer", QByteArray());
     m_requests.append(request);
-    const FakeReply reply = m_handler ? m_handler(request) : FakeReply::silent();
-    switch (reply.kind) {
-    case FakeReply::Kind::silent:
-        return;
-    case FakeReply::Kind::truncated:
-        socket->write(statusLine(reply.status) + "Content-Length: 100\r\n\r\n0123456789");
-        socket->flush();
-        socket->disconnectFromHost();
-        return;
-    case FakeReply::Kind::endless: {
-        socket->write(statusLine(reply.status) + "Connection: close\r\n\r\n");
-        auto* timer = new QTimer(socket);
-        connect(timer, &QTimer::timeout, socket, [socket] { socket->write(QByteArray(512, 'y')); });
-        timer->start(5);
+    if (m_laterHandler) {
+        socket->setProperty("answering", true);
+        // The client may hang up, and its socket be deleted, before the answer is ready.
+        m_laterHandler(request, [guarded = QPointer<QTcpSocket>(socket)](const FakeReply& reply) {
+            if (guarded)
+                answer(guarded, reply);
+        });
         return;
     }
-    case FakeReply::Kind::answer:
-        break;
-    }
-    QByteArray answer = statusLine(reply.status);
-    for (const auto& [name, value] : reply.headers)
-        answer += name + ": " + value + "\r\n";
-    answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    answer += "Connection: close\r\n\r\n" + reply.body;
-    const auto send = [socket, answer] {
-        socket->write(answer);
-        socket->disconnectFromHost();
-    };
-    if (reply.delayMs > 0)
-        QTimer::singleShot(reply.delayMs, socket, send);
-    else
-        send();
+    answer(socket, m_handler ? m_handler(request) : FakeReply::silent());
 }
 
 } // namespace velmora::test

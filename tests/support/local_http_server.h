@@ -44,11 +44,17 @@ struct FakeReply {
 class LocalHttpServer : public QObject {
 public:
     using Handler = std::function<FakeReply(const RecordedRequest&)>;
+    // Sends the reply on the request's connection, if the client is still there.
+    using Respond = std::function<void(const FakeReply&)>;
+    // A handler that answers later, when what it waits for comes (without an event loop of its
+    // own): it keeps respond and calls it once.
+    using LaterHandler = std::function<void(const RecordedRequest&, Respond respond)>;
 
     LocalHttpServer();
     QUrl url(const QString& path = {}) const;
     QByteArray baseUrl() const;
     void setHandler(Handler handler) { m_handler = std::move(handler); }
+    void setLaterHandler(LaterHandler handler) { m_laterHandler = std::move(handler); }
     const QList<RecordedRequest>& requests() const { return m_requests; }
     int connections() const { return m_connections; }
 
@@ -60,6 +66,7 @@ private:
 
     QTcpServer m_server;
     Handler m_handler;
+    LaterHandler m_laterHandler;
     QList<RecordedRequest> m_requests;
     int m_connections = 0;
 };

@@ -8,8 +8,16 @@
 
 namespace velmora::test {
 
+#ifndef VELMORA_TEST_SLOWNESS
+#define VELMORA_TEST_SLOWNESS 1
+#endif
+
+std::chrono::milliseconds patience(std::chrono::milliseconds limit) {
+    return limit * VELMORA_TEST_SLOWNESS;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QDeadlineTimer deadline(timeout);
+    QDeadlineTimer deadline(patience(timeout));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -32,7 +40,7 @@ bool waitInEventLoop(const std::function<bool()>& condition, std::chrono::millis
             loop.quit();
         }
     });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(patience(timeout), &loop, &QEventLoop::quit);
     look.start();
     loop.exec();
     return met;

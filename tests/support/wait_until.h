@@ -5,6 +5,10 @@
 
 namespace velmora::test {
 
+// A time limit as this build needs it: as given on a plain build, stretched on a build whose code
+// runs several times slower (the sanitized one). Every wait below stretches its own.
+std::chrono::milliseconds patience(std::chrono::milliseconds limit);
+
 // Processes events until the condition holds; false when the timeout passed first.
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -110,7 +110,12 @@ TEST_P(DialogFocusSeen, TheFocusStartsOnTheFirstControlAndEveryStopOfADialogShow
         }
         if (!dialog)
             return;
-        ASSERT_TRUE(waitUntilOpened(dialog));
+        ASSERT_TRUE(waitUntilOpened(dialog)) << "the dialog never finished opening";
+        // A dialog that reads what it shows draws its controls once the answer comes: Tab goes
+        // round them, not round the dialog as it stood while it read.
+        settle();
+        if (!dialog)
+            return;
         // Keys go to the window in front.
         window.window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window.window));

@@ -230,23 +230,45 @@ protected:
     // Waits until nothing more goes to the backend and nothing shows that it still reads: every
     // request answered, each answer taken by the application (which on a busy machine may come
     // well after the backend sent it) and none new for a while, and no busy bar in sight (a card
-    // that reads on after its page may not have sent its next read yet on a busy machine).
+    // that reads on after its page may not have sent its next read yet on a busy machine). A page
+    // that still reads when the limit passes fails the step, saying what it was waiting on.
     void settle() {
         QElapsedTimer calm;
         calm.start();
         qsizetype seen = network.requests().size();
+        QStringList reading;
+        const std::chrono::seconds limit(60);
         const bool settled = waitUntil(
             [&] {
-                if (network.requests().size() != seen || network.unanswered() > 0 ||
-                    http::requestsUnderWay() > 0 || shellLoading() || showsBusyBar()) {
+                reading = stillReading();
+                if (network.requests().size() != seen || !reading.isEmpty()) {
                     seen = network.requests().size();
                     calm.restart();
                 }
                 return calm.elapsed() >= 150;
             },
-            std::chrono::seconds(20));
+            limit);
         // A step taken on a page that still reads meets what the next read moves.
-        EXPECT_TRUE(settled) << "the page still reads after 20 s";
+        EXPECT_TRUE(settled) << "the page still reads after " << patience(limit).count() / 1000
+                             << " s: " << reading.join(QStringLiteral("; ")).toStdString();
+    }
+
+    // What shows that the page still reads: requests unanswered, answers not yet taken, a page
+    // loading, a busy bar; empty when nothing does.
+    QStringList stillReading() {
+        QStringList reading;
+        if (const qsizetype unanswered = network.unanswered(); unanswered > 0)
+            reading.append(QStringLiteral("%1 request(s) to the backend unanswered, the last to %2")
+                               .arg(unanswered)
+                               .arg(QString::fromUtf8(network.requests().last().target.left(120))));
+        if (const int underWay = http::requestsUnderWay(); underWay > 0)
+            reading.append(
+                QStringLiteral("%1 answer(s) not yet taken by the application").arg(underWay));
+        if (shellLoading())
+            reading.append(QStringLiteral("the page is loading"));
+        if (showsBusyBar())
+            reading.append(QStringLiteral("a busy bar is shown"));
+        return reading;
     }
 
     // Presses F5 on page as a user does, in the window in front: a menu that closed may have left
@@ -348,23 +370,39 @@ protected:
     }
 
     // Walks every button of the page: step is given each one, brought into view and reachable.
+    // walked and passedBy say afterwards which buttons the walk pressed and which it passed by, and
+    // why.
     void walkButtons(const std::function<void(QAbstractButton*)>& step) {
         const QList<Reach> buttons = buttonsOnThePage();
-        int walked = 0;
+        walked.clear();
+        passedBy.clear();
         for (const Reach& reach : buttons) {
-            SCOPED_TRACE("button " + reach.name.toStdString() + " #" + std::to_string(reach.index));
+            const QString name = reach.name + QStringLiteral(" #") + QString::number(reach.index);
+            SCOPED_TRACE("button " + name.toStdString());
             ASSERT_NO_FATAL_FAILURE(backToThePage());
             QAbstractButton* button = find(reach);
-            if (!button)
+            if (!button) {
+                passedBy.append(name + QStringLiteral(" (gone once the page was opened again)"));
                 continue;
+            }
             bringIntoView(button);
-            if (!reachable(button))
+            if (!reachable(button)) {
+                passedBy.append(name + QStringLiteral(" (out of reach)"));
                 continue;
-            ++walked;
+            }
+            walked.append(name);
             step(button);
         }
-        RecordProperty("buttons", walked);
+        RecordProperty("buttons", int(walked.size()));
     }
+
+    // What the last walk did, for a walk that missed what it should have met.
+    std::string walkedSoFar() const {
+        return "buttons pressed: " + walked.join(QStringLiteral(", ")).toStdString() +
+               "; passed by: " + passedBy.join(QStringLiteral(", ")).toStdString();
+    }
+    QStringList walked;
+    QStringList passedBy;
 
     // The writes that came since the first of them.
     QStringList writesSince(qsizetype first) const {

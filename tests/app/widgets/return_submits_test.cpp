@@ -152,7 +152,9 @@ protected:
     void expectEveryDialogMet(const QSet<QString>& met) {
         for (const SeenDialog& seen : seenDialogsOf(GetParam().role, GetParam().path)) {
             EXPECT_TRUE(met.contains(QString::fromUtf8(seen.title)))
-                << "the walk never met \"" << seen.title << "\"";
+                << "the walk never met \"" << seen.title << "\"; it met "
+                << QStringList(met.begin(), met.end()).join(QStringLiteral(", ")).toStdString()
+                << "; " << walkedSoFar();
         }
     }
 };

@@ -19,6 +19,19 @@ function readSettings() {
 export const settings = readSettings();
 export const backendUrl = settings.VELMORA_BACKEND_URL;
 
+// A request of the tests' own to the backend. A request that gets no answer at all fails saying how
+// the connection ended and where the gateway's log is (tools/test keeps it when the run fails).
+export async function backendFetch(address, init) {
+  try {
+    return await fetch(address, init);
+  } catch (error) {
+    const cause = error.cause ? ` (${[error.cause.code, error.cause.message].filter(Boolean).join(': ')})` : '';
+    throw new Error(`${init?.method ?? 'GET'} ${address}: no answer from the backend: ${error.message}` +
+                    `${cause}; the gateway's log: ${process.env.VELMORA_TEST_BACKEND_DIR}/gateway.log`,
+                    { cause: error });
+  }
+}
+
 // The address of one of the website's own files (a style, a module, a font): the page names the
 // folder they are served from, which is named after their content.
 let siteFolder = null;
@@ -72,7 +85,7 @@ export function staffToken(schoolId, role, fullName) {
 
 // A remote procedure called with the publishable key and, when given, a staff token.
 export async function rpc(name, body, token = settings.VELMORA_PUBLISHABLE_KEY) {
-  const response = await fetch(`${backendUrl}/rest/v1/rpc/${name}`, {
+  const response = await backendFetch(`${backendUrl}/rest/v1/rpc/${name}`, {
     method: 'POST',
     headers: {
       apikey: settings.VELMORA_PUBLISHABLE_KEY,

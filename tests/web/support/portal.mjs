@@ -4,7 +4,7 @@
 // report card), an announcement for everyone, and parent accounts made by the school's
 // administrator through the backend's own procedures.
 import { createHmac, randomUUID } from 'node:crypto';
-import { backendUrl, settings, sql, staffToken } from './backend.mjs';
+import { backendFetch, backendUrl, settings, sql, staffToken } from './backend.mjs';
 
 const day = (offset) => {
   const date = new Date();
@@ -19,7 +19,7 @@ export const rightsOf = {
 
 // The text of an edge function's or a procedure's call as the school's administrator.
 async function asAdmin(token, path, body) {
-  const response = await fetch(`${backendUrl}${path}`, {
+  const response = await backendFetch(`${backendUrl}${path}`, {
     method: 'POST',
     headers: { apikey: settings.VELMORA_PUBLISHABLE_KEY, Authorization: `Bearer ${token}`,
                'Content-Type': 'application/json' },
@@ -124,7 +124,7 @@ export function makeSchool({ name = 'Hill View Basic School', learners = ['Ama M
     // learner page does.
     async photo(index, bytes, type = 'image/png') {
       const path = `${id}/${learnerIds[index]}/${Date.now()}.${type === 'image/jpeg' ? 'jpg' : type.slice(6)}`;
-      const response = await fetch(`${backendUrl}/storage/v1/object/student-photos/${path}`, {
+      const response = await backendFetch(`${backendUrl}/storage/v1/object/student-photos/${path}`, {
         method: 'POST', body: bytes,
         headers: { apikey: settings.VELMORA_SERVICE_KEY, Authorization: `Bearer ${settings.VELMORA_SERVICE_KEY}`,
                    'Content-Type': type } });
@@ -168,7 +168,7 @@ export function expiredAccessToken(token) {
 // The link of the password set-up e-mail to the address, asked for as the sign-in page asks.
 export async function setupLink(email, code) {
   const redirect = `${backendUrl}/?recover=1&school=${encodeURIComponent(code)}&portal_setup=1`;
-  const response = await fetch(`${backendUrl}/auth/v1/recover?redirect_to=${encodeURIComponent(redirect)}`, {
+  const response = await backendFetch(`${backendUrl}/auth/v1/recover?redirect_to=${encodeURIComponent(redirect)}`, {
     method: 'POST',
     headers: { apikey: settings.VELMORA_PUBLISHABLE_KEY, 'Content-Type': 'application/json' },
     body: JSON.stringify({ email }),
