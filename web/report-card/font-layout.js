@@ -1,5 +1,5 @@
 // Where a font puts its marks, as text shaping places them by the font's own layout tables: the
-// site-making step (tools/card_font_marks.py) writes what the card needs of them into the font's
+// site-making step (tools/card_font_tables.py) writes what the card needs of them into the font's
 // 'Mrks' table, the anchors of the 'mark' and 'mkmk' features that attach each mark to its letter
 // or to the mark of its kind under it, and the glyphs the 'ccmp' feature puts in place of others
 // before marks (an i losing its dot under a mark above). A font without the table sets no mark.

@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""Replaces the layout tables of a report card's font (GDEF, GSUB, GPOS) by the one table the card
-reads, 'Mrks': the anchors of the font's 'mark' and 'mkmk' features and the glyphs its 'ccmp'
-feature puts in place of others before a mark, written as plain arrays rather than as OpenType
-lookups, which take twice the bytes. The font must place its marks as Noto Sans does: one
-mark-to-base lookup, and mark-to-mark lookups each for the marks of one class, filtered to them.
+"""Writes two tables of a report card's font in the plainer forms the card reads, which travel in
+fewer bytes.
+
+Its layout tables (GDEF, GSUB, GPOS) become 'Mrks': the anchors of the font's 'mark' and 'mkmk'
+features and the glyphs its 'ccmp' feature puts in place of others before a mark, written as plain
+arrays rather than as OpenType lookups, which take twice the bytes. The font must place its marks
+as Noto Sans does: one mark-to-base lookup, and mark-to-mark lookups each for the marks of one
+class, filtered to them.
 
 The table, big-endian:
   uint16 markCount, baseCount, classCount, swapCount, patternCount
@@ -16,7 +19,10 @@ The table, big-endian:
     pattern
   patternCount patterns: uint16 length, then that many mark classes: the marks that follow
 
-Usage: card_font_marks.py FONT (rewritten in place)
+Its index of outlines ('loca', where each glyph's outline starts) becomes 'Glen': the length of each
+glyph's outline in bytes (uint16), in glyph order, which packs to half the bytes of the offsets.
+
+Usage: card_font_tables.py FONT (rewritten in place)
 """
 import struct
 import sys
@@ -28,7 +34,7 @@ NONE = -32768
 
 
 def fail(message):
-    sys.exit(f'card_font_marks.py: {sys.argv[1]}: {message}')
+    sys.exit(f'card_font_tables.py: {sys.argv[1]}: {message}')
 
 
 def lookups(table, features, extension):
@@ -132,6 +138,28 @@ def main():
     table.data = out
     font['Mrks'] = table
     font.save(sys.argv[1])
+
+    # The outlines' lengths, read from the file as saved.
+    font = TTFont(sys.argv[1])
+    index = font.reader['loca']
+    short = font['head'].indexToLocFormat == 0
+    starts = struct.unpack(f'>{len(index) // 2}H', index) if short else struct.unpack(f'>{len(index) // 4}I', index)
+    starts = [2 * start for start in starts] if short else list(starts)
+    lengths = DefaultTable('Glen')
+    lengths.data = struct.pack(f'>{len(starts) - 1}H', *(b - a for a, b in zip(starts, starts[1:])))
+    glyphs = DefaultTable('glyf')
+    glyphs.data = font.reader['glyf']
+    font.lazy = None
+    out = TTFont()
+    for tag in font.reader.keys():
+        if tag in ('loca', 'glyf'):
+            continue
+        raw = DefaultTable(tag)
+        raw.data = font.reader[tag]
+        out[tag] = raw
+    out['glyf'] = glyphs
+    out['Glen'] = lengths
+    out.save(sys.argv[1])
 
 
 main()
