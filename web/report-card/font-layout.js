@@ -25,7 +25,8 @@ export class FontLayout {
     if (!table) return;
     const { view } = font;
     let at = table.offset;
-    const [markCount, baseCount, kinds, swapCount, patternCount] = [0, 2, 4, 6, 8].map((k) => view.getUint16(at + k));
+    const [markCount, baseCount, kinds, swapCount, patternCount] =
+      [0, 2, 4, 6, 8].map((k) => view.getUint16(at + k));
     at += 10;
     for (let i = 0; i < markCount; i += 1, at += 16) {
       this.marks.set(view.getUint16(at), { kind: view.getUint16(at + 2), base: anchorAt(view, at + 4),
@@ -73,10 +74,10 @@ export class FontLayout {
     const attached = items.map((one, index) => {
       const mark = this.marks.get(one.glyph);
       if (!mark) return null;
+      const markAt = (at) => (at >= 0 ? this.marks.get(items[at].glyph) : undefined);
       let target = index - 1;
-      while (target >= 0 && this.marks.get(items[target].glyph) && this.marks.get(items[target].glyph).kind !== mark.kind)
-        target -= 1;
-      const before = target >= 0 ? this.marks.get(items[target].glyph) : null;
+      while (markAt(target) && markAt(target).kind !== mark.kind) target -= 1;
+      const before = markAt(target);
       if (before && mark.onto && before.after) return { target, onto: before.after, anchor: mark.onto };
       for (target = index - 1; target >= 0 && this.isMark(items[target].glyph);) target -= 1;
       const onto = target >= 0 ? this.bases.get(items[target].glyph)?.[mark.kind] : null;
