@@ -36,8 +36,9 @@ export class TrueTypeFont {
       this.tables.set(tableTag(this.view, at),
                       { offset: this.view.getUint32(at + 8), length: this.view.getUint32(at + 12) });
     }
-    for (const tag of ['head', 'hhea', 'maxp', 'hmtx', 'loca', 'glyf'])
+    for (const tag of ['head', 'hhea', 'maxp', 'hmtx', 'glyf'])
       if (!this.tables.has(tag)) throw new Error(`the font has no ${tag} table`);
+    if (!this.tables.has('loca') && !this.tables.has('Glen')) throw new Error('the font has no loca table');
 
     const head = this.table('head');
     this.unitsPerEm = this.view.getUint16(head + 18);
@@ -48,6 +49,15 @@ export class TrueTypeFont {
     this.descender = this.view.getInt16(hhea + 6);
     this.metricCount = this.view.getUint16(hhea + 34);
     this.glyphCount = this.view.getUint16(this.table('maxp') + 4);
+    // The site's fonts give each outline's length (tools/card_font_tables.py) rather than where
+    // each starts.
+    this.starts = null;
+    if (!this.tables.has('loca')) {
+      const lengths = this.table('Glen');
+      this.starts = new Uint32Array(this.glyphCount + 1);
+      for (let glyph = 0; glyph < this.glyphCount; glyph += 1)
+        this.starts[glyph + 1] = this.starts[glyph] + this.view.getUint16(lengths + 2 * glyph);
+    }
     const os2 = this.tables.get('OS/2');
     this.capHeight = os2 && os2.length >= 90 ? this.view.getInt16(os2.offset + 88) : this.ascender;
     this.weight = os2 ? this.view.getUint16(os2.offset + 4) : 400;
@@ -153,6 +163,7 @@ export class TrueTypeFont {
   }
 
   glyphRange(glyph) {
+    if (this.starts) return [this.starts[glyph], this.starts[glyph + 1]];
     const loca = this.table('loca');
     if (this.longOffsets)
       return [this.view.getUint32(loca + 4 * glyph), this.view.getUint32(loca + 4 * glyph + 4)];
