@@ -187,12 +187,17 @@ QWidget* closeQuestionIn(QWidget* window) {
 }
 
 TEST_F(FeesPageTest, ClosingTheWindowOverATypedPaymentAsksFirst) {
+    const QString fee =
+        TestBackend::get()
+            .sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
+                                "amount) VALUES ($1::uuid, $2::uuid, 'Tuition', 5) RETURNING id"),
+                 {hill.school.id, year})
+            .first()[QStringLiteral("id")]
+            .toString();
     TestBackend::get().sql(
-        QStringLiteral("WITH fee AS (INSERT INTO public.fee_items (school_id, academic_year_id, "
-                       "name, amount) VALUES ($1::uuid, $2::uuid, 'Tuition', 5) RETURNING id) "
-                       "INSERT INTO public.student_charges (school_id, student_id, fee_item_id, "
-                       "amount_due) SELECT $1::uuid, $3::uuid, id, 5 FROM fee RETURNING id"),
-        {hill.school.id, year, ama});
+        QStringLiteral("INSERT INTO public.student_charges (school_id, student_id, fee_item_id, "
+                       "amount_due) VALUES ($1::uuid, $2::uuid, $3::uuid, 5) RETURNING id"),
+        {hill.school.id, ama, fee});
     test::StaffAccount admin = hill.school.admin;
     window.signInAs(admin);
     ASSERT_EQ(window.open(QStringLiteral("/fees")), QStringLiteral("/fees"));
