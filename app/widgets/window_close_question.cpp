@@ -1,5 +1,6 @@
 #include "app/widgets/window_close_question.h"
 
+#include "app/theme/styles.h"
 #include "app/widgets/dialog_base.h"
 #include "app/widgets/modal_overlay.h"
 
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <algorithm>
@@ -21,8 +21,7 @@ namespace {
 
 // Set on a layer once the person typed in it.
 constexpr char typedWorkProperty[] = "holdsTypedWork";
-// Set on a window while it asks, and once the person said it may close.
-constexpr char askingProperty[] = "asksBeforeClosing";
+// Set on a window once the person said it may close.
 constexpr char mayCloseProperty[] = "mayCloseOverTypedWork";
 
 void markTyped(QObject* field) {
@@ -36,22 +35,31 @@ void markTyped(QObject* field) {
     }
 }
 
-QCoro::Task<void> askThenClose(QPointer<QWidget> window) {
-    window->setProperty(askingProperty, true);
-    const bool close = co_await DialogBase::ask(
-        window, QStringLiteral("Close Velmora?"),
-        QStringLiteral("What you typed in the open window has not been saved. Closing Velmora "
-                       "loses it."),
-        QStringLiteral("Close Velmora"), DialogBase::Question::Ordinary,
-        QStringLiteral("Keep editing"));
-    if (!window)
-        co_return;
-    window->setProperty(askingProperty, false);
-    if (!close)
-        co_return;
-    window->setProperty(mayCloseProperty, true);
-    if (!window->close())
-        window->setProperty(mayCloseProperty, false);
+constexpr char questionName[] = "windowCloseQuestion";
+
+// Whether window asks now.
+bool asking(const QWidget* window) {
+    const auto* shown = window->findChild<DialogBase*>(QLatin1String(questionName));
+    return shown && shown->isVisible();
+}
+
+// Asks over window; it closes once the person says so.
+void ask(QWidget* window) {
+    auto* question = new DialogBase(window, QStringLiteral("Close Velmora?"));
+    question->setObjectName(QLatin1String(questionName));
+    question->setContent(
+        theme::label(QStringLiteral("What you typed in the open window has not been saved. "
+                                    "Closing Velmora loses it.")));
+    question->addSafeAnswer(QStringLiteral("Keep editing"));
+    question->addAction(QStringLiteral("Close Velmora"), true);
+    QObject::connect(question, &QDialog::finished, window, [question, window](int result) {
+        question->deleteLater();
+        if (result != QDialog::Accepted)
+            return;
+        window->setProperty(mayCloseProperty, true);
+        window->close();
+    });
+    question->open();
 }
 
 } // namespace
@@ -105,11 +113,15 @@ bool WindowCloseQuestion::eventFilter(QObject* watched, QEvent* event) {
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || qobject_cast<QDialog*>(window))
         return false;
-    if (window->property(mayCloseProperty).toBool() || !holdsTypedWork(window))
+    if (window->property(mayCloseProperty).toBool()) {
+        window->setProperty(mayCloseProperty, false);
+        return false;
+    }
+    if (!holdsTypedWork(window))
         return false;
     event->ignore();
-    if (!window->property(askingProperty).toBool())
-        askThenClose(window);
+    if (!asking(window))
+        ask(window);
     return true;
 }
 
