@@ -12,6 +12,7 @@
 #include "app/widgets/input_rules.h"
 #include "app/widgets/plain_text_rule.h"
 #include "app/widgets/scroll_area_stops.h"
+#include "app/widgets/window_close_question.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/host/module_host.h"
@@ -109,6 +110,7 @@ int startModule(platform::ModuleHost* host) {
         PlainTextRule::install(*application);
         FieldTextRule::install(*application);
         ScrollAreaStops::install(*application);
+        WindowCloseQuestion::install(*application);
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(host->window);

@@ -8,6 +8,7 @@
 #include "app/widgets/plain_text_rule.h"
 #include "app/widgets/scroll_area_stops.h"
 #include "app/widgets/snack_bar.h"
+#include "app/widgets/window_close_question.h"
 #include "platform/backend/auth_client.h"
 #include "platform/backend/backend_client.h"
 #include "platform/router/router.h"
@@ -41,6 +42,7 @@ AppWindow::AppWindow(storage::SecureStore* store, int width, int height, const Q
     app::PlainTextRule::install(*qApp);
     app::FieldTextRule::install(*qApp);
     app::ScrollAreaStops::install(*qApp);
+    app::WindowCloseQuestion::install(*qApp);
     m_lookup = std::make_unique<app::BackendAccountLookup>(&client);
     m_router = app::createAppRouter(true, m_lookup.get());
     auto* layout = new QVBoxLayout(&window);

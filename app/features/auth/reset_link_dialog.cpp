@@ -5,6 +5,7 @@
 #include "app/core/config/app_config.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/window_close_question.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@ ResetLinkDialog::ResetLinkDialog(QWidget* parent, const QString& email)
     , m_email(textField(QStringLiteral("Email address"), email))
     , m_sent(theme::label({}))
     , m_states(new QStackedWidget) {
+    setProperty(WindowCloseQuestion::holdsNoTypedWork, true);
     setPanelMaxWidth(460);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->setCursorPosition(0);

@@ -7,6 +7,7 @@
 #include "app/theme/icons.h"
 #include "app/theme/styles.h"
 #include "app/widgets/form_fields.h"
+#include "app/widgets/window_close_question.h"
 #include "platform/base/errors.h"
 
 #include <QAction>
@@ -28,6 +29,8 @@ SignInAgainDialog::SignInAgainDialog(QWidget* parent, const QString& email)
     , m_password(textField(QStringLiteral("Password"))) {
     setObjectName(QStringLiteral("signInAgainDialog"));
     setDismissible(false);
+    // An address typed again is no work to keep: the work waits under it.
+    setProperty(WindowCloseQuestion::holdsNoTypedWork, true);
     setPanelMaxWidth(460);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->setCursorPosition(0); // a long address shows from its start

@@ -1,7 +1,7 @@
 // The class teacher's learner page offscreen against the local backend: import a class from a
 // spreadsheet (and a file with one bad row), edit a learner with a photo, retry a photo that
 // failed, write report comments until the administrator publishes the report, and export the
-// class list.
+// class list; a window closed over a half-typed learner asks first.
 #include "app/widgets/import_file.h"
 #include "platform/documents/document_presenter.h"
 #include "platform/documents/xlsx_reader.h"
@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -253,6 +254,33 @@ TEST_F(ClassLearnersPageTest, ClassTeacherImportsEditsCommentsAndExports) {
         const QPushButton* add = buttonShowing(window->page(), "Register learner");
         return add && add->isEnabled();
     }));
+}
+
+// A window closed over a half-typed learner asks first: "Keep editing" keeps the window and the
+// name. Over an editor nothing was typed in (the focus on its field is no work) it closes at once.
+TEST_F(ClassLearnersPageTest, ClosingTheWindowOverAHalfTypedLearnerAsksFirst) {
+    openAs(true);
+    ASSERT_TRUE(waitUntil([&] { return press(window->page(), "Register learner"); }));
+    QPointer<QWidget> editor = shownDialog(root());
+    ASSERT_TRUE(editor);
+    typeInto(editor, "Full name (surname first) *", "Boateng Ye");
+    EXPECT_FALSE(root()->close());
+    ASSERT_TRUE(showsSoon(root(), "Close Velmora?")) << "the window closed without asking";
+    ASSERT_TRUE(press(shownDialog(root()), "Keep editing"));
+    ASSERT_TRUE(waitUntil([&] { return !showsText(root(), "Close Velmora?"); }));
+    EXPECT_TRUE(root()->isVisible());
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(fieldLabelled(editor, "Full name (surname first) *")->text(), "Boateng Ye");
+
+    ASSERT_TRUE(press(editor, "Close"));
+    ASSERT_TRUE(waitUntil([&] { return !editor || !editor->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return press(window->page(), "Register learner"); }));
+    editor = shownDialog(root());
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_TRUE(root()->close()) << "nothing typed, yet it asks";
+    EXPECT_FALSE(root()->isVisible());
+    EXPECT_EQ(sqlValue("SELECT count(*) FROM public.students WHERE full_name = 'Boateng Ye'", {}),
+              "0");
 }
 
 // A photo that fails after the details were saved: the editor says the learner is saved and a

@@ -1,6 +1,9 @@
 // The fees page against the local backend, clicking what an administrator sees: a fee item,
 // its charges, a payment, an overpayment and a reversal, with the totals read back exactly; the
-// payment form checked only when "Record" is pressed; and the teacher the route keeps out.
+// payment form checked only when "Record" is pressed; a window closed over a typed payment, also
+// under the sign-in offered after the session ended elsewhere, asks first; and the teacher the
+// route keeps out.
+#include "tests/app/features/auth/session_ended.h"
 #include "tests/support/dialog_keys.h"
 #include "tests/support/page_helpers.h"
 #include "tests/support/page_session.h"
@@ -174,6 +177,70 @@ TEST_F(FeesPageTest, AnAdministratorChargesTakesPaymentsAndReverses) {
     ASSERT_TRUE(shows(QStringLiteral("reversed")));
     EXPECT_EQ(storedPayments(), QStringLiteral("1000.20:reversed,0.10:posted"));
     EXPECT_TRUE(shows(QStringLiteral("0.10"))) << "Kofi owes his tuition again";
+}
+
+// The question a close over typed work asks, once it shows over the window; null when none does.
+QWidget* closeQuestionIn(QWidget* window) {
+    if (!test::showsSoon(window, QStringLiteral("Close Velmora?")))
+        return nullptr;
+    return shownDialog(window);
+}
+
+TEST_F(FeesPageTest, ClosingTheWindowOverATypedPaymentAsksFirst) {
+    const QString fee =
+        TestBackend::get()
+            .sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
+                                "amount) VALUES ($1::uuid, $2::uuid, 'Tuition', 5) RETURNING id"),
+                 {hill.school.id, year})
+            .first()[QStringLiteral("id")]
+            .toString();
+    TestBackend::get().sql(
+        QStringLiteral("INSERT INTO public.student_charges (school_id, student_id, fee_item_id, "
+                       "amount_due) VALUES ($1::uuid, $2::uuid, $3::uuid, 5) RETURNING id"),
+        {hill.school.id, ama, fee});
+    test::StaffAccount admin = hill.school.admin;
+    window.signInAs(admin);
+    ASSERT_EQ(window.open(QStringLiteral("/fees")), QStringLiteral("/fees"));
+    ASSERT_TRUE(clickText(root(), QStringLiteral("Record payment")));
+    fillPayment(QStringLiteral("Ama Ɔwusu • "), QStringLiteral("2.50"));
+    const QPointer<QWidget> payment = shownDialog(root());
+    ASSERT_TRUE(payment);
+    const auto stillTyped = [&] {
+        return payment && payment->isVisible() &&
+               test::fieldLabelled(payment, QStringLiteral("Amount received"))->text() ==
+                   QLatin1String("2.50");
+    };
+
+    // Each time the safe answer keeps the window and the payment as typed: in a working session,
+    // and with the sign-in offered over the payment once the session ended elsewhere.
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "under the offer" : "in a working session");
+        if (ended) {
+            test::endSessionElsewhere(admin);
+            ASSERT_TRUE(test::press(payment, QStringLiteral("Record")));
+            ASSERT_NE(test::offerIn(root()), nullptr);
+        }
+        EXPECT_FALSE(root()->close());
+        QWidget* question = closeQuestionIn(root());
+        ASSERT_NE(question, nullptr) << "the window closed without asking";
+        EXPECT_TRUE(test::showsText(question, QStringLiteral("What you typed in the open window "
+                                                             "has not been saved. Closing "
+                                                             "Velmora loses it.")));
+        // A second close while it asks asks nothing more.
+        EXPECT_FALSE(root()->close());
+        ASSERT_TRUE(test::press(question, QStringLiteral("Keep editing")));
+        ASSERT_TRUE(
+            waitUntil([&] { return !test::showsText(root(), QStringLiteral("Close Velmora?")); }));
+        EXPECT_TRUE(root()->isVisible());
+        EXPECT_TRUE(stillTyped());
+    }
+    EXPECT_EQ(storedPayments(), QString());
+
+    EXPECT_FALSE(root()->close());
+    QWidget* question = closeQuestionIn(root());
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(test::press(question, QStringLiteral("Close Velmora")));
+    EXPECT_TRUE(waitUntil([&] { return !root()->isVisible(); })) << "the window stays";
 }
 
 TEST_F(FeesPageTest, ThePaymentFormIsCheckedWhenRecordIsPressed) {
