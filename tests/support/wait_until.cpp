@@ -22,6 +22,9 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // As the application's own loop does: what was closed with deleteLater() goes, which
+        // processEvents() alone leaves to a loop that is never run here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(2);
     }
     return true;

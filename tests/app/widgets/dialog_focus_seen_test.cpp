@@ -86,7 +86,10 @@ TEST_P(DialogFocusSeen, TheFocusStartsOnTheFirstControlAndEveryStopOfADialogShow
         settle();
         QPointer<app::DialogBase> dialog =
             qobject_cast<app::DialogBase*>(openDialog(&window.window));
-        if (!dialog && window.currentPath() != path && window.page()) {
+        // "Sign out" leaves the workspace for the sign-in page: no page of its own opened.
+        const bool signedOut = window.currentPath() == app::paths::login ||
+                               window.currentPath() == app::paths::portalLogin;
+        if (!dialog && window.currentPath() != path && window.page() && !signedOut) {
             // Another page in place of this one: the focus waits there, on its first control.
             ++pages;
             QWidget* first = nullptr;

@@ -535,12 +535,18 @@ TEST_F(BackendClientTest, ARenewalThatAnswersAfterTheSessionChangedHandsNothingB
             runTask(device.auth().signInWithPassword(nextEmail, password));
         else
             runTask(device.auth().signOut());
-        ASSERT_TRUE(std::ranges::any_of(network.trips(),
-                                        [&](const test::ForwardingProxy::Trip& trip) {
-                                            return trip.target.contains("refresh_token") &&
-                                                   trip.answeredMs > network.elapsedMs();
-                                        }))
-            << "the renewal answers after the change";
+        // The renewal's trip is known once the backend has answered the proxy, which holds the
+        // answer back from the device.
+        const qint64 changedAtMs = network.elapsedMs();
+        const auto renewalTrip = [&] {
+            return std::ranges::find_if(network.trips(),
+                                        [](const test::ForwardingProxy::Trip& trip) {
+                                            return trip.target.contains("refresh_token");
+                                        });
+        };
+        ASSERT_TRUE(waitUntil([&] { return renewalTrip() != network.trips().end(); },
+                              std::chrono::seconds(20)));
+        ASSERT_GT(renewalTrip()->answeredMs, changedAtMs) << "the renewal answers after the change";
 
         const AuthError dropped = expectThrows<AuthError>(discard(std::move(waiting)));
         EXPECT_EQ(dropped.variant(), AuthErrorVariant::SessionMissing);
