@@ -150,6 +150,26 @@ bool reachable(QWidget* widget) {
     return under && (under == widget || widget->isAncestorOf(under));
 }
 
+QString whatCovers(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QPoint point = widget->mapTo(window, clickPoint(widget));
+    QStringList chain;
+    for (QWidget* up = window->childAt(point); up && up != window && chain.size() < 4;
+         up = up->parentWidget()) {
+        const QString text = visibleText(up).left(40);
+        chain.append(
+            QString::fromLatin1(up->metaObject()->className()) +
+            (text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QLatin1Char('"')));
+    }
+    const QString where = QStringLiteral("at %1,%2 of a %3x%4 window")
+                              .arg(point.x())
+                              .arg(point.y())
+                              .arg(window->width())
+                              .arg(window->height());
+    return chain.isEmpty() ? QStringLiteral("nothing ") + where
+                           : chain.join(QStringLiteral(" in ")) + QLatin1Char(' ') + where;
+}
+
 ModalOverlay* openDialog(QWidget* window) {
     ModalOverlay* top = nullptr;
     for (ModalOverlay* dialog : window->findChildren<ModalOverlay*>()) {

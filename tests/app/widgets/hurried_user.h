@@ -139,6 +139,9 @@ QString nameOfButton(QAbstractButton* button);
 // What the user reaches under the mouse at widget's click point.
 bool reachable(QWidget* widget);
 
+// What stands at widget's click point instead of it, for a walk that could not reach it.
+QString whatCovers(QWidget* widget);
+
 // The dialog shown on top, if any: a dialog or a sheet drawn over the page.
 ModalOverlay* openDialog(QWidget* window);
 
@@ -387,7 +390,8 @@ protected:
             }
             bringIntoView(button);
             if (!reachable(button)) {
-                passedBy.append(name + QStringLiteral(" (out of reach)"));
+                passedBy.append(name + QStringLiteral(" (out of reach: ") + whatCovers(button) +
+                                QLatin1Char(')'));
                 continue;
             }
             walked.append(name);
