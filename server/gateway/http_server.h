@@ -38,14 +38,8 @@ struct HttpLimits {
     size_t slowBodyBytesPerSecond = 1024;
     // The server's places. One caller address holds at most maxConnectionsPerAddress, so that the
     // rest stays for everyone else, while a school's phones behind one address (its Wi-Fi, a
-    // mobile network's shared address) have room: a kept-alive connection waiting for its next
-    // request gives its place to a new connection of its address when the address is full. When
-    // every place is taken, a caller holding nothing, or less than its share (the places divided
-    // among the addresses holding some), takes a place of an address holding more than it: the
-    // connection that has waited longest without a request (new and silent, or kept alive after
-    // one request) first, then the oldest request still arriving of the address holding the most.
-    // A caller holding nothing takes a place wherever it is, of an address holding one when no
-    // heavier one gives way, and a kept-alive connection in use every few seconds last.
+    // mobile network's shared address) have room. Who gives way to a newcomer when there is no
+    // place for it is ConnectionTable's rule.
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 1024;
     // Callers without a place are answered 503 with Retry-After as soon as their request begins,
