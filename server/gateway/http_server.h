@@ -28,6 +28,9 @@ struct HttpLimits {
     int headSeconds = 10;  // a request head must arrive whole this soon after its first byte
     int bodySeconds = 30;  // and its body this soon after the head
     int writeSeconds = 30; // the client must take the reply within this
+    // At a stop, connections whose request is with a worker have this long to be answered; every
+    // other connection is told at once (408, or 503 with Retry-After) and closed.
+    int stopSeconds = 3;
     // While three quarters of the places are taken, a head that comes slower than this rate after
     // its first seconds is cut off early (a phone's head comes whole in a packet or two), and so is
     // a body slower than its own rate (the largest body must come at hundreds of kilobytes a
@@ -74,7 +77,7 @@ public:
 
     bool listen(const std::string& host, int port); // port 0: any free port
     int port() const;                               // the port listened on
-    void run();                                     // blocks until stop()
+    void run(); // blocks until stop() has told every connection and closed it
     void stop();
 
     struct State;
