@@ -145,12 +145,14 @@ def run(port, connect_from, picture, shape, bystander):
 
 def describe(name, measured, statuses):
     answered = sum(1 for status, _ in measured if status == 200)
+    refused = sum(1 for status, _ in measured if status == 503)
     unanswered = sum(1 for status, _ in measured if status <= 0)
     times = sorted(ms for _, ms in measured)
     crowd = ", ".join(f"{status}: {count}" for status, count in sorted(statuses.items(), key=str))
     met = answered == len(measured) and unanswered == 0
     return (f"{name:50} {answered:>4}/{len(measured):<4} answered 200, median {statistics.median(times):7.1f} ms, "
-            f"p95 {times[min(len(times) - 1, int(0.95 * len(times)))]:7.1f} ms, {unanswered} unanswered  "
+            f"p95 {times[min(len(times) - 1, int(0.95 * len(times)))]:7.1f} ms, {refused} answered 503, "
+            f"{unanswered} unanswered  "
             f"goal: every one made: {'met' if met else 'NOT MET'}\n"
             f"  the crowd's renditions meanwhile: {crowd}")
 

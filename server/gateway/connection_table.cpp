@@ -10,18 +10,27 @@ namespace {
 using Place = ConnectionTable::Place;
 using Holder = ConnectionTable::Holder;
 
-// Of a holder's connections that only hold their place, the list whose first has waited longest.
-std::list<Place*>* longestHolding(Holder& holder) {
-    if (holder.fresh.empty())
-        return holder.idleOnce.empty() ? nullptr : &holder.idleOnce;
-    if (holder.idleOnce.empty())
-        return &holder.fresh;
-    return holder.fresh.front()->since < holder.idleOnce.front()->since ? &holder.fresh
-                                                                        : &holder.idleOnce;
+ConnectionTable::Rank rankOf(ConnectionTable::Kind kind) {
+    switch (kind) {
+    case ConnectionTable::InUse:
+        return ConnectionTable::InUseRank;
+    case ConnectionTable::Arriving:
+        return ConnectionTable::ArrivingRank;
+    default:
+        return ConnectionTable::OnlyHolding;
+    }
 }
 
-std::list<Place*>* longestInUse(Holder& holder) {
-    return holder.inUse.empty() ? nullptr : &holder.inUse;
+// Of the holder's lists of that rank, the one whose first has waited longest.
+std::optional<ConnectionTable::Kind> longestOf(const Holder& holder, ConnectionTable::Rank rank) {
+    std::optional<ConnectionTable::Kind> longest;
+    for (size_t kind = 0; kind < ConnectionTable::kKinds; ++kind) {
+        const auto& list = holder.waiting[kind];
+        if (rankOf(ConnectionTable::Kind(kind)) == rank && !list.empty() &&
+            (!longest || list.front()->since < holder.waiting[*longest].front()->since))
+            longest = ConnectionTable::Kind(kind);
+    }
+    return longest;
 }
 
 } // namespace
@@ -36,52 +45,55 @@ bool ConnectionTable::admit(const std::string& address, const std::shared_ptr<Me
     Holder& mine = found->second;
     if (added)
         mine.address = address;
-    std::shared_ptr<Member> taken;
-    if (mine.held >= limits_.perAddress) {
-        taken = takeOwnIdle(mine);
-    } else if (held_ >= limits_.total) {
-        const size_t share = limits_.total / holders_.size();
-        if (mine.held == 0 || mine.held < share) {
-            // Of an address holding more than the newcomer: a place only held first, then a
-            // request still arriving of the heaviest. One that holds nothing takes a place
-            // wherever it is, but of an address holding one (a caller like itself, whose request
-            // may be on its way) only when no heavier one gives way, and a connection in use last.
-            taken = takeLongestWaiting(holding_, std::max<size_t>(mine.held, 1), &mine);
-            if (!taken)
-                taken = takeOldestBegun(mine.held + 1, &mine);
-            if (!taken && mine.held == 0)
-                taken = takeLongestWaiting(holding_, 0, &mine);
-            if (!taken && mine.held == 0)
-                taken = takeLongestWaiting(inUse_, 0, &mine);
-        }
-        if (!taken)
-            taken = takeOwnIdle(mine);
-    }
     if (mine.held >= limits_.perAddress || held_ >= limits_.total) {
-        if (mine.held == 0)
-            holders_.erase(found);
-        return false;
+        Ready ready = giver(mine);
+        if (!ready) {
+            if (mine.held == 0)
+                holders_.erase(found);
+            return false;
+        }
+        take(*ready.place, &mine);
+        evicted = std::move(ready.member);
     }
     ++held_;
     place.holder = &mine;
     place.member = member;
     update(mine, [&] {
         ++mine.held;
-        enter(place, mine.fresh);
+        enter(place, Fresh);
     });
-    evicted = std::move(taken);
     return true;
+}
+
+ConnectionTable::Ready ConnectionTable::giver(Holder& mine) {
+    const size_t held = mine.held;
+    if (held < limits_.perAddress && (held == 0 || held < limits_.total / holders_.size())) {
+        if (Ready ready = longestWaiting(OnlyHolding, std::max<size_t>(held, 1)))
+            return ready;
+        if (Ready ready = oldestArriving(held + 1))
+            return ready;
+        if (held == 0) {
+            if (Ready ready = longestWaiting(OnlyHolding, 0))
+                return ready;
+            if (Ready ready = longestWaiting(InUseRank, 0))
+                return ready;
+        }
+    }
+    for (Kind kind : {KeptOnce, InUse}) {
+        if (Ready ready = firstReady(mine, kind))
+            return ready;
+    }
+    return {};
 }
 
 void ConnectionTable::idle(Place& place) {
     std::lock_guard lock(mutex_);
     if (!place.holder)
         return;
-    Holder& holder = *place.holder;
-    update(holder, [&] {
+    update(*place.holder, [&] {
         leave(place);
         ++place.served;
-        enter(place, place.served > 1 ? holder.inUse : holder.idleOnce);
+        enter(place, place.served > 1 ? InUse : KeptOnce);
     });
 }
 
@@ -90,10 +102,10 @@ bool ConnectionTable::begun(Place& place) {
     if (!place.holder)
         return false;
     Holder& holder = *place.holder;
-    if (place.stage != &holder.begun) {
+    if (place.stage != &holder.waiting[Arriving]) {
         update(holder, [&] {
             leave(place);
-            enter(place, holder.begun);
+            enter(place, Arriving);
         });
     }
     return true;
@@ -103,24 +115,14 @@ bool ConnectionTable::busy(Place& place) {
     std::lock_guard lock(mutex_);
     if (!place.holder)
         return false;
-    Holder& holder = *place.holder;
-    update(holder, [&] { leave(place); });
+    update(*place.holder, [&] { leave(place); });
     return true;
 }
 
 void ConnectionTable::release(Place& place) {
     std::lock_guard lock(mutex_);
-    if (!place.holder)
-        return;
-    Holder& holder = *place.holder;
-    update(holder, [&] {
-        leave(place);
-        --holder.held;
-    });
-    --held_;
-    place.holder = nullptr;
-    if (holder.held == 0)
-        forget(holder);
+    if (place.holder)
+        take(place, nullptr);
 }
 
 bool ConnectionTable::pressed() const {
@@ -128,36 +130,26 @@ bool ConnectionTable::pressed() const {
 }
 
 template <typename Change> void ConnectionTable::update(Holder& holder, Change change) {
-    const auto out = [&](Rank& rank, std::optional<std::pair<size_t, uint64_t>>& key) {
-        if (key)
-            rank.erase(*key);
-        key.reset();
-    };
-    const auto in = [&](Rank& rank, std::optional<std::pair<size_t, uint64_t>>& key,
-                        const std::list<Place*>* longest) {
-        if (longest) {
-            key.emplace(holder.held, longest->front()->since);
-            rank.emplace(*key, &holder);
+    for (size_t rank = 0; rank < kRanks; ++rank) {
+        if (auto& key = holder.keys[rank]) {
+            ranks_[rank].erase(*key);
+            key.reset();
         }
-    };
-    out(holding_, holder.holdingKey);
-    out(inUse_, holder.inUseKey);
-    out(begun_, holder.begunKey);
+    }
     change();
-    in(holding_, holder.holdingKey, longestHolding(holder));
-    in(inUse_, holder.inUseKey, longestInUse(holder));
-    in(begun_, holder.begunKey, holder.begun.empty() ? nullptr : &holder.begun);
+    for (size_t rank = 0; rank < kRanks; ++rank) {
+        if (const auto kind = longestOf(holder, Rank(rank))) {
+            holder.keys[rank].emplace(holder.held, holder.waiting[*kind].front()->since);
+            ranks_[rank].emplace(*holder.keys[rank], &holder);
+        }
+    }
 }
 
-void ConnectionTable::forget(const Holder& holder) {
-    const std::string address = holder.address; // the key outlives the entry it names
-    holders_.erase(address);
-}
-
-void ConnectionTable::enter(Place& place, std::list<Place*>& stage) {
-    stage.push_back(&place);
-    place.stage = &stage;
-    place.inStage = std::prev(stage.end());
+void ConnectionTable::enter(Place& place, Kind kind) {
+    auto& list = place.holder->waiting[kind];
+    list.push_back(&place);
+    place.stage = &list;
+    place.inStage = std::prev(list.end());
     place.since = ++clock_;
 }
 
@@ -168,8 +160,7 @@ void ConnectionTable::leave(Place& place) {
     place.stage = nullptr;
 }
 
-std::shared_ptr<ConnectionTable::Member>
-ConnectionTable::take(Place& place, const std::shared_ptr<Member>& member, const Holder* keep) {
+void ConnectionTable::take(Place& place, const Holder* keep) {
     Holder& holder = *place.holder;
     update(holder, [&] {
         leave(place);
@@ -177,22 +168,24 @@ ConnectionTable::take(Place& place, const std::shared_ptr<Member>& member, const
     });
     --held_;
     place.holder = nullptr;
-    if (holder.held == 0 && &holder != keep)
-        forget(holder);
-    return member;
+    if (holder.held == 0 && &holder != keep) {
+        const std::string address = holder.address; // the key outlives the entry it names
+        holders_.erase(address);
+    }
 }
 
-ConnectionTable::Ready ConnectionTable::firstReady(Holder& holder, std::list<Place*>& list) {
+ConnectionTable::Ready ConnectionTable::firstReady(Holder& holder, Kind kind) {
+    auto& list = holder.waiting[kind];
     while (!list.empty()) {
         Place& place = *list.front();
         // A connection that is ending (its last owner gone) gives its place back by itself.
         std::shared_ptr<Member> member = place.member.lock();
         if (!member) {
             update(holder, [&] { leave(place); });
-        } else if (&list != &holder.begun && member->asking()) {
+        } else if (kind != Arriving && member->asking()) {
             update(holder, [&] {
                 leave(place);
-                enter(place, holder.begun);
+                enter(place, Arriving);
             });
         } else {
             return {&place, std::move(member)};
@@ -201,46 +194,37 @@ ConnectionTable::Ready ConnectionTable::firstReady(Holder& holder, std::list<Pla
     return {};
 }
 
-std::shared_ptr<ConnectionTable::Member>
-ConnectionTable::takeLongestWaiting(Rank& rank, size_t held, const Holder* keep) {
+ConnectionTable::Ready ConnectionTable::longestWaiting(Rank rank, size_t held) {
+    auto& ranked = ranks_[rank];
     while (true) {
         // The longest waiting of each number of places held above `held`: there are few such
         // numbers, since the places they stand for add up to the table at most.
         Holder* longest = nullptr;
         uint64_t since = std::numeric_limits<uint64_t>::max();
-        for (auto heavier = rank.lower_bound({held + 1, 0}); heavier != rank.end();
-             heavier = rank.lower_bound({heavier->first.first + 1, 0})) {
+        for (auto heavier = ranked.lower_bound({held + 1, 0}); heavier != ranked.end();
+             heavier = ranked.lower_bound({heavier->first.first + 1, 0})) {
             if (heavier->first.second < since) {
                 since = heavier->first.second;
                 longest = heavier->second;
             }
         }
         if (!longest)
-            return nullptr;
-        std::list<Place*>& list = *(&rank == &holding_ ? longestHolding : longestInUse)(*longest);
-        Place* candidate = list.front();
+            return {};
+        const Kind kind = *longestOf(*longest, rank);
+        const Place* candidate = longest->waiting[kind].front();
         // Otherwise the candidate left the rank (ending, or its request came): look again.
-        if (Ready ready = firstReady(*longest, list); ready.place == candidate)
-            return take(*ready.place, ready.member, keep);
+        if (Ready ready = firstReady(*longest, kind); ready.place == candidate)
+            return ready;
     }
 }
 
-std::shared_ptr<ConnectionTable::Member> ConnectionTable::takeOldestBegun(size_t held,
-                                                                          const Holder* keep) {
-    while (!begun_.empty() && begun_.rbegin()->first.first > held) {
-        Holder& heaviest = *begun_.rbegin()->second;
-        if (Ready ready = firstReady(heaviest, heaviest.begun); ready.place)
-            return take(*ready.place, ready.member, keep);
+ConnectionTable::Ready ConnectionTable::oldestArriving(size_t held) {
+    auto& ranked = ranks_[ArrivingRank];
+    while (!ranked.empty() && ranked.rbegin()->first.first > held) {
+        if (Ready ready = firstReady(*ranked.rbegin()->second, Arriving))
+            return ready;
     }
-    return nullptr;
-}
-
-std::shared_ptr<ConnectionTable::Member> ConnectionTable::takeOwnIdle(Holder& holder) {
-    for (std::list<Place*>* list : {&holder.idleOnce, &holder.inUse}) {
-        if (Ready ready = firstReady(holder, *list); ready.place)
-            return take(*ready.place, ready.member, &holder);
-    }
-    return nullptr;
+    return {};
 }
 
 } // namespace velmora::gateway

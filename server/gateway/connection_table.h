@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -14,20 +15,21 @@
 
 namespace velmora::gateway {
 
-// Who holds the gateway's connections, and who gives way when they are all taken. Every address
-// may hold up to its own limit. When the whole table is full, a newcomer from an address that
-// holds nothing, or less than its share (the table divided among the addresses holding places),
-// takes the place of a connection of an address holding more than the newcomer's: the one that has
-// waited longest without a request (a new one that has sent nothing yet, or a kept-alive one
-// waiting for its next request) that only holds its place (it has carried one request at most);
-// failing that, the oldest request still arriving (its head or its body) of the address holding
-// the most. One that holds nothing takes a place wherever it is, but of an address holding a
-// single place (a caller like itself, whose request may be on its way) only when no heavier
-// address gives way, and a kept-alive connection in use (it has carried more than one request, as
-// one used every few seconds has) only when nothing else does: the longest waiting of those. A
-// newcomer of a full address, or of one that holds its share already, may take only the place of
-// its own address's kept-alive connection that has waited longest. A connection whose request has
-// begun to arrive is never taken as one without a request: it is answered instead.
+// Who holds the gateway's connections, and who gives way when they are all taken.
+//
+// An address holds at most its own limit of places. When a newcomer finds no free place, the
+// first of these gives way, the one that has waited longest within each:
+//   1. a connection that only holds its place (new and silent, or kept alive after one request)
+//      of an address holding more places than the newcomer's, and more than one;
+//   2. the oldest request still arriving of the address holding the most, if it holds at least
+//      two more places than the newcomer's;
+//   3. for a newcomer whose address holds nothing: a connection that only holds its place, then a
+//      kept-alive one in use (it has carried more than one request), of any address;
+//   4. a kept-alive connection of the newcomer's own address, one in use last.
+// Steps 1 to 3 are only for a newcomer whose address holds less than its share (the table divided
+// among the addresses holding places), or nothing, and only when the whole table is full; a full
+// address goes straight to step 4. When none gives way, the newcomer is refused. A connection whose
+// request has begun to arrive is never taken as one without a request: it is answered instead.
 class ConnectionTable {
 public:
     struct Limits {
@@ -80,59 +82,50 @@ public:
     bool pressed() const;
     size_t held() const { return held_.load(std::memory_order_relaxed); }
 
+    // The lists a connection without a request waits in, and the ranks that order the addresses
+    // by the places they hold and by their connection of that rank that has waited longest.
+    enum Kind : size_t { Fresh, KeptOnce, InUse, Arriving, kKinds };
+    enum Rank : size_t { OnlyHolding, InUseRank, ArrivingRank, kRanks };
+    using Key = std::pair<size_t, uint64_t>;
+
     struct Holder {
         std::string address;
         size_t held = 0;
-        // Connections without a request, longest waiting first: new ones that have sent nothing,
-        // kept-alive ones that have carried one request, and those that have carried more.
-        std::list<Place*> fresh;
-        std::list<Place*> idleOnce;
-        std::list<Place*> inUse;
-        std::list<Place*> begun; // connections whose request is arriving, oldest first
-        // Its keys in the ranks while it is in them: the places it held then, and when the one
-        // of its connections of that rank that has waited longest began to wait.
-        std::optional<std::pair<size_t, uint64_t>> holdingKey;
-        std::optional<std::pair<size_t, uint64_t>> inUseKey;
-        std::optional<std::pair<size_t, uint64_t>> begunKey;
+        std::array<std::list<Place*>, kKinds> waiting; // longest waiting first
+        std::array<std::optional<Key>, kRanks> keys;   // in the ranks, while it is in them
     };
 
 private:
-    // Applies `change` to the holder and keeps its ranks current.
-    template <typename Change> void update(Holder& holder, Change change);
-    void forget(const Holder& holder); // one that holds nothing any more
-    void enter(Place& place, std::list<Place*>& stage);
-    void leave(Place& place);
-    // The place is given up for a newcomer; its holder is forgotten when it has nothing left,
-    // unless it is `keep`.
-    std::shared_ptr<Member> take(Place& place, const std::shared_ptr<Member>& member,
-                                 const Holder* keep);
-    // The first of `list` that may give way now: connections that are ending leave it, and those
-    // whose request has arrived meanwhile count as begun.
     struct Ready {
         Place* place = nullptr;
         std::shared_ptr<Member> member;
+        explicit operator bool() const { return place != nullptr; }
     };
-    Ready firstReady(Holder& holder, std::list<Place*>& list);
-    using Rank = std::map<std::pair<size_t, uint64_t>, Holder*>;
-    // The connection of `rank` that has waited longest, of the addresses holding more than `held`
-    // places.
-    std::shared_ptr<Member> takeLongestWaiting(Rank& rank, size_t held, const Holder* keep);
+    // The connection that gives way for a newcomer of `mine` in a full table or address.
+    Ready giver(Holder& mine);
+    // Of the addresses holding more than `held` places, the connection of `rank` that has waited
+    // longest.
+    Ready longestWaiting(Rank rank, size_t held);
     // The oldest request still arriving of the address holding the most, if it holds more than
     // `held` places.
-    std::shared_ptr<Member> takeOldestBegun(size_t held, const Holder* keep);
-    // The holder's kept-alive connection that has waited longest, one in use last.
-    std::shared_ptr<Member> takeOwnIdle(Holder& holder);
+    Ready oldestArriving(size_t held);
+    // The first of the holder's `kind` list that may give way now: connections that are ending
+    // leave it, and those whose request has arrived meanwhile count as arriving.
+    Ready firstReady(Holder& holder, Kind kind);
+
+    // Applies `change` to the holder and keeps its keys in the ranks current.
+    template <typename Change> void update(Holder& holder, Change change);
+    void enter(Place& place, Kind kind);
+    void leave(Place& place);
+    // Gives the place up; its holder is forgotten when it has nothing left, unless it is `keep`.
+    void take(Place& place, const Holder* keep);
 
     const Limits limits_;
     std::mutex mutex_;
     std::atomic<size_t> held_{0};
     uint64_t clock_ = 0;
     std::unordered_map<std::string, Holder> holders_; // addresses holding a place
-    // Holders by the places they hold and the connection of each kind that has waited longest:
-    // new or kept alive after one request, kept alive in use, and requests arriving.
-    Rank holding_;
-    Rank inUse_;
-    Rank begun_;
+    std::array<std::map<Key, Holder*>, kRanks> ranks_;
 };
 
 } // namespace velmora::gateway

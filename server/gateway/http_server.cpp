@@ -13,12 +13,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace velmora::gateway {
@@ -172,6 +174,9 @@ std::string timedOutAnswer() {
     return serialize(response, false, 0);
 }
 
+class Session;
+using Clock = std::chrono::steady_clock;
+
 } // namespace
 
 struct HttpServer::State {
@@ -183,11 +188,18 @@ struct HttpServer::State {
                    seconds(chosen.firstByteSeconds),
                    std::chrono::milliseconds(chosen.refusalDelayMilliseconds))
         , io(static_cast<int>(chosen.ioThreads))
-        , acceptor(io)
+        , acceptor(net::make_strand(io))
+        , stopTimer(acceptor.get_executor())
         , pool(chosen.workers, chosen.maxQueued, chosen.workersPerAddress) {}
 
     void accept();
     void admit(tcp::socket socket, std::string address);
+    // On the acceptor's strand: no new connection is taken, and every open one is told before it
+    // is closed. Connections that carry a request have stopSeconds to be answered; then the
+    // sockets' threads end.
+    void stop();
+    void awaitSessions(Clock::time_point until);
+    size_t openSessions();
 
     Handler handler;
     HttpLimits limits;
@@ -195,17 +207,19 @@ struct HttpServer::State {
     // places back here.
     ConnectionTable table;
     Refusals refusals;
+    std::atomic<bool> stopping{false};
+    std::mutex sessionsMutex;
+    std::unordered_set<Session*> sessions; // open, to be told at a stop
 
     net::io_context io;
     tcp::acceptor acceptor;
+    net::steady_timer stopTimer;
     tcp::endpoint peer;       // of the connection being accepted
     tcp protocol = tcp::v4(); // of the address listened on
     WorkPool pool;            // destroyed first: its workers finish before the sockets' context
 };
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class Session : public ConnectionTable::Member, public std::enable_shared_from_this<Session> {
 public:
@@ -217,12 +231,17 @@ public:
         , server_(server)
         , limits_(server.limits)
         , peer_(std::move(peer))
-        , deadline_(stream_.get_executor()) {}
+        , deadline_(stream_.get_executor()) {
+        std::lock_guard lock(server_.sessionsMutex);
+        server_.sessions.insert(this);
+    }
 
     ~Session() override {
-        if (lent_)
+        if (stage_ == Stage::Lent)
             ::close(socket_);
         server_.table.release(place_);
+        std::lock_guard lock(server_.sessionsMutex);
+        server_.sessions.erase(this);
     }
 
     const std::string& peer() const { return peer_; }
@@ -230,7 +249,7 @@ public:
 
     void start() {
         net::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->ended_)
+            if (self->stage_ != Stage::New)
                 return;
             beast::error_code ignored;
             self->stream_.socket().set_option(tcp::no_delay(true), ignored);
@@ -243,6 +262,23 @@ public:
 
     void giveWay() override {
         net::post(stream_.get_executor(), [self = shared_from_this()] { self->leave(); });
+    }
+
+    // The server stops. A connection waiting for a request is told now as when its wait runs out,
+    // and one whose request is arriving is answered 503; one being answered is told once its
+    // answer is out, as it waits for its next request.
+    void stop() {
+        net::post(stream_.get_executor(), [self = shared_from_this()] {
+            switch (self->stage_) {
+            case Stage::New:
+            case Stage::Arriving:
+                return self->handToRefusals(Refusals::Answer::AtOnce);
+            case Stage::Waiting:
+                return self->stream_.cancel(); // its read ends, and tells it
+            default:
+                return;
+            }
+        });
     }
 
     bool asking() const override {
@@ -262,10 +298,12 @@ public:
     int keptFor(bool keepAlive) const { return keepAlive ? limits_.keepAliveSeconds : 0; }
 
 private:
-    // Where the connection is, as far as giving way goes: new and silent so far, waiting for its
-    // next request on a kept-alive connection, its request arriving (head or body), or its request
-    // in whole (being served or answered).
-    enum class Stage { Fresh, Idle, Begun, Busy };
+    // Where the connection is: admitted and not yet reading; waiting for the first byte of a
+    // request (its first, or its next on a kept-alive connection); that wait ending because its
+    // place went to another; its request arriving (head or body); its request in whole, with a
+    // worker (the socket lent, so that this thread does not watch it) or answered by this thread;
+    // ended (closed, or handed to the refusals: later completions do nothing).
+    enum class Stage { New, Waiting, GivingWay, Arriving, Lent, Answering, Ended };
 
     // A new connection must start its first request soon; a kept-alive one waits for the first
     // byte of its next request with the idle deadline. From then on the head has a deadline of
@@ -278,53 +316,50 @@ private:
             readHead();
             return;
         }
+        // Nothing came in time, or the server stops, unless a request is arriving: a new
+        // connection is told to come back, as a caller without a place is; a kept-alive one that
+        // its client should have left by now is told 408 (a browser sends again a request met by
+        // it on a connection it had used).
+        const bool kept = stage_ != Stage::New;
+        const auto tell = kept ? Refusals::Answer::TimedOut : Refusals::Answer::AtOnce;
+        if (server_.stopping)
+            return asking() ? handToRefusals(Refusals::Answer::AtOnce) : handToRefusals(tell);
         // A kept-alive connection waits as idle: a new connection may take its place meanwhile.
-        const bool kept = served_;
-        if (kept) {
+        if (kept)
             server_.table.idle(place_);
-            stage_ = Stage::Idle;
-        }
+        stage_ = Stage::Waiting;
         expireAt(Clock::now() + seconds(kept ? limits_.idleSeconds : limits_.firstByteSeconds));
-        reading_ = true;
         stream_.async_read_some(
             buffer_.prepare(16 * 1024),
-            [self = shared_from_this()](beast::error_code error, size_t read) {
-                self->reading_ = false;
+            [self = shared_from_this(), tell](beast::error_code error, size_t read) {
                 self->disarm();
-                if (self->ended_)
+                if (self->stage_ == Stage::Ended)
                     return;
-                const bool stopped = self->leaving_ || self->timedOut_;
-                if (error && !(stopped && error == net::error::operation_aborted))
+                // Cancelled by its deadline, by its place going to another or by a stop.
+                if (error && error != net::error::operation_aborted)
                     return self->close();
                 self->buffer_.commit(read);
                 // Told to give way meanwhile: what has come decides how.
-                if (self->leaving_)
+                if (self->stage_ == Stage::GivingWay)
                     return self->giveUpQuietPlace();
-                // Nothing came in time, unless a request is arriving: a new
-                // connection is told to come back, as a caller without a
-                // place is; a kept-alive one that its client should have
-                // left by now is told 408 (a browser sends again a request met
-                // by it on a connection it had used).
                 if (self->buffer_.size() == 0 && !self->asking())
-                    return self->handToRefusals(self->served_ ? Refusals::Answer::TimedOut
-                                                              : Refusals::Answer::AtOnce);
+                    return self->handToRefusals(tell);
                 if (self->begin())
                     self->readHead();
             });
     }
 
-    // The deadline of the read about to start. Past it the read ends (aborted) with timedOut_ set,
-    // and the connection is answered 408 before it is closed: the stream's own deadline would
-    // close the socket bare while a request may be on its way.
+    // The deadline of the read about to start. Past it the read ends (aborted), and the
+    // connection is answered 408 before it is closed: the stream's own deadline would close the
+    // socket bare while a request may be on its way.
     void expireAt(Clock::time_point when) {
         stream_.expires_never();
-        timedOut_ = false;
         const uint64_t armed = ++deadlineArmed_;
         deadline_.expires_at(when);
         deadline_.async_wait([self = shared_from_this(), armed](beast::error_code error) {
-            if (error || self->ended_ || self->leaving_ || armed != self->deadlineArmed_)
+            if (error || self->stage_ == Stage::Ended || self->stage_ == Stage::GivingWay ||
+                armed != self->deadlineArmed_)
                 return;
-            self->timedOut_ = true;
             beast::error_code ignored;
             self->stream_.socket().cancel(ignored);
         });
@@ -335,18 +370,19 @@ private:
         deadline_.cancel();
     }
 
-    // A read that ended because its deadline passed.
-    bool expired(const beast::error_code& error) const {
-        return error == net::error::operation_aborted && timedOut_;
+    // A read of a request that ended because its deadline passed: while a request arrives,
+    // nothing else cancels a read that goes on.
+    static bool expired(const beast::error_code& error) {
+        return error == net::error::operation_aborted;
     }
 
-    // The first bytes of a request are here; false when the place was given away meanwhile (the
-    // request is answered then).
+    // The first bytes of a request are here; false when the place was given away meanwhile, or
+    // the server stops (the request is answered 503 then).
     bool begin() {
-        stage_ = Stage::Begun;
-        if (server_.table.begun(place_))
+        stage_ = Stage::Arriving;
+        if (!server_.stopping && server_.table.begun(place_))
             return true;
-        leave();
+        handToRefusals(Refusals::Answer::AtOnce);
         return false;
     }
 
@@ -357,7 +393,7 @@ private:
             leave();
             return false;
         }
-        stage_ = Stage::Busy;
+        stage_ = Stage::Answering;
         return true;
     }
 
@@ -381,7 +417,7 @@ private:
         expireAt(headDeadline());
         stream_.async_read_some(buffer_.prepare(16 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
-                                    if (self->ended_)
+                                    if (self->stage_ == Stage::Ended)
                                         return;
                                     if (self->expired(error))
                                         return self->handToRefusals(Refusals::Answer::TimedOut);
@@ -471,7 +507,7 @@ private:
         expireAt(bodyDeadline());
         http::async_read_some(stream_, buffer_, *parser_,
                               [self = shared_from_this()](beast::error_code error, size_t read) {
-                                  if (self->ended_)
+                                  if (self->stage_ == Stage::Ended)
                                       return;
                                   if (self->expired(error))
                                       return self->handToRefusals(Refusals::Answer::TimedOut);
@@ -512,7 +548,7 @@ private:
         expireAt(bodyDeadline());
         stream_.async_read_some(buffer_.prepare(64 * 1024),
                                 [self = shared_from_this()](beast::error_code error, size_t read) {
-                                    if (self->ended_)
+                                    if (self->stage_ == Stage::Ended)
                                         return;
                                     if (self->expired(error))
                                         return self->handToRefusals(Refusals::Answer::TimedOut);
@@ -530,7 +566,6 @@ private:
         if (!toHttpRequest(*parser_, peer_, *request))
             return refuse(400, "The request is not valid UTF-8");
         parser_.reset();
-        served_ = true;
         disarm(); // the database work has no read or write to wait for
         if (!lend())
             return close();
@@ -555,8 +590,9 @@ private:
     bool lend() {
         beast::error_code error;
         stream_.socket().release(error);
-        lent_ = !error;
-        return lent_;
+        if (!error)
+            stage_ = Stage::Lent;
+        return !error;
     }
 
     // On the connection's own thread, when the worker is done with it; false when the socket
@@ -566,7 +602,7 @@ private:
         stream_.socket().assign(server_.protocol, socket_, error);
         if (error)
             ::close(socket_);
-        lent_ = false;
+        stage_ = error ? Stage::Ended : Stage::Answering;
         return !error;
     }
 
@@ -789,7 +825,7 @@ private:
     }
 
     void close() {
-        ended_ = true;
+        stage_ = Stage::Ended;
         disarm();
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -800,14 +836,17 @@ private:
     // that waits for its first or next request is first asked whether bytes have come meanwhile:
     // its pending read ends, and what it brought decides (giveUpQuietPlace).
     void leave() {
-        if (ended_ || leaving_ || stage_ == Stage::Busy)
-            return;
-        if (stage_ == Stage::Begun)
-            return handToRefusals(Refusals::Answer::AtOnce);
-        if (!reading_)
+        switch (stage_) {
+        case Stage::New:
             return giveUpQuietPlace();
-        leaving_ = true;
-        stream_.cancel();
+        case Stage::Waiting:
+            stage_ = Stage::GivingWay;
+            return stream_.cancel();
+        case Stage::Arriving:
+            return handToRefusals(Refusals::Answer::AtOnce);
+        default:
+            return;
+        }
     }
 
     // A request that has come (in part) is answered 503 at once. Without one, the connection is
@@ -818,7 +857,7 @@ private:
     }
 
     void handToRefusals(Refusals::Answer answer) {
-        ended_ = true;
+        stage_ = Stage::Ended;
         disarm();
         stream_.expires_never();
         server_.refusals.refuse(stream_.release_socket(), answer); // ends any pending operation
@@ -830,15 +869,9 @@ private:
     const HttpLimits& limits_;
     const std::string peer_;
     ConnectionTable::Place place_;
-    Stage stage_ = Stage::Fresh;
-    bool ended_ = false;         // closed, or handed to the refusals: later completions do nothing
+    Stage stage_ = Stage::New;
     net::steady_timer deadline_; // of the read in progress
     uint64_t deadlineArmed_ = 0; // deadlines set so far: one set before the last has no effect
-    bool reading_ = false;       // for the first byte of a request
-    bool leaving_ = false;       // its place is taken: that read is ending
-    bool timedOut_ = false;      // the read's deadline passed: that read is ending
-    bool served_ = false;        // a request of this connection has gone to a worker
-    bool lent_ = false;          // to a worker: the socket thread does not watch the socket
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::string out_; // the part of a reply the socket did not take at once, or a piece of its file
@@ -866,6 +899,46 @@ void HttpServer::State::admit(tcp::socket socket, std::string address) {
         evicted->giveWay();
 }
 
+void HttpServer::State::stop() {
+    if (stopping.exchange(true))
+        return;
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    refusals.stop();
+    std::vector<std::shared_ptr<Session>> open;
+    {
+        std::lock_guard lock(sessionsMutex);
+        for (Session* session : sessions) {
+            // Null for one that is ending: it tells its client or is closed already.
+            if (auto held = session->weak_from_this().lock())
+                open.push_back(std::move(held));
+        }
+    }
+    for (const auto& session : open)
+        session->stop();
+    // The requests still waiting for a worker are answered 503; those with one are answered.
+    pool.stop();
+    awaitSessions(Clock::now() + seconds(limits.stopSeconds));
+}
+
+// Once every connection has ended, the sockets' threads end by themselves when the refusals are
+// done; past the deadline they are stopped.
+void HttpServer::State::awaitSessions(Clock::time_point until) {
+    stopTimer.expires_after(std::chrono::milliseconds(20));
+    stopTimer.async_wait([this, until](beast::error_code error) {
+        if (error || openSessions() == 0)
+            return;
+        if (Clock::now() >= until)
+            return io.stop();
+        awaitSessions(until);
+    });
+}
+
+size_t HttpServer::State::openSessions() {
+    std::lock_guard lock(sessionsMutex);
+    return sessions.size();
+}
+
 void HttpServer::State::accept() {
     acceptor.async_accept(net::make_strand(io), peer,
                           [this](beast::error_code error, tcp::socket socket) {
@@ -880,7 +953,8 @@ HttpServer::HttpServer(Handler handler, HttpLimits limits)
     : state_(std::make_unique<State>(std::move(handler), limits)) {}
 
 HttpServer::~HttpServer() {
-    stop();
+    state_->pool.stop();
+    state_->io.stop();
 }
 
 bool HttpServer::listen(const std::string& host, int port) {
@@ -939,8 +1013,7 @@ void HttpServer::run() {
 }
 
 void HttpServer::stop() {
-    state_->pool.stop();
-    state_->io.stop();
+    net::post(state_->acceptor.get_executor(), [state = state_.get()] { state->stop(); });
 }
 
 } // namespace velmora::gateway

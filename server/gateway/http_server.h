@@ -28,6 +28,9 @@ struct HttpLimits {
     int headSeconds = 10;  // a request head must arrive whole this soon after its first byte
     int bodySeconds = 30;  // and its body this soon after the head
     int writeSeconds = 30; // the client must take the reply within this
+    // At a stop, connections whose request is with a worker have this long to be answered; every
+    // other connection is told at once (408, or 503 with Retry-After) and closed.
+    int stopSeconds = 3;
     // While three quarters of the places are taken, a head that comes slower than this rate after
     // its first seconds is cut off early (a phone's head comes whole in a packet or two), and so is
     // a body slower than its own rate (the largest body must come at hundreds of kilobytes a
@@ -38,14 +41,8 @@ struct HttpLimits {
     size_t slowBodyBytesPerSecond = 1024;
     // The server's places. One caller address holds at most maxConnectionsPerAddress, so that the
     // rest stays for everyone else, while a school's phones behind one address (its Wi-Fi, a
-    // mobile network's shared address) have room: a kept-alive connection waiting for its next
-    // request gives its place to a new connection of its address when the address is full. When
-    // every place is taken, a caller holding nothing, or less than its share (the places divided
-    // among the addresses holding some), takes a place of an address holding more than it: the
-    // connection that has waited longest without a request (new and silent, or kept alive after
-    // one request) first, then the oldest request still arriving of the address holding the most.
-    // A caller holding nothing takes a place wherever it is, of an address holding one when no
-    // heavier one gives way, and a kept-alive connection in use every few seconds last.
+    // mobile network's shared address) have room. Who gives way to a newcomer when there is no
+    // place for it is ConnectionTable's rule.
     size_t maxConnections = 4096;
     size_t maxConnectionsPerAddress = 1024;
     // Callers without a place are answered 503 with Retry-After as soon as their request begins,
@@ -80,7 +77,7 @@ public:
 
     bool listen(const std::string& host, int port); // port 0: any free port
     int port() const;                               // the port listened on
-    void run();                                     // blocks until stop()
+    void run(); // blocks until stop() has told every connection and closed it
     void stop();
 
     struct State;

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stderr, nullptr, _IOLBF, 0);
     std::fprintf(stderr, "velmora-backend listening on %s\n", settings.baseUrl.c_str());
     server.run();
-    // Kept-alive connections and queued work are dropped: leave at once.
+    // Every connection has been told and closed, or the wait for its answer ran out: leave at once.
     std::fflush(stderr);
     std::_Exit(0);
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <sys/socket.h>
+#include <vector>
 
 namespace velmora::gateway {
 
@@ -123,8 +124,10 @@ Refusals::Refusals(std::string busy, std::string timedOut, size_t limit, std::ch
 void Refusals::refuse(tcp::socket socket, Answer answer) {
     auto refused = std::make_shared<Refused>(std::move(socket), *this, answer);
     std::shared_ptr<Refused> oldest;
+    bool stopping = false;
     {
         std::lock_guard lock(mutex_);
+        stopping = stopping_;
         if (kept_.size() >= limit_) {
             // Null when it is ending already, waiting for this lock to leave the list.
             oldest = kept_.front()->weak_from_this().lock();
@@ -137,7 +140,25 @@ void Refusals::refuse(tcp::socket socket, Answer answer) {
     // Each on its own thread.
     if (oldest)
         net::post(oldest->executor(), [oldest] { oldest->end(); });
-    net::post(refused->executor(), [refused] { refused->start(); });
+    if (stopping)
+        net::post(refused->executor(), [refused] { refused->end(); });
+    else
+        net::post(refused->executor(), [refused] { refused->start(); });
+}
+
+void Refusals::stop() {
+    std::vector<std::shared_ptr<Refused>> kept;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (Refused* refused : kept_) {
+            // Null for one that is ending already.
+            if (auto held = refused->weak_from_this().lock())
+                kept.push_back(std::move(held));
+        }
+    }
+    for (const auto& refused : kept)
+        net::post(refused->executor(), [refused] { refused->end(); });
 }
 
 void Refusals::forget(Refused& refused) {

@@ -37,6 +37,9 @@ public:
     Refusals& operator=(const Refusals&) = delete;
 
     void refuse(boost::asio::ip::tcp::socket socket, Answer answer);
+    // The server stops: every one kept, and every one refused from now on, is told at once (if it
+    // has not been yet) and closed.
+    void stop();
 
     class Refused;
 
@@ -50,6 +53,7 @@ private:
     const std::chrono::seconds wait_;
     const std::chrono::milliseconds delay_;
     std::mutex mutex_;
+    bool stopping_ = false;
     std::list<Refused*> kept_; // oldest first; each leaves on its own when it ends
 };
 

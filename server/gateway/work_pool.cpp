@@ -92,6 +92,10 @@ void WorkPool::stop() {
         updateBusy();
     }
     changed_.notify_all();
+    for (Job& job : dropped) {
+        if (job.dropped)
+            job.dropped();
+    }
 }
 
 void WorkPool::setAside() {

@@ -35,10 +35,10 @@ public:
 
     // False when the pool is stopping, or when the queue is full and the job may take no other
     // caller's place: the job is not taken. `dropped` runs on the thread of a later trySubmit
-    // whose job took this one's place (outside the pool's lock); a stop drops jobs silently.
+    // whose job took this one's place (outside the pool's lock), or on the thread of stop().
     bool trySubmit(std::string_view key, std::function<void()> job,
                    std::function<void()> dropped = nullptr);
-    void stop(); // lets running jobs finish, drops queued ones
+    void stop(); // lets running jobs finish, drops queued ones (telling each)
     size_t queued();
 
     // Inside a job that keeps its thread waiting for something else (a client's next request):

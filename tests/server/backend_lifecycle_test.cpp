@@ -1,7 +1,9 @@
 // tools/backend on a backend of its own: the Google stand-in is off unless a start asks for it,
 // a gateway killed outright is started again (after a short pause, however often), requests
-// after a database restart are answered, a backend ends with the process it belongs to, and a
-// start runs only the gateway it is given, building none.
+// after a database restart are answered, a gateway told to stop answers its open connections
+// before it closes them, a backend ends with the process it belongs to, and a start runs only the
+// gateway it is given, building none.
+#include "tests/server/loopback_socket.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/wait_until.h"
 
@@ -199,6 +201,33 @@ TEST_F(BackendLifecycleTest, AGatewayThatKeepsEndingIsStartedAgainAfterTheSameSh
     const std::string afterACrash =
         "supervisor: the gateway ended with status 137; starting it again in 0.2s";
     EXPECT_EQ(restarts, std::vector<std::string>(5, afterACrash));
+}
+
+// A gateway told to stop (as tools/backend stop or the supervisor does) meets no client with a
+// bare close: a kept-alive connection waiting for its next request is told 408, and a request
+// sent just before the stop is answered, or refused 503 with Retry-After.
+TEST_F(BackendLifecycleTest, AGatewayToldToStopAnswersItsOpenConnectionsFirst) {
+    const int port = std::stoi(
+        settings["VELMORA_BACKEND_URL"].substr(settings["VELMORA_BACKEND_URL"].rfind(':') + 1));
+    const std::string ask = "GET /rest/v1/rpc/sample_add?p_a=1 HTTP/1.1\r\nHost: x\r\napikey: " +
+                            settings["VELMORA_PUBLISHABLE_KEY"] + "\r\n\r\n";
+    LoopbackSocket idle(port, "127.0.0.1");
+    ASSERT_EQ(idle.exchange(ask), 200);
+    LoopbackSocket asking(port, "127.0.0.1");
+    ASSERT_EQ(asking.exchange(ask), 200);
+    const int stopped = gatewayPid();
+    ASSERT_GT(stopped, 0);
+
+    ASSERT_TRUE(asking.send(ask));
+    ASSERT_EQ(::kill(stopped, SIGTERM), 0);
+    const int answered = asking.exchange("");
+    EXPECT_THAT(answered, testing::AnyOf(200, 503));
+    if (answered == 503)
+        EXPECT_THAT(asking.reply(), testing::HasSubstr("\r\nRetry-After: "));
+    EXPECT_EQ(idle.exchange(""), 408);
+    EXPECT_THAT(idle.reply(), testing::HasSubstr("\r\nConnection: close\r\n"));
+    EXPECT_TRUE(idle.closedWithin(10s));
+    EXPECT_TRUE(answersAgainAfter(stopped));
 }
 
 TEST_F(BackendLifecycleTest, RequestsAfterADatabaseRestartAreAnswered) {

@@ -348,6 +348,50 @@ TEST(HttpServerQueueTest, AFullQueueAnswers503AndAStopClosesTheConnectionsStillW
     running.join();
 }
 
+// A stop tells every open connection before it closes it: a request with a worker gets its
+// answer, a kept-alive connection waiting for its next request is told 408 as at its idle close,
+// and one whose request has begun to arrive is answered 503 with Retry-After.
+TEST(HttpServerStopTest, AStopTellsEveryConnectionBeforeClosingIt) {
+    std::promise<void> entered;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    HttpLimits limits;
+    limits.workers = 2;
+    limits.stopSeconds = 60;
+    HttpServer server(
+        [&](const HttpRequest& request, HttpResponse& response) {
+            if (request.path == "/hold") {
+                entered.set_value();
+                released.wait();
+            }
+            response.json(200, "{}");
+        },
+        limits);
+    ASSERT_TRUE(server.listen("127.0.0.1", 0));
+    std::thread running([&] { server.run(); });
+
+    Socket idle(server.port(), "127.0.0.1");
+    ASSERT_EQ(idle.exchange(kKeptAlive), 200);
+    Socket arriving(server.port(), "127.0.0.1");
+    ASSERT_EQ(arriving.exchange(kKeptAlive), 200);
+    ASSERT_TRUE(arriving.send("GET / HTTP/1.1\r\nHo"));
+    Socket held(server.port(), "127.0.0.1");
+    ASSERT_TRUE(held.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
+    entered.get_future().wait();
+
+    server.stop();
+    EXPECT_EQ(idle.exchange(""), 408);
+    EXPECT_THAT(idle.reply(), testing::HasSubstr("\r\nConnection: close\r\n"));
+    EXPECT_EQ(arriving.exchange(""), 503);
+    EXPECT_THAT(arriving.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
+    for (Socket* told : {&idle, &arriving})
+        EXPECT_TRUE(told->closedWithin(10s));
+    release.set_value();
+    EXPECT_EQ(held.exchange(""), 200) << "the request in work is answered";
+    EXPECT_TRUE(held.closedWithin(10s));
+    running.join();
+}
+
 // One address's slow requests hold all the workers it may have and fill the queue behind them:
 // another address is served while they are all still held, taking the place in the full queue of
 // that address's newest request, which is answered 503 with Retry-After. Every request is answered.
