@@ -1,7 +1,8 @@
 // The portal's sign-in page in the browser: what it checks before anything is sent, the values it
-// sends, the one claim each sign-in makes, the accounts it refuses and why (in the auth service's
-// own words), claims that hold no access, an account already signed in, the set-up e-mail's link,
-// and the hand-over of school staff to the application, with the way back.
+// sends and the one claim each sign-in makes, an account already signed in, the set-up e-mail's
+// link, the hand-over of school staff to the application with the way back, the phone's Back, and
+// files that do not arrive. The accounts it refuses are in portal_sign_in_refused, what a claim
+// answers in portal_sign_in_claim.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { backendUrl, siteFile, sql } from './support/backend.mjs';
@@ -62,108 +63,6 @@ test('a sign-in sends the address trimmed and lower case, the password as typed,
   await page.goto(`${backendUrl}/#/portal-login?school=${school.code}`);
   await sees(page, 'School announcements');
   assert.equal(page.url(), `${backendUrl}/#/portal?school=${school.code}`);
-  noScriptErrors(page);
-});
-
-test('an account without active access at the school is told why and may try again', async (t) => {
-  const school = makeSchool();
-  const other = makeSchool({ name: 'Other Basic School' });
-  const cases = [
-    { name: 'a wrong school code', status: 'active', code: other.code },
-    { name: 'a suspended account', status: 'suspended', code: school.code },
-    { name: 'a pending account', status: 'pending', code: school.code },
-  ];
-  for (const { name, status, code } of cases) await t.test(name, async () => {
-    const parent = await school.account({ password: 'parent-password-1', status });
-    const page = await openSignIn(shared.browser);
-    await signIn(page, parent, code.toLowerCase());
-    assert.equal(await signInError(page),
-                 `No active portal access was found for ${parent.email} at school ${code}. ` +
-                 'Make sure you are using the same email address registered by the school.');
-    // Still signed in, the form usable: the school makes the account active, the parent tries again.
-    assert.equal(await button(page, 'Sign in').isEnabled(), true);
-    await school.keep(parent.access, { status: 'active' });
-    await signIn(page, parent, school.code);
-    await sees(page, 'School announcements');
-    noScriptErrors(page);
-    await page.context().close();
-  });
-});
-
-test('a refusal is told in the auth service\'s own words, a failed connection in a sentence', async (t) => {
-  const school = makeSchool();
-  const parent = await school.account({ password: 'parent-password-1' });
-  const unconfirmed = await school.account({ password: 'parent-password-1' });
-  sql(`update auth.users set email_confirmed_at = null where email = :'p1'`, unconfirmed.email);
-  const page = await openSignIn(shared.browser, `?school=${school.code}`);
-  const cases = [
-    { name: 'a wrong password', account: { ...parent, password: 'not-the-password' },
-      says: 'Invalid login credentials' },
-    { name: 'an address not confirmed', account: unconfirmed, says: 'Email not confirmed' },
-    { name: 'no connection', account: parent, offline: true,
-      says: 'Connection problem — Please check your internet connection and try again.' },
-  ];
-  for (const { name, account, offline, says } of cases) await t.test(name, async () => {
-    if (offline) await page.route('**/auth/v1/token**', (route) => route.abort());
-    await signIn(page, account);
-    assert.equal(await signInError(page), says);
-    await page.unroute('**/auth/v1/token**');
-  });
-  noScriptErrors(page);
-});
-
-test('an account whose address is not proven is told to prove it before it claims the portal', async () => {
-  const school = makeSchool();
-  const parent = await school.account({ password: 'parent-password-1' });
-  // As if another school's teacher invitation link, which its administrator holds too, made it.
-  sql(`insert into auth.shared_link_accounts (user_id, school_id)
-       select id, gen_random_uuid() from auth.users where email = :'p1' returning user_id`, parent.email);
-  const page = await openSignIn(shared.browser, `?school=${school.code}`);
-  await signIn(page, parent);
-  assert.equal(await signInError(page),
-               'Confirm that this email address is yours first: choose "Set or reset my password" ' +
-               'on the portal\'s sign-in page, open the link we email you and set your password, ' +
-               'then sign in again.');
-  noScriptErrors(page);
-  await page.context().close();
-});
-
-test('a claim whose answer holds no access row is told as no active access', async (t) => {
-  const school = makeSchool();
-  const parent = await school.account({ password: 'parent-password-1' });
-  const page = await openSignIn(shared.browser, `?school=${school.code}`);
-  const noAccess = `No active portal access was found for ${parent.email} at school ${school.code}. ` +
-                   'Make sure you are using the same email address registered by the school.';
-  for (const answer of [[1, 2], ['granted'], [null, {}], [[{}]], [], null, 7, 'granted', true])
-    await t.test(JSON.stringify(answer), async () => {
-      await page.route('**/rest/v1/rpc/claim_portal_access', (route) => route.fulfill({
-        status: 200, contentType: 'application/json', body: JSON.stringify(answer) }));
-      await signIn(page, parent);
-      assert.equal(await signInError(page), noAccess);
-      await page.unroute('**/rest/v1/rpc/claim_portal_access');
-    });
-  noScriptErrors(page);
-});
-
-test('an active account without a linked learner sees why, and may try again or sign out', async () => {
-  const school = makeSchool();
-  const parent = await school.account({ password: 'parent-password-1', linked: [] });
-  const page = await openSignIn(shared.browser, `?school=${school.code}`);
-  await signIn(page, parent);
-  await sees(page, 'Your account is active, but no learner has been linked yet. Contact the school ' +
-                   'administrator.');
-  await school.keep(parent.access, { linked: [1] });
-  await button(page, 'Try again').click();
-  await sees(page, 'Kofi Mensah');
-  await school.keep(parent.access, { linked: [] });
-  // A later failure keeps what was shown, with the sentence above it.
-  await page.getByRole('button', { name: 'Refresh' }).click();
-  await sees(page, 'Your account is active, but no learner has been linked yet. Contact the school ' +
-                   'administrator.');
-  await sees(page, 'Kofi Mensah');
-  await button(page, 'Sign out').click();
-  await page.getByLabel('Registered email address').waitFor();
-  assert.equal(page.url(), `${backendUrl}/#/portal-login?school=${school.code}`);
   noScriptErrors(page);
 });
 
