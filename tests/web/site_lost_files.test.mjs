@@ -1,32 +1,16 @@
-// A file the network lost while the page loaded: the page says it is a connection problem, and
-// what it did not get is asked for afresh at the next press, so that the portal and the voting
-// station work as soon as the network is back. Each case opens a browser context of its own.
+// A file the network lost while the portal loaded: the page says it is a connection problem, and
+// what it did not get is asked for afresh at the next press, so that the portal works as soon as
+// the network is back (the voting station: site_lost_files_station). Each case opens a browser
+// context of its own.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { backendUrl, siteFile } from './support/backend.mjs';
-import { enterCode, button, noScriptErrors, openPage, sees, shownError, useBrowser } from './support/browser.mjs';
-import { openElection } from './support/election.mjs';
+import { button, noScriptErrors, openPage, sees, useBrowser } from './support/browser.mjs';
+import { cutOff, lost } from './support/lost-files.mjs';
 import { signIn, signInError } from './support/portal-pages.mjs';
 import { makeSchool, portalAddress } from './support/portal.mjs';
 
 const shared = useBrowser();
-const lost = 'Connection problem — Please check your internet connection and try again.';
-
-// Cuts the page off from the file at the address (whatever its query) until the answer's `restore`
-// is called; `asked` counts the requests for it meanwhile and after.
-async function cutOff(page, address) {
-  const path = new URL(address).pathname;
-  const counted = { asked: 0, cut: true };
-  await page.route((url) => url.pathname === path, async (route) => {
-    counted.asked += 1;
-    if (counted.cut) await route.abort('internetdisconnected');
-    else await route.continue();
-  });
-  counted.restore = () => {
-    counted.cut = false;
-  };
-  return counted;
-}
 
 test('config.json lost as the portal opens: each press asks for it again, and works once it comes', async (t) => {
   const school = makeSchool();
@@ -115,34 +99,4 @@ test('"Try again" opens the page afresh where the browser still holds the failur
   assert.equal(documents, 2);
   noScriptErrors(page);
   await page.context().close();
-});
-
-test('the voting station recovers from a lost file at the next press', async (t) => {
-  await t.test('station.js: "Try again" brings the station', async () => {
-    const election = await openElection();
-    const page = await openPage(shared.browser);
-    const cut = await cutOff(page, await siteFile('station.js'));
-    await page.goto(election.link);
-    await sees(page, lost);
-    cut.restore();
-    await button(page, 'Try again').click();
-    await enterCode(page, election.codes[0]);
-    await sees(page, 'Choose one candidate for every position. Your choices are private.');
-    noScriptErrors(page);
-    await page.context().close();
-  });
-
-  await t.test('config.json: the next "Open my ballot" asks for it again', async () => {
-    const election = await openElection();
-    const page = await openPage(shared.browser);
-    const settings = await cutOff(page, `${backendUrl}/config.json`);
-    await page.goto(election.link);
-    await enterCode(page, election.codes[0]);
-    assert.equal(await shownError(page), 'Voting unavailable. Check your code or ask the election officer.');
-    settings.restore();
-    await button(page, 'Open my ballot').click();
-    await sees(page, 'Choose one candidate for every position. Your choices are private.');
-    noScriptErrors(page);
-    await page.context().close();
-  });
 });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHmac, randomUUID } from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 
 function readSettings() {
   const dir = process.env.VELMORA_TEST_BACKEND_DIR;
@@ -44,12 +44,25 @@ export async function siteFile(name) {
   return `${await siteFolder}${name}`;
 }
 
+// The psql of the newest PostgreSQL installed, the one tools/backend runs the database with. The
+// psql on the path is a wrapper script that picks a version first, which on a busy machine takes
+// longer than the statement: a school set up for a test runs some thirty of them.
+function findPsql() {
+  const root = '/usr/lib/postgresql';
+  const versions = existsSync(root)
+    ? readdirSync(root).filter((version) => existsSync(`${root}/${version}/bin/psql`))
+      .sort((a, b) => a.localeCompare(b, 'en', { numeric: true }))
+    : [];
+  return versions.length > 0 ? `${root}/${versions.at(-1)}/bin/psql` : 'psql';
+}
+const psql = findPsql();
+
 // Runs a statement with :'p1', :'p2', ... bound to the values; answers what it printed, trimmed.
 export function sql(statement, ...values) {
   const args = ['-X', '-q', '-tA', '-v', 'ON_ERROR_STOP=1', '-h', settings.VELMORA_PG_SOCKET_DIR,
     '-p', settings.VELMORA_PG_PORT, '-U', 'postgres', '-d', 'postgres'];
   values.forEach((value, i) => args.push('-v', `p${i + 1}=${value}`));
-  return execFileSync('psql', args, { input: statement, encoding: 'utf8' }).trim();
+  return execFileSync(psql, args, { input: statement, encoding: 'utf8' }).trim();
 }
 
 function base64Url(text) {

@@ -99,6 +99,16 @@ export function recordCalls(page, procedure) {
   return calls;
 }
 
+// The requests the page sends to an auth path, as sent: each one's query and body.
+export function recordAuth(page, path) {
+  const sent = [];
+  page.on('request', (request) => {
+    const url = new URL(request.url());
+    if (url.pathname === `/auth/v1/${path}`) sent.push({ query: url.search, body: request.postDataJSON() });
+  });
+  return sent;
+}
+
 export function noScriptErrors(page) {
   assert.deepEqual(page.scriptErrors, []);
 }

@@ -12,6 +12,10 @@ const day = (offset) => {
   return date.toISOString().slice(0, 10);
 };
 
+// A learner's photo where its look does not matter: a 4 × 4 PNG.
+export const smallPhoto = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAD0lEQVR4nGNgKHyMQMRxABqiFUHxqE2RAAAAAElFTkSuQmCC', 'base64');
+
 export const rightsOf = {
   all: { profile: true, results: true, reports: true, attendance: true },
   none: { profile: false, results: false, reports: false, attendance: false },
