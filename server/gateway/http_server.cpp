@@ -184,8 +184,7 @@ struct HttpServer::State {
         : handler(std::move(requestHandler))
         , limits(chosen)
         , table({chosen.maxConnections, chosen.maxConnectionsPerAddress})
-        , refusals(busyAnswer(), timedOutAnswer(), chosen.maxRefused,
-                   seconds(chosen.firstByteSeconds),
+        , refusals(busyAnswer(), timedOutAnswer(), chosen.maxRefused, seconds(chosen.toldSeconds),
                    std::chrono::milliseconds(chosen.refusalDelayMilliseconds))
         , io(static_cast<int>(chosen.ioThreads))
         , acceptor(net::make_strand(io))
@@ -305,9 +304,8 @@ private:
     // ended (closed, or handed to the refusals: later completions do nothing).
     enum class Stage { New, Waiting, GivingWay, Arriving, Lent, Answering, Ended };
 
-    // A new connection must start its first request soon; a kept-alive one waits for the first
-    // byte of its next request with the idle deadline. From then on the head has a deadline of
-    // its own.
+    // A new connection waits for the first byte of its first request, a kept-alive one for that
+    // of its next, each with its own deadline. From then on the head has a deadline of its own.
     void waitForRequest() {
         if (buffer_.size() > 0) {
             // The next request came right behind the last one.

@@ -17,12 +17,18 @@ struct HttpLimits {
     size_t maxFieldBytes = 32 * 1024;
     size_t maxBodyBytes = 8 * 1024 * 1024;
     size_t maxDiscardBytes = 64 * 1024 * 1024; // larger bodies are cut off without a reply
-    int firstByteSeconds = 5; // a new connection must send its first byte this soon
+    // A new connection waits for its first request as a kept-alive one waits for its next: a
+    // client may open a connection ahead of its need (a spare beside a busy one) and send on it
+    // much later, and one cut sooner would meet that request with the answer left for the cut.
+    // Under pressure a silent connection gives its place away long before.
+    int firstByteSeconds = 60;
     // A reply that keeps its connection tells the client to send its next request on it within
     // keepAliveSeconds; the server closes a kept-alive connection only after idleSeconds, well
     // after that, so that a client never sends on a connection the server is closing. A connection
     // whose wait ran out is told before it is closed, as a request may be on its way: 408 for a
-    // kept-alive one, 503 with Retry-After for a new one.
+    // kept-alive one, 503 with Retry-After for a new one. What it sends after its answer is read
+    // and dropped for toldSeconds, so that the answer is not lost to a reset.
+    int toldSeconds = 5;
     int keepAliveSeconds = 5;
     int idleSeconds = 60;
     int headSeconds = 10;  // a request head must arrive whole this soon after its first byte

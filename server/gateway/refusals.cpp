@@ -5,10 +5,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/socket.h>
+#include <utility>
 #include <vector>
 
 namespace velmora::gateway {
@@ -71,6 +73,7 @@ private:
                                         return;
                                     if (error)
                                         return self->close();
+                                    self->heard();
                                     self->read();
                                 });
     }
@@ -94,7 +97,20 @@ private:
         for (int i = 0; i < 16 && ::recv(stream_.socket().native_handle(), dropped_.data(),
                                          dropped_.size(), MSG_DONTWAIT) > 0;
              ++i) {
+            heard();
         }
+    }
+
+    // A caller that sent a request on a connection refused or cut reads this answer as the one to
+    // its request: the log says so once, so that a client's failed request can be traced.
+    void heard() {
+        if (std::exchange(heard_, true))
+            return;
+        beast::error_code error;
+        const auto peer = stream_.socket().remote_endpoint(error);
+        std::fprintf(stderr, "told %s to %s, whose request meets that answer\n",
+                     kind_ == Answer::TimedOut ? "408" : "503",
+                     error ? "a caller" : peer.address().to_string().c_str());
     }
 
     void close() {
@@ -109,6 +125,7 @@ private:
     const Answer kind_;
     net::steady_timer delay_;
     bool answered_ = false;
+    bool heard_ = false;
     bool ended_ = false; // closed: later completions do nothing
     std::array<char, 1024> dropped_;
 };

@@ -195,20 +195,23 @@ TEST(ConnectionLimitsTest, AThousandPhonesBehindOneAddressAreAllServed) {
     EXPECT_EQ(refused.header("Retry-After"), "2");
 }
 
-TEST(ConnectionLimitsTest, ANewConnectionMustStartItsRequestWithinSeconds) {
+// A client may open a connection ahead of its need, beside a busy one, and send on it only much
+// later: it is served then, not met by the answer of a connection the gateway cut meanwhile.
+TEST(ConnectionLimitsTest, ANewConnectionMayStartItsRequestAsLateAsAKeptAliveOneItsNext) {
     const std::string caller = freshLoopbackAddress();
-    RawConnection silent(caller);
+    RawConnection spare(caller);
     RawConnection kept(caller);
-    ASSERT_TRUE(silent.connected() && kept.connected());
+    ASSERT_TRUE(spare.connected() && kept.connected());
     ASSERT_TRUE(kept.send(rawRequest("GET", kAdd)));
-    EXPECT_EQ(kept.read().body, "11");
+    const RawReply first = kept.read();
+    EXPECT_EQ(first.body, "11");
+    EXPECT_EQ(first.header("Keep-Alive"), "timeout=5");
 
-    const auto opened = Clock::now();
-    EXPECT_TRUE(silent.closedByServer(8s));
-    EXPECT_GT(Clock::now() - opened, 3s);
-    // A kept-alive connection between requests has the longer idle time.
-    ASSERT_TRUE(kept.send(rawRequest("GET", kAdd)));
-    EXPECT_EQ(kept.read().body, "11");
+    EXPECT_FALSE(spare.closedByServer(7s)) << "open past the time a kept-alive one is given";
+    ASSERT_TRUE(spare.send(rawRequest("GET", kAdd)));
+    const RawReply late = spare.read();
+    EXPECT_EQ(late.status, 200) << late.head;
+    EXPECT_EQ(late.body, "11");
 }
 
 } // namespace

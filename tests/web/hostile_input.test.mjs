@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { test } from 'node:test';
-import { backendUrl } from './support/backend.mjs';
+import { backendFetch, backendUrl } from './support/backend.mjs';
 import { learnerNames, openElection } from './support/election.mjs';
 import { enterCode, noScriptErrors, openPage, openStation, sees, useBrowser } from './support/browser.mjs';
 
@@ -52,7 +52,7 @@ test('names, titles and photos from the server are shown as text and pictures on
 test('the page runs and reaches only its own files and the backend', async (t) => {
   // The one script written in the page itself runs by the hash of its text, under the backend's
   // header and the page's own policy alike; no other inline code does.
-  const served = await fetch(`${backendUrl}/`);
+  const served = await backendFetch(`${backendUrl}/`);
   const text = await served.text();
   const [, ownScript] = /<script>([\s\S]*?)<\/script>/.exec(text);
   const ownScriptName = `'sha256-${createHash('sha256').update(ownScript).digest('base64')}'`;

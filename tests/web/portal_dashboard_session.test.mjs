@@ -2,7 +2,7 @@
 // renewal returns to the sign-in page, and so does a session ended by a password change elsewhere.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { backendUrl, settings, sql } from './support/backend.mjs';
+import { backendFetch, backendUrl, settings, sql } from './support/backend.mjs';
 import { noScriptErrors, sees, useBrowser } from './support/browser.mjs';
 import { signedIn } from './support/portal-pages.mjs';
 import { expiredAccessToken, makeSchool } from './support/portal.mjs';
@@ -52,7 +52,7 @@ test('a password changed on another device ends this session at its next read', 
   const page = await signedIn(shared.browser, school, parent);
   // The parent's phone signs in and changes the password: every other session ends at once, and
   // the backend calls this page's access token, which has not expired yet, expired.
-  const auth = (path, init) => fetch(`${backendUrl}/auth/v1/${path}`, {
+  const auth = (path, init) => backendFetch(`${backendUrl}/auth/v1/${path}`, {
     ...init, headers: { apikey: settings.VELMORA_PUBLISHABLE_KEY, 'Content-Type': 'application/json', ...init.headers },
   });
   const phone = await (await auth('token?grant_type=password', {

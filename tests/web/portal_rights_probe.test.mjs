@@ -3,16 +3,16 @@
 // gets nothing its rights withhold, nor any learner it is not linked to.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { backendUrl, settings, sql } from './support/backend.mjs';
+import { backendFetch, backendUrl, settings, sql } from './support/backend.mjs';
 import { makeSchool, rightsOf } from './support/portal.mjs';
 
 // Signs in through the auth as the page does; answers a caller of the procedures.
 async function signedInCaller({ email, password }) {
   const headers = { apikey: settings.VELMORA_PUBLISHABLE_KEY, 'Content-Type': 'application/json' };
-  const token = await fetch(`${backendUrl}/auth/v1/token?grant_type=password`, {
+  const token = await backendFetch(`${backendUrl}/auth/v1/token?grant_type=password`, {
     method: 'POST', headers, body: JSON.stringify({ email, password }) }).then((answer) => answer.json());
   return async (procedure, body) => {
-    const answer = await fetch(`${backendUrl}/rest/v1/rpc/${procedure}`, {
+    const answer = await backendFetch(`${backendUrl}/rest/v1/rpc/${procedure}`, {
       method: 'POST', headers: { ...headers, Authorization: `Bearer ${token.access_token}` },
       body: JSON.stringify(body) });
     return { status: answer.status, body: await answer.json() };

@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
-import { backendUrl, settings, siteFile, sql, staffToken } from './support/backend.mjs';
+import { backendFetch, backendUrl, settings, siteFile, sql, staffToken } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
 import { drawnGlyphs, glyphsDrawing, pdfComplaints, pdfImageKinds, pdfInfo, pdfWordBoxes, pdfWords } from './support/pdf.mjs';
 import { fontFile, shaped } from './support/shaping.mjs';
@@ -105,7 +105,7 @@ async function uploadedLogo(bytes) {
                      `C${randomUUID().slice(0, 10).toUpperCase()}`);
   const token = staffToken(school, 'school_admin', 'Head Teacher');
   const path = `${school}/logo-${Date.now()}.png`;
-  const response = await fetch(`${backendUrl}/storage/v1/object/school-logos/${path}`, {
+  const response = await backendFetch(`${backendUrl}/storage/v1/object/school-logos/${path}`, {
     method: 'POST',
     headers: { apikey: settings.VELMORA_PUBLISHABLE_KEY, Authorization: `Bearer ${token}`, 'Content-Type': 'image/png' },
     body: bytes,
@@ -423,7 +423,7 @@ test('each mark stands where the font puts it, on the page\'s card and the deskt
 test('the site\'s fonts are cut to those characters and travel packed', async (t) => {
   const characters = cardCharacters().map((character) => character.codePointAt(0)).sort((a, b) => a - b);
   for (const face of ['Regular', 'Bold']) await t.test(face, async () => {
-    const served = await fetch(await siteFile(`fonts/NotoSans-${face}.ttf`), { headers: { 'Accept-Encoding': 'gzip' } });
+    const served = await backendFetch(await siteFile(`fonts/NotoSans-${face}.ttf`), { headers: { 'Accept-Encoding': 'gzip' } });
     assert.equal(served.status, 200);
     assert.equal(served.headers.get('content-type'), 'font/ttf');
     assert.equal(served.headers.get('content-encoding'), 'gzip');

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { request as httpRequest } from 'node:http';
 import { test } from 'node:test';
-import { backendUrl, siteFile } from './support/backend.mjs';
+import { backendFetch, backendUrl, siteFile } from './support/backend.mjs';
 import { noScriptErrors, openPage, useBrowser } from './support/browser.mjs';
 
 const shared = useBrowser();
@@ -28,7 +28,7 @@ function fetchRaw(address, headers = {}) {
 async function importedModules(name, found = new Set()) {
   if (found.has(name)) return found;
   found.add(name);
-  const text = await (await fetch(await siteFile(name))).text();
+  const text = await (await backendFetch(await siteFile(name))).text();
   for (const [, imported] of text.matchAll(/\bfrom '\.\/([^']+)'/g)) await importedModules(imported, found);
   return found;
 }

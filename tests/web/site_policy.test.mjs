@@ -4,7 +4,7 @@
 // security headers too, and the consent form still leads on to where the sign-in returns.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { backendUrl, settings } from './support/backend.mjs';
+import { backendFetch, backendUrl, settings } from './support/backend.mjs';
 import { noScriptErrors, openPage, sees, useBrowser } from './support/browser.mjs';
 
 const shared = useBrowser();
@@ -54,7 +54,7 @@ test('the pages the gateway writes itself carry the page\'s security headers', a
               "frame-ancestors 'none'" },
   ];
   for (const { address, says, policy } of cases) await t.test(new URL(address).pathname + new URL(address).search.slice(0, 13), async () => {
-    const served = await fetch(address);
+    const served = await backendFetch(address);
     assert.deepEqual(['content-security-policy', 'x-content-type-options', 'x-frame-options', 'referrer-policy']
       .map((name) => served.headers.get(name)), [policy, 'nosniff', 'DENY', 'no-referrer']);
     const page = await openPage(shared.browser);

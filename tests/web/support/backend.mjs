@@ -21,9 +21,14 @@ export const backendUrl = settings.VELMORA_BACKEND_URL;
 
 // A request of the tests' own to the backend. A request that gets no answer at all fails saying how
 // the connection ended and where the gateway's log is (tools/test keeps it when the run fails).
+// Each goes on a connection of its own: the tests' SQL holds this process while it runs (a school's
+// set-up, on a busy machine, for longer than the gateway keeps an idle connection), and a kept-alive
+// connection, left unretired meanwhile, would carry the next request into the gateway's close.
 export async function backendFetch(address, init) {
+  const headers = new Headers(init?.headers);
+  headers.set('Connection', 'close');
   try {
-    return await fetch(address, init);
+    return await fetch(address, { ...init, headers });
   } catch (error) {
     const cause = error.cause ? ` (${[error.cause.code, error.cause.message].filter(Boolean).join(': ')})` : '';
     throw new Error(`${init?.method ?? 'GET'} ${address}: no answer from the backend: ${error.message}` +
@@ -36,7 +41,7 @@ export async function backendFetch(address, init) {
 // folder they are served from, which is named after their content.
 let siteFolder = null;
 export async function siteFile(name) {
-  siteFolder ??= fetch(`${backendUrl}/`).then((response) => response.text()).then((page) => {
+  siteFolder ??= backendFetch(`${backendUrl}/`).then((response) => response.text()).then((page) => {
     const found = /src="(v\/[0-9a-f]+\/)site\.js"/.exec(page);
     assert.ok(found, 'the page names the folder of its files');
     return `${backendUrl}/${found[1]}`;
