@@ -368,9 +368,12 @@ protected:
             dialog->done(QDialog::Rejected);
             settle();
         }
-        if (window.currentPath() != GetParam().path || openDialog(&window.window))
+        if (window.currentPath() != GetParam().path || openDialog(&window.window)) {
             ASSERT_NO_FATAL_FAILURE(openPage());
+            reopened = true;
+        }
     }
+    bool reopened = false; // by the last backToThePage
 
     // Walks every button of the page: step is given each one, brought into view and reachable.
     // walked and passedBy say afterwards which buttons the walk pressed and which it passed by, and
@@ -382,8 +385,21 @@ protected:
         for (const Reach& reach : buttons) {
             const QString name = reach.name + QStringLiteral(" #") + QString::number(reach.index);
             SCOPED_TRACE("button " + name.toStdString());
+            reopened = false;
             ASSERT_NO_FATAL_FAILURE(backToThePage());
             QAbstractButton* button = find(reach);
+            // A page opened again shows what it showed before once its lists are drawn anew, as a
+            // person sees; a button that does not come back was taken away by an earlier step.
+            if (reopened && !(button && (bringIntoView(button), reachable(button)))) {
+                waitUntil(
+                    [&] {
+                        button = find(reach);
+                        if (button)
+                            bringIntoView(button);
+                        return button && reachable(button);
+                    },
+                    std::chrono::seconds(10));
+            }
             if (!button) {
                 passedBy.append(name + QStringLiteral(" (gone once the page was opened again)"));
                 continue;
