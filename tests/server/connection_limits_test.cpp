@@ -57,6 +57,7 @@ int closedByServer(const std::vector<std::unique_ptr<RawConnection>>& connection
 
 TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut) {
     constexpr int kIdle = 4200;
+    constexpr int kShare = 1024; // the places one address may hold
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -64,12 +65,10 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < kIdle + 256)
         GTEST_SKIP() << "the test needs " << kIdle + 256 << " open files";
 
-    // The same request from a caller of its own before the crowd comes: how long one takes on
-    // this machine now. It also leaves behind what a gateway's first request sets up (the
-    // schema, a database connection), which took far longer than the bound on a loaded machine.
-    const auto before = Clock::now();
-    EXPECT_EQ(rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress()).body, "11");
-    const auto usual = Clock::now() - before;
+    // The request of the caller to come, first with the gateway to itself: what a gateway's first
+    // request sets up (the schema, a database connection) is then in place before the crowd's
+    // first-byte wait starts to run.
+    EXPECT_EQ(rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress(), 1min).body, "11");
 
     const std::string crowd = freshLoopbackAddress();
     std::vector<std::unique_ptr<RawConnection>> idle;
@@ -83,10 +82,12 @@ TEST(ConnectionLimitsTest, ThousandsOfIdleSocketsFromOneAddressShutNobodyElseOut
     ASSERT_TRUE(idle.back()->send(rawRequest("GET", kAdd)));
     ASSERT_EQ(idle.back()->read().status, 503);
 
-    const auto asked = Clock::now();
-    const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress());
+    // Another caller is served while the crowd still holds its whole share, silent: a gateway
+    // whose places the crowd's sockets held served it only once their first-byte wait had run out
+    // and it had let them go. (The rest of the crowd was told to come back before the last was.)
+    const RawReply other = rawExchange(rawRequest("GET", kAdd), freshLoopbackAddress(), 1min);
     EXPECT_EQ(other.body, "11") << other.head;
-    EXPECT_LT(Clock::now() - asked, usual + 1s);
+    EXPECT_GE(kIdle - heardFrom(idle), kShare) << "the crowd's places were let go first";
     // The crowd itself gets no further place while it holds its share, and is told so...
     RawConnection more(crowd);
     ASSERT_TRUE(more.connected());

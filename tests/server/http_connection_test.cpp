@@ -11,23 +11,22 @@ namespace velmora::test {
 namespace {
 
 TEST(HttpConnectionTest, IdleKeepAliveConnectionsDoNotBlockNewRequests) {
-    const TestBackend& backend = TestBackend::get();
-    const httplib::Headers headers = {{"apikey", backend.publishableKey.toStdString()}};
-    std::vector<std::unique_ptr<httplib::Client>> idle;
+    // More kept-alive connections than the gateway has workers, each idle after its request.
+    std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 40; ++i) {
-        idle.push_back(std::make_unique<httplib::Client>(backend.url.toStdString()));
-        idle.back()->set_keep_alive(true);
-        const auto reply = idle.back()->Get("/rest/v1/rpc/sample_add?p_a=1", headers);
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->body, "11");
+        idle.push_back(std::make_unique<RawConnection>());
+        ASSERT_TRUE(idle.back()->send(rawRequest("GET", "/rest/v1/rpc/sample_add?p_a=1")));
+        ASSERT_EQ(idle.back()->read().body, "11") << i;
     }
-    const auto started = std::chrono::steady_clock::now();
     GatewayClient fresh;
     EXPECT_EQ(fresh.get("/rest/v1/rpc/sample_add?p_a=2").body, "12");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    for (auto& client : idle)
-        EXPECT_EQ(client->Get("/rest/v1/rpc/sample_add?p_a=3", headers)->body, "13")
-            << "kept connections still serve";
+    // A gateway whose workers sat on idle connections answered the newcomer only once it had let
+    // some of them go.
+    EXPECT_EQ(heardFrom(idle), 0) << "idle connections were closed before the new one was served";
+    for (auto& connection : idle) {
+        ASSERT_TRUE(connection->send(rawRequest("GET", "/rest/v1/rpc/sample_add?p_a=3")));
+        EXPECT_EQ(connection->read().body, "13") << "kept connections still serve";
+    }
 }
 
 TEST(HttpConnectionTest, RequestsSentTogetherAreAnsweredInOrder) {

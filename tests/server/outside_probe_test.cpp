@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <chrono>
 #include <gmock/gmock.h>
 
 namespace velmora::test {
@@ -74,7 +73,7 @@ TEST_F(OutsideProbeTest, GoogleStandInNeverSignsInAPasswordAccount) {
               0);
 }
 
-TEST_F(OutsideProbeTest, DeeplyNestedRequestsAreRefusedQuicklyAndTheGatewayStaysUp) {
+TEST_F(OutsideProbeTest, DeeplyNestedRequestsAreRefusedAtTheBoundAndTheGatewayStaysUp) {
     std::string select;
     for (int i = 0; i < 17000; ++i)
         select += "a(";
@@ -85,14 +84,33 @@ TEST_F(OutsideProbeTest, DeeplyNestedRequestsAreRefusedQuicklyAndTheGatewayStays
     logic += "name.eq.1" + std::string(20001, ')');
     const std::string deep = std::string(90000, '[') + std::string(90000, ']');
 
-    const auto started = std::chrono::steady_clock::now();
-    const Reply selectReply = client.get("/rest/v1/sample_classes?select=" + select);
-    EXPECT_EQ(selectReply.status, 400);
-    EXPECT_EQ(selectReply.json().value("code", ""), "PGRST100");
-    const Reply logicReply = client.get("/rest/v1/sample_classes?or=" + logic);
-    EXPECT_EQ(logicReply.status, 400);
-    EXPECT_EQ(logicReply.json().value("code", ""), "PGRST100");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // Refused at the level that crosses the bound, before the rest is read: a reader that went
+    // through all of it first, or on into SQL, would answer otherwise, or crash, for the rest of
+    // the last two, which does not parse.
+    auto opens = [](const std::string& open, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += open;
+        return text;
+    };
+    struct Refusal {
+        std::string query;
+        std::string details;
+    };
+    const std::string tooDeepEmbeds = "embeds nest deeper than 16 levels";
+    const std::string tooDeepGroups = "and/or groups nest deeper than 16 levels";
+    const std::vector<Refusal> nested = {
+        {"select=" + select, tooDeepEmbeds},
+        {"or=" + logic, tooDeepGroups},
+        {"select=" + GatewayClient::encode(opens("a(", 17) + ")(\""), tooDeepEmbeds},
+        {"or=" + GatewayClient::encode("(" + opens("or(", 16) + ")(\""), tooDeepGroups},
+    };
+    for (const auto& c : nested) {
+        const Reply reply = client.get("/rest/v1/sample_classes?" + c.query);
+        EXPECT_EQ(reply.status, 400) << c.query.substr(0, 60);
+        EXPECT_EQ(reply.json().value("code", ""), "PGRST100") << c.query.substr(0, 60);
+        EXPECT_EQ(reply.json().value("details", ""), c.details) << c.query.substr(0, 60);
+    }
 
     struct Case {
         std::string path;

@@ -1,6 +1,6 @@
-// Requests beyond what the gateway takes, as a probe from outside sent them: each is refused
-// quickly with the status a client expects, no request ends the gateway, and every database
-// session has a time limit and a small work memory.
+// Requests beyond what the gateway takes, as a probe from outside sent them: each is refused with
+// the status a client expects before any work is done for it, no request ends the gateway, and
+// every database session has a time limit and a small work memory.
 #include "tests/server/gateway_client.h"
 #include "tests/server/raw_http.h"
 #include "tests/server/sample_school.h"
@@ -65,36 +65,46 @@ TEST(OversizedRequestsTest, WideSelectsAreRefusedBeforeTheDatabaseSeesThem) {
     std::string wide = "id";
     for (int i = 0; i < 1600; ++i)
         wide += ",e" + std::to_string(i) + ":student_enrolments(id)";
-    const std::string path = "/rest/v1/students?select=" + wide + "&limit=1";
+    // The select is refused by its reader at the item beyond the width, before the grants are
+    // looked at (on a refusal, in the catalogue) or any statement is built: what follows that item,
+    // even text that does not parse, changes nothing. Counted after the whole list, or from the
+    // statement, the refusal would differ: a syntax error, or the anonymous role's missing grant.
+    const std::string upToTheBound = wide.substr(0, wide.find(",e64:"));
+    const std::vector<std::string> selects = {wide, upToTheBound + ",e64:)(", upToTheBound + ",\""};
+    const std::string refusal = "a list selects more than 64 columns and embeds";
     std::atomic<int> refused{0};
-    std::atomic<bool> done{false};
-    Clock::duration slowestRead{};
-    std::thread reader([&] {
-        while (!done) {
-            const auto asked = Clock::now();
-            EXPECT_TRUE(gatewayAnswers());
-            slowestRead = std::max(slowestRead, Clock::now() - asked);
-        }
-    });
-    const auto started = Clock::now();
+    std::atomic<int> readsDuringProbes{0};
+    std::atomic<bool> probing{true};
+    // The probes go on until the member, asking once they have begun, has been answered while they
+    // were still being refused.
+    const auto until = Clock::now() + 2min;
     std::vector<std::thread> probes;
     for (int i = 0; i < 32; ++i) {
-        probes.emplace_back([&] {
-            const Reply reply = GatewayClient().get(path);
-            if (reply.status == 400 && reply.json().value("code", "") == "PGRST100")
-                ++refused;
+        probes.emplace_back([&, i] {
+            do {
+                const std::string& select = selects[static_cast<size_t>(i) % selects.size()];
+                const Reply reply = GatewayClient().get(
+                    "/rest/v1/students?select=" + GatewayClient::encode(select) + "&limit=1");
+                const bool refusedByWidth = reply.status == 400 &&
+                                            reply.json().value("code", "") == "PGRST100" &&
+                                            reply.json().value("details", "") == refusal;
+                EXPECT_TRUE(refusedByWidth) << reply.status << " " << reply.body.substr(0, 200);
+                refused += refusedByWidth ? 1 : 0;
+            } while (readsDuringProbes == 0 && Clock::now() < until);
         });
     }
+    std::thread reader([&] {
+        while (probing) {
+            EXPECT_TRUE(gatewayAnswers());
+            readsDuringProbes += probing ? 1 : 0;
+        }
+    });
     for (auto& probe : probes)
         probe.join();
-    const auto took = Clock::now() - started;
-    done = true;
+    probing = false;
     reader.join();
-    EXPECT_EQ(refused, 32);
-    // Building those statements used to hold every database connection for many seconds; the
-    // bound leaves room for a machine busy with other builds.
-    EXPECT_LT(took, 5s);
-    EXPECT_LT(slowestRead, 5s);
+    EXPECT_GE(refused, 32);
+    EXPECT_GT(readsDuringProbes, 0) << "the member was not answered while the probes were refused";
 
     // Within the width, a role without a grant on a table is refused like the database would
     // refuse it, embeds included.

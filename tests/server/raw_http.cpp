@@ -113,6 +113,18 @@ bool RawConnection::closedByServer(std::chrono::milliseconds timeout) {
     return false;
 }
 
+bool RawConnection::quiet() const {
+    pollfd waiting{fd_, POLLIN, 0};
+    return fd_ >= 0 && ::poll(&waiting, 1, 0) == 0;
+}
+
+int heardFrom(const std::vector<std::unique_ptr<RawConnection>>& connections) {
+    int heard = 0;
+    for (const auto& connection : connections)
+        heard += connection->quiet() ? 0 : 1;
+    return heard;
+}
+
 std::string freshLoopbackAddress() {
     const auto random = QRandomGenerator::global()->bounded(1, 250);
     const auto other = QRandomGenerator::global()->bounded(1, 250);

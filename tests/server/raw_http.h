@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace velmora::test {
 
@@ -32,11 +34,17 @@ public:
     RawReply read(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // True when the server closed the connection within the timeout.
     bool closedByServer(std::chrono::milliseconds timeout);
+    // True while the server has neither sent anything on the connection nor closed it: looked at
+    // once, without waiting and without reading.
+    bool quiet() const;
 
 private:
     int fd_ = -1;
     std::string pending_;
 };
+
+// How many of the connections the server has answered or closed so far, looked at once.
+int heardFrom(const std::vector<std::unique_ptr<RawConnection>>& connections);
 
 // A loopback address of its own for this run (127.77.x.y), so that limits per caller address of
 // one test or run leave the others alone.

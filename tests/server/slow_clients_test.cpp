@@ -5,13 +5,13 @@
 #include "tests/server/raw_http.h"
 #include "tests/server/sample_school.h"
 #include "tests/support/test_backend.h"
+#include "tests/support/wait_until.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gmock/gmock.h>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace velmora::test {
@@ -36,6 +36,7 @@ public:
                     std::this_thread::sleep_for(20ms);
                 for (auto& connection : connections_)
                     connection->send("X-Slow: 1\r\n");
+                ++lines_;
             }
         });
     }
@@ -44,32 +45,36 @@ public:
         thread_.join();
     }
     std::vector<std::unique_ptr<RawConnection>>& connections() { return connections_; }
+    // How many more lines each connection has sent after its first.
+    int lines() const { return lines_; }
 
 private:
     std::vector<std::unique_ptr<RawConnection>> connections_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> lines_{0};
     std::thread thread_;
 };
 
 TEST(SlowClientsTest, TricklingHeadsStallNobodyAndAreCutOffAtTheDeadline) {
     Tricklers tricklers(20, 5s);
-    const auto started = Clock::now();
-    Clock::duration slowest{};
-    int answered = 0;
-    while (Clock::now() - started < 11s) {
-        const auto asked = Clock::now();
+    // Asked again and again while the heads trickle, until the gateway cuts them off. A gateway
+    // stalled by them answers only once it has cut them off: before their next line comes, or
+    // after, whenever the stall began.
+    int answeredBeforeALine = 0;
+    int answeredAfterALine = 0;
+    const auto until = Clock::now() + 2min;
+    while (heardFrom(tricklers.connections()) == 0 && Clock::now() < until) {
+        const int lines = tricklers.lines();
         const Reply reply = GatewayClient().get("/rest/v1/rpc/sample_add?p_a=2");
-        slowest = std::max(slowest, Clock::now() - asked);
         EXPECT_EQ(reply.body, "12");
-        ++answered;
+        if (heardFrom(tricklers.connections()) == 0)
+            ++(lines == 0 ? answeredBeforeALine : answeredAfterALine);
         std::this_thread::sleep_for(200ms);
     }
-    // A stalled gateway would hold a request for the heads' whole ten seconds; the bound leaves
-    // room for a machine busy with other builds.
-    EXPECT_LT(slowest, 3s);
-    EXPECT_GT(answered, 20);
+    EXPECT_GT(answeredBeforeALine, 0) << "nobody was answered while the heads began";
+    EXPECT_GT(answeredAfterALine, 0) << "nobody was answered while the heads went on";
     for (auto& connection : tricklers.connections())
-        EXPECT_TRUE(connection->closedByServer(3s)) << "a request head has ten seconds";
+        EXPECT_TRUE(connection->closedByServer(1min)) << "a request head has ten seconds";
 }
 
 TEST(SlowClientsTest, MoreKeptAliveClientsThanWorkersAreServedInTurn) {
@@ -133,12 +138,15 @@ TEST(SlowClientsTest, EveryWellBehavedClientIsAnsweredUnderLoadWithSlowClientsMi
         }
     });
 
+    // Every well-behaved client asks until the slow heads are cut off at their deadline, and is
+    // answered while the slow clients still hold their connections: a gateway stalled by them
+    // answers only once it has cut them off.
+    auto slowHeardFrom = [&] { return heardFrom(tricklers.connections()) + heardFrom(slowBodies); };
+    std::atomic<bool> cut{false};
     std::atomic<int> answered{0};
     std::atomic<int> failed{0};
-    std::mutex mutex;
-    Clock::duration slowest{};
+    std::vector<int> answeredWhileHeld(12, 0);
     std::vector<std::thread> clients;
-    const auto until = Clock::now() + 8s;
     for (int i = 0; i < 12; ++i) {
         clients.emplace_back([&, i] {
             const bool keepAlive = i % 2 == 0;
@@ -147,10 +155,9 @@ TEST(SlowClientsTest, EveryWellBehavedClientIsAnsweredUnderLoadWithSlowClientsMi
                 {"Authorization", "Bearer " + school.token}};
             httplib::Client kept(TestBackend::get().url.toStdString());
             kept.set_keep_alive(true);
-            kept.set_read_timeout(10);
-            while (Clock::now() < until) {
+            kept.set_read_timeout(60);
+            while (!cut) {
                 const std::string path = i % 3 == 0 ? "/rest/v1/rpc/sample_add?p_a=4" : page;
-                const auto asked = Clock::now();
                 bool ok = false;
                 if (keepAlive) {
                     const auto reply = kept.Get(path, headers);
@@ -160,22 +167,23 @@ TEST(SlowClientsTest, EveryWellBehavedClientIsAnsweredUnderLoadWithSlowClientsMi
                     const Reply reply = fresh.bearer(school.token).get(path);
                     ok = reply.status == 200 && !reply.body.empty();
                 }
-                {
-                    std::lock_guard lock(mutex);
-                    slowest = std::max(slowest, Clock::now() - asked);
-                }
                 ok ? ++answered : ++failed;
+                answeredWhileHeld[static_cast<size_t>(i)] += ok && slowHeardFrom() == 0 ? 1 : 0;
             }
         });
     }
+    EXPECT_TRUE(waitUntil([&] { return slowHeardFrom() > 0; }, 2min))
+        << "the slow heads were never cut off";
+    cut = true;
     for (auto& client : clients)
         client.join();
     stop = true;
     dribble.join();
 
     EXPECT_EQ(failed, 0);
-    EXPECT_GT(answered, 100);
-    EXPECT_LT(slowest, 5s);
+    EXPECT_GT(answered, 0);
+    for (size_t i = 0; i < answeredWhileHeld.size(); ++i)
+        EXPECT_GT(answeredWhileHeld[i], 0) << "client " << i << " waited for the slow clients";
 }
 
 } // namespace

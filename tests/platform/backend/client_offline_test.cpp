@@ -13,7 +13,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -274,17 +273,21 @@ TEST_F(ClientOffline, TheApplicationsClockDecidesWhenASessionIsDue) {
     EXPECT_TRUE(session->expiresWithin(90));
 }
 
-TEST_F(ClientOffline, AServerThatNeverAnswersTimesOut) {
+TEST_F(ClientOffline, AServerThatNeverAnswersTimesOutAtTheClientsOwnTimeOut) {
+    // Two clients of a server that never answers: the one that asks first waits far longer. The
+    // other gives up at its own time-out while the first still waits, not at one the two share.
+    BackendClient patientClient(options(std::chrono::minutes(10)));
+    const QCoro::Task<QJsonValue> patient = patientClient.rpc(QStringLiteral("slow"));
     BackendClient client(options(std::chrono::milliseconds(300)));
-    QElapsedTimer clock;
-    clock.start();
     try {
-        runTask(client.rpc(QStringLiteral("slow")), std::chrono::seconds(5));
+        runTask(client.rpc(QStringLiteral("slow")), std::chrono::seconds(30));
         FAIL() << "no error";
     } catch (const TimeoutError& error) {
         EXPECT_TRUE(error.textForm().startsWith(QStringLiteral("TimeoutException: ")));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("within 0.3 seconds")))
+            << error.message().toStdString();
     }
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(patient.isReady()) << "the client with the longer time-out gave up first";
 }
 
 TEST_F(ClientOffline, UpdatingTheUserWithoutASessionSaysTheSessionIsMissing) {

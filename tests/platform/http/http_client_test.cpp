@@ -3,7 +3,6 @@
 #include "tests/support/local_http_server.h"
 #include "tests/support/run_task.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace velmora::test {
@@ -97,14 +96,16 @@ TEST(NetworkHttpClient, StopsAtTheByteCapWhetherTheLengthIsDeclaredOrNot) {
               10000);
 }
 
-TEST(NetworkHttpClient, GivesUpAtTheTimeOut) {
+TEST(NetworkHttpClient, GivesUpAtItsOwnTimeOut) {
     LocalWebServer server;
     NetworkHttpClient client;
-    QElapsedTimer clock;
-    clock.start();
+    // Both to a server that never answers: the one sent first waits far longer. The other gives
+    // up at its own time-out while the first still waits, not at one the two share.
+    const QCoro::Task<HttpResponse> patient =
+        client.get({server.url(QStringLiteral("/silent")), 10min});
     EXPECT_EQ(failureOf(client, {server.url(QStringLiteral("/silent")), 300ms}),
               HttpError::Kind::timedOut);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(patient.isReady()) << "the request with the longer time-out ended first";
 }
 
 TEST(NetworkHttpClient, RefusesAddressesThatAreNotWebAddressesAndReportsUnreachableHosts) {
