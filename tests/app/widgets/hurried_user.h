@@ -370,10 +370,8 @@ protected:
         }
         if (window.currentPath() != GetParam().path || openDialog(&window.window)) {
             ASSERT_NO_FATAL_FAILURE(openPage());
-            reopened = true;
         }
     }
-    bool reopened = false; // by the last backToThePage
 
     // Walks every button of the page: step is given each one, brought into view and reachable.
     // walked and passedBy say afterwards which buttons the walk pressed and which it passed by, and
@@ -382,23 +380,29 @@ protected:
         const QList<Reach> buttons = buttonsOnThePage();
         walked.clear();
         passedBy.clear();
+        waitedForButtons = std::chrono::milliseconds(0);
         for (const Reach& reach : buttons) {
             const QString name = reach.name + QStringLiteral(" #") + QString::number(reach.index);
             SCOPED_TRACE("button " + name.toStdString());
-            reopened = false;
             ASSERT_NO_FATAL_FAILURE(backToThePage());
-            QAbstractButton* button = find(reach);
-            // A page opened again shows what it showed before once its lists are drawn anew, as a
-            // person sees; a button that does not come back was taken away by an earlier step.
-            if (reopened && !(button && (bringIntoView(button), reachable(button)))) {
-                waitUntil(
-                    [&] {
-                        button = find(reach);
-                        if (button)
-                            bringIntoView(button);
-                        return button && reachable(button);
-                    },
-                    std::chrono::seconds(10));
+            QAbstractButton* button = nullptr;
+            // A step that drew the page anew (a reload, a filter, the page opened again) leaves its
+            // lists and their places to be drawn after the answers came, as a person sees: a
+            // button not there or not reachable yet is waited for, within a budget for the whole
+            // walk, so that buttons an earlier step really took away cost little.
+            const auto showing = [&] {
+                button = find(reach);
+                if (button)
+                    bringIntoView(button);
+                return button && reachable(button);
+            };
+            if (!showing() && waitedForButtons < kButtonWaitBudget) {
+                QElapsedTimer waited;
+                waited.start();
+                waitUntil(showing,
+                          std::min<std::chrono::milliseconds>(
+                              std::chrono::seconds(10), kButtonWaitBudget - waitedForButtons));
+                waitedForButtons += std::chrono::milliseconds(waited.elapsed());
             }
             if (!button) {
                 passedBy.append(name + QStringLiteral(" (gone once the page was opened again)"));
@@ -423,6 +427,8 @@ protected:
     }
     QStringList walked;
     QStringList passedBy;
+    static constexpr std::chrono::milliseconds kButtonWaitBudget{30000};
+    std::chrono::milliseconds waitedForButtons{0};
 
     // The writes that came since the first of them.
     QStringList writesSince(qsizetype first) const {
