@@ -304,32 +304,57 @@ TEST(HttpServerFullTest, TheKeptAliveConnectionThatHasWaitedLongestGivesWayToANe
     running.join();
 }
 
+// A server on a thread of its own whose request to /hold is held by its worker until released.
+struct HoldingServer {
+    explicit HoldingServer(HttpLimits limits)
+        : server(
+              [this](const HttpRequest& request, HttpResponse& response) {
+                  if (request.path == "/hold") {
+                      entered.set_value();
+                      released.wait();
+                  }
+                  response.json(200, "{}");
+              },
+              limits) {}
+    // A test that ended early lets the held request go and stops the server before leaving.
+    ~HoldingServer() {
+        try {
+            release.set_value();
+        } catch (const std::future_error&) {
+        }
+        server.stop();
+        if (running.joinable())
+            running.join();
+    }
+    bool start() {
+        if (!server.listen("127.0.0.1", 0))
+            return false;
+        running = std::thread([this] { server.run(); });
+        return true;
+    }
+
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    HttpServer server;
+    std::thread running;
+};
+
 // One worker held by a request, one request waiting for it: the next one finds the queue full and
 // is answered 503, and the one still waiting when the server stops has its connection closed.
 TEST(HttpServerQueueTest, AFullQueueAnswers503AndAStopClosesTheConnectionsStillWaiting) {
-    std::promise<void> entered;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
     HttpLimits limits;
     limits.workers = 1;
     limits.maxQueued = 1;
-    HttpServer server(
-        [&](const HttpRequest& request, HttpResponse& response) {
-            if (request.path == "/hold") {
-                entered.set_value();
-                released.wait();
-            }
-            response.json(200, "{}");
-        },
-        limits);
-    ASSERT_TRUE(server.listen("127.0.0.1", 0));
-    std::thread running([&] { server.run(); });
+    HoldingServer holding(limits);
+    ASSERT_TRUE(holding.start());
+    HttpServer& server = holding.server;
 
     const std::string hold = "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n";
     const std::string plain = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
     Socket held(server.port(), "127.0.0.1");
     held.send(hold);
-    entered.get_future().wait();
+    holding.entered.get_future().wait();
     // Either of these two may be the one queued; the other finds the queue full.
     Socket first(server.port(), "127.0.0.1");
     Socket second(server.port(), "127.0.0.1");
@@ -344,31 +369,19 @@ TEST(HttpServerQueueTest, AFullQueueAnswers503AndAStopClosesTheConnectionsStillW
 
     server.stop();
     EXPECT_TRUE(waiting.closedWithin(3s));
-    release.set_value();
-    running.join();
+    holding.release.set_value();
 }
 
 // A stop tells every open connection before it closes it: a request with a worker gets its
 // answer, a kept-alive connection waiting for its next request is told 408 as at its idle close,
 // and one whose request has begun to arrive is answered 503 with Retry-After.
 TEST(HttpServerStopTest, AStopTellsEveryConnectionBeforeClosingIt) {
-    std::promise<void> entered;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
     HttpLimits limits;
     limits.workers = 2;
     limits.stopSeconds = 60;
-    HttpServer server(
-        [&](const HttpRequest& request, HttpResponse& response) {
-            if (request.path == "/hold") {
-                entered.set_value();
-                released.wait();
-            }
-            response.json(200, "{}");
-        },
-        limits);
-    ASSERT_TRUE(server.listen("127.0.0.1", 0));
-    std::thread running([&] { server.run(); });
+    HoldingServer holding(limits);
+    ASSERT_TRUE(holding.start());
+    HttpServer& server = holding.server;
 
     Socket idle(server.port(), "127.0.0.1");
     ASSERT_EQ(idle.exchange(kKeptAlive), 200);
@@ -377,7 +390,7 @@ TEST(HttpServerStopTest, AStopTellsEveryConnectionBeforeClosingIt) {
     ASSERT_TRUE(arriving.send("GET / HTTP/1.1\r\nHo"));
     Socket held(server.port(), "127.0.0.1");
     ASSERT_TRUE(held.send("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n"));
-    entered.get_future().wait();
+    holding.entered.get_future().wait();
 
     server.stop();
     EXPECT_EQ(idle.exchange(""), 408);
@@ -386,10 +399,9 @@ TEST(HttpServerStopTest, AStopTellsEveryConnectionBeforeClosingIt) {
     EXPECT_THAT(arriving.reply(), testing::HasSubstr("\r\nRetry-After: 2\r\n"));
     for (Socket* told : {&idle, &arriving})
         EXPECT_TRUE(told->closedWithin(10s));
-    release.set_value();
+    holding.release.set_value();
     EXPECT_EQ(held.exchange(""), 200) << "the request in work is answered";
     EXPECT_TRUE(held.closedWithin(10s));
-    running.join();
 }
 
 // One address's slow requests hold all the workers it may have and fill the queue behind them:

@@ -68,6 +68,23 @@ protected:
         test::typeInto(dialog, QStringLiteral("Amount received"), amount);
     }
 
+    // A tuition fee of 5 charged to Ama.
+    void chargeAmaTuition() {
+        const QString fee =
+            TestBackend::get()
+                .sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, "
+                                    "name, amount) VALUES ($1::uuid, $2::uuid, 'Tuition', 5) "
+                                    "RETURNING id"),
+                     {hill.school.id, year})
+                .first()[QStringLiteral("id")]
+                .toString();
+        TestBackend::get().sql(
+            QStringLiteral(
+                "INSERT INTO public.student_charges (school_id, student_id, fee_item_id, "
+                "amount_due) VALUES ($1::uuid, $2::uuid, $3::uuid, 5) RETURNING id"),
+            {hill.school.id, ama, fee});
+    }
+
     test::SchoolWithStaff hill = test::SchoolWithStaff::create(QStringLiteral("Hill School"));
     QString year = hill.school.addYear(QStringLiteral("2026/2027"));
     QString basic7 = hill.school.addClass(QStringLiteral("Basic 7"), 7);
@@ -187,17 +204,7 @@ QWidget* closeQuestionIn(QWidget* window) {
 }
 
 TEST_F(FeesPageTest, ClosingTheWindowOverATypedPaymentAsksFirst) {
-    const QString fee =
-        TestBackend::get()
-            .sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
-                                "amount) VALUES ($1::uuid, $2::uuid, 'Tuition', 5) RETURNING id"),
-                 {hill.school.id, year})
-            .first()[QStringLiteral("id")]
-            .toString();
-    TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.student_charges (school_id, student_id, fee_item_id, "
-                       "amount_due) VALUES ($1::uuid, $2::uuid, $3::uuid, 5) RETURNING id"),
-        {hill.school.id, ama, fee});
+    chargeAmaTuition();
     test::StaffAccount admin = hill.school.admin;
     window.signInAs(admin);
     ASSERT_EQ(window.open(QStringLiteral("/fees")), QStringLiteral("/fees"));
@@ -244,17 +251,7 @@ TEST_F(FeesPageTest, ClosingTheWindowOverATypedPaymentAsksFirst) {
 }
 
 TEST_F(FeesPageTest, ThePaymentFormIsCheckedWhenRecordIsPressed) {
-    const QString fee =
-        TestBackend::get()
-            .sql(QStringLiteral("INSERT INTO public.fee_items (school_id, academic_year_id, name, "
-                                "amount) VALUES ($1::uuid, $2::uuid, 'Tuition', 5) RETURNING id"),
-                 {hill.school.id, year})
-            .first()[QStringLiteral("id")]
-            .toString();
-    TestBackend::get().sql(
-        QStringLiteral("INSERT INTO public.student_charges (school_id, student_id, fee_item_id, "
-                       "amount_due) VALUES ($1::uuid, $2::uuid, $3::uuid, 5) RETURNING id"),
-        {hill.school.id, ama, fee});
+    chargeAmaTuition();
     window.signInAs(hill.school.admin);
     ASSERT_EQ(window.open(QStringLiteral("/fees")), QStringLiteral("/fees"));
     ASSERT_TRUE(clickText(root(), QStringLiteral("Record payment")));
